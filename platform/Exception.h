@@ -1,0 +1,57 @@
+#pragma once
+// Base of every error the components raise. Messages are QString (UTF-16, as
+// the component texts are); what() gives the UTF-8 form for std::exception users.
+
+#include <QByteArray>
+#include <QString>
+
+#include <exception>
+
+class Exception : public std::exception
+{
+public:
+    explicit Exception(const QString &AMessage = QString());
+    ~Exception() override;
+
+    const QString &Message() const { return fMessage; }
+    void SetMessage(const QString &AValue);
+
+    // The class name as it appears in log lines ("%s: Exception: %s; Message: %s").
+    virtual QString ClassName() const { return QStringLiteral("Exception"); }
+
+    const char *what() const noexcept override;
+
+private:
+    QString fMessage;
+    mutable QByteArray fWhat;
+};
+
+// Raised by VX_ASSERT: an internal consistency check failed. The message names
+// the source file and line; these checks are never compiled out.
+class EAssertionFailed : public Exception
+{
+public:
+    EAssertionFailed(const QString &AMessage, const char *AFile, int ALine);
+    QString ClassName() const override { return QStringLiteral("EAssertionFailed"); }
+    const QString &FileName() const { return fFileName; }
+    int Line() const { return fLine; }
+
+private:
+    QString fFileName;
+    int fLine;
+};
+
+[[noreturn]] void vxAssertionFailed(const char *ACondition, const QString &AMessage, const char *AFile,
+                                    int ALine);
+
+#define VX_ASSERT(cond) \
+    do { \
+        if (!(cond)) \
+            ::vxAssertionFailed(#cond, QString(), __FILE__, __LINE__); \
+    } while (false)
+
+#define VX_ASSERT_MSG(cond, msg) \
+    do { \
+        if (!(cond)) \
+            ::vxAssertionFailed(#cond, (msg), __FILE__, __LINE__); \
+    } while (false)
