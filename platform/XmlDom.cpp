@@ -1,0 +1,746 @@
+#include "platform/XmlDom.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+#include <cstring>
+#include <string>
+#include <utility>
+
+namespace {
+
+// Detached nodes live below this element, the last top-level child of the
+// pugixml document. The name is not a valid XML name, so no parsed or created
+// node can be mistaken for it; every navigation, XPath and output step hides it.
+const char kHolderName[] = "#detached";
+
+const unsigned kParseFlags = pugi::parse_default | pugi::parse_declaration | pugi::parse_pi | pugi::parse_comments
+                             | pugi::parse_doctype;
+
+QString fromUtf8(const char *AText) { return QString::fromUtf8(AText); }
+std::string toUtf8(const QString &AText) { return AText.toStdString(); }
+
+bool isHolder(const pugi::xml_node &ANode)
+{
+    return ANode.type() == pugi::node_element && ANode.parent().type() == pugi::node_document
+           && std::strcmp(ANode.name(), kHolderName) == 0;
+}
+
+pugi::xml_node findHolder(const pugi::xml_node &AAnyNode)
+{
+    pugi::xml_node doc = AAnyNode.root();
+    for (pugi::xml_node c = doc.last_child(); c; c = c.previous_sibling())
+        if (isHolder(c))
+            return c;
+    return pugi::xml_node();
+}
+
+pugi::xml_node holderOf(const pugi::xml_node &AAnyNode)
+{
+    pugi::xml_node holder = findHolder(AAnyNode);
+    if (!holder) {
+        holder = AAnyNode.root().append_child(pugi::node_element);
+        holder.set_name(kHolderName);
+    }
+    return holder;
+}
+
+// The top of the tree a node stands in: the document for attached nodes, the
+// detached top node otherwise.
+pugi::xml_node treeTop(pugi::xml_node ANode)
+{
+    while (ANode.parent()) {
+        if (isHolder(ANode.parent()))
+            return ANode;
+        ANode = ANode.parent();
+    }
+    return ANode;
+}
+
+pugi::xml_node skipForward(pugi::xml_node ANode)
+{
+    while (ANode && isHolder(ANode))
+        ANode = ANode.next_sibling();
+    return ANode;
+}
+
+pugi::xml_node skipBackward(pugi::xml_node ANode)
+{
+    while (ANode && isHolder(ANode))
+        ANode = ANode.previous_sibling();
+    return ANode;
+}
+
+bool isNameStartChar(QChar C)
+{
+    return C.isLetter() || C == QLatin1Char('_') || C == QLatin1Char(':') || C.unicode() >= 0x80;
+}
+
+bool isNameChar(QChar C)
+{
+    return isNameStartChar(C) || C.isDigit() || C == QLatin1Char('-') || C == QLatin1Char('.');
+}
+
+void checkName(const QString &AName, const char *AWhat)
+{
+    bool ok = !AName.isEmpty() && isNameStartChar(AName.at(0));
+    for (qsizetype i = 1; ok && i < AName.size(); ++i)
+        ok = isNameChar(AName.at(i));
+    if (!ok)
+        throw EvxXMLError(QStringLiteral("Invalid %1 name \"%2\"").arg(QLatin1String(AWhat), AName));
+}
+
+struct StringWriter : pugi::xml_writer
+{
+    std::string result;
+    void write(const void *AData, size_t ASize) override { result.append(static_cast<const char *>(AData), ASize); }
+};
+
+void printNode(const pugi::xml_node &ANode, StringWriter &AWriter, bool AIndent)
+{
+    const unsigned flags = AIndent ? pugi::format_indent : pugi::format_raw;
+    if (ANode.type() == pugi::node_document) {
+        for (pugi::xml_node c = ANode.first_child(); c; c = c.next_sibling())
+            if (!isHolder(c))
+                c.print(AWriter, "  ", flags, pugi::encoding_utf8);
+    } else {
+        ANode.print(AWriter, "  ", flags, pugi::encoding_utf8);
+    }
+}
+
+void appendText(const pugi::xml_node &ANode, std::string &AResult)
+{
+    for (pugi::xml_node c = ANode.first_child(); c; c = c.next_sibling()) {
+        switch (c.type()) {
+        case pugi::node_pcdata:
+        case pugi::node_cdata:
+            AResult += c.value();
+            break;
+        case pugi::node_element:
+            if (!isHolder(c))
+                appendText(c, AResult);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+QString declarationText(const pugi::xml_node &ANode)
+{
+    QString result;
+    for (pugi::xml_attribute a = ANode.first_attribute(); a; a = a.next_attribute()) {
+        if (!result.isEmpty())
+            result += QLatin1Char(' ');
+        result += fromUtf8(a.name()) + QStringLiteral("=\"") + fromUtf8(a.value()) + QLatin1Char('"');
+    }
+    return result;
+}
+
+IvxXMLDOMNodeList filteredNodeSet(const pugi::xpath_node &AContext, const QString &AXPath)
+{
+    pugi::xpath_node_set set;
+    try {
+        const std::string expr = toUtf8(AXPath);
+        pugi::xpath_query query(expr.c_str());
+        set = query.evaluate_node_set(AContext);
+    } catch (const pugi::xpath_exception &e) {
+        throw EvxXMLError(QStringLiteral("Invalid XPath expression \"%1\": %2").arg(AXPath, fromUtf8(e.what())));
+    }
+    set.sort();
+    const pugi::xml_node contextNode = AContext.attribute() ? AContext.parent() : AContext.node();
+    const pugi::xml_node top = treeTop(contextNode);
+    IvxXMLDOMNodeList result;
+    result.reserve(set.size());
+    for (const pugi::xpath_node &n : set) {
+        const pugi::xml_node node = n.attribute() ? n.parent() : n.node();
+        if (isHolder(node) || treeTop(node) != top)
+            continue;
+        if (n.attribute())
+            result.emplace_back(n.attribute(), n.parent());
+        else
+            result.emplace_back(n.node());
+    }
+    return result;
+}
+
+}  // namespace
+
+// --- IvxXMLDOMNode ---------------------------------------------------------
+
+const void *IvxXMLDOMNode::id() const
+{
+    return fAttr ? static_cast<const void *>(fAttr.internal_object()) : static_cast<const void *>(fNode.internal_object());
+}
+
+void IvxXMLDOMNode::requireNode(const char *AOperation) const
+{
+    if (isNull())
+        throw EvxXMLError(QStringLiteral("%1 called on a null node").arg(QLatin1String(AOperation)));
+}
+
+TvxXMLNodeType IvxXMLDOMNode::nodeType() const
+{
+    if (fAttr)
+        return TvxXMLNodeType::Attribute;
+    switch (fNode.type()) {
+    case pugi::node_document: return TvxXMLNodeType::Document;
+    case pugi::node_element: return TvxXMLNodeType::Element;
+    case pugi::node_pcdata: return TvxXMLNodeType::Text;
+    case pugi::node_cdata: return TvxXMLNodeType::CDataSection;
+    case pugi::node_comment: return TvxXMLNodeType::Comment;
+    case pugi::node_pi:
+    case pugi::node_declaration: return TvxXMLNodeType::ProcessingInstruction;
+    case pugi::node_doctype: return TvxXMLNodeType::DocumentType;
+    default: return TvxXMLNodeType::Null;
+    }
+}
+
+QString IvxXMLDOMNode::nodeName() const
+{
+    if (fAttr)
+        return fromUtf8(fAttr.name());
+    switch (fNode.type()) {
+    case pugi::node_document: return QStringLiteral("#document");
+    case pugi::node_element:
+    case pugi::node_pi: return fromUtf8(fNode.name());
+    case pugi::node_declaration: return QStringLiteral("xml");
+    case pugi::node_pcdata: return QStringLiteral("#text");
+    case pugi::node_cdata: return QStringLiteral("#cdata-section");
+    case pugi::node_comment: return QStringLiteral("#comment");
+    case pugi::node_doctype: return fromUtf8(fNode.value()).section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty);
+    default: return QString();
+    }
+}
+
+QString IvxXMLDOMNode::nodeValue() const
+{
+    if (fAttr)
+        return fromUtf8(fAttr.value());
+    switch (fNode.type()) {
+    case pugi::node_pcdata:
+    case pugi::node_cdata:
+    case pugi::node_comment:
+    case pugi::node_pi: return fromUtf8(fNode.value());
+    case pugi::node_declaration: return declarationText(fNode);
+    default: return QString();
+    }
+}
+
+void IvxXMLDOMNode::setNodeValue(const QString &AValue)
+{
+    requireNode("setNodeValue");
+    bool done = false;
+    if (fAttr)
+        done = fAttr.set_value(toUtf8(AValue).c_str());
+    else if (fNode.type() != pugi::node_declaration)
+        done = fNode.set_value(toUtf8(AValue).c_str());
+    if (!done)
+        throw EvxXMLError(QStringLiteral("Cannot set the value of a node of type %1").arg(nodeName()));
+}
+
+QString IvxXMLDOMNode::text() const
+{
+    if (fAttr)
+        return fromUtf8(fAttr.value());
+    switch (fNode.type()) {
+    case pugi::node_element:
+    case pugi::node_document: {
+        std::string result;
+        appendText(fNode, result);
+        return QString::fromStdString(result);
+    }
+    default: return nodeValue();
+    }
+}
+
+void IvxXMLDOMNode::setText(const QString &AValue)
+{
+    requireNode("setText");
+    if (fAttr || fNode.type() != pugi::node_element) {
+        setNodeValue(AValue);
+        return;
+    }
+    while (pugi::xml_node c = fNode.first_child())
+        fNode.remove_child(c);
+    if (!AValue.isEmpty())
+        fNode.append_child(pugi::node_pcdata).set_value(toUtf8(AValue).c_str());
+}
+
+IvxXMLDOMNode IvxXMLDOMNode::parentNode() const
+{
+    if (fAttr || !fNode)
+        return IvxXMLDOMNode();
+    const pugi::xml_node parent = fNode.parent();
+    if (!parent || isHolder(parent) || isHolder(fNode))
+        return IvxXMLDOMNode();
+    return IvxXMLDOMNode(parent);
+}
+
+IvxXMLDOMNode IvxXMLDOMNode::firstChild() const
+{
+    if (fAttr)
+        return IvxXMLDOMNode();
+    return IvxXMLDOMNode(skipForward(fNode.first_child()));
+}
+
+IvxXMLDOMNode IvxXMLDOMNode::lastChild() const
+{
+    if (fAttr)
+        return IvxXMLDOMNode();
+    return IvxXMLDOMNode(skipBackward(fNode.last_child()));
+}
+
+IvxXMLDOMNode IvxXMLDOMNode::nextSibling() const
+{
+    if (fAttr || !fNode || isHolder(fNode.parent()))
+        return IvxXMLDOMNode();
+    return IvxXMLDOMNode(skipForward(fNode.next_sibling()));
+}
+
+IvxXMLDOMNode IvxXMLDOMNode::previousSibling() const
+{
+    if (fAttr || !fNode || isHolder(fNode.parent()))
+        return IvxXMLDOMNode();
+    return IvxXMLDOMNode(skipBackward(fNode.previous_sibling()));
+}
+
+IvxXMLDOMNodeList IvxXMLDOMNode::childNodes() const
+{
+    IvxXMLDOMNodeList result;
+    if (fAttr)
+        return result;
+    for (pugi::xml_node c = fNode.first_child(); c; c = c.next_sibling())
+        if (!isHolder(c))
+            result.emplace_back(c);
+    return result;
+}
+
+std::vector<IvxXMLDOMElement> IvxXMLDOMNode::childElements() const
+{
+    std::vector<IvxXMLDOMElement> result;
+    if (fAttr)
+        return result;
+    for (pugi::xml_node c = fNode.first_child(); c; c = c.next_sibling())
+        if (c.type() == pugi::node_element && !isHolder(c))
+            result.emplace_back(c);
+    return result;
+}
+
+IvxXMLDOMElement IvxXMLDOMNode::asElement() const
+{
+    if (fAttr)
+        return IvxXMLDOMElement();
+    return IvxXMLDOMElement(fNode);
+}
+
+IvxXMLDOMNode IvxXMLDOMNode::insertBefore(const IvxXMLDOMNode &ANewChild, const IvxXMLDOMNode &ARefChild)
+{
+    requireNode("insertBefore");
+    ANewChild.requireNode("insertBefore");
+    if (fAttr || ANewChild.fAttr)
+        throw EvxXMLError(QStringLiteral("Attributes cannot be inserted as children"));
+    if (ARefChild && (ARefChild.fAttr || ARefChild.fNode.parent() != fNode))
+        throw EvxXMLError(QStringLiteral("The reference node is not a child of this node"));
+
+    // At document level the detached-node holder stays the last child.
+    pugi::xml_node before = ARefChild.fNode;
+    if (!before && fNode.type() == pugi::node_document)
+        before = findHolder(fNode);
+
+    if (fNode.type() == pugi::node_document && ANewChild.fNode.type() == pugi::node_element) {
+        for (pugi::xml_node c = fNode.first_child(); c; c = c.next_sibling())
+            if (c.type() == pugi::node_element && !isHolder(c) && c != ANewChild.fNode)
+                throw EvxXMLError(QStringLiteral("Only one top level element is allowed in an XML document"));
+    }
+
+    pugi::xml_node result;
+    if (ANewChild.fNode.root() == fNode.root()) {
+        if (ANewChild.fNode == before)
+            return ANewChild;
+        result = before ? fNode.insert_move_before(ANewChild.fNode, before) : fNode.append_move(ANewChild.fNode);
+    } else {
+        result = before ? fNode.insert_copy_before(ANewChild.fNode, before) : fNode.append_copy(ANewChild.fNode);
+    }
+    if (!result)
+        throw EvxXMLError(QStringLiteral("Cannot insert a node of type %1 into a node of type %2")
+                              .arg(ANewChild.nodeName(), nodeName()));
+    return IvxXMLDOMNode(result);
+}
+
+IvxXMLDOMNode IvxXMLDOMNode::appendChild(const IvxXMLDOMNode &ANewChild)
+{
+    return insertBefore(ANewChild, IvxXMLDOMNode());
+}
+
+IvxXMLDOMNode IvxXMLDOMNode::removeChild(const IvxXMLDOMNode &AChild)
+{
+    requireNode("removeChild");
+    if (AChild.isNull() || AChild.fAttr || fAttr || AChild.fNode.parent() != fNode || isHolder(fNode))
+        throw EvxXMLError(QStringLiteral("The node to remove is not a child of this node"));
+    pugi::xml_node holder = holderOf(fNode);
+    if (!holder.append_move(AChild.fNode))
+        throw EvxXMLError(QStringLiteral("Cannot remove a node of type %1").arg(AChild.nodeName()));
+    return AChild;
+}
+
+IvxXMLDOMNode IvxXMLDOMNode::replaceChild(const IvxXMLDOMNode &ANewChild, const IvxXMLDOMNode &AOldChild)
+{
+    requireNode("replaceChild");
+    if (AOldChild.isNull() || AOldChild.fAttr || AOldChild.fNode.parent() != fNode)
+        throw EvxXMLError(QStringLiteral("The node to replace is not a child of this node"));
+    if (ANewChild == AOldChild)
+        return AOldChild;
+    // Take the old node out first so that a document can swap its element.
+    const IvxXMLDOMNode next = AOldChild.nextSibling();
+    removeChild(AOldChild);
+    insertBefore(ANewChild, next);
+    return AOldChild;
+}
+
+IvxXMLDOMNode IvxXMLDOMNode::cloneNode(bool ADeep) const
+{
+    requireNode("cloneNode");
+    if (fAttr || fNode.type() == pugi::node_document)
+        throw EvxXMLError(QStringLiteral("Cannot clone a node of type %1").arg(nodeName()));
+    pugi::xml_node holder = holderOf(fNode);
+    if (ADeep)
+        return IvxXMLDOMNode(holder.append_copy(fNode));
+    pugi::xml_node copy = holder.append_child(fNode.type());
+    copy.set_name(fNode.name());
+    copy.set_value(fNode.value());
+    for (pugi::xml_attribute a = fNode.first_attribute(); a; a = a.next_attribute())
+        copy.append_copy(a);
+    return IvxXMLDOMNode(copy);
+}
+
+IvxXMLDOMNode IvxXMLDOMNode::selectSingleNode(const QString &AXPath) const
+{
+    const IvxXMLDOMNodeList nodes = selectNodes(AXPath);
+    return nodes.empty() ? IvxXMLDOMNode() : nodes.front();
+}
+
+IvxXMLDOMNodeList IvxXMLDOMNode::selectNodes(const QString &AXPath) const
+{
+    requireNode("selectNodes");
+    const pugi::xpath_node context = fAttr ? pugi::xpath_node(fAttr, fNode) : pugi::xpath_node(fNode);
+    return filteredNodeSet(context, AXPath);
+}
+
+QString IvxXMLDOMNode::xml(bool AIndent) const
+{
+    if (isNull())
+        return QString();
+    if (fAttr) {
+        pugi::xml_document tmp;
+        tmp.append_child("a").append_copy(fAttr);
+        StringWriter w;
+        tmp.first_child().print(w, "", pugi::format_raw);
+        // "<a name=\"value\"/>" -> "name=\"value\""
+        return QString::fromStdString(w.result.substr(3, w.result.size() - 5));
+    }
+    StringWriter writer;
+    printNode(fNode, writer, AIndent);
+    return QString::fromStdString(writer.result);
+}
+
+// --- IvxXMLDOMElement ------------------------------------------------------
+
+IvxXMLDOMElement::IvxXMLDOMElement(pugi::xml_node ANode)
+    : IvxXMLDOMNode(ANode.type() == pugi::node_element && !isHolder(ANode) ? ANode : pugi::xml_node())
+{
+}
+
+bool IvxXMLDOMElement::hasAttribute(const QString &AName) const
+{
+    return !fAttr && fNode && fNode.attribute(toUtf8(AName).c_str());
+}
+
+QString IvxXMLDOMElement::getAttribute(const QString &AName) const
+{
+    if (fAttr || !fNode)
+        return QString();
+    const pugi::xml_attribute a = fNode.attribute(toUtf8(AName).c_str());
+    if (!a)
+        return QString();
+    QString value = fromUtf8(a.value());
+    if (value.isNull())
+        value = QLatin1String("");
+    return value;
+}
+
+QVariant IvxXMLDOMElement::getAttributeValue(const QString &AName) const
+{
+    if (!hasAttribute(AName))
+        return QVariant();
+    return QVariant(getAttribute(AName));
+}
+
+void IvxXMLDOMElement::setAttribute(const QString &AName, const QString &AValue)
+{
+    requireNode("setAttribute");
+    checkName(AName, "attribute");
+    const std::string name = toUtf8(AName);
+    pugi::xml_attribute a = fNode.attribute(name.c_str());
+    if (!a)
+        a = fNode.append_attribute(name.c_str());
+    a.set_value(toUtf8(AValue).c_str());
+}
+
+void IvxXMLDOMElement::setAttribute(const QString &AName, const QVariant &AValue)
+{
+    setAttribute(AName, XMLVariantToText(AValue));
+}
+
+void IvxXMLDOMElement::removeAttribute(const QString &AName)
+{
+    requireNode("removeAttribute");
+    fNode.remove_attribute(toUtf8(AName).c_str());
+}
+
+QStringList IvxXMLDOMElement::attributeNames() const
+{
+    QStringList result;
+    if (fAttr || !fNode)
+        return result;
+    for (pugi::xml_attribute a = fNode.first_attribute(); a; a = a.next_attribute())
+        result << fromUtf8(a.name());
+    return result;
+}
+
+IvxXMLDOMNode IvxXMLDOMElement::getAttributeNode(const QString &AName) const
+{
+    if (fAttr || !fNode)
+        return IvxXMLDOMNode();
+    const pugi::xml_attribute a = fNode.attribute(toUtf8(AName).c_str());
+    return a ? IvxXMLDOMNode(a, fNode) : IvxXMLDOMNode();
+}
+
+std::vector<IvxXMLDOMElement> IvxXMLDOMElement::getElementsByTagName(const QString &ATagName) const
+{
+    std::vector<IvxXMLDOMElement> result;
+    if (fAttr || !fNode)
+        return result;
+    const std::string name = toUtf8(ATagName);
+    const bool all = name == "*";
+    struct Walker : pugi::xml_tree_walker
+    {
+        const std::string *name;
+        bool all;
+        std::vector<IvxXMLDOMElement> *out;
+        bool for_each(pugi::xml_node &ANode) override
+        {
+            if (ANode.type() == pugi::node_element && (all || *name == ANode.name()))
+                out->emplace_back(ANode);
+            return true;
+        }
+    } walker;
+    walker.name = &name;
+    walker.all = all;
+    walker.out = &result;
+    pugi::xml_node start = fNode;
+    start.traverse(walker);
+    return result;
+}
+
+QString IvxXMLDOMElement::XMLVariantToText(const QVariant &AValue)
+{
+    if (!AValue.isValid() || AValue.isNull())
+        return QString();
+    if (AValue.typeId() == QMetaType::Bool)
+        return AValue.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    return AValue.toString();
+}
+
+// --- IvxXMLDOMDocument -----------------------------------------------------
+
+IvxXMLDOMDocument::IvxXMLDOMDocument() : fDoc(std::make_unique<pugi::xml_document>()) {}
+
+IvxXMLDOMDocument::~IvxXMLDOMDocument() = default;
+
+// A moved-from document is empty and usable.
+IvxXMLDOMDocument::IvxXMLDOMDocument(IvxXMLDOMDocument &&AOther)
+    : fDoc(std::exchange(AOther.fDoc, std::make_unique<pugi::xml_document>())),
+      fParseError(std::exchange(AOther.fParseError, TvxXMLParseError()))
+{
+}
+
+IvxXMLDOMDocument &IvxXMLDOMDocument::operator=(IvxXMLDOMDocument &&AOther)
+{
+    if (this != &AOther) {
+        fDoc = std::exchange(AOther.fDoc, std::make_unique<pugi::xml_document>());
+        fParseError = std::exchange(AOther.fParseError, TvxXMLParseError());
+    }
+    return *this;
+}
+
+bool IvxXMLDOMDocument::load(const QString &AFileName)
+{
+    QFile file(AFileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        fDoc = std::make_unique<pugi::xml_document>();
+        fParseError = TvxXMLParseError();
+        fParseError.errorCode = -1;
+        fParseError.reason = QStringLiteral("Cannot open file \"%1\": %2").arg(AFileName, file.errorString());
+        fParseError.url = AFileName;
+        return false;
+    }
+    QByteArray data = file.readAll();
+    pugi::xml_encoding encoding = pugi::encoding_auto;
+    if (data.startsWith("\xEF\xBB\xBF")) {
+        data.remove(0, 3);
+        encoding = pugi::encoding_utf8;
+    } else if (data.startsWith("\xFF\xFE") || data.startsWith("\xFE\xFF")) {
+        // Convert UTF-16 here so that error positions count characters of the text.
+        QStringDecoder decoder(QStringDecoder::Utf16, QStringDecoder::Flag::Stateless);
+        const QString text = decoder.decode(data);
+        data = text.toUtf8();
+        encoding = pugi::encoding_utf8;
+    }
+    return loadBuffer(data, encoding, AFileName);
+}
+
+bool IvxXMLDOMDocument::loadXML(const QString &AXML)
+{
+    return loadBuffer(AXML.toUtf8(), pugi::encoding_utf8, QString());
+}
+
+bool IvxXMLDOMDocument::loadBuffer(const QByteArray &AData, pugi::xml_encoding AEncoding, const QString &AUrl)
+{
+    auto doc = std::make_unique<pugi::xml_document>();
+    const pugi::xml_parse_result result = doc->load_buffer(AData.constData(), size_t(AData.size()), kParseFlags, AEncoding);
+    fParseError = TvxXMLParseError();
+    fParseError.url = AUrl;
+    if (result) {
+        fDoc = std::move(doc);
+        return true;
+    }
+    // A failed load leaves an empty document, as a fresh one.
+    fDoc = std::make_unique<pugi::xml_document>();
+    fParseError.errorCode = int(result.status);
+    fParseError.reason = fromUtf8(result.description());
+    const qsizetype offset = qBound<qsizetype>(0, qsizetype(result.offset), AData.size());
+    const QByteArrayView before(AData.constData(), offset);
+    const qsizetype lineStart = before.lastIndexOf('\n') + 1;
+    fParseError.line = int(before.count('\n')) + 1;
+    fParseError.linepos = int(QString::fromUtf8(before.sliced(lineStart)).size()) + 1;
+    fParseError.filepos = QString::fromUtf8(before).size();
+    return false;
+}
+
+void IvxXMLDOMDocument::save(const QString &AFileName, bool AIndent) const
+{
+    StringWriter writer;
+    printNode(*fDoc, writer, AIndent);
+    QSaveFile file(AFileName);
+    if (!file.open(QIODevice::WriteOnly)
+        || file.write(writer.result.data(), qint64(writer.result.size())) != qint64(writer.result.size())
+        || !file.commit())
+        throw EvxXMLError(QStringLiteral("Cannot write file \"%1\": %2").arg(AFileName, file.errorString()));
+}
+
+QString IvxXMLDOMDocument::xml(bool AIndent) const
+{
+    StringWriter writer;
+    printNode(*fDoc, writer, AIndent);
+    return QString::fromStdString(writer.result);
+}
+
+void IvxXMLDOMDocument::clear()
+{
+    fDoc = std::make_unique<pugi::xml_document>();
+    fParseError = TvxXMLParseError();
+}
+
+void IvxXMLDOMDocument::setProperty(const QString &AName, const QVariant &AValue)
+{
+    if (AName.compare(QLatin1String("SelectionLanguage"), Qt::CaseInsensitive) == 0
+        && AValue.toString().compare(QLatin1String("XPath"), Qt::CaseInsensitive) == 0)
+        return;
+    throw EvxXMLError(QStringLiteral("Unsupported document property %1 = \"%2\"").arg(AName, AValue.toString()));
+}
+
+IvxXMLDOMNode IvxXMLDOMDocument::documentNode() const
+{
+    return IvxXMLDOMNode(static_cast<pugi::xml_node>(*fDoc));
+}
+
+IvxXMLDOMElement IvxXMLDOMDocument::documentElement() const
+{
+    for (pugi::xml_node c = fDoc->first_child(); c; c = c.next_sibling())
+        if (c.type() == pugi::node_element && !isHolder(c))
+            return IvxXMLDOMElement(c);
+    return IvxXMLDOMElement();
+}
+
+void IvxXMLDOMDocument::setDocumentElement(const IvxXMLDOMElement &AElement)
+{
+    const IvxXMLDOMElement current = documentElement();
+    if (current)
+        documentNode().replaceChild(AElement, current);
+    else
+        documentNode().appendChild(AElement);
+}
+
+pugi::xml_node IvxXMLDOMDocument::detachedHolder()
+{
+    return holderOf(*fDoc);
+}
+
+IvxXMLDOMElement IvxXMLDOMDocument::createElement(const QString &ATagName)
+{
+    checkName(ATagName, "element");
+    pugi::xml_node node = detachedHolder().append_child(pugi::node_element);
+    node.set_name(toUtf8(ATagName).c_str());
+    return IvxXMLDOMElement(node);
+}
+
+IvxXMLDOMNode IvxXMLDOMDocument::createTextNode(const QString &AData)
+{
+    pugi::xml_node node = detachedHolder().append_child(pugi::node_pcdata);
+    node.set_value(toUtf8(AData).c_str());
+    return IvxXMLDOMNode(node);
+}
+
+IvxXMLDOMNode IvxXMLDOMDocument::createCDATASection(const QString &AData)
+{
+    pugi::xml_node node = detachedHolder().append_child(pugi::node_cdata);
+    node.set_value(toUtf8(AData).c_str());
+    return IvxXMLDOMNode(node);
+}
+
+IvxXMLDOMNode IvxXMLDOMDocument::createComment(const QString &AData)
+{
+    pugi::xml_node node = detachedHolder().append_child(pugi::node_comment);
+    node.set_value(toUtf8(AData).c_str());
+    return IvxXMLDOMNode(node);
+}
+
+IvxXMLDOMNode IvxXMLDOMDocument::createProcessingInstruction(const QString &ATarget, const QString &AData)
+{
+    checkName(ATarget, "processing instruction");
+    pugi::xml_node node = detachedHolder().append_child(pugi::node_pi);
+    node.set_name(toUtf8(ATarget).c_str());
+    node.set_value(toUtf8(AData).c_str());
+    return IvxXMLDOMNode(node);
+}
+
+bool XMLTextToBool(const QString &AText, bool ADefault, bool *AOk)
+{
+    const QString text = AText.trimmed();
+    bool ok = true;
+    bool result = ADefault;
+    if (text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+        result = true;
+    else if (text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+        result = false;
+    else {
+        const qlonglong n = text.toLongLong(&ok);
+        if (ok)
+            result = n != 0;
+    }
+    if (AOk)
+        *AOk = ok;
+    return ok ? result : ADefault;
+}
