@@ -351,6 +351,16 @@ protected:
     virtual void DoBeginUpdate();
     virtual void DoEndUpdate();
 
+    // The usual option setter: stores AValue and notifies only when it changed.
+    template <typename T>
+    void SetOption(T &AField, const T &AValue)
+    {
+        if (AField == AValue)
+            return;
+        AField = AValue;
+        NotifyUpdated();
+    }
+
 private:
     QObject *fOwner = nullptr;
     bool fIsDestroying = false;
