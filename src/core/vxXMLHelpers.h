@@ -1,0 +1,70 @@
+#pragma once
+// Helpers over the XML DOM: value elements, child look-up, XPath-driven
+// pruning, and published properties stored at "/"-separated element paths
+// (the properties XML of the builder and its SQL builders).
+//
+// Properties XML: each property lives at an element path below a root; its
+// value is the text of a child element "value" (enumerations and sets as
+// ordinals, Booleans as 1 or 0). Reading accepts an enumeration's ordinal or
+// its enumerator name.
+
+#include "platform/Properties.h"
+#include "platform/XmlDom.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+// The value to store in a document: a Boolean becomes the integer 1 or 0; any
+// other value is returned unchanged.
+QVariant VariantForXML(const QVariant &AValue);
+
+// Creates an element, appends it to AParent and returns it.
+IvxXMLDOMElement AppendChildElement(IvxXMLDOMDocument &ADocument, const IvxXMLDOMNode &AParent,
+                                    const QString &ATagName);
+// An element whose text is VariantForXML(AValue); not appended.
+IvxXMLDOMElement CreateValueElement(IvxXMLDOMDocument &ADocument, const QString &ATagName, const QVariant &AValue);
+// CreateValueElement appended to AParent.
+IvxXMLDOMElement AppendValueElement(IvxXMLDOMDocument &ADocument, const IvxXMLDOMNode &AParent,
+                                    const QString &ATagName, const QVariant &AValue);
+
+// The first child node of AParent named exactly ATagName; null when none.
+IvxXMLDOMNode FindChildNode(const QString &ATagName, const IvxXMLDOMNode &AParent);
+// FindChildNode as an element; null when none or when the node is not one.
+IvxXMLDOMElement FindChildElement(const QString &ATagName, const IvxXMLDOMNode &AParent);
+// The value of the first child of AParent's child element ATagName (a text
+// node's text), or a null QVariant when the element or its child is missing.
+QVariant GetChildElementValue(const IvxXMLDOMNode &AParent, const QString &ATagName);
+// The first child element ATagName whose attribute AAttributeName equals
+// AValue (numbers compare as numbers, Booleans as Booleans, everything else as
+// text); a value that cannot be compared counts as not equal.
+IvxXMLDOMElement FindChildElementByAttribute(const QString &ATagName, const QString &AAttributeName,
+                                             const QVariant &AValue, const IvxXMLDOMNode &AParent);
+
+// Keeps, below ARoot, only the elements that AXPath selects, their descendants
+// and their ancestors (a selected attribute keeps its element); non-element
+// children are never removed. Nothing happens for an empty expression.
+void XMLKeepSelectedNodes(IvxXMLDOMDocument &ADocument, const IvxXMLDOMNode &ARoot, const QString &AXPath);
+// Removes every node that AXPath selects below ARoot (a selected attribute is
+// removed from its element). Nothing happens for an empty expression.
+void XMLDeleteSelectedNodes(IvxXMLDOMDocument &ADocument, const IvxXMLDOMNode &ARoot, const QString &AXPath);
+
+// The parts of APath separated by "/"; a "/" in the last position stays in the
+// last part, an empty path gives one empty part.
+QStringList SplitPropertyPath(const QString &APath);
+// The element reached from AParent through the child elements named by
+// AParts, created and appended where missing when ACreate; null when a part is
+// missing and ACreate is false. Asserts at least one part and a parent.
+IvxXMLDOMElement FindElementByPath(const QStringList &AParts, IvxXMLDOMDocument &ADocument,
+                                   const IvxXMLDOMNode &AParent, bool ACreate);
+// Appends to the element at APath (created when missing) a child element
+// "value" holding the published property APropName of AObject. APropName may
+// be a property path through sub-objects ("MainQueryFormat.RightMargin").
+void SavePropertyToXML(IvxXMLDOMDocument &ADocument, const IvxXMLDOMNode &ARoot, const QString &APath,
+                       const QString &APropName, const TPublishedObject &AObject);
+// Sets the published property from the first "value" child of the element at
+// APath. A missing element or an empty value leaves the property unchanged; a
+// property the class does not publish, or a value it cannot take, raises
+// EPropertyError.
+void LoadPropertyFromXML(IvxXMLDOMDocument &ADocument, const IvxXMLDOMNode &ARoot, const QString &APath,
+                         const QString &APropName, const TPublishedObject &AObject);
