@@ -32,7 +32,7 @@
 // Binding a member function costs nothing on the heap:
 //     Event->AddHandler(vxMethod<&TMyListener::OptionsUpdated>(this));
 // A plain function with an object of any kind works too:
-//     TvxNotifyEvent(AContext, &MyCallback)   // void MyCallback(void *, QObject *)
+//     TvxNotifyMethod(AContext, &MyCallback)   // void MyCallback(void *, QObject *)
 template <typename... TArgs>
 struct TvxMethod
 {
@@ -91,7 +91,7 @@ auto vxMethod(TObject *AObject)
 }
 
 // A notify event: a procedure of an object taking the sender.
-using TvxNotifyEvent = TvxMethod<QObject *>;
+using TvxNotifyMethod = TvxMethod<QObject *>;
 
 // ---------------------------------------------------------------------------
 // Multicast events
