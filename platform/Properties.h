@@ -165,5 +165,6 @@ void RegisterComponentClass()
 }
 // A new instance of the class with AOwner as its parent: through the
 // registered factory, else through a Q_INVOKABLE constructor taking the owner
-// (QObject *). Raises EComponentError when neither exists.
+// (QObject *), declared by the class itself (moc does not see inherited
+// constructors). Raises EComponentError when neither exists.
 QObject *CreateComponent(const QMetaObject *AMetaObject, QObject *AOwner);

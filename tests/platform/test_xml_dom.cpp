@@ -1,0 +1,196 @@
+#include "platform/XmlDom.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const char kCatalog[] =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<metadata>\n"
+    "  <table><name name=\"orders\" case_sens=\"0\"/><fields><field><name>id</name></field>"
+    "<field><name>total</name></field></fields></table>\n"
+    "  <view><name name=\"v_orders\"/></view>\n"
+    "  <table><name name=\"items\"/><fields><field><name>sku</name></field></fields></table>\n"
+    "</metadata>\n";
+
+QStringList nodeTexts(const IvxXMLDOMNodeList &ANodes)
+{
+    QStringList result;
+    for (const IvxXMLDOMNode &n : ANodes)
+        result << n.text();
+    return result;
+}
+
+}  // namespace
+
+TEST(XmlDom, BuildsSavesAndLoadsADocument)
+{
+    IvxXMLDOMDocument doc;
+    doc.appendChild(doc.createProcessingInstruction("xml", "version=\"1.0\" encoding=\"UTF-8\""));
+    IvxXMLDOMElement root = doc.createElement("metadata");
+    root.setAttribute("xmlns:xsi", "http://www.w3.org/2001/XMLSchema-instance");
+    doc.appendChild(root);
+    IvxXMLDOMElement name = doc.createElement("name");
+    root.appendChild(name);
+    // Handles stay usable after the node is appended.
+    name.setAttribute("name", QStringLiteral("Straße <\"1\"> & €"));
+    name.setAttribute("case_sens", QVariant(true));
+    IvxXMLDOMElement descr = doc.createElement("descr");
+    descr.setText(QStringLiteral("two\nlines & <tags>"));
+    root.appendChild(descr);
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath("catalog.xml");
+    doc.save(file);
+
+    IvxXMLDOMDocument loaded;
+    ASSERT_TRUE(loaded.load(file)) << loaded.parseError().reason.toStdString();
+    EXPECT_FALSE(loaded.parseError().failed());
+    const IvxXMLDOMElement lroot = loaded.documentElement();
+    EXPECT_EQ(lroot.tagName(), "metadata");
+    const IvxXMLDOMElement lname = lroot.firstChild().asElement();
+    EXPECT_EQ(lname.getAttribute("name"), QStringLiteral("Straße <\"1\"> & €"));
+    EXPECT_EQ(lname.getAttribute("case_sens"), "1");
+    EXPECT_TRUE(lname.getAttribute("missing").isNull());
+    EXPECT_EQ(lname.nextSibling().text(), QStringLiteral("two\nlines & <tags>"));
+    EXPECT_EQ(loaded.childNodes().front().nodeName(), "xml");
+
+    // The same content comes back from text.
+    IvxXMLDOMDocument fromText;
+    ASSERT_TRUE(fromText.loadXML(doc.xml()));
+    EXPECT_EQ(fromText.xml(), loaded.xml());
+    EXPECT_TRUE(doc.xml().startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?><metadata"));
+}
+
+TEST(XmlDom, SelectsSingleAndMultipleNodesByXPath)
+{
+    IvxXMLDOMDocument doc;
+    ASSERT_TRUE(doc.loadXML(QString::fromUtf8(kCatalog)));
+    const IvxXMLDOMElement root = doc.documentElement();
+
+    EXPECT_EQ(nodeTexts(doc.selectNodes("//field/name")), QStringList({"id", "total", "sku"}));
+    EXPECT_EQ(nodeTexts(root.selectNodes("table[name/@name='items']//name")), QStringList({"", "sku"}));
+    EXPECT_EQ(root.selectNodes("*").size(), 3u);
+
+    const IvxXMLDOMNode first = root.selectSingleNode("table/fields/field/name");
+    EXPECT_EQ(first.text(), "id");  // the first in document order
+    const IvxXMLDOMNode view = doc.selectSingleNode("/metadata/view/name");
+    EXPECT_EQ(view.asElement().getAttribute("name"), "v_orders");
+    // Relative to a node deeper down.
+    EXPECT_EQ(view.selectSingleNode("../../table[2]/name/@name").nodeValue(), "items");
+
+    const IvxXMLDOMNodeList attrs = doc.selectNodes("//name/@name");
+    ASSERT_EQ(attrs.size(), 3u);
+    EXPECT_EQ(attrs[0].nodeType(), TvxXMLNodeType::Attribute);
+    EXPECT_EQ(attrs[2].nodeValue(), "items");
+
+    EXPECT_TRUE(doc.selectSingleNode("//index").isNull());
+    EXPECT_TRUE(doc.selectNodes("//index").empty());
+    EXPECT_THROW(doc.selectNodes("//table["), EvxXMLError);
+    EXPECT_THROW(doc.selectNodes("count(//table)"), EvxXMLError);
+}
+
+TEST(XmlDom, ReportsWhereParsingFailed)
+{
+    struct Case
+    {
+        const char *text;
+        int line;
+        int linepos;
+    };
+    // The position is the line and the character (not byte) where the parser stopped:
+    // the wrong end-tag name, the unquoted attribute value, the last character read.
+    const Case cases[] = {
+        {"<root>\n  <a>text</b>\n</root>", 2, 12},
+        {"<root>\n  <x>ééé</y>\n</root>", 2, 11},
+        {"<root attr=1/>", 1, 12},
+        {"<root>", 1, 6},
+    };
+    for (const Case &c : cases) {
+        IvxXMLDOMDocument doc;
+        EXPECT_FALSE(doc.loadXML(QString::fromUtf8(c.text)));
+        const TvxXMLParseError &e = doc.parseError();
+        EXPECT_TRUE(e.failed());
+        EXPECT_FALSE(e.reason.isEmpty());
+        EXPECT_EQ(e.line, c.line) << c.text;
+        EXPECT_EQ(e.linepos, c.linepos) << c.text;
+        EXPECT_TRUE(doc.documentElement().isNull());  // nothing half-read stays
+    }
+
+    IvxXMLDOMDocument doc;
+    EXPECT_FALSE(doc.loadXML(""));
+    EXPECT_FALSE(doc.load("/nonexistent/dir/file.xml"));
+    EXPECT_TRUE(doc.parseError().reason.contains("file.xml"));
+    EXPECT_THROW(doc.save("/nonexistent/dir/file.xml"), EvxXMLError);
+}
+
+TEST(XmlDom, DetachedNodesStayOutOfTheTreeUntilAppended)
+{
+    IvxXMLDOMDocument doc;
+    ASSERT_TRUE(doc.loadXML(QString::fromUtf8(kCatalog)));
+    IvxXMLDOMElement root = doc.documentElement();
+    const QString before = doc.xml();
+
+    IvxXMLDOMElement loose = doc.createElement("table");
+    loose.appendChild(doc.createTextNode("loose"));
+    EXPECT_TRUE(loose.parentNode().isNull());
+    EXPECT_EQ(doc.xml(), before);
+    EXPECT_EQ(doc.selectNodes("//table").size(), 2u);
+    EXPECT_EQ(root.lastChild().nodeName(), "table");
+    EXPECT_TRUE(root.nextSibling().isNull());
+
+    // Removing detaches: the node can be appended again elsewhere.
+    IvxXMLDOMNode view = root.selectSingleNode("view");
+    EXPECT_EQ(root.removeChild(view), view);
+    EXPECT_TRUE(view.parentNode().isNull());
+    EXPECT_EQ(root.childElements().size(), 2u);
+    EXPECT_TRUE(doc.selectSingleNode("//view").isNull());
+    root.insertBefore(view, root.firstChild());
+    EXPECT_EQ(root.firstChild().nodeName(), "view");
+    EXPECT_EQ(view.parentNode(), IvxXMLDOMNode(root));
+
+    // XPath from a detached node sees only its own subtree.
+    EXPECT_EQ(loose.selectNodes("//text()").size(), 1u);
+
+    EXPECT_THROW(doc.appendChild(loose), EvxXMLError);  // one top-level element only
+    EXPECT_THROW(root.appendChild(root), EvxXMLError);
+    EXPECT_THROW(root.removeChild(loose), EvxXMLError);
+    EXPECT_THROW(doc.createElement("two words"), EvxXMLError);
+
+    // A node of another document is copied in.
+    IvxXMLDOMDocument other;
+    IvxXMLDOMElement foreign = other.createElement("foreign");
+    foreign.setAttribute("a", "1");
+    const IvxXMLDOMNode copied = root.appendChild(foreign);
+    EXPECT_EQ(copied.asElement().getAttribute("a"), "1");
+    EXPECT_EQ(root.lastChild(), copied);
+
+    const IvxXMLDOMNode clone = root.cloneNode(true);
+    EXPECT_TRUE(clone.parentNode().isNull());
+    EXPECT_EQ(clone.xml(), root.xml());
+}
+
+TEST(XmlDom, TextJoinsDescendantsAndDropsIndentation)
+{
+    IvxXMLDOMDocument doc;
+    ASSERT_TRUE(doc.loadXML("<a>\n  <b>one</b>\n  <c>two<![CDATA[<3>]]></c>\n  <!-- note -->\n</a>"));
+    const IvxXMLDOMElement a = doc.documentElement();
+    EXPECT_EQ(a.text(), "onetwo<3>");
+    const IvxXMLDOMNodeList children = a.childNodes();
+    ASSERT_EQ(children.size(), 3u);  // whitespace-only text is not kept
+    EXPECT_EQ(children[2].nodeType(), TvxXMLNodeType::Comment);
+    EXPECT_EQ(children[0].firstChild().nodeValue(), "one");
+    EXPECT_TRUE(a.nodeValue().isNull());
+
+    IvxXMLDOMElement b = children[0].asElement();
+    b.setText("");
+    EXPECT_FALSE(b.hasChildNodes());
+    EXPECT_EQ(XMLTextToBool("1"), true);
+    EXPECT_EQ(XMLTextToBool("False", true), false);
+    bool ok = true;
+    EXPECT_EQ(XMLTextToBool("maybe", true, &ok), true);
+    EXPECT_FALSE(ok);
+}
