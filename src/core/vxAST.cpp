@@ -1,0 +1,590 @@
+#include "core/vxAST.h"
+
+#include "core/vxBaseSyntaxProvider.h"
+#include "core/vxSQLBuilder.h"
+#include "core/vxSQLContext.h"
+
+#include <cstring>
+
+// ---------------------------------------------------------------------------
+// TastNodeClass
+
+TastNodeClass::TastNodeClass(const char *AName, const TastNodeClass *AParent, TFactory AFactory)
+    : fName(AName), fParent(AParent), fFactory(AFactory)
+{
+}
+
+bool TastNodeClass::InheritsFrom(const TastNodeClass *AClass) const
+{
+    for (const TastNodeClass *c = this; c; c = c->fParent)
+        if (c == AClass)
+            return true;
+    return false;
+}
+
+bool TastNodeClass::InheritsFrom(const char *AClassName) const
+{
+    for (const TastNodeClass *c = this; c; c = c->fParent)
+        if (std::strcmp(c->fName, AClassName) == 0)
+            return true;
+    return false;
+}
+
+int TastNodeClass::DistanceTo(const TastNodeClass *AAncestor) const
+{
+    int steps = 0;
+    for (const TastNodeClass *c = this; c; c = c->fParent, ++steps)
+        if (c == AAncestor)
+            return steps;
+    return -1;
+}
+
+TastNodeBase *TastNodeClass::Create(TvxBaseSQLContext *ASQLContext) const
+{
+    VX_ASSERT_MSG(fFactory != nullptr, QStringLiteral("Abstract node class %1").arg(Name()));
+    return fFactory(ASQLContext);
+}
+
+// ---------------------------------------------------------------------------
+// TastChildBase, TastFieldsList, TastGarbage
+
+void TastChildBase::SetNode(TastNodeBase *ANode)
+{
+    if (ANode == fNode)
+        return;
+    TastNodeBase *old = fNode;
+    fNode = ANode;
+    delete old;
+}
+
+TastFieldsList::TastFieldsList()
+{
+    fFields.reserve(4);
+    fTypes.reserve(4);
+}
+
+int TastFieldsList::Add(TastChildBase *AField, const TastNodeClass *AType)
+{
+    VX_ASSERT(AField != nullptr);
+    fFields.push_back(AField);
+    fTypes.push_back(AType);
+    return Count() - 1;
+}
+
+TastChildBase *TastFieldsList::GetASTFields(int i) const
+{
+    VX_ASSERT(i >= 0 && i < Count());
+    return fFields[static_cast<size_t>(i)];
+}
+
+void TastFieldsList::SetASTFields(int i, TastChildBase *v)
+{
+    VX_ASSERT(i >= 0 && i < Count());
+    fFields[static_cast<size_t>(i)] = v;
+}
+
+const TastNodeClass *TastFieldsList::GetASTTypes(int i) const
+{
+    VX_ASSERT(i >= 0 && i < Count());
+    return fTypes[static_cast<size_t>(i)];
+}
+
+void TastFieldsList::SetASTTypes(int i, const TastNodeClass *v)
+{
+    VX_ASSERT(i >= 0 && i < Count());
+    fTypes[static_cast<size_t>(i)] = v;
+}
+
+TastGarbage::~TastGarbage()
+{
+    for (auto it = fNodes.rbegin(); it != fNodes.rend(); ++it)
+        delete *it;
+}
+
+// ---------------------------------------------------------------------------
+// TastNodeBase
+
+const TastNodeClass &TastNodeBase::StaticClass()
+{
+    static const TastNodeClass sClass("TastNodeBase", nullptr, nullptr);
+    return sClass;
+}
+
+TastNodeBase::TastNodeBase(TvxBaseSQLContext *ASQLContext) : fSQLContext(ASQLContext)
+{
+    VX_ASSERT_MSG(ASQLContext != nullptr, QStringLiteral("A node needs an SQL context"));
+}
+
+TastNodeBase::~TastNodeBase()
+{
+    if (fASTFieldsList) {
+        for (int i = fASTFieldsList->Count() - 1; i >= 0; --i)
+            FreeField(i);
+        fASTFieldsList.reset();
+    }
+}
+
+void TastNodeBase::AfterConstruction()
+{
+    fASTFieldsList = std::make_unique<TastFieldsList>();
+    RegisterASTFields(fASTFieldsList.get());
+}
+
+void TastNodeBase::BeforeDestruction()
+{
+}
+
+void TastNodeBase::FreeField(int i)
+{
+    TastChildBase *field = fASTFieldsList->GetASTFields(i);
+    TastNodeBase *child = field->fNode;
+    field->fNode = nullptr;
+    delete child;
+}
+
+void TastNodeBase::RegisterASTFields(TastFieldsList *AList)
+{
+}
+
+void TastNodeBase::Assign(TastNodeBase *ASource)
+{
+    ConditionalAssign(ASource, TvxConditionalCloneCallback(), TvxConditionalCloneMappingCallback());
+}
+
+void TastNodeBase::ConditionalAssign(TastNodeBase *ASource, const TvxConditionalCloneCallback &ACallback,
+                                     const TvxConditionalCloneMappingCallback &AMappingCallback)
+{
+    VX_ASSERT(ASource != nullptr);
+    // Everything replaced waits in the garbage until the copy is complete:
+    // the source may belong to the subtree being replaced.
+    TastGarbage garbage;
+    DoConditionalAssign(ASource, ACallback, AMappingCallback, garbage);
+}
+
+void TastNodeBase::DoConditionalAssign(TastNodeBase *ASource, const TvxConditionalCloneCallback &ACallback,
+                                       const TvxConditionalCloneMappingCallback &AMappingCallback,
+                                       TastGarbage &AGarbage)
+{
+    Data = ASource->Data;
+
+    TastFieldsList *own = fASTFieldsList.get();
+    TastFieldsList *src = ASource->fASTFieldsList.get();
+    VX_ASSERT(own != nullptr && src != nullptr);
+
+    // First every new child is made (the source is still intact), then they
+    // are swapped in.
+    const int count = own->Count();
+    std::vector<TastNodeBase *> fresh(static_cast<size_t>(count), nullptr);
+    try {
+        for (int i = 0; i < count; ++i) {
+            if (src->Count() < i + 1 || src->GetASTTypes(i) != own->GetASTTypes(i))
+                continue;
+            TastNodeBase *sourceChild = src->GetASTFields(i)->Node();
+            if (!ACallback) {
+                if (sourceChild)
+                    fresh[static_cast<size_t>(i)] = sourceChild->CloneInto(fSQLContext);
+            } else if (ACallback(sourceChild) && sourceChild) {
+                fresh[static_cast<size_t>(i)] =
+                    sourceChild->ConditionalClone(fSQLContext, ACallback, AMappingCallback);
+            }
+        }
+    } catch (...) {
+        for (TastNodeBase *n : fresh)
+            delete n;
+        throw;
+    }
+    for (int i = 0; i < count; ++i) {
+        TastChildBase *field = own->GetASTFields(i);
+        AGarbage.Add(field->fNode);
+        field->fNode = fresh[static_cast<size_t>(i)];
+    }
+}
+
+TastNodeBase *TastNodeBase::CloneInto(TvxBaseSQLContext *ASQLContext)
+{
+    TastNodeBase *result = ClassType().Create(ASQLContext);
+    try {
+        result->Assign(this);
+    } catch (...) {
+        delete result;
+        throw;
+    }
+    return result;
+}
+
+TastNodeBase *TastNodeBase::ConditionalClone(TvxBaseSQLContext *ASQLContext,
+                                             const TvxConditionalCloneCallback &ACallback,
+                                             const TvxConditionalCloneMappingCallback &AMappingCallback)
+{
+    TastNodeBase *result = ClassType().Create(ASQLContext);
+    try {
+        result->ConditionalAssign(this, ACallback, AMappingCallback);
+    } catch (...) {
+        delete result;
+        throw;
+    }
+    if (AMappingCallback)
+        AMappingCallback(this, result);
+    return result;
+}
+
+void TastNodeBase::SimplifyTree()
+{
+}
+
+void TastNodeBase::RestoreColumnPrefix()
+{
+}
+
+void TastNodeBase::GetReferencedDatasources(TastNodesList &AList)
+{
+}
+
+void TastNodeBase::GetReferencedColumns(TastNodesList &AList)
+{
+}
+
+bool TastNodeBase::ReplaceReferencesToDatasource(TastNodeBase *fsFrom, TastNodeBase *fsTo,
+                                                 TvxWideStringDictionary *AFieldRenames)
+{
+    return false;
+}
+
+void TastNodeBase::RemoveFieldsReferencingDatasource(TastNodeBase *fs)
+{
+    TastFieldsList *fields = fASTFieldsList.get();
+    for (int i = 0; i < fields->Count(); ++i) {
+        TastNodeBase *child = fields->GetASTFields(i)->Node();
+        if (!child)
+            continue;
+        TastNodesList refs;
+        child->GetReferencedDatasourcesRecursive(refs);
+        if (refs.contains(fs))
+            FreeField(i);
+    }
+}
+
+void TastNodeBase::GetMyChildren(TastNodesList &AList)
+{
+    TastFieldsList *fields = fASTFieldsList.get();
+    if (!fields)
+        return;
+    for (int i = 0; i < fields->Count(); ++i)
+        if (TastNodeBase *child = fields->GetASTFields(i)->Node())
+            AList.append(child);
+}
+
+void TastNodeBase::GetMyChildrenRecursive(TastNodesList &AList, bool ALookAtSubqueries)
+{
+    TastNodesList children;
+    GetMyChildren(children);
+    AList.append(children);
+    for (TastNodeBase *child : children) {
+        if (!ALookAtSubqueries && child->ClassType().InheritsFrom("TSQLSubSelectStatement"))
+            continue;
+        child->GetMyChildrenRecursive(AList, ALookAtSubqueries);
+    }
+}
+
+void TastNodeBase::TraverseASTTreeDepthFirst(const TastTraverseProc &ATraverseProc)
+{
+    TastNodesList children;
+    GetMyChildren(children);
+    for (TastNodeBase *child : children) {
+        ATraverseProc(child);
+        child->TraverseASTTreeDepthFirst(ATraverseProc);
+    }
+}
+
+void TastNodeBase::TraverseASTTreeSiblingFirst(const TastTraverseProc &ATraverseProc)
+{
+    TastNodesList children;
+    GetMyChildren(children);
+    for (TastNodeBase *child : children)
+        ATraverseProc(child);
+    for (TastNodeBase *child : children)
+        child->TraverseASTTreeDepthFirst(ATraverseProc);
+}
+
+void TastNodeBase::GetReferencedDatasourcesRecursive(TastNodesList &l)
+{
+    GetReferencedDatasources(l);
+    TastNodesList children;
+    GetMyChildren(children);
+    for (TastNodeBase *child : children)
+        child->GetReferencedDatasourcesRecursive(l);
+}
+
+void TastNodeBase::GetReferencedColumnsRecursive(TastNodesList &l)
+{
+    GetReferencedColumns(l);
+    TastNodesList children;
+    GetMyChildren(children);
+    for (TastNodeBase *child : children)
+        child->GetReferencedColumnsRecursive(l);
+}
+
+bool TastNodeBase::ReplaceReferencesToDatasourceRecursive(TastNodeBase *fsFrom, TastNodeBase *fsTo,
+                                                          TvxWideStringDictionary *AFieldRenames)
+{
+    bool result = ReplaceReferencesToDatasource(fsFrom, fsTo, AFieldRenames);
+    TastNodesList children;
+    GetMyChildren(children);
+    for (TastNodeBase *child : children) {
+        if (child == fsFrom)
+            continue;
+        if (child->ReplaceReferencesToDatasourceRecursive(fsFrom, fsTo, AFieldRenames))
+            result = true;
+    }
+    return result;
+}
+
+bool TastNodeBase::RemoveReferencesToDatasource(TastNodeBase *fs)
+{
+    TastNodesList children;
+    GetMyChildren(children);
+    for (TastNodeBase *child : children)
+        child->RemoveReferencesToDatasource(fs);
+    RemoveFieldsReferencingDatasource(fs);
+    TastNodesList refs;
+    GetReferencedDatasourcesRecursive(refs);
+    return !refs.contains(fs);
+}
+
+void TastNodeBase::SimplifyTreeRecursive()
+{
+    SimplifyTree();
+    TastNodesList children;
+    GetMyChildren(children);
+    for (TastNodeBase *child : children)
+        child->SimplifyTreeRecursive();
+}
+
+void TastNodeBase::RestoreColumnPrefixRecursive(bool ARestore)
+{
+    if (ARestore)
+        RestoreColumnPrefix();
+    TastNodesList children;
+    GetMyChildren(children);
+    for (TastNodeBase *child : children)
+        child->RestoreColumnPrefixRecursive(true);
+}
+
+// ---------------------------------------------------------------------------
+// TastExtender
+
+VX_AST_DEFINE_CLASS(TastExtender)
+
+bool TastExtender::EditNodeProps(TastNode *ANode, void *AParam)
+{
+    return ANode->DoEditProps(ANode, AParam);
+}
+
+void TastExtender::BuildSQLForNode(TastNode *n, TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+{
+    n->BuildSQLDirect(Builder, Format);
+}
+
+void TastExtender::BuildChildSQL(TastNode *ANode, TSQLBuilder *Builder, bool AddSpace,
+                                 TSQLBuilderSelectFormat *Format)
+{
+    if (!ANode)
+        return;
+    ANode->BuildSQL(Builder, Format);
+    if (AddSpace)
+        Builder->Space(3);
+}
+
+void TastExtender::BuildOpenSubQueryBracket(TSQLBuilder *Builder, TSQLBuilderSelectFormat *OuterFormat,
+                                            TSQLBuilderSelectFormat *InnerFormat)
+{
+    const bool dynamicIndents = TSQLBuilder::IsDynamicIndentsBuilder(Builder);
+    const int pos = Builder->SavePosition();
+    if (dynamicIndents)
+        Builder->AddIndent(0, pos);
+    else
+        Builder->AddIndent(OuterFormat->IndentGlobal(), -1);
+    Builder->WriteSymbol(QStringLiteral("("));
+    if (dynamicIndents)
+        Builder->AddIndent(1.0, -1);
+    else
+        Builder->AddIndent(InnerFormat->IndentGlobal(), -1);
+    if (InnerFormat->SubqueryTextFromNewLine())
+        Builder->NewLine();
+}
+
+void TastExtender::BuildCloseSubQueryBracket(TSQLBuilder *Builder, TSQLBuilderSelectFormat *InnerFormat)
+{
+    Builder->EndIndent();
+    if (InnerFormat->SubqueryTextFromNewLine())
+        Builder->NewLine();
+    Builder->WriteSymbol(QStringLiteral(")"));
+    Builder->EndIndent();
+}
+
+// ---------------------------------------------------------------------------
+// TastNode
+
+VX_AST_DEFINE_CLASS(TastNode)
+
+void TastNode::RegisterASTFields(TastFieldsList *AList)
+{
+    inherited::RegisterASTFields(AList);
+    AList->Add(&fExtender, &TastNode::StaticClass());
+}
+
+void TastNode::AfterConstruction()
+{
+    inherited::AfterConstruction();
+    AttachExtender();
+    fNodeRegistrationIndex = SQLContext()->RegisterAstNode(this);
+}
+
+void TastNode::BeforeDestruction()
+{
+    if (fNodeRegistrationIndex >= 0) {
+        SQLContext()->UnregisterAstNode(this, fNodeRegistrationIndex);
+        fNodeRegistrationIndex = -1;
+    }
+    inherited::BeforeDestruction();
+}
+
+bool TastNode::DoEditProps(TastNode *ANode, void *AParam)
+{
+    return false;
+}
+
+void TastNode::AttachExtender()
+{
+    const TastNodeClass *extenderClass = nullptr;
+    if (TvxBaseSyntaxProvider *provider = SQLContext()->SyntaxProvider())
+        extenderClass = provider->FindExtenderClass(&ClassType(), true);
+
+    if (!extenderClass) {
+        fExtender.Set(nullptr);
+        return;
+    }
+    TastExtender *old = fExtender.get();
+    if (!old) {
+        fExtender.Set(static_cast<TastExtender *>(extenderClass->Create(SQLContext())));
+        return;
+    }
+    if (&old->ClassType() == extenderClass)
+        return;
+    std::unique_ptr<TastNodeBase> fresh(extenderClass->Create(SQLContext()));
+    fresh->Assign(old);
+    fExtender.Set(static_cast<TastExtender *>(fresh.release()));
+}
+
+void TastNode::SyntaxProviderChanged()
+{
+    AttachExtender();
+}
+
+void TastNode::BuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+{
+    Builder->DoBeginBuildSQLForNode(this);
+    try {
+        if (TastExtender *extender = Extender())
+            extender->BuildSQLForNode(this, Builder, Format);
+        else
+            BuildSQLDirect(Builder, Format);
+    } catch (...) {
+        Builder->DoEndBuildSQLForNode(this);
+        throw;
+    }
+    Builder->DoEndBuildSQLForNode(this);
+}
+
+void TastNode::BuildSQLDirect(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+{
+}
+
+QString TastNode::SimpleSQL(TSQLBuilder *ASQLBuilder)
+{
+    {
+        TSQLBuildScope build(ASQLBuilder);
+        BuildSQL(ASQLBuilder, ASQLBuilder->MainQueryFormat());
+    }
+    return ASQLBuilder->Result();
+}
+
+void TastNode::BuildSQLSubQuery(TastNode *ASubQuery, TSQLBuilder *Builder, TSQLBuilderSelectFormat *SubQueryFormat,
+                                TSQLBuilderSelectFormat *Format)
+{
+    const bool dynamicIndents = TSQLBuilder::IsDynamicIndentsBuilder(Builder);
+    const int pos = Builder->SavePosition();
+    if (dynamicIndents)
+        Builder->AddIndent(0, pos);
+    // The LATERAL prefix of a sub-select statement is written by that class
+    // itself (its BuildLateral) once it exists in this layer.
+    Builder->WriteSymbol(QStringLiteral("("));
+    if (dynamicIndents)
+        Builder->AddIndent(1.0, -1);
+    else
+        Builder->AddIndent(SubQueryFormat->IndentGlobal(), -1);
+    if (SubQueryFormat->SubqueryTextFromNewLine())
+        Builder->NewLine();
+    BuildChildSQL(ASubQuery, Builder, false, SubQueryFormat);
+    Builder->EndIndent();
+    if (SubQueryFormat->SubqueryTextFromNewLine())
+        Builder->NewLine();
+    Builder->WriteSymbol(QStringLiteral(")"));
+    if (dynamicIndents)
+        Builder->EndIndent();
+}
+
+bool TastNode::EditProps(void *Param)
+{
+    std::unique_ptr<TastNode> copy(Clone(SQLContext()));
+    bool take;
+    if (TastExtender *extender = Extender())
+        take = extender->EditNodeProps(copy.get(), Param);
+    else
+        take = DoEditProps(copy.get(), Param);
+    if (take)
+        Assign(copy.get());
+    return take;
+}
+
+// ---------------------------------------------------------------------------
+// TastNodeVisitor
+
+void TastNodeVisitor::Visit(TastNodeBase *ARoot, TastNodeVisitorParam *AParam)
+{
+    VisitNode(ARoot, nullptr, AParam);
+}
+
+void TastNodeVisitor::VisitNode(TastNodeBase *ANode, TastNodeBase *AParent, TastNodeVisitorParam *AParentParam)
+{
+    std::unique_ptr<TastNodeVisitorParam> param(CreateParam(ANode, AParent, AParentParam));
+    try {
+        BeforeChildren(ANode, param.get(), AParent, AParentParam);
+        std::unique_ptr<TastNodesList> children(GetChildren(ANode, param.get(), AParent, AParentParam));
+        if (children)
+            for (TastNodeBase *child : *children)
+                VisitNode(child, ANode, param.get());
+    } catch (...) {
+        AfterChildren(ANode, param.get(), AParent, AParentParam);
+        throw;
+    }
+    AfterChildren(ANode, param.get(), AParent, AParentParam);
+}
+
+TastNodesList *TastNodeVisitor::GetChildren(TastNodeBase *ANode, TastNodeVisitorParam *AParam,
+                                            TastNodeBase *AParent, TastNodeVisitorParam *AParentParam)
+{
+    auto *result = new TastNodesList;
+    ANode->GetMyChildren(*result);
+    return result;
+}
+
+void TastNodeVisitor::BeforeChildren(TastNodeBase *ANode, TastNodeVisitorParam *AParam, TastNodeBase *AParent,
+                                     TastNodeVisitorParam *AParentParam)
+{
+}
+
+void TastNodeVisitor::AfterChildren(TastNodeBase *ANode, TastNodeVisitorParam *AParam, TastNodeBase *AParent,
+                                    TastNodeVisitorParam *AParentParam)
+{
+}

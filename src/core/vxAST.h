@@ -1,0 +1,502 @@
+#pragma once
+// Syntax-tree node base.
+//
+// Every part of a parsed or generated SQL statement is a node. Nodes are plain
+// C++ objects (not QObjects). Three base classes carry the generic machinery:
+//
+//   TastNodeBase  the child-field table, copy, clone, walks
+//   TastExtender  a dialect's way of writing a node (attached to a node)
+//   TastNode      every node class; owns its extender, is registered in its
+//                 SQL context while it lives
+//
+// Declaring a node class
+// ----------------------
+//   class TMyNode : public TastNode
+//   {
+//       VX_AST_CLASS(TMyNode, TastNode)
+//   public:
+//       TastChild<TastNode> Left;            // owned child slots
+//       TastChild<TastTokenKeyword> Op;
+//       int Flags = 0;                        // plain data
+//       void BuildSQLDirect(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
+//   protected:
+//       void RegisterASTFields(TastFieldsList *AList) override
+//       {
+//           inherited::RegisterASTFields(AList);
+//           AList->Add(&Left, &StaticClass());
+//           AList->Add(&Op, &StaticClass());
+//       }
+//       void DoConditionalAssign(TastNodeBase *ASource, const TvxConditionalCloneCallback &ACallback,
+//                                const TvxConditionalCloneMappingCallback &AMappingCallback,
+//                                TastGarbage &AGarbage) override;   // only for plain data
+//       void Init(int AFlags) { Flags = AFlags; }                  // optional creation arguments
+//   };
+// and in the .cpp file:
+//   VX_AST_DEFINE_CLASS(TMyNode)
+//
+// Creating: TMyNode::Create(ctx) or TMyNode::Create(ctx, 3) (extra arguments go
+// to an Init overload of the class, run after the node is fully set up). The
+// factory constructs the object, registers its child fields, attaches the
+// dialect's extender and registers the node in its context; nothing virtual
+// runs from a constructor. Freeing: delete node. A node owns every node in its
+// child slots (and the items of its lists); freeing a node frees its subtree.
+//
+// Copying: ConditionalAssign/Assign clone the source's children first and only
+// then swap them in, so a node may be assigned from a node of its own subtree.
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "platform/Exception.h"
+
+class TvxBaseSQLContext;
+class TSQLBuilder;
+class TSQLBuilderSelectFormat;
+class TvxWideStringDictionary;
+class TastNodeBase;
+class TastExtender;
+class TastNode;
+
+// ---------------------------------------------------------------------------
+// Class records
+
+// What a class reference is for node classes: the class name, the parent class
+// and the virtual constructor. One static record per node class.
+class TastNodeClass
+{
+public:
+    using TFactory = TastNodeBase *(*)(TvxBaseSQLContext *ASQLContext);
+
+    TastNodeClass(const char *AName, const TastNodeClass *AParent, TFactory AFactory);
+    TastNodeClass(const TastNodeClass &) = delete;
+    TastNodeClass &operator=(const TastNodeClass &) = delete;
+
+    QString Name() const { return QString::fromLatin1(fName); }
+    const char *RawName() const { return fName; }
+    const TastNodeClass *Parent() const { return fParent; }
+    bool IsAbstract() const { return fFactory == nullptr; }
+
+    // True for this class and every descendant of AClass.
+    bool InheritsFrom(const TastNodeClass *AClass) const;
+    bool InheritsFrom(const TastNodeClass &AClass) const { return InheritsFrom(&AClass); }
+    // The same test by class name (for classes that live in later layers).
+    bool InheritsFrom(const char *AClassName) const;
+    // Inheritance steps from this class up to AAncestor (0 for the class
+    // itself), or -1 when AAncestor is not an ancestor.
+    int DistanceTo(const TastNodeClass *AAncestor) const;
+
+    // The virtual constructor: a new, fully set up instance in ASQLContext.
+    TastNodeBase *Create(TvxBaseSQLContext *ASQLContext) const;
+
+private:
+    const char *fName;
+    const TastNodeClass *fParent;
+    TFactory fFactory;
+};
+
+using TastNodeClassRef = const TastNodeClass *;
+using TastExtenderClass = const TastNodeClass *;
+
+// ---------------------------------------------------------------------------
+// Child slots and the child-field table
+
+// An owned child slot of a node. The slot itself does not free its node: the
+// owning node frees every registered slot (last to first) when it is freed.
+class TastChildBase
+{
+public:
+    TastNodeBase *Node() const { return fNode; }
+    bool IsAssigned() const { return fNode != nullptr; }
+
+    // Stores ANode and frees the node held before (when it is another one).
+    void SetNode(TastNodeBase *ANode);
+    // Takes the node out of the slot without freeing it.
+    TastNodeBase *ExtractNode()
+    {
+        TastNodeBase *result = fNode;
+        fNode = nullptr;
+        return result;
+    }
+
+protected:
+    TastChildBase() = default;
+    ~TastChildBase() = default;
+    TastChildBase(const TastChildBase &) = delete;
+    TastChildBase &operator=(const TastChildBase &) = delete;
+
+private:
+    friend class TastNodeBase;
+    TastNodeBase *fNode = nullptr;
+};
+
+// A typed child slot; declare one member per child and register it in
+// RegisterASTFields.
+template <class T>
+class TastChild : public TastChildBase
+{
+public:
+    TastChild() = default;
+    T *get() const { return static_cast<T *>(Node()); }
+    T *operator->() const { return get(); }
+    operator T *() const { return get(); }
+    // Stores AValue (the node takes it over) and frees the old child.
+    void Set(T *AValue) { SetNode(AValue); }
+    // Takes the child out without freeing it.
+    T *Extract() { return static_cast<T *>(ExtractNode()); }
+};
+
+// The per-node registry of child slots: entry i is the address of a slot and
+// the class that registered it.
+class TastFieldsList
+{
+public:
+    TastFieldsList();
+
+    // Appends a slot; returns its index.
+    int Add(TastChildBase *AField, const TastNodeClass *AType);
+    int Count() const { return static_cast<int>(fFields.size()); }
+    int Capacity() const { return static_cast<int>(fFields.capacity()); }
+
+    TastChildBase *GetASTFields(int i) const;
+    void SetASTFields(int i, TastChildBase *v);
+    const TastNodeClass *GetASTTypes(int i) const;
+    void SetASTTypes(int i, const TastNodeClass *v);
+
+private:
+    std::vector<TastChildBase *> fFields;
+    std::vector<const TastNodeClass *> fTypes;
+};
+
+// ---------------------------------------------------------------------------
+// Callbacks
+
+// The filter of a filtered clone: true keeps (and clones) a child. It is also
+// asked about empty (nil) slots.
+using TvxConditionalCloneCallback = std::function<bool(TastNodeBase *ANode)>;
+// Told of every source node and its clone (children before their parent).
+using TvxConditionalCloneMappingCallback = std::function<void(TastNodeBase *AFrom, TastNodeBase *ATo)>;
+using TastTraverseProc = std::function<void(TastNodeBase *Sender)>;
+
+using TastNodesList = QList<TastNodeBase *>;
+
+// Nodes replaced while a node is being copied. They are freed only when the
+// copy is complete, so the source may live inside what is replaced.
+class TastGarbage
+{
+public:
+    TastGarbage() = default;
+    ~TastGarbage();
+    TastGarbage(const TastGarbage &) = delete;
+    TastGarbage &operator=(const TastGarbage &) = delete;
+
+    void Add(TastNodeBase *ANode)
+    {
+        if (ANode)
+            fNodes.push_back(ANode);
+    }
+
+private:
+    std::vector<TastNodeBase *> fNodes;
+};
+
+// ---------------------------------------------------------------------------
+// Creation machinery
+
+// The object actually allocated for a node of class T: its destructor runs
+// first, while the object is still complete, and starts the destruction
+// (unregistering from the context) before any class frees its parts.
+template <class T>
+class TastNodeFinal final : public T
+{
+public:
+    explicit TastNodeFinal(TvxBaseSQLContext *ASQLContext) : T(ASQLContext) {}
+    ~TastNodeFinal() override { this->BeforeDestruction(); }
+};
+
+class TastNodeFactory
+{
+public:
+    template <class T, class... TArgs>
+    static T *New(TvxBaseSQLContext *ASQLContext, TArgs &&...AArgs)
+    {
+        T *node = new TastNodeFinal<T>(ASQLContext);
+        try {
+            node->AfterConstruction();
+            if constexpr (sizeof...(TArgs) > 0)
+                node->Init(std::forward<TArgs>(AArgs)...);
+        } catch (...) {
+            delete node;
+            throw;
+        }
+        return node;
+    }
+};
+
+// Declares the class record, the factory and the typed clone of a node or
+// extender class. Put it first in the class body.
+#define VX_AST_CLASS(AClass, AParent) \
+public: \
+    using inherited = AParent; \
+    static const TastNodeClass &StaticClass(); \
+    const TastNodeClass &ClassType() const override { return AClass::StaticClass(); } \
+    template <class... TArgs> \
+    static AClass *Create(TvxBaseSQLContext *ASQLContext, TArgs &&...AArgs) \
+    { \
+        return TastNodeFactory::New<AClass>(ASQLContext, std::forward<TArgs>(AArgs)...); \
+    } \
+    AClass *Clone(TvxBaseSQLContext *ASQLContext) { return static_cast<AClass *>(this->CloneInto(ASQLContext)); } \
+\
+protected: \
+    using AParent::AParent; \
+    friend class TastNodeFactory; \
+    template <class> \
+    friend class TastNodeFinal; \
+\
+private:
+
+// Defines the class record of a class declared with VX_AST_CLASS.
+#define VX_AST_DEFINE_CLASS(AClass) \
+    const TastNodeClass &AClass::StaticClass() \
+    { \
+        static const TastNodeClass sClass(#AClass, &AClass::inherited::StaticClass(), \
+                                          [](TvxBaseSQLContext *ASQLContext) -> TastNodeBase * { \
+                                              return AClass::Create(ASQLContext); \
+                                          }); \
+        return sClass; \
+    }
+
+// The same for a class that is never instantiated itself.
+#define VX_AST_DEFINE_ABSTRACT_CLASS(AClass) \
+    const TastNodeClass &AClass::StaticClass() \
+    { \
+        static const TastNodeClass sClass(#AClass, &AClass::inherited::StaticClass(), nullptr); \
+        return sClass; \
+    }
+
+// ---------------------------------------------------------------------------
+// TastNodeBase
+
+class TastNodeBase
+{
+public:
+    virtual ~TastNodeBase();
+    TastNodeBase(const TastNodeBase &) = delete;
+    TastNodeBase &operator=(const TastNodeBase &) = delete;
+
+    static const TastNodeClass &StaticClass();
+    virtual const TastNodeClass &ClassType() const = 0;
+    QString ClassName() const { return ClassType().Name(); }
+    bool InheritsFrom(const TastNodeClass &AClass) const { return ClassType().InheritsFrom(&AClass); }
+
+    TvxBaseSQLContext *SQLContext() const { return fSQLContext; }
+    // Untyped reference for the caller's use; not owned, copied by assignment.
+    void *Data = nullptr;
+
+    // The child-field table (nil once destruction has freed it).
+    TastFieldsList *ASTFieldsList() const { return fASTFieldsList.get(); }
+    // True until destruction has freed the child-field table.
+    bool IsAlive() const { return fASTFieldsList != nullptr; }
+
+    // Copies ASource (which must not be nil) into this node: the same as
+    // ConditionalAssign (ASource, no filter, no mapping).
+    void Assign(TastNodeBase *ASource);
+    // The generic copy: data, then every registered child slot pairwise
+    // (same index, same declaring class), each replaced by a clone of the
+    // source's child (filtered and mapped when callbacks are given); then what
+    // the subclasses copy (DoConditionalAssign). The source may be part of
+    // this node's own subtree.
+    void ConditionalAssign(TastNodeBase *ASource, const TvxConditionalCloneCallback &ACallback,
+                           const TvxConditionalCloneMappingCallback &AMappingCallback);
+
+    // A deep copy in ASQLContext.
+    TastNodeBase *Clone(TvxBaseSQLContext *ASQLContext) { return CloneInto(ASQLContext); }
+    virtual TastNodeBase *CloneInto(TvxBaseSQLContext *ASQLContext);
+    // A filtered deep copy: a new node of the same class in ASQLContext,
+    // ConditionalAssign (self, callbacks), then AMappingCallback (self, copy).
+    virtual TastNodeBase *ConditionalClone(TvxBaseSQLContext *ASQLContext,
+                                           const TvxConditionalCloneCallback &ACallback,
+                                           const TvxConditionalCloneMappingCallback &AMappingCallback);
+
+    // Per-node hooks; the base does nothing.
+    virtual void SimplifyTree();
+    virtual void RestoreColumnPrefix();
+    // Adds the FROM sources / column references that the node itself
+    // references; the base adds none.
+    virtual void GetReferencedDatasources(TastNodesList &AList);
+    virtual void GetReferencedColumns(TastNodesList &AList);
+    // Replaces references to fsFrom by fsTo in the node itself; true when
+    // something changed. The base returns false.
+    virtual bool ReplaceReferencesToDatasource(TastNodeBase *fsFrom, TastNodeBase *fsTo,
+                                               TvxWideStringDictionary *AFieldRenames);
+    // Frees every child slot whose subtree references fs.
+    virtual void RemoveFieldsReferencingDatasource(TastNodeBase *fs);
+
+    // Appends the direct children (non-nil registered slots in registration
+    // order; list nodes add their items).
+    virtual void GetMyChildren(TastNodesList &AList);
+    // Appends the direct children as one block, then each child's
+    // descendants; a sub-query is listed but entered only when
+    // ALookAtSubqueries is true.
+    void GetMyChildrenRecursive(TastNodesList &AList, bool ALookAtSubqueries);
+
+    // Walks; the start node itself is never reported.
+    void TraverseASTTreeDepthFirst(const TastTraverseProc &ATraverseProc);
+    void TraverseASTTreeSiblingFirst(const TastTraverseProc &ATraverseProc);
+
+    void GetReferencedDatasourcesRecursive(TastNodesList &l);
+    void GetReferencedColumnsRecursive(TastNodesList &l);
+    bool ReplaceReferencesToDatasourceRecursive(TastNodeBase *fsFrom, TastNodeBase *fsTo,
+                                                TvxWideStringDictionary *AFieldRenames);
+    bool RemoveReferencesToDatasource(TastNodeBase *fs);
+    void SimplifyTreeRecursive();
+    void RestoreColumnPrefixRecursive(bool ARestore);
+
+protected:
+    explicit TastNodeBase(TvxBaseSQLContext *ASQLContext);
+
+    // Registers the class's child slots: every override calls the inherited
+    // one first, then AList->Add once per slot it declares, in declaration
+    // order, with &StaticClass() as the declaring class.
+    virtual void RegisterASTFields(TastFieldsList *AList);
+    // Copies what a subclass holds beyond its registered slots. Every
+    // override calls the inherited one first. Nodes it replaces go to
+    // AGarbage (freed when the whole copy is done), never freed directly.
+    virtual void DoConditionalAssign(TastNodeBase *ASource, const TvxConditionalCloneCallback &ACallback,
+                                     const TvxConditionalCloneMappingCallback &AMappingCallback,
+                                     TastGarbage &AGarbage);
+
+    // Runs once after construction (the factory calls it): creates the
+    // child-field table and registers the slots. Overrides call the
+    // inherited one first.
+    virtual void AfterConstruction();
+    // Runs first in destruction, while the object is complete.
+    virtual void BeforeDestruction();
+
+    // Frees the child in slot i and empties the slot.
+    void FreeField(int i);
+
+private:
+    friend class TastNodeFactory;
+    template <class>
+    friend class TastNodeFinal;
+
+    std::unique_ptr<TastFieldsList> fASTFieldsList;
+    TvxBaseSQLContext *fSQLContext;
+};
+
+// ---------------------------------------------------------------------------
+// TastExtender
+
+class TastExtender : public TastNodeBase
+{
+    VX_AST_CLASS(TastExtender, TastNodeBase)
+
+public:
+    // Asks ANode to edit itself (its DoEditProps).
+    virtual bool EditNodeProps(TastNode *ANode, void *AParam);
+    // Writes node n the extender's way; the base calls n's BuildSQLDirect.
+    virtual void BuildSQLForNode(TastNode *n, TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format);
+
+    // ANode's BuildSQL, then (when AddSpace) Builder->Space (3); a nil node
+    // writes nothing.
+    static void BuildChildSQL(TastNode *ANode, TSQLBuilder *Builder, bool AddSpace,
+                              TSQLBuilderSelectFormat *Format);
+    // The bracket pair of a sub-query written by extenders.
+    static void BuildOpenSubQueryBracket(TSQLBuilder *Builder, TSQLBuilderSelectFormat *OuterFormat,
+                                         TSQLBuilderSelectFormat *InnerFormat);
+    static void BuildCloseSubQueryBracket(TSQLBuilder *Builder, TSQLBuilderSelectFormat *InnerFormat);
+};
+
+// ---------------------------------------------------------------------------
+// TastNode
+
+class TastNode : public TastExtender
+{
+    VX_AST_CLASS(TastNode, TastExtender)
+
+public:
+    TastExtender *Extender() const { return fExtender.get(); }
+    int NodeRegistrationIndex() const { return fNodeRegistrationIndex; }
+
+    // The node's own property editor hook; true when the edited copy is to
+    // be taken over. The base returns false.
+    virtual bool DoEditProps(TastNode *ANode, void *AParam);
+    // Finds and attaches the dialect's extender for the node's class.
+    virtual void AttachExtender();
+    // Called by the SQL context on every live node after its syntax
+    // provider changed; the base re-attaches the extender.
+    virtual void SyntaxProviderChanged();
+    // Writes the node through Builder: the extender's BuildSQLForNode when
+    // there is one, else BuildSQLDirect, between the builder's node hooks.
+    virtual void BuildSQL(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format);
+    // The node's own SQL; the base writes nothing.
+    virtual void BuildSQLDirect(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format);
+
+    // The node's SQL text written with ASQLBuilder in one build.
+    QString SimpleSQL(TSQLBuilder *ASQLBuilder);
+    // Writes a bracketed sub-query.
+    void BuildSQLSubQuery(TastNode *ASubQuery, TSQLBuilder *Builder, TSQLBuilderSelectFormat *SubQueryFormat,
+                          TSQLBuilderSelectFormat *Format);
+    // Edits a clone (through the extender when there is one); the node takes
+    // the clone's content when the editor says so. True when it did.
+    bool EditProps(void *Param);
+
+protected:
+    void RegisterASTFields(TastFieldsList *AList) override;
+    void AfterConstruction() override;
+    void BeforeDestruction() override;
+
+private:
+    TastChild<TastExtender> fExtender;
+    int fNodeRegistrationIndex = -1;
+};
+
+// ---------------------------------------------------------------------------
+// TastNodeVisitor
+
+// The parameter object a visitor makes per node; the walker frees it.
+class TastNodeVisitorParam
+{
+public:
+    virtual ~TastNodeVisitorParam() = default;
+};
+
+class TastNodeVisitor
+{
+public:
+    virtual ~TastNodeVisitor() = default;
+
+    // VisitNode (ARoot, nil, AParam).
+    void Visit(TastNodeBase *ARoot, TastNodeVisitorParam *AParam);
+    // CreateParam, BeforeChildren, the children (each visited), AfterChildren
+    // (also when the earlier steps raise); the parameter and the child list
+    // are freed in every case.
+    void VisitNode(TastNodeBase *ANode, TastNodeBase *AParent, TastNodeVisitorParam *AParentParam);
+
+protected:
+    // A new list of ANode's children; the walker frees it.
+    virtual TastNodesList *GetChildren(TastNodeBase *ANode, TastNodeVisitorParam *AParam, TastNodeBase *AParent,
+                                       TastNodeVisitorParam *AParentParam);
+    // The parameter object for ANode (may be nil); the walker frees it.
+    virtual TastNodeVisitorParam *CreateParam(TastNodeBase *ANode, TastNodeBase *AParent,
+                                              TastNodeVisitorParam *AParentParam) = 0;
+    virtual void BeforeChildren(TastNodeBase *ANode, TastNodeVisitorParam *AParam, TastNodeBase *AParent,
+                                TastNodeVisitorParam *AParentParam);
+    virtual void AfterChildren(TastNodeBase *ANode, TastNodeVisitorParam *AParam, TastNodeBase *AParent,
+                               TastNodeVisitorParam *AParentParam);
+};
+
+// ---------------------------------------------------------------------------
+// Helpers
+
+// dynamic_cast for nodes, null-safe.
+template <class T>
+T *vxNodeCast(TastNodeBase *ANode)
+{
+    return dynamic_cast<T *>(ANode);
+}
