@@ -1,0 +1,97 @@
+#pragma once
+// References to FROM sources: the name of a database object (a FROM object's
+// or table function's name, the t of t.*) and a column reference.
+//
+// After column binding each reference is bound to the FROM source it names
+// (Datasource) and the part of its name that named the source is gone; from
+// then on the source decides how the reference is qualified in the output
+// (its alias, its name, the alternate name, prefix skipping):
+//
+//   FROM Orders o ... o.ID   is held as ID bound to the source "Orders o"
+//                            and written o.ID; renaming the alias to x makes
+//                            it x.ID without touching the column.
+//
+// RestoreColumnPrefix puts the qualifying parts back (o.ID, db.dbo.T.c) and
+// unbinds, so that the tree can be bound anew.
+
+#include <QList>
+#include <QString>
+
+#include "core/vxQualifiedName.h"
+
+class TSQLFromSource;
+class TvxMetadataField;
+
+// ---------------------------------------------------------------------------
+// TSQLDatabaseObject
+
+class TSQLDatabaseObject : public TSQLQualifiedName
+{
+    VX_AST_CLASS(TSQLDatabaseObject, TSQLQualifiedName)
+
+public:
+    ~TSQLDatabaseObject() override;
+
+    // The FROM source this name is bound to, or nil (not owned).
+    TSQLFromSource *Datasource = nullptr;
+
+    // True when the name is its source's own name (a FROM object's FromObj,
+    // a table function's Name).
+    bool IsOwnNameOfDatasource() const;
+
+    void RestoreColumnPrefix() override;
+    void GetReferencedDatasources(TastNodesList &AList) override;
+    bool ReplaceReferencesToDatasource(TastNodeBase *fsFrom, TastNodeBase *fsTo,
+                                       TvxWideStringDictionary *AFieldRenames) override;
+    void BuildSQLDirect(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
+    void BuildQualifiedNameNames(TSQLBuilder *ABuilder, TSQLBuilderSelectFormat *AFormat) override;
+    void GetAllTokensToCompare(QList<TastToken *> &AList) override;
+
+    // The object name with its database and schema prefixes, each skipped as
+    // the builder's ObjectPrefixSkipping and the catalog's defaults say.
+    void BuildQualifiedNameNamesFull(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format);
+
+protected:
+    void DoConditionalAssign(TastNodeBase *ASource, const TvxConditionalCloneCallback &ACallback,
+                             const TvxConditionalCloneMappingCallback &AMappingCallback,
+                             TastGarbage &AGarbage) override;
+};
+
+// ---------------------------------------------------------------------------
+// TSQLObjectColumn
+
+class TSQLObjectColumn : public TSQLQualifiedName
+{
+    VX_AST_CLASS(TSQLObjectColumn, TSQLQualifiedName)
+
+public:
+    ~TSQLObjectColumn() override;
+
+    // The FROM source this column is bound to, or nil (not owned).
+    TSQLFromSource *Datasource = nullptr;
+    // The column carries the outer-join marker "(+)".
+    bool OuterJoin = false;
+
+    // The node's own copy of the bound catalog field, or nil. Setting another
+    // field copies it (the column never points into the catalog); nil frees
+    // the copy.
+    TvxMetadataField *MetadataField() const { return fMetadataField; }
+    void SetMetadataField(TvxMetadataField *AValue);
+
+    void RestoreColumnPrefix() override;
+    void GetReferencedDatasources(TastNodesList &AList) override;
+    void GetReferencedColumns(TastNodesList &AList) override;
+    bool ReplaceReferencesToDatasource(TastNodeBase *fsFrom, TastNodeBase *fsTo,
+                                       TvxWideStringDictionary *AFieldRenames) override;
+    void BuildSQLDirect(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
+    void BuildQualifiedNameNames(TSQLBuilder *ABuilder, TSQLBuilderSelectFormat *AFormat) override;
+    void GetAllTokensToCompare(QList<TastToken *> &AList) override;
+
+protected:
+    void DoConditionalAssign(TastNodeBase *ASource, const TvxConditionalCloneCallback &ACallback,
+                             const TvxConditionalCloneMappingCallback &AMappingCallback,
+                             TastGarbage &AGarbage) override;
+
+private:
+    TvxMetadataField *fMetadataField = nullptr;
+};
