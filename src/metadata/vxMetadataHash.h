@@ -1,0 +1,89 @@
+#pragma once
+// The name hash of the catalog: buckets of objects by object name and by
+// alternate name, so that look-ups do not depend on the catalog's size.
+//
+// The hash value of a text is computed over its upper-cased UTF-16 code
+// units (h = rotl(h, 2) xor unit), so names that differ only in letter case
+// share a bucket and the SQL context's comparison decides between them. An
+// object sits in the bucket of its own object name (part 0 of a full name);
+// empty names go to the last bucket.
+
+#include <QList>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+#include "metadata/vxMetadataObjects.h"
+
+class TvxMetadataObjectHash;
+
+class TvxMetadataObjectHashBucket
+{
+public:
+    explicit TvxMetadataObjectHashBucket(TvxMetadataObjectHash *AOwner) : fOwner(AOwner) {}
+
+    TvxMetadataObjectHash *Owner() const { return fOwner; }
+    void Add(TvxMetadataObject *AMetadataObject) { fItems.append(AMetadataObject); }
+    // Removes the first occurrence.
+    void Remove(TvxMetadataObject *AMetadataObject);
+    void Clear() { fItems.clear(); }
+    TvxMetadataObject *GetItems(int AIndex) const { return fItems.at(AIndex); }
+    TvxMetadataObject *Items(int AIndex) const { return fItems.at(AIndex); }
+    int Count() const { return static_cast<int>(fItems.size()); }
+
+private:
+    TvxMetadataObjectHash *fOwner;
+    QList<TvxMetadataObject *> fItems;
+};
+
+class TvxMetadataObjectHash
+{
+public:
+    explicit TvxMetadataObjectHash(quint32 ABuckets);
+    ~TvxMetadataObjectHash();
+    TvxMetadataObjectHash(const TvxMetadataObjectHash &) = delete;
+    TvxMetadataObjectHash &operator=(const TvxMetadataObjectHash &) = delete;
+
+    // The hash value of a text (see the file comment).
+    static quint32 CalcHash(const QString &AText);
+
+    quint32 BucketsCount() const { return fBucketsCount; }
+    // The index of the bucket of a text, an identifier (last bucket when
+    // empty) or a qualified name (its part 0; last bucket without parts).
+    quint32 BucketIndexOf(const QString &AText) const;
+    quint32 BucketIndexOf(TastTokenIdentifier *AIdentifier) const;
+    quint32 BucketIndexOf(TSQLQualifiedName *AName) const;
+    // The bucket at AIndex, made when first needed.
+    TvxMetadataObjectHashBucket *GetBucket(quint32 AIndex);
+    // The bucket at AIndex when it has been made, else nil.
+    TvxMetadataObjectHashBucket *PeekBucket(quint32 AIndex) const;
+    // Number of buckets made so far.
+    int CalcUsedBuckets() const;
+
+    // Only for an object that stands in its container's list.
+    void AddByName(TvxMetadataObject *AMetadataObject);
+    void AddByAltName(TvxMetadataObject *AMetadataObject);
+    void RemoveByName(TvxMetadataObject *AMetadataObject);
+    void RemoveByAltName(TvxMetadataObject *AMetadataObject);
+    void ReHashByName(TvxMetadataObject *AMetadataObject);
+    void ReHashByAltName(TvxMetadataObject *AMetadataObject);
+    // Empties every bucket made so far; the objects' bucket records stay.
+    void Clear();
+
+    TvxMetadataObject *FindByName(TastTokenIdentifier *AName, TastTokenIdentifier *ASchema,
+                                  TSQLQualifiedName *ADatabase);
+    TvxMetadataObject *FindByNameAndClass(TastTokenIdentifier *AName, TastTokenIdentifier *ASchema,
+                                          TSQLQualifiedName *ADatabase, TvxMetadataObjectClass AObjectClass);
+    TvxMetadataObject *FindByFullName(TSQLQualifiedName *AFullName);
+    TvxMetadataObject *FindByFullNameAndClass(TSQLQualifiedName *AFullName, TvxMetadataObjectClass AObjectClass);
+    TvxMetadataObject *FindByAltName(TvxBaseSQLContext *ASQLContext, TastTokenIdentifier *AAltName);
+    TvxMetadataObject *FindByAltNameAndClass(TvxBaseSQLContext *ASQLContext, TastTokenIdentifier *AAltName,
+                                             TvxMetadataObjectClass AObjectClass);
+
+private:
+    bool IsInContainer(TvxMetadataObject *AMetadataObject) const;
+
+    quint32 fBucketsCount;
+    std::vector<std::unique_ptr<TvxMetadataObjectHashBucket>> fBuckets;
+};
