@@ -1,0 +1,213 @@
+#include "core/vxConditionHelpers.h"
+
+#include "core/vxASTExprServices.h"
+#include "core/vxASTLogical.h"
+#include "core/vxSQLContext.h"
+
+namespace {
+
+TSQLExpressionLogicalCollection *AsCollection(TSQLExpressionItem *AItem)
+{
+    return dynamic_cast<TSQLExpressionLogicalCollection *>(AItem);
+}
+
+TSQLExpressionNot *AsNot(TSQLExpressionItem *AItem)
+{
+    return dynamic_cast<TSQLExpressionNot *>(AItem);
+}
+
+bool IsOrGroup(TSQLExpressionItem *AItem)
+{
+    return dynamic_cast<TSQLExpressionOr *>(UnwrapBrackets(AItem)) != nullptr;
+}
+
+// Replaces the bracketed operand at AIndex by what the brackets hold; the
+// emptied bracket nodes are freed with the slot.
+void StripBracketsAt(TSQLExpressionLogicalCollection *AGroup, int AIndex)
+{
+    TSQLExpressionItem *item = AGroup->Items(AIndex);
+    if (!dynamic_cast<TSQLExpressionBrackets *>(item))
+        return;
+    if (!UnwrapBrackets(item))
+        return; // empty brackets: nothing to take out
+    AGroup->SetItems(AIndex, ExtractFromBrackets(item));
+}
+
+void StripAndGroup(TSQLExpressionLogicalCollection *AGroup)
+{
+    for (int i = 0; i < AGroup->Count(); ++i)
+        if (AGroup->Items(i) && !IsOrGroup(AGroup->Items(i)))
+            StripBracketsAt(AGroup, i);
+}
+
+void StripOrGroup(TSQLExpressionLogicalCollection *AGroup)
+{
+    for (int i = 0; i < AGroup->Count(); ++i) {
+        if (!AGroup->Items(i))
+            continue;
+        StripBracketsAt(AGroup, i);
+        if (auto *andGroup = dynamic_cast<TSQLExpressionAnd *>(AGroup->Items(i)))
+            StripAndGroup(andGroup);
+    }
+}
+
+} // namespace
+
+TSQLExpressionItem *UnwrapBrackets(TSQLExpressionItem *ANode)
+{
+    while (auto *brackets = dynamic_cast<TSQLExpressionBrackets *>(ANode))
+        ANode = brackets->LExpression;
+    return ANode;
+}
+
+TSQLExpressionItem *ExtractFromBrackets(TSQLExpressionItem *ANode)
+{
+    TSQLExpressionBrackets *innermost = nullptr;
+    while (auto *brackets = dynamic_cast<TSQLExpressionBrackets *>(ANode)) {
+        innermost = brackets;
+        ANode = brackets->LExpression;
+    }
+    if (innermost)
+        return innermost->LExpression.Extract();
+    return ANode;
+}
+
+TSQLExpressionOperatorBinary *UnwrapBinaryOperator(TSQLExpressionItem *ANode)
+{
+    return dynamic_cast<TSQLExpressionOperatorBinary *>(UnwrapBrackets(ANode));
+}
+
+bool IsSameExpressionSQL(TSQLExpressionItem *A, TSQLExpressionItem *B)
+{
+    if (!A && !B)
+        return true;
+    if (!A || !B)
+        return false;
+    VX_ASSERT(A->SQLContext() != nullptr && A->SQLContext() == B->SQLContext());
+    TSQLBuilder *builder = A->SQLContext()->SQLBuilderExpressionForServer();
+    return A->SimpleSQL(builder) == B->SimpleSQL(builder);
+}
+
+TSQLExpressionItem *RemoveBooleanConstantComparisons(TSQLExpressionItem *AItem)
+{
+    VX_ASSERT(AItem != nullptr);
+    if (auto *group = AsCollection(AItem)) {
+        for (int i = group->Count() - 1; i >= 0; --i) {
+            TSQLExpressionItem *item = group->Extract(i);
+            if (!item)
+                continue;
+            if (TSQLExpressionItem *r = RemoveBooleanConstantComparisons(item))
+                group->Insert(i, r);
+        }
+        return group;
+    }
+    if (AsNot(AItem) || dynamic_cast<TSQLExpressionBrackets *>(AItem)) {
+        auto *single = static_cast<TSQLExpressionExpressionItem *>(AItem);
+        if (single->LExpression)
+            single->LExpression.Set(RemoveBooleanConstantComparisons(single->LExpression.Extract()));
+        return AItem;
+    }
+    auto *binary = dynamic_cast<TSQLExpressionOperatorBinary *>(AItem);
+    if (!binary || !binary->LExpression)
+        return AItem;
+    TSQLExpressionItem *left = binary->LExpression;
+    if (!vxExprServices::IsUniversalExpressions(binary->SQLContext()) && !left->IsLogical() &&
+        !dynamic_cast<TSQLExpressionParameter *>(left))
+        return AItem;
+    if (binary->OperatorName() != QLatin1String("="))
+        return AItem;
+    auto *constant = dynamic_cast<TSQLExpressionConstant *>(binary->RExpression.get());
+    if (!constant || constant->Count() != 1)
+        return AItem;
+    auto *keyword = dynamic_cast<TastTokenKeyword *>(constant->Items(0));
+    if (!keyword)
+        return AItem;
+    const QString word = keyword->Token().toUpper();
+    if (word != QLatin1String("TRUE") && word != QLatin1String("FALSE"))
+        return AItem;
+    const bool isTrue = word == QLatin1String("TRUE");
+    binary->LExpression.Extract();
+    delete binary;
+    if (isTrue)
+        return left;
+    return TSQLExpressionNot::Create(left->SQLContext(), left);
+}
+
+TSQLExpressionItem *NormalizeLogicalExpression(TSQLExpressionItem *ANode)
+{
+    TSQLExpressionItem *top = UnwrapBrackets(ANode);
+    if (!AsNot(top) && !AsCollection(top))
+        return ANode;
+
+    TSQLExpressionItem *node = ANode;
+
+    // NOT NOT x -> x
+    for (;;) {
+        auto *outer = AsNot(UnwrapBrackets(node));
+        if (!outer)
+            break;
+        auto *inner = AsNot(UnwrapBrackets(outer->LExpression));
+        if (!inner)
+            break;
+        TSQLExpressionItem *operand = inner->LExpression.Extract();
+        delete node;
+        node = operand;
+        if (!node)
+            return nullptr;
+    }
+
+    // NOT (a AND b) -> NOT a OR NOT b; NOT (a OR b) -> NOT a AND NOT b
+    if (auto *notNode = AsNot(UnwrapBrackets(node))) {
+        if (auto *group = AsCollection(UnwrapBrackets(notNode->LExpression))) {
+            TSQLExpressionLogicalCollection *dual;
+            if (dynamic_cast<TSQLExpressionAnd *>(group))
+                dual = TSQLExpressionOr::Create(group->SQLContext());
+            else
+                dual = TSQLExpressionAnd::Create(group->SQLContext());
+            dual->TakeItemsFrom(group, true);
+            delete node;
+            node = dual;
+        }
+    }
+
+    auto *collection = AsCollection(node);
+    if (!collection)
+        return node;
+
+    // Flatten: normalise every operand; merge groups of the same kind (also
+    // when bracketed: brackets around a group of the same kind carry no
+    // meaning) and groups of at most one operand.
+    for (int i = collection->Count() - 1; i >= 0; --i) {
+        TSQLExpressionItem *item = collection->Extract(i);
+        if (!item)
+            continue;
+        auto *inner = AsCollection(UnwrapBrackets(item));
+        if (item != inner && inner && &inner->ClassType() == &collection->ClassType()) {
+            TSQLExpressionItem *unwrapped = ExtractFromBrackets(item);
+            delete item;
+            item = unwrapped;
+        }
+        TSQLExpressionItem *r = NormalizeLogicalExpression(item);
+        if (!r)
+            continue;
+        auto *sub = AsCollection(r);
+        if (sub && (&sub->ClassType() == &collection->ClassType() || sub->Count() <= 1)) {
+            int at = i;
+            while (sub->Count() > 0)
+                collection->Insert(at++, sub->Extract(0));
+            delete sub;
+        } else {
+            collection->Insert(i, r);
+        }
+    }
+    if (collection->Count() == 0) {
+        delete collection;
+        return nullptr;
+    }
+
+    if (dynamic_cast<TSQLExpressionOr *>(collection))
+        StripOrGroup(collection);
+    else
+        StripAndGroup(collection);
+    return collection;
+}

@@ -1,0 +1,30 @@
+#pragma once
+// Canonical shapes of conditions: no double negation, no NOT over an AND/OR
+// group, no nested groups of the same kind, no brackets that carry no
+// meaning, no comparisons of a condition with TRUE or FALSE.
+//
+// The routines work in place on nodes the caller owns: they free the nodes
+// they drop and return the node that now stands for the condition.
+
+class TSQLExpressionItem;
+class TSQLExpressionOperatorBinary;
+
+// The first node below any chain of bracket nodes (ANode itself when it is
+// not a bracket node); nothing is changed.
+TSQLExpressionItem *UnwrapBrackets(TSQLExpressionItem *ANode);
+// The same walk; when brackets were passed, the innermost bracket node's
+// operand is detached and returned. The bracket nodes stay with the caller.
+TSQLExpressionItem *ExtractFromBrackets(TSQLExpressionItem *ANode);
+// UnwrapBrackets (ANode) when that is a binary operator, else nil.
+TSQLExpressionOperatorBinary *UnwrapBinaryOperator(TSQLExpressionItem *ANode);
+// True when both are nil, or both write the same SQL for the server (exact
+// comparison, letter case counts). Both must belong to the same context.
+bool IsSameExpressionSQL(TSQLExpressionItem *A, TSQLExpressionItem *B);
+// "c = TRUE" becomes c and "c = FALSE" becomes NOT c, throughout the
+// condition, when c is a condition (or a parameter, or the dialect takes any
+// expression as a truth value). Returns the node that replaces AItem.
+TSQLExpressionItem *RemoveBooleanConstantComparisons(TSQLExpressionItem *AItem);
+// Removes double negation, pushes NOT into AND/OR groups, flattens nested
+// groups of the same kind and strips needless brackets. Returns the node that
+// replaces ANode; nil when the condition became empty.
+TSQLExpressionItem *NormalizeLogicalExpression(TSQLExpressionItem *ANode);
