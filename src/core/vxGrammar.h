@@ -1,0 +1,196 @@
+#pragma once
+// Grammar tables: a dialect's grammar, written as text in the grammar
+// notation below, loaded once into rule tables with FIRST and FOLLOW sets
+// (bit sets over the dialect's token kinds). TvxGrammarParser interprets them.
+//
+// Notation (one rule a line; a line that starts with white space continues
+// the previous line; "#" starts a comment line):
+//
+//   [- ] name = body            (the name may be written in backticks)
+//   @set name = terminals...     a named token set, matched as one terminal
+//
+// In a body:
+//   KEYWORD          a bare word: a keyword of the dialect's token table
+//                    (upper case by convention, e.g. SELECT, END-EXEC);
+//                    a bare word that is no keyword names a rule, then a
+//                    token class or a token set
+//   "text"           a symbol of the token table
+//   *class name*     a token class (e.g. *identifier*, *quoted identifier*)
+//                    or a token set
+//   `name`           a rule; when no rule has that name, a token class or set
+//   A B              sequence
+//   ( A | B | ... )  alternatives, tried in the order written; records the
+//                    number of the alternative taken (from 0). A group with
+//                    one alternative is only grouping.
+//   A | B            at the top of a body: alternatives, as above
+//   [ X ]            option: records 1 when taken, 0 when skipped
+//   { X }            repetition, zero or more: 1 before each pass, 0 at the end
+//   ε                the empty alternative (records nothing itself)
+//   ?name            a predicate registered by the dialect: deletes ways. At
+//                    the start of an alternative or of the body of an option
+//                    or repetition it guards entry (tested before the
+//                    look-ahead); elsewhere it filters the ways at that point
+//   [ X ]~?name      guards the skip of an option: the skipping ways must pass
+//   { X }~?name      guards the exit of a repetition (each time ways leave it)
+//   [ X ]~< t... >   the skip (exit) is allowed only before one of the
+//   { X }~< t... >   listed terminals
+//
+// Every option, repetition and group of two or more alternatives is one
+// choice point. FIRST sets are computed from the grammar alone, ignoring
+// predicates. An alternative or option body that can match nothing is
+// entered when the next token can begin it or can follow it.
+
+#include "platform/Exception.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+class TvxBaseParser;
+class TvxTokenTable;
+class TvxWayPointsList;
+
+// Error in a grammar text; the message names the rule.
+class EvxGrammarError : public Exception
+{
+public:
+    using Exception::Exception;
+    QString ClassName() const override { return QStringLiteral("EvxGrammarError"); }
+};
+
+// A set of token kinds as bits.
+class TvxKindSet
+{
+public:
+    TvxKindSet() = default;
+    explicit TvxKindSet(int AKindCount) : fBits((AKindCount + 63) / 64, 0) {}
+
+    void Add(int AKind)
+    {
+        const size_t w = static_cast<size_t>(AKind) >> 6;
+        if (w >= fBits.size())
+            fBits.resize(w + 1, 0);
+        fBits[w] |= uint64_t(1) << (AKind & 63);
+    }
+    bool Contains(int AKind) const
+    {
+        if (AKind < 0)
+            return false;
+        const size_t w = static_cast<size_t>(AKind) >> 6;
+        return w < fBits.size() && ((fBits[w] >> (AKind & 63)) & 1u);
+    }
+    // Adds every kind of AOther; answers whether anything was new.
+    bool Unite(const TvxKindSet &AOther);
+    bool IsEmpty() const;
+    std::vector<int> Kinds() const;
+    const std::vector<uint64_t> &Bits() const { return fBits; }
+
+private:
+    std::vector<uint64_t> fBits;
+};
+
+// A predicate deletes ways from the list (it may look at the tokens after
+// each way and at the parser's settings, never at the ways' decisions) and
+// answers whether ways remain.
+using TvxGrammarPredicate = std::function<bool(TvxBaseParser &AParser, TvxWayPointsList &AWays)>;
+
+// Predicates of a dialect by name.
+class TvxPredicateTable
+{
+public:
+    void Register(const QString &AName, TvxGrammarPredicate APredicate);
+    const TvxGrammarPredicate *Find(const QString &AName) const;
+
+    // Ready-made predicates.
+    static TvxGrammarPredicate ExcludeSecondKinds(std::vector<int> AKinds);
+    static TvxGrammarPredicate ExcludeKinds(std::vector<int> AKinds);
+    static TvxGrammarPredicate FilterKinds(std::vector<int> AKinds);
+    // Keeps the ways only when ACondition answers true (a flag, a version bound).
+    static TvxGrammarPredicate When(std::function<bool(const TvxBaseParser &)> ACondition);
+
+private:
+    std::unordered_map<QString, TvxGrammarPredicate> fItems;
+};
+
+enum class TvxGrammarNodeType { Terminal, TokenSet, Rule, Sequence, Choice, Option, Repeat, Predicate };
+
+struct TvxGrammarNode
+{
+    TvxGrammarNodeType Type = TvxGrammarNodeType::Sequence;
+    int Kind = -1;      // Terminal: the token kind
+    int Index = -1;     // Rule: rule index; TokenSet: set index; Predicate: predicate index
+    int Line = 0;       // line of the grammar text (diagnostics)
+    std::vector<TvxGrammarNode> Children; // Sequence items; Choice alternatives; Option/Repeat: one body
+    // Predicates that guard entry (a Choice alternative, an Option or Repeat body).
+    std::vector<int> Guards;
+    // Option skip / Repeat exit guard.
+    std::vector<int> ExitGuards;
+    bool HasExitSet = false;
+    TvxKindSet ExitSet;
+
+    // Computed.
+    bool Nullable = false;
+    TvxKindSet First;
+    TvxKindSet Follow;
+    // Entry look-ahead (FIRST, with FOLLOW when the part can match nothing).
+    TvxKindSet Lookahead;
+    bool HasDecision() const
+    {
+        return Type == TvxGrammarNodeType::Choice || Type == TvxGrammarNodeType::Option ||
+               Type == TvxGrammarNodeType::Repeat;
+    }
+};
+
+struct TvxGrammarRule
+{
+    QString Name;
+    int Line = 0;
+    TvxGrammarNode Body;
+    TvxKindSet First;
+    TvxKindSet Follow;
+    bool Nullable = false;
+};
+
+class TvxGrammar
+{
+public:
+    // Loads and checks a grammar text. Raises EvxGrammarError naming the rule
+    // on an unknown rule, token or predicate, a repetition whose body can
+    // match nothing, left recursion or a malformed line.
+    TvxGrammar(const QString &AText, const TvxTokenTable &ATokens, const TvxPredicateTable &APredicates);
+    // Loads the text of a resource (":/GRAMMAR/NAME").
+    static std::unique_ptr<TvxGrammar> FromResource(const QString &AResourceName, const TvxTokenTable &ATokens,
+                                                    const TvxPredicateTable &APredicates);
+
+    int RuleCount() const { return static_cast<int>(fRules.size()); }
+    const TvxGrammarRule &Rule(int AIndex) const { return fRules[AIndex]; }
+    int RuleIndex(const QString &AName) const; // -1 when unknown
+    const TvxKindSet &TokenSet(int AIndex) const { return fSets[AIndex]; }
+    const TvxGrammarPredicate &Predicate(int AIndex) const { return fPredicates[AIndex]; }
+    QString PredicateName(int AIndex) const { return fPredicateNames[AIndex]; }
+    int KindCount() const { return fKindCount; }
+
+    // Filters the skip of every option and the exit of every repetition by
+    // the tokens that can follow it (on by default; never changes a result).
+    bool AutoFollow() const { return fAutoFollow; }
+    void SetAutoFollow(bool AValue) { fAutoFollow = AValue; }
+
+private:
+    friend class TvxGrammarLoader;
+    void Compute();
+    void Validate();
+
+    std::vector<TvxGrammarRule> fRules;
+    std::unordered_map<QString, int> fRuleIndex;
+    std::vector<TvxKindSet> fSets;
+    std::unordered_map<QString, int> fSetIndex;
+    std::vector<TvxGrammarPredicate> fPredicates;
+    std::vector<QString> fPredicateNames;
+    int fKindCount = 3;
+    bool fAutoFollow = true;
+};

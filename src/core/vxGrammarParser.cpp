@@ -1,0 +1,614 @@
+#include "core/vxGrammarParser.h"
+
+#include <algorithm>
+
+using NT = TvxGrammarNodeType;
+
+// --- TvxConcreteNode ----------------------------------------------------------
+
+const TvxConcreteNode *TvxConcreteNode::FindChild(const QString &ARule, int ANth) const
+{
+    const int r = fGrammar->RuleIndex(ARule);
+    for (const auto &c : fChildren)
+        if (c->fRule == r && ANth-- == 0)
+            return c.get();
+    return nullptr;
+}
+
+bool TvxConcreteNode::HasTokenKind(int AKind) const
+{
+    for (int t : fTokens)
+        if (fScanner->GetToken(t)->kind() == AKind)
+            return true;
+    return false;
+}
+
+QString TvxConcreteNode::Dump() const
+{
+    QString s = RuleName();
+    if (fAlternative >= 0)
+        s += QLatin1Char('/') + QString::number(fAlternative);
+    s += QLatin1Char('(');
+    bool first = true;
+    for (const TItem &item : fItems) {
+        if (!first)
+            s += QLatin1Char(' ');
+        first = false;
+        s += item.IsToken() ? fScanner->GetToken(item.TokenIndex)->val() : item.Node->Dump();
+    }
+    s += QLatin1Char(')');
+    return s;
+}
+
+// --- TvxGrammarParser -----------------------------------------------------------
+
+namespace {
+
+const char *const kDefaultEntryRules[vxParseEntryCount] = {
+    "selectStatement",   "subSelectStatement", "dbObject",   "expression",     "selectItem",
+    "expressionLogical", "subTableSource",     "identifier", "expressionsList"};
+
+// Keeps the depth counter in step on every exit.
+struct TDepthGuard
+{
+    int &Depth;
+    explicit TDepthGuard(int &ADepth) : Depth(ADepth) { ++Depth; }
+    ~TDepthGuard() { --Depth; }
+};
+
+inline void AppendMove(TvxWayPointsList &ADst, TvxWayPointsList &ASrc)
+{
+    auto &d = ADst.Raw();
+    auto &s = ASrc.Raw();
+    if (d.empty()) {
+        d.swap(s);
+        return;
+    }
+    d.insert(d.end(), s.begin(), s.end());
+    s.clear(); // the references moved
+}
+
+} // namespace
+
+TvxGrammarParser::TvxGrammarParser(TvxBaseScanner *AScanner, TvxBaseSQLContext *ASQLContext,
+                                   const TvxGrammar &AGrammar, const TvxRuleBuilders *ABuilders)
+    : TvxBaseParser(AScanner, ASQLContext), fGrammar(AGrammar), fBuilders(ABuilders)
+{
+    for (int i = 0; i < vxParseEntryCount; ++i)
+        fEntryRules[i] = fGrammar.RuleIndex(QString::fromLatin1(kDefaultEntryRules[i]));
+    fRuleBuilders.assign(fGrammar.RuleCount(), nullptr);
+    if (fBuilders)
+        for (int r = 0; r < fGrammar.RuleCount(); ++r)
+            fRuleBuilders[r] = fBuilders->Find(fGrammar.Rule(r).Name);
+}
+
+TvxGrammarParser::~TvxGrammarParser()
+{
+    ResetMemo();
+}
+
+void TvxGrammarParser::SetEntryRule(TvxParseEntry AEntry, const QString &ARule)
+{
+    const int r = fGrammar.RuleIndex(ARule);
+    VX_ASSERT_MSG(r >= 0, QStringLiteral("unknown entry rule ") + ARule);
+    fEntryRules[static_cast<int>(AEntry)] = r;
+}
+
+void TvxGrammarParser::ParseSelectWayCalc(TvxWayPointsList &ways) { RuleWayCalc(EntryRule(TvxParseEntry::Select), ways); }
+void TvxGrammarParser::ParseSubQueryWayCalc(TvxWayPointsList &ways) { RuleWayCalc(EntryRule(TvxParseEntry::SubQuery), ways); }
+void TvxGrammarParser::ParseObjectNameWayCalc(TvxWayPointsList &ways) { RuleWayCalc(EntryRule(TvxParseEntry::ObjectName), ways); }
+void TvxGrammarParser::ParseExpressionWayCalc(TvxWayPointsList &ways) { RuleWayCalc(EntryRule(TvxParseEntry::Expression), ways); }
+void TvxGrammarParser::ParseSelectItemWayCalc(TvxWayPointsList &ways) { RuleWayCalc(EntryRule(TvxParseEntry::SelectItem), ways); }
+void TvxGrammarParser::ParseLogicalExpressionWayCalc(TvxWayPointsList &ways) { RuleWayCalc(EntryRule(TvxParseEntry::LogicalExpression), ways); }
+void TvxGrammarParser::ParseFromSourceWayCalc(TvxWayPointsList &ways) { RuleWayCalc(EntryRule(TvxParseEntry::FromSource), ways); }
+void TvxGrammarParser::ParseIdentifierWayCalc(TvxWayPointsList &ways) { RuleWayCalc(EntryRule(TvxParseEntry::Identifier), ways); }
+void TvxGrammarParser::ParseExpressionsListWayCalc(TvxWayPointsList &ways) { RuleWayCalc(EntryRule(TvxParseEntry::ExpressionsList), ways); }
+
+void TvxGrammarParser::RuleWayCalc(int ARule, TvxWayPointsList &ways)
+{
+    VX_ASSERT_MSG(ARule >= 0 && ARule < fGrammar.RuleCount(), QStringLiteral("the grammar has no such entry rule"));
+    if (ways.IsEmpty())
+        return;
+    RunRule(ARule, ways);
+}
+
+void TvxGrammarParser::RuleWayCalc(const QString &ARule, TvxWayPointsList &ways)
+{
+    RuleWayCalc(fGrammar.RuleIndex(ARule), ways);
+}
+
+void TvxGrammarParser::ResetMemo()
+{
+    fMemo.clear();
+    fMemoData.clear();
+    fMemoData.shrink_to_fit();
+}
+
+// --- first pass -------------------------------------------------------------------
+
+bool TvxGrammarParser::ApplyGuards(const std::vector<int> &AGuards, TvxWayPointsList &L)
+{
+    for (int g : AGuards) {
+        if (L.IsEmpty())
+            return false;
+        fGrammar.Predicate(g)(*this, L);
+    }
+    return !L.IsEmpty();
+}
+
+bool TvxGrammarParser::EnterPart(const TvxGrammarNode &APart, TvxWayPointsList &L)
+{
+    if (!ApplyGuards(APart.Guards, L))
+        return false;
+    return FilterWaysByKindBits(L, APart.Lookahead.Bits());
+}
+
+void TvxGrammarParser::ApplyExit(const TvxGrammarNode &ANode, TvxWayPointsList &L)
+{
+    if (L.IsEmpty())
+        return;
+    if (!ApplyGuards(ANode.ExitGuards, L))
+        return;
+    if (ANode.HasExitSet && !FilterWaysByKindBits(L, ANode.ExitSet.Bits()))
+        return;
+    if (fGrammar.AutoFollow())
+        FilterWaysByKindBits(L, ANode.Follow.Bits());
+}
+
+void TvxGrammarParser::Dedup(TvxWayPointsList &L)
+{
+    if (!fUseDedup || L.Count() < 2)
+        return;
+    if (++fStamp == 0) {
+        std::fill(fSeen.begin(), fSeen.end(), 0);
+        fStamp = 1;
+    }
+    L.KeepIf([this](PvxWayPoint w) {
+        const size_t idx = static_cast<size_t>(w->TokenNum + 1);
+        if (idx >= fSeen.size())
+            fSeen.resize(idx + 64, 0);
+        if (fSeen[idx] == fStamp)
+            return false;
+        fSeen[idx] = fStamp;
+        return true;
+    });
+}
+
+void TvxGrammarParser::RunChildren(const TvxGrammarNode &ASeq, TvxWayPointsList &L)
+{
+    for (const TvxGrammarNode &c : ASeq.Children) {
+        if (L.IsEmpty())
+            return;
+        Run(c, L);
+    }
+}
+
+void TvxGrammarParser::RunPart(const TvxGrammarNode &APart, TvxWayPointsList &L)
+{
+    if (APart.Type == NT::Sequence)
+        RunChildren(APart, L);
+    else
+        Run(APart, L);
+}
+
+void TvxGrammarParser::Run(const TvxGrammarNode &ANode, TvxWayPointsList &L)
+{
+    if (L.IsEmpty())
+        return;
+    switch (ANode.Type) {
+    case NT::Terminal:
+        Expect(L, ANode.Kind);
+        break;
+    case NT::TokenSet:
+        ExpectAny(L, fGrammar.TokenSet(ANode.Index).Bits());
+        break;
+    case NT::Rule:
+        RunRule(ANode.Index, L);
+        break;
+    case NT::Predicate:
+        fGrammar.Predicate(ANode.Index)(*this, L);
+        break;
+    case NT::Sequence:
+        if (ApplyGuards(ANode.Guards, L))
+            RunChildren(ANode, L);
+        break;
+    case NT::Choice:
+        RunChoice(ANode, L);
+        break;
+    case NT::Option:
+        RunOption(ANode, L);
+        break;
+    case NT::Repeat:
+        RunRepeat(ANode, L);
+        break;
+    }
+}
+
+void TvxGrammarParser::RunChoice(const TvxGrammarNode &ANode, TvxWayPointsList &L)
+{
+    TvxPooledWayList saved;
+    TvxPooledWayList result;
+    saved->MoveFrom(L);
+    const int n = static_cast<int>(ANode.Children.size());
+    for (int i = 0; i < n; ++i) {
+        const TvxGrammarNode &alt = ANode.Children[i];
+        L.CopyFrom(*saved);
+        if (!EnterPart(alt, L))
+            continue;
+        MarkWays(L, i);
+        RunPart(alt, L);
+        AppendMove(*result, L);
+    }
+    L.MoveFrom(*result);
+    Dedup(L);
+}
+
+void TvxGrammarParser::RunOption(const TvxGrammarNode &ANode, TvxWayPointsList &L)
+{
+    TvxPooledWayList skip;
+    skip->CopyFrom(L);
+    ApplyExit(ANode, *skip);
+    MarkWays(*skip, 0);
+    const TvxGrammarNode &body = ANode.Children[0];
+    if (EnterPart(body, L)) {
+        MarkWays(L, 1);
+        RunPart(body, L);
+    }
+    AppendMove(L, *skip);
+    Dedup(L);
+}
+
+void TvxGrammarParser::RunRepeat(const TvxGrammarNode &ANode, TvxWayPointsList &L)
+{
+    TvxPooledWayList done;
+    done->CopyFrom(L);
+    ApplyExit(ANode, *done);
+    MarkWays(*done, 0);
+    const TvxGrammarNode &body = ANode.Children[0];
+    const bool plainExit = ANode.ExitGuards.empty() && !ANode.HasExitSet && !fGrammar.AutoFollow();
+    while (!L.IsEmpty()) {
+        if (!EnterPart(body, L))
+            break;
+        MarkWays(L, 1);
+        RunPart(body, L);
+        if (L.IsEmpty())
+            break;
+        Dedup(L);
+        if (plainExit) {
+            AddMarkedWays(*done, L, 0);
+        } else {
+            TvxPooledWayList exits;
+            exits->CopyFrom(L);
+            ApplyExit(ANode, *exits);
+            AddMarkedWays(*done, *exits, 0);
+        }
+    }
+    L.MoveFrom(*done);
+    Dedup(L);
+}
+
+void TvxGrammarParser::RunRuleBody(int ARule, TvxWayPointsList &L)
+{
+    Run(fGrammar.Rule(ARule).Body, L);
+}
+
+TvxGrammarParser::TMemoEntry &TvxGrammarParser::StoreMemo(uint64_t AKey, PvxWayPoint ARoot,
+                                                           const TvxWayPointsList &AResults)
+{
+    TMemoEntry &entry = fMemo[AKey];
+    entry.Results.reserve(AResults.Count());
+    std::vector<int> tmp;
+    for (int i = 0; i < AResults.Count(); ++i) {
+        tmp.clear();
+        for (PvxWayPoint p = AResults[i]; p != ARoot; p = p->Parent) {
+            VX_ASSERT(p);
+            tmp.push_back(p->Data);
+        }
+        TMemoResult r;
+        r.End = AResults[i]->TokenNum;
+        r.Offset = static_cast<int>(fMemoData.size());
+        r.Length = static_cast<int>(tmp.size());
+        fMemoData.insert(fMemoData.end(), tmp.rbegin(), tmp.rend());
+        entry.Results.push_back(r);
+    }
+    if (fWayPointLimit > 0 && static_cast<int64_t>(fMemoData.size()) > fWayPointLimit * 4)
+        RaiseTooComplex();
+    return entry;
+}
+
+void TvxGrammarParser::Graft(const TMemoEntry &AEntry, int AResult, PvxWayPoint AWay, TvxWayPointsList &AOut)
+{
+    const TMemoResult &r = AEntry.Results[AResult];
+    if (r.Length == 0) {
+        // The rule made no decision: the way itself moves on.
+        AWay->TokenNum = r.End;
+        AOut.Add(AWay);
+        return;
+    }
+    PvxWayPoint p = AWay;
+    for (int i = 0; i < r.Length; ++i)
+        p = NewWay(p, fMemoData[r.Offset + i]);
+    p->TokenNum = r.End;
+    AOut.Add(p);
+}
+
+void TvxGrammarParser::SortKey(const TvxGrammarNode &ANode, const int *&ACursor, std::vector<int> &AKey) const
+{
+    // The order of two ways after a construct is decided by the construct's
+    // own decision, then by what it ran last, then by their earlier order.
+    switch (ANode.Type) {
+    case NT::Terminal:
+    case NT::TokenSet:
+    case NT::Predicate:
+        break;
+    case NT::Rule:
+        SortKey(fGrammar.Rule(ANode.Index).Body, ACursor, AKey);
+        break;
+    case NT::Sequence: {
+        std::vector<std::vector<int>> parts(ANode.Children.size());
+        for (size_t i = 0; i < ANode.Children.size(); ++i)
+            SortKey(ANode.Children[i], ACursor, parts[i]);
+        for (size_t i = parts.size(); i-- > 0;)
+            AKey.insert(AKey.end(), parts[i].begin(), parts[i].end());
+        break;
+    }
+    case NT::Choice: {
+        const int d = *ACursor++;
+        AKey.push_back(d);
+        SortKey(ANode.Children[d], ACursor, AKey);
+        break;
+    }
+    case NT::Option: {
+        const int d = *ACursor++;
+        AKey.push_back(d == 1 ? 0 : 1);
+        if (d == 1)
+            SortKey(ANode.Children[0], ACursor, AKey);
+        break;
+    }
+    case NT::Repeat: {
+        std::vector<std::vector<int>> passes;
+        while (*ACursor++ == 1) {
+            passes.emplace_back();
+            SortKey(ANode.Children[0], ACursor, passes.back());
+        }
+        AKey.push_back(static_cast<int>(passes.size()));
+        for (size_t i = passes.size(); i-- > 0;)
+            AKey.insert(AKey.end(), passes[i].begin(), passes[i].end());
+        break;
+    }
+    }
+}
+
+void TvxGrammarParser::RunRule(int ARule, TvxWayPointsList &L)
+{
+    TDepthGuard depth(fDepth);
+    if (fMaxDepth > 0 && fDepth > fMaxDepth)
+        RaiseTooComplex();
+    if (!fUseMemo) {
+        RunRuleBody(ARule, L);
+        return;
+    }
+    auto keyOf = [ARule](PvxWayPoint w) {
+        return (static_cast<uint64_t>(ARule) << 32) | static_cast<uint32_t>(w->TokenNum + 1);
+    };
+    if (L.Count() == 1) {
+        PvxWayPoint w = L[0];
+        const uint64_t key = keyOf(w);
+        auto it = fMemo.find(key);
+        if (it != fMemo.end()) {
+            TvxPooledWayList out;
+            RetainWayPoint(w); // L's hold goes when L is replaced
+            for (int i = 0; i < static_cast<int>(it->second.Results.size()); ++i)
+                Graft(it->second, i, w, *out);
+            L.MoveFrom(*out);
+            ReleaseWayPoint(w);
+            return;
+        }
+        RetainWayPoint(w);
+        try {
+            RunRuleBody(ARule, L);
+            StoreMemo(key, w, L);
+        } catch (...) {
+            ReleaseWayPoint(w);
+            throw;
+        }
+        ReleaseWayPoint(w);
+        return;
+    }
+
+    // Several ways: take each way's results from the memo (running the rule
+    // for positions not seen yet), then merge them in the order that running
+    // the rule on the whole list gives.
+    struct TSource
+    {
+        PvxWayPoint Way;
+        const TMemoEntry *Entry;
+        TvxWayPointsList *Fresh; // results of a run just made, or nullptr
+    };
+    std::vector<TSource> sources;
+    std::vector<TvxWayPointsList *> taken;
+    auto giveBack = [&] {
+        for (TvxWayPointsList *l : taken)
+            WayPointListsCache().Put(l);
+        for (const TSource &s : sources)
+            ReleaseWayPoint(s.Way);
+    };
+    try {
+        sources.reserve(L.Count());
+        for (int i = 0; i < L.Count(); ++i) {
+            PvxWayPoint w = L[i];
+            RetainWayPoint(w);
+            sources.push_back(TSource{w, nullptr, nullptr});
+        }
+        L.Clear();
+        for (TSource &s : sources) {
+            const uint64_t key = keyOf(s.Way);
+            auto it = fMemo.find(key);
+            if (it != fMemo.end()) {
+                s.Entry = &it->second;
+                continue;
+            }
+            TvxWayPointsList *run = WayPointListsCache().Get();
+            taken.push_back(run);
+            run->Add(s.Way);
+            RunRuleBody(ARule, *run);
+            s.Entry = &StoreMemo(key, s.Way, *run);
+            s.Fresh = run;
+        }
+        // Merge order.
+        struct TRef
+        {
+            int Source;
+            int Result;
+            std::vector<int> Key;
+        };
+        std::vector<TRef> refs;
+        int nonEmpty = 0;
+        for (int si = 0; si < static_cast<int>(sources.size()); ++si) {
+            const int count = static_cast<int>(sources[si].Entry->Results.size());
+            if (count)
+                ++nonEmpty;
+            for (int r = 0; r < count; ++r)
+                refs.push_back(TRef{si, r, {}});
+        }
+        if (nonEmpty > 1) {
+            for (TRef &ref : refs) {
+                const TMemoResult &mr = sources[ref.Source].Entry->Results[ref.Result];
+                const int *cursor = fMemoData.data() + mr.Offset;
+                SortKey(fGrammar.Rule(ARule).Body, cursor, ref.Key);
+            }
+            std::stable_sort(refs.begin(), refs.end(),
+                             [](const TRef &a, const TRef &b) { return a.Key < b.Key; });
+        }
+        for (const TRef &ref : refs) {
+            const TSource &s = sources[ref.Source];
+            if (s.Fresh)
+                L.Add(s.Fresh->Items(ref.Result));
+            else
+                Graft(*s.Entry, ref.Result, s.Way, L);
+        }
+    } catch (...) {
+        giveBack();
+        throw;
+    }
+    giveBack();
+    Dedup(L);
+}
+
+// --- second pass ------------------------------------------------------------------
+
+std::unique_ptr<TvxConcreteNode> TvxGrammarParser::Replay(int ARule)
+{
+    VX_ASSERT_MSG(ARule >= 0 && ARule < fGrammar.RuleCount(), QStringLiteral("the grammar has no such entry rule"));
+    return ReplayRule(ARule, 0);
+}
+
+std::unique_ptr<TvxConcreteNode> TvxGrammarParser::ReplayRule(int ARule, int ADepth)
+{
+    auto node = std::make_unique<TvxConcreteNode>(&fGrammar, Scanner, ARule);
+    const TvxGrammarNode &body = fGrammar.Rule(ARule).Body;
+    if (body.Type == NT::Choice) {
+        const int d = GetWayNode()->Data;
+        VX_ASSERT(d >= 0 && d < static_cast<int>(body.Children.size()));
+        node->fAlternative = d;
+        node->fDecisions.push_back(d);
+        ReplayNode(body.Children[d], *node);
+    } else {
+        ReplayNode(body, *node);
+    }
+    return node;
+}
+
+void TvxGrammarParser::ReplayNode(const TvxGrammarNode &ANode, TvxConcreteNode &AOut)
+{
+    switch (ANode.Type) {
+    case NT::Terminal:
+    case NT::TokenSet:
+        AdvanceToken();
+        AOut.fTokens.push_back(tnum);
+        AOut.fItems.push_back(TvxConcreteNode::TItem{tnum, nullptr});
+        break;
+    case NT::Rule: {
+        auto child = ReplayRule(ANode.Index, 0);
+        AOut.fItems.push_back(TvxConcreteNode::TItem{-1, child.get()});
+        AOut.fChildren.push_back(std::move(child));
+        break;
+    }
+    case NT::Predicate:
+        break;
+    case NT::Sequence:
+        for (const auto &c : ANode.Children)
+            ReplayNode(c, AOut);
+        break;
+    case NT::Choice: {
+        const int d = GetWayNode()->Data;
+        VX_ASSERT(d >= 0 && d < static_cast<int>(ANode.Children.size()));
+        AOut.fDecisions.push_back(d);
+        ReplayNode(ANode.Children[d], AOut);
+        break;
+    }
+    case NT::Option: {
+        const int d = GetWayNode()->Data;
+        AOut.fDecisions.push_back(d);
+        if (d == 1)
+            ReplayNode(ANode.Children[0], AOut);
+        break;
+    }
+    case NT::Repeat:
+        for (;;) {
+            const int d = GetWayNode()->Data;
+            AOut.fDecisions.push_back(d);
+            if (d != 1)
+                break;
+            ReplayNode(ANode.Children[0], AOut);
+        }
+        break;
+    }
+}
+
+std::unique_ptr<TvxConcreteNode> TvxGrammarParser::ParseTree(int ARule, const QString &AMessage,
+                                                            TvxParseErrorKind AKind)
+{
+    VX_ASSERT_MSG(ARule >= 0 && ARule < fGrammar.RuleCount(), QStringLiteral("the grammar has no such entry rule"));
+    ResetMemo();
+    fLastGoodToken = -1;
+    fWinningWay.clear();
+    PvxWayPoint root = NewWay(nullptr, 0);
+    RetainWayPoint(root);
+    struct TRootGuard
+    {
+        PvxWayPoint Root;
+        ~TRootGuard() { ReleaseWayPoint(Root); }
+    } rootGuard{root};
+    int bad = -1;
+    {
+        TvxPooledWayList ways;
+        ways->Add(root);
+        try {
+            RuleWayCalc(ARule, *ways);
+            Expect(*ways, vxTokenEof);
+        } catch (...) {
+            ResetMemo();
+            throw;
+        }
+        ResetMemo();
+        if (!ways->IsEmpty()) {
+            UnrollWay(ways->First());
+            fWinningWay = UnrollWayStr(ways->First());
+        } else {
+            bad = BadToken();
+        }
+    }
+    if (bad >= 0)
+        throw EvxSQLError(AMessage, Scanner->GetToken(bad), AKind);
+    GetWayNode(); // the root
+    auto tree = Replay(ARule);
+    return tree;
+}
+
+TastNode *TvxGrammarParser::Build(const TvxConcreteNode &ANode)
+{
+    const TvxRuleBuilder *b = fRuleBuilders[ANode.Rule()];
+    VX_ASSERT_MSG(b, QStringLiteral("no builder for rule ") + ANode.RuleName());
+    return (*b)(*this, ANode);
+}

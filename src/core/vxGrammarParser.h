@@ -1,0 +1,222 @@
+#pragma once
+// The grammar interpreter: runs a dialect's TvxGrammar as the parser's first
+// pass (way calculation) and replays the winning way into a generic concrete
+// tree, from which per-rule builders of the dialect make syntax-tree nodes.
+//
+// First pass, per construct (the order of the ways is the contract):
+//   token        Expect (way dies unless its next token has the kind and is
+//                not partial)
+//   rule         the rule's body on the same list
+//   ( A | B )    for each alternative in order: a copy of the incoming ways,
+//                its guards, its look-ahead, mark i, run; results appended in
+//                alternative order
+//   [ X ]        skip copy (exit guards) marked 0; the ways that pass X's
+//                guards and look-ahead marked 1 and run through X; taken ways
+//                first, then the skipping ones
+//   { X }        exit copy marked 0; then per pass: guards, look-ahead, mark 1,
+//                run X, append a copy of the survivors marked 0 to the exits;
+//                fewer passes first
+// Within one way list, a later way at the same token as an earlier one can
+// never win nor reach further, so such ways are dropped where lists merge.
+// A per-parse memo keeps what each rule produced from each start token, so a
+// rule runs once per position; results are grafted onto every way that calls
+// the rule there, in the order the plain interpretation gives.
+
+#include "core/vxGrammar.h"
+#include "core/vxParser.h"
+
+#include <QString>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+class TastNode;
+class TvxGrammarParser;
+
+// One rule as the second pass met it: the alternative taken (for a rule whose
+// body is a group of alternatives, else -1), every decision read inside the
+// rule itself, and its tokens and sub-rules in text order.
+class TvxConcreteNode
+{
+public:
+    struct TItem
+    {
+        int TokenIndex = -1;              // a token, or
+        TvxConcreteNode *Node = nullptr;  // a sub-rule
+        bool IsToken() const { return Node == nullptr; }
+    };
+
+    TvxConcreteNode(const TvxGrammar *AGrammar, TvxBaseScanner *AScanner, int ARule)
+        : fGrammar(AGrammar), fScanner(AScanner), fRule(ARule)
+    {
+    }
+
+    int Rule() const { return fRule; }
+    QString RuleName() const { return fGrammar->Rule(fRule).Name; }
+    int Alternative() const { return fAlternative; }
+    const std::vector<int> &Decisions() const { return fDecisions; }
+    const std::vector<TItem> &Items() const { return fItems; }
+
+    int ChildCount() const { return static_cast<int>(fChildren.size()); }
+    const TvxConcreteNode &Child(int AIndex) const { return *fChildren[AIndex]; }
+    // The first (or ANth) sub-rule named ARule; nullptr when none.
+    const TvxConcreteNode *FindChild(const QString &ARule, int ANth = 0) const;
+
+    int TokenCount() const { return static_cast<int>(fTokens.size()); }
+    // Scanner index of the ANth token of this rule itself.
+    int TokenIndex(int AIndex) const { return fTokens[AIndex]; }
+    const TvxToken *Token(int AIndex) const { return fScanner->GetToken(fTokens[AIndex]); }
+    QString TokenText(int AIndex) const { return Token(AIndex)->val(); }
+    bool HasTokenKind(int AKind) const;
+
+    // Readable form for diagnostics: rule/alternative(tokens and children).
+    QString Dump() const;
+
+private:
+    friend class TvxGrammarParser;
+    const TvxGrammar *fGrammar;
+    TvxBaseScanner *fScanner;
+    int fRule;
+    int fAlternative = -1;
+    std::vector<int> fDecisions;
+    std::vector<int> fTokens;
+    std::vector<std::unique_ptr<TvxConcreteNode>> fChildren;
+    std::vector<TItem> fItems;
+};
+
+// Per-rule builders of a dialect: rule name to a function that turns the
+// rule's concrete node into a syntax-tree node (or nullptr for rules whose
+// caller reads their tokens itself).
+using TvxRuleBuilder = std::function<TastNode *(TvxGrammarParser &AParser, const TvxConcreteNode &ANode)>;
+
+class TvxRuleBuilders
+{
+public:
+    void Register(const QString &ARule, TvxRuleBuilder ABuilder) { fItems[ARule] = std::move(ABuilder); }
+    const TvxRuleBuilder *Find(const QString &ARule) const
+    {
+        auto it = fItems.find(ARule);
+        return it == fItems.end() ? nullptr : &it->second;
+    }
+    const std::unordered_map<QString, TvxRuleBuilder> &Items() const { return fItems; }
+
+private:
+    std::unordered_map<QString, TvxRuleBuilder> fItems;
+};
+
+class TvxGrammarParser : public TvxBaseParser
+{
+public:
+    // The grammar and builders must outlive the parser (a dialect keeps them
+    // once per process). Entry rules default to selectStatement,
+    // subSelectStatement, dbObject, expression, selectItem,
+    // expressionLogical, subTableSource, identifier and expressionsList.
+    TvxGrammarParser(TvxBaseScanner *AScanner, TvxBaseSQLContext *ASQLContext, const TvxGrammar &AGrammar,
+                     const TvxRuleBuilders *ABuilders = nullptr);
+    ~TvxGrammarParser() override;
+
+    const TvxGrammar &Grammar() const { return fGrammar; }
+
+    void SetEntryRule(TvxParseEntry AEntry, const QString &ARule);
+    int EntryRule(TvxParseEntry AEntry) const { return fEntryRules[static_cast<int>(AEntry)]; }
+
+    // First-pass entries: each runs its entry rule.
+    void ParseSelectWayCalc(TvxWayPointsList &ways) override;
+    void ParseSubQueryWayCalc(TvxWayPointsList &ways) override;
+    void ParseObjectNameWayCalc(TvxWayPointsList &ways) override;
+    void ParseExpressionWayCalc(TvxWayPointsList &ways) override;
+    void ParseSelectItemWayCalc(TvxWayPointsList &ways) override;
+    void ParseLogicalExpressionWayCalc(TvxWayPointsList &ways) override;
+    void ParseFromSourceWayCalc(TvxWayPointsList &ways) override;
+    void ParseIdentifierWayCalc(TvxWayPointsList &ways) override;
+    void ParseExpressionsListWayCalc(TvxWayPointsList &ways) override;
+
+    // The first pass of one rule on a way list (a rule's "WayCalc").
+    void RuleWayCalc(int ARule, TvxWayPointsList &ways);
+    void RuleWayCalc(const QString &ARule, TvxWayPointsList &ways);
+
+    // Second pass: after UnrollWay and one GetWayNode for the root, replays
+    // the rule from the current way into a concrete tree.
+    std::unique_ptr<TvxConcreteNode> Replay(int ARule);
+    std::unique_ptr<TvxConcreteNode> ReplayEntry(TvxParseEntry AEntry) { return Replay(EntryRule(AEntry)); }
+
+    // The whole parse of one rule: first pass, end of text, winning way,
+    // second pass. Raises EvxSQLError(AMessage) at the bad token when no way
+    // reaches the end of the text.
+    std::unique_ptr<TvxConcreteNode> ParseTree(int ARule, const QString &AMessage,
+                                               TvxParseErrorKind AKind = ekInvalidSelectStatement);
+    std::unique_ptr<TvxConcreteNode> ParseEntryTree(TvxParseEntry AEntry, const QString &AMessage,
+                                                    TvxParseErrorKind AKind = ekInvalidSelectStatement)
+    {
+        return ParseTree(EntryRule(AEntry), AMessage, AKind);
+    }
+    // Decisions of the way that won the last ParseTree (root first).
+    const QString &WinningWay() const { return fWinningWay; }
+
+    // Runs the builder registered for the node's rule.
+    TastNode *Build(const TvxConcreteNode &ANode);
+
+    // Way-list merging and the memo (both on by default; neither changes a
+    // result, both keep ambiguous input linear).
+    bool UseDedup() const { return fUseDedup; }
+    void SetUseDedup(bool AValue) { fUseDedup = AValue; }
+    bool UseMemo() const { return fUseMemo; }
+    void SetUseMemo(bool AValue) { fUseMemo = AValue; }
+    // Nesting of rules one parse may reach; beyond it "statement too complex".
+    int MaxDepth() const { return fMaxDepth; }
+    void SetMaxDepth(int AValue) { fMaxDepth = AValue; }
+
+    // Forgets the memo (done at the start of every ParseTree; call it before
+    // a first pass that the caller drives itself).
+    void ResetMemo();
+
+private:
+    struct TMemoResult
+    {
+        int End;
+        int Offset;
+        int Length;
+    };
+    struct TMemoEntry
+    {
+        std::vector<TMemoResult> Results;
+    };
+
+    void Run(const TvxGrammarNode &ANode, TvxWayPointsList &L);
+    void RunChildren(const TvxGrammarNode &ASeq, TvxWayPointsList &L);
+    // Runs an alternative or a body whose guards were applied.
+    void RunPart(const TvxGrammarNode &APart, TvxWayPointsList &L);
+    bool ApplyGuards(const std::vector<int> &AGuards, TvxWayPointsList &L);
+    bool EnterPart(const TvxGrammarNode &APart, TvxWayPointsList &L);
+    void ApplyExit(const TvxGrammarNode &ANode, TvxWayPointsList &L);
+    void RunChoice(const TvxGrammarNode &ANode, TvxWayPointsList &L);
+    void RunOption(const TvxGrammarNode &ANode, TvxWayPointsList &L);
+    void RunRepeat(const TvxGrammarNode &ANode, TvxWayPointsList &L);
+    void RunRule(int ARule, TvxWayPointsList &L);
+    void RunRuleBody(int ARule, TvxWayPointsList &L);
+    void Dedup(TvxWayPointsList &L);
+
+    TMemoEntry &StoreMemo(uint64_t AKey, PvxWayPoint ARoot, const TvxWayPointsList &AResults);
+    void Graft(const TMemoEntry &AEntry, int AResult, PvxWayPoint AWay, TvxWayPointsList &AOut);
+    void SortKey(const TvxGrammarNode &ANode, const int *&ACursor, std::vector<int> &AKey) const;
+
+    void ReplayNode(const TvxGrammarNode &ANode, TvxConcreteNode &AOut);
+    std::unique_ptr<TvxConcreteNode> ReplayRule(int ARule, int ADepth);
+
+    const TvxGrammar &fGrammar;
+    const TvxRuleBuilders *fBuilders;
+    std::vector<const TvxRuleBuilder *> fRuleBuilders;
+    std::array<int, vxParseEntryCount> fEntryRules;
+    bool fUseDedup = true;
+    bool fUseMemo = true;
+    int fMaxDepth = 1500;
+    int fDepth = 0;
+    std::vector<uint32_t> fSeen;
+    uint32_t fStamp = 0;
+    std::unordered_map<uint64_t, TMemoEntry> fMemo;
+    std::vector<int> fMemoData;
+    QString fWinningWay;
+};

@@ -1,0 +1,561 @@
+#include "core/vxParser.h"
+
+#include "platform/Format.h"
+
+#include <QVariantList>
+
+#include <algorithm>
+
+// --- Localized texts ----------------------------------------------------------
+
+namespace {
+
+const QString kSection = QStringLiteral("Zentiq");
+
+// The one place that reads the parser's texts from the localizer.
+QString LocalizedText(const QString &AKey, const QString &ADefault)
+{
+    Q_UNUSED(AKey);
+    return ADefault;
+}
+
+} // namespace
+
+QString vxUnexpectedTokenAtText(const QString &AToken, int ALine, int ACol)
+{
+    const QString fmt = LocalizedText(QStringLiteral("vxQBUnexpectedTokenAt"),
+                                      QStringLiteral(" Unexpected token \"%0:s\" at line %1:d, pos %2:d"));
+    return Format(fmt, QVariantList{AToken, ALine, ACol});
+}
+
+QString vxUnexpectedTokenText(const QString &AToken)
+{
+    const QString fmt =
+        LocalizedText(QStringLiteral("vxQBUnexpectedToken"), QStringLiteral(" Unexpected token \"%s\""));
+    return Format(fmt, QVariantList{AToken});
+}
+
+QString vxStatementTooComplexText()
+{
+    return LocalizedText(QStringLiteral("vxQBStatementTooComplex"),
+                         QStringLiteral("The statement is too complex to parse."));
+}
+
+// --- Way points ---------------------------------------------------------------
+
+namespace {
+constexpr int kBlockSize = 4096;
+}
+
+TvxQBWayPointsCache::~TvxQBWayPointsCache()
+{
+    for (TvxWayPoint *b : fBlocks)
+        delete[] b;
+}
+
+PvxWayPoint TvxQBWayPointsCache::Get(PvxWayPoint AParent, int AData)
+{
+    TvxWayPoint *p;
+    if (fFree) {
+        p = fFree;
+        fFree = fFree->Parent;
+    } else {
+        if (fBlocks.empty() || fBlockUsed == kBlockSize) {
+            fBlocks.push_back(new TvxWayPoint[kBlockSize]);
+            fBlockUsed = 0;
+        }
+        p = &fBlocks.back()[fBlockUsed++];
+    }
+    p->Parent = AParent;
+    p->RefCount = 0;
+    p->Data = AData;
+    p->TokenNum = AParent ? AParent->TokenNum : -1;
+    if (AParent)
+        ++AParent->RefCount;
+    ++fLive;
+    return p;
+}
+
+void TvxQBWayPointsCache::Free(PvxWayPoint AItem)
+{
+    AItem->Parent = fFree;
+    AItem->RefCount = -1;
+    fFree = AItem;
+    --fLive;
+}
+
+void TvxQBWayPointsCache::Put(PvxWayPoint AItem)
+{
+    PvxWayPoint parent = AItem->Parent;
+    Free(AItem);
+    if (parent)
+        ReleaseWayPoint(parent);
+}
+
+TvxQBWayPointsCache &WayPointsCache()
+{
+    thread_local TvxQBWayPointsCache cache;
+    return cache;
+}
+
+void RetainWayPoint(PvxWayPoint AWayPoint)
+{
+    ++AWayPoint->RefCount;
+}
+
+void ReleaseWayPoint(PvxWayPoint AWayPoint)
+{
+    TvxQBWayPointsCache &cache = WayPointsCache();
+    PvxWayPoint p = AWayPoint;
+    while (p) {
+        if (p->RefCount > 1) {
+            --p->RefCount;
+            return;
+        }
+        PvxWayPoint parent = p->Parent;
+        cache.Free(p);
+        p = parent;
+    }
+}
+
+// --- TvxWayPointsList ---------------------------------------------------------
+
+int TvxWayPointsList::Add(PvxWayPoint AWayPoint)
+{
+    RetainWayPoint(AWayPoint);
+    fItems.push_back(AWayPoint);
+    return static_cast<int>(fItems.size()) - 1;
+}
+
+void TvxWayPointsList::Insert(int AIndex, PvxWayPoint AWayPoint)
+{
+    RetainWayPoint(AWayPoint);
+    fItems.insert(fItems.begin() + AIndex, AWayPoint);
+}
+
+void TvxWayPointsList::Delete(int AIndex)
+{
+    PvxWayPoint p = fItems[AIndex];
+    fItems.erase(fItems.begin() + AIndex);
+    ReleaseWayPoint(p);
+}
+
+void TvxWayPointsList::Clear()
+{
+    for (size_t i = fItems.size(); i-- > 0;)
+        ReleaseWayPoint(fItems[i]);
+    fItems.clear();
+}
+
+void TvxWayPointsList::CopyFrom(const TvxWayPointsList &ASrc)
+{
+    if (&ASrc == this)
+        return;
+    Clear();
+    fItems.reserve(ASrc.fItems.size());
+    for (PvxWayPoint p : ASrc.fItems)
+        Add(p);
+}
+
+void TvxWayPointsList::AddFrom(const TvxWayPointsList &ASrc)
+{
+    if (&ASrc == this)
+        return;
+    fItems.reserve(fItems.size() + ASrc.fItems.size());
+    for (PvxWayPoint p : ASrc.fItems)
+        if (p)
+            Add(p);
+}
+
+void TvxWayPointsList::MoveFrom(TvxWayPointsList &ASrc)
+{
+    if (&ASrc == this)
+        return;
+    Clear();
+    fItems.swap(ASrc.fItems);
+}
+
+void TvxWayPointsList::Replace(int AIndex, PvxWayPoint AWayPoint)
+{
+    RetainWayPoint(AWayPoint);
+    PvxWayPoint old = fItems[AIndex];
+    fItems[AIndex] = AWayPoint;
+    ReleaseWayPoint(old);
+}
+
+// --- TvxQBWayPointListsCache --------------------------------------------------
+
+TvxQBWayPointListsCache::~TvxQBWayPointListsCache()
+{
+    for (TvxWayPointsList *l : fPool)
+        delete l;
+}
+
+TvxWayPointsList *TvxQBWayPointListsCache::Get()
+{
+    if (fPool.empty())
+        return new TvxWayPointsList();
+    TvxWayPointsList *l = fPool.back();
+    fPool.pop_back();
+    return l;
+}
+
+void TvxQBWayPointListsCache::Put(TvxWayPointsList *AItem)
+{
+    if (!AItem)
+        return;
+    AItem->Clear();
+    if (std::find(fPool.begin() + (fPool.size() > 8 ? fPool.size() - 8 : 0), fPool.end(), AItem) != fPool.end())
+        return;
+    fPool.push_back(AItem);
+}
+
+TvxQBWayPointListsCache &WayPointListsCache()
+{
+    thread_local TvxQBWayPointListsCache cache;
+    return cache;
+}
+
+// --- EvxSQLError ----------------------------------------------------------------
+
+EvxSQLError::EvxSQLError(const QString &Msg, const TvxToken *Token) : fErrorMessage(Msg)
+{
+    if (Token) {
+        fErrorPos = Token->pos();
+        fErrorTokenValue = Token->val();
+    } else {
+        fErrorPos = TvxPos{-1, -1, 0};
+    }
+    RebuildMessage();
+}
+
+EvxSQLError::EvxSQLError(const QString &AMsg, const TvxToken *AToken, TvxParseErrorKind AErrorKind)
+    : EvxSQLError(AMsg, AToken)
+{
+    fErrorKind = AErrorKind;
+}
+
+EvxSQLError::EvxSQLError(const QString &Msg, const QString &Token, const TvxPos &APosition)
+    : fErrorMessage(Msg), fErrorPos(APosition), fErrorTokenValue(Token)
+{
+    RebuildMessage();
+}
+
+EvxSQLError::EvxSQLError(const QString &Msg, const QString &Token)
+    : fErrorMessage(Msg), fErrorPos(TvxPos{-1, -1, 0}), fErrorTokenValue(Token)
+{
+    RebuildMessage();
+}
+
+void EvxSQLError::SetErrorPos(const TvxPos &AValue)
+{
+    fErrorPos = AValue;
+    RebuildMessage();
+}
+
+void EvxSQLError::SetErrorTokenValue(const QString &AValue)
+{
+    if (AValue == fErrorTokenValue)
+        return;
+    fErrorTokenValue = AValue;
+    RebuildMessage();
+}
+
+void EvxSQLError::RebuildMessage()
+{
+    if (fErrorTokenValue.isEmpty())
+        SetMessage(fErrorMessage);
+    else if (fErrorPos.pos == -1 || fErrorPos.col == -1)
+        SetMessage(fErrorMessage + QStringLiteral("\r\n") + vxUnexpectedTokenText(fErrorTokenValue));
+    else
+        SetMessage(fErrorMessage + QStringLiteral("\r\n") +
+                   vxUnexpectedTokenAtText(fErrorTokenValue, fErrorPos.line, fErrorPos.col));
+}
+
+// --- TvxBaseParser ----------------------------------------------------------------
+
+namespace {
+
+inline bool KindIn(const std::vector<uint64_t> &ABits, int AKind)
+{
+    if (AKind < 0)
+        return false;
+    const size_t w = static_cast<size_t>(AKind) >> 6;
+    return w < ABits.size() && ((ABits[w] >> (AKind & 63)) & 1u);
+}
+
+inline bool KindIn(std::initializer_list<int> AKinds, int AKind)
+{
+    for (int k : AKinds)
+        if (k == AKind)
+            return true;
+    return false;
+}
+
+inline bool KindIn(const std::vector<int> &AKinds, int AKind)
+{
+    for (int k : AKinds)
+        if (k == AKind)
+            return true;
+    return false;
+}
+
+inline bool Skippable(const TvxToken *AToken)
+{
+    const int k = AToken->kind();
+    return k == vxTokenEol || k == vxTokenSpace || AToken->isComment();
+}
+
+} // namespace
+
+TvxBaseParser::TvxBaseParser(TvxBaseScanner *AScanner, TvxBaseSQLContext *ASQLContext)
+    : fSQLContext(ASQLContext), Scanner(AScanner), CurrentWay(WayPointListsCache().Get())
+{
+    fLiveAtStart = WayPointsCache().LiveCount();
+}
+
+TvxBaseParser::~TvxBaseParser()
+{
+    WayPointListsCache().Put(CurrentWay);
+}
+
+void TvxBaseParser::EntryWayCalc(TvxParseEntry AEntry, TvxWayPointsList &AWays)
+{
+    switch (AEntry) {
+    case TvxParseEntry::Select: ParseSelectWayCalc(AWays); break;
+    case TvxParseEntry::SubQuery: ParseSubQueryWayCalc(AWays); break;
+    case TvxParseEntry::ObjectName: ParseObjectNameWayCalc(AWays); break;
+    case TvxParseEntry::Expression: ParseExpressionWayCalc(AWays); break;
+    case TvxParseEntry::SelectItem: ParseSelectItemWayCalc(AWays); break;
+    case TvxParseEntry::LogicalExpression: ParseLogicalExpressionWayCalc(AWays); break;
+    case TvxParseEntry::FromSource: ParseFromSourceWayCalc(AWays); break;
+    case TvxParseEntry::Identifier: ParseIdentifierWayCalc(AWays); break;
+    case TvxParseEntry::ExpressionsList: ParseExpressionsListWayCalc(AWays); break;
+    }
+}
+
+int TvxBaseParser::NextSignificant(int AFrom)
+{
+    int i = AFrom;
+    for (;;) {
+        const TvxToken *tok = Scanner->GetToken(i);
+        if (!Skippable(tok) || tok->IsEof())
+            return tok->IsEof() ? std::min(i, Scanner->ReadCount() - 1) : i;
+        ++i;
+    }
+}
+
+int TvxBaseParser::CandidateForExpect(int AFrom)
+{
+    const bool spaces = Scanner->AllowSpaces();
+    const bool comments = Scanner->AllowComments();
+    int i = AFrom;
+    for (;;) {
+        const TvxToken *tok = Scanner->GetToken(i);
+        if (tok->IsEof())
+            return std::min(i, Scanner->ReadCount() - 1);
+        const int k = tok->kind();
+        if (spaces && (k == vxTokenEol || k == vxTokenSpace)) {
+            ++i;
+            continue;
+        }
+        if (comments && tok->isComment()) {
+            ++i;
+            continue;
+        }
+        return i;
+    }
+}
+
+void TvxBaseParser::Expect(TvxWayPointsList &ends, int n)
+{
+    auto &items = ends.Raw();
+    size_t out = 0;
+    for (size_t i = 0; i < items.size(); ++i) {
+        PvxWayPoint w = items[i];
+        const int c = CandidateForExpect(w->TokenNum + 1);
+        const TvxToken *tok = Scanner->GetToken(c);
+        if (tok->kind() == n && !tok->partial()) {
+            w->TokenNum = c;
+            NoteGoodToken(c);
+            items[out++] = w;
+        } else {
+            ReleaseWayPoint(w);
+        }
+    }
+    items.resize(out);
+}
+
+void TvxBaseParser::ExpectAny(TvxWayPointsList &ends, const std::vector<uint64_t> &AKinds)
+{
+    auto &items = ends.Raw();
+    size_t out = 0;
+    for (size_t i = 0; i < items.size(); ++i) {
+        PvxWayPoint w = items[i];
+        const int c = CandidateForExpect(w->TokenNum + 1);
+        const TvxToken *tok = Scanner->GetToken(c);
+        if (KindIn(AKinds, tok->kind()) && !tok->partial()) {
+            w->TokenNum = c;
+            NoteGoodToken(c);
+            items[out++] = w;
+        } else {
+            ReleaseWayPoint(w);
+        }
+    }
+    items.resize(out);
+}
+
+bool TvxBaseParser::FilterWaysByKindBits(TvxWayPointsList &AList, const std::vector<uint64_t> &AKinds)
+{
+    AList.KeepIf([&](PvxWayPoint w) {
+        return KindIn(AKinds, Scanner->GetToken(NextSignificant(w->TokenNum + 1))->kind());
+    });
+    return !AList.IsEmpty();
+}
+
+bool TvxBaseParser::FilterWaysByKinds(TvxWayPointsList &AList, std::initializer_list<int> AKinds)
+{
+    AList.KeepIf([&](PvxWayPoint w) {
+        return KindIn(AKinds, Scanner->GetToken(NextSignificant(w->TokenNum + 1))->kind());
+    });
+    return !AList.IsEmpty();
+}
+
+bool TvxBaseParser::FilterWaysByKinds(TvxWayPointsList &AList, const std::vector<int> &AKinds)
+{
+    AList.KeepIf([&](PvxWayPoint w) {
+        return KindIn(AKinds, Scanner->GetToken(NextSignificant(w->TokenNum + 1))->kind());
+    });
+    return !AList.IsEmpty();
+}
+
+bool TvxBaseParser::FilterWaysByKind(TvxWayPointsList &AList, int AKind)
+{
+    return FilterWaysByKinds(AList, {AKind});
+}
+
+bool TvxBaseParser::ExcludeWaysByKinds(TvxWayPointsList &AList, std::initializer_list<int> AKinds)
+{
+    AList.KeepIf([&](PvxWayPoint w) {
+        return !KindIn(AKinds, Scanner->GetToken(NextSignificant(w->TokenNum + 1))->kind());
+    });
+    return !AList.IsEmpty();
+}
+
+bool TvxBaseParser::ExcludeWaysByKinds(TvxWayPointsList &AList, const std::vector<int> &AKinds)
+{
+    AList.KeepIf([&](PvxWayPoint w) {
+        return !KindIn(AKinds, Scanner->GetToken(NextSignificant(w->TokenNum + 1))->kind());
+    });
+    return !AList.IsEmpty();
+}
+
+bool TvxBaseParser::ExcludeWaysByKind(TvxWayPointsList &AList, int AKind)
+{
+    return ExcludeWaysByKinds(AList, {AKind});
+}
+
+bool TvxBaseParser::ExcludeWaysBySecondKinds(TvxWayPointsList &AList, const std::vector<int> &AKinds)
+{
+    auto &items = AList.Raw();
+    // From the last way to the first; a first token of kind -1 stops the scan.
+    for (size_t i = items.size(); i-- > 0;) {
+        const int first = NextSignificant(items[i]->TokenNum + 1);
+        const TvxToken *tok = Scanner->GetToken(first);
+        if (tok->kind() == -1)
+            return false;
+        const int second = tok->IsEof() ? first : NextSignificant(first + 1);
+        if (KindIn(AKinds, Scanner->GetToken(second)->kind()))
+            AList.Delete(static_cast<int>(i));
+    }
+    return !AList.IsEmpty();
+}
+
+bool TvxBaseParser::ExcludeWaysBySecondKinds(TvxWayPointsList &AList, std::initializer_list<int> AKinds)
+{
+    return ExcludeWaysBySecondKinds(AList, std::vector<int>(AKinds));
+}
+
+bool TvxBaseParser::ExcludeWaysByTexts(TvxWayPointsList &AList, const QStringList &ATexts)
+{
+    AList.KeepIf([&](PvxWayPoint w) {
+        const TvxToken *tok = Scanner->GetToken(NextSignificant(w->TokenNum + 1));
+        return !ATexts.contains(tok->val(), Qt::CaseInsensitive);
+    });
+    return !AList.IsEmpty();
+}
+
+void TvxBaseParser::RaiseTooComplex()
+{
+    const int bad = fLastGoodToken >= 0 ? fLastGoodToken : NextSignificant(0);
+    throw EvxSQLError(vxStatementTooComplexText(), Scanner->GetToken(bad), ekInvalidSelectStatement);
+}
+
+PvxWayPoint TvxBaseParser::NewWay(PvxWayPoint AParent, int AData)
+{
+    TvxQBWayPointsCache &cache = WayPointsCache();
+    if (fWayPointLimit > 0 && cache.LiveCount() - fLiveAtStart >= fWayPointLimit)
+        RaiseTooComplex();
+    return cache.Get(AParent, AData);
+}
+
+void TvxBaseParser::MarkWays(TvxWayPointsList &AList, int AData)
+{
+    auto &items = AList.Raw();
+    for (size_t i = 0; i < items.size(); ++i) {
+        PvxWayPoint old = items[i];
+        PvxWayPoint child = NewWay(old, AData); // retains old
+        RetainWayPoint(child);
+        items[i] = child;
+        ReleaseWayPoint(old); // now held by its child only
+    }
+}
+
+void TvxBaseParser::AddMarkedWays(TvxWayPointsList &ADst, const TvxWayPointsList &ASrc, int AData)
+{
+    for (int i = 0; i < ASrc.Count(); ++i)
+        ADst.Add(NewWay(ASrc[i], AData));
+}
+
+void TvxBaseParser::UnrollWay(PvxWayPoint AFromWayPoint)
+{
+    CurrentWay->Clear();
+    std::vector<PvxWayPoint> chain;
+    for (PvxWayPoint p = AFromWayPoint; p; p = p->Parent)
+        chain.push_back(p);
+    for (size_t i = chain.size(); i-- > 0;)
+        CurrentWay->Add(chain[i]);
+    wpnum = -1;
+    t = nullptr;
+    tnum = -1;
+    fLastGoodToken = -1;
+}
+
+PvxWayPoint TvxBaseParser::GetWayNode()
+{
+    ++wpnum;
+    VX_ASSERT_MSG(wpnum < CurrentWay->Count(), QStringLiteral("the second pass read past the recorded way"));
+    return CurrentWay->Items(wpnum);
+}
+
+void TvxBaseParser::AdvanceToken()
+{
+    tnum = NextSignificant(tnum + 1);
+    t = Scanner->GetToken(tnum);
+}
+
+QString TvxBaseParser::UnrollWayStr(PvxWayPoint AFromWayPoint)
+{
+    std::vector<int> data;
+    for (PvxWayPoint p = AFromWayPoint; p; p = p->Parent)
+        data.push_back(p->Data);
+    QString result;
+    for (size_t i = data.size(); i-- > 0;)
+        result += QString::number(data[i]);
+    return result;
+}
+
+int TvxBaseParser::BadToken()
+{
+    return NextSignificant(fLastGoodToken + 1);
+}

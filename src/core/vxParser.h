@@ -1,0 +1,318 @@
+#pragma once
+// Parser engine: way points (reference-counted records of parser decisions),
+// way lists and their pools, the matching and look-ahead primitives of the
+// first pass, the replay primitives of the second pass, the base parser with
+// its entry operations, and the parse error EvxSQLError.
+
+#include "core/vxScanner.h"
+#include "platform/Exception.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <initializer_list>
+#include <vector>
+
+class TvxBaseSQLContext;
+class TSQLSelectStatement;
+class TSQLSubSelectStatement;
+class TSQLDatabaseObject;
+class TSQLExpressionItem;
+class TSQLSelectItem;
+class TSQLFromSource;
+class TastTokenIdentifier;
+class TSQLExpressionsList;
+
+// --- Way points ---------------------------------------------------------------
+
+struct TvxWayPoint
+{
+    TvxWayPoint *Parent = nullptr;
+    int32_t RefCount = 0;
+    int32_t TokenNum = -1;
+    int32_t Data = 0;
+};
+using PvxWayPoint = TvxWayPoint *;
+
+void RetainWayPoint(PvxWayPoint AWayPoint);
+// Releases one hold; frees the point and walks up its unshared parents.
+void ReleaseWayPoint(PvxWayPoint AWayPoint);
+
+// Allocator of way points: a per-thread arena with a free list. Points of
+// one parse belong to one thread.
+class TvxQBWayPointsCache
+{
+public:
+    TvxQBWayPointsCache() = default;
+    ~TvxQBWayPointsCache();
+    TvxQBWayPointsCache(const TvxQBWayPointsCache &) = delete;
+    TvxQBWayPointsCache &operator=(const TvxQBWayPointsCache &) = delete;
+
+    // A new point under AParent (retained) with TokenNum copied from it.
+    PvxWayPoint Get(PvxWayPoint AParent, int AData);
+    PvxWayPoint NewWayPoint(PvxWayPoint AParent, int AData) { return Get(AParent, AData); }
+    // Releases the parent and frees the point.
+    void Put(PvxWayPoint AItem);
+
+    // Points handed out and not yet freed.
+    int64_t LiveCount() const { return fLive; }
+
+private:
+    friend void ReleaseWayPoint(PvxWayPoint);
+    void Free(PvxWayPoint AItem);
+
+    std::vector<TvxWayPoint *> fBlocks;
+    TvxWayPoint *fFree = nullptr; // linked through Parent
+    int fBlockUsed = 0;
+    int64_t fLive = 0;
+};
+
+// The calling thread's way-point allocator.
+TvxQBWayPointsCache &WayPointsCache();
+
+// The set of live ways at one point of the first pass; holds a reference on
+// each item.
+class TvxWayPointsList
+{
+public:
+    TvxWayPointsList() = default;
+    ~TvxWayPointsList() { Clear(); }
+    TvxWayPointsList(const TvxWayPointsList &) = delete;
+    TvxWayPointsList &operator=(const TvxWayPointsList &) = delete;
+
+    int Count() const { return static_cast<int>(fItems.size()); }
+    bool IsEmpty() const { return fItems.empty(); }
+    PvxWayPoint Items(int AIndex) const { return fItems[AIndex]; }
+    PvxWayPoint operator[](int AIndex) const { return fItems[AIndex]; }
+    PvxWayPoint First() const { return fItems.front(); }
+
+    int Add(PvxWayPoint AWayPoint);
+    void Insert(int AIndex, PvxWayPoint AWayPoint);
+    void Delete(int AIndex);
+    void Clear();
+    void CopyFrom(const TvxWayPointsList &ASrc);
+    void AddFrom(const TvxWayPointsList &ASrc);
+    void MoveFrom(TvxWayPointsList &ASrc);
+
+    // Replaces the item at AIndex by AWayPoint (retained; the old one released).
+    void Replace(int AIndex, PvxWayPoint AWayPoint);
+    // Keeps the items for which AKeep answers true, in order.
+    template <typename F>
+    void KeepIf(F AKeep)
+    {
+        size_t out = 0;
+        for (size_t i = 0; i < fItems.size(); ++i) {
+            if (AKeep(fItems[i]))
+                fItems[out++] = fItems[i];
+            else
+                ReleaseWayPoint(fItems[i]);
+        }
+        fItems.resize(out);
+    }
+
+    std::vector<PvxWayPoint> &Raw() { return fItems; }
+
+private:
+    std::vector<PvxWayPoint> fItems;
+};
+
+// Pool of empty way lists (per thread).
+class TvxQBWayPointListsCache
+{
+public:
+    TvxQBWayPointListsCache() = default;
+    ~TvxQBWayPointListsCache();
+    TvxQBWayPointListsCache(const TvxQBWayPointListsCache &) = delete;
+    TvxQBWayPointListsCache &operator=(const TvxQBWayPointListsCache &) = delete;
+
+    TvxWayPointsList *Get();
+    // Clears the list and keeps it for re-use.
+    void Put(TvxWayPointsList *AItem);
+    int Count() const { return static_cast<int>(fPool.size()); }
+
+private:
+    std::vector<TvxWayPointsList *> fPool;
+};
+
+// The calling thread's way-list pool.
+TvxQBWayPointListsCache &WayPointListsCache();
+
+// A way list taken from the pool for one scope and returned on every exit.
+class TvxPooledWayList
+{
+public:
+    TvxPooledWayList() : fList(WayPointListsCache().Get()) {}
+    ~TvxPooledWayList() { WayPointListsCache().Put(fList); }
+    TvxPooledWayList(const TvxPooledWayList &) = delete;
+    TvxPooledWayList &operator=(const TvxPooledWayList &) = delete;
+
+    TvxWayPointsList &operator*() const { return *fList; }
+    TvxWayPointsList *operator->() const { return fList; }
+    TvxWayPointsList *get() const { return fList; }
+
+private:
+    TvxWayPointsList *fList;
+};
+
+// --- Parse error ------------------------------------------------------------
+
+enum TvxParseErrorKind { ekNotSelectStatement, ekInvalidSelectStatement, ekNotASingleSelectStatement };
+
+class EvxSQLError : public Exception
+{
+public:
+    EvxSQLError(const QString &Msg, const TvxToken *Token);
+    EvxSQLError(const QString &AMsg, const TvxToken *AToken, TvxParseErrorKind AErrorKind);
+    EvxSQLError(const QString &Msg, const QString &Token, const TvxPos &APosition);
+    EvxSQLError(const QString &Msg, const QString &Token);
+
+    QString ClassName() const override { return QStringLiteral("EvxSQLError"); }
+
+    const QString &ErrorMessage() const { return fErrorMessage; }
+    TvxPos ErrorPos() const { return fErrorPos; }
+    void SetErrorPos(const TvxPos &AValue);
+    const QString &ErrorTokenValue() const { return fErrorTokenValue; }
+    void SetErrorTokenValue(const QString &AValue);
+    TvxParseErrorKind ErrorKind() const { return fErrorKind; }
+    void SetErrorKind(TvxParseErrorKind AValue) { fErrorKind = AValue; }
+
+private:
+    void RebuildMessage();
+
+    QString fErrorMessage;
+    TvxPos fErrorPos;
+    QString fErrorTokenValue;
+    TvxParseErrorKind fErrorKind = ekNotSelectStatement;
+};
+
+// The localized line " Unexpected token ..." that follows a parse error message.
+QString vxUnexpectedTokenAtText(const QString &AToken, int ALine, int ACol);
+QString vxUnexpectedTokenText(const QString &AToken);
+
+// --- Base parser --------------------------------------------------------------
+
+// The nine requests a dialect parser answers.
+enum class TvxParseEntry {
+    Select,
+    SubQuery,
+    ObjectName,
+    Expression,
+    SelectItem,
+    LogicalExpression,
+    FromSource,
+    Identifier,
+    ExpressionsList
+};
+constexpr int vxParseEntryCount = 9;
+
+class TvxBaseParser
+{
+public:
+    TvxBaseParser(TvxBaseScanner *AScanner, TvxBaseSQLContext *ASQLContext);
+    virtual ~TvxBaseParser();
+    TvxBaseParser(const TvxBaseParser &) = delete;
+    TvxBaseParser &operator=(const TvxBaseParser &) = delete;
+
+    // Entry operations: first pass (way calculation) and second pass.
+    virtual void ParseSelectWayCalc(TvxWayPointsList &ways) = 0;
+    virtual TSQLSelectStatement *ParseSelect() = 0;
+    virtual void ParseSubQueryWayCalc(TvxWayPointsList &ways) = 0;
+    virtual TSQLSubSelectStatement *ParseSubQuery() = 0;
+    virtual void ParseObjectNameWayCalc(TvxWayPointsList &ways) = 0;
+    virtual TSQLDatabaseObject *ParseObjectName() = 0;
+    virtual void ParseExpressionWayCalc(TvxWayPointsList &ways) = 0;
+    virtual TSQLExpressionItem *ParseExpression() = 0;
+    virtual void ParseSelectItemWayCalc(TvxWayPointsList &ways) = 0;
+    virtual TSQLSelectItem *ParseSelectItem() = 0;
+    virtual void ParseLogicalExpressionWayCalc(TvxWayPointsList &ways) = 0;
+    virtual TSQLExpressionItem *ParseLogicalExpression() = 0;
+    virtual void ParseFromSourceWayCalc(TvxWayPointsList &ways) = 0;
+    virtual TSQLFromSource *ParseFromSource() = 0;
+    virtual void ParseIdentifierWayCalc(TvxWayPointsList &ways) = 0;
+    virtual TastTokenIdentifier *ParseIdentifier() = 0;
+    virtual void ParseExpressionsListWayCalc(TvxWayPointsList &ways) = 0;
+    virtual TSQLExpressionsList *ParseExpressionsList() = 0;
+
+    // Runs the first-pass entry of AEntry on AWays.
+    void EntryWayCalc(TvxParseEntry AEntry, TvxWayPointsList &AWays);
+
+    TvxBaseSQLContext *SQLContext() const { return fSQLContext; }
+    TvxBaseScanner *GetScanner() const { return Scanner; }
+
+    bool StrictLogicalExpressions() const { return fStrictLogicalExpressions; }
+    void SetStrictLogicalExpressions(bool AValue) { fStrictLogicalExpressions = AValue; }
+    bool AllowBooleanConstants() const { return fAllowBooleanConstants; }
+    void SetAllowBooleanConstants(bool AValue) { fAllowBooleanConstants = AValue; }
+
+    int ServerVersion = 0;
+    bool DoubleQuotedIdentifiers = true;
+
+    // --- first pass
+    void Expect(TvxWayPointsList &ends, int n);
+    // Matches one terminal whose kind is any of AKinds (a token set).
+    void ExpectAny(TvxWayPointsList &ends, const std::vector<uint64_t> &AKinds);
+
+    bool FilterWaysByKinds(TvxWayPointsList &AList, std::initializer_list<int> AKinds);
+    bool FilterWaysByKinds(TvxWayPointsList &AList, const std::vector<int> &AKinds);
+    bool FilterWaysByKind(TvxWayPointsList &AList, int AKind);
+    bool ExcludeWaysByKinds(TvxWayPointsList &AList, std::initializer_list<int> AKinds);
+    bool ExcludeWaysByKinds(TvxWayPointsList &AList, const std::vector<int> &AKinds);
+    bool ExcludeWaysByKind(TvxWayPointsList &AList, int AKind);
+    bool ExcludeWaysBySecondKinds(TvxWayPointsList &AList, std::initializer_list<int> AKinds);
+    bool ExcludeWaysBySecondKinds(TvxWayPointsList &AList, const std::vector<int> &AKinds);
+    bool ExcludeWaysByTexts(TvxWayPointsList &AList, const QStringList &ATexts);
+    // The same over a bit set of kinds (bit k of word k / 64).
+    bool FilterWaysByKindBits(TvxWayPointsList &AList, const std::vector<uint64_t> &AKinds);
+
+    void MarkWays(TvxWayPointsList &AList, int AData);
+    void AddMarkedWays(TvxWayPointsList &ADst, const TvxWayPointsList &ASrc, int AData);
+
+    // --- second pass
+    void UnrollWay(PvxWayPoint AFromWayPoint);
+    PvxWayPoint GetWayNode();
+    void AdvanceToken();
+    static QString UnrollWayStr(PvxWayPoint AFromWayPoint);
+    int BadToken();
+
+    int LastGoodToken() const { return fLastGoodToken; }
+    const TvxToken *CurrentToken() const { return t; }
+    int CurrentTokenIndex() const { return tnum; }
+
+    // Way points one parse may hold at once; beyond it the parse fails with
+    // "statement too complex". 0 means no limit.
+    int64_t WayPointLimit() const { return fWayPointLimit; }
+    void SetWayPointLimit(int64_t AValue) { fWayPointLimit = AValue; }
+
+    // Index of the first token at or after AFrom that is not a line break,
+    // whitespace or comment.
+    int NextSignificant(int AFrom);
+
+protected:
+    // A new way point; enforces the way-point limit.
+    PvxWayPoint NewWay(PvxWayPoint AParent, int AData);
+    [[noreturn]] void RaiseTooComplex();
+    void NoteGoodToken(int AIndex)
+    {
+        if (AIndex > fLastGoodToken)
+            fLastGoodToken = AIndex;
+    }
+
+    TvxBaseSQLContext *fSQLContext;
+    TvxBaseScanner *Scanner;
+    int fLastGoodToken = -1;
+    bool fStrictLogicalExpressions = true;
+    bool fAllowBooleanConstants = false;
+    int tnum = -1;
+    const TvxToken *t = nullptr;
+    int wpnum = -1;
+    TvxWayPointsList *CurrentWay;
+    int64_t fWayPointLimit = 4000000;
+    int64_t fLiveAtStart = 0;
+
+private:
+    int CandidateForExpect(int AFrom);
+};
+
+// "Statement is too complex to parse." (localized).
+QString vxStatementTooComplexText();

@@ -1,0 +1,342 @@
+#include "core/vxScanner.h"
+
+#include "platform/Exception.h"
+
+#include <QChar>
+
+#include <climits>
+
+// --- TvxToken ---------------------------------------------------------------
+
+QString TvxToken::val() const
+{
+    if (fKind == vxTokenEof)
+        return QStringLiteral("EOF");
+    return view().toString();
+}
+
+QStringView TvxToken::view() const
+{
+    if (!fText || fKind == vxTokenEof || fLength <= 0)
+        return {};
+    return QStringView(*fText).mid(fOffset, fLength);
+}
+
+bool TvxToken::IsEol() const
+{
+    const QStringView v = view();
+    return v == u"\r\n" || v == u"\r" || v == u"\n";
+}
+
+// --- TvxBuffer --------------------------------------------------------------
+
+void TvxBuffer::Fill(const QString &AString)
+{
+    buf = AString;
+    bufLen = static_cast<int>(buf.size());
+    fPos = 0;
+}
+
+int TvxBuffer::Read()
+{
+    if (fPos >= bufLen)
+        return -1;
+    return buf.at(fPos++).unicode();
+}
+
+int TvxBuffer::Peek() const
+{
+    if (fPos >= bufLen)
+        return -1;
+    return buf.at(fPos).unicode();
+}
+
+QString TvxBuffer::GetString(int aBeg, int aEnd) const
+{
+    const int from = aBeg + 1;
+    const int count = aEnd - aBeg - 1;
+    if (count <= 0 || from >= bufLen)
+        return QString();
+    return buf.mid(from, count);
+}
+
+void TvxBuffer::SetPos(int Value)
+{
+    if (Value == fPos)
+        return;
+    if (Value <= 0)
+        fPos = 1;
+    else if (Value >= bufLen)
+        fPos = bufLen;
+    else
+        fPos = Value;
+}
+
+// --- TvxStartTable ----------------------------------------------------------
+
+TvxStartTable::TvxStartTable()
+{
+    for (auto &v : fAscii)
+        v = -1;
+}
+
+int16_t TvxStartTable::GetItems(char16_t AIndex) const
+{
+    if (AIndex < 128)
+        return fAscii[AIndex] >= 0 ? fAscii[AIndex] : fDefaultState;
+    for (int i = 0; i < fEntriesCount; ++i)
+        if (fChars[i] == AIndex)
+            return fTokens[i];
+    return fDefaultState;
+}
+
+void TvxStartTable::SetItems(char16_t AIndex, int16_t Value)
+{
+    for (int i = 0; i < fEntriesCount; ++i)
+        if (fChars[i] == AIndex) {
+            fTokens[i] = Value;
+            if (AIndex < 128)
+                fAscii[AIndex] = Value;
+            return;
+        }
+    AddEntry(AIndex, Value);
+}
+
+void TvxStartTable::AddEntry(char16_t AChar, int16_t AState)
+{
+    if (fEntriesCount >= static_cast<int>(fChars.size())) {
+        fChars.resize(fChars.size() + 32);
+        fTokens.resize(fTokens.size() + 32);
+    }
+    VX_ASSERT(fEntriesCount < static_cast<int>(fChars.size()));
+    VX_ASSERT(fChars.size() == fTokens.size());
+    fChars[fEntriesCount] = AChar;
+    fTokens[fEntriesCount] = AState;
+    ++fEntriesCount;
+    if (AChar < 128)
+        fAscii[AChar] = AState;
+}
+
+// --- TvxTokenTable ----------------------------------------------------------
+
+namespace {
+
+std::u16string ToU16(QStringView AText)
+{
+    return std::u16string(reinterpret_cast<const char16_t *>(AText.utf16()), AText.size());
+}
+
+std::u16string ToLowerU16(QStringView AText)
+{
+    std::u16string result;
+    result.resize(AText.size());
+    for (qsizetype i = 0; i < AText.size(); ++i) {
+        const char16_t c = AText[i].unicode();
+        if (c < 128)
+            result[i] = (c >= 'A' && c <= 'Z') ? char16_t(c + 32) : c;
+        else
+            result[i] = QChar(c).toLower().unicode();
+    }
+    return result;
+}
+
+} // namespace
+
+void TvxTokenTable::NoteKind(int AKind, const QString &AName)
+{
+    VX_ASSERT_MSG(AKind >= 0, QStringLiteral("negative token kind for ") + AName);
+    if (AKind + 1 > fKindCount)
+        fKindCount = AKind + 1;
+    fNames.emplace(AKind, AName);
+}
+
+void TvxTokenTable::AddKeyword(const QString &AName, int AKind)
+{
+    fKeywords[ToLowerU16(AName)] = AKind;
+    NoteKind(AKind, AName.toUpper());
+}
+
+void TvxTokenTable::AddSymbol(const QString &AText, int AKind)
+{
+    fSymbols[ToU16(AText)] = AKind;
+    NoteKind(AKind, QLatin1Char('"') + AText + QLatin1Char('"'));
+}
+
+void TvxTokenTable::AddTokenClass(const QString &AName, int AKind)
+{
+    fClasses[ToU16(AName)] = AKind;
+    NoteKind(AKind, AName);
+}
+
+void TvxTokenTable::AddTokenSet(const QString &AName, const std::vector<int> &AKinds)
+{
+    for (int k : AKinds) {
+        VX_ASSERT_MSG(k >= 0, QStringLiteral("negative token kind in set ") + AName);
+        if (k + 1 > fKindCount)
+            fKindCount = k + 1;
+    }
+    fSets[ToU16(AName)] = AKinds;
+}
+
+int TvxTokenTable::KeywordKind(QStringView AName) const
+{
+    auto it = fKeywords.find(ToLowerU16(AName));
+    return it == fKeywords.end() ? -1 : it->second;
+}
+
+int TvxTokenTable::SymbolKind(const QString &AText) const
+{
+    auto it = fSymbols.find(ToU16(AText));
+    return it == fSymbols.end() ? -1 : it->second;
+}
+
+int TvxTokenTable::TokenClassKind(const QString &AName) const
+{
+    auto it = fClasses.find(ToU16(AName));
+    return it == fClasses.end() ? -1 : it->second;
+}
+
+const std::vector<int> *TvxTokenTable::TokenSet(const QString &AName) const
+{
+    auto it = fSets.find(ToU16(AName));
+    return it == fSets.end() ? nullptr : &it->second;
+}
+
+QString TvxTokenTable::KindName(int AKind) const
+{
+    switch (AKind) {
+    case vxTokenEof:
+        return QStringLiteral("end of text");
+    case vxTokenEol:
+        return QStringLiteral("line break");
+    case vxTokenSpace:
+        return QStringLiteral("whitespace");
+    default:
+        break;
+    }
+    auto it = fNames.find(AKind);
+    return it == fNames.end() ? QString::number(AKind) : it->second;
+}
+
+// --- TvxBaseScanner ---------------------------------------------------------
+
+TvxBaseScanner::TvxBaseScanner()
+    : start(std::make_unique<TvxStartTable>()), ignore(std::make_unique<TvxCharSet>())
+{
+    ignore->SetItems(u' ', true);
+}
+
+TvxBaseScanner::~TvxBaseScanner()
+{
+    tokens.clear();
+    start.reset();
+    ignore.reset();
+    Buffer.reset();
+}
+
+void TvxBaseScanner::Init(const QString &AString)
+{
+    if (!fStartTableReady) {
+        InitStartTable();
+        fStartTableReady = true;
+    }
+    tokens.clear();
+    Buffer = std::make_unique<TvxBuffer>();
+    Buffer->Fill(AString);
+    pos = -1;
+    line = 1;
+    lineStart = 0;
+    ReadNextChar();
+    tokensNextIndex = 0;
+    tokensCompleted = false;
+}
+
+void TvxBaseScanner::ReadNextChar()
+{
+    const int c = Buffer->Read();
+    ++pos;
+    if (c < 0) {
+        ch = -1;
+        valCh = char16_t(0xFFFF);
+        return;
+    }
+    valCh = char16_t(c);
+    if (c < 128)
+        ch = (c >= 'A' && c <= 'Z') ? c + 32 : c;
+    else
+        ch = QChar(char16_t(c)).toLower().unicode();
+}
+
+bool TvxBaseScanner::ReadNewLineToken(TvxToken &AToken)
+{
+    if (ch != '\r' && ch != '\n')
+        return false;
+    AToken = BeginToken();
+    if (ch == '\r') {
+        ReadNextChar();
+        if (ch == '\n')
+            ReadNextChar();
+    } else {
+        ReadNextChar();
+    }
+    EndToken(AToken, vxTokenEol);
+    ++line;
+    lineStart = pos;
+    return true;
+}
+
+TvxToken TvxBaseScanner::BeginToken() const
+{
+    TvxToken t;
+    t.Start(&Buffer->buf, pos, line, pos - lineStart + 1);
+    return t;
+}
+
+void TvxBaseScanner::EndToken(TvxToken &AToken, int AKind) const
+{
+    AToken.SetKind(AKind);
+    AToken.SetLength(pos - AToken.offset());
+}
+
+QStringView TvxBaseScanner::TokenText(const TvxToken &AToken) const
+{
+    return AToken.view();
+}
+
+void TvxBaseScanner::ReadTokensUpTo(int AIndex)
+{
+    if (tokensCompleted || !Buffer)
+        return;
+    while (static_cast<int>(tokens.size()) <= AIndex) {
+        TvxToken t = NextToken();
+        if (t.kind() == vxTokenEof) {
+            // The end-of-text token has no characters; val() answers "EOF".
+            t.SetLength(0);
+            tokens.push_back(t);
+            tokensCompleted = true;
+            break;
+        }
+        tokens.push_back(t);
+    }
+    if (AIndex > tokensNextIndex)
+        tokensNextIndex = AIndex;
+}
+
+const TvxToken *TvxBaseScanner::GetToken(int AIndex)
+{
+    VX_ASSERT(AIndex >= 0);
+    if (AIndex >= static_cast<int>(tokens.size()))
+        ReadTokensUpTo(AIndex);
+    if (AIndex >= static_cast<int>(tokens.size())) {
+        if (tokens.empty())
+            return nullptr; // no Init yet
+        return &tokens.back();
+    }
+    return &tokens[AIndex];
+}
+
+int TvxBaseScanner::GetCount()
+{
+    ReadTokensUpTo(INT_MAX - 1);
+    return static_cast<int>(tokens.size());
+}

@@ -1,0 +1,250 @@
+#pragma once
+// Scanner base: the text buffer, the start table, the token record and the
+// lazily filled, indexable token list that every dialect scanner runs on.
+//
+// A dialect scanner derives from TvxBaseScanner and supplies CheckKeyword,
+// NextToken and InitStartTable. Tokens are small records (kind, offset,
+// length, line, column, flags) into the scanned text; their text is made on
+// demand by val(). A dialect also supplies its TvxTokenTable (token names to
+// kinds) through GetTokenTable(), which the grammar engine reads when it
+// loads the dialect's grammar text.
+
+#include <QString>
+#include <QStringView>
+
+#include <bitset>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+// Position of a token: offset (UTF-16 units from 0), column and line (from 1).
+struct TvxPos
+{
+    int32_t pos = 0;
+    int32_t col = 0;
+    int32_t line = 0;
+
+    bool operator==(const TvxPos &AOther) const = default;
+};
+
+// Token kinds common to every dialect.
+constexpr int vxTokenEof = 0;
+constexpr int vxTokenEol = 1;
+constexpr int vxTokenSpace = 2;
+
+class TvxToken
+{
+public:
+    TvxToken() = default;
+
+    int kind() const { return fKind; }
+    void SetKind(int AValue) { fKind = AValue; }
+
+    TvxPos pos() const { return TvxPos{fOffset, fCol, fLine}; }
+    int offset() const { return fOffset; }
+    int length() const { return fLength; }
+    int line() const { return fLine; }
+    int col() const { return fCol; }
+
+    // The token text as written (quotes included); "EOF" for the end of text.
+    QString val() const;
+    // The same without a copy; empty for the end-of-text token.
+    QStringView view() const;
+
+    bool isComment() const { return (fFlags & FlagComment) != 0; }
+    void SetIsComment(bool AValue) { SetFlag(FlagComment, AValue); }
+    bool partial() const { return (fFlags & FlagPartial) != 0; }
+    void SetPartial(bool AValue) { SetFlag(FlagPartial, AValue); }
+
+    bool IsEof() const { return fKind == vxTokenEof; }
+    bool IsEol() const;
+    bool IsIgnored() const { return fKind == vxTokenSpace; }
+
+    // Used by scanners while a token is read.
+    void Start(const QString *AText, int AOffset, int ALine, int ACol)
+    {
+        fText = AText;
+        fOffset = AOffset;
+        fLine = ALine;
+        fCol = ACol;
+        fLength = 0;
+    }
+    void SetLength(int AValue) { fLength = AValue; }
+
+private:
+    enum : uint8_t { FlagComment = 1, FlagPartial = 2 };
+    void SetFlag(uint8_t AFlag, bool AValue)
+    {
+        fFlags = AValue ? (fFlags | AFlag) : (fFlags & ~AFlag);
+    }
+
+    const QString *fText = nullptr;
+    int32_t fKind = 0;
+    int32_t fOffset = 0;
+    int32_t fLength = 0;
+    int32_t fLine = 0;
+    int32_t fCol = 0;
+    uint8_t fFlags = 0;
+};
+
+// The text being scanned.
+class TvxBuffer
+{
+public:
+    QString buf;
+    int bufLen = 0;
+
+    void Fill(const QString &AString);
+    int Read();
+    int Peek() const;
+    // The characters strictly between offsets aBeg and aEnd.
+    QString GetString(int aBeg, int aEnd) const;
+
+    int Pos() const { return fPos; }
+    void SetPos(int Value);
+
+private:
+    int fPos = 0;
+};
+
+// One flag per UTF-16 code unit.
+class TvxCharSet
+{
+public:
+    bool GetItems(char16_t AIndex) const { return fBits.test(AIndex); }
+    void SetItems(char16_t AIndex, bool Value) { fBits.set(AIndex, Value); }
+    bool operator[](char16_t AIndex) const { return fBits.test(AIndex); }
+
+private:
+    std::bitset<65536> fBits;
+};
+
+// First character to automaton start state.
+class TvxStartTable
+{
+public:
+    TvxStartTable();
+
+    int16_t DefaultState() const { return fDefaultState; }
+    void SetDefaultState(int16_t AValue) { fDefaultState = AValue; }
+    int EntriesCount() const { return fEntriesCount; }
+
+    int16_t GetItems(char16_t AIndex) const;
+    void SetItems(char16_t AIndex, int16_t Value);
+
+private:
+    void AddEntry(char16_t AChar, int16_t AState);
+
+    int16_t fDefaultState = 0;
+    int fEntriesCount = 0;
+    std::vector<char16_t> fChars;
+    std::vector<int16_t> fTokens;
+    // Characters below 128 are answered from a direct table; -1 means no entry.
+    int16_t fAscii[128];
+};
+
+// Names of a dialect's token kinds, as the grammar text writes them:
+// keywords (upper case, matched case-insensitively), symbols (the text
+// between double quotes) and token classes (names such as "identifier" or
+// "quoted identifier"). Token sets name several kinds at once and match as one
+// terminal (for example the keywords that may stand as identifiers).
+class TvxTokenTable
+{
+public:
+    void AddKeyword(const QString &AName, int AKind);
+    void AddSymbol(const QString &AText, int AKind);
+    void AddTokenClass(const QString &AName, int AKind);
+    void AddTokenSet(const QString &AName, const std::vector<int> &AKinds);
+
+    // -1 when the name is unknown.
+    int KeywordKind(QStringView AName) const;
+    int SymbolKind(const QString &AText) const;
+    int TokenClassKind(const QString &AName) const;
+    const std::vector<int> *TokenSet(const QString &AName) const;
+
+    // One more than the largest kind named in the table (at least 3).
+    int KindCount() const { return fKindCount; }
+    // A readable name of a kind for diagnostics ("SELECT", "\"(\"", "identifier").
+    QString KindName(int AKind) const;
+
+private:
+    void NoteKind(int AKind, const QString &AName);
+
+    std::unordered_map<std::u16string, int> fKeywords; // lower-case text
+    std::unordered_map<std::u16string, int> fSymbols;
+    std::unordered_map<std::u16string, int> fClasses;
+    std::unordered_map<std::u16string, std::vector<int>> fSets;
+    std::unordered_map<int, QString> fNames;
+    int fKindCount = 3;
+};
+
+class TvxBaseScanner
+{
+public:
+    TvxBaseScanner();
+    virtual ~TvxBaseScanner();
+
+    TvxBaseScanner(const TvxBaseScanner &) = delete;
+    TvxBaseScanner &operator=(const TvxBaseScanner &) = delete;
+
+    void Init(const QString &AString);
+
+    // Reads tokens up to AIndex; beyond the end answers the end-of-text token.
+    // The scanner keeps ownership; references stay valid until the next Init.
+    const TvxToken *GetToken(int AIndex);
+    const TvxToken *Token(int AIndex) { return GetToken(AIndex); }
+    // Reads the whole text; the number of tokens with the end-of-text token.
+    int GetCount();
+    int Count() { return GetCount(); }
+    // Tokens read so far (no scanning).
+    int ReadCount() const { return static_cast<int>(tokens.size()); }
+    bool Completed() const { return tokensCompleted; }
+
+    bool AllowComments() const { return fAllowComments; }
+    void SetAllowComments(bool AValue) { fAllowComments = AValue; }
+    bool AllowSpaces() const { return fAllowSpaces; }
+    void SetAllowSpaces(bool AValue) { fAllowSpaces = AValue; }
+
+    const QString &Text() const { return Buffer ? Buffer->buf : fEmptyText; }
+
+    // The dialect's token names; nullptr when the dialect has none.
+    virtual const TvxTokenTable *GetTokenTable() const { return nullptr; }
+
+protected:
+    // Dialect operations.
+    virtual void CheckKeyword(TvxToken &Token) = 0;
+    virtual TvxToken NextToken() = 0;
+    virtual void InitStartTable() = 0;
+
+    // Helpers for NextToken.
+    void ReadNextChar();
+    // At CR or LF: reads the line break into AToken and answers true.
+    bool ReadNewLineToken(TvxToken &AToken);
+    // A token starting at the current character.
+    TvxToken BeginToken() const;
+    // Closes a token at the current character (exclusive) with its kind.
+    void EndToken(TvxToken &AToken, int AKind) const;
+    QStringView TokenText(const TvxToken &AToken) const;
+
+    int tokensNextIndex = 0;
+    bool tokensCompleted = false;
+    std::deque<TvxToken> tokens;
+    std::unique_ptr<TvxStartTable> start;
+    std::unique_ptr<TvxBuffer> Buffer;
+    int ch = -1;
+    char16_t valCh = 0;
+    int pos = -1;
+    int line = 1;
+    int lineStart = 0;
+    std::unique_ptr<TvxCharSet> ignore;
+    bool fAllowComments = true;
+    bool fAllowSpaces = true;
+
+private:
+    bool fStartTableReady = false;
+    void ReadTokensUpTo(int AIndex);
+    QString fEmptyText;
+};

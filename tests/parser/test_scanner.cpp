@@ -1,0 +1,221 @@
+// Scanner base: buffer, start table, char set, lazy token list, positions.
+#include "ToySql.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace toy;
+
+std::vector<const TvxToken *> AllTokens(TvxBaseScanner &AScanner)
+{
+    std::vector<const TvxToken *> result;
+    const int n = AScanner.Count();
+    for (int i = 0; i < n; ++i)
+        result.push_back(AScanner.Token(i));
+    return result;
+}
+
+} // namespace
+
+TEST(Scanner, EmptyTextIsOneEndOfTextToken)
+{
+    TToyScanner s;
+    s.Init(QString());
+    ASSERT_EQ(s.Count(), 1);
+    const TvxToken *t = s.Token(0);
+    EXPECT_TRUE(t->IsEof());
+    EXPECT_EQ(t->val(), QStringLiteral("EOF"));
+    EXPECT_EQ(t->pos(), (TvxPos{0, 1, 1}));
+}
+
+TEST(Scanner, LineBreaksAndPositions)
+{
+    TToyScanner s;
+    s.Init(QStringLiteral("a\r\nb"));
+    auto tokens = AllTokens(s);
+    ASSERT_EQ(tokens.size(), 4u);
+    EXPECT_EQ(tokens[0]->kind(), KeywordKind("a"));
+    EXPECT_EQ(tokens[0]->pos(), (TvxPos{0, 1, 1}));
+    EXPECT_EQ(tokens[1]->kind(), vxTokenEol);
+    EXPECT_EQ(tokens[1]->val(), QStringLiteral("\r\n"));
+    EXPECT_TRUE(tokens[1]->IsEol());
+    EXPECT_EQ(tokens[2]->pos(), (TvxPos{3, 1, 2}));
+    EXPECT_TRUE(tokens[3]->IsEof());
+    EXPECT_EQ(tokens[3]->pos(), (TvxPos{4, 2, 2}));
+}
+
+TEST(Scanner, EachLineBreakFormCountsOneLine)
+{
+    const struct
+    {
+        const char *Text;
+        int LineOfLast;
+        int ColOfLast;
+    } cases[] = {
+        {"a\nb", 2, 1}, {"a\rb", 2, 1}, {"a\r\nb", 2, 1}, {"a\n\rb", 3, 1}, {"a\n\n  b", 3, 3}, {"a\r\r\nb", 3, 1},
+    };
+    for (const auto &c : cases) {
+        TToyScanner s;
+        s.Init(QString::fromLatin1(c.Text));
+        auto tokens = AllTokens(s);
+        const TvxToken *last = tokens[tokens.size() - 2];
+        EXPECT_EQ(last->val(), QStringLiteral("b")) << c.Text;
+        EXPECT_EQ(last->line(), c.LineOfLast) << c.Text;
+        EXPECT_EQ(last->col(), c.ColOfLast) << c.Text;
+    }
+}
+
+TEST(Scanner, LazyReadingAndStableTokens)
+{
+    TToyScanner s;
+    s.Init(QStringLiteral("a b c"));
+    EXPECT_EQ(s.ReadCount(), 0);
+    const TvxToken *t2 = s.Token(2);
+    EXPECT_EQ(s.ReadCount(), 3); // a, space, b
+    EXPECT_EQ(t2->val(), QStringLiteral("b"));
+    // Beyond the end: the end-of-text token, and nothing more is read.
+    const TvxToken *far = s.Token(1000);
+    EXPECT_TRUE(far->IsEof());
+    EXPECT_EQ(s.ReadCount(), 6);
+    EXPECT_TRUE(s.Completed());
+    EXPECT_EQ(s.Token(2000), far);
+    EXPECT_EQ(s.Count(), 6);
+
+    // Out-of-order requests give the same objects as in-order ones.
+    TToyScanner s2;
+    s2.Init(QStringLiteral("select a , b from x where y = 1"));
+    const TvxToken *r5 = s2.Token(5);
+    const TvxToken *r2 = s2.Token(2);
+    const TvxToken *r7 = s2.Token(7);
+    auto inOrder = AllTokens(s2);
+    EXPECT_EQ(r5, inOrder[5]);
+    EXPECT_EQ(r2, inOrder[2]);
+    EXPECT_EQ(r7, inOrder[7]);
+}
+
+TEST(Scanner, KindsFlagsAndText)
+{
+    TToyScanner s;
+    s.Init(QStringLiteral("SELECT select Col1 'it''s' -- note\n/* x */ 'open"));
+    auto tokens = AllTokens(s);
+    std::vector<const TvxToken *> significant;
+    for (auto *t : tokens)
+        if (t->kind() != vxTokenSpace && t->kind() != vxTokenEol)
+            significant.push_back(t);
+    ASSERT_EQ(significant.size(), 8u);
+    EXPECT_EQ(significant[0]->kind(), KeywordKind("select"));
+    EXPECT_EQ(significant[1]->kind(), KeywordKind("select"));
+    EXPECT_EQ(significant[0]->val(), QStringLiteral("SELECT")); // text as written
+    EXPECT_EQ(significant[2]->kind(), kIdent);
+    EXPECT_EQ(significant[2]->val(), QStringLiteral("Col1"));
+    EXPECT_EQ(significant[3]->kind(), kString);
+    EXPECT_EQ(significant[3]->val(), QStringLiteral("'it''s'"));
+    EXPECT_FALSE(significant[3]->partial());
+    EXPECT_TRUE(significant[4]->isComment());
+    EXPECT_EQ(significant[4]->val(), QStringLiteral("-- note"));
+    EXPECT_TRUE(significant[5]->isComment());
+    EXPECT_EQ(significant[6]->kind(), kString);
+    EXPECT_TRUE(significant[6]->partial());
+    EXPECT_EQ(significant[6]->val(), QStringLiteral("'open"));
+    EXPECT_TRUE(significant[7]->IsEof());
+    EXPECT_TRUE(tokens[1]->IsIgnored());
+}
+
+TEST(Scanner, LineBreaksInsideBlockCommentAdvanceLines)
+{
+    TToyScanner s;
+    s.Init(QStringLiteral("/* one\r\ntwo\nthree */ x"));
+    auto tokens = AllTokens(s);
+    ASSERT_GE(tokens.size(), 3u);
+    EXPECT_TRUE(tokens[0]->isComment());
+    EXPECT_EQ(tokens[2]->val(), QStringLiteral("x"));
+    EXPECT_EQ(tokens[2]->line(), 3);
+    EXPECT_EQ(tokens[2]->col(), 10);
+}
+
+TEST(Scanner, InitReplacesText)
+{
+    TToyScanner s;
+    s.Init(QStringLiteral("a\nb\nc"));
+    EXPECT_EQ(s.Count(), 6);
+    s.Init(QStringLiteral("x"));
+    EXPECT_EQ(s.Count(), 2);
+    EXPECT_EQ(s.Token(0)->val(), QStringLiteral("x"));
+    EXPECT_EQ(s.Token(0)->pos(), (TvxPos{0, 1, 1}));
+    EXPECT_EQ(s.Text(), QStringLiteral("x"));
+}
+
+TEST(Scanner, FlagsDefaultOn)
+{
+    TToyScanner s;
+    EXPECT_TRUE(s.AllowComments());
+    EXPECT_TRUE(s.AllowSpaces());
+}
+
+TEST(ScannerBuffer, ReadPeekGetStringAndSetPos)
+{
+    TvxBuffer b;
+    b.Fill(QStringLiteral("abcdef"));
+    EXPECT_EQ(b.bufLen, 6);
+    EXPECT_EQ(b.Peek(), 'a');
+    EXPECT_EQ(b.Read(), 'a');
+    EXPECT_EQ(b.Pos(), 1);
+    EXPECT_EQ(b.GetString(0, 4), QStringLiteral("bcd")); // strictly between
+    EXPECT_EQ(b.GetString(2, 3), QString());
+    b.SetPos(0);
+    EXPECT_EQ(b.Pos(), 1); // 0 or less means 1
+    b.SetPos(-5);
+    EXPECT_EQ(b.Pos(), 1);
+    b.SetPos(99);
+    EXPECT_EQ(b.Pos(), 6);
+    EXPECT_EQ(b.Read(), -1);
+    EXPECT_EQ(b.Peek(), -1);
+    EXPECT_EQ(b.Pos(), 6);
+}
+
+TEST(ScannerStartTable, EntriesDefaultAndGrowth)
+{
+    TvxStartTable t;
+    EXPECT_EQ(t.DefaultState(), 0);
+    EXPECT_EQ(t.GetItems(u'a'), 0);
+    t.SetDefaultState(7);
+    EXPECT_EQ(t.GetItems(u'a'), 7);
+    // More than one growth step, ASCII and beyond.
+    for (int i = 0; i < 70; ++i)
+        t.SetItems(char16_t(0x400 + i), int16_t(i + 1));
+    t.SetItems(u'(', 3);
+    EXPECT_EQ(t.EntriesCount(), 71);
+    for (int i = 0; i < 70; ++i)
+        EXPECT_EQ(t.GetItems(char16_t(0x400 + i)), i + 1);
+    EXPECT_EQ(t.GetItems(u'('), 3);
+    t.SetItems(u'(', 4); // replaces, no new entry
+    EXPECT_EQ(t.GetItems(u'('), 4);
+    EXPECT_EQ(t.EntriesCount(), 71);
+    EXPECT_EQ(t.GetItems(char16_t(0x4FF)), 7);
+}
+
+TEST(ScannerCharSet, AllCodeUnits)
+{
+    TvxCharSet set;
+    EXPECT_FALSE(set.GetItems(u' '));
+    set.SetItems(u' ', true);
+    set.SetItems(char16_t(0xFFFF), true);
+    EXPECT_TRUE(set[u' ']);
+    EXPECT_TRUE(set.GetItems(char16_t(0xFFFF)));
+    set.SetItems(u' ', false);
+    EXPECT_FALSE(set[u' ']);
+}
+
+TEST(ScannerTokenTable, NamesAndKinds)
+{
+    const TvxTokenTable &t = Table();
+    EXPECT_EQ(t.KeywordKind(u"Select"), KeywordKind("select"));
+    EXPECT_EQ(t.KeywordKind(u"nosuch"), -1);
+    EXPECT_EQ(t.SymbolKind(QStringLiteral("<>")), kNotEq);
+    EXPECT_EQ(t.TokenClassKind(QStringLiteral("string")), kString);
+    ASSERT_NE(t.TokenSet(QStringLiteral("any keyword")), nullptr);
+    EXPECT_EQ(t.TokenSet(QStringLiteral("any keyword"))->size(), Keywords().size());
+    EXPECT_EQ(t.KindName(kNotEq), QStringLiteral("\"<>\""));
+    EXPECT_GT(t.KindCount(), kFirstKeyword);
+}
