@@ -137,6 +137,8 @@ public:
                 }
                 if (ident == u"VXQB_MSG" || ident == u"VXQB_TEXT")
                     ReadUse(ident == u"VXQB_MSG", start, AUses, AErrors);
+                else if (ident == u"GlobalLocalizer")
+                    ReadGlobalLocalizerUse(start, AUses);
                 continue;
             }
             ++fPos;
@@ -302,6 +304,64 @@ private:
             return true;
         }
         return false;
+    }
+
+    // A literal argument, also wrapped in QStringLiteral(...) or QLatin1String(...).
+    bool ReadWrappedLiteral(QString &AOut)
+    {
+        SkipBlanks();
+        const qsizetype start = fPos;
+        qsizetype p = fPos;
+        while (p < fText.size() && IsIdentChar(fText.at(p)))
+            ++p;
+        const QStringView ident = QStringView(fText).mid(start, p - start);
+        if (ident == u"QStringLiteral" || ident == u"QLatin1String" || ident == u"QLatin1StringView") {
+            fPos = p;
+            if (Expect(u'(') && ReadLiteralArgument(AOut) && Expect(u')'))
+                return true;
+            fPos = start;
+            return false;
+        }
+        return ReadLiteralArgument(AOut);
+    }
+
+    // GlobalLocalizer()->ReadWideString(key, english), (section, key, english) or
+    // ->FormatWideString(key, english, ...) with literal texts. Other uses (with
+    // texts made at run time) are not texts of the English file.
+    void ReadGlobalLocalizerUse(qsizetype AStart, QList<TvxQBTextUse> &AUses)
+    {
+        const qsizetype after = fPos;
+        TvxQBTextUse use;
+        use.FileName = fFileName;
+        use.Line = LineAt(AStart);
+        use.Section = kMessageSection;
+        bool ok = Expect(u'(') && Expect(u')') && Expect(u'-') && Expect(u'>');
+        QString method;
+        if (ok) {
+            SkipBlanks();
+            while (fPos < fText.size() && IsIdentChar(fText.at(fPos)))
+                method += fText.at(fPos++);
+        }
+        const bool format = method == QLatin1String("FormatWideString");
+        ok = ok && (format || method == QLatin1String("ReadWideString")) && Expect(u'(');
+        QString first, second, third;
+        ok = ok && ReadWrappedLiteral(first) && Expect(u',') && ReadWrappedLiteral(second);
+        if (ok && !format) {
+            if (Expect(u',')) {
+                ok = ReadWrappedLiteral(third) && Expect(u')');
+                use.Section = first;
+                first = second;
+                second = third;
+            } else {
+                ok = Expect(u')');
+            }
+        }
+        if (ok) {
+            use.Key = first;
+            use.Default = second;
+            AUses.append(use);
+        }
+        fPos = after;
     }
 
     void ReadUse(bool AMessage, qsizetype AStart, QList<TvxQBTextUse> &AUses, QStringList &AErrors)

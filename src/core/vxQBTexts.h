@@ -8,6 +8,9 @@
 //   VXQB_TEXT(section, key, english)  any other section
 //
 // e.g. Format(VXQB_MSG("vxQBBadFieldName", "Invalid field name: %s"), {AName}).
+// Direct look-ups with literal texts, GlobalLocalizer()->ReadWideString(key,
+// english) or (section, key, english) and ->FormatWideString(key, english,
+// args), count as uses too (also with QStringLiteral around the texts).
 // The English language file is generated from these uses: a test scans the
 // sources for them and fails when the shipped ENGLISH.LNG differs, or when one
 // key has two different English texts. After adding or changing a text, run

@@ -98,18 +98,30 @@ QString e() { return VXQB_MSG("kEscapes", "Tab\there \"quoted\" \\ A\u00e9 end")
 QString f() { return VXQB_MSG("kLines", "different"); }
 QString g() { return VXQB_MSG(someVariable, "x"); }
 QString h() { return VXQB_TEXT("Bad]Section", "k", "x"); }
+QString i() { return GlobalLocalizer()->ReadWideString(QStringLiteral("kDirect"), QStringLiteral("direct")); }
+QString j() { return GlobalLocalizer()->ReadWideString("Criteria Builder", "strOr", QStringLiteral("or")); }
+QString k() { return GlobalLocalizer()->FormatWideString(u"kFormat", u"at %d", {ALine}); }
+QString l() { return GlobalLocalizer()->ReadWideString(AKey, QStringLiteral("made at run time")); }
 )cpp");
     source.close();
 
     QStringList errors;
     const QList<TvxQBTextUse> uses = vxQBCollectTextUses(dir.path(), {"src"}, &errors);
-    ASSERT_EQ(uses.size(), 7);
+    ASSERT_EQ(uses.size(), 10);
     EXPECT_EQ(uses[0].Key, "kEscapes");
     EXPECT_EQ(uses[0].Default, QStringLiteral("Tab\there \"quoted\" \\ A\u00e9 end"));
     EXPECT_EQ(uses[0].Line, 6);
     EXPECT_EQ(uses[0].FileName, "src/x/a.cpp");
     EXPECT_EQ(uses[1].Section, "Criteria Builder");
     EXPECT_EQ(uses[3].Default, "raw \"text\"");
+    EXPECT_EQ(uses[7].Key, "kDirect");
+    EXPECT_EQ(uses[7].Section, "Zentiq");
+    EXPECT_EQ(uses[7].Default, "direct");
+    EXPECT_EQ(uses[8].Section, "Criteria Builder");
+    EXPECT_EQ(uses[8].Key, "strOr");
+    EXPECT_EQ(uses[8].Default, "or");
+    EXPECT_EQ(uses[9].Key, "kFormat");
+    EXPECT_EQ(uses[9].Default, "at %d");
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors[0].startsWith("src/x/a.cpp:12:")) << errors[0].toStdString();
 
