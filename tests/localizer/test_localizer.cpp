@@ -320,6 +320,22 @@ TEST_F(Localizer, FormattedTextWithABrokenTranslationNeverThrows)
     EXPECT_EQ(GlobalLocalizer()->FormatWideString("vxQBUnexpectedTokenAt", "unused", args), "Jeton %0:d ligne %9:d");
 }
 
+TEST_F(Localizer, BuiltInTranslationsOfTheSyntaxCoreMessages)
+{
+    Manager().SetCurrentLanguageIndex(Manager().IndexOfLanguage("German"));
+    EXPECT_EQ(vxQBMsg::BadObjectName(), QStringLiteral("Ung\u00FCltiger Objektname"));
+    EXPECT_EQ(vxQBMsg::ErrorExecQuery(), QStringLiteral("Fehler beim Ausf\u00FChren der Abfrage:\r\n%0:s\r\nSQL:\r\n%1:s"));
+    // every built-in language fills the parse error position completely
+    for (int i = 0; i < Manager().LanguagesCount(); ++i) {
+        Manager().SetCurrentLanguageIndex(i);
+        const QString text = GlobalLocalizer()->FormatWideString("vxQBUnexpectedTokenAt", vxQBMsg::UnexpectedTokenAt(),
+                                                                 {"SELEC", 3, 14});
+        SCOPED_TRACE(Manager().CurrentLanguage()->LanguageName().toStdString() + ": " + text.toStdString());
+        EXPECT_TRUE(text.contains("\"SELEC\"") && text.contains('3') && text.contains("14"));
+        EXPECT_FALSE(text.contains('%'));
+    }
+}
+
 TEST(LocalizerLifetime, StartupIsIdempotentAndLocalizersMayOutliveShutdown)
 {
     ShutdownLocalizer();
