@@ -255,6 +255,20 @@ void setByPath(const TPublishedObject &AObject, const QStringList &AParts, int A
     }
 }
 
+// Recursive so that a gadget value read on the way stays alive while it is walked.
+bool isPropPath(const TPublishedObject &AObject, const QStringList &AParts, int AIndex)
+{
+    if (AObject.IsNull() || AParts.at(AIndex).isEmpty())
+        return false;
+    const QMetaProperty prop = FindPublishedProperty(AObject.MetaObject(), AParts.at(AIndex));
+    if (!prop.isValid())
+        return false;
+    if (AIndex == AParts.size() - 1)
+        return true;
+    SubObject sub;
+    return subObjectOf(AObject, prop, sub) && isPropPath(sub.object, AParts, AIndex + 1);
+}
+
 void assignProperties(const TPublishedObject &ASource, const TPublishedObject &ADest,
                       const TPropertyCopyFilter &AFilter, const QString &APrefix)
 {
@@ -293,6 +307,79 @@ void assignProperties(const TPublishedObject &ASource, const TPublishedObject &A
         if (AFilter)
             AFilter(path, prop, value);
         SetPropValue(ADest, prop, value);
+    }
+}
+
+// A text in the quoted form of the component text: printable runs in single
+// quotes (quotes doubled), other characters as #code.
+QString quotedText(const QString &AText)
+{
+    if (AText.isEmpty())
+        return QStringLiteral("''");
+    QString result;
+    bool inQuotes = false;
+    for (QChar c : AText) {
+        if (c.unicode() < 32) {
+            if (inQuotes)
+                result += QLatin1Char('\'');
+            inQuotes = false;
+            result += QLatin1Char('#') + QString::number(c.unicode());
+            continue;
+        }
+        if (!inQuotes)
+            result += QLatin1Char('\'');
+        inQuotes = true;
+        result += c;
+        if (c == QLatin1Char('\''))
+            result += c;
+    }
+    if (inQuotes)
+        result += QLatin1Char('\'');
+    return result;
+}
+
+void writeProperties(const TPublishedObject &AObject, const QString &APrefix, QStringList &ALines)
+{
+    for (const QMetaProperty &prop : GetPublishedProperties(AObject.MetaObject())) {
+        if (!prop.isStored())
+            continue;
+        const QString name = APrefix + QString::fromLatin1(prop.name());
+        if (IsObjectProperty(prop) || IsGadgetProperty(prop)) {
+            SubObject sub;
+            if (!subObjectOf(AObject, prop, sub))
+                continue;
+            const bool owned = IsGadgetProperty(prop)
+                               || (AObject.IsQObject() && sub.object.Object()->parent() == AObject.Object());
+            if (owned)
+                writeProperties(sub.object, name + QLatin1Char('.'), ALines);
+            else if (!sub.object.Object()->objectName().isEmpty())
+                ALines << QStringLiteral("  %1 = %2").arg(name, sub.object.Object()->objectName());
+            continue;
+        }
+        if (!prop.isWritable())
+            continue;
+        const std::optional<QVariant> def = GetPropDefault(AObject.MetaObject(), QString::fromLatin1(prop.name()));
+        if (def && GetPropValue(AObject, prop) == *def)
+            continue;
+        QString text;
+        const QVariant value = GetPropValue(AObject, prop, true);
+        if (IsSetProperty(prop))
+            text = QLatin1Char('[') + value.toString().split(QLatin1Char('|'), Qt::SkipEmptyParts).join(QStringLiteral(", "))
+                   + QLatin1Char(']');
+        else if (IsEnumerationProperty(prop))
+            text = value.toString();
+        else if (value.typeId() == QMetaType::QString)
+            text = quotedText(value.toString());
+        else if (value.typeId() == QMetaType::QStringList) {
+            QStringList items;
+            for (const QString &item : value.toStringList())
+                items << quotedText(item);
+            text = QStringLiteral("(") + items.join(QLatin1Char(' ')) + QStringLiteral(")");
+        } else if (value.canConvert<QString>())
+            text = value.toString();
+        else
+            continue;
+        ALines << QStringLiteral("  %1 = %2").arg(name, text);
     }
 }
 
@@ -461,24 +548,7 @@ QString GetEnumPropName(const TPublishedObject &AObject, const QString &APropNam
 
 bool IsPublishedPropPath(const TPublishedObject &AObject, const QString &APath)
 {
-    const QStringList parts = APath.split(QLatin1Char('.'));
-    TPublishedObject current = AObject;
-    SubObject sub;
-    for (int i = 0; i < parts.size(); ++i) {
-        if (current.IsNull() || parts.at(i).isEmpty())
-            return false;
-        const QMetaProperty prop = FindPublishedProperty(current.MetaObject(), parts.at(i));
-        if (!prop.isValid())
-            return false;
-        if (i == parts.size() - 1)
-            return true;
-        SubObject next;
-        if (!subObjectOf(current, prop, next))
-            return false;
-        sub = next;
-        current = sub.object;
-    }
-    return false;
+    return isPropPath(AObject, APath.split(QLatin1Char('.')), 0);
 }
 
 QVariant GetPropValueByPath(const TPublishedObject &AObject, const QString &APath, bool APreferStrings)
@@ -539,6 +609,18 @@ void AssignPublishedProperties(const TPublishedObject &ASource, const TPublished
 {
     VX_ASSERT(!ASource.IsNull() && !ADest.IsNull());
     assignProperties(ASource, ADest, AFilter, QString());
+}
+
+QString ComponentToText(const TPublishedObject &AObject)
+{
+    VX_ASSERT(!AObject.IsNull());
+    const QString objectName = AObject.IsQObject() ? AObject.Object()->objectName() : QString();
+    QStringList lines;
+    lines << QStringLiteral("object %1: %2").arg(objectName.isEmpty() ? AObject.ClassName() : objectName,
+                                                 AObject.ClassName());
+    writeProperties(AObject, QString(), lines);
+    lines << QStringLiteral("end");
+    return lines.join(QLatin1Char('\n'));
 }
 
 // --- Creating components -------------------------------------------------------

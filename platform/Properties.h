@@ -152,6 +152,19 @@ using TPropertyCopyFilter = std::function<void(const QString &APath, const QMeta
 void AssignPublishedProperties(const TPublishedObject &ASource, const TPublishedObject &ADest,
                                const TPropertyCopyFilter &AFilter = TPropertyCopyFilter());
 
+// The text form of an object's published properties, for logs:
+//     object <objectName, or the class name>: <class name>
+//       RightMargin = 120
+//       KeywordFormat = akfLowerCase
+//       Caption = 'it''s'#13#10'two lines'
+//       MainQueryFormat.FromClauseFormat.NewLineAfterJoin = False
+//       Options = [toFirst, toThird]
+//     end
+// Only stored, writable properties are written, and not those equal to their
+// declared default; owned sub-objects and gadget values appear as dotted
+// names, other components by their objectName.
+QString ComponentToText(const TPublishedObject &AObject);
+
 // --- Creating components by class ---------------------------------------------
 
 using TComponentFactory = std::function<QObject *(QObject *AOwner)>;

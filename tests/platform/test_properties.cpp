@@ -103,6 +103,7 @@ TEST(Properties, PathsWalkOwnedObjectsAndGadgetValues)
     EXPECT_EQ(b.Margins().Width, 33);
     EXPECT_EQ(GetPropValueByPath(&b, QStringLiteral("Margins.Width")), QVariant(33));
 
+    EXPECT_TRUE(IsPublishedPropPath(&b, QStringLiteral("Margins.Visible")));
     EXPECT_FALSE(IsPublishedPropPath(&b, QStringLiteral("MainQueryFormat.Nothing")));
     EXPECT_FALSE(IsPublishedPropPath(&b, QStringLiteral("Connection.objectName")));  // nil sub-object
     EXPECT_FALSE(IsPublishedPropPath(&b, QStringLiteral("RightMargin.X")));
@@ -195,4 +196,33 @@ TEST(Properties, CreatesComponentsByClass)
                            [](QObject *AOwner) -> QObject * { return new TTestFactoryOnly(11, AOwner); });
     std::unique_ptr<QObject> byFactory(CreateComponent(&TTestFactoryOnly::staticMetaObject, nullptr));
     EXPECT_EQ(static_cast<TTestFactoryOnly *>(byFactory.get())->Value(), 11);
+}
+
+TEST(Properties, WritesTheTextFormOfAComponent)
+{
+    QObject connection;
+    connection.setObjectName("SalesConnection");
+    TTestBuilder b;
+    b.setObjectName("Builder1");
+    b.SetRightMargin(80);  // the default: left out
+    b.SetKeywordFormat(TTestBuilder::akfLowerCase);
+    b.SetCaption(QStringLiteral("it's\r\ntwo"));
+    b.SetOptions(TTestBuilder::TTestOptions(TTestBuilder::toFirst) | TTestBuilder::toThird);
+    b.SetConnection(&connection);
+    b.SetTransient(5);  // not stored: left out, as is the read-only Counter
+    b.MainQueryFormat()->FromClauseFormat()->SetNewLineAfterJoin(false);
+    EXPECT_EQ(ComponentToText(&b).toStdString(),
+              "object Builder1: TTestBuilder\n"
+              "  KeywordFormat = akfLowerCase\n"
+              "  QuoteIdentifiers = False\n"
+              "  Caption = 'it''s'#13#10'two'\n"
+              "  Ratio = 1.5\n"
+              "  Options = [toFirst, toThird]\n"
+              "  MainQueryFormat.FromClauseFormat.NewLineAfterJoin = False\n"
+              "  MainQueryFormat.FromClauseFormat.JoinIndent = 2\n"
+              "  MainQueryFormat.SelectListIndent = 4\n"
+              "  Connection = SalesConnection\n"
+              "  Margins.Width = 10\n"
+              "  Margins.Visible = False\n"
+              "end");
 }
