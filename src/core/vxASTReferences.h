@@ -52,6 +52,11 @@ public:
     void BuildQualifiedNameNamesFull(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format);
 
 protected:
+    // Whether ADatabase / ASchema is a default of the catalog the builder
+    // consults, so that prefix skipping may leave it out.
+    bool IsDefaultDatabase(TSQLBuilder *Builder, TSQLQualifiedName *ADatabase);
+    bool IsDefaultSchema(TSQLBuilder *Builder, TastToken *ASchema);
+
     void DoConditionalAssign(TastNodeBase *ASource, const TvxConditionalCloneCallback &ACallback,
                              const TvxConditionalCloneMappingCallback &AMappingCallback,
                              TastGarbage &AGarbage) override;

@@ -1,7 +1,65 @@
 #include "core/vxASTStatements.h"
 
+#include "core/vxASTClauses.h"
+#include "core/vxASTExpressions.h"
 #include "core/vxSQLBuilder.h"
 #include "core/vxSQLContext.h"
+
+namespace {
+
+// Ends an indent when the scope closes, also when writing raises.
+class TIndentScope
+{
+public:
+    TIndentScope(TSQLBuilder *ABuilder, double AIndent, int APosition) : fBuilder(ABuilder)
+    {
+        fBuilder->AddIndent(AIndent, APosition);
+    }
+    ~TIndentScope() { fBuilder->EndIndent(); }
+    TIndentScope(const TIndentScope &) = delete;
+    TIndentScope &operator=(const TIndentScope &) = delete;
+
+private:
+    TSQLBuilder *fBuilder;
+};
+
+int IndentInPart(TSQLBuilderSelectFormat *Format)
+{
+    return Format ? Format->IndentInPart() : 0;
+}
+
+bool NewLineAfterPartKeywords(TSQLBuilderSelectFormat *Format)
+{
+    return Format && Format->NewLineAfterPartKeywords();
+}
+
+bool MainPartsFromNewLine(TSQLBuilderSelectFormat *Format)
+{
+    return Format && Format->MainPartsFromNewLine();
+}
+
+// ORDER BY of a block or of a whole union.
+void WriteOrderBy(TSQLOrderByClause *AOrderBy, TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+{
+    if (!AOrderBy)
+        return;
+    Builder->NewLineOrSpace(MainPartsFromNewLine(Format), 1);
+    AOrderBy->BuildOrderByKeywords(Builder, Format);
+    TIndentScope indent(Builder, IndentInPart(Format), -1);
+    Builder->NewLineOrSpace(NewLineAfterPartKeywords(Format), 1);
+    AOrderBy->BuildOrderByList(Builder, Format, Format ? Format->OrderByFormat() : nullptr);
+}
+
+// OFFSET ... ROWS and FETCH FIRST: a main part that writes its own keyword.
+void WriteMainPart(TastNode *APart, TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+{
+    if (!APart)
+        return;
+    Builder->NewLineOrSpace(MainPartsFromNewLine(Format), 1);
+    APart->BuildSQL(Builder, Format);
+}
+
+} // namespace
 
 // ---------------------------------------------------------------------------
 // TSQLSubQueryExpression
@@ -77,17 +135,107 @@ void TSQLSubQuerySelectExpression::BuildSQLDirect(TSQLBuilder *Builder, TSQLBuil
     BuildFetchFirstClause(Builder, Format);
 }
 
-void TSQLSubQuerySelectExpression::BuildSelectList(TSQLBuilder *, TSQLBuilderSelectFormat *) {}
-void TSQLSubQuerySelectExpression::BuildSelectMode(TSQLBuilder *, TSQLBuilderSelectFormat *) {}
-void TSQLSubQuerySelectExpression::BuildSelectListItems(TSQLBuilder *, TSQLBuilderSelectFormat *) {}
-void TSQLSubQuerySelectExpression::BuildFromClause(TSQLBuilder *, TSQLBuilderSelectFormat *) {}
-void TSQLSubQuerySelectExpression::BuildWhereClause(TSQLBuilder *, TSQLBuilderSelectFormat *) {}
-void TSQLSubQuerySelectExpression::BuildGroupByClause(TSQLBuilder *, TSQLBuilderSelectFormat *) {}
-void TSQLSubQuerySelectExpression::BuildHavingClause(TSQLBuilder *, TSQLBuilderSelectFormat *) {}
-void TSQLSubQuerySelectExpression::BuildWindowClause(TSQLBuilder *, TSQLBuilderSelectFormat *) {}
-void TSQLSubQuerySelectExpression::BuildOrderByClause(TSQLBuilder *, TSQLBuilderSelectFormat *) {}
-void TSQLSubQuerySelectExpression::BuildResultOffsetClause(TSQLBuilder *, TSQLBuilderSelectFormat *) {}
-void TSQLSubQuerySelectExpression::BuildFetchFirstClause(TSQLBuilder *, TSQLBuilderSelectFormat *) {}
+void TSQLSubQuerySelectExpression::BuildSelectList(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+{
+    Builder->WriteKeyword(QStringLiteral("Select"));
+    TIndentScope indent(Builder, IndentInPart(Format), -1);
+    BuildSelectMode(Builder, Format);
+    if (NewLineAfterPartKeywords(Format))
+        Builder->NewLine();
+    BuildSelectListItems(Builder, Format);
+}
+
+void TSQLSubQuerySelectExpression::BuildSelectMode(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+{
+    if (SelectMode) {
+        Builder->Space(3);
+        SelectMode->BuildSQL(Builder, Format);
+    }
+}
+
+void TSQLSubQuerySelectExpression::BuildSelectListItems(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+{
+    if (!SelectItems || SelectItems->Count() == 0)
+        return;
+    if (!NewLineAfterPartKeywords(Format))
+        Builder->Space(3);
+    std::unique_ptr<TastNodeWithList> separator(
+        SelectItems->MakeSeparator(Builder, Format ? Format->SelectListFormat() : nullptr, Format));
+    SelectItems->BuildList(Builder, Format, separator.get());
+}
+
+void TSQLSubQuerySelectExpression::BuildFromClause(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+{
+    if (!From)
+        return;
+    Builder->NewLineOrSpace(MainPartsFromNewLine(Format), 0);
+    Builder->WriteKeyword(QStringLiteral("From"));
+    const bool dynamic = TSQLBuilder::IsDynamicIndentsBuilder(Builder) && !NewLineAfterPartKeywords(Format);
+    // With dynamic indents the sources line up under the first one.
+    std::unique_ptr<TIndentScope> indent(dynamic ? new TIndentScope(Builder, 1.0, Builder->SavePosition())
+                                                 : new TIndentScope(Builder, IndentInPart(Format), -1));
+    Builder->NewLineOrSpace(NewLineAfterPartKeywords(Format), 1);
+    From->BuildSQL(Builder, Format);
+}
+
+void TSQLSubQuerySelectExpression::BuildWhereClause(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+{
+    if (!Where)
+        return;
+    Builder->NewLineOrSpace(MainPartsFromNewLine(Format), 0);
+    Builder->WriteKeyword(QStringLiteral("Where"));
+    TIndentScope indent(Builder, IndentInPart(Format), -1);
+    Builder->NewLineOrSpace(NewLineAfterPartKeywords(Format), 1);
+    Where->BuildSQLCosmetic(Builder, Format, Format ? Format->WhereFormat() : nullptr, 0, false);
+}
+
+void TSQLSubQuerySelectExpression::BuildGroupByClause(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+{
+    if (!GroupBy)
+        return;
+    Builder->NewLineOrSpace(MainPartsFromNewLine(Format), 1);
+    GroupBy->BuildGroupByKeywords(Builder, Format);
+    TIndentScope indent(Builder, IndentInPart(Format), -1);
+    Builder->NewLineOrSpace(NewLineAfterPartKeywords(Format), 1);
+    GroupBy->BuildSQL(Builder, Format);
+}
+
+void TSQLSubQuerySelectExpression::BuildHavingClause(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+{
+    if (!Having)
+        return;
+    Builder->NewLineOrSpace(MainPartsFromNewLine(Format), 1);
+    Builder->WriteKeyword(QStringLiteral("Having"));
+    TIndentScope indent(Builder, IndentInPart(Format), -1);
+    Builder->NewLineOrSpace(NewLineAfterPartKeywords(Format), 1);
+    Having->BuildSQLCosmetic(Builder, Format, Format ? Format->HavingFormat() : nullptr, 0, false);
+}
+
+void TSQLSubQuerySelectExpression::BuildWindowClause(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+{
+    if (!Window)
+        return;
+    Builder->NewLineOrSpace(MainPartsFromNewLine(Format), 1);
+    Window->BuildWindowKeyword(Builder, Format);
+    TIndentScope indent(Builder, IndentInPart(Format), -1);
+    Builder->NewLineOrSpace(NewLineAfterPartKeywords(Format), 1);
+    Window->BuildWindowList(Builder, Format, Format ? Format->WindowFormat() : nullptr);
+}
+
+void TSQLSubQuerySelectExpression::BuildOrderByClause(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+{
+    WriteOrderBy(OrderBy, Builder, Format);
+}
+
+void TSQLSubQuerySelectExpression::BuildResultOffsetClause(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+{
+    WriteMainPart(ResultOffset, Builder, Format);
+}
+
+void TSQLSubQuerySelectExpression::BuildFetchFirstClause(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+{
+    WriteMainPart(FetchFirst, Builder, Format);
+}
 
 // ---------------------------------------------------------------------------
 // TSQLSubQueryExpressions
@@ -148,21 +296,86 @@ void TSQLSubQueryExpressions::Clear()
 
 TSQLSubQuerySelectExpression *TSQLSubQueryExpressions::FirstUnionSubQuery()
 {
+    for (TSQLSubQueryExpression *part : fExpressions) {
+        if (auto *group = dynamic_cast<TSQLSubQueryExpressions *>(part)) {
+            if (TSQLSubQuerySelectExpression *first = group->FirstUnionSubQuery())
+                return first;
+            continue;
+        }
+        auto *block = dynamic_cast<TSQLSubQuerySelectExpression *>(part);
+        if (!block)
+            throw EvxInvalidCast(QStringLiteral("Invalid class typecast"));
+        return block;
+    }
     return nullptr;
 }
 
 void TSQLSubQueryExpressions::GetMyChildren(TastNodesList &AList)
 {
-    inherited::GetMyChildren(AList);
+    // The parts stand right after the slots registered by the ancestors of the
+    // node's own class.
+    TastFieldsList *fields = ASTFieldsList();
+    const TastNodeClass *ownClass = &ClassType();
+    const int count = fields ? fields->Count() : 0;
+    int i = 0;
+    for (; i < count && fields->GetASTTypes(i) != ownClass; ++i)
+        if (TastNodeBase *child = fields->GetASTFields(i)->Node())
+            AList.append(child);
+    for (TSQLSubQueryExpression *part : fExpressions)
+        if (part)
+            AList.append(part);
+    for (; i < count; ++i)
+        if (TastNodeBase *child = fields->GetASTFields(i)->Node())
+            AList.append(child);
 }
 
-void TSQLSubQueryExpressions::BuildSQLDirect(TSQLBuilder *, TSQLBuilderSelectFormat *) {}
+void TSQLSubQueryExpressions::BuildSQLDirect(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+{
+    for (int i = 0; i < static_cast<int>(fExpressions.size()); ++i) {
+        TSQLSubQueryExpression *part = fExpressions.at(i);
+        if (i > 0) {
+            Builder->NewLineOrSpace(MainPartsFromNewLine(Format), 1);
+            part->BuildUnionOperator(Builder, Format);
+            Builder->NewLineOrSpace(MainPartsFromNewLine(Format), 1);
+        }
+        // A nested union group keeps its brackets; a SELECT block has none.
+        if (dynamic_cast<TSQLSubQueryExpressions *>(part)) {
+            Builder->WriteSymbol(QStringLiteral("("));
+            part->BuildSQL(Builder, Format);
+            Builder->WriteSymbol(QStringLiteral(")"));
+        } else {
+            part->BuildSQL(Builder, Format);
+        }
+    }
+}
 
 void TSQLSubQueryExpressions::DoConditionalAssign(TastNodeBase *ASource, const TvxConditionalCloneCallback &ACallback,
                                                   const TvxConditionalCloneMappingCallback &AMappingCallback,
                                                   TastGarbage &AGarbage)
 {
     inherited::DoConditionalAssign(ASource, ACallback, AMappingCallback, AGarbage);
+    auto *source = dynamic_cast<TSQLSubQueryExpressions *>(ASource);
+    if (!source)
+        return;
+    QList<TSQLSubQueryExpression *> fresh;
+    try {
+        for (int i = 0; i < source->GetCount(); ++i) {
+            TSQLSubQueryExpression *part = source->GetItems(i);
+            if (ACallback && !ACallback(part))
+                continue;
+            fresh.append(
+                static_cast<TSQLSubQueryExpression *>(part->ConditionalClone(SQLContext(), ACallback, AMappingCallback)));
+        }
+    } catch (...) {
+        while (!fresh.isEmpty())
+            delete fresh.takeLast();
+        throw;
+    }
+    // The old parts go only when the copy is complete: the source may live
+    // among them.
+    for (TSQLSubQueryExpression *old : fExpressions)
+        AGarbage.Add(old);
+    fExpressions.swap(fresh);
 }
 
 // ---------------------------------------------------------------------------
@@ -197,14 +410,33 @@ void TSQLSubSelectStatement::BuildSQLDirect(TSQLBuilder *Builder, TSQLBuilderSel
     BuildFetchFirstClause(Builder, Format);
 }
 
-void TSQLSubSelectStatement::BuildWithClause(TSQLBuilder *, TSQLBuilderSelectFormat *) {}
+void TSQLSubSelectStatement::BuildWithClause(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+{
+    if (!WithClause)
+        return;
+    WithClause->BuildSQL(Builder, Format);
+    Builder->NewLineOrSpace(MainPartsFromNewLine(Format), 1);
+}
+
 void TSQLSubSelectStatement::BuildSelects(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
     TSQLSubQueryExpressions::BuildSQLDirect(Builder, Format);
 }
-void TSQLSubSelectStatement::BuildOrderByClause(TSQLBuilder *, TSQLBuilderSelectFormat *) {}
-void TSQLSubSelectStatement::BuildResultOffsetClause(TSQLBuilder *, TSQLBuilderSelectFormat *) {}
-void TSQLSubSelectStatement::BuildFetchFirstClause(TSQLBuilder *, TSQLBuilderSelectFormat *) {}
+
+void TSQLSubSelectStatement::BuildOrderByClause(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+{
+    WriteOrderBy(OrderBy, Builder, Format);
+}
+
+void TSQLSubSelectStatement::BuildResultOffsetClause(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+{
+    WriteMainPart(ResultOffset, Builder, Format);
+}
+
+void TSQLSubSelectStatement::BuildFetchFirstClause(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+{
+    WriteMainPart(FetchFirst, Builder, Format);
+}
 
 void TSQLSubSelectStatement::BuildLateral(TSQLBuilder *Builder, TSQLBuilderSelectFormat *)
 {
@@ -221,6 +453,9 @@ VX_AST_DEFINE_CLASS(TSQLSelectStatement)
 
 void TSQLSelectStatement::BuildSQLDirect(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
+    const int indent = Format ? Format->IndentGlobal() : 0;
+    const int position = TSQLBuilder::IsDynamicIndentsBuilder(Builder) ? Builder->SavePosition() : -1;
+    TIndentScope scope(Builder, indent, position);
     inherited::BuildSQLDirect(Builder, Format);
 }
 
@@ -265,15 +500,60 @@ void TSQLSubSelectStatementProxy::BuildSQL(TSQLBuilder *Builder, TSQLBuilderSele
     statement->BuildSQL(Builder, Format);
 }
 
-TSQLSubQueryExpression *TSQLSubSelectStatementProxy::GetItems(int) { return nullptr; }
-int TSQLSubSelectStatementProxy::GetCount() { return 0; }
-int TSQLSubSelectStatementProxy::Add(TSQLSubQueryExpression *) { return -1; }
-int TSQLSubSelectStatementProxy::Remove(TastNode *) { return -1; }
-void TSQLSubSelectStatementProxy::Delete(int) {}
-TSQLSubQueryExpression *TSQLSubSelectStatementProxy::Extract(TSQLSubQueryExpression *) { return nullptr; }
-TSQLSubQueryExpression *TSQLSubSelectStatementProxy::Extract(int) { return nullptr; }
-void TSQLSubSelectStatementProxy::Clear() {}
-TSQLSubQuerySelectExpression *TSQLSubSelectStatementProxy::FirstUnionSubQuery() { return nullptr; }
+namespace {
+[[noreturn]] void RefuseOnProxy(const char *AOperation)
+{
+    vxAssertionFailed("false",
+                      QStringLiteral("%1 can't be called with TSQLSubSelectStatementProxy").arg(QLatin1String(AOperation)),
+                      __FILE__, __LINE__);
+}
+} // namespace
+
+TSQLSubQueryExpression *TSQLSubSelectStatementProxy::GetItems(int)
+{
+    RefuseOnProxy("GetItems");
+}
+
+int TSQLSubSelectStatementProxy::GetCount()
+{
+    RefuseOnProxy("GetCount");
+}
+
+int TSQLSubSelectStatementProxy::Add(TSQLSubQueryExpression *)
+{
+    // The part stays the caller's.
+    throw EvxSubSelectStatementProxyError(QStringLiteral("Add can't be called with TSQLSubSelectStatementProxy"));
+}
+
+int TSQLSubSelectStatementProxy::Remove(TastNode *)
+{
+    RefuseOnProxy("Remove");
+}
+
+void TSQLSubSelectStatementProxy::Delete(int)
+{
+    RefuseOnProxy("Delete");
+}
+
+TSQLSubQueryExpression *TSQLSubSelectStatementProxy::Extract(TSQLSubQueryExpression *)
+{
+    RefuseOnProxy("Extract");
+}
+
+TSQLSubQueryExpression *TSQLSubSelectStatementProxy::Extract(int)
+{
+    RefuseOnProxy("Extract");
+}
+
+void TSQLSubSelectStatementProxy::Clear()
+{
+    RefuseOnProxy("Clear");
+}
+
+TSQLSubQuerySelectExpression *TSQLSubSelectStatementProxy::FirstUnionSubQuery()
+{
+    RefuseOnProxy("FirstUnionSubQuery");
+}
 
 void TSQLSubSelectStatementProxy::DoConditionalAssign(TastNodeBase *, const TvxConditionalCloneCallback &,
                                                       const TvxConditionalCloneMappingCallback &, TastGarbage &)

@@ -1,0 +1,274 @@
+#include "core/vxASTReferences.h"
+
+#include <memory>
+
+#include "core/vxASTFromSources.h"
+#include "core/vxSQLBuilder.h"
+#include "core/vxSQLContext.h"
+
+namespace {
+
+bool IsOwnName(TSQLFromSource *ASource, TastNodeBase *AName)
+{
+    if (auto *object = dynamic_cast<TSQLFromObject *>(ASource))
+        return object->FromObj.get() == AName;
+    if (auto *function = dynamic_cast<TSQLFromFunction *>(ASource))
+        return function->Name.get() == AName;
+    return false;
+}
+
+// The comparison tokens of a reference bound to ASource: the alias token, or
+// the tokens of a FROM object's name.
+void SourceTokensToCompare(TSQLFromSource *ASource, QList<TastToken *> &AList)
+{
+    if (ASource->HasAlias()) {
+        AList.append(ASource->Alias->Alias.get());
+        return;
+    }
+    if (auto *object = dynamic_cast<TSQLFromObject *>(ASource))
+        if (object->FromObj)
+            object->FromObj->GetAllTokensToCompare(AList);
+}
+
+// Puts the qualifying parts of ASource back in front of AName: the alias,
+// or (for a FROM object) every part of the object's name and its DB link.
+void RestorePrefixFrom(TSQLQualifiedName *AName, TSQLFromSource *ASource)
+{
+    if (ASource->HasAlias()) {
+        AName->AddPrefix(ASource->Alias->Alias->Clone(AName->SQLContext()));
+        return;
+    }
+    auto *object = dynamic_cast<TSQLFromObject *>(ASource);
+    if (!object || !object->FromObj)
+        return;
+    TSQLDatabaseObject *objectName = object->FromObj;
+    for (int i = 0; i < objectName->Count(); ++i)
+        if (TastToken *part = objectName->Items(i))
+            AName->AddPrefix(part->Clone(AName->SQLContext()));
+    if (!IsQualifiedNameEmpty(objectName->DBLink)) {
+        VX_ASSERT(IsQualifiedNameEmpty(AName->DBLink));
+        AName->DBLink.Set(objectName->DBLink->Clone(AName->SQLContext()));
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// TSQLDatabaseObject
+
+VX_AST_DEFINE_CLASS(TSQLDatabaseObject)
+
+TSQLDatabaseObject::~TSQLDatabaseObject()
+{
+    Datasource = nullptr;
+}
+
+bool TSQLDatabaseObject::IsOwnNameOfDatasource() const
+{
+    return Datasource && IsOwnName(Datasource, const_cast<TSQLDatabaseObject *>(this));
+}
+
+void TSQLDatabaseObject::DoConditionalAssign(TastNodeBase *ASource, const TvxConditionalCloneCallback &ACallback,
+                                             const TvxConditionalCloneMappingCallback &AMappingCallback,
+                                             TastGarbage &AGarbage)
+{
+    inherited::DoConditionalAssign(ASource, ACallback, AMappingCallback, AGarbage);
+    if (auto *source = dynamic_cast<TSQLDatabaseObject *>(ASource))
+        Datasource = source->Datasource;
+}
+
+void TSQLDatabaseObject::RestoreColumnPrefix()
+{
+    // A source's own name is never prefixed with the source itself and stays
+    // bound to it.
+    if (!Datasource || IsOwnNameOfDatasource())
+        return;
+    RestorePrefixFrom(this, Datasource);
+    Datasource = nullptr;
+}
+
+void TSQLDatabaseObject::GetReferencedDatasources(TastNodesList &AList)
+{
+    inherited::GetReferencedDatasources(AList);
+    if (Datasource && !AList.contains(Datasource))
+        AList.append(Datasource);
+}
+
+bool TSQLDatabaseObject::ReplaceReferencesToDatasource(TastNodeBase *fsFrom, TastNodeBase *fsTo,
+                                                       TvxWideStringDictionary *)
+{
+    if (!Datasource || Datasource != fsFrom)
+        return false;
+    Datasource = dynamic_cast<TSQLFromSource *>(fsTo);
+    return true;
+}
+
+void TSQLDatabaseObject::BuildSQLDirect(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+{
+    if (Datasource) {
+        Datasource->BuildColumnPrefix(Builder, Format);
+        Datasource->BuildColumnSuffix(Builder, Format);
+    } else {
+        inherited::BuildSQLDirect(Builder, Format);
+    }
+}
+
+void TSQLDatabaseObject::BuildQualifiedNameNames(TSQLBuilder *ABuilder, TSQLBuilderSelectFormat *AFormat)
+{
+    if (Datasource && !IsOwnNameOfDatasource() && Datasource->BuildColumnPrefix(ABuilder, AFormat))
+        return;
+    BuildQualifiedNameNamesFull(ABuilder, AFormat);
+}
+
+void TSQLDatabaseObject::GetAllTokensToCompare(QList<TastToken *> &AList)
+{
+    if (Datasource && !IsOwnNameOfDatasource()) {
+        SourceTokensToCompare(Datasource, AList);
+        return;
+    }
+    inherited::GetAllTokensToCompare(AList);
+}
+
+void TSQLDatabaseObject::BuildQualifiedNameNamesFull(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+{
+    TvxBaseSQLContext *context = SQLContext();
+    if (!context->SyntaxProvider())
+        return;
+
+    std::unique_ptr<TSQLQualifiedName> n(TSQLQualifiedName::Create(context));
+    n->AddName(this);
+    if (!IsQualifiedNameEmpty(DBLink))
+        n->DBLink.Set(DBLink->Clone(context));
+    if (n->Count() == 0)
+        return;
+
+    std::unique_ptr<TastToken> objectName(n->ExtractName());
+    if (n->Count() == 0 && IsQualifiedNameEmpty(n->DBLink)) {
+        TastExtender::BuildChildSQL(objectName.get(), Builder, false, Format);
+        return;
+    }
+
+    std::unique_ptr<TastToken> schema;
+    if (TvxDialectAnswers::IsSupportSchemas(context) && n->Count() > 0)
+        schema.reset(n->ExtractName());
+    // What remains of n is the database part.
+    n->DBLink.Set(nullptr);
+
+    const TvxObjectPrefixSkipping skipping = Builder->ObjectPrefixSkipping();
+    bool databaseWritten = false;
+    if (n->Count() > 0 && n->Items(0) && !n->Items(0)->Token().isEmpty()
+        && !((skipping == opsSkipAll || skipping == opsSkipDatabase) && IsDefaultDatabase(Builder, n.get()))) {
+        n->BuildQualifiedNameNames(Builder, Format);
+        databaseWritten = true;
+    }
+
+    bool schemaWritten = false;
+    if (schema) {
+        const bool skip = !databaseWritten && skipping == opsSkipAll && IsDefaultSchema(Builder, schema.get());
+        if (!skip) {
+            if (databaseWritten)
+                Builder->WriteSymbol(TvxDialectAnswers::GetDatabaseNameSeparator(context));
+            schema->BuildSQL(Builder, Format);
+            schemaWritten = true;
+        }
+    }
+
+    if (databaseWritten || schemaWritten)
+        Builder->WriteSymbol(TvxDialectAnswers::GetObjectNameSeparator(context));
+    objectName->BuildSQL(Builder, Format);
+}
+
+bool TSQLDatabaseObject::IsDefaultDatabase(TSQLBuilder *, TSQLQualifiedName *)
+{
+    return false;
+}
+
+bool TSQLDatabaseObject::IsDefaultSchema(TSQLBuilder *, TastToken *)
+{
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// TSQLObjectColumn
+
+VX_AST_DEFINE_CLASS(TSQLObjectColumn)
+
+TSQLObjectColumn::~TSQLObjectColumn()
+{
+    Datasource = nullptr;
+    SetMetadataField(nullptr);
+}
+
+void TSQLObjectColumn::SetMetadataField(TvxMetadataField *AValue)
+{
+    fMetadataField = AValue;
+}
+
+void TSQLObjectColumn::DoConditionalAssign(TastNodeBase *ASource, const TvxConditionalCloneCallback &ACallback,
+                                           const TvxConditionalCloneMappingCallback &AMappingCallback,
+                                           TastGarbage &AGarbage)
+{
+    inherited::DoConditionalAssign(ASource, ACallback, AMappingCallback, AGarbage);
+    if (auto *source = dynamic_cast<TSQLObjectColumn *>(ASource)) {
+        Datasource = source->Datasource;
+        OuterJoin = source->OuterJoin;
+        SetMetadataField(source->fMetadataField);
+    }
+}
+
+void TSQLObjectColumn::RestoreColumnPrefix()
+{
+    if (!Datasource)
+        return;
+    RestorePrefixFrom(this, Datasource);
+    Datasource = nullptr;
+}
+
+void TSQLObjectColumn::GetReferencedDatasources(TastNodesList &AList)
+{
+    inherited::GetReferencedDatasources(AList);
+    if (Datasource && !AList.contains(Datasource))
+        AList.append(Datasource);
+}
+
+void TSQLObjectColumn::GetReferencedColumns(TastNodesList &AList)
+{
+    inherited::GetReferencedColumns(AList);
+    if (!AList.contains(this))
+        AList.append(this);
+}
+
+bool TSQLObjectColumn::ReplaceReferencesToDatasource(TastNodeBase *fsFrom, TastNodeBase *fsTo,
+                                                     TvxWideStringDictionary *)
+{
+    if (!Datasource || Datasource != fsFrom)
+        return false;
+    Datasource = dynamic_cast<TSQLFromSource *>(fsTo);
+    return true;
+}
+
+void TSQLObjectColumn::BuildSQLDirect(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+{
+    if (TSQLFromSource *source = Datasource) {
+        if (source->BuildColumnPrefix(Builder, Format))
+            Builder->WriteSymbol(QStringLiteral("."));
+        BuildQualifiedNameNames(Builder, Format);
+        source->BuildColumnSuffix(Builder, Format);
+    } else {
+        inherited::BuildSQLDirect(Builder, Format);
+    }
+    if (OuterJoin)
+        Builder->WriteSymbol(QStringLiteral("(+)"));
+}
+
+void TSQLObjectColumn::BuildQualifiedNameNames(TSQLBuilder *ABuilder, TSQLBuilderSelectFormat *AFormat)
+{
+    inherited::BuildQualifiedNameNames(ABuilder, AFormat);
+}
+
+void TSQLObjectColumn::GetAllTokensToCompare(QList<TastToken *> &AList)
+{
+    if (Datasource)
+        SourceTokensToCompare(Datasource, AList);
+    inherited::GetAllTokensToCompare(AList);
+}
