@@ -307,6 +307,13 @@ TEST_F(Localizer, EightBitTextsUseTheCodePage)
     EXPECT_EQ(GlobalLocalizer()->ReadString("missing", "\xC4"), QByteArray("\xC4"));
     GlobalLocalizer()->WriteString("w", QByteArray("\xE0"));
     EXPECT_EQ(GlobalLocalizer()->ReadWideString("w", "x"), QStringLiteral("\u0430"));
+
+    // a code page without a converter here is an error, not a guess
+    const int johab = Manager().AddLanguageFromString("Johab", "[General Settings]\nCharSet=JOHAB_CHARSET\n");
+    Manager().SetCurrentLanguageIndex(johab);
+    EXPECT_EQ(Manager().CurrentLanguage()->CodePage(), 1361u);
+    EXPECT_THROW(GlobalLocalizer()->ReadString("k", "x"), EvxCodePageError);
+    EXPECT_EQ(GlobalLocalizer()->ReadWideString("k", "wide texts still work"), "wide texts still work");
 }
 
 TEST_F(Localizer, FormattedTextWithABrokenTranslationNeverThrows)
