@@ -86,6 +86,8 @@ TEST(XmlDom, SelectsSingleAndMultipleNodesByXPath)
     ASSERT_EQ(attrs.size(), 3u);
     EXPECT_EQ(attrs[0].nodeType(), TvxXMLNodeType::Attribute);
     EXPECT_EQ(attrs[2].nodeValue(), "items");
+    EXPECT_EQ(attrs[2].xml(), "name=\"items\"");
+    EXPECT_TRUE(attrs[2].parentNode().isNull());
 
     EXPECT_TRUE(doc.selectSingleNode("//index").isNull());
     EXPECT_TRUE(doc.selectNodes("//index").empty());
