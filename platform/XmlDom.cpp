@@ -262,8 +262,13 @@ void IvxXMLDOMNode::setText(const QString &AValue)
         setNodeValue(AValue);
         return;
     }
-    while (pugi::xml_node c = fNode.first_child())
-        fNode.remove_child(c);
+    // The old children are detached, not destroyed, so handles to them stay valid.
+    pugi::xml_node holder;
+    while (pugi::xml_node c = fNode.first_child()) {
+        if (!holder)
+            holder = holderOf(fNode);
+        holder.append_move(c);
+    }
     if (!AValue.isEmpty())
         fNode.append_child(pugi::node_pcdata).set_value(toUtf8(AValue).c_str());
 }

@@ -188,8 +188,16 @@ TEST(XmlDom, TextJoinsDescendantsAndDropsIndentation)
     EXPECT_TRUE(a.nodeValue().isNull());
 
     IvxXMLDOMElement b = children[0].asElement();
+    const IvxXMLDOMNode oldText = b.firstChild();
     b.setText("");
     EXPECT_FALSE(b.hasChildNodes());
+    EXPECT_EQ(oldText.nodeValue(), "one");  // detached, still readable
+    EXPECT_TRUE(oldText.parentNode().isNull());
+    b.setAttribute("empty", "");
+    EXPECT_TRUE(b.hasAttribute("empty"));
+    EXPECT_FALSE(b.getAttribute("empty").isNull());
+    EXPECT_TRUE(b.getAttribute("empty").isEmpty());
+    EXPECT_FALSE(b.getAttributeValue("absent").isValid());
     EXPECT_EQ(XMLTextToBool("1"), true);
     EXPECT_EQ(XMLTextToBool("False", true), false);
     bool ok = true;
