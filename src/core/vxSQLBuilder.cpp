@@ -558,7 +558,9 @@ void TSQLBuilderPiped::QueueText(const QString &AText)
     element.Width = GetTextWidth(AText);
     element.Val = AText;
     element.ValToWrite = AText;
+    fPipeWidth += element.Width;
     fBuf.push_back(std::move(element));
+    LayoutAhead();
 }
 
 void TSQLBuilderPiped::QueueLayout(TSQLBuilderElementType AType, int ANewLineIndex, double AAddIndent,
@@ -610,7 +612,9 @@ void TSQLBuilderPiped::WriteSpace(int ANewLineIndex)
     element.Width = 1.0;
     element.Val = QStringLiteral(" ");
     element.ValToWrite = element.Val;
+    fPipeWidth += element.Width;
     fBuf.push_back(std::move(element));
+    LayoutAhead();
 }
 
 void TSQLBuilderPiped::DoGoodNewLinePos(int ANewLineIndex)
@@ -650,29 +654,33 @@ void TSQLBuilderPiped::ResetOutput()
 {
     TSQLBuilder::ResetOutput();
     fBuf.clear();
+    fBufHead = 0;
+    fPipeWidth = 0.0;
+    fPendingIndent = false;
+    fEagerBlocked = false;
     // Saved positions are only valid within one build: start afresh so the
     // table does not grow with every build over the builder's life.
     fSavedPositions.clear();
     fSavedPositionIdx = -1;
 }
 
-void TSQLBuilderPiped::FlushOutput()
+bool TSQLBuilderPiped::LayoutPass(bool AEager)
 {
-    bool pendingIndent = false;
-    while (!fBuf.empty()) {
+    {
         // 1. Scan for the best break of the line.
-        const size_t count = fBuf.size();
+        const size_t head = fBufHead;
+        const size_t end = fBuf.size();
         double width = 0.0;
-        size_t best = count; // none
+        size_t best = end; // none
         double bestScore = 0.0;
-        size_t i = 0;
+        size_t i = head;
         const double indent = CurrentIndent();
-        while (i < count) {
+        while (i < end) {
             const TSQLBuilderElement &e = fBuf[i];
             if (e.ElementType == vxetNewLinePoint || (e.ElementType == vxetSpace && e.NewLineIndex != -1)) {
                 const double position = fDynamicRightMargin ? width : width + indent;
                 const double score = BreakScore(e, fRightWeight, position);
-                if (best == count || score >= bestScore) {
+                if (best == end || score >= bestScore) {
                     best = i;
                     bestScore = score;
                 }
@@ -683,27 +691,30 @@ void TSQLBuilderPiped::FlushOutput()
             ++i;
         }
         // 2. Everything fits: no break.
-        if (i >= count)
-            best = count;
+        if (i >= end)
+            best = end;
+        // Ahead of a flush a pass may run only when what is queued settles
+        // it: the line overflows and has a break. Without a break the flush
+        // writes the whole pipe, including what is still to come.
+        if (AEager && best == end)
+            return false;
 
         // 3. Write up to the break.
         double column = CurrentIndent();
-        size_t remaining = best == count ? fBuf.size() : best;
-        while (remaining > 0) {
-            TSQLBuilderElement e = std::move(fBuf.front());
-            fBuf.pop_front();
-            --remaining;
+        while (fBufHead < best) {
+            TSQLBuilderElement &e = fBuf[fBufHead++];
+            fPipeWidth -= e.Width;
             switch (e.ElementType) {
             case vxetString:
-                if (pendingIndent) {
+                if (fPendingIndent) {
                     WriteIndentSpaces();
-                    pendingIndent = false;
+                    fPendingIndent = false;
                 }
                 fResult.Append(e.ValToWrite);
                 column += e.Width;
                 break;
             case vxetSpace:
-                fResult.Append(QStringLiteral(" "));
+                fResult.Append(e.ValToWrite);
                 column += e.Width;
                 break;
             case vxetNewLinePoint:
@@ -713,19 +724,18 @@ void TSQLBuilderPiped::FlushOutput()
                 if (!fDynamicIndents) {
                     PushIndent(e.AddIndent);
                 } else {
-                    const double target =
-                        e.SavedPositionIdx == -1
-                            ? column
-                            : (e.SavedPositionIdx < static_cast<int>(fSavedPositions.size())
-                                   ? fSavedPositions[static_cast<size_t>(e.SavedPositionIdx)]
-                                   : 0)
-                                  + e.AddIndent;
+                    double target = column;
+                    if (e.SavedPositionIdx != -1) {
+                        const bool known = e.SavedPositionIdx >= 0
+                                           && static_cast<size_t>(e.SavedPositionIdx) < fSavedPositions.size();
+                        target = (known ? fSavedPositions[static_cast<size_t>(e.SavedPositionIdx)] : 0) + e.AddIndent;
+                    }
                     double value = target - CurrentIndent();
-                    for (const TSQLBuilderElement &next : fBuf) {
-                        if (next.ElementType == vxetNewLinePoint || next.ElementType == vxetAddIndent
-                            || next.ElementType == vxetEndIndent)
+                    for (size_t next = fBufHead; next < end; ++next) {
+                        const TSQLBuilderElementType type = fBuf[next].ElementType;
+                        if (type == vxetNewLinePoint || type == vxetAddIndent || type == vxetEndIndent)
                             continue;
-                        if (next.ElementType == vxetSpace)
+                        if (type == vxetSpace)
                             value += 1.0;
                         break;
                     }
@@ -746,13 +756,46 @@ void TSQLBuilderPiped::FlushOutput()
                 }
                 break;
             }
+            e.Val = QString();
+            e.ValToWrite = QString();
         }
 
         // 4. The break: a new line in place of the chosen element.
-        if (best != count) {
-            fBuf.pop_front();
+        if (best != end) {
+            fPipeWidth -= fBuf[fBufHead].Width;
+            fBuf[fBufHead] = TSQLBuilderElement();
+            ++fBufHead;
             fResult.Append(fNewLine);
-            pendingIndent = true;
+            fPendingIndent = true;
         }
+    }
+    return true;
+}
+
+void TSQLBuilderPiped::FlushOutput()
+{
+    while (fBufHead < fBuf.size())
+        LayoutPass(false);
+    fBuf.clear();
+    fBufHead = 0;
+    fPipeWidth = 0.0;
+    fPendingIndent = false;
+    fEagerBlocked = false;
+}
+
+void TSQLBuilderPiped::LayoutAhead()
+{
+    // Lines that already overflow are laid out as soon as they do, with the
+    // same passes the flush would run, so the pipe stays about one line long.
+    if (!fLayoutAhead)
+        return;
+    while (!fEagerBlocked && fBufHead < fBuf.size()
+           && fPipeWidth + (fDynamicRightMargin ? 0.0 : CurrentIndent()) > fRightWeight) {
+        if (!LayoutPass(true))
+            fEagerBlocked = true;
+    }
+    if (fBufHead >= 256 && fBufHead * 2 >= fBuf.size()) {
+        fBuf.erase(fBuf.begin(), fBuf.begin() + static_cast<std::ptrdiff_t>(fBufHead));
+        fBufHead = 0;
     }
 }

@@ -28,7 +28,6 @@
 #include <QObject>
 #include <QString>
 
-#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -567,7 +566,7 @@ public:
     static double BreakScore(const TSQLBuilderElement &AElement, double AMargin, double APosition);
 
     // Elements queued and not yet written.
-    int PipeCount() const { return static_cast<int>(fBuf.size()); }
+    int PipeCount() const { return static_cast<int>(fBuf.size() - fBufHead); }
 
 protected:
     void ResetOutput() override;
@@ -583,12 +582,27 @@ protected:
     void AppendNumber(const QString &AText) override;
     void AppendString(const QString &AText) override;
 
+    // Laying out overflowing lines ahead of the flush is on by default; the
+    // text is the same either way.
+    void SetLayoutAhead(bool AValue) { fLayoutAhead = AValue; }
+
 private:
     void QueueText(const QString &AText);
+    // One layout pass: scan for the best break, write up to it, break the
+    // line. AEager: run only when the queued elements settle the pass.
+    bool LayoutPass(bool AEager);
+    void LayoutAhead();
     void QueueLayout(TSQLBuilderElementType AType, int ANewLineIndex = 0, double AAddIndent = 0.0,
                      int ASavedPositionIdx = -1);
 
-    std::deque<TSQLBuilderElement> fBuf;
+    // The pipe: elements from fBufHead on are queued; the written ones before
+    // it are released and the storage is reused once the pipe runs empty.
+    std::vector<TSQLBuilderElement> fBuf;
+    size_t fBufHead = 0;
+    double fPipeWidth = 0.0;     // width of the queued elements
+    bool fPendingIndent = false; // a break was written: indent the next text
+    bool fEagerBlocked = false;  // the front line has no break: wait for the flush
+    bool fLayoutAhead = true;
     bool fDynamicIndents = false;
     bool fDynamicRightMargin = false;
     std::vector<int> fSavedPositions;

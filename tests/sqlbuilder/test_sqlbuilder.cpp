@@ -15,6 +15,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -404,6 +405,96 @@ TEST(SQLBuilderPiped, DynamicRightMarginCountsFromTheIndent)
     dynamicMargin.SetRightMargin(16);
     dynamicMargin.SetDynamicRightMargin(true);
     EXPECT_EQ(BuildText(dynamicMargin, write), "x\r\n" + indent + "aaaa bbbb cccc");
+}
+
+namespace {
+
+// The piped builder with lines laid out only when the pipe is flushed.
+class TFlushOnlyPipedBuilder : public TSQLBuilderPiped
+{
+public:
+    TFlushOnlyPipedBuilder() { SetLayoutAhead(false); }
+};
+
+// A random mix of everything node classes write, with matched indents.
+void WriteRandomStream(TSQLBuilder &B, unsigned ASeed)
+{
+    std::mt19937 random(ASeed);
+    const auto pick = [&random](int AFrom, int ATo) { return std::uniform_int_distribution<int>(AFrom, ATo)(random); };
+    int open = 0;
+    std::vector<int> positions;
+    for (int step = 0; step < 400; ++step) {
+        switch (pick(0, 11)) {
+        case 0:
+        case 1:
+        case 2:
+            B.WriteIdentifier(QString(pick(1, 14), QLatin1Char('a' + pick(0, 25))));
+            break;
+        case 3:
+            B.WriteKeyword(QStringLiteral("Select"));
+            break;
+        case 4:
+            B.WriteSymbol(pick(0, 1) ? QStringLiteral(",") : QStringLiteral("("));
+            break;
+        case 5:
+        case 6:
+            B.Space(pick(-1, 3));
+            break;
+        case 7:
+            if (pick(0, 5) == 0)
+                B.NewLine();
+            else
+                B.GoodNewLinePos(pick(0, 3));
+            break;
+        case 8:
+            if (open < 6) {
+                ++open;
+                if (pick(0, 1))
+                    B.AddIndent(pick(0, 4), -1);
+                else
+                    B.AddIndent(pick(0, 1), B.SavePosition());
+            }
+            break;
+        case 9:
+            if (open > 0) {
+                --open;
+                B.EndIndent();
+            }
+            break;
+        case 10:
+            B.WriteString(QStringLiteral("'%1'").arg(QString(pick(0, 30), QLatin1Char('x'))));
+            break;
+        default:
+            B.WriteNumber(QString::number(pick(0, 100000)));
+            break;
+        }
+    }
+    while (open-- > 0)
+        B.EndIndent();
+}
+
+} // namespace
+
+TEST(SQLBuilderPiped, LayingOutAheadGivesTheSameTextAsTheFlush)
+{
+    int broken = 0;
+    for (unsigned seed = 1; seed <= 150; ++seed) {
+        for (int options = 0; options < 4; ++options) {
+            TSQLBuilderPiped ahead;
+            TFlushOnlyPipedBuilder flushOnly;
+            for (TSQLBuilderPiped *builder : {static_cast<TSQLBuilderPiped *>(&ahead),
+                                              static_cast<TSQLBuilderPiped *>(&flushOnly)}) {
+                builder->SetRightMargin(static_cast<int>(10 + seed % 70));
+                builder->SetDynamicIndents(options & 1);
+                builder->SetDynamicRightMargin(options & 2);
+            }
+            const QString expected = BuildText(flushOnly, [seed](TSQLBuilder &B) { WriteRandomStream(B, seed); });
+            const QString actual = BuildText(ahead, [seed](TSQLBuilder &B) { WriteRandomStream(B, seed); });
+            EXPECT_EQ(actual, expected) << "seed " << seed << " options " << options;
+            broken += expected.count(QStringLiteral("\r\n"));
+        }
+    }
+    EXPECT_GT(broken, 500);  // the streams do exercise line breaking
 }
 
 TEST(SQLBuilderPiped, SavedPositionsStartAfreshWithEveryBuild)
