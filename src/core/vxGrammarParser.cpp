@@ -119,9 +119,22 @@ void TvxGrammarParser::RuleWayCalc(const QString &ARule, TvxWayPointsList &ways)
 
 void TvxGrammarParser::ResetMemo()
 {
-    fMemo.clear();
+    // Capacity is kept for the next parse of this parser.
+    std::fill(fMemoHeads.begin(), fMemoHeads.end(), -1);
+    fMemoEntries.clear();
+    fMemoResults.clear();
     fMemoData.clear();
-    fMemoData.shrink_to_fit();
+}
+
+int TvxGrammarParser::FindMemo(int ARule, int AStart) const
+{
+    const size_t slot = static_cast<size_t>(AStart + 1);
+    if (slot >= fMemoHeads.size())
+        return -1;
+    for (int e = fMemoHeads[slot]; e >= 0; e = fMemoEntries[e].Next)
+        if (fMemoEntries[e].Rule == ARule)
+            return e;
+    return -1;
 }
 
 // --- first pass -------------------------------------------------------------------
@@ -292,33 +305,33 @@ void TvxGrammarParser::RunRuleBody(int ARule, TvxWayPointsList &L)
     Run(fGrammar.Rule(ARule).Body, L);
 }
 
-TvxGrammarParser::TMemoEntry &TvxGrammarParser::StoreMemo(uint64_t AKey, PvxWayPoint ARoot,
-                                                           const TvxWayPointsList &AResults)
+int TvxGrammarParser::StoreMemo(int ARule, int AStart, PvxWayPoint ARoot, const TvxWayPointsList &AResults)
 {
-    TMemoEntry &entry = fMemo[AKey];
-    entry.Results.reserve(AResults.Count());
-    std::vector<int> tmp;
+    const size_t slot = static_cast<size_t>(AStart + 1);
+    if (slot >= fMemoHeads.size())
+        fMemoHeads.resize(std::max(slot + 1, fMemoHeads.size() * 2), -1);
+    const int entry = static_cast<int>(fMemoEntries.size());
+    fMemoEntries.push_back(TMemoEntry{ARule, static_cast<int>(fMemoResults.size()), AResults.Count(), fMemoHeads[slot]});
+    fMemoHeads[slot] = entry;
+    if (fMemoData.capacity() == 0)
+        fMemoData.reserve(static_cast<size_t>(Scanner->ReadCount()) * 16 + 1024);
     for (int i = 0; i < AResults.Count(); ++i) {
-        tmp.clear();
+        const size_t offset = fMemoData.size();
         for (PvxWayPoint p = AResults[i]; p != ARoot; p = p->Parent) {
             VX_ASSERT(p);
-            tmp.push_back(p->Data);
+            fMemoData.push_back(p->Data);
         }
-        TMemoResult r;
-        r.End = AResults[i]->TokenNum;
-        r.Offset = static_cast<int>(fMemoData.size());
-        r.Length = static_cast<int>(tmp.size());
-        fMemoData.insert(fMemoData.end(), tmp.rbegin(), tmp.rend());
-        entry.Results.push_back(r);
+        std::reverse(fMemoData.begin() + offset, fMemoData.end());
+        fMemoResults.push_back(TMemoResult{AResults[i]->TokenNum, static_cast<int>(offset),
+                                           static_cast<int>(fMemoData.size() - offset)});
     }
     if (fWayPointLimit > 0 && static_cast<int64_t>(fMemoData.size()) > fWayPointLimit * 4)
         RaiseTooComplex();
     return entry;
 }
 
-void TvxGrammarParser::Graft(const TMemoEntry &AEntry, int AResult, PvxWayPoint AWay, TvxWayPointsList &AOut)
+void TvxGrammarParser::Graft(const TMemoResult &r, PvxWayPoint AWay, TvxWayPointsList &AOut)
 {
-    const TMemoResult &r = AEntry.Results[AResult];
     if (r.Length == 0) {
         // The rule made no decision: the way itself moves on.
         AWay->TokenNum = r.End;
@@ -388,18 +401,16 @@ void TvxGrammarParser::RunRule(int ARule, TvxWayPointsList &L)
         RunRuleBody(ARule, L);
         return;
     }
-    auto keyOf = [ARule](PvxWayPoint w) {
-        return (static_cast<uint64_t>(ARule) << 32) | static_cast<uint32_t>(w->TokenNum + 1);
-    };
     if (L.Count() == 1) {
         PvxWayPoint w = L[0];
-        const uint64_t key = keyOf(w);
-        auto it = fMemo.find(key);
-        if (it != fMemo.end()) {
+        const int start = w->TokenNum;
+        const int entry = FindMemo(ARule, start);
+        if (entry >= 0) {
             TvxPooledWayList out;
             RetainWayPoint(w); // L's hold goes when L is replaced
-            for (int i = 0; i < static_cast<int>(it->second.Results.size()); ++i)
-                Graft(it->second, i, w, *out);
+            const TMemoEntry e = fMemoEntries[entry];
+            for (int i = 0; i < e.Count; ++i)
+                Graft(fMemoResults[e.First + i], w, *out);
             L.MoveFrom(*out);
             ReleaseWayPoint(w);
             return;
@@ -407,7 +418,7 @@ void TvxGrammarParser::RunRule(int ARule, TvxWayPointsList &L)
         RetainWayPoint(w);
         try {
             RunRuleBody(ARule, L);
-            StoreMemo(key, w, L);
+            StoreMemo(ARule, start, w, L);
         } catch (...) {
             ReleaseWayPoint(w);
             throw;
@@ -422,7 +433,7 @@ void TvxGrammarParser::RunRule(int ARule, TvxWayPointsList &L)
     struct TSource
     {
         PvxWayPoint Way;
-        const TMemoEntry *Entry;
+        int Entry;
         TvxWayPointsList *Fresh; // results of a run just made, or nullptr
     };
     std::vector<TSource> sources;
@@ -438,21 +449,19 @@ void TvxGrammarParser::RunRule(int ARule, TvxWayPointsList &L)
         for (int i = 0; i < L.Count(); ++i) {
             PvxWayPoint w = L[i];
             RetainWayPoint(w);
-            sources.push_back(TSource{w, nullptr, nullptr});
+            sources.push_back(TSource{w, -1, nullptr});
         }
         L.Clear();
         for (TSource &s : sources) {
-            const uint64_t key = keyOf(s.Way);
-            auto it = fMemo.find(key);
-            if (it != fMemo.end()) {
-                s.Entry = &it->second;
+            const int start = s.Way->TokenNum;
+            s.Entry = FindMemo(ARule, start);
+            if (s.Entry >= 0)
                 continue;
-            }
             TvxWayPointsList *run = WayPointListsCache().Get();
             taken.push_back(run);
             run->Add(s.Way);
             RunRuleBody(ARule, *run);
-            s.Entry = &StoreMemo(key, s.Way, *run);
+            s.Entry = StoreMemo(ARule, start, s.Way, *run);
             s.Fresh = run;
         }
         // Merge order.
@@ -465,7 +474,7 @@ void TvxGrammarParser::RunRule(int ARule, TvxWayPointsList &L)
         std::vector<TRef> refs;
         int nonEmpty = 0;
         for (int si = 0; si < static_cast<int>(sources.size()); ++si) {
-            const int count = static_cast<int>(sources[si].Entry->Results.size());
+            const int count = fMemoEntries[sources[si].Entry].Count;
             if (count)
                 ++nonEmpty;
             for (int r = 0; r < count; ++r)
@@ -473,7 +482,7 @@ void TvxGrammarParser::RunRule(int ARule, TvxWayPointsList &L)
         }
         if (nonEmpty > 1) {
             for (TRef &ref : refs) {
-                const TMemoResult &mr = sources[ref.Source].Entry->Results[ref.Result];
+                const TMemoResult &mr = fMemoResults[fMemoEntries[sources[ref.Source].Entry].First + ref.Result];
                 const int *cursor = fMemoData.data() + mr.Offset;
                 SortKey(fGrammar.Rule(ARule).Body, cursor, ref.Key);
             }
@@ -485,7 +494,7 @@ void TvxGrammarParser::RunRule(int ARule, TvxWayPointsList &L)
             if (s.Fresh)
                 L.Add(s.Fresh->Items(ref.Result));
             else
-                Graft(*s.Entry, ref.Result, s.Way, L);
+                Graft(fMemoResults[fMemoEntries[s.Entry].First + ref.Result], s.Way, L);
         }
     } catch (...) {
         giveBack();

@@ -177,12 +177,17 @@ private:
     struct TMemoResult
     {
         int End;
-        int Offset;
+        int Offset; // into fMemoData
         int Length;
     };
+    // The results of one rule from one start token: a range of fMemoResults;
+    // the entries of one start token are chained through Next.
     struct TMemoEntry
     {
-        std::vector<TMemoResult> Results;
+        int Rule;
+        int First;
+        int Count;
+        int Next;
     };
 
     void Run(const TvxGrammarNode &ANode, TvxWayPointsList &L);
@@ -199,8 +204,9 @@ private:
     void RunRuleBody(int ARule, TvxWayPointsList &L);
     void Dedup(TvxWayPointsList &L);
 
-    TMemoEntry &StoreMemo(uint64_t AKey, PvxWayPoint ARoot, const TvxWayPointsList &AResults);
-    void Graft(const TMemoEntry &AEntry, int AResult, PvxWayPoint AWay, TvxWayPointsList &AOut);
+    int FindMemo(int ARule, int AStart) const; // entry index or -1
+    int StoreMemo(int ARule, int AStart, PvxWayPoint ARoot, const TvxWayPointsList &AResults);
+    void Graft(const TMemoResult &AResult, PvxWayPoint AWay, TvxWayPointsList &AOut);
     void SortKey(const TvxGrammarNode &ANode, const int *&ACursor, std::vector<int> &AKey) const;
 
     void ReplayNode(const TvxGrammarNode &ANode, TvxConcreteNode &AOut);
@@ -216,7 +222,9 @@ private:
     int fDepth = 0;
     std::vector<uint32_t> fSeen;
     uint32_t fStamp = 0;
-    std::unordered_map<uint64_t, TMemoEntry> fMemo;
+    std::vector<int> fMemoHeads; // per start token + 1: first entry or -1
+    std::vector<TMemoEntry> fMemoEntries;
+    std::vector<TMemoResult> fMemoResults;
     std::vector<int> fMemoData;
     QString fWinningWay;
 };

@@ -494,7 +494,8 @@ void TvxBaseParser::RaiseTooComplex()
 PvxWayPoint TvxBaseParser::NewWay(PvxWayPoint AParent, int AData)
 {
     TvxQBWayPointsCache &cache = WayPointsCache();
-    if (fWayPointLimit > 0 && cache.LiveCount() - fLiveAtStart >= fWayPointLimit)
+    if (fWayPointLimit > 0 &&
+        (cache.LiveCount() - fLiveAtStart >= fWayPointLimit || ++fWaysMade > fWayPointLimit * 8))
         RaiseTooComplex();
     return cache.Get(AParent, AData);
 }

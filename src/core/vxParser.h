@@ -279,8 +279,9 @@ public:
     const TvxToken *CurrentToken() const { return t; }
     int CurrentTokenIndex() const { return tnum; }
 
-    // Way points one parse may hold at once; beyond it the parse fails with
-    // "statement too complex". 0 means no limit.
+    // Way points one parse may hold at once; beyond it, or when a parse has
+    // made eight times as many in all, the parse fails with "statement too
+    // complex" (so neither memory nor time can run away). 0 means no limit.
     int64_t WayPointLimit() const { return fWayPointLimit; }
     void SetWayPointLimit(int64_t AValue) { fWayPointLimit = AValue; }
 
@@ -309,6 +310,7 @@ protected:
     TvxWayPointsList *CurrentWay;
     int64_t fWayPointLimit = 4000000;
     int64_t fLiveAtStart = 0;
+    int64_t fWaysMade = 0;
 
 private:
     int CandidateForExpect(int AFrom);

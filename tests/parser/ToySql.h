@@ -282,7 +282,7 @@ inline QString SqlGrammar()
 - `expressionUnary` = ( "-" `expressionUnary` | `expressionPrimary` )
 - `expressionPrimary` = ( "(" `expression` ")" | *integer* | *string* | NULL | `columnRef` | `functionCall` | "(" `queryExpression` ")" )
 - `columnRef` = [ [ `identifier` "." ] `identifier` "." ] `identifier`
-- `functionCall` = `identifier` "(" [ ( "*" | `expressionsList` ) ] ")"
+- `functionCall` = `identifier` "(" [ ( "*" | ( `expression` | `expressionLogical` ) { "," `expression` } ) ] ")"
 - `identifier` = ( *identifier* | TRUE | FALSE )
 )G");
 }

@@ -424,6 +424,7 @@ TEST(GrammarEquivalence, SqlGrammarVariantsAgree)
         "select f(*), - - c1 * (c2 + c3) / 2 from t1 where (c1 = 1) and ((c2 <> 3))",
         "select c1 from t1 where c1 = ",
         "select c1 c2 c3 from t1",
+        "select f(g(f(c1 = 1, 2), h(x1)), f(f(f(1))))",
     };
     for (const char *text : texts) {
         TOptions plain;
@@ -467,6 +468,27 @@ TEST(GrammarLimits, WayCapGivesACleanError)
     EXPECT_FALSE(out.Ok);
     EXPECT_TRUE(out.Message.startsWith(QStringLiteral("The statement is too complex to parse.")));
     EXPECT_EQ(WayPointsCache().LiveCount(), before);
+}
+
+TEST(GrammarLimits, WorkLimitStopsExponentialTime)
+{
+    // Each level of f(f(...)) is read as an expression and as a condition:
+    // without the memo the work doubles per level while few ways are alive.
+    QString text = QStringLiteral("select ");
+    for (int i = 0; i < 40; ++i)
+        text += QStringLiteral("f(");
+    text += QLatin1Char('1');
+    for (int i = 0; i < 40; ++i)
+        text += QLatin1Char(')');
+    TOptions memo;
+    memo.WayPointLimit = 100000;
+    TOutcome ok = Parse(SqlGrammarTables(), text, QStringLiteral("selectStatement"), memo);
+    EXPECT_TRUE(ok.Ok) << ok.Message.toStdString();
+    TOptions plain = memo;
+    plain.Memo = false;
+    TOutcome out = Parse(SqlGrammarTables(), text, QStringLiteral("selectStatement"), plain);
+    EXPECT_FALSE(out.Ok);
+    EXPECT_TRUE(out.Message.startsWith(QStringLiteral("The statement is too complex to parse.")));
 }
 
 TEST(GrammarLimits, DeepNestingGivesACleanError)
