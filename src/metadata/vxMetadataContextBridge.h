@@ -28,7 +28,7 @@ template <class P>
 bool IsSupportSchemas(P *AProvider)
 {
     if constexpr (requires { {AProvider->IsSupportSchemas()} -> std::convertible_to<bool>; })
-        return AProvider->IsSupportSchemas();
+        return AProvider ? AProvider->IsSupportSchemas() : true;
     else
         return true;
 }
@@ -37,7 +37,7 @@ template <class P>
 bool IsSupportDatabases(P *AProvider)
 {
     if constexpr (requires { {AProvider->IsSupportDatabases()} -> std::convertible_to<bool>; })
-        return AProvider->IsSupportDatabases();
+        return AProvider ? AProvider->IsSupportDatabases() : true;
     else
         return true;
 }
@@ -47,10 +47,10 @@ template <class P>
 bool IsVariablePrecisionType(P *AProvider, const QString &ATypeName)
 {
     if constexpr (requires { {AProvider->IsVariablePrecisionType(ATypeName)} -> std::convertible_to<bool>; })
-        return AProvider->IsVariablePrecisionType(ATypeName);
-    else
-        return ATypeName.compare(QLatin1String("decimal"), Qt::CaseInsensitive) == 0 ||
-               ATypeName.compare(QLatin1String("numeric"), Qt::CaseInsensitive) == 0;
+        if (AProvider)
+            return AProvider->IsVariablePrecisionType(ATypeName);
+    return ATypeName.compare(QLatin1String("decimal"), Qt::CaseInsensitive) == 0 ||
+           ATypeName.compare(QLatin1String("numeric"), Qt::CaseInsensitive) == 0;
 }
 
 // Base dialect: every type is fixed-size.
@@ -58,9 +58,9 @@ template <class P>
 bool IsFixedSizeType(P *AProvider, const QString &ATypeName)
 {
     if constexpr (requires { {AProvider->IsFixedSizeType(ATypeName)} -> std::convertible_to<bool>; })
-        return AProvider->IsFixedSizeType(ATypeName);
-    else
-        return true;
+        if (AProvider)
+            return AProvider->IsFixedSizeType(ATypeName);
+    return true;
 }
 
 // Base dialect: "upper".
@@ -68,9 +68,9 @@ template <class P>
 QString GetUpperCaseFunctionName(P *AProvider)
 {
     if constexpr (requires { {AProvider->GetUpperCaseFunctionName()} -> std::convertible_to<QString>; })
-        return AProvider->GetUpperCaseFunctionName();
-    else
-        return QStringLiteral("upper");
+        if (AProvider)
+            return AProvider->GetUpperCaseFunctionName();
+    return QStringLiteral("upper");
 }
 
 // The probe query whose result has the object's columns (base dialect:

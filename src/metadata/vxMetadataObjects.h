@@ -35,6 +35,7 @@
 
 #include "core/vxSQLBuilder.h"
 #include "core/vxUpdatable.h"
+#include "platform/Exception.h"
 #include "platform/FieldTypes.h"
 #include "platform/XmlDom.h"
 
@@ -56,6 +57,14 @@ class TvxMetadataRelationsList;
 class TvxMetadataParametersList;
 class TvxMetadataRelation;
 class TvxMetadataObject;
+
+// Errors of the catalog (invalid names, bad metadata files).
+class EvxMetadataError : public Exception
+{
+public:
+    using Exception::Exception;
+    QString ClassName() const override { return QStringLiteral("EvxMetadataError"); }
+};
 
 // Parameter directions of the data-set layer (the numbers are stored in the
 // metadata XML: never reorder).

@@ -1,0 +1,199 @@
+#include "metadata/vxMetadataHash.h"
+
+#include "core/vxASTTokens.h"
+#include "core/vxQualifiedName.h"
+#include "core/vxSQLContext.h"
+#include "metadata/vxMetadataContainer.h"
+
+void TvxMetadataObjectHashBucket::Remove(TvxMetadataObject *AMetadataObject)
+{
+    const qsizetype index = fItems.indexOf(AMetadataObject);
+    if (index >= 0)
+        fItems.removeAt(index);
+}
+
+TvxMetadataObjectHash::TvxMetadataObjectHash(quint32 ABuckets) : fBucketsCount(ABuckets)
+{
+    VX_ASSERT(ABuckets > 0);
+    fBuckets.resize(ABuckets);
+}
+
+TvxMetadataObjectHash::~TvxMetadataObjectHash() = default;
+
+quint32 TvxMetadataObjectHash::CalcHash(const QString &AText)
+{
+    const QString upper = AText.toUpper();
+    quint32 h = 0;
+    for (const QChar c : upper)
+        h = ((h << 2) | (h >> 30)) ^ c.unicode();
+    return h;
+}
+
+quint32 TvxMetadataObjectHash::BucketIndexOf(const QString &AText) const
+{
+    return CalcHash(AText) % fBucketsCount;
+}
+
+quint32 TvxMetadataObjectHash::BucketIndexOf(TastTokenIdentifier *AIdentifier) const
+{
+    if (!AIdentifier || AIdentifier->IsEmpty())
+        return fBucketsCount - 1;
+    return BucketIndexOf(AIdentifier->Token());
+}
+
+quint32 TvxMetadataObjectHash::BucketIndexOf(TSQLQualifiedName *AName) const
+{
+    if (!AName || AName->Count() == 0 || !AName->Items(0))
+        return fBucketsCount - 1;
+    return BucketIndexOf(AName->Items(0)->Token());
+}
+
+TvxMetadataObjectHashBucket *TvxMetadataObjectHash::GetBucket(quint32 AIndex)
+{
+    VX_ASSERT(AIndex < fBucketsCount);
+    std::unique_ptr<TvxMetadataObjectHashBucket> &bucket = fBuckets[AIndex];
+    if (!bucket)
+        bucket = std::make_unique<TvxMetadataObjectHashBucket>(this);
+    return bucket.get();
+}
+
+TvxMetadataObjectHashBucket *TvxMetadataObjectHash::PeekBucket(quint32 AIndex) const
+{
+    return AIndex < fBucketsCount ? fBuckets[AIndex].get() : nullptr;
+}
+
+int TvxMetadataObjectHash::CalcUsedBuckets() const
+{
+    int result = 0;
+    for (const auto &bucket : fBuckets)
+        if (bucket)
+            ++result;
+    return result;
+}
+
+bool TvxMetadataObjectHash::IsInContainer(TvxMetadataObject *AMetadataObject) const
+{
+    // The container flags the objects of its list, so this test does not
+    // search the list.
+    return AMetadataObject->MetadataContainer() && AMetadataObject->fInContainerList;
+}
+
+void TvxMetadataObjectHash::AddByName(TvxMetadataObject *AMetadataObject)
+{
+    VX_ASSERT(AMetadataObject != nullptr);
+    if (!IsInContainer(AMetadataObject))
+        return;
+    TvxMetadataObjectHashBucket *bucket = GetBucket(BucketIndexOf(AMetadataObject->Name()));
+    bucket->Add(AMetadataObject);
+    AMetadataObject->fMetadataContainerHashBucketName = bucket;
+}
+
+void TvxMetadataObjectHash::AddByAltName(TvxMetadataObject *AMetadataObject)
+{
+    VX_ASSERT(AMetadataObject != nullptr);
+    if (AMetadataObject->AltName().isEmpty() || !IsInContainer(AMetadataObject))
+        return;
+    TvxMetadataObjectHashBucket *bucket = GetBucket(BucketIndexOf(AMetadataObject->AltNameId()));
+    bucket->Add(AMetadataObject);
+    AMetadataObject->fMetadataContainerHashBucketAltName = bucket;
+}
+
+void TvxMetadataObjectHash::RemoveByName(TvxMetadataObject *AMetadataObject)
+{
+    VX_ASSERT(AMetadataObject != nullptr);
+    if (TvxMetadataObjectHashBucket *bucket = AMetadataObject->fMetadataContainerHashBucketName) {
+        bucket->Remove(AMetadataObject);
+        AMetadataObject->fMetadataContainerHashBucketName = nullptr;
+    }
+}
+
+void TvxMetadataObjectHash::RemoveByAltName(TvxMetadataObject *AMetadataObject)
+{
+    VX_ASSERT(AMetadataObject != nullptr);
+    if (TvxMetadataObjectHashBucket *bucket = AMetadataObject->fMetadataContainerHashBucketAltName) {
+        bucket->Remove(AMetadataObject);
+        AMetadataObject->fMetadataContainerHashBucketAltName = nullptr;
+    }
+}
+
+void TvxMetadataObjectHash::ReHashByName(TvxMetadataObject *AMetadataObject)
+{
+    RemoveByName(AMetadataObject);
+    AddByName(AMetadataObject);
+}
+
+void TvxMetadataObjectHash::ReHashByAltName(TvxMetadataObject *AMetadataObject)
+{
+    RemoveByAltName(AMetadataObject);
+    AddByAltName(AMetadataObject);
+}
+
+void TvxMetadataObjectHash::Clear()
+{
+    for (auto &bucket : fBuckets)
+        if (bucket)
+            bucket->Clear();
+}
+
+TvxMetadataObject *TvxMetadataObjectHash::FindByName(TastTokenIdentifier *AName, TastTokenIdentifier *ASchema,
+                                                     TSQLQualifiedName *ADatabase)
+{
+    return FindByNameAndClass(AName, ASchema, ADatabase, &TvxMetadataObject::StaticClass());
+}
+
+TvxMetadataObject *TvxMetadataObjectHash::FindByNameAndClass(TastTokenIdentifier *AName, TastTokenIdentifier *ASchema,
+                                                             TSQLQualifiedName *ADatabase,
+                                                             TvxMetadataObjectClass AObjectClass)
+{
+    TvxMetadataObjectHashBucket *bucket = PeekBucket(BucketIndexOf(AName));
+    if (!bucket)
+        return nullptr;
+    for (int i = 0; i < bucket->Count(); ++i) {
+        TvxMetadataObject *object = bucket->Items(i);
+        if (object->ClassType().InheritsFrom(AObjectClass) && object->IsNameEqual(AName, ASchema, ADatabase))
+            return object;
+    }
+    return nullptr;
+}
+
+TvxMetadataObject *TvxMetadataObjectHash::FindByFullName(TSQLQualifiedName *AFullName)
+{
+    return FindByFullNameAndClass(AFullName, &TvxMetadataObject::StaticClass());
+}
+
+TvxMetadataObject *TvxMetadataObjectHash::FindByFullNameAndClass(TSQLQualifiedName *AFullName,
+                                                                 TvxMetadataObjectClass AObjectClass)
+{
+    TvxMetadataObjectHashBucket *bucket = PeekBucket(BucketIndexOf(AFullName));
+    if (!bucket)
+        return nullptr;
+    for (int i = 0; i < bucket->Count(); ++i) {
+        TvxMetadataObject *object = bucket->Items(i);
+        if (object->ClassType().InheritsFrom(AObjectClass) && object->IsFullNameEqual(AFullName))
+            return object;
+    }
+    return nullptr;
+}
+
+TvxMetadataObject *TvxMetadataObjectHash::FindByAltName(TvxBaseSQLContext *ASQLContext, TastTokenIdentifier *AAltName)
+{
+    return FindByAltNameAndClass(ASQLContext, AAltName, &TvxMetadataObject::StaticClass());
+}
+
+TvxMetadataObject *TvxMetadataObjectHash::FindByAltNameAndClass(TvxBaseSQLContext *ASQLContext,
+                                                                TastTokenIdentifier *AAltName,
+                                                                TvxMetadataObjectClass AObjectClass)
+{
+    if (!AAltName || AAltName->IsEmpty())
+        return nullptr;
+    TvxMetadataObjectHashBucket *bucket = PeekBucket(BucketIndexOf(AAltName));
+    if (!bucket)
+        return nullptr;
+    for (int i = 0; i < bucket->Count(); ++i) {
+        TvxMetadataObject *object = bucket->Items(i);
+        if (object->ClassType().InheritsFrom(AObjectClass) && !object->AltName().isEmpty() &&
+            ASQLContext->CompareIdentifiers(object->AltNameId(), AAltName) == 0)
+            return object;
+    }
+    return nullptr;
+}

@@ -1,0 +1,1874 @@
+#include "metadata/vxMetadataObjects.h"
+
+#include <QMutex>
+#include <QMutexLocker>
+#include <QSet>
+
+#include <algorithm>
+#include <memory>
+
+#include "core/vxASTLists.h"
+#include "core/vxBaseSyntaxProvider.h"
+#include "core/vxQBHelper.h"
+#include "core/vxQBTexts.h"
+#include "core/vxQualifiedName.h"
+#include "core/vxSQLContext.h"
+#include "metadata/vxMetadataContainer.h"
+#include "metadata/vxMetadataContextBridge.h"
+#include "metadata/vxMetadataStats.h"
+
+namespace {
+
+const char *const sAlreadyFreed = "TvxMetadataBase descendant already freed!";
+
+// The set of live catalog items: the aliveness test of a raw pointer is one
+// look-up, whatever the size of the catalog. Items may be made on loader
+// threads (private catalogs), hence the lock.
+QMutex &AliveLock()
+{
+    static QMutex *sLock = new QMutex;
+    return *sLock;
+}
+
+QSet<const TvxMetadataBase *> &AliveSet()
+{
+    static auto *sSet = new QSet<const TvxMetadataBase *>;
+    return *sSet;
+}
+
+template <class T>
+T *CloneNode(T *ANode, TvxBaseSQLContext *AContext)
+{
+    return ANode ? static_cast<T *>(ANode->CloneInto(AContext)) : nullptr;
+}
+
+// Copies AValue into ATarget (nil clears it).
+void CopyIdentifier(TastTokenIdentifier *ATarget, TastTokenIdentifier *AValue)
+{
+    if (ATarget == AValue)
+        return;
+    if (AValue)
+        ATarget->Assign(AValue);
+    else
+        ATarget->Clear();
+}
+
+void CopyName(TSQLQualifiedName *ATarget, TSQLQualifiedName *AValue)
+{
+    if (ATarget == AValue)
+        return;
+    if (AValue)
+        ATarget->Assign(AValue);
+    else
+        ATarget->Clear();
+}
+
+bool IsIdentifierEmpty(TastTokenIdentifier *AIdentifier)
+{
+    return !AIdentifier || AIdentifier->IsEmpty();
+}
+
+// Identifiers equal by the context's rules; nil counts as an empty identifier.
+bool IdentifiersEqual(TvxBaseSQLContext *AContext, TastTokenIdentifier *A, TastTokenIdentifier *B)
+{
+    if (!A || !B) {
+        if (!A && !B)
+            return true;
+        return IsIdentifierEmpty(A ? A : B);
+    }
+    return AContext->IsIdentifiersEqual(A, B);
+}
+
+// An identifier made from any token (a copy of an identifier, else its text).
+TastTokenIdentifier *IdentifierFromToken(TvxBaseSQLContext *AContext, TastToken *AToken)
+{
+    if (!AToken)
+        return nullptr;
+    if (auto *id = dynamic_cast<TastTokenIdentifier *>(AToken))
+        return CloneNode(id, AContext);
+    return TastTokenIdentifier::Create(AContext, AToken->Token(), false);
+}
+
+QString NodeSQL(TastNode *ANode, TvxBaseSQLContext *AContext)
+{
+    return ANode->SimpleSQL(AContext->SQLBuilderExpression());
+}
+
+[[noreturn]] void RaiseBadObjectName()
+{
+    throw EvxMetadataError(vxQBMsg::BadObjectName());
+}
+
+// The DatabaseStr-style writer: unchanged text does nothing (false), empty
+// clears, any other text is parsed (quoted if needed) or raises.
+bool SetNameFromText(TvxBaseSQLContext *AContext, TSQLQualifiedName *ATarget, const QString &AValue)
+{
+    if (AValue == ATarget->QualifiedName())
+        return false;
+    if (AValue.isEmpty()) {
+        ATarget->Clear();
+        return true;
+    }
+    std::unique_ptr<TSQLQualifiedName> parsed(AContext->ParseQualifiedNameQuoteIfNeed(AValue));
+    if (!parsed)
+        RaiseBadObjectName();
+    ATarget->Assign(parsed.get());
+    return true;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Class records
+
+bool TvxMetadataClass::InheritsFrom(const TvxMetadataClass *AClass) const
+{
+    for (const TvxMetadataClass *c = this; c; c = c->fParent)
+        if (c == AClass)
+            return true;
+    return false;
+}
+
+TvxMetadataBase *TvxMetadataClass::Create(TvxMetadataBase *AParent, TvxBaseSQLContext *ASQLContext) const
+{
+    VX_ASSERT(fFactory != nullptr);
+    return fFactory(AParent, ASQLContext);
+}
+
+const TvxMetadataClass &TvxMetadataBase::StaticClass()
+{
+    static const TvxMetadataClass sClass("TvxMetadataBase", nullptr,
+                                         [](TvxMetadataBase *AParent,
+                                            TvxBaseSQLContext *ASQLContext) -> TvxMetadataBase * {
+                                             return new TvxMetadataBase(AParent, ASQLContext);
+                                         });
+    return sClass;
+}
+
+VX_METADATA_DEFINE_CLASS(TvxMetadataCollectionItemBase)
+VX_METADATA_DEFINE_CLASS(TvxMetadataCollectionBase)
+VX_METADATA_DEFINE_CLASS(TvxMetadataField)
+VX_METADATA_DEFINE_CLASS(TvxMetadataFieldsList)
+VX_METADATA_DEFINE_CLASS(TvxMetadataRelation)
+VX_METADATA_DEFINE_CLASS(TvxMetadataRelationsList)
+VX_METADATA_DEFINE_CLASS(TvxMetadataParameter)
+VX_METADATA_DEFINE_CLASS(TvxMetadataParametersList)
+VX_METADATA_DEFINE_CLASS(TvxMetadataObject)
+VX_METADATA_DEFINE_CLASS(TvxMetadataTable)
+VX_METADATA_DEFINE_CLASS(TvxMetadataView)
+VX_METADATA_DEFINE_CLASS(TvxMetadataProcedure)
+VX_METADATA_DEFINE_CLASS(TvxMetadataSynonym)
+
+// ---------------------------------------------------------------------------
+// TvxMetadataBase
+
+TvxMetadataBase::TvxMetadataBase(TvxMetadataBase *AParent, TvxBaseSQLContext *ASQLContext)
+    : TvxUpdatablePersistent(AParent), fSQLContext(ASQLContext), fParent(AParent)
+{
+    VX_ASSERT_MSG(!AParent || AParent->SQLContext() == ASQLContext,
+                  QStringLiteral("A metadata item must belong to the SQL context of its parent"));
+    QMutexLocker locker(&AliveLock());
+    AliveSet().insert(this);
+}
+
+TvxMetadataBase::~TvxMetadataBase()
+{
+    BeforeDestruction();
+    fSQLContext = nullptr;
+}
+
+void TvxMetadataBase::BeforeDestruction()
+{
+    if (fDestroying)
+        return;
+    fDestroying = true;
+    QMutexLocker locker(&AliveLock());
+    AliveSet().remove(this);
+}
+
+bool TvxMetadataBase::IsAssignedAndAlive(const TvxMetadataBase *AItem)
+{
+    if (!AItem)
+        return false;
+    QMutexLocker locker(&AliveLock());
+    return AliveSet().contains(AItem) && AItem->IsAlive();
+}
+
+void TvxMetadataBase::CheckIsAlive() const
+{
+    VX_ASSERT_MSG(IsAlive() && !fDestroying, QString::fromLatin1(sAlreadyFreed));
+}
+
+void TvxMetadataBase::CheckIsAlive(const TvxMetadataBase *AItem)
+{
+    VX_ASSERT_MSG(IsAssignedAndAlive(AItem), QString::fromLatin1(sAlreadyFreed));
+}
+
+void TvxMetadataBase::Assign(QObject *ASource)
+{
+    auto *source = dynamic_cast<TvxMetadataBase *>(ASource);
+    if (!source) {
+        TvxUpdatablePersistent::Assign(ASource);
+        return;
+    }
+    source->CheckIsAlive();
+    TvxUpdateScope scope(this);
+    Data = source->Data;
+    NotifyUpdated();
+}
+
+TvxMetadataBase *TvxMetadataBase::Clone(TvxMetadataBase *ANewParent, TvxBaseSQLContext *ASQLContext) const
+{
+    CheckIsAlive();
+    std::unique_ptr<TvxMetadataBase> result(ClassType().Create(ANewParent, ASQLContext));
+    result->Assign(const_cast<TvxMetadataBase *>(this));
+    return result.release();
+}
+
+IvxXMLDOMElement TvxMetadataBase::SaveToXML(IvxXMLDOMDocument &ADocument, const QString &ATagName)
+{
+    return ADocument.createElement(ATagName);
+}
+
+// ---------------------------------------------------------------------------
+// Collections
+
+TvxMetadataCollectionItemBase::TvxMetadataCollectionItemBase(TvxMetadataBase *AParent, TvxBaseSQLContext *ASQLContext)
+    : TvxMetadataBase(AParent, ASQLContext), fCollection(dynamic_cast<TvxMetadataCollectionBase *>(AParent))
+{
+}
+
+void TvxMetadataCollectionItemBase::LoadFromXML(const IvxXMLDOMElement &) {}
+
+TvxMetadataCollectionBase::TvxMetadataCollectionBase(TvxMetadataBase *AParent, TvxBaseSQLContext *ASQLContext,
+                                                     TvxMetadataCollectionItemClass AItemClass)
+    : TvxMetadataBase(AParent, ASQLContext), fItemClass(AItemClass)
+{
+    VX_ASSERT(AItemClass != nullptr && AItemClass->InheritsFrom(TvxMetadataCollectionItemBase::StaticClass()));
+}
+
+TvxMetadataCollectionBase::TvxMetadataCollectionBase(TvxMetadataBase *AParent, TvxBaseSQLContext *ASQLContext)
+    : TvxMetadataCollectionBase(AParent, ASQLContext, &TvxMetadataCollectionItemBase::StaticClass())
+{
+}
+
+TvxMetadataCollectionBase::~TvxMetadataCollectionBase()
+{
+    BeforeDestruction();
+    for (auto it = fItems.rbegin(); it != fItems.rend(); ++it)
+        delete *it;
+    fItems.clear();
+}
+
+void TvxMetadataCollectionBase::SetCapacity(int AValue)
+{
+    if (AValue > 0)
+        fItems.reserve(static_cast<size_t>(AValue));
+}
+
+TvxMetadataCollectionItemBase *TvxMetadataCollectionBase::GetItems(int AIndex) const
+{
+    VX_ASSERT(AIndex >= 0 && AIndex < Count());
+    return fItems[static_cast<size_t>(AIndex)];
+}
+
+TvxMetadataCollectionItemBase *TvxMetadataCollectionBase::DoInsert(int AIndex)
+{
+    VX_ASSERT(AIndex >= 0 && AIndex <= Count());
+    std::unique_ptr<TvxMetadataBase> made(fItemClass->Create(this, SQLContext()));
+    auto *item = dynamic_cast<TvxMetadataCollectionItemBase *>(made.get());
+    VX_ASSERT(item != nullptr);
+    fItems.insert(fItems.begin() + AIndex, item);
+    made.release();
+    NotifyUpdated();
+    return item;
+}
+
+TvxMetadataCollectionItemBase *TvxMetadataCollectionBase::Add()
+{
+    return DoInsert(Count());
+}
+
+TvxMetadataCollectionItemBase *TvxMetadataCollectionBase::Insert(int AIndex)
+{
+    return DoInsert(AIndex);
+}
+
+void TvxMetadataCollectionBase::Delete(int AIndex)
+{
+    VX_ASSERT(AIndex >= 0 && AIndex < Count());
+    TvxMetadataCollectionItemBase *item = fItems[static_cast<size_t>(AIndex)];
+    fItems.erase(fItems.begin() + AIndex);
+    delete item;
+    NotifyUpdated();
+}
+
+int TvxMetadataCollectionBase::Remove(TvxMetadataCollectionItemBase *AItem)
+{
+    const int index = IndexOf(AItem);
+    if (index >= 0)
+        Delete(index);
+    return index;
+}
+
+int TvxMetadataCollectionBase::IndexOf(const TvxMetadataCollectionItemBase *AItem) const
+{
+    const auto it = std::find(fItems.begin(), fItems.end(), AItem);
+    return it == fItems.end() ? -1 : static_cast<int>(it - fItems.begin());
+}
+
+void TvxMetadataCollectionBase::Move(int ACurIndex, int ANewIndex)
+{
+    VX_ASSERT(ACurIndex >= 0 && ACurIndex < Count() && ANewIndex >= 0 && ANewIndex < Count());
+    if (ACurIndex == ANewIndex)
+        return;
+    TvxMetadataCollectionItemBase *item = fItems[static_cast<size_t>(ACurIndex)];
+    fItems.erase(fItems.begin() + ACurIndex);
+    fItems.insert(fItems.begin() + ANewIndex, item);
+    NotifyUpdated();
+}
+
+void TvxMetadataCollectionBase::Clear()
+{
+    std::vector<TvxMetadataCollectionItemBase *> items;
+    items.swap(fItems);
+    for (auto it = items.rbegin(); it != items.rend(); ++it)
+        delete *it;
+    NotifyUpdated();
+}
+
+void TvxMetadataCollectionBase::Sort(const TvxMetadataItemsCompare &ACompare)
+{
+    TvxUpdateScope scope(this);
+    std::stable_sort(fItems.begin(), fItems.end(),
+                     [&](TvxMetadataCollectionItemBase *A, TvxMetadataCollectionItemBase *B) {
+                         return ACompare(A, B) < 0;
+                     });
+    NotifyUpdated();
+}
+
+void TvxMetadataCollectionBase::Assign(QObject *ASource)
+{
+    if (ASource == this)
+        return;
+    TvxUpdateScope scope(this);
+    TvxMetadataBase::Assign(ASource);
+    auto *source = dynamic_cast<TvxMetadataCollectionBase *>(ASource);
+    if (!source)
+        return;
+    std::vector<TvxMetadataCollectionItemBase *> old;
+    old.swap(fItems);
+    for (auto it = old.rbegin(); it != old.rend(); ++it)
+        delete *it;
+    fItems.reserve(source->fItems.size());
+    for (TvxMetadataCollectionItemBase *item : source->fItems) {
+        std::unique_ptr<TvxMetadataBase> copy(item->Clone(this, SQLContext()));
+        fItems.push_back(static_cast<TvxMetadataCollectionItemBase *>(copy.release()));
+    }
+    NotifyUpdated();
+}
+
+QString TvxMetadataCollectionBase::GetItemXMLTagName() const
+{
+    return QStringLiteral("item");
+}
+
+// ---------------------------------------------------------------------------
+// TvxMetadataField
+
+TvxMetadataField::TvxMetadataField(TvxMetadataBase *AParent, TvxBaseSQLContext *ASQLContext)
+    : TvxMetadataCollectionItemBase(AParent, ASQLContext)
+{
+    VX_ASSERT_MSG(!AParent || dynamic_cast<TvxMetadataFieldsList *>(AParent),
+                  QStringLiteral("TvxMetadataField: the parent must be a fields list"));
+    fName = TSQLQualifiedName::Create(ASQLContext);
+}
+
+TvxMetadataField::~TvxMetadataField()
+{
+    BeforeDestruction();
+    delete fUsedDatabaseObjects;
+    delete fUsedDatabaseObjectColumns;
+    delete fExpressionAST;
+    delete fAltNameId;
+    delete fName;
+}
+
+TvxMetadataFieldsList *TvxMetadataField::FieldsList() const
+{
+    return dynamic_cast<TvxMetadataFieldsList *>(Collection());
+}
+
+void TvxMetadataField::SetName(TSQLQualifiedName *AName)
+{
+    VX_ASSERT(AName != nullptr);
+    if (AName == fName)
+        return;
+    fName->Assign(AName);
+    NotifyUpdated();
+}
+
+QString TvxMetadataField::NameStr() const
+{
+    return fName->QualifiedName();
+}
+
+void TvxMetadataField::SetNameStr(const QString &AName)
+{
+    if (SetNameFromText(SQLContext(), fName, AName))
+        NotifyUpdated();
+}
+
+void TvxMetadataField::SetNameToken(TastToken *AName)
+{
+    VX_ASSERT(AName != nullptr);
+    fName->Clear();
+    fName->AddName(CloneNode(AName, SQLContext()));
+    NotifyUpdated();
+}
+
+QString TvxMetadataField::NameStrNotQuoted() const
+{
+    return fName->QualifiedNameWithoutQuotes();
+}
+
+TastTokenIdentifier *TvxMetadataField::AltNameId() const
+{
+    if (!fAltNameId)
+        fAltNameId = TastTokenIdentifier::Create(SQLContext());
+    return fAltNameId;
+}
+
+QString TvxMetadataField::AltName() const
+{
+    return fAltNameId ? fAltNameId->Token() : QString();
+}
+
+void TvxMetadataField::SetAltName(const QString &AValue)
+{
+    if (!fAltNameId && AValue.isEmpty())
+        return;
+    AltNameId()->SetToken(AValue);
+}
+
+bool TvxMetadataField::AltNameCaseSensitive() const
+{
+    return fAltNameId && fAltNameId->CaseSensitive();
+}
+
+void TvxMetadataField::SetAltNameCaseSensitive(bool AValue)
+{
+    if (!fAltNameId && !AValue)
+        return;
+    AltNameId()->SetCaseSensitive(AValue);
+}
+
+void TvxMetadataField::SetExpression(const QString &AValue)
+{
+    if (AValue == fExpression)
+        return;
+    TastNode *tree = AValue.isEmpty() ? nullptr : vxMetadataBridge::ParseExpression(SQLContext(), AValue);
+    fExpression = AValue;
+    delete fExpressionAST;
+    fExpressionAST = tree;
+}
+
+void TvxMetadataField::SetUsedDatabaseObjects(TvxStatsObjects *AValue)
+{
+    if (AValue == fUsedDatabaseObjects)
+        return;
+    if (!AValue) {
+        delete fUsedDatabaseObjects;
+        fUsedDatabaseObjects = nullptr;
+        return;
+    }
+    if (!fUsedDatabaseObjects)
+        fUsedDatabaseObjects = new TvxStatsObjects(SQLContext());
+    fUsedDatabaseObjects->Assign(*AValue);
+}
+
+void TvxMetadataField::SetUsedDatabaseObjectColumns(TvxStatsColumns *AValue)
+{
+    if (AValue == fUsedDatabaseObjectColumns)
+        return;
+    if (!AValue) {
+        delete fUsedDatabaseObjectColumns;
+        fUsedDatabaseObjectColumns = nullptr;
+        return;
+    }
+    if (!fUsedDatabaseObjectColumns)
+        fUsedDatabaseObjectColumns = new TvxStatsColumns(SQLContext());
+    fUsedDatabaseObjectColumns->Assign(*AValue);
+}
+
+void TvxMetadataField::PrepareStatsCollections()
+{
+    if (!fUsedDatabaseObjects)
+        fUsedDatabaseObjects = new TvxStatsObjects(SQLContext());
+    if (!fUsedDatabaseObjectColumns)
+        fUsedDatabaseObjectColumns = new TvxStatsColumns(SQLContext());
+}
+
+QString TvxMetadataField::GetFieldTypeNameAndSize() const
+{
+    TvxBaseSyntaxProvider *provider = SQLContext()->SyntaxProvider();
+    QString result = fFieldTypeName;
+    if (fPrecision != 0 && vxMetadataBridge::IsVariablePrecisionType(provider, fFieldTypeName)) {
+        if (fScale != 0)
+            result += QStringLiteral("(%1,%2)").arg(fPrecision).arg(fScale);
+        else
+            result += QStringLiteral("(%1)").arg(fPrecision);
+    } else if (fSize != 0 && !fFieldTypeName.isEmpty() &&
+               !vxMetadataBridge::IsFixedSizeType(provider, fFieldTypeName)) {
+        result += QStringLiteral("(%1)").arg(fSize);
+    }
+    return result;
+}
+
+void TvxMetadataField::ResetToDefaults()
+{
+    fName->Clear();
+    fExpression.clear();
+    delete fExpressionAST;
+    fExpressionAST = nullptr;
+    fFieldType = ftUnknown;
+    fFieldTypeName.clear();
+    fSize = fPrecision = fScale = 0;
+    fPrimaryKey = false;
+    fNullable = true;
+    fReadOnly = false;
+    fShortDescription.clear();
+    fLongDescription.clear();
+    if (fAltNameId)
+        fAltNameId->Clear();
+}
+
+void TvxMetadataField::Assign(QObject *ASource)
+{
+    auto *source = dynamic_cast<TvxMetadataField *>(ASource);
+    if (!source)
+        return;
+    TvxUpdateScope scope(this);
+    TvxMetadataBase::Assign(source);
+    SetUsedDatabaseObjects(source->fUsedDatabaseObjects);
+    SetUsedDatabaseObjectColumns(source->fUsedDatabaseObjectColumns);
+    fName->Assign(source->fName);
+    fFieldTypeName = source->fFieldTypeName;
+    fFieldType = source->fFieldType;
+    fSize = source->fSize;
+    fPrecision = source->fPrecision;
+    fScale = source->fScale;
+    fPrimaryKey = source->fPrimaryKey;
+    fNullable = source->fNullable;
+    fReadOnly = source->fReadOnly;
+    fShortDescription = source->fShortDescription;
+    fLongDescription = source->fLongDescription;
+    if (source->fAltNameId)
+        AltNameId()->Assign(source->fAltNameId);
+    else if (fAltNameId)
+        fAltNameId->Clear();
+    fExpression = source->fExpression;
+    TastNode *tree = CloneNode(source->fExpressionAST, SQLContext());
+    delete fExpressionAST;
+    fExpressionAST = tree;
+    NotifyUpdated();
+}
+
+// ---------------------------------------------------------------------------
+// TvxMetadataFieldsList
+
+TvxMetadataFieldsList::TvxMetadataFieldsList(TvxMetadataBase *AParent, TvxBaseSQLContext *ASQLContext)
+    : TvxMetadataCollectionBase(AParent, ASQLContext, &TvxMetadataField::StaticClass())
+{
+    VX_ASSERT_MSG(!AParent || dynamic_cast<TvxMetadataObject *>(AParent),
+                  QStringLiteral("TvxMetadataFieldsList: the parent must be a metadata object"));
+}
+
+TvxMetadataField *TvxMetadataFieldsList::Add()
+{
+    fLoaded = true;
+    return static_cast<TvxMetadataField *>(TvxMetadataCollectionBase::Add());
+}
+
+TvxMetadataField *TvxMetadataFieldsList::Insert(int AIndex)
+{
+    fLoaded = true;
+    return static_cast<TvxMetadataField *>(TvxMetadataCollectionBase::Insert(AIndex));
+}
+
+TvxMetadataField *TvxMetadataFieldsList::AddField(TSQLQualifiedName *AFieldName, TFieldType AFieldType, int ASize,
+                                                  bool ANullable, bool AReadOnly, const QString &AShortDescription,
+                                                  const QString &ALongDescription, const QString &AAltName)
+{
+    TvxUpdateScope scope(this);
+    TvxMetadataField *field = Add();
+    TvxUpdateScope fieldScope(field);
+    field->SetName(AFieldName);
+    field->SetFieldType(AFieldType);
+    field->SetSize(ASize);
+    field->SetNullable(ANullable);
+    field->SetReadOnly(AReadOnly);
+    field->SetShortDescription(AShortDescription);
+    field->SetLongDescription(ALongDescription);
+    field->SetAltName(AAltName);
+    return field;
+}
+
+TvxMetadataField *TvxMetadataFieldsList::AddField(const QString &AFieldName)
+{
+    std::unique_ptr<TSQLQualifiedName> name(SQLContext()->ParseQualifiedNameQuoteIfNeed(AFieldName));
+    if (!name)
+        RaiseBadObjectName();
+    return AddField(name.get(), ftUnknown, 0, true, false);
+}
+
+TvxMetadataField *TvxMetadataFieldsList::AddField(TastToken *AFieldName)
+{
+    VX_ASSERT(AFieldName != nullptr);
+    std::unique_ptr<TSQLQualifiedName> name(TSQLQualifiedName::Create(SQLContext()));
+    if (auto *id = dynamic_cast<TastTokenIdentifier *>(AFieldName))
+        name->AddName(CloneNode(id, SQLContext()));
+    else if (dynamic_cast<TastTokenString *>(AFieldName))
+        name->AddName(UnquoteSQLString(AFieldName->Token()), false);
+    else
+        name->AddName(AFieldName->Token(), false);
+    return AddField(name.get(), ftUnknown, 0, true, false);
+}
+
+int TvxMetadataFieldsList::FindFieldByName(TastToken *AFieldName) const
+{
+    VX_ASSERT(AFieldName != nullptr);
+    for (int i = 0; i < Count(); ++i) {
+        TSQLQualifiedName *name = Items(i)->Name();
+        if (name->Count() == 1 && name->Items(0) && SQLContext()->CompareTokens(AFieldName, name->Items(0)) == 0)
+            return i;
+    }
+    return -1;
+}
+
+int TvxMetadataFieldsList::FindFieldByName(TastTokenIdentifier *AFieldName) const
+{
+    VX_ASSERT(AFieldName != nullptr);
+    for (int i = 0; i < Count(); ++i) {
+        TSQLQualifiedName *name = Items(i)->Name();
+        if (name->Count() != 1)
+            continue;
+        auto *part = dynamic_cast<TastTokenIdentifier *>(name->Items(0));
+        if (part && SQLContext()->IsIdentifiersEqual(AFieldName, part))
+            return i;
+    }
+    return -1;
+}
+
+int TvxMetadataFieldsList::FindFieldByName(TSQLQualifiedName *AFieldName) const
+{
+    VX_ASSERT(AFieldName != nullptr);
+    for (int i = 0; i < Count(); ++i)
+        if (SQLContext()->IsQualifiedNamesEqual(Items(i)->Name(), AFieldName))
+            return i;
+    return -1;
+}
+
+int TvxMetadataFieldsList::FindFieldByName(const QString &AFieldName) const
+{
+    VX_ASSERT(!AFieldName.isEmpty());
+    if (SQLContext()->SyntaxProvider()) {
+        std::unique_ptr<TSQLQualifiedName> name(SQLContext()->ParseQualifiedNameQuoteIfNeed(AFieldName));
+        if (!name)
+            return -1;
+        return FindFieldByName(name.get());
+    }
+    const QString upper = AFieldName.toUpper();
+    for (int i = 0; i < Count(); ++i) {
+        TSQLQualifiedName *name = Items(i)->Name();
+        if (name->Count() == 1 && name->Items(0) && name->Items(0)->Token().toUpper() == upper)
+            return i;
+    }
+    return -1;
+}
+
+void TvxMetadataFieldsList::MovePrimaryKeysToBegin()
+{
+    TvxUpdateScope scope(this);
+    int position = 0;
+    for (int i = 0; i < Count(); ++i) {
+        if (!Items(i)->PrimaryKey())
+            continue;
+        if (i != position)
+            Move(i, position);
+        ++position;
+    }
+}
+
+void TvxMetadataFieldsList::SortBySample(TvxMetadataFieldsList *ASample)
+{
+    if (!ASample || ASample == this)
+        return;
+    TvxUpdateScope scope(this);
+    int position = 0;
+    for (int s = 0; s < ASample->Count() && position < Count(); ++s) {
+        TSQLQualifiedName *sampleName = ASample->Items(s)->Name();
+        int found = -1;
+        for (int i = position; i < Count(); ++i)
+            if (SQLContext()->IsQualifiedNamesEqual(Items(i)->Name(), sampleName)) {
+                found = i;
+                break;
+            }
+        if (found < 0)
+            continue;
+        if (found != position)
+            Move(found, position);
+        ++position;
+    }
+}
+
+void TvxMetadataFieldsList::Assign(QObject *ASource)
+{
+    if (ASource == this)
+        return;
+    TvxUpdateScope scope(this);
+    TvxMetadataCollectionBase::Assign(ASource);
+    if (auto *source = dynamic_cast<TvxMetadataFieldsList *>(ASource))
+        fLoaded = source->fLoaded;
+    NotifyUpdated();
+}
+
+namespace {
+
+QString FieldDisplayText(TvxMetadataCollectionItemBase *AItem)
+{
+    auto *field = static_cast<TvxMetadataField *>(AItem);
+    const QString alt = field->AltName();
+    return alt.isEmpty() ? field->NameStrNotQuoted() : alt;
+}
+
+} // namespace
+
+int CompareMetadataFieldsByName(TvxMetadataCollectionItemBase *AItem1, TvxMetadataCollectionItemBase *AItem2)
+{
+    return FieldDisplayText(AItem1).compare(FieldDisplayText(AItem2), Qt::CaseInsensitive);
+}
+
+int CompareMetadataFieldsByShortDescription(TvxMetadataCollectionItemBase *AItem1,
+                                            TvxMetadataCollectionItemBase *AItem2)
+{
+    const int result = static_cast<TvxMetadataField *>(AItem1)->ShortDescription().compare(
+        static_cast<TvxMetadataField *>(AItem2)->ShortDescription(), Qt::CaseInsensitive);
+    return result != 0 ? result : CompareMetadataFieldsByName(AItem1, AItem2);
+}
+
+int CompareMetadataFieldsByLongDescription(TvxMetadataCollectionItemBase *AItem1,
+                                           TvxMetadataCollectionItemBase *AItem2)
+{
+    const int result = static_cast<TvxMetadataField *>(AItem1)->LongDescription().compare(
+        static_cast<TvxMetadataField *>(AItem2)->LongDescription(), Qt::CaseInsensitive);
+    return result != 0 ? result : CompareMetadataFieldsByName(AItem1, AItem2);
+}
+
+// ---------------------------------------------------------------------------
+// TvxMetadataRelation
+
+TvxMetadataRelation::TvxMetadataRelation(TvxMetadataBase *AParent, TvxBaseSQLContext *ASQLContext)
+    : TvxMetadataCollectionItemBase(AParent, ASQLContext)
+{
+    VX_ASSERT_MSG(!AParent || dynamic_cast<TvxMetadataRelationsList *>(AParent),
+                  QStringLiteral("TvxMetadataRelation: the parent must be a relations list"));
+    fKeyFields = new TvxMetadataQualifiedNamesList(this, ASQLContext);
+    fChildDatabase = TSQLQualifiedName::Create(ASQLContext);
+    fChildSchema = TastTokenIdentifier::Create(ASQLContext);
+    fChildName = TastTokenIdentifier::Create(ASQLContext);
+    fChildTable = TSQLQualifiedName::Create(ASQLContext);
+    fChildFields = new TvxMetadataQualifiedNamesList(this, ASQLContext);
+    RebuildChildTable();
+}
+
+TvxMetadataRelation::~TvxMetadataRelation()
+{
+    BeforeDestruction();
+    delete fChildFields;
+    delete fChildTable;
+    delete fChildName;
+    delete fChildSchema;
+    delete fChildDatabase;
+    delete fKeyFields;
+}
+
+TvxMetadataRelationsList *TvxMetadataRelation::Relations() const
+{
+    return dynamic_cast<TvxMetadataRelationsList *>(Collection());
+}
+
+TvxMetadataObject *TvxMetadataRelation::KeyMetadataObject() const
+{
+    TvxMetadataRelationsList *list = Relations();
+    return list ? dynamic_cast<TvxMetadataObject *>(list->Parent()) : nullptr;
+}
+
+void TvxMetadataRelation::SetKeyFields(TvxMetadataQualifiedNamesList *AValue)
+{
+    if (AValue == fKeyFields)
+        return;
+    if (AValue)
+        fKeyFields->Assign(AValue);
+    else
+        fKeyFields->Clear();
+    NotifyUpdated();
+}
+
+void TvxMetadataRelation::SetChildFields(TvxMetadataQualifiedNamesList *AValue)
+{
+    if (AValue == fChildFields)
+        return;
+    if (AValue)
+        fChildFields->Assign(AValue);
+    else
+        fChildFields->Clear();
+    NotifyUpdated();
+}
+
+void TvxMetadataRelation::SetKeyCardinality(TvxMetadataRelationCardinality AValue)
+{
+    if (AValue == fKeyCardinality)
+        return;
+    fKeyCardinality = AValue;
+    NotifyUpdated();
+}
+
+void TvxMetadataRelation::SetChildCardinality(TvxMetadataRelationCardinality AValue)
+{
+    if (AValue == fChildCardinality)
+        return;
+    fChildCardinality = AValue;
+    NotifyUpdated();
+}
+
+void TvxMetadataRelation::SetChildDatabase(TSQLQualifiedName *AValue)
+{
+    CopyName(fChildDatabase, AValue);
+    RebuildChildTable();
+    NotifyUpdated();
+}
+
+void TvxMetadataRelation::SetChildSchema(TastTokenIdentifier *AValue)
+{
+    CopyIdentifier(fChildSchema, AValue);
+    RebuildChildTable();
+    NotifyUpdated();
+}
+
+void TvxMetadataRelation::SetChildName(TastTokenIdentifier *AValue)
+{
+    CopyIdentifier(fChildName, AValue);
+    RebuildChildTable();
+    NotifyUpdated();
+}
+
+void TvxMetadataRelation::RebuildChildTable()
+{
+    fChildTable->Assign(fChildDatabase);
+    if (!fChildSchema->IsEmpty())
+        fChildTable->AddName(CloneNode(fChildSchema, SQLContext()));
+    fChildTable->AddName(CloneNode(fChildName, SQLContext()));
+}
+
+void TvxMetadataRelation::SetChildTable(TSQLQualifiedName *AValue)
+{
+    if (AValue == fChildTable)
+        return;
+    TvxBaseSQLContext *context = SQLContext();
+    std::unique_ptr<TSQLQualifiedName> database(vxMetadataBridge::ExtractDatabaseFromFullName(context, AValue));
+    std::unique_ptr<TastToken> schemaToken(vxMetadataBridge::ExtractSchemaFromFullName(context, AValue));
+    std::unique_ptr<TastToken> nameToken(vxMetadataBridge::ExtractNameFromFullName(context, AValue));
+    std::unique_ptr<TastTokenIdentifier> schema(IdentifierFromToken(context, schemaToken.get()));
+    std::unique_ptr<TastTokenIdentifier> name(IdentifierFromToken(context, nameToken.get()));
+    TvxUpdateScope scope(this);
+    SetChildDatabase(database.get());
+    SetChildSchema(schema.get());
+    SetChildName(name.get());
+}
+
+TvxMetadataObject *TvxMetadataRelation::ChildMetadataObject() const
+{
+    TvxMetadataObject *key = KeyMetadataObject();
+    if (!key || !key->MetadataContainer())
+        return nullptr;
+    return key->MetadataContainer()->FindObjectByFullName(fChildTable);
+}
+
+QString TvxMetadataRelation::ChildSchemaStr() const
+{
+    return NodeSQL(fChildSchema, SQLContext());
+}
+
+void TvxMetadataRelation::SetChildSchemaStr(const QString &AValue)
+{
+    fChildSchema->SetTokenStr(AValue);
+    RebuildChildTable();
+    NotifyUpdated();
+}
+
+QString TvxMetadataRelation::ChildNameStr() const
+{
+    return NodeSQL(fChildName, SQLContext());
+}
+
+void TvxMetadataRelation::SetChildNameStr(const QString &AValue)
+{
+    fChildName->SetTokenStr(AValue);
+    RebuildChildTable();
+    NotifyUpdated();
+}
+
+QString TvxMetadataRelation::ChildDatabaseStr() const
+{
+    return fChildDatabase->QualifiedName();
+}
+
+void TvxMetadataRelation::SetChildDatabaseStr(const QString &AValue)
+{
+    if (!SetNameFromText(SQLContext(), fChildDatabase, AValue))
+        return;
+    RebuildChildTable();
+    NotifyUpdated();
+}
+
+QString TvxMetadataRelation::ChildTableStr() const
+{
+    return fChildTable->QualifiedName();
+}
+
+void TvxMetadataRelation::SetChildTableStr(const QString &AValue)
+{
+    std::unique_ptr<TSQLQualifiedName> parsed;
+    if (!AValue.isEmpty()) {
+        parsed.reset(SQLContext()->ParseQualifiedNameQuoteIfNeed(AValue));
+        if (!parsed)
+            RaiseBadObjectName();
+    }
+    SetChildTable(parsed.get());
+}
+
+QString TvxMetadataRelation::ChildSchemaStrNotQuoted() const
+{
+    return fChildSchema->Token();
+}
+
+QString TvxMetadataRelation::ChildNameStrNotQuoted() const
+{
+    return fChildName->Token();
+}
+
+QString TvxMetadataRelation::ChildDatabaseStrNotQuoted() const
+{
+    return fChildDatabase->QualifiedNameWithoutQuotes();
+}
+
+QString TvxMetadataRelation::ChildTableStrNotQuoted() const
+{
+    return fChildTable->QualifiedNameWithoutQuotes();
+}
+
+void TvxMetadataRelation::Assign(QObject *ASource)
+{
+    TvxUpdateScope scope(this);
+    TvxMetadataBase::Assign(ASource);
+    auto *source = dynamic_cast<TvxMetadataRelation *>(ASource);
+    if (!source)
+        return;
+    fInverted = source->fInverted;
+    fKeyFields->Assign(source->fKeyFields);
+    fKeyCardinality = source->fKeyCardinality;
+    fChildSchema->Assign(source->fChildSchema);
+    fChildName->Assign(source->fChildName);
+    fChildDatabase->Assign(source->fChildDatabase);
+    RebuildChildTable();
+    fChildFields->Assign(source->fChildFields);
+    fChildCardinality = source->fChildCardinality;
+    NotifyUpdated();
+}
+
+// ---------------------------------------------------------------------------
+// TvxMetadataRelationsList
+
+TvxMetadataRelationsList::TvxMetadataRelationsList(TvxMetadataBase *AParent, TvxBaseSQLContext *ASQLContext)
+    : TvxMetadataCollectionBase(AParent, ASQLContext, &TvxMetadataRelation::StaticClass())
+{
+    VX_ASSERT_MSG(!AParent || dynamic_cast<TvxMetadataObject *>(AParent),
+                  QStringLiteral("TvxMetadataRelationsList: the parent must be a metadata object"));
+}
+
+TvxMetadataRelation *TvxMetadataRelationsList::AddRelation(TvxMetadataQualifiedNamesList *AKeyFields,
+                                                           TastTokenIdentifier *AChildSchema,
+                                                           TastTokenIdentifier *AChildName,
+                                                           TvxMetadataQualifiedNamesList *AChildFields,
+                                                           TSQLQualifiedName *AChildDatabase)
+{
+    TvxUpdateScope scope(this);
+    TvxMetadataRelation *relation = Add();
+    relation->SetKeyFields(AKeyFields);
+    relation->SetChildDatabase(AChildDatabase);
+    relation->SetChildSchema(AChildSchema);
+    relation->SetChildName(AChildName);
+    relation->SetChildFields(AChildFields);
+    return relation;
+}
+
+int TvxMetadataRelationsList::FindRelation(TvxMetadataQualifiedNamesList *AKeyFields,
+                                           TastTokenIdentifier *AChildSchema, TastTokenIdentifier *AChildName,
+                                           TvxMetadataQualifiedNamesList *AChildFields,
+                                           TSQLQualifiedName *AChildDatabase) const
+{
+    TvxBaseSQLContext *context = SQLContext();
+    VX_ASSERT(context->SyntaxProvider() != nullptr);
+    const int keyCount = AKeyFields ? AKeyFields->Count() : 0;
+    const int childCount = AChildFields ? AChildFields->Count() : 0;
+    for (int r = 0; r < Count(); ++r) {
+        TvxMetadataRelation *relation = Items(r);
+        if (relation->KeyFields()->Count() != keyCount || relation->ChildFields()->Count() != childCount)
+            continue;
+        if (!IdentifiersEqual(context, AChildName, relation->ChildName()) ||
+            !IdentifiersEqual(context, AChildSchema, relation->ChildSchema()) ||
+            !context->IsQualifiedNamesEqual(AChildDatabase, relation->ChildDatabase()))
+            continue;
+        bool same = true;
+        for (int i = 0; same && i < keyCount; ++i)
+            same = context->IsQualifiedNamesEqual(AKeyFields->Items(i), relation->KeyFields()->Items(i));
+        for (int i = 0; same && i < childCount; ++i)
+            same = context->IsQualifiedNamesEqual(AChildFields->Items(i), relation->ChildFields()->Items(i));
+        if (same)
+            return r;
+    }
+    return -1;
+}
+
+// ---------------------------------------------------------------------------
+// Parameters
+
+TvxMetadataParameter::TvxMetadataParameter(TvxMetadataBase *AParent, TvxBaseSQLContext *ASQLContext)
+    : TvxMetadataCollectionItemBase(AParent, ASQLContext)
+{
+    fName = TastTokenIdentifier::Create(ASQLContext);
+    fAltNameId = TastTokenIdentifier::Create(ASQLContext);
+}
+
+TvxMetadataParameter::~TvxMetadataParameter()
+{
+    BeforeDestruction();
+    delete fAltNameId;
+    delete fName;
+}
+
+void TvxMetadataParameter::SetName(TastTokenIdentifier *AValue)
+{
+    CopyIdentifier(fName, AValue);
+    NotifyUpdated();
+}
+
+QString TvxMetadataParameter::AltName() const
+{
+    return fAltNameId->Token();
+}
+
+void TvxMetadataParameter::SetAltName(const QString &AValue)
+{
+    fAltNameId->SetToken(AValue);
+}
+
+bool TvxMetadataParameter::AltNameCaseSensitive() const
+{
+    return fAltNameId->CaseSensitive();
+}
+
+void TvxMetadataParameter::SetAltNameCaseSensitive(bool AValue)
+{
+    fAltNameId->SetCaseSensitive(AValue);
+}
+
+void TvxMetadataParameter::Assign(QObject *ASource)
+{
+    TvxUpdateScope scope(this);
+    TvxMetadataBase::Assign(ASource);
+    auto *source = dynamic_cast<TvxMetadataParameter *>(ASource);
+    if (!source)
+        return;
+    fName->Assign(source->fName);
+    fAltNameId->Assign(source->fAltNameId);
+    fFieldType = source->fFieldType;
+    fSize = source->fSize;
+    fPrecision = source->fPrecision;
+    fScale = source->fScale;
+    fParamType = source->fParamType;
+    fShortDescription = source->fShortDescription;
+    fLongDescription = source->fLongDescription;
+    NotifyUpdated();
+}
+
+TvxMetadataParametersList::TvxMetadataParametersList(TvxMetadataBase *AParent, TvxBaseSQLContext *ASQLContext)
+    : TvxMetadataCollectionBase(AParent, ASQLContext, &TvxMetadataParameter::StaticClass())
+{
+}
+
+TvxMetadataParameter *TvxMetadataParametersList::Add()
+{
+    fLoaded = true;
+    return static_cast<TvxMetadataParameter *>(TvxMetadataCollectionBase::Add());
+}
+
+TvxMetadataParameter *TvxMetadataParametersList::Insert(int AIndex)
+{
+    fLoaded = true;
+    return static_cast<TvxMetadataParameter *>(TvxMetadataCollectionBase::Insert(AIndex));
+}
+
+void TvxMetadataParametersList::Assign(QObject *ASource)
+{
+    if (ASource == this)
+        return;
+    TvxUpdateScope scope(this);
+    TvxMetadataCollectionBase::Assign(ASource);
+    if (auto *source = dynamic_cast<TvxMetadataParametersList *>(ASource))
+        fLoaded = source->fLoaded;
+    NotifyUpdated();
+}
+
+// ---------------------------------------------------------------------------
+// TvxMetadataObject
+
+TvxMetadataObject::TvxMetadataObject(TvxMetadataBase *AParent, TvxBaseSQLContext *ASQLContext)
+    : TvxMetadataBase(AParent, ASQLContext)
+{
+    VX_ASSERT_MSG(!AParent || dynamic_cast<TvxMetadataContainer *>(AParent),
+                  QStringLiteral("TvxMetadataObject: the parent must be a metadata container"));
+    fMetadataContainer = dynamic_cast<TvxMetadataContainer *>(AParent);
+    fDBLink = TSQLQualifiedName::Create(ASQLContext);
+    fDatabase = TSQLQualifiedName::Create(ASQLContext);
+    fSchema = TastTokenIdentifier::Create(ASQLContext);
+    fName = TastTokenIdentifier::Create(ASQLContext);
+    fAltNameId = TastTokenIdentifier::Create(ASQLContext);
+    fFields = new TvxMetadataFieldsList(this, ASQLContext);
+    fRelations = new TvxMetadataRelationsList(this, ASQLContext);
+}
+
+TvxMetadataObject::~TvxMetadataObject()
+{
+    BeforeDestruction();
+    if (fMetadataContainerHashBucketName)
+        fMetadataContainerHashBucketName->Remove(this);
+    if (fMetadataContainerHashBucketAltName)
+        fMetadataContainerHashBucketAltName->Remove(this);
+    delete fRelations;
+    delete fFields;
+    delete fRecomendedAliases;
+    delete fAltNameId;
+    delete fExpressionAST;
+    delete fFullName;
+    delete fSchemedName;
+    delete fName;
+    delete fSchema;
+    delete fDatabase;
+    delete fDBLink;
+}
+
+void TvxMetadataObject::SetDBLink(TSQLQualifiedName *AValue)
+{
+    CopyName(fDBLink, AValue);
+    NamesChanged();
+    NotifyUpdated();
+}
+
+void TvxMetadataObject::SetDatabase(TSQLQualifiedName *AValue)
+{
+    CopyName(fDatabase, AValue);
+    NamesChanged();
+    NotifyUpdated();
+}
+
+void TvxMetadataObject::SetSchema(TastTokenIdentifier *AValue)
+{
+    CopyIdentifier(fSchema, AValue);
+    NamesChanged();
+    NotifyUpdated();
+}
+
+void TvxMetadataObject::SetName(TastTokenIdentifier *AValue)
+{
+    CopyIdentifier(fName, AValue);
+    NamesChanged();
+    NotifyUpdated();
+}
+
+void TvxMetadataObject::RebuildSchemedName() const
+{
+    TvxBaseSQLContext *context = SQLContext();
+    if (!fSchemedName)
+        fSchemedName = TSQLQualifiedName::Create(context);
+    fSchemedName->Clear();
+    fSchemedName->AddName(CloneNode(fName, context));
+    if (!fSchema->IsEmpty())
+        fSchemedName->AddPrefix(CloneNode(fSchema, context));
+}
+
+void TvxMetadataObject::RebuildFullName() const
+{
+    TvxBaseSQLContext *context = SQLContext();
+    if (!fFullName)
+        fFullName = TSQLQualifiedName::Create(context);
+    fFullName->Clear();
+    fFullName->AddName(fDatabase);
+    if (!fSchema->IsEmpty()) {
+        fFullName->AddName(CloneNode(fSchema, context));
+    } else if (TvxBaseSyntaxProvider *provider = context->SyntaxProvider()) {
+        if (fFullName->Count() > 0 && vxMetadataBridge::IsSupportSchemas(provider) &&
+            vxMetadataBridge::IsSupportDatabases(provider))
+            fFullName->AddName(TastTokenIdentifier::Create(context));
+    }
+    fFullName->AddName(CloneNode(fName, context));
+    if (fDBLink->Count() > 0)
+        fFullName->DBLink.Set(CloneNode(fDBLink, context));
+}
+
+TSQLQualifiedName *TvxMetadataObject::SchemedName() const
+{
+    if (!fSchemedName)
+        RebuildSchemedName();
+    return fSchemedName;
+}
+
+TSQLQualifiedName *TvxMetadataObject::FullName() const
+{
+    if (!fFullName)
+        RebuildFullName();
+    return fFullName;
+}
+
+void TvxMetadataObject::NamesChanged()
+{
+    if (fSchemedName)
+        RebuildSchemedName();
+    if (fFullName)
+        RebuildFullName();
+    if (fMetadataContainer) {
+        fMetadataContainer->NamesHash()->ReHashByName(this);
+        fMetadataContainer->SetObjectsUpdated();
+    }
+}
+
+QString TvxMetadataObject::DBLinkStr() const
+{
+    return NodeSQL(fDBLink, SQLContext());
+}
+
+void TvxMetadataObject::SetDBLinkStr(const QString &AValue)
+{
+    if (AValue == fDBLink->QualifiedName())
+        return;
+    if (!SetNameFromText(SQLContext(), fDBLink, AValue))
+        return;
+    NamesChanged();
+    NotifyUpdated();
+}
+
+QString TvxMetadataObject::DatabaseStr() const
+{
+    return fDatabase->QualifiedName();
+}
+
+void TvxMetadataObject::SetDatabaseStr(const QString &AValue)
+{
+    if (!SetNameFromText(SQLContext(), fDatabase, AValue))
+        return;
+    NamesChanged();
+    NotifyUpdated();
+}
+
+QString TvxMetadataObject::SchemaStr() const
+{
+    return NodeSQL(fSchema, SQLContext());
+}
+
+void TvxMetadataObject::SetSchemaStr(const QString &AValue)
+{
+    fSchema->SetTokenStr(AValue);
+    NamesChanged();
+    NotifyUpdated();
+}
+
+QString TvxMetadataObject::NameStr() const
+{
+    return NodeSQL(fName, SQLContext());
+}
+
+void TvxMetadataObject::SetNameStr(const QString &AValue)
+{
+    fName->SetTokenStr(AValue);
+    NamesChanged();
+    NotifyUpdated();
+}
+
+QString TvxMetadataObject::SchemedNameStr() const
+{
+    return SchemedName()->QualifiedName();
+}
+
+QString TvxMetadataObject::FullNameStr() const
+{
+    return FullName()->QualifiedName();
+}
+
+QString TvxMetadataObject::DatabaseStrNotQuoted() const
+{
+    return fDatabase->QualifiedNameWithoutQuotes();
+}
+
+QString TvxMetadataObject::SchemaStrNotQuoted() const
+{
+    return fSchema->Token();
+}
+
+QString TvxMetadataObject::NameStrNotQuoted() const
+{
+    return fName->Token();
+}
+
+QString TvxMetadataObject::SchemedNameStrNotQuoted() const
+{
+    return SchemedName()->QualifiedNameWithoutQuotes();
+}
+
+QString TvxMetadataObject::FullNameStrNotQuoted() const
+{
+    return FullName()->QualifiedNameWithoutQuotes();
+}
+
+void TvxMetadataObject::SetExpression(const QString &AValue)
+{
+    if (AValue == fExpression)
+        return;
+    TastNode *tree = AValue.isEmpty() ? nullptr : vxMetadataBridge::ParseDatasource(SQLContext(), AValue);
+    fExpression = AValue;
+    delete fExpressionAST;
+    fExpressionAST = tree;
+}
+
+QString TvxMetadataObject::AltName() const
+{
+    return fAltNameId->Token();
+}
+
+void TvxMetadataObject::SetAltName(const QString &AValue)
+{
+    if (AValue == fAltNameId->Token())
+        return;
+    fAltNameId->SetToken(AValue);
+    AltNameChanged();
+}
+
+bool TvxMetadataObject::AltNameCaseSensitive() const
+{
+    return fAltNameId->CaseSensitive();
+}
+
+void TvxMetadataObject::SetAltNameCaseSensitive(bool AValue)
+{
+    if (AValue == fAltNameId->CaseSensitive())
+        return;
+    fAltNameId->SetCaseSensitive(AValue);
+    AltNameChanged();
+}
+
+void TvxMetadataObject::AltNameChanged()
+{
+    if (!fMetadataContainer)
+        return;
+    fMetadataContainer->NamesHash()->ReHashByAltName(this);
+    fMetadataContainer->SetObjectsUpdated();
+    NotifyUpdated();
+}
+
+TastIdentifiersList *TvxMetadataObject::RecomendedAliases()
+{
+    if (!fRecomendedAliases)
+        fRecomendedAliases = TastIdentifiersList::Create(SQLContext());
+    return fRecomendedAliases;
+}
+
+void TvxMetadataObject::SetRecomendedAliases(TastIdentifiersList *AValue)
+{
+    if (AValue == fRecomendedAliases)
+        return;
+    if (!AValue) {
+        delete fRecomendedAliases;
+        fRecomendedAliases = nullptr;
+        return;
+    }
+    RecomendedAliases()->Assign(AValue);
+}
+
+TvxMetadataFieldsList *TvxMetadataObject::GetFields()
+{
+    return fFields;
+}
+
+void TvxMetadataObject::SetFields(TvxMetadataFieldsList *AValue)
+{
+    if (AValue && AValue != fFields)
+        fFields->Assign(AValue);
+}
+
+TvxMetadataRelationsList *TvxMetadataObject::GetRelations()
+{
+    return fRelations;
+}
+
+void TvxMetadataObject::SetRelations(TvxMetadataRelationsList *AValue)
+{
+    if (AValue && AValue != fRelations)
+        fRelations->Assign(AValue);
+}
+
+QString TvxMetadataObject::GetXMLTagName() const
+{
+    return QStringLiteral("object");
+}
+
+void TvxMetadataObject::LoadMetadataFromServer(QObject *) {}
+
+QString TvxMetadataObject::GetQueryToLoadFields(const QString &AFieldName)
+{
+    TvxBaseSQLContext *context = SQLContext();
+    VX_ASSERT(context->SyntaxProvider() != nullptr);
+    return vxMetadataBridge::GetQueryToLoadFieldsForObject(
+        context->SyntaxProvider(), AFieldName,
+        GetNameAsString(true, true, true, context->SQLBuilderExpressionForServer()));
+}
+
+void TvxMetadataObject::LoadFields(QObject *AConnection)
+{
+    DoLoadFields(AConnection, true);
+}
+
+void TvxMetadataObject::LoadFieldsIfOnline(QObject *AConnection)
+{
+    DoLoadFields(AConnection, false);
+}
+
+void TvxMetadataObject::DoLoadFields(QObject *AConnection, bool AForce)
+{
+    if (fFields->Loaded())
+        return;
+    TvxUpdateScope scope(this);
+    TvxMetadataContainer *container = fMetadataContainer;
+    if (container && container->OnObjectMetadataLoading)
+        container->OnObjectMetadataLoading(container, this);
+    // A virtual object's fields come from its FROM source by the column
+    // binding pass, which fills the tree's field list; until that pass runs
+    // on the tree the object keeps an unloaded list.
+    if (!IsVirtualCalculatedObject()) {
+        TvxBaseSQLContext *context = SQLContext();
+        TvxBaseMetadataProvider *metadataProvider = vxMetadataBridge::MetadataProvider(context);
+        if (context->SyntaxProvider() && metadataProvider) {
+            QObject *connection = AConnection ? AConnection : metadataProvider->Connection();
+            if (!container || !container->WorkOffline() || AForce)
+                LoadMetadataFromServer(connection);
+        }
+    }
+    if (container && container->OnObjectMetadataLoaded)
+        container->OnObjectMetadataLoaded(container, this);
+}
+
+TSQLQualifiedName *TvxMetadataObject::GetNameAsObject(bool ADatabase, bool ASchema, bool AName,
+                                                      TvxObjectPrefixSkipping APrefixSkipping) const
+{
+    VX_ASSERT(ADatabase || ASchema || AName);
+    TvxBaseSQLContext *context = SQLContext();
+    std::unique_ptr<TSQLQualifiedName> result(TSQLQualifiedName::Create(context));
+    const bool noDBLink = fDBLink->Count() == 0;
+
+    bool databaseOmitted = true;
+    if (ADatabase && !IsQualifiedNameEmpty(fDatabase)) {
+        databaseOmitted = noDBLink &&
+                          (APrefixSkipping == opsSkipAll || APrefixSkipping == opsSkipDatabase) &&
+                          fMetadataContainer &&
+                          context->IsQualifiedNamesEqual(fDatabase, fMetadataContainer->DefaultDatabaseName());
+        if (!databaseOmitted)
+            result->AddName(fDatabase);
+    }
+    if (ASchema) {
+        if (fSchema->IsEmpty()) {
+            TvxBaseSyntaxProvider *provider = context->SyntaxProvider();
+            if (provider && vxMetadataBridge::IsSupportSchemas(provider) &&
+                vxMetadataBridge::IsSupportDatabases(provider) && result->Count() > 0)
+                result->AddName(TastTokenIdentifier::Create(context));
+        } else {
+            const bool skip = noDBLink && APrefixSkipping == opsSkipAll && databaseOmitted && fMetadataContainer &&
+                              fMetadataContainer->DefaultSchemaNames()->ContainsSameId(fSchema);
+            if (!skip)
+                result->AddName(CloneNode(fSchema, context));
+        }
+    }
+    if (AName)
+        result->AddName(CloneNode(fName, context));
+    if (ADatabase && !noDBLink)
+        result->DBLink.Set(CloneNode(fDBLink, context));
+    return result.release();
+}
+
+QString TvxMetadataObject::GetNameAsString(bool ADatabase, bool ASchema, bool AName, TSQLBuilder *ASQLBuilder) const
+{
+    VX_ASSERT(ASQLBuilder != nullptr);
+    std::unique_ptr<TSQLQualifiedName> name(
+        GetNameAsObject(ADatabase, ASchema, AName, ASQLBuilder->ObjectPrefixSkipping()));
+    return name->SimpleSQL(ASQLBuilder);
+}
+
+bool TvxMetadataObject::IsNameEqual(TastTokenIdentifier *AName, TastTokenIdentifier *ASchema,
+                                    TSQLQualifiedName *ADatabase) const
+{
+    TvxBaseSQLContext *context = SQLContext();
+    return IdentifiersEqual(context, AName, fName) && IdentifiersEqual(context, ASchema, fSchema) &&
+           context->IsQualifiedNamesEqual(ADatabase, fDatabase);
+}
+
+bool TvxMetadataObject::IsFullNameEqual(TSQLQualifiedName *AFullName) const
+{
+    return SQLContext()->IsQualifiedNamesEqual(AFullName, FullName());
+}
+
+namespace {
+
+enum class TRelationQuery { ReferencingRelations, ReferencedRelations, ReferencingObjects, ReferencedObjects };
+
+// One walk over the catalog's relations. Each entry: the relation, its key
+// object K (the object that stores it) and its child object C (found by name).
+template <class TResult>
+QList<TResult *> QueryRelations(TvxMetadataObject *ASelf, TRelationQuery AQuery)
+{
+    ASelf->CheckIsAlive();
+    TvxMetadataContainer *container = ASelf->MetadataContainer();
+    VX_ASSERT(container != nullptr);
+    container->CheckIsAlive();
+    QList<TResult *> result;
+    for (TvxMetadataRelation *relation : container->GetRelations()) {
+        TvxMetadataObject *key = relation->KeyMetadataObject();
+        TvxMetadataObject *child = relation->ChildMetadataObject();
+        // Normalised to "referencing references referenced".
+        TvxMetadataObject *referencing = relation->Inverted() ? key : child;
+        TvxMetadataObject *referenced = relation->Inverted() ? child : key;
+        if (!child)
+            continue;
+        void *item = nullptr;
+        switch (AQuery) {
+        case TRelationQuery::ReferencedRelations:
+            if (referencing == ASelf)
+                item = relation;
+            break;
+        case TRelationQuery::ReferencingRelations:
+            if (referenced == ASelf)
+                item = relation;
+            break;
+        case TRelationQuery::ReferencedObjects:
+            if (referencing == ASelf)
+                item = referenced;
+            break;
+        case TRelationQuery::ReferencingObjects:
+            if (referenced == ASelf)
+                item = referencing;
+            break;
+        }
+        if (item)
+            result.append(static_cast<TResult *>(item));
+    }
+    return result;
+}
+
+} // namespace
+
+QList<TvxMetadataRelation *> TvxMetadataObject::GetReferencingRelations()
+{
+    return QueryRelations<TvxMetadataRelation>(this, TRelationQuery::ReferencingRelations);
+}
+
+QList<TvxMetadataRelation *> TvxMetadataObject::GetReferencedRelations()
+{
+    return QueryRelations<TvxMetadataRelation>(this, TRelationQuery::ReferencedRelations);
+}
+
+QList<TvxMetadataObject *> TvxMetadataObject::GetReferencingObjects()
+{
+    return QueryRelations<TvxMetadataObject>(this, TRelationQuery::ReferencingObjects);
+}
+
+QList<TvxMetadataObject *> TvxMetadataObject::GetReferencedObjects()
+{
+    return QueryRelations<TvxMetadataObject>(this, TRelationQuery::ReferencedObjects);
+}
+
+void TvxMetadataObject::Assign(QObject *ASource)
+{
+    TvxUpdateScope scope(this);
+    TvxMetadataBase::Assign(ASource);
+    auto *source = dynamic_cast<TvxMetadataObject *>(ASource);
+    if (!source)
+        return;
+    TvxBaseSQLContext *context = SQLContext();
+    fDBLink->Assign(source->fDBLink);
+    fDatabase->Assign(source->fDatabase);
+    fSchema->Assign(source->fSchema);
+    fName->Assign(source->fName);
+    delete fSchemedName;
+    fSchemedName = nullptr;
+    delete fFullName;
+    fFullName = nullptr;
+    NamesChanged();
+    fExpression = source->fExpression;
+    TastNode *tree = CloneNode(source->fExpressionAST, context);
+    delete fExpressionAST;
+    fExpressionAST = tree;
+    fSystem = source->fSystem;
+    fVisible = source->fVisible;
+    fAltNameId->Assign(source->fAltNameId);
+    if (fMetadataContainer)
+        fMetadataContainer->NamesHash()->ReHashByAltName(this);
+    if (source->fRecomendedAliases) {
+        RecomendedAliases()->Assign(source->fRecomendedAliases);
+    } else {
+        delete fRecomendedAliases;
+        fRecomendedAliases = nullptr;
+    }
+    fShortDescription = source->fShortDescription;
+    fLongDescription = source->fLongDescription;
+    SetFields(source->fFields);
+    SetRelations(source->GetRelations());
+    NotifyUpdated();
+}
+
+// ---------------------------------------------------------------------------
+// Kinds
+
+void TvxMetadataTable::LoadMetadataFromServer(QObject *AConnection)
+{
+    vxMetadataBridge::LoadMetadataForTable(SQLContext(), AConnection, this);
+}
+
+QString TvxMetadataTable::GetQueryToLoadFields(const QString &AFieldName)
+{
+    return TvxMetadataObject::GetQueryToLoadFields(AFieldName);
+}
+
+void TvxMetadataView::LoadMetadataFromServer(QObject *AConnection)
+{
+    vxMetadataBridge::LoadMetadataForView(SQLContext(), AConnection, this);
+}
+
+QString TvxMetadataView::GetQueryToLoadFields(const QString &AFieldName)
+{
+    return TvxMetadataObject::GetQueryToLoadFields(AFieldName);
+}
+
+TvxMetadataProcedure::TvxMetadataProcedure(TvxMetadataBase *AParent, TvxBaseSQLContext *ASQLContext)
+    : TvxMetadataObject(AParent, ASQLContext)
+{
+    fParameters = new TvxMetadataParametersList(this, ASQLContext);
+}
+
+TvxMetadataProcedure::~TvxMetadataProcedure()
+{
+    BeforeDestruction();
+    delete fParameters;
+}
+
+void TvxMetadataProcedure::SetParameters(TvxMetadataParametersList *AValue)
+{
+    if (AValue && AValue != fParameters)
+        fParameters->Assign(AValue);
+}
+
+void TvxMetadataProcedure::LoadMetadataFromServer(QObject *AConnection)
+{
+    vxMetadataBridge::LoadMetadataForProcedure(SQLContext(), AConnection, this);
+}
+
+QString TvxMetadataProcedure::GetQueryToLoadFields(const QString &AFieldName)
+{
+    TvxBaseSQLContext *context = SQLContext();
+    VX_ASSERT(context->SyntaxProvider() != nullptr);
+    QStringList arguments;
+    if (fParameters->Loaded())
+        for (int i = 0; i < fParameters->Count(); ++i)
+            arguments.append(QStringLiteral("null"));
+    return vxMetadataBridge::GetQueryToLoadFieldsForProcedure(context->SyntaxProvider(), AFieldName,
+                                                              FullName()->QualifiedNameForServer(),
+                                                              arguments.join(QLatin1Char(',')));
+}
+
+void TvxMetadataProcedure::Assign(QObject *ASource)
+{
+    TvxUpdateScope scope(this);
+    TvxMetadataObject::Assign(ASource);
+    if (auto *source = dynamic_cast<TvxMetadataProcedure *>(ASource))
+        SetParameters(source->fParameters);
+}
+
+TvxMetadataSynonym::TvxMetadataSynonym(TvxMetadataBase *AParent, TvxBaseSQLContext *ASQLContext)
+    : TvxMetadataObject(AParent, ASQLContext)
+{
+    fReferencedDatabase = TSQLQualifiedName::Create(ASQLContext);
+    fReferencedSchema = TastTokenIdentifier::Create(ASQLContext);
+    fReferencedName = TastTokenIdentifier::Create(ASQLContext);
+    fReferencedSchemedName = TSQLQualifiedName::Create(ASQLContext);
+    fReferencedFullName = TSQLQualifiedName::Create(ASQLContext);
+    RebuildReferencedNames();
+}
+
+TvxMetadataSynonym::~TvxMetadataSynonym()
+{
+    BeforeDestruction();
+    delete fReferencedFullName;
+    delete fReferencedSchemedName;
+    delete fReferencedName;
+    delete fReferencedSchema;
+    delete fReferencedDatabase;
+}
+
+void TvxMetadataSynonym::RebuildReferencedNames()
+{
+    TvxBaseSQLContext *context = SQLContext();
+    fReferencedSchemedName->Clear();
+    fReferencedSchemedName->AddName(CloneNode(fReferencedName, context));
+    if (!fReferencedSchema->IsEmpty())
+        fReferencedSchemedName->AddPrefix(CloneNode(fReferencedSchema, context));
+    fReferencedFullName->Clear();
+    fReferencedFullName->AddName(fReferencedDatabase);
+    if (!fReferencedSchema->IsEmpty())
+        fReferencedFullName->AddName(CloneNode(fReferencedSchema, context));
+    fReferencedFullName->AddName(CloneNode(fReferencedName, context));
+}
+
+void TvxMetadataSynonym::SetReferencedDatabase(TSQLQualifiedName *AValue)
+{
+    CopyName(fReferencedDatabase, AValue);
+    RebuildReferencedNames();
+    NotifyUpdated();
+}
+
+void TvxMetadataSynonym::SetReferencedSchema(TastTokenIdentifier *AValue)
+{
+    CopyIdentifier(fReferencedSchema, AValue);
+    RebuildReferencedNames();
+    NotifyUpdated();
+}
+
+void TvxMetadataSynonym::SetReferencedName(TastTokenIdentifier *AValue)
+{
+    CopyIdentifier(fReferencedName, AValue);
+    RebuildReferencedNames();
+    NotifyUpdated();
+}
+
+void TvxMetadataSynonym::SetReferencedFullName(TSQLQualifiedName *AValue)
+{
+    TvxBaseSQLContext *context = SQLContext();
+    TvxUpdateScope scope(this);
+    if (IsQualifiedNameEmpty(AValue)) {
+        fReferencedName->Clear();
+        fReferencedSchema->Clear();
+        fReferencedDatabase->Clear();
+    } else {
+        // Split first: AValue may be this synonym's own referenced name.
+        std::unique_ptr<TSQLQualifiedName> database(vxMetadataBridge::ExtractDatabaseFromFullName(context, AValue));
+        std::unique_ptr<TastToken> schemaToken(vxMetadataBridge::ExtractSchemaFromFullName(context, AValue));
+        std::unique_ptr<TastToken> nameToken(vxMetadataBridge::ExtractNameFromFullName(context, AValue));
+        std::unique_ptr<TastTokenIdentifier> schema(IdentifierFromToken(context, schemaToken.get()));
+        std::unique_ptr<TastTokenIdentifier> name(IdentifierFromToken(context, nameToken.get()));
+        CopyIdentifier(fReferencedName, name.get());
+        CopyIdentifier(fReferencedSchema, schema.get());
+        CopyName(fReferencedDatabase, database.get());
+    }
+    RebuildReferencedNames();
+    NotifyUpdated();
+}
+
+TvxMetadataObject *TvxMetadataSynonym::ReferencedObject() const
+{
+    if (fReferencedName->IsEmpty() || !MetadataContainer())
+        return nullptr;
+    TvxMetadataObject *result = MetadataContainer()->FindObjectByNameOfClass(
+        fReferencedName, fReferencedSchema, &TvxMetadataObject::StaticClass(), fReferencedDatabase);
+    return result == this ? nullptr : result;
+}
+
+TvxMetadataObject *TvxMetadataSynonym::ResolveTarget() const
+{
+    QSet<const TvxMetadataObject *> visited{this};
+    TvxMetadataObject *current = ReferencedObject();
+    while (current) {
+        auto *synonym = dynamic_cast<TvxMetadataSynonym *>(current);
+        if (!synonym)
+            return current;
+        if (visited.contains(synonym))
+            return nullptr;
+        visited.insert(synonym);
+        TvxMetadataObject *next = synonym->ReferencedObject();
+        if (!next)
+            return synonym;
+        current = next;
+    }
+    return nullptr;
+}
+
+TvxMetadataFieldsList *TvxMetadataSynonym::GetFields()
+{
+    TvxMetadataObject *target = ResolveTarget();
+    return target ? target->OwnFields() : OwnFields();
+}
+
+void TvxMetadataSynonym::SetFields(TvxMetadataFieldsList *AValue)
+{
+    TvxMetadataObject *target = ResolveTarget();
+    if (target)
+        target->TvxMetadataObject::SetFields(AValue);
+    else
+        TvxMetadataObject::SetFields(AValue);
+}
+
+TvxMetadataRelationsList *TvxMetadataSynonym::GetRelations()
+{
+    TvxMetadataObject *target = ResolveTarget();
+    return target ? target->OwnRelations() : OwnRelations();
+}
+
+void TvxMetadataSynonym::SetRelations(TvxMetadataRelationsList *AValue)
+{
+    TvxMetadataObject *target = ResolveTarget();
+    if (target)
+        target->TvxMetadataObject::SetRelations(AValue);
+    else
+        TvxMetadataObject::SetRelations(AValue);
+}
+
+void TvxMetadataSynonym::LoadMetadataFromServer(QObject *AConnection)
+{
+    if (TvxMetadataObject *target = ResolveTarget()) {
+        target->LoadFields(nullptr);
+        OwnFields()->Assign(target->OwnFields());
+        return;
+    }
+    vxMetadataBridge::LoadMetadataForSynonym(SQLContext(), AConnection, this);
+}
+
+QString TvxMetadataSynonym::GetQueryToLoadFields(const QString &AFieldName)
+{
+    return TvxMetadataObject::GetQueryToLoadFields(AFieldName);
+}
+
+void TvxMetadataSynonym::Assign(QObject *ASource)
+{
+    TvxUpdateScope scope(this);
+    TvxMetadataObject::Assign(ASource);
+    if (auto *source = dynamic_cast<TvxMetadataSynonym *>(ASource)) {
+        fReferencedDatabase->Assign(source->fReferencedDatabase);
+        fReferencedSchema->Assign(source->fReferencedSchema);
+        fReferencedName->Assign(source->fReferencedName);
+        RebuildReferencedNames();
+    }
+}

@@ -1,0 +1,654 @@
+// The metadata XML file: writers and readers of every catalog class and the
+// container's file and text entry points.
+//
+// Document:
+//   <?xml version="1.0" encoding="UTF-8"?>            (files only)
+//   <metadata xmlns:xsi=... xsi:noNamespaceSchemaLocation=...>
+//     <default_database><item name=".." case_sens="0"/>...</default_database>
+//     <default_schemas><item .../>...</default_schemas>
+//     <custom_aggregate_functions><custom_aggregate_function><item .../></...>...
+//     <table> | <view> | <procedure> | <synonym> | <object>   one per object
+//   </metadata>
+// Object children, in order: dblink, database (qualified names with "item"
+// parts, innermost first), schema, name (identifiers: attributes "name" and
+// "case_sens"), alt_name, alt_name_case_sens, expression, system, visible,
+// descr, long_descr (values), fields, relations, then parameters
+// (procedures) or ref_database, ref_schema, ref_name (synonyms).
+// Field types are the ordinals of TFieldType ("platform"="delphi"); a reader
+// also understands "net" (.NET DbType names), "java" (JDBC type numbers) and
+// type names or numbers without a platform.
+// Relation cardinalities: "1" one, "*" many, "?" unknown; an empty element
+// keeps the default (one for the key side, many for the child side).
+
+#include <QStringList>
+
+#include <climits>
+#include <memory>
+
+#include "core/vxASTLists.h"
+#include "core/vxQBHelper.h"
+#include "core/vxQualifiedName.h"
+#include "core/vxSQLContext.h"
+#include "core/vxXMLHelpers.h"
+#include "metadata/vxMetadataContainer.h"
+#include "metadata/vxMetadataStats.h"
+
+namespace {
+
+const QString sItem = QStringLiteral("item");
+
+void AppendValue(IvxXMLDOMDocument &ADocument, IvxXMLDOMElement &AParent, const QString &ATagName,
+                 const QVariant &AValue)
+{
+    AppendValueElement(ADocument, AParent, ATagName, AValue);
+}
+
+void AppendTextIfNotEmpty(IvxXMLDOMDocument &ADocument, IvxXMLDOMElement &AParent, const QString &ATagName,
+                          const QString &AValue)
+{
+    if (!AValue.isEmpty())
+        AppendValue(ADocument, AParent, ATagName, AValue);
+}
+
+void AppendIntIfNotZero(IvxXMLDOMDocument &ADocument, IvxXMLDOMElement &AParent, const QString &ATagName, int AValue)
+{
+    if (AValue != 0)
+        AppendValue(ADocument, AParent, ATagName, AValue);
+}
+
+// The value of a value element: its first child node's value. False when
+// the element has no child node or the value is empty.
+bool ReadValue(const IvxXMLDOMElement &AElement, QString &AValue)
+{
+    const IvxXMLDOMNode child = AElement.firstChild();
+    if (child.isNull())
+        return false;
+    AValue = child.nodeValue();
+    return !AValue.isEmpty();
+}
+
+// "true for any value other than 0".
+bool ValueToFlag(const QString &AValue)
+{
+    return AValue.trimmed() != QLatin1String("0");
+}
+
+bool ValueToBool(const QString &AValue)
+{
+    bool ok = false;
+    const bool result = XMLTextToBool(AValue.trimmed(), false, &ok);
+    return ok ? result : ValueToFlag(AValue);
+}
+
+TFieldType ReadFieldType(const IvxXMLDOMElement &AElement)
+{
+    const IvxXMLDOMNode child = AElement.firstChild();
+    const QVariant value(child.nodeValue());
+    if (!AElement.hasAttribute(QStringLiteral("platform")))
+        return static_cast<TFieldType>(VarToFieldTypeCode(value));
+    const QString platform = AElement.getAttribute(QStringLiteral("platform")).toLower();
+    if (platform == QLatin1String("delphi"))
+        return static_cast<TFieldType>(VarToIntDef(value, 0));
+    if (platform == QLatin1String("net"))
+        return static_cast<TFieldType>(FieldTypeByDbTypeName(value.toString()));
+    if (platform == QLatin1String("java"))
+        return static_cast<TFieldType>(FieldTypeByJdbcType(VarToIntDef(value, INT_MAX)));
+    return static_cast<TFieldType>(VarToFieldTypeCode(value));
+}
+
+QString CardinalityText(TvxMetadataRelationCardinality AValue)
+{
+    switch (AValue) {
+    case mrcOne:
+        return QStringLiteral("1");
+    case mrcMany:
+        return QStringLiteral("*");
+    case mrcUnknown:
+        break;
+    }
+    return QStringLiteral("?");
+}
+
+void ReadCardinality(const IvxXMLDOMElement &AElement, TvxMetadataRelationCardinality &AValue)
+{
+    QString text;
+    if (!ReadValue(AElement, text))
+        return;
+    text = text.trimmed().toUpper();
+    if (text == QLatin1String("1"))
+        AValue = mrcOne;
+    else if (text == QLatin1String("*"))
+        AValue = mrcMany;
+    else
+        AValue = mrcUnknown;
+}
+
+[[noreturn]] void RaiseParseError(const IvxXMLDOMDocument &ADocument)
+{
+    const TvxXMLParseError &error = ADocument.parseError();
+    const QString reason = error.failed() && !error.reason.isEmpty() ? error.reason : QStringLiteral("Unknown error");
+    throw EvxMetadataError(QStringLiteral("Error parsing XML: %1").arg(reason));
+}
+
+[[noreturn]] void RaiseBadRoot()
+{
+    throw EvxMetadataError(QStringLiteral("Bad XML file: tag \"%1\" not found.").arg(QStringLiteral("metadata")));
+}
+
+const TvxMetadataClass *ObjectClassOfTag(const QString &ATagName)
+{
+    if (ATagName == QLatin1String("table"))
+        return &TvxMetadataTable::StaticClass();
+    if (ATagName == QLatin1String("view"))
+        return &TvxMetadataView::StaticClass();
+    if (ATagName == QLatin1String("procedure"))
+        return &TvxMetadataProcedure::StaticClass();
+    if (ATagName == QLatin1String("synonym"))
+        return &TvxMetadataSynonym::StaticClass();
+    return nullptr;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Lists
+
+IvxXMLDOMElement TvxMetadataCollectionBase::SaveToXML(IvxXMLDOMDocument &ADocument, const QString &ATagName)
+{
+    IvxXMLDOMElement element = TvxMetadataBase::SaveToXML(ADocument, ATagName);
+    const QString itemTag = GetItemXMLTagName();
+    if (itemTag.isEmpty())
+        return element;
+    for (TvxMetadataCollectionItemBase *item : fItems)
+        element.appendChild(item->SaveToXML(ADocument, itemTag));
+    return element;
+}
+
+int TvxMetadataCollectionBase::LoadFromXML(const IvxXMLDOMElement &AElement)
+{
+    TvxUpdateScope scope(this);
+    Clear();
+    const std::vector<IvxXMLDOMElement> children = AElement.childElements();
+    SetCapacity(static_cast<int>(children.size()));
+    const QString itemTag = GetItemXMLTagName();
+    int result = 0;
+    for (const IvxXMLDOMElement &child : children) {
+        if (child.tagName() != itemTag)
+            continue;
+        DoInsert(Count())->LoadFromXML(child);
+        ++result;
+    }
+    return result;
+}
+
+// ---------------------------------------------------------------------------
+// Fields
+
+IvxXMLDOMElement TvxMetadataField::SaveToXML(IvxXMLDOMDocument &ADocument, const QString &ATagName)
+{
+    IvxXMLDOMElement element = TvxMetadataBase::SaveToXML(ADocument, ATagName);
+    element.appendChild(fName->SaveToXML(ADocument, QStringLiteral("name"), sItem));
+    // The text is kept even while it has no tree, so nothing typed is lost.
+    AppendTextIfNotEmpty(ADocument, element, QStringLiteral("expression"), fExpression);
+    AppendTextIfNotEmpty(ADocument, element, QStringLiteral("type_name"), fFieldTypeName);
+    IvxXMLDOMElement type =
+        AppendValueElement(ADocument, element, QStringLiteral("type"), static_cast<int>(fFieldType));
+    type.setAttribute(QStringLiteral("platform"), QStringLiteral("delphi"));
+    AppendIntIfNotZero(ADocument, element, QStringLiteral("size"), fSize);
+    AppendIntIfNotZero(ADocument, element, QStringLiteral("precision"), fPrecision);
+    AppendIntIfNotZero(ADocument, element, QStringLiteral("scale"), fScale);
+    if (fPrimaryKey)
+        AppendValue(ADocument, element, QStringLiteral("primary_key"), 1);
+    if (!fNullable)
+        AppendValue(ADocument, element, QStringLiteral("nullable"), 0);
+    if (fReadOnly)
+        AppendValue(ADocument, element, QStringLiteral("readonly"), 1);
+    AppendTextIfNotEmpty(ADocument, element, QStringLiteral("alt_name"), AltName());
+    if (AltNameCaseSensitive())
+        AppendValue(ADocument, element, QStringLiteral("alt_name_case_sens"), 1);
+    AppendTextIfNotEmpty(ADocument, element, QStringLiteral("descr"), fShortDescription);
+    AppendTextIfNotEmpty(ADocument, element, QStringLiteral("long_descr"), fLongDescription);
+    return element;
+}
+
+void TvxMetadataField::LoadFromXML(const IvxXMLDOMElement &AElement)
+{
+    TvxUpdateScope scope(this);
+    ResetToDefaults();
+    for (const IvxXMLDOMElement &child : AElement.childElements()) {
+        const QString tag = child.tagName();
+        QString value;
+        if (tag == QLatin1String("name")) {
+            fName->LoadFromXML(child, sItem);
+        } else if (tag == QLatin1String("type")) {
+            if (child.hasChildNodes())
+                fFieldType = ReadFieldType(child);
+        } else if (!ReadValue(child, value)) {
+            continue;
+        } else if (tag == QLatin1String("expression")) {
+            SetExpression(value);
+        } else if (tag == QLatin1String("type_name")) {
+            fFieldTypeName = value;
+        } else if (tag == QLatin1String("descr")) {
+            fShortDescription = value;
+        } else if (tag == QLatin1String("long_descr")) {
+            fLongDescription = value;
+        } else if (tag == QLatin1String("alt_name")) {
+            SetAltName(value);
+        } else if (tag == QLatin1String("size")) {
+            fSize = VarToIntDef(value, 0);
+        } else if (tag == QLatin1String("precision")) {
+            fPrecision = VarToIntDef(value, 0);
+        } else if (tag == QLatin1String("scale")) {
+            fScale = VarToIntDef(value, 0);
+        } else if (tag == QLatin1String("primary_key")) {
+            fPrimaryKey = ValueToFlag(value);
+        } else if (tag == QLatin1String("nullable")) {
+            fNullable = ValueToFlag(value);
+        } else if (tag == QLatin1String("readonly")) {
+            fReadOnly = ValueToFlag(value);
+        } else if (tag == QLatin1String("alt_name_case_sens")) {
+            SetAltNameCaseSensitive(ValueToFlag(value));
+        }
+    }
+    NotifyUpdated();
+}
+
+// ---------------------------------------------------------------------------
+// Parameters
+
+IvxXMLDOMElement TvxMetadataParameter::SaveToXML(IvxXMLDOMDocument &ADocument, const QString &ATagName)
+{
+    IvxXMLDOMElement element = TvxMetadataBase::SaveToXML(ADocument, ATagName);
+    if (!fName->IsEmpty())
+        element.appendChild(SaveIdentifierToXML(fName, ADocument, QStringLiteral("name")));
+    AppendTextIfNotEmpty(ADocument, element, QStringLiteral("alt_name"), AltName());
+    if (AltNameCaseSensitive())
+        AppendValue(ADocument, element, QStringLiteral("alt_name_case_sens"), 1);
+    if (fFieldType != ftUnknown)
+        AppendValue(ADocument, element, QStringLiteral("type"), static_cast<int>(fFieldType));
+    AppendIntIfNotZero(ADocument, element, QStringLiteral("size"), fSize);
+    AppendIntIfNotZero(ADocument, element, QStringLiteral("precision"), fPrecision);
+    AppendIntIfNotZero(ADocument, element, QStringLiteral("scale"), fScale);
+    AppendIntIfNotZero(ADocument, element, QStringLiteral("param_type"), static_cast<int>(fParamType));
+    AppendTextIfNotEmpty(ADocument, element, QStringLiteral("descr"), fShortDescription);
+    AppendTextIfNotEmpty(ADocument, element, QStringLiteral("long_descr"), fLongDescription);
+    return element;
+}
+
+void TvxMetadataParameter::LoadFromXML(const IvxXMLDOMElement &AElement)
+{
+    TvxUpdateScope scope(this);
+    fName->Clear();
+    fAltNameId->Clear();
+    fFieldType = ftUnknown;
+    fPrecision = fScale = fSize = 0;
+    fParamType = ptUnknown;
+    fShortDescription.clear();
+    fLongDescription.clear();
+    for (const IvxXMLDOMElement &child : AElement.childElements()) {
+        const QString tag = child.tagName();
+        QString value;
+        if (tag == QLatin1String("name")) {
+            fName->LoadFromXML(child);
+        } else if (tag == QLatin1String("type")) {
+            if (child.hasChildNodes())
+                fFieldType = ReadFieldType(child);
+        } else if (!ReadValue(child, value)) {
+            continue;
+        } else if (tag == QLatin1String("alt_name")) {
+            fAltNameId->SetToken(value);
+        } else if (tag == QLatin1String("alt_name_case_sens")) {
+            fAltNameId->SetCaseSensitive(ValueToFlag(value));
+        } else if (tag == QLatin1String("size")) {
+            fSize = VarToIntDef(value, 0);
+        } else if (tag == QLatin1String("precision")) {
+            fPrecision = VarToIntDef(value, 0);
+        } else if (tag == QLatin1String("scale")) {
+            fScale = VarToIntDef(value, 0);
+        } else if (tag == QLatin1String("param_type")) {
+            const int paramType = VarToIntDef(value, 0);
+            fParamType = paramType >= ptUnknown && paramType <= ptResult ? static_cast<TParamType>(paramType)
+                                                                         : ptUnknown;
+        } else if (tag == QLatin1String("descr")) {
+            fShortDescription = value;
+        } else if (tag == QLatin1String("long_descr")) {
+            fLongDescription = value;
+        }
+    }
+    NotifyUpdated();
+}
+
+// ---------------------------------------------------------------------------
+// Relations
+
+IvxXMLDOMElement TvxMetadataRelation::SaveToXML(IvxXMLDOMDocument &ADocument, const QString &ATagName)
+{
+    IvxXMLDOMElement element = TvxMetadataBase::SaveToXML(ADocument, ATagName);
+    if (fInverted)
+        element.setAttribute(QStringLiteral("type"), QStringLiteral("fk"));
+    element.appendChild(fKeyFields->SaveToXML(ADocument, QStringLiteral("key_fields"), QStringLiteral("field_name")));
+    AppendValue(ADocument, element, QStringLiteral("key_cardinality"), CardinalityText(fKeyCardinality));
+    if (fChildDatabase->Count() > 0)
+        element.appendChild(fChildDatabase->SaveToXML(ADocument, QStringLiteral("child_database"), sItem));
+    if (!fChildSchema->IsEmpty())
+        element.appendChild(SaveIdentifierToXML(fChildSchema, ADocument, QStringLiteral("child_schema")));
+    element.appendChild(SaveIdentifierToXML(fChildName, ADocument, QStringLiteral("child_name")));
+    element.appendChild(
+        fChildFields->SaveToXML(ADocument, QStringLiteral("child_fields"), QStringLiteral("field_name")));
+    AppendValue(ADocument, element, QStringLiteral("child_cardinality"), CardinalityText(fChildCardinality));
+    return element;
+}
+
+void TvxMetadataRelation::LoadFromXML(const IvxXMLDOMElement &AElement)
+{
+    TvxUpdateScope scope(this);
+    fInverted = false;
+    fKeyFields->Clear();
+    fKeyCardinality = mrcOne;
+    fChildDatabase->Clear();
+    fChildSchema->Clear();
+    fChildName->Clear();
+    fChildFields->Clear();
+    fChildCardinality = mrcMany;
+    if (AElement.hasAttribute(QStringLiteral("type")))
+        fInverted = AElement.getAttribute(QStringLiteral("type")).toUpper() == QLatin1String("FK");
+    for (const IvxXMLDOMElement &child : AElement.childElements()) {
+        const QString tag = child.tagName();
+        if (tag == QLatin1String("key_fields"))
+            fKeyFields->LoadFromXML(child, QStringLiteral("field_name"));
+        else if (tag == QLatin1String("child_fields"))
+            fChildFields->LoadFromXML(child, QStringLiteral("field_name"));
+        else if (tag == QLatin1String("key_cardinality"))
+            ReadCardinality(child, fKeyCardinality);
+        else if (tag == QLatin1String("child_cardinality"))
+            ReadCardinality(child, fChildCardinality);
+        else if (tag == QLatin1String("child_database"))
+            fChildDatabase->LoadFromXML(child, sItem);
+        else if (tag == QLatin1String("child_schema"))
+            fChildSchema->LoadFromXML(child);
+        else if (tag == QLatin1String("child_name"))
+            fChildName->LoadFromXML(child);
+    }
+    RebuildChildTable();
+    NotifyUpdated();
+}
+
+// ---------------------------------------------------------------------------
+// Objects
+
+IvxXMLDOMElement TvxMetadataObject::SaveToXML(IvxXMLDOMDocument &ADocument, const QString &ATagName)
+{
+    IvxXMLDOMElement element = TvxMetadataBase::SaveToXML(ADocument, ATagName);
+    if (fDBLink->Count() > 0)
+        element.appendChild(fDBLink->SaveToXML(ADocument, QStringLiteral("dblink"), sItem));
+    if (fDatabase->Count() > 0)
+        element.appendChild(fDatabase->SaveToXML(ADocument, QStringLiteral("database"), sItem));
+    if (!fSchema->IsEmpty())
+        element.appendChild(SaveIdentifierToXML(fSchema, ADocument, QStringLiteral("schema")));
+    element.appendChild(SaveIdentifierToXML(fName, ADocument, QStringLiteral("name")));
+    AppendTextIfNotEmpty(ADocument, element, QStringLiteral("alt_name"), AltName());
+    if (AltNameCaseSensitive())
+        AppendValue(ADocument, element, QStringLiteral("alt_name_case_sens"), 1);
+    // The text is kept even while it has no tree, so nothing typed is lost.
+    AppendTextIfNotEmpty(ADocument, element, QStringLiteral("expression"), fExpression);
+    if (fSystem)
+        AppendValue(ADocument, element, QStringLiteral("system"), 1);
+    if (!fVisible)
+        AppendValue(ADocument, element, QStringLiteral("visible"), 0);
+    AppendTextIfNotEmpty(ADocument, element, QStringLiteral("descr"), fShortDescription);
+    AppendTextIfNotEmpty(ADocument, element, QStringLiteral("long_descr"), fLongDescription);
+    if (!fFields->Loaded() && !(fMetadataContainer && fMetadataContainer->WorkOffline()))
+        LoadFields(nullptr);
+    if (fFields->Loaded())
+        element.appendChild(fFields->SaveToXML(ADocument, QStringLiteral("fields")));
+    if (fRelations->Count() > 0)
+        element.appendChild(fRelations->SaveToXML(ADocument, QStringLiteral("relations")));
+    return element;
+}
+
+void TvxMetadataObject::LoadFromXML(const IvxXMLDOMElement &AElement)
+{
+    TvxUpdateScope scope(this);
+    SetAltName(QString());
+    SetAltNameCaseSensitive(false);
+    fFields->Clear();
+    fRelations->Clear();
+    fDBLink->Clear();
+    delete fSchemedName;
+    fSchemedName = nullptr;
+    for (const IvxXMLDOMElement &child : AElement.childElements()) {
+        const QString tag = child.tagName();
+        QString value;
+        if (tag == QLatin1String("dblink")) {
+            if (child.hasAttribute(QStringLiteral("name"))) {
+                TastTokenIdentifier *part = TastTokenIdentifier::Create(SQLContext());
+                fDBLink->AddPrefix(part);
+                part->LoadFromXML(child);
+            } else {
+                fDBLink->LoadFromXML(child, sItem);
+            }
+        } else if (tag == QLatin1String("database")) {
+            fDatabase->LoadFromXML(child, sItem);
+        } else if (tag == QLatin1String("schema")) {
+            fSchema->LoadFromXML(child);
+        } else if (tag == QLatin1String("name")) {
+            fName->LoadFromXML(child);
+        } else if (tag == QLatin1String("fields")) {
+            fFields->SetLoaded(fFields->LoadFromXML(child) > 0);
+        } else if (tag == QLatin1String("relations")) {
+            fRelations->LoadFromXML(child);
+        } else if (!ReadValue(child, value)) {
+            continue;
+        } else if (tag == QLatin1String("alt_name")) {
+            SetAltName(value);
+        } else if (tag == QLatin1String("alt_name_case_sens")) {
+            SetAltNameCaseSensitive(ValueToBool(value));
+        } else if (tag == QLatin1String("expression")) {
+            SetExpression(value);
+        } else if (tag == QLatin1String("system")) {
+            fSystem = ValueToFlag(value);
+        } else if (tag == QLatin1String("visible")) {
+            fVisible = ValueToFlag(value);
+        } else if (tag == QLatin1String("descr")) {
+            fShortDescription = value;
+        } else if (tag == QLatin1String("long_descr")) {
+            fLongDescription = value;
+        }
+    }
+    NamesChanged();
+    NotifyUpdated();
+}
+
+IvxXMLDOMElement TvxMetadataProcedure::SaveToXML(IvxXMLDOMDocument &ADocument, const QString &ATagName)
+{
+    IvxXMLDOMElement element = TvxMetadataObject::SaveToXML(ADocument, ATagName);
+    if (fParameters->Loaded())
+        element.appendChild(fParameters->SaveToXML(ADocument, QStringLiteral("parameters")));
+    return element;
+}
+
+void TvxMetadataProcedure::LoadFromXML(const IvxXMLDOMElement &AElement)
+{
+    TvxUpdateScope scope(this);
+    TvxMetadataObject::LoadFromXML(AElement);
+    for (const IvxXMLDOMElement &child : AElement.childElements())
+        if (child.tagName() == QLatin1String("parameters"))
+            fParameters->SetLoaded(fParameters->LoadFromXML(child) > 0);
+}
+
+IvxXMLDOMElement TvxMetadataSynonym::SaveToXML(IvxXMLDOMDocument &ADocument, const QString &ATagName)
+{
+    IvxXMLDOMElement element = TvxMetadataObject::SaveToXML(ADocument, ATagName);
+    if (fReferencedDatabase->Count() > 0)
+        element.appendChild(fReferencedDatabase->SaveToXML(ADocument, QStringLiteral("ref_database"), sItem));
+    if (!fReferencedSchema->IsEmpty())
+        element.appendChild(SaveIdentifierToXML(fReferencedSchema, ADocument, QStringLiteral("ref_schema")));
+    if (!fReferencedName->IsEmpty())
+        element.appendChild(SaveIdentifierToXML(fReferencedName, ADocument, QStringLiteral("ref_name")));
+    return element;
+}
+
+void TvxMetadataSynonym::LoadFromXML(const IvxXMLDOMElement &AElement)
+{
+    TvxUpdateScope scope(this);
+    TvxMetadataObject::LoadFromXML(AElement);
+    IvxXMLDOMElement child = FindChildElement(QStringLiteral("ref_database"), AElement);
+    if (!child.isNull())
+        fReferencedDatabase->LoadFromXML(child, sItem);
+    child = FindChildElement(QStringLiteral("ref_schema"), AElement);
+    if (!child.isNull())
+        fReferencedSchema->LoadFromXML(child);
+    child = FindChildElement(QStringLiteral("ref_name"), AElement);
+    if (!child.isNull())
+        fReferencedName->LoadFromXML(child);
+    RebuildReferencedNames();
+    NotifyUpdated();
+}
+
+// ---------------------------------------------------------------------------
+// Container
+
+IvxXMLDOMElement TvxMetadataContainer::SaveToXML(IvxXMLDOMDocument &ADocument, const QString &ATagName)
+{
+    TvxUpdateScope scope(this);
+    IvxXMLDOMElement element = TvxMetadataBase::SaveToXML(ADocument, ATagName);
+    element.setAttribute(QStringLiteral("xmlns:xsi"), QStringLiteral("http://www.w3.org/2001/XMLSchema-instance"));
+    element.setAttribute(QStringLiteral("xsi:noNamespaceSchemaLocation"), QStringLiteral("metadata.xsd"));
+    if (!IsQualifiedNameEmpty(fDefaultDatabaseName))
+        element.appendChild(fDefaultDatabaseName->SaveToXML(ADocument, QStringLiteral("default_database"), sItem));
+    if (fDefaultSchemaNames->Count() > 0)
+        element.appendChild(fDefaultSchemaNames->SaveToXML(ADocument, QStringLiteral("default_schemas"), sItem));
+    if (fCustomAggregateFunctions->Count() > 0)
+        element.appendChild(fCustomAggregateFunctions->SaveToXML(ADocument,
+                                                                 QStringLiteral("custom_aggregate_functions"),
+                                                                 QStringLiteral("custom_aggregate_function")));
+    for (TvxMetadataObject *object : fItems)
+        element.appendChild(object->SaveToXML(ADocument, object->GetXMLTagName()));
+    return element;
+}
+
+void TvxMetadataContainer::LoadFromXMLElement(const IvxXMLDOMElement &AElement)
+{
+    if (AElement.isNull() || AElement.tagName() != QLatin1String("metadata"))
+        RaiseBadRoot();
+    TvxBaseSQLContext *context = SQLContext();
+    TvxUpdateScope scope(this);
+
+    // What a failed read must give back: the catalog as it was before.
+    const int countBefore = Count();
+    std::unique_ptr<TSQLQualifiedName> savedDatabase(
+        static_cast<TSQLQualifiedName *>(fDefaultDatabaseName->CloneInto(context)));
+    std::unique_ptr<TSQLIdentifiersCollection> savedSchemas(
+        static_cast<TSQLIdentifiersCollection *>(fDefaultSchemaNames->CloneInto(context)));
+    std::unique_ptr<TvxMetadataQualifiedNamesList> savedAggregates(
+        new TvxMetadataQualifiedNamesList(nullptr, context));
+    savedAggregates->Assign(fCustomAggregateFunctions);
+    const bool loadedBefore = fLoaded;
+
+    try {
+        IvxXMLDOMElement child = FindChildElement(QStringLiteral("default_database"), AElement);
+        if (!child.isNull())
+            fDefaultDatabaseName->LoadFromXML(child, sItem);
+        child = FindChildElement(QStringLiteral("default_schemas"), AElement);
+        if (!child.isNull())
+            fDefaultSchemaNames->LoadFromXML(child, sItem);
+        child = FindChildElement(QStringLiteral("custom_aggregate_functions"), AElement);
+        if (!child.isNull())
+            fCustomAggregateFunctions->LoadFromXML(child, QStringLiteral("custom_aggregate_function"));
+
+        const std::vector<IvxXMLDOMElement> children = AElement.childElements();
+        if (Capacity() < Count() + static_cast<int>(children.size()))
+            SetCapacity(Count() + static_cast<int>(children.size()));
+        for (const IvxXMLDOMElement &element : children) {
+            const TvxMetadataClass *objectClass = ObjectClassOfTag(element.tagName());
+            if (!objectClass)
+                continue;
+            std::unique_ptr<TvxMetadataBase> made(objectClass->Create(this, context));
+            auto *object = static_cast<TvxMetadataObject *>(made.get());
+            Add(object);
+            made.release();
+            object->LoadFromXML(element);
+        }
+    } catch (...) {
+        // Take back what this read added, so that a failed read never
+        // leaves a partly read catalog behind.
+        for (int i = Count() - 1; i >= countBefore; --i)
+            Delete(i);
+        fDefaultDatabaseName->Assign(savedDatabase.get());
+        fDefaultSchemaNames->Assign(savedSchemas.get());
+        fCustomAggregateFunctions->Assign(savedAggregates.get());
+        fLoaded = loadedBefore;
+        throw;
+    }
+}
+
+void TvxMetadataContainer::AddFromDocument(IvxXMLDOMDocument &ADocument)
+{
+    TvxUpdateScope scope(this);
+    const IvxXMLDOMElement root = ADocument.documentElement();
+    if (root.isNull())
+        RaiseBadRoot();
+    LoadFromXMLElement(root);
+}
+
+void TvxMetadataContainer::SaveToXMLFile(const QString &AFileName)
+{
+    IvxXMLDOMDocument document;
+    document.appendChild(document.createProcessingInstruction(QStringLiteral("xml"),
+                                                              QStringLiteral("version=\"1.0\" encoding=\"UTF-8\"")));
+    document.appendChild(SaveToXML(document, QStringLiteral("metadata")));
+    // Written to a temporary file that replaces the old one only when complete.
+    document.save(AFileName, true);
+}
+
+void TvxMetadataContainer::AddFromXMLFile(const QString &AFileName)
+{
+    IvxXMLDOMDocument document;
+    if (!document.load(AFileName))
+        RaiseParseError(document);
+    AddFromDocument(document);
+}
+
+void TvxMetadataContainer::LoadFromXMLFile(const QString &AFileName)
+{
+    // The file is read and checked before the catalog is cleared, so a bad
+    // file leaves the catalog as it was.
+    IvxXMLDOMDocument document;
+    if (!document.load(AFileName))
+        RaiseParseError(document);
+    const IvxXMLDOMElement root = document.documentElement();
+    if (root.isNull() || root.tagName() != QLatin1String("metadata"))
+        RaiseBadRoot();
+    TvxUpdateScope scope(this);
+    Clear();
+    AddFromDocument(document);
+}
+
+void TvxMetadataContainer::AddFromXML(const QString &AXML)
+{
+    IvxXMLDOMDocument document;
+    if (!document.loadXML(AXML))
+        RaiseParseError(document);
+    AddFromDocument(document);
+}
+
+void TvxMetadataContainer::LoadFromXML(const QString &AXML)
+{
+    IvxXMLDOMDocument document;
+    if (!document.loadXML(AXML))
+        RaiseParseError(document);
+    const IvxXMLDOMElement root = document.documentElement();
+    if (root.isNull() || root.tagName() != QLatin1String("metadata"))
+        RaiseBadRoot();
+    TvxUpdateScope scope(this);
+    Clear();
+    AddFromDocument(document);
+}
+
+QString TvxMetadataContainer::XML()
+{
+    IvxXMLDOMDocument document;
+    document.appendChild(SaveToXML(document, QStringLiteral("metadata")));
+    return document.xml();
+}
