@@ -208,11 +208,20 @@ TvxUpdatablePersistent::~TvxUpdatablePersistent()
     fState.fParent = nullptr;
 }
 
-void TvxUpdatablePersistent::Assign(QObject *ASource)
+namespace {
+
+[[noreturn]] void RefuseAssign(const QObject *ASource, const QObject *ATarget)
 {
     const QString source = ASource ? QString::fromLatin1(ASource->metaObject()->className()) : QStringLiteral("nil");
     throw Exception(QStringLiteral("Cannot assign a %1 to a %2")
-                        .arg(source, QString::fromLatin1(metaObject()->className())));
+                        .arg(source, QString::fromLatin1(ATarget->metaObject()->className())));
+}
+
+} // namespace
+
+void TvxUpdatablePersistent::Assign(QObject *ASource)
+{
+    RefuseAssign(ASource, this);
 }
 
 void TvxUpdatablePersistent::NotifyUpdated()
@@ -291,6 +300,11 @@ TvxUpdatableCollectionItem::~TvxUpdatableCollectionItem()
     if (fCollection)
         fCollection->RemoveItem(this);
     fState.fParent = nullptr;
+}
+
+void TvxUpdatableCollectionItem::Assign(QObject *ASource)
+{
+    RefuseAssign(ASource, this);
 }
 
 void TvxUpdatableCollectionItem::SetCollection(TvxUpdatableCollection *AValue)
@@ -382,6 +396,20 @@ TvxUpdatableCollection::~TvxUpdatableCollection()
     while (!fItems.empty())
         delete fItems.back();
     fState.fParent = nullptr;
+}
+
+void TvxUpdatableCollection::Assign(QObject *ASource)
+{
+    auto *source = qobject_cast<TvxUpdatableCollection *>(ASource);
+    if (!source)
+        RefuseAssign(ASource, this);
+    if (source == this)
+        return;
+    TvxUpdateScope update(this);
+    Clear();
+    for (int i = 0; i < source->Count(); ++i)
+        Add()->Assign(source->Items(i));
+    NotifyUpdated();
 }
 
 TvxUpdatableCollectionItem *TvxUpdatableCollection::Items(int AIndex) const

@@ -83,6 +83,18 @@ struct TvxMethodBinder<AMethod, void (TClass::*)(TArgs...) const>
     }
 };
 
+template <auto AMethod, typename TClass, typename... TArgs>
+struct TvxMethodBinder<AMethod, void (TClass::*)(TArgs...) noexcept>
+    : TvxMethodBinder<AMethod, void (TClass::*)(TArgs...)>
+{
+};
+
+template <auto AMethod, typename TClass, typename... TArgs>
+struct TvxMethodBinder<AMethod, void (TClass::*)(TArgs...) const noexcept>
+    : TvxMethodBinder<AMethod, void (TClass::*)(TArgs...) const>
+{
+};
+
 // Binds AObject->*AMethod as a handler: vxMethod<&TFoo::Changed>(this).
 template <auto AMethod, typename TObject>
 auto vxMethod(TObject *AObject)
@@ -386,6 +398,9 @@ public:
     ~TvxUpdatableCollectionItem() override;
 
     TvxUpdatableCollection *Collection() const { return fCollection; }
+    // Copies the published settings of ASource. The base accepts no source and
+    // raises "Cannot assign a <source class> to a <class>".
+    virtual void Assign(QObject *ASource);
     // Moves the item to another collection (nil: out of any); the parent
     // follows the collection.
     void SetCollection(TvxUpdatableCollection *AValue);
@@ -448,6 +463,11 @@ public:
     ~TvxUpdatableCollection() override;
 
     QObject *GetOwner() const { return fOwner; }
+
+    // Makes the collection a copy of another collection inside one update:
+    // the items are freed, then one new item per source item takes that
+    // item's settings (its Assign). Other sources are refused.
+    virtual void Assign(QObject *ASource);
 
     // Items
     int Count() const { return static_cast<int>(fItems.size()); }

@@ -395,6 +395,14 @@ class TTestItem : public TvxUpdatableCollectionItem
 {
 public:
     using TvxUpdatableCollectionItem::TvxUpdatableCollectionItem;
+    int Value = 0;
+    void Assign(QObject *ASource) override
+    {
+        if (auto *source = dynamic_cast<TTestItem *>(ASource))
+            Value = source->Value;
+        else
+            TvxUpdatableCollectionItem::Assign(ASource);
+    }
 };
 
 class TTestCollection : public TvxUpdatableCollection
@@ -467,4 +475,27 @@ TEST(UpdatableCollection, TheCollectionsOwnChangeWaitsForItsUpdateToEnd)
     delete collection.Items(0);
     EXPECT_EQ(collection.Count(), 0);
     EXPECT_THROW(collection.Items(0), EAssertionFailed);
+}
+
+TEST(UpdatableCollection, AssignCopiesTheItemsInOneUpdate)
+{
+    const auto itemClass = TvxUpdatableCollection::ItemClassOf<TTestItem>();
+    TTestCollection source(nullptr, itemClass, nullptr);
+    for (int value : {5, 7, 9})
+        static_cast<TTestItem *>(source.Add())->Value = value;
+    QStringList log;
+    TTestCollection target(nullptr, itemClass, nullptr);
+    target.Add();
+    TListener listener{QStringLiteral("t"), &log};
+    listener.Listen(&target);
+    target.Assign(&source);
+    EXPECT_EQ(log, (QStringList{"t:begin", "t:updated", "t:end"}));
+    ASSERT_EQ(target.Count(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(static_cast<TTestItem *>(target.Items(i))->Value, 5 + 2 * i);
+    EXPECT_EQ(target.Updates, 2); // once for the first Add, once for the whole copy
+
+    QObject other;
+    EXPECT_THROW(target.Assign(&other), Exception);
+    EXPECT_THROW(target.Items(0)->Assign(&other), Exception);
 }
