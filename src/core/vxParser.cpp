@@ -1,5 +1,6 @@
 #include "core/vxParser.h"
 
+#include "core/vxQBTexts.h"
 #include "platform/Format.h"
 
 #include <QVariantList>
@@ -8,37 +9,21 @@
 
 // --- Localized texts ----------------------------------------------------------
 
-namespace {
-
-const QString kSection = QStringLiteral("Zentiq");
-
-// The one place that reads the parser's texts from the localizer.
-QString LocalizedText(const QString &AKey, const QString &ADefault)
-{
-    Q_UNUSED(AKey);
-    return ADefault;
-}
-
-} // namespace
-
 QString vxUnexpectedTokenAtText(const QString &AToken, int ALine, int ACol)
 {
-    const QString fmt = LocalizedText(QStringLiteral("vxQBUnexpectedTokenAt"),
-                                      QStringLiteral(" Unexpected token \"%0:s\" at line %1:d, pos %2:d"));
-    return Format(fmt, QVariantList{AToken, ALine, ACol});
+    return Format(vxQBMsg::UnexpectedTokenAt(), QVariantList{AToken, ALine, ACol});
 }
 
 QString vxUnexpectedTokenText(const QString &AToken)
 {
-    const QString fmt =
-        LocalizedText(QStringLiteral("vxQBUnexpectedToken"), QStringLiteral(" Unexpected token \"%s\""));
-    return Format(fmt, QVariantList{AToken});
+    return Format(vxQBMsg::UnexpectedToken(), QVariantList{AToken});
 }
 
 QString vxStatementTooComplexText()
 {
-    return LocalizedText(QStringLiteral("vxQBStatementTooComplex"),
-                         QStringLiteral("The statement is too complex to parse."));
+    // Read from the message section like every message of the syntax core.
+    // TODO: write it with VXQB_MSG once the English language file carries the key.
+    return vxQBText(u"Zentiq", u"vxQBStatementTooComplex", u"The statement is too complex to parse.");
 }
 
 // --- Way points ---------------------------------------------------------------
