@@ -264,6 +264,35 @@ void TastNodeBase::RemoveFieldsReferencingDatasource(TastNodeBase *fs)
     }
 }
 
+void TastNodeBase::MoveSubQueryInProxy(void *AParam, const TastSubQueryProxyClass &AClass)
+{
+    TastFieldsList *fields = fASTFieldsList.get();
+    for (int i = 0; i < fields->Count(); ++i) {
+        TastChildBase *field = fields->GetASTFields(i);
+        TastNodeBase *child = field->Node();
+        if (!child || !vxIsSubSelectStatement(child))
+            continue;
+        VX_ASSERT(AClass != nullptr);
+        // The slot keeps the sub-query until the proxy exists (the proxy
+        // takes it over; nothing is freed here).
+        field->fNode = AClass(fSQLContext, AParam, this, static_cast<TastNode *>(child));
+    }
+}
+
+void TastNodeBase::MoveSubQueryInProxyRecursive(void *AParam, const TastSubQueryProxyClass &AClass)
+{
+    MoveSubQueryInProxy(AParam, AClass);
+    TastNodesList children;
+    GetMyChildren(children);
+    for (TastNodeBase *child : children)
+        child->MoveSubQueryInProxyRecursive(AParam, AClass);
+}
+
+bool vxIsSubSelectStatement(const TastNodeBase *ANode)
+{
+    return ANode && ANode->ClassType().InheritsFrom("TSQLSubSelectStatement");
+}
+
 void TastNodeBase::GetMyChildren(TastNodesList &AList)
 {
     TastFieldsList *fields = fASTFieldsList.get();
@@ -280,7 +309,7 @@ void TastNodeBase::GetMyChildrenRecursive(TastNodesList &AList, bool ALookAtSubq
     GetMyChildren(children);
     AList.append(children);
     for (TastNodeBase *child : children) {
-        if (!ALookAtSubqueries && child->ClassType().InheritsFrom("TSQLSubSelectStatement"))
+        if (!ALookAtSubqueries && vxIsSubSelectStatement(child))
             continue;
         child->GetMyChildrenRecursive(AList, ALookAtSubqueries);
     }

@@ -184,6 +184,15 @@ using TastTraverseProc = std::function<void(TastNodeBase *Sender)>;
 
 using TastNodesList = QList<TastNodeBase *>;
 
+// Makes the proxy that stands in the tree for the sub-query ASubQuery, a child
+// of ASubQueryParent; the proxy takes the sub-query over. This is the proxy
+// class's constructor: (ASQLContext, AParam, ASubQueryParent, ASubQuery).
+using TastSubQueryProxyClass = std::function<TastNode *(TvxBaseSQLContext *ASQLContext, void *AParam,
+                                                        TastNodeBase *ASubQueryParent, TastNode *ASubQuery)>;
+
+// True for nodes of the sub-query statement class (and its descendants).
+bool vxIsSubSelectStatement(const TastNodeBase *ANode);
+
 // Nodes replaced while a node is being copied. They are freed only when the
 // copy is complete, so the source may live inside what is replaced.
 class TastGarbage
@@ -335,6 +344,9 @@ public:
                                                TvxWideStringDictionary *AFieldRenames);
     // Frees every child slot whose subtree references fs.
     virtual void RemoveFieldsReferencingDatasource(TastNodeBase *fs);
+    // Replaces every child slot that holds a sub-query statement by a proxy
+    // made by AClass around it (the sub-query is handed to the proxy).
+    virtual void MoveSubQueryInProxy(void *AParam, const TastSubQueryProxyClass &AClass);
 
     // Appends the direct children (non-nil registered slots in registration
     // order; list nodes add their items).
@@ -354,6 +366,8 @@ public:
                                                 TvxWideStringDictionary *AFieldRenames);
     bool RemoveReferencesToDatasource(TastNodeBase *fs);
     void SimplifyTreeRecursive();
+    // MoveSubQueryInProxy on the node, then on the children listed after it.
+    void MoveSubQueryInProxyRecursive(void *AParam, const TastSubQueryProxyClass &AClass);
     void RestoreColumnPrefixRecursive(bool ARestore);
 
 protected:

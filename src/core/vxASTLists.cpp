@@ -188,6 +188,18 @@ void TastNodeWithList::GetMyChildren(TastNodesList &AList)
     ListChildren(this, fItems, AList);
 }
 
+void TastNodeWithList::MoveSubQueryInProxy(void *AParam, const TastSubQueryProxyClass &AClass)
+{
+    inherited::MoveSubQueryInProxy(AParam, AClass);
+    for (int i = 0; i < Count(); ++i) {
+        TastNode *item = fItems[i];
+        if (!vxIsSubSelectStatement(item))
+            continue;
+        VX_ASSERT(AClass != nullptr);
+        fItems[i] = AClass(SQLContext(), AParam, this, item);
+    }
+}
+
 void TastNodeWithList::DoConditionalAssign(TastNodeBase *ASource, const TvxConditionalCloneCallback &ACallback,
                                            const TvxConditionalCloneMappingCallback &AMappingCallback,
                                            TastGarbage &AGarbage)
@@ -490,6 +502,18 @@ TastNode *TastNodeWithCollection::Items(int AIndex) const
 void TastNodeWithCollection::GetMyChildren(TastNodesList &AList)
 {
     ListChildren(this, fItems, AList);
+}
+
+void TastNodeWithCollection::MoveSubQueryInProxy(void *AParam, const TastSubQueryProxyClass &AClass)
+{
+    inherited::MoveSubQueryInProxy(AParam, AClass);
+    VX_ASSERT(AClass != nullptr);
+    if (!fItemClass || !fItemClass->InheritsFrom("TSQLSubSelectStatement"))
+        return;
+    for (int i = 0; i < Count(); ++i) {
+        TastNode *item = fItems[i];
+        fItems[i] = AClass(SQLContext(), AParam, this, item);
+    }
 }
 
 void TastNodeWithCollection::DoConditionalAssign(TastNodeBase *ASource, const TvxConditionalCloneCallback &ACallback,

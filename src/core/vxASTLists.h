@@ -60,6 +60,8 @@ public:
                                     TSQLBuilderSelectFormat *Format);
 
     void GetMyChildren(TastNodesList &AList) override;
+    // The slots, then every item that is a sub-query statement.
+    void MoveSubQueryInProxy(void *AParam, const TastSubQueryProxyClass &AClass) override;
 
     // Builder helpers: the Add form (optional space node before), the short
     // form, the fluent form (no space; returns the list) and the Insert form
@@ -221,6 +223,8 @@ public:
     TastNode *Items(int AIndex) const;
 
     void GetMyChildren(TastNodesList &AList) override;
+    // The slots, then the items when the item class is a sub-query statement.
+    void MoveSubQueryInProxy(void *AParam, const TastSubQueryProxyClass &AClass) override;
 
 protected:
     void DoConditionalAssign(TastNodeBase *ASource, const TvxConditionalCloneCallback &ACallback,

@@ -519,3 +519,87 @@ TEST_F(AstTest, CloneIntoAnotherContextRegistersThereAndKeepsTheClass)
 
     EXPECT_THROW(TastNodeBase::StaticClass().Create(Context.get()), EAssertionFailed);
 }
+
+namespace {
+
+// Answers to the class name of the statement layer's sub-query statement, so
+// that the proxy walk treats it as a sub-query.
+class TTestSubQuery : public TTestA
+{
+    VX_AST_CLASS(TTestSubQuery, TTestA)
+};
+
+const TastNodeClass &TTestSubQuery::StaticClass()
+{
+    static const TastNodeClass sClass("TSQLSubSelectStatement", &TTestA::StaticClass(),
+                                      [](TvxBaseSQLContext *AContext) -> TastNodeBase * {
+                                          return TTestSubQuery::Create(AContext);
+                                      });
+    return sClass;
+}
+
+// Keeps the sub-query outside the tree, as the query model does.
+class TTestProxy : public TastNode
+{
+    VX_AST_CLASS(TTestProxy, TastNode)
+
+public:
+    std::unique_ptr<TastNode> Held;
+    TastNodeBase *Parent = nullptr;
+    void *Param = nullptr;
+};
+VX_AST_DEFINE_CLASS(TTestProxy)
+
+} // namespace
+
+TEST_F(AstTest, SubQueriesAreMovedIntoProxiesInSlotsAndListItems)
+{
+    std::unique_ptr<TTestA> root(TTestA::Create(Context.get(), QStringLiteral("root")));
+    auto *sub = TTestSubQuery::Create(Context.get(), QStringLiteral("sub"));
+    auto *inner = TTestSubQuery::Create(Context.get(), QStringLiteral("inner"));
+    sub->Left.Set(inner);
+    root->Left.Set(sub);
+    auto *list = TastNodeWithList::Create(Context.get());
+    auto *listed = TTestSubQuery::Create(Context.get(), QStringLiteral("listed"));
+    list->AddKeyword(QStringLiteral("k"));
+    list->Add(listed);
+    root->Right.Set(list);
+
+    int param = 0;
+    QList<TastNodeBase *> wrapped;
+    TastSubQueryProxyClass proxyClass = [&](TvxBaseSQLContext *AContext, void *AParam, TastNodeBase *AParent,
+                                            TastNode *ASubQuery) -> TastNode * {
+        TTestProxy *proxy = TTestProxy::Create(AContext);
+        proxy->Held.reset(ASubQuery);
+        proxy->Parent = AParent;
+        proxy->Param = AParam;
+        wrapped << ASubQuery;
+        return proxy;
+    };
+    root->MoveSubQueryInProxyRecursive(&param, proxyClass);
+
+    // The sub-queries are handed to the proxies; the inner one went with its
+    // parent out of the tree.
+    auto *p1 = dynamic_cast<TTestProxy *>(root->Left.get());
+    ASSERT_NE(p1, nullptr);
+    EXPECT_EQ(p1->Held.get(), sub);
+    EXPECT_EQ(p1->Parent, root.get());
+    EXPECT_EQ(p1->Param, &param);
+    auto *p2 = dynamic_cast<TTestProxy *>(list->Items(1));
+    ASSERT_NE(p2, nullptr);
+    EXPECT_EQ(p2->Held.get(), listed);
+    EXPECT_EQ(p2->Parent, list);
+    EXPECT_EQ(wrapped, (QList<TastNodeBase *>{sub, listed}));
+    EXPECT_EQ(sub->Left.get(), inner);
+
+    // Sub-queries are listed but not entered unless asked.
+    std::unique_ptr<TTestA> tree(TTestA::Create(Context.get(), QStringLiteral("t")));
+    auto *q = TTestSubQuery::Create(Context.get(), QStringLiteral("q"));
+    q->Left.Set(TTestA::Create(Context.get(), QStringLiteral("inside")));
+    tree->Left.Set(q);
+    TastNodesList shallow, deep;
+    tree->GetMyChildrenRecursive(shallow, false);
+    tree->GetMyChildrenRecursive(deep, true);
+    EXPECT_EQ(shallow.size(), 1);
+    EXPECT_EQ(deep.size(), 2);
+}
