@@ -1,0 +1,153 @@
+#include "dialects/universal/UNIVERSALPars.h"
+
+#include "core/vxAST.h"
+#include "core/vxASTClauses.h"
+#include "core/vxASTExpressions.h"
+#include "core/vxASTFromSources.h"
+#include "core/vxASTReferences.h"
+#include "core/vxASTStatements.h"
+#include "core/vxASTTokens.h"
+#include "platform/Exception.h"
+
+#include <memory>
+
+namespace {
+
+int Kw(const char16_t *AWord)
+{
+    const int kind = UNIVERSALScanner::KeywordKind(AWord);
+    VX_ASSERT(kind >= 0);
+    return kind;
+}
+
+TvxPredicateTable MakePredicates()
+{
+    TvxPredicateTable p;
+    // NOT LIKE, NOT BETWEEN and NOT IN are negated predicates, never the
+    // negation of a logical term.
+    p.Register(QStringLiteral("notBeforePredicate"),
+               TvxPredicateTable::ExcludeSecondKinds({Kw(u"like"), Kw(u"between"), Kw(u"in")}));
+    // A predicate with no left operand ("> 5", "LIKE 'a%'"), as the criteria
+    // of a column are written, only when logical expressions are not strict.
+    const std::vector<int> predicateStarts = {utkEqual,        utkNotEqual, utkBangEqual, utkLessEqual,
+                                              utkNotGreater,   utkLess,     utkGreaterEqual, utkNotLess,
+                                              utkGreater,      Kw(u"is"),   Kw(u"not"),   Kw(u"like"),
+                                              Kw(u"between"), Kw(u"in")};
+    p.Register(QStringLiteral("looseLeftOperand"),
+               [predicateStarts](TvxBaseParser &AParser, TvxWayPointsList &AWays) {
+                   if (AParser.StrictLogicalExpressions()) {
+                       AWays.Clear();
+                       return false;
+                   }
+                   return AParser.FilterWaysByKinds(AWays, predicateStarts);
+               });
+    // "= TRUE" and "= FALSE" as boolean constants, only when logical
+    // expressions are not strict; otherwise TRUE and FALSE are column names.
+    p.Register(QStringLiteral("booleanComparison"),
+               TvxPredicateTable::When([](const TvxBaseParser &AParser) { return !AParser.StrictLogicalExpressions(); }));
+    return p;
+}
+
+std::unique_ptr<TvxGrammar> LoadGrammar()
+{
+    auto grammar =
+        TvxGrammar::FromResource(QStringLiteral(":/GRAMMAR/UNIVERSAL"), UNIVERSALScanner::TokenTable(),
+                                 UNIVERSALParser::Predicates());
+    // The rule indexes of TUNIVERSALRule follow the grammar text.
+    VX_ASSERT_MSG(grammar->RuleCount() == urRuleCount, QStringLiteral("universal grammar: unexpected rule count"));
+#define UNIVERSAL_RULE_CHECK(name)                                                                                   \
+    VX_ASSERT_MSG(grammar->RuleIndex(QStringLiteral(#name)) == ur##name,                                             \
+                  QStringLiteral("universal grammar: rule out of place: " #name));
+    UNIVERSAL_GRAMMAR_RULES(UNIVERSAL_RULE_CHECK)
+#undef UNIVERSAL_RULE_CHECK
+    return grammar;
+}
+
+// The syntax-tree pass registers one builder per rule here.
+TvxRuleBuilders MakeRuleBuilders()
+{
+    TvxRuleBuilders builders;
+    return builders;
+}
+
+} // namespace
+
+const TvxPredicateTable &UNIVERSALParser::Predicates()
+{
+    static const TvxPredicateTable predicates = MakePredicates();
+    return predicates;
+}
+
+const TvxGrammar &UNIVERSALParser::GrammarTables()
+{
+    static const std::unique_ptr<TvxGrammar> grammar = LoadGrammar();
+    return *grammar;
+}
+
+const TvxRuleBuilders &UNIVERSALParser::RuleBuilders()
+{
+    static const TvxRuleBuilders builders = MakeRuleBuilders();
+    return builders;
+}
+
+UNIVERSALParser::UNIVERSALParser(TvxBaseScanner *AScanner, TvxBaseSQLContext *ASQLContext)
+    : TvxGrammarParser(AScanner, ASQLContext, GrammarTables(), &RuleBuilders())
+{
+}
+
+template <typename T>
+T *UNIVERSALParser::BuildEntry(TvxParseEntry AEntry)
+{
+    const std::unique_ptr<TvxConcreteNode> tree = ReplayEntry(AEntry);
+    TastNode *node = Build(*tree);
+    if (!node)
+        return nullptr;
+    T *result = dynamic_cast<T *>(node);
+    VX_ASSERT_MSG(result, QStringLiteral("the builder of rule %1 made a node of another class").arg(tree->RuleName()));
+    return result;
+}
+
+TSQLSelectStatement *UNIVERSALParser::ParseSelect()
+{
+    return BuildEntry<TSQLSelectStatement>(TvxParseEntry::Select);
+}
+
+TSQLSubSelectStatement *UNIVERSALParser::ParseSubQuery()
+{
+    return BuildEntry<TSQLSubSelectStatement>(TvxParseEntry::SubQuery);
+}
+
+TSQLDatabaseObject *UNIVERSALParser::ParseObjectName()
+{
+    return BuildEntry<TSQLDatabaseObject>(TvxParseEntry::ObjectName);
+}
+
+TSQLExpressionItem *UNIVERSALParser::ParseExpression()
+{
+    return BuildEntry<TSQLExpressionItem>(TvxParseEntry::Expression);
+}
+
+TSQLSelectItem *UNIVERSALParser::ParseSelectItem()
+{
+    return BuildEntry<TSQLSelectItem>(TvxParseEntry::SelectItem);
+}
+
+TSQLExpressionItem *UNIVERSALParser::ParseLogicalExpression()
+{
+    return BuildEntry<TSQLExpressionItem>(TvxParseEntry::LogicalExpression);
+}
+
+TSQLFromSource *UNIVERSALParser::ParseFromSource()
+{
+    return BuildEntry<TSQLFromSource>(TvxParseEntry::FromSource);
+}
+
+TastTokenIdentifier *UNIVERSALParser::ParseIdentifier()
+{
+    return BuildEntry<TastTokenIdentifier>(TvxParseEntry::Identifier);
+}
+
+TSQLExpressionsList *UNIVERSALParser::ParseExpressionsList()
+{
+    return BuildEntry<TSQLExpressionsList>(TvxParseEntry::ExpressionsList);
+}
