@@ -231,7 +231,8 @@ public:
     // caller. The base has none to give and raises.
     virtual TastNode *GetSubQueryAST(TvxBaseSQLContext *ASQLContext);
 
-    // Cloning a proxy gives a plain statement.
+    // Cloning a proxy gives a plain statement: clone it through TastNodeBase
+    // (the typed Clone of the class would claim a proxy).
     TastNodeBase *CloneInto(TvxBaseSQLContext *ASQLContext) override;
     void GetMyChildren(TastNodesList &AList) override;
     // Writes a temporary statement from GetSubQueryAST and frees it.

@@ -1,0 +1,178 @@
+// Bound object and column references: writing, restoring prefixes,
+// replacing and dropping references to a FROM source.
+
+#include "statements_fixture.h"
+
+#include <QStringList>
+
+namespace {
+
+class ReferencesTest : public StatementsTest
+{
+protected:
+    // SELECT o.ID, o.*, c.Name FROM Orders o, Customers c WHERE c.ID = o.CustomerID,
+    // bound as the column binding leaves it: references without their
+    // qualifying parts, each bound to its source.
+    void BuildBound()
+    {
+        Orders = Table({"db", "dbo", "Orders"}, "o");
+        Customers = Table({"Customers"}, "c");
+        Orders->FromObj->Datasource = Orders;
+        Customers->FromObj->Datasource = Customers;
+        Block_ = TSQLSubQuerySelectExpression::Create(Ctx());
+        Block_->SelectItems.Set(TSQLSelectItems::Create(Ctx()));
+        OrderId = Bound(Orders, "ID");
+        Block_->SelectItems->Add(Item(TSQLExpressionColumn::Create(Ctx(), OrderId)));
+        auto *all = TSQLSelectItemAllTableColumns::Create(Ctx());
+        all->DatabaseObject.Set(TSQLDatabaseObject::Create(Ctx()));
+        all->DatabaseObject->Datasource = Orders;
+        AllOrders = all->DatabaseObject;
+        Block_->SelectItems->Add(all);
+        Block_->SelectItems->Add(Item(TSQLExpressionColumn::Create(Ctx(), Bound(Customers, "Name"))));
+        Block_->From.Set(TSQLFromClause::Create(Ctx()));
+        Block_->From->Add(Orders);
+        Block_->From->Add(Customers);
+        Block_->Where.Set(Eq(TSQLExpressionColumn::Create(Ctx(), Bound(Customers, "ID")),
+                             TSQLExpressionColumn::Create(Ctx(), Bound(Orders, "CustomerID"))));
+        Fast->MainQueryFormat()->SelectListFormat()->SetNewLineAfterItem(false);
+    }
+    void TearDown() override
+    {
+        delete Block_;
+        StatementsTest::TearDown();
+    }
+
+    TSQLObjectColumn *Bound(TSQLFromSource *ASource, const char *AName)
+    {
+        auto *column = TSQLObjectColumn::Create(Ctx());
+        column->AddName(QString::fromLatin1(AName), false);
+        column->Datasource = ASource;
+        return column;
+    }
+
+    TSQLSubQuerySelectExpression *Block_ = nullptr;
+    TSQLFromObject *Orders = nullptr;
+    TSQLFromObject *Customers = nullptr;
+    TSQLObjectColumn *OrderId = nullptr;
+    TSQLDatabaseObject *AllOrders = nullptr;
+};
+
+QStringList Texts(const QList<TastToken *> &ATokens)
+{
+    QStringList result;
+    for (TastToken *token : ATokens)
+        result << token->Token();
+    return result;
+}
+
+} // namespace
+
+TEST_F(ReferencesTest, BoundReferencesAreQualifiedByTheirSource)
+{
+    BuildBound();
+    EXPECT_EQ(Sql(Block_), QStringLiteral("SELECT o.ID, o.*, c.Name FROM db.dbo.Orders o, Customers c "
+                                          "WHERE c.ID = o.CustomerID"));
+    // Renaming an alias renames every reference, without touching them.
+    Orders->Alias->Alias->SetToken(QStringLiteral("x"));
+    Customers->Alias.Set(nullptr);
+    EXPECT_EQ(Sql(Block_), QStringLiteral("SELECT x.ID, x.*, Customers.Name FROM db.dbo.Orders x, Customers "
+                                          "WHERE Customers.ID = x.CustomerID"));
+    // The outer-join marker follows bound and unbound columns.
+    OrderId->OuterJoin = true;
+    std::unique_ptr<TSQLObjectColumn> unbound(Name<TSQLObjectColumn>({"t", "a"}));
+    unbound->OuterJoin = true;
+    EXPECT_EQ(Sql(OrderId), QStringLiteral("x.ID(+)"));
+    EXPECT_EQ(Sql(unbound.get()), QStringLiteral("t.a(+)"));
+}
+
+TEST_F(ReferencesTest, RestoringPrefixesGivesBackTheWrittenNames)
+{
+    BuildBound();
+    Orders->Alias.Set(nullptr);
+    Orders->FromObj->DBLink.Set(Name<TSQLQualifiedName>({"lnk"}));
+    Block_->RestoreColumnPrefixRecursive(true);
+
+    // Every reference is unbound and carries its qualifiers; a FROM object's
+    // own name stays bound and is never prefixed by itself.
+    EXPECT_EQ(OrderId->Datasource, nullptr);
+    EXPECT_EQ(OrderId->Count(), 4);
+    EXPECT_EQ(AllOrders->Datasource, nullptr);
+    EXPECT_EQ(Orders->FromObj->Datasource, Orders);
+    EXPECT_EQ(Orders->FromObj->Count(), 3);
+    EXPECT_EQ(Sql(OrderId), QStringLiteral("db.dbo.Orders.ID@lnk"));
+    EXPECT_EQ(Sql(Block_), QStringLiteral("SELECT db.dbo.Orders.ID@lnk, db.dbo.Orders@lnk.*, c.Name "
+                                          "FROM db.dbo.Orders@lnk, Customers c WHERE c.ID = db.dbo.Orders.CustomerID@lnk"));
+
+    // A second pass changes nothing.
+    Block_->RestoreColumnPrefixRecursive(true);
+    EXPECT_EQ(OrderId->Count(), 4);
+}
+
+TEST_F(ReferencesTest, RestoringAPrefixFromAnAliasOrAFunction)
+{
+    BuildBound();
+    OrderId->RestoreColumnPrefix();
+    EXPECT_EQ(Sql(OrderId), QStringLiteral("o.ID"));
+
+    // A function or derived table without alias adds nothing.
+    std::unique_ptr<TSQLFromFunction> function(TSQLFromFunction::Create(Ctx()));
+    function->Name.Set(Name<TSQLDatabaseObject>({"f"}));
+    std::unique_ptr<TSQLObjectColumn> column(Bound(function.get(), "c"));
+    column->RestoreColumnPrefix();
+    EXPECT_EQ(column->Datasource, nullptr);
+    EXPECT_EQ(Sql(column.get()), QStringLiteral("c"));
+}
+
+TEST_F(ReferencesTest, ComparisonTokens)
+{
+    BuildBound();
+    QList<TastToken *> tokens;
+    OrderId->GetAllTokensToCompare(tokens);
+    EXPECT_EQ(Texts(tokens), QStringList({"o", "ID"}));
+    tokens.clear();
+    AllOrders->GetAllTokensToCompare(tokens);
+    EXPECT_EQ(Texts(tokens), QStringList({"o"}));
+    // The own name reports its own parts, never its source.
+    tokens.clear();
+    Orders->FromObj->GetAllTokensToCompare(tokens);
+    EXPECT_EQ(Texts(tokens), QStringList({"db", "dbo", "Orders"}));
+    // Without an alias the object's name stands for the source.
+    Orders->Alias.Set(nullptr);
+    tokens.clear();
+    OrderId->GetAllTokensToCompare(tokens);
+    EXPECT_EQ(Texts(tokens), QStringList({"db", "dbo", "Orders", "ID"}));
+}
+
+TEST_F(ReferencesTest, FindingReplacingAndDroppingReferences)
+{
+    BuildBound();
+    TastNodesList sources, columns;
+    Block_->Where->GetReferencedDatasourcesRecursive(sources);
+    EXPECT_EQ(sources, TastNodesList({Customers, Orders}));
+    Block_->SelectItems->GetReferencedColumnsRecursive(columns);
+    EXPECT_EQ(columns.size(), 2);
+    EXPECT_EQ(columns.first(), OrderId);
+
+    // Everything bound to Orders now refers to Customers; the FROM object's
+    // own name is not entered.
+    EXPECT_TRUE(Block_->ReplaceReferencesToDatasourceRecursive(Orders, Customers, nullptr));
+    EXPECT_EQ(Orders->FromObj->Datasource, Orders);
+    EXPECT_EQ(Sql(Block_), QStringLiteral("SELECT c.ID, c.*, c.Name FROM db.dbo.Orders o, Customers c "
+                                          "WHERE c.ID = c.CustomerID"));
+    EXPECT_FALSE(Block_->SelectItems->ReplaceReferencesToDatasourceRecursive(Orders, Customers, nullptr));
+
+    // A select item that references a source is dropped with it.
+    auto *item = static_cast<TSQLSelectItemExpression *>(Block_->SelectItems->Items(0));
+    EXPECT_TRUE(item->RemoveReferencesToDatasource(Customers));
+    EXPECT_EQ(item->Expression.get(), nullptr);
+    EXPECT_TRUE(item->RemoveReferencesToDatasource(Orders));
+}
+
+TEST_F(ReferencesTest, CopiesKeepTheBindingInTheSameTree)
+{
+    BuildBound();
+    std::unique_ptr<TSQLObjectColumn> copy(OrderId->Clone(Ctx()));
+    EXPECT_EQ(copy->Datasource, Orders);
+    EXPECT_TRUE(Orders->FromObj->IsOwnNameOfDatasource());
+    EXPECT_FALSE(AllOrders->IsOwnNameOfDatasource());
+}
