@@ -2,46 +2,119 @@
 
 #include <QStringList>
 
+#include <concepts>
+
+#include "core/vxBaseSyntaxProvider.h"
 #include "core/vxQualifiedName.h"
 #include "core/vxSQLContext.h"
+
+namespace {
+
+template <class C>
+bool ContextIsComparisonOperator(C *AContext, const QString &AOperatorName)
+{
+    if constexpr (requires { {AContext->ComparisonOperators()->contains(AOperatorName)} -> std::convertible_to<bool>; })
+        return AContext->ComparisonOperators()->contains(AOperatorName);
+    else if constexpr (requires { {AContext->ComparisonOperators().contains(AOperatorName)} -> std::convertible_to<bool>; })
+        return AContext->ComparisonOperators().contains(AOperatorName);
+    else {
+        static const QStringList operators{QStringLiteral("="), QStringLiteral(">"),  QStringLiteral(">="),
+                                           QStringLiteral("<"), QStringLiteral("<="), QStringLiteral("<>")};
+        return operators.contains(AOperatorName);
+    }
+}
+
+template <class C>
+bool ContextIsAggregate(C *AContext, TSQLQualifiedName *AName)
+{
+    if constexpr (requires {
+                      {AContext->IsNameOfPrefixedAggregate(AName)} -> std::convertible_to<bool>;
+                      {AContext->IsNameOfAggregate(AName)} -> std::convertible_to<bool>;
+                      {AContext->IsNameOfStarAggregate(AName)} -> std::convertible_to<bool>;
+                  })
+        return AContext->IsNameOfPrefixedAggregate(AName) || AContext->IsNameOfAggregate(AName) ||
+               AContext->IsNameOfStarAggregate(AName);
+    else {
+        static const QStringList names{QStringLiteral("Avg"), QStringLiteral("Count"), QStringLiteral("Max"),
+                                       QStringLiteral("Min"), QStringLiteral("Sum")};
+        return AName->Count() == 1 && AName->Items(0) && names.contains(AName->Items(0)->Token(), Qt::CaseInsensitive);
+    }
+}
+
+template <class C>
+bool ContextIsBuiltin(C *AContext, TSQLQualifiedName *AName)
+{
+    if constexpr (requires { {AContext->IsNameOfBuiltinFunction(AName)} -> std::convertible_to<bool>; })
+        return AContext->IsNameOfBuiltinFunction(AName);
+    else
+        return false;
+}
+
+template <class C>
+void ContextBuiltinNormalize(C *AContext, TSQLQualifiedName *AName)
+{
+    if constexpr (requires { AContext->BuiltinFunctionNormalize(AName); })
+        AContext->BuiltinFunctionNormalize(AName);
+}
+
+template <class P>
+bool ProviderUniversal(P *AProvider)
+{
+    if constexpr (requires { {AProvider->IsUniversalExpressions()} -> std::convertible_to<bool>; })
+        return AProvider && AProvider->IsUniversalExpressions();
+    else
+        return false;
+}
+
+template <class P>
+bool ProviderSchemas(P *AProvider)
+{
+    if constexpr (requires { {AProvider->IsSupportSchemas()} -> std::convertible_to<bool>; })
+        return !AProvider || AProvider->IsSupportSchemas();
+    else
+        return true;
+}
+
+} // namespace
 
 namespace vxExprServices {
 
 bool IsComparisonOperator(TvxBaseSQLContext *ASQLContext, const QString &AOperatorName)
 {
-    Q_UNUSED(ASQLContext);
-    static const QStringList operators{QStringLiteral("="), QStringLiteral(">"),  QStringLiteral(">="),
-                                       QStringLiteral("<"), QStringLiteral("<="), QStringLiteral("<>")};
-    return operators.contains(AOperatorName);
+    return ContextIsComparisonOperator(ASQLContext, AOperatorName);
 }
 
-bool IsAggregateName(TvxBaseSQLContext *ASQLContext, const QString &AName)
+bool IsAggregateName(TvxBaseSQLContext *ASQLContext, TSQLQualifiedName *AName)
 {
-    Q_UNUSED(ASQLContext);
-    static const QStringList names{QStringLiteral("Avg"), QStringLiteral("Count"), QStringLiteral("Max"),
-                                   QStringLiteral("Min"), QStringLiteral("Sum")};
-    return names.contains(AName, Qt::CaseInsensitive);
+    return AName && ContextIsAggregate(ASQLContext, AName);
 }
 
-bool IsBuiltinFunctionName(TvxBaseSQLContext *ASQLContext, TSQLQualifiedName *AName, QString *ASpelling)
+bool IsBuiltinFunctionName(TvxBaseSQLContext *ASQLContext, TSQLQualifiedName *AName)
 {
-    Q_UNUSED(ASQLContext);
-    Q_UNUSED(AName);
-    Q_UNUSED(ASpelling);
-    // The base dialect lists no built-in functions.
-    return false;
+    return AName && ASQLContext && ContextIsBuiltin(ASQLContext, AName);
+}
+
+void BuiltinFunctionNormalize(TvxBaseSQLContext *ASQLContext, TSQLQualifiedName *AName)
+{
+    ContextBuiltinNormalize(ASQLContext, AName);
 }
 
 bool IsUniversalExpressions(TvxBaseSQLContext *ASQLContext)
 {
-    Q_UNUSED(ASQLContext);
-    return false;
+    return ASQLContext && ProviderUniversal(ASQLContext->SyntaxProvider());
+}
+
+TSQLQualifiedName *DefaultDatabaseName(TvxMetadataContainer *AContainer)
+{
+    // The catalog is not linked into every build yet; until then a builder
+    // carries no catalog to consult.
+    Q_UNUSED(AContainer);
+    return nullptr;
 }
 
 bool IsSupportSchemas(TvxBaseSQLContext *ASQLContext)
 {
-    Q_UNUSED(ASQLContext);
-    return true;
+    return !ASQLContext || ProviderSchemas(ASQLContext->SyntaxProvider());
 }
 
 } // namespace vxExprServices

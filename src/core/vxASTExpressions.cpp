@@ -694,14 +694,10 @@ void TSQLExpressionFunction::BuildFunctionName(TSQLBuilder *Builder, TSQLBuilder
 {
     if (!Name)
         return;
-    QString spelling;
-    if (vxExprServices::IsBuiltinFunctionName(SQLContext(), Name, &spelling)) {
+    if (vxExprServices::IsBuiltinFunctionName(SQLContext(), Name)) {
         // Written in the spelling of the dialect's list.
         std::unique_ptr<TSQLQualifiedName> copy(Name->Clone(SQLContext()));
-        copy->Clear();
-        auto *builtin = TastTokenBuiltin::Create(SQLContext());
-        builtin->SetToken(spelling);
-        copy->AddName(builtin);
+        vxExprServices::BuiltinFunctionNormalize(SQLContext(), copy.get());
         copy->BuildSQL(Builder, Format);
         return;
     }
@@ -719,7 +715,7 @@ void TSQLExpressionFunction::BuildSQLDirect(TSQLBuilder *Builder, TSQLBuilderSel
 void TSQLExpressionFunctionSubString::BuildSQLDirect(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
     if (Name)
-        BuildFunctionName(Builder, Format);
+        Name->BuildSQL(Builder, Format);
     else
         Builder->WriteBuiltin(QStringLiteral("SubString"));
     Builder->WriteSymbol(QStringLiteral("("));
@@ -762,7 +758,7 @@ void TSQLExpressionAggregate::BuildFunctionName(TSQLBuilder *Builder, TSQLBuilde
         return;
     const int parts = Name->Count();
     if (parts == 1 && IsQualifiedNameEmpty(Name->DBLink) && Name->Items(0) &&
-        vxExprServices::IsAggregateName(SQLContext(), Name->Items(0)->Token())) {
+        vxExprServices::IsAggregateName(SQLContext(), Name)) {
         Builder->WriteBuiltin(Name->Items(0)->Token());
         return;
     }
@@ -773,7 +769,12 @@ void TSQLExpressionAggregate::BuildFunctionName(TSQLBuilder *Builder, TSQLBuilde
     TastToken *schema = schemas && parts > 1 ? Name->Items(1) : nullptr;
     const int skip = schema ? 2 : 1;
     std::unique_ptr<TSQLQualifiedName> db(Name->GetNameWithoutNames(skip));
-    const bool writeDb = !IsQualifiedNameEmpty(db.get()) && Builder->ObjectPrefixSkipping() == opsSkipNone;
+    bool writeDb = !IsQualifiedNameEmpty(db.get());
+    if (writeDb && Builder->ObjectPrefixSkipping() != opsSkipNone) {
+        // Skipped when it is the catalog's default database.
+        TSQLQualifiedName *defaultDb = vxExprServices::DefaultDatabaseName(Builder->MetadataContainer());
+        writeDb = !(defaultDb && SQLContext()->IsQualifiedNamesFullEqual(db.get(), defaultDb));
+    }
     if (writeDb && db->Count() > 0) {
         db->BuildQualifiedNameNames(Builder, Format);
         Builder->WriteSymbol(QStringLiteral("."));
@@ -924,7 +925,14 @@ void TSQLExpressionNot::BuildSQLDirect(TSQLBuilder *Builder, TSQLBuilderSelectFo
 {
     Builder->WriteKeyword(QStringLiteral("Not"));
     Builder->Space(4);
+    // A bare AND/OR group is bracketed: NOT binds tighter than both.
+    const bool group = dynamic_cast<TSQLExpressionItemWithExpressionList *>(LExpression.get()) != nullptr &&
+                       LExpression->IsLogical();
+    if (group)
+        Builder->WriteSymbol(QStringLiteral("("));
     BuildSQLExpression(Builder, Format);
+    if (group)
+        Builder->WriteSymbol(QStringLiteral(")"));
 }
 
 void TSQLExpressionFieldSelection::RegisterASTFields(TastFieldsList *AList)

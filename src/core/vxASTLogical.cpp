@@ -200,8 +200,16 @@ void TSQLExpressionAnd::BuildSQLDirect(TSQLBuilder *Builder, TSQLBuilderSelectFo
             Builder->WriteKeyword(QStringLiteral("And"));
             Builder->Space(1);
         }
-        if (TSQLExpressionItem *item = Items(i))
-            item->BuildSQL(Builder, Format);
+        TSQLExpressionItem *item = Items(i);
+        if (!item)
+            continue;
+        // An OR operand is bracketed so that the text keeps the tree's meaning.
+        const bool orOperand = dynamic_cast<TSQLExpressionOr *>(item) != nullptr;
+        if (orOperand)
+            Builder->WriteSymbol(QStringLiteral("("));
+        item->BuildSQL(Builder, Format);
+        if (orOperand)
+            Builder->WriteSymbol(QStringLiteral(")"));
     }
 }
 
@@ -220,7 +228,10 @@ void TSQLExpressionAnd::BuildSQLCosmetic(TSQLBuilder *Builder, TSQLBuilderSelect
             return;
         const bool wanted =
             (Builder->ParenthesizeSingleCriterion() || IsCollection(AItem)) && !IsBrackets(AItem);
-        if (wanted && !parenWritten) {
+        // An OR operand needs brackets of its own, whatever stands above the
+        // AND: without them the text would join differently.
+        const bool orOperand = dynamic_cast<TSQLExpressionOr *>(AItem) != nullptr;
+        if ((wanted && !parenWritten) || orOperand) {
             Builder->WriteSymbol(QStringLiteral("("));
             AItem->BuildSQLCosmetic(Builder, SelectFormat, Format, Level + 1, true);
             Builder->WriteSymbol(QStringLiteral(")"));
