@@ -6,6 +6,8 @@
 #include "core/vxSQLBuilder.h"
 #include "core/vxSQLContext.h"
 
+#include "metadata/vxMetadataObjects.h"
+
 namespace {
 
 void Child(TastNode *ANode, TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
@@ -170,7 +172,28 @@ void TSQLSelectItemExpression::BuildSQLDirect(TSQLBuilder *Builder, TSQLBuilderS
     if (Alias && !equalsForm) {
         Builder->Space(3);
         Alias->BuildSQL(Builder, Format);
+        return;
     }
+    if (Alias || !Expression || !Builder->ExpandVirtualFields())
+        return;
+    // An expanded virtual field keeps the field's name as its alias.
+    TSQLExpressionItem *expression = Expression;
+    while (auto *brackets = dynamic_cast<TSQLExpressionBrackets *>(expression))
+        expression = brackets->LExpression;
+    auto *column = dynamic_cast<TSQLExpressionColumn *>(expression);
+    TvxMetadataField *field = column && column->Column ? column->Column->MetadataField() : nullptr;
+    if (!field || !field->IsVirtualCalculatedField())
+        return;
+    VX_ASSERT(field->Name() && field->Name()->Count() > 0);
+    std::unique_ptr<TSQLAliasExpressionAlias> alias(TSQLAliasExpressionAlias::Create(SQLContext()));
+    alias->AsKeyword = true;
+    TastToken *first = field->Name()->Items(0);
+    if (dynamic_cast<TastTokenIdentifier *>(first))
+        alias->Alias.Set(static_cast<TastToken *>(first->Clone(SQLContext())));
+    else
+        alias->Alias.Set(TastTokenIdentifier::Create(SQLContext(), field->NameStrNotQuoted()));
+    Builder->Space(3);
+    alias->BuildSQL(Builder, Format);
 }
 
 VX_AST_DEFINE_CLASS(TSQLSelectItems)
@@ -437,11 +460,15 @@ void TSQLWindowClause::BuildSQLDirect(TSQLBuilder *Builder, TSQLBuilderSelectFor
 
 VX_AST_DEFINE_CLASS(TSQLWithClauseItem)
 
-TSQLWithClauseItem::~TSQLWithClauseItem() = default;
+TSQLWithClauseItem::~TSQLWithClauseItem()
+{
+    delete fFieldsList;
+}
 
 void TSQLWithClauseItem::AfterConstruction()
 {
     inherited::AfterConstruction();
+    fFieldsList = new TvxMetadataFieldsList(nullptr, SQLContext());
 }
 
 void TSQLWithClauseItem::RegisterASTFields(TastFieldsList *AList)

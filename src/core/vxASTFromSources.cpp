@@ -1,11 +1,18 @@
 #include "core/vxASTFromSources.h"
 
+#include <QStringList>
+
 #include <memory>
 
 #include "core/vxASTClauses.h"
 #include "core/vxASTExpressions.h"
 #include "core/vxASTStatements.h"
 #include "core/vxSQLBuilder.h"
+
+#include "metadata/vxMetadataContainer.h"
+#include "metadata/vxMetadataContextBridge.h"
+#include "metadata/vxMetadataObjects.h"
+#include "metadata/vxMetadataStats.h"
 
 namespace {
 
@@ -35,6 +42,37 @@ int IndentInPart(TSQLBuilderSelectFormat *Format)
 bool WriteOptionalKeyword(bool ANodeWantsIt, TvxSkipKeywordMode AMode, bool AMandatory)
 {
     return (ANodeWantsIt && AMode != skSkipIfPossible) || AMandatory || AMode == skPrintAlways;
+}
+
+// The object's alternate name stands for it in the output.
+bool UsesAltName(TvxMetadataObject *AObject, TSQLBuilder *Builder)
+{
+    return AObject && Builder->UseAltNames() && !AObject->AltName().isEmpty();
+}
+
+// A virtual object is written as its own FROM source.
+bool ExpandsVirtualObject(TvxMetadataObject *AObject, TSQLBuilder *Builder)
+{
+    return AObject && Builder->ExpandVirtualObjects() && AObject->IsVirtualCalculatedObject();
+}
+
+// Records in each field of AFieldsList that it comes from field i of
+// AObject (or, without a catalog object, from the object named AName).
+void AddSourceStatistics(TvxMetadataFieldsList *AFieldsList, TvxMetadataObject *AObject, TSQLQualifiedName *AName)
+{
+    for (int i = 0; i < AFieldsList->Count(); ++i) {
+        TvxMetadataField *field = AFieldsList->Items(i);
+        field->PrepareStatsCollections();
+        if (AObject) {
+            TvxMetadataField *objectField =
+                i < AObject->Fields()->Count() ? AObject->Fields()->Items(i) : nullptr;
+            field->UsedDatabaseObjects()->AddObject(AObject, AObject->FullName());
+            field->UsedDatabaseObjectColumns()->AddColumn(AObject, AObject->FullName(), objectField, field->Name());
+        } else {
+            field->UsedDatabaseObjects()->AddObject(nullptr, AName);
+            field->UsedDatabaseObjectColumns()->AddColumn(nullptr, AName, nullptr, field->Name());
+        }
+    }
 }
 
 } // namespace
@@ -230,11 +268,13 @@ VX_AST_DEFINE_ABSTRACT_CLASS(TSQLFromSource)
 TSQLFromSource::~TSQLFromSource()
 {
     fMetadataObject = nullptr;
+    delete fFieldsList;
 }
 
 void TSQLFromSource::AfterConstruction()
 {
     inherited::AfterConstruction();
+    fFieldsList = new TvxMetadataFieldsList(nullptr, SQLContext());
 }
 
 void TSQLFromSource::RegisterASTFields(TastFieldsList *AList)
@@ -255,18 +295,53 @@ void TSQLFromSource::DoConditionalAssign(TastNodeBase *ASource, const TvxConditi
     if (!source)
         return;
     // A catalog object of one context is never referenced from another.
-    if (source->SQLContext() == SQLContext())
+    if (source->SQLContext() == SQLContext()) {
+        SetFieldsList(source->fFieldsList);
         fMetadataObject = source->fMetadataObject;
-    else
+    } else {
+        fFieldsList->Clear();
         fMetadataObject = nullptr;
+    }
 }
 
 TvxMetadataObject *TSQLFromSource::MetadataObject() const
 {
+    // Only while the catalog still holds the object: a dropped object is
+    // never handed out (nor touched once freed).
+    if (!fMetadataObject || !TvxMetadataBase::IsAssignedAndAlive(fMetadataObject))
+        return nullptr;
+    TvxMetadataContainer *container = TvxDialectAnswers::MetadataContainer(SQLContext());
+    if (!container)
+        container = fMetadataObject->MetadataContainer();
+    if (!container || container->IndexOf(fMetadataObject) == -1)
+        return nullptr;
     return fMetadataObject;
 }
 
-void TSQLFromSource::SetFieldsList(TvxMetadataFieldsList *) {}
+void TSQLFromSource::SetFieldsList(TvxMetadataFieldsList *AValue)
+{
+    if (AValue != fFieldsList)
+        fFieldsList->Assign(AValue);
+}
+
+void TSQLFromSource::CalcFieldsList(TastNodesList *, TastNodesList *, QObject *AConnection)
+{
+    fFieldsList->Clear();
+    TvxBaseSQLContext *context = SQLContext();
+    TvxMetadataContainer *container = TvxDialectAnswers::MetadataContainer(context);
+    if (!container && fMetadataObject && TvxMetadataBase::IsAssignedAndAlive(fMetadataObject))
+        container = fMetadataObject->MetadataContainer();
+    VX_ASSERT_MSG(container != nullptr, QStringLiteral("vxAST: no metadata container"));
+    if (container->WorkOffline())
+        return;
+    VX_ASSERT_MSG(context->SyntaxProvider() != nullptr, QStringLiteral("vxAST: no syntax provider"));
+    const QString expression = GetSimpleExpression(context->SQLBuilderExpressionForServer());
+    if (expression.isEmpty())
+        return;
+    const QString query =
+        vxMetadataBridge::GetQueryToLoadFieldsForObject(context->SyntaxProvider(), QString(), expression);
+    TvxDialectAnswers::LoadFieldsForQuery(context, AConnection, query, fFieldsList);
+}
 
 bool TSQLFromSource::HasAlias() const
 {
@@ -360,20 +435,48 @@ void TSQLFromObject::DoConditionalAssign(TastNodeBase *ASource, const TvxConditi
 void TSQLFromObject::BuildExpression(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
     VX_ASSERT(FromObj);
+    TvxMetadataObject *object = MetadataObject();
+    if (ExpandsVirtualObject(object, Builder)) {
+        if (auto *expanded = dynamic_cast<TSQLFromSource *>(object->ExpressionAST())) {
+            expanded->BuildExpression(Builder, Format);
+            return;
+        }
+    }
+    if (UsesAltName(object, Builder)) {
+        object->AltNameId()->BuildSQL(Builder, Format);
+        return;
+    }
     FromObj->BuildQualifiedNameNamesFull(Builder, Format);
     FromObj->BuildQualifiedNameDBLink(Builder, Format);
 }
 
 void TSQLFromObject::BuildAlias(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
-    inherited::BuildAlias(Builder, Format);
+    if (Alias) {
+        inherited::BuildAlias(Builder, Format);
+        return;
+    }
+    TvxMetadataObject *object = MetadataObject();
+    if (!ExpandsVirtualObject(object, Builder) || !dynamic_cast<TSQLFromSource *>(object->ExpressionAST()))
+        return;
+    // The expanded expression keeps the object's name as its alias.
+    TastTokenIdentifier *name = UsesAltName(object, Builder) ? object->AltNameId() : object->Name();
+    if (!name)
+        return;
+    std::unique_ptr<TSQLAliasObjectAlias> alias(TSQLAliasObjectAlias::Create(SQLContext()));
+    alias->Alias.Set(static_cast<TastTokenIdentifier *>(name->Clone(SQLContext())));
+    Builder->Space(3);
+    alias->BuildSQL(Builder, Format);
 }
 
 bool TSQLFromObject::BuildColumnPrefix(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
     VX_ASSERT(FromObj);
+    TvxMetadataObject *object = MetadataObject();
     if (HasAlias())
         Alias->BuildAliasName(Builder, Format);
+    else if (UsesAltName(object, Builder))
+        object->AltNameId()->BuildSQL(Builder, Format);
     else if (TvxDialectAnswers::GetUseObjectNamesAsDefaultAliases(SQLContext()) && FromObj->Count() > 0)
         TastExtender::BuildChildSQL(FromObj->Items(0), Builder, false, Format);
     else
@@ -383,10 +486,34 @@ bool TSQLFromObject::BuildColumnPrefix(TSQLBuilder *Builder, TSQLBuilderSelectFo
 
 void TSQLFromObject::BuildColumnSuffix(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
-    if (HasAlias())
+    if (HasAlias() || UsesAltName(MetadataObject(), Builder))
         return;
     VX_ASSERT(FromObj);
     FromObj->BuildQualifiedNameDBLink(Builder, Format);
+}
+
+void TSQLFromObject::CalcFieldsList(TastNodesList *ACTEList, TastNodesList *AFromSourcesList, QObject *AConnection)
+{
+    if (fCTEObject) {
+        SetFieldsList(fCTEObject->FieldsList());
+        return;
+    }
+    if (TvxMetadataObject *object = MetadataObject()) {
+        VX_ASSERT_MSG(object->MetadataContainer() != nullptr, QStringLiteral("vxAST: no metadata container"));
+        if (!object->Fields()->Loaded())
+            object->LoadFieldsIfOnline(AConnection);
+        SetFieldsList(object->Fields());
+        AddSourceStatistics(fFieldsList, object, nullptr);
+        return;
+    }
+    // An unbound object: whatever fails leaves it without columns.
+    try {
+        inherited::CalcFieldsList(ACTEList, AFromSourcesList, AConnection);
+        if (FromObj)
+            AddSourceStatistics(fFieldsList, nullptr, FromObj);
+    } catch (...) {
+        fFieldsList->Clear();
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -411,6 +538,15 @@ bool TSQLFromQuery::BuildColumnPrefix(TSQLBuilder *Builder, TSQLBuilderSelectFor
 void TSQLFromQuery::BuildExpression(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
     BuildSQLSubQuery(SubQuery, Builder, Builder->FromSubQueryFormat(), Format);
+}
+
+void TSQLFromQuery::CalcFieldsList(TastNodesList *, TastNodesList *, QObject *)
+{
+    fFieldsList->Clear();
+    if (!SubQuery)
+        return;
+    if (TSQLSubQuerySelectExpression *first = SubQuery->FirstUnionSubQuery())
+        SetFieldsList(first->FieldsList());
 }
 
 // ---------------------------------------------------------------------------
@@ -443,7 +579,59 @@ bool TSQLFromFunction::BuildColumnPrefix(TSQLBuilder *Builder, TSQLBuilderSelect
         Alias->BuildAliasName(Builder, Format);
         return true;
     }
-    return false;
+    TvxMetadataObject *object = MetadataObject();
+    if (!object)
+        return false;
+    if (TvxDialectAnswers::GetUseObjectNamesAsDefaultAliases(SQLContext())) {
+        TastExtender::BuildChildSQL(object->Name(), Builder, false, Format);
+    } else {
+        std::unique_ptr<TSQLQualifiedName> name(
+            object->GetNameAsObject(true, true, true, Builder->ObjectPrefixSkipping()));
+        TastExtender::BuildChildSQL(name.get(), Builder, false, Format);
+    }
+    return true;
+}
+
+void TSQLFromFunction::CalcFieldsList(TastNodesList *, TastNodesList *, QObject *AConnection)
+{
+    TvxMetadataObject *object = MetadataObject();
+    if (object && !object->Fields()->Loaded())
+        object->LoadFieldsIfOnline(AConnection);
+    if (object && object->Fields()->Loaded()) {
+        SetFieldsList(object->Fields());
+    } else {
+        fFieldsList->Clear();
+        TvxBaseSQLContext *context = SQLContext();
+        TvxMetadataContainer *container = TvxDialectAnswers::MetadataContainer(context);
+        if (!container && object)
+            container = object->MetadataContainer();
+        if (!container || !container->WorkOffline()) {
+            QStringList nulls;
+            for (int i = 0; Params && i < Params->Count(); ++i)
+                nulls << QStringLiteral("null");
+            const QString query = vxMetadataBridge::GetQueryToLoadFieldsForProcedure(
+                context->SyntaxProvider(), QString(), GetFunctionNameExpression(context->SQLBuilderExpressionForServer()),
+                nulls.join(QLatin1Char(',')));
+            TvxDialectAnswers::LoadFieldsForQuery(context, AConnection, query, fFieldsList);
+            if (fFieldsList->Count() > 0 && object)
+                object->SetFields(fFieldsList);
+        }
+    }
+    if (object && object->Fields()->Loaded()) {
+        SetFieldsList(object->Fields());
+        AddSourceStatistics(fFieldsList, object, nullptr);
+    } else if (Name) {
+        AddSourceStatistics(fFieldsList, nullptr, Name);
+    }
+}
+
+QString TSQLFromFunction::ParamsExpression()
+{
+    if (!Params)
+        return QString();
+    std::unique_ptr<TSQLBuilderFast> builder(new TSQLBuilderFast());
+    builder->Assign(SQLContext()->SQLBuilderExpression());
+    return Params->SimpleSQL(builder.get());
 }
 
 void TSQLFromFunction::BuildExpression(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
@@ -466,6 +654,11 @@ void TSQLFromFunction::BuildLateral(TSQLBuilder *Builder, TSQLBuilderSelectForma
 void TSQLFromFunction::BuildFunctionNameExpression(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
     VX_ASSERT(Name);
+    TvxMetadataObject *object = MetadataObject();
+    if (UsesAltName(object, Builder)) {
+        object->AltNameId()->BuildSQL(Builder, Format);
+        return;
+    }
     Name->BuildQualifiedNameNamesFull(Builder, Format);
     Name->BuildQualifiedNameDBLink(Builder, Format);
 }
@@ -599,6 +792,11 @@ void TSQLFromGroup::DoConditionalAssign(TastNodeBase *ASource, const TvxConditio
     for (TSQLFromSource *old : fItems)
         AGarbage.Add(old);
     fItems.swap(fresh);
+}
+
+void TSQLFromGroup::CalcFieldsList(TastNodesList *, TastNodesList *, QObject *)
+{
+    fFieldsList->Clear();
 }
 
 void TSQLFromGroup::BuildExpression(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)

@@ -37,6 +37,7 @@ class TSQLWithClauseItem;
 class TastAliasExpressionsList;
 class TvxMetadataObject;
 class TvxMetadataFieldsList;
+class TvxMetadataContainer;
 
 // ---------------------------------------------------------------------------
 // Join kinds
@@ -229,6 +230,10 @@ public:
     // The source without alias and column names.
     virtual void BuildExpression(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) = 0;
     virtual void BuildAlias(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format);
+    // Computes FieldsList, the columns the source exposes (called by the
+    // column binding; ACTEList and AFromSourcesList are what it has gathered).
+    // The base asks the server for the columns of the source's expression.
+    virtual void CalcFieldsList(TastNodesList *ACTEList, TastNodesList *AFromSourcesList, QObject *AConnection);
 
     // The join words, or "," when there is no join kind.
     void BuildJoinOperator(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format);
@@ -268,7 +273,9 @@ public:
     bool BuildColumnPrefix(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
     void BuildColumnSuffix(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
     void BuildExpression(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
+    // Without an alias, an expanded virtual object gets one with its name.
     void BuildAlias(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
+    void CalcFieldsList(TastNodesList *ACTEList, TastNodesList *AFromSourcesList, QObject *AConnection) override;
 
 protected:
     void RegisterASTFields(TastFieldsList *AList) override;
@@ -294,6 +301,8 @@ public:
     // nothing.
     bool BuildColumnPrefix(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
     void BuildExpression(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
+    // The result columns of the sub-query's first SELECT block.
+    void CalcFieldsList(TastNodesList *ACTEList, TastNodesList *AFromSourcesList, QObject *AConnection) override;
 
 protected:
     void RegisterASTFields(TastFieldsList *AList) override;
@@ -314,6 +323,11 @@ public:
 
     bool BuildColumnPrefix(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
     void BuildExpression(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
+    void CalcFieldsList(TastNodesList *ACTEList, TastNodesList *AFromSourcesList, QObject *AConnection) override;
+
+    // The parameters (without brackets) as the context's expression builder
+    // writes them.
+    QString ParamsExpression();
 
     // "Lateral" and a space when Lateral.
     void BuildLateral(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format);
@@ -376,6 +390,8 @@ public:
     void GetMyChildren(TastNodesList &AList) override;
     void BuildSQLDirect(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
     void BuildExpression(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
+    // A group exposes no columns of its own (its sources do).
+    void CalcFieldsList(TastNodesList *ACTEList, TastNodesList *AFromSourcesList, QObject *AConnection) override;
 
 protected:
     void DoConditionalAssign(TastNodeBase *ASource, const TvxConditionalCloneCallback &ACallback,
@@ -447,6 +463,27 @@ struct TvxDialectAnswers
                 return provider->GetObjectNameSeparator();
         return QStringLiteral(".");
     }
+    // The catalog of the context (nil while contexts keep none).
+    template <class C = TvxBaseSQLContext>
+    static TvxMetadataContainer *MetadataContainer(C *AContext)
+    {
+        if constexpr (requires(C *c) {
+                          { c->MetadataContainer() } -> std::convertible_to<TvxMetadataContainer *>;
+                      })
+            return AContext->MetadataContainer();
+        else
+            return nullptr;
+    }
+    // The server's columns of AQuery into AFieldsList through the context
+    // (nothing while contexts cannot load them).
+    template <class C = TvxBaseSQLContext>
+    static void LoadFieldsForQuery(C *AContext, QObject *AConnection, const QString &AQuery,
+                                   TvxMetadataFieldsList *AFieldsList)
+    {
+        if constexpr (requires(C *c) { c->LoadFieldsForQuery(AConnection, AQuery, AFieldsList); })
+            AContext->LoadFieldsForQuery(AConnection, AQuery, AFieldsList);
+    }
+
     // The dialect's wrapper around a stored-procedure call (nothing in the base).
     template <class P = TvxBaseSyntaxProvider>
     static void BeginBuildWrapperForStoredProc(TvxBaseSQLContext *AContext, TSQLBuilder *Builder,

@@ -6,6 +6,9 @@
 #include "core/vxSQLBuilder.h"
 #include "core/vxSQLContext.h"
 
+#include "metadata/vxMetadataContainer.h"
+#include "metadata/vxMetadataObjects.h"
+
 namespace {
 
 bool IsOwnName(TSQLFromSource *ASource, TastNodeBase *AName)
@@ -135,10 +138,16 @@ void TSQLDatabaseObject::BuildQualifiedNameNamesFull(TSQLBuilder *Builder, TSQLB
     if (!context->SyntaxProvider())
         return;
 
-    std::unique_ptr<TSQLQualifiedName> n(TSQLQualifiedName::Create(context));
-    n->AddName(this);
-    if (!IsQualifiedNameEmpty(DBLink))
-        n->DBLink.Set(DBLink->Clone(context));
+    // The catalog's name of the bound object, else the name as written.
+    std::unique_ptr<TSQLQualifiedName> n;
+    if (TvxMetadataObject *object = Datasource ? Datasource->MetadataObject() : nullptr)
+        n.reset(object->GetNameAsObject(true, true, true, Builder->ObjectPrefixSkipping()));
+    if (!n) {
+        n.reset(TSQLQualifiedName::Create(context));
+        n->AddName(this);
+        if (!IsQualifiedNameEmpty(DBLink))
+            n->DBLink.Set(DBLink->Clone(context));
+    }
     if (n->Count() == 0)
         return;
 
@@ -178,14 +187,32 @@ void TSQLDatabaseObject::BuildQualifiedNameNamesFull(TSQLBuilder *Builder, TSQLB
     objectName->BuildSQL(Builder, Format);
 }
 
-bool TSQLDatabaseObject::IsDefaultDatabase(TSQLBuilder *, TSQLQualifiedName *)
+TvxMetadataContainer *TSQLDatabaseObject::Catalog(TSQLBuilder *Builder)
 {
-    return false;
+    if (TvxMetadataContainer *container = TvxDialectAnswers::MetadataContainer(SQLContext()))
+        return container;
+    if (TvxMetadataContainer *container = Builder->MetadataContainer())
+        return container;
+    if (TvxMetadataObject *object = Datasource ? Datasource->MetadataObject() : nullptr)
+        return object->MetadataContainer();
+    return nullptr;
 }
 
-bool TSQLDatabaseObject::IsDefaultSchema(TSQLBuilder *, TastToken *)
+bool TSQLDatabaseObject::IsDefaultDatabase(TSQLBuilder *Builder, TSQLQualifiedName *ADatabase)
 {
-    return false;
+    TvxMetadataContainer *container = Catalog(Builder);
+    return container && !IsQualifiedNameEmpty(container->DefaultDatabaseName())
+           && SQLContext()->IsQualifiedNamesEqual(container->DefaultDatabaseName(), ADatabase);
+}
+
+bool TSQLDatabaseObject::IsDefaultSchema(TSQLBuilder *Builder, TastToken *ASchema)
+{
+    TvxMetadataContainer *container = Catalog(Builder);
+    if (!container || !container->DefaultSchemaNames())
+        return false;
+    if (auto *identifier = dynamic_cast<TastTokenIdentifier *>(ASchema))
+        return container->DefaultSchemaNames()->ContainsSameId(identifier);
+    return container->DefaultSchemaNames()->ContainsSameIdStr(ASchema->Token());
 }
 
 // ---------------------------------------------------------------------------
@@ -201,7 +228,17 @@ TSQLObjectColumn::~TSQLObjectColumn()
 
 void TSQLObjectColumn::SetMetadataField(TvxMetadataField *AValue)
 {
-    fMetadataField = AValue;
+    if (AValue == fMetadataField)
+        return;
+    if (!AValue) {
+        delete fMetadataField;
+        fMetadataField = nullptr;
+        return;
+    }
+    // The column keeps a copy of its own: it never points into the catalog.
+    if (!fMetadataField)
+        fMetadataField = new TvxMetadataField(nullptr, SQLContext());
+    fMetadataField->Assign(AValue);
 }
 
 void TSQLObjectColumn::DoConditionalAssign(TastNodeBase *ASource, const TvxConditionalCloneCallback &ACallback,
@@ -263,6 +300,11 @@ void TSQLObjectColumn::BuildSQLDirect(TSQLBuilder *Builder, TSQLBuilderSelectFor
 
 void TSQLObjectColumn::BuildQualifiedNameNames(TSQLBuilder *ABuilder, TSQLBuilderSelectFormat *AFormat)
 {
+    if (Datasource && Count() > 0 && fMetadataField && ABuilder->UseAltNames()
+        && !fMetadataField->AltName().isEmpty()) {
+        fMetadataField->AltNameId()->BuildSQL(ABuilder, AFormat);
+        return;
+    }
     inherited::BuildQualifiedNameNames(ABuilder, AFormat);
 }
 

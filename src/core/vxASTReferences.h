@@ -21,6 +21,7 @@
 
 class TSQLFromSource;
 class TvxMetadataField;
+class TvxMetadataContainer;
 
 // ---------------------------------------------------------------------------
 // TSQLDatabaseObject
@@ -56,6 +57,9 @@ protected:
     // consults, so that prefix skipping may leave it out.
     bool IsDefaultDatabase(TSQLBuilder *Builder, TSQLQualifiedName *ADatabase);
     bool IsDefaultSchema(TSQLBuilder *Builder, TastToken *ASchema);
+    // The catalog to consult: the context's, else the builder's, else the
+    // bound object's.
+    TvxMetadataContainer *Catalog(TSQLBuilder *Builder);
 
     void DoConditionalAssign(TastNodeBase *ASource, const TvxConditionalCloneCallback &ACallback,
                              const TvxConditionalCloneMappingCallback &AMappingCallback,

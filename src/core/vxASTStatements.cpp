@@ -5,6 +5,8 @@
 #include "core/vxSQLBuilder.h"
 #include "core/vxSQLContext.h"
 
+#include "metadata/vxMetadataObjects.h"
+
 namespace {
 
 // Ends an indent when the scope closes, also when writing raises.
@@ -100,11 +102,15 @@ QString TSQLSubQueryExpression::GetSimpleUnionOperator(TSQLBuilder *ASQLBuilder)
 
 VX_AST_DEFINE_CLASS(TSQLSubQuerySelectExpression)
 
-TSQLSubQuerySelectExpression::~TSQLSubQuerySelectExpression() = default;
+TSQLSubQuerySelectExpression::~TSQLSubQuerySelectExpression()
+{
+    delete fFieldsList;
+}
 
 void TSQLSubQuerySelectExpression::AfterConstruction()
 {
     inherited::AfterConstruction();
+    fFieldsList = new TvxMetadataFieldsList(nullptr, SQLContext());
 }
 
 void TSQLSubQuerySelectExpression::RegisterASTFields(TastFieldsList *AList)
