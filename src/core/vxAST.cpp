@@ -1,8 +1,11 @@
 #include "core/vxAST.h"
 
+#include "core/vxASTStatements.h"
 #include "core/vxBaseSyntaxProvider.h"
 #include "core/vxSQLBuilder.h"
 #include "core/vxSQLContext.h"
+
+#include "metadata/vxMetadataStats.h"
 
 #include <cstring>
 
@@ -132,6 +135,54 @@ void TastNodeBase::AfterConstruction()
 
 void TastNodeBase::BeforeDestruction()
 {
+    delete fUsedDatabaseObjectColumns;
+    fUsedDatabaseObjectColumns = nullptr;
+    delete fUsedDatabaseObjects;
+    fUsedDatabaseObjects = nullptr;
+}
+
+void TastNodeBase::PrepareStatistics()
+{
+    if (fUsedDatabaseObjects)
+        fUsedDatabaseObjects->Clear();
+    else
+        fUsedDatabaseObjects = new TvxStatsObjects(fSQLContext);
+    if (fUsedDatabaseObjectColumns)
+        fUsedDatabaseObjectColumns->Clear();
+    else
+        fUsedDatabaseObjectColumns = new TvxStatsColumns(fSQLContext);
+}
+
+int TastNodeBase::CalcStatistics()
+{
+    VX_ASSERT(fUsedDatabaseObjects != nullptr && fUsedDatabaseObjectColumns != nullptr);
+    int result = 0;
+    TastNodesList children;
+    GetMyChildren(children);
+    for (TastNodeBase *child : children) {
+        result += fUsedDatabaseObjects->AddObjects(child->fUsedDatabaseObjects);
+        result += fUsedDatabaseObjectColumns->AddColumns(child->fUsedDatabaseObjectColumns);
+    }
+    return result;
+}
+
+int TastNodeBase::CalcStatisticsRecursive()
+{
+    int result = 0;
+    TastNodesList children;
+    GetMyChildren(children);
+    for (TastNodeBase *child : children)
+        result += child->CalcStatisticsRecursive();
+    return result + CalcStatistics();
+}
+
+void TastNodeBase::PrepareCalcStatisticsRecursive()
+{
+    PrepareStatistics();
+    TastNodesList children;
+    GetMyChildren(children);
+    for (TastNodeBase *child : children)
+        child->PrepareCalcStatisticsRecursive();
 }
 
 void TastNodeBase::FreeField(int i)
@@ -166,6 +217,25 @@ void TastNodeBase::DoConditionalAssign(TastNodeBase *ASource, const TvxCondition
                                        TastGarbage &AGarbage)
 {
     Data = ASource->Data;
+
+    if (ASource->fUsedDatabaseObjects || ASource->fUsedDatabaseObjectColumns) {
+        // Copied first, so reading a source that lives in this subtree is safe.
+        std::unique_ptr<TvxStatsObjects> objects;
+        std::unique_ptr<TvxStatsColumns> columns;
+        if (ASource->fUsedDatabaseObjectColumns) {
+            columns = std::make_unique<TvxStatsColumns>(fSQLContext);
+            columns->Assign(*ASource->fUsedDatabaseObjectColumns);
+        }
+        if (ASource->fUsedDatabaseObjects) {
+            objects = std::make_unique<TvxStatsObjects>(fSQLContext);
+            objects->Assign(*ASource->fUsedDatabaseObjects);
+        }
+        PrepareStatistics();
+        if (columns)
+            fUsedDatabaseObjectColumns->Assign(*columns);
+        if (objects)
+            fUsedDatabaseObjects->Assign(*objects);
+    }
 
     TastFieldsList *own = fASTFieldsList.get();
     TastFieldsList *src = ASource->fASTFieldsList.get();
@@ -545,8 +615,8 @@ void TastNode::BuildSQLSubQuery(TastNode *ASubQuery, TSQLBuilder *Builder, TSQLB
     const int pos = Builder->SavePosition();
     if (dynamicIndents)
         Builder->AddIndent(0, pos);
-    // The LATERAL prefix of a sub-select statement is written by that class
-    // itself (its BuildLateral) once it exists in this layer.
+    if (auto *subSelect = dynamic_cast<TSQLSubSelectStatement *>(ASubQuery))
+        subSelect->BuildLateral(Builder, Format);
     Builder->WriteSymbol(QStringLiteral("("));
     if (dynamicIndents)
         Builder->AddIndent(1.0, -1);

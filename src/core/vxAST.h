@@ -58,6 +58,8 @@ class TvxBaseSQLContext;
 class TSQLBuilder;
 class TSQLBuilderSelectFormat;
 class TvxWideStringDictionary;
+class TvxStatsObjects;
+class TvxStatsColumns;
 class TastNodeBase;
 class TastExtender;
 class TastNode;
@@ -262,9 +264,9 @@ public: \
 \
 protected: \
     using AParent::AParent; \
-    friend class TastNodeFactory; \
+    friend class ::TastNodeFactory; \
     template <class> \
-    friend class TastNodeFinal; \
+    friend class ::TastNodeFinal; \
 \
 private:
 
@@ -306,6 +308,11 @@ public:
     // Untyped reference for the caller's use; not owned, copied by assignment.
     void *Data = nullptr;
 
+    // The database objects and columns the subtree uses (nil until the
+    // statistics pass or a copy from a node that had them); owned.
+    TvxStatsObjects *UsedDatabaseObjects() const { return fUsedDatabaseObjects; }
+    TvxStatsColumns *UsedDatabaseObjectColumns() const { return fUsedDatabaseObjectColumns; }
+
     // The child-field table (nil once destruction has freed it).
     TastFieldsList *ASTFieldsList() const { return fASTFieldsList.get(); }
     // True until destruction has freed the child-field table.
@@ -330,6 +337,15 @@ public:
     virtual TastNodeBase *ConditionalClone(TvxBaseSQLContext *ASQLContext,
                                            const TvxConditionalCloneCallback &ACallback,
                                            const TvxConditionalCloneMappingCallback &AMappingCallback);
+
+    // Merges the statistics lists of every child into the node's own (both
+    // must exist, see PrepareCalcStatisticsRecursive); returns the number of
+    // entries added.
+    virtual int CalcStatistics();
+    // Children first, then the node itself; the sum of the entries added.
+    virtual int CalcStatisticsRecursive();
+    // Creates (or clears) the statistics lists of every node of the subtree.
+    void PrepareCalcStatisticsRecursive();
 
     // Per-node hooks; the base does nothing.
     virtual void SimplifyTree();
@@ -393,6 +409,8 @@ protected:
 
     // Frees the child in slot i and empties the slot.
     void FreeField(int i);
+    // Creates the statistics lists when missing, else clears them.
+    void PrepareStatistics();
 
 private:
     friend class TastNodeFactory;
@@ -401,6 +419,8 @@ private:
 
     std::unique_ptr<TastFieldsList> fASTFieldsList;
     TvxBaseSQLContext *fSQLContext;
+    TvxStatsObjects *fUsedDatabaseObjects = nullptr;
+    TvxStatsColumns *fUsedDatabaseObjectColumns = nullptr;
 };
 
 // ---------------------------------------------------------------------------

@@ -4,6 +4,8 @@
 
 #include <QThread>
 
+#include "metadata/vxMetadataStats.h"
+
 #include <atomic>
 #include <thread>
 #include <vector>
@@ -602,4 +604,67 @@ TEST_F(AstTest, SubQueriesAreMovedIntoProxiesInSlotsAndListItems)
     tree->GetMyChildrenRecursive(deep, true);
     EXPECT_EQ(shallow.size(), 1);
     EXPECT_EQ(deep.size(), 2);
+}
+
+namespace {
+
+// A leaf that uses one database object.
+class TTestUses : public TastNode
+{
+    VX_AST_CLASS(TTestUses, TastNode)
+
+public:
+    QString ObjectName;
+
+    int CalcStatistics() override
+    {
+        int result = inherited::CalcStatistics();
+        std::unique_ptr<TSQLQualifiedName> name(TSQLQualifiedName::Create(SQLContext()));
+        name->AddName(ObjectName, false);
+        result += UsedDatabaseObjects()->AddObjectIfNotExists(nullptr, name.get(), nullptr);
+        return result;
+    }
+
+protected:
+    void Init(const QString &AName) { ObjectName = AName; }
+};
+VX_AST_DEFINE_CLASS(TTestUses)
+
+QStringList UsedNames(TastNodeBase *ANode)
+{
+    QStringList result;
+    for (int i = 0; i < ANode->UsedDatabaseObjects()->Count(); ++i)
+        result << ANode->UsedDatabaseObjects()->Items(i)->Name()->QualifiedName();
+    return result;
+}
+
+} // namespace
+
+TEST_F(AstTest, StatisticsAreMergedFromTheChildrenUpAndCopiedWithTheNode)
+{
+    UseProvider();
+    std::unique_ptr<TTestA> root(TTestA::Create(Context.get()));
+    root->Left.Set(TTestUses::Create(Context.get(), QStringLiteral("t1")));
+    auto *nested = TTestA::Create(Context.get());
+    nested->Left.Set(TTestUses::Create(Context.get(), QStringLiteral("t2")));
+    nested->Right.Set(TTestUses::Create(Context.get(), QStringLiteral("T1")));
+    root->Right.Set(nested);
+    EXPECT_EQ(root->UsedDatabaseObjects(), nullptr);
+
+    root->PrepareCalcStatisticsRecursive();
+    std::unique_ptr<TastNode> unprepared(TastNode::Create(Context.get()));
+    EXPECT_THROW(unprepared->CalcStatistics(), EAssertionFailed);
+    const int added = root->CalcStatisticsRecursive();
+    EXPECT_EQ(UsedNames(root.get()), (QStringList{"t1", "t2"}));
+    EXPECT_EQ(UsedNames(nested), (QStringList{"t2", "T1"}));
+    EXPECT_EQ(added, 3 + 2 + 2);  // leaves 3, nested 2, root 2
+
+    std::unique_ptr<TTestA> copy(root->Clone(Context.get()));
+    ASSERT_NE(copy->UsedDatabaseObjects(), nullptr);
+    EXPECT_EQ(UsedNames(copy.get()), (QStringList{"t1", "t2"}));
+    EXPECT_EQ(copy->UsedDatabaseObjectColumns()->Count(), 0);
+
+    // Preparing again empties the lists.
+    root->PrepareCalcStatisticsRecursive();
+    EXPECT_EQ(root->UsedDatabaseObjects()->Count(), 0);
 }
