@@ -1,0 +1,170 @@
+// FROM sources and references bound to catalog objects: prefix skipping by
+// the catalog's defaults, alternate names, virtual objects, column lists.
+
+#include "statements_fixture.h"
+
+#include "metadata/vxMetadataContainer.h"
+#include "metadata/vxMetadataObjects.h"
+#include "metadata/vxMetadataStats.h"
+
+namespace {
+
+class CatalogBindingTest : public StatementsTest
+{
+protected:
+    void SetUp() override
+    {
+        StatementsTest::SetUp();
+        Catalog = std::make_unique<TvxMetadataContainer>(nullptr, Ctx());
+        Catalog->SetDefaultDatabaseNameStr(QStringLiteral("db"));
+        Catalog->SetDefaultSchemaNamesStr(QStringLiteral("dbo"));
+        Fast->SetMetadataContainer(Catalog.get());
+    }
+    void TearDown() override
+    {
+        Fast->SetMetadataContainer(nullptr);
+        Catalog.reset();
+        StatementsTest::TearDown();
+    }
+
+    TvxMetadataObject *AddTable(const char *AFullName, std::initializer_list<const char *> AFields)
+    {
+        TvxMetadataObject *object =
+            Catalog->AddObject(QString::fromLatin1(AFullName), &TvxMetadataTable::StaticClass(), false);
+        for (const char *field : AFields)
+            object->Fields()->AddField(QString::fromLatin1(field));
+        object->Fields()->SetLoaded(true);
+        return object;
+    }
+
+    std::unique_ptr<TvxMetadataContainer> Catalog;
+};
+
+} // namespace
+
+TEST_F(CatalogBindingTest, ObjectPrefixSkipping)
+{
+    struct Case
+    {
+        std::initializer_list<const char *> Name;
+        TvxObjectPrefixSkipping Skipping;
+        const char *Expected;
+    };
+    const Case cases[] = {
+        {{"db", "dbo", "T"}, opsSkipNone, "db.dbo.T"},
+        {{"db", "dbo", "T"}, opsSkipDatabase, "dbo.T"},
+        {{"db", "dbo", "T"}, opsSkipAll, "T"},
+        {{"db", "sales", "T"}, opsSkipAll, "sales.T"},
+        // A database other than the default is never skipped, nor the schema after it.
+        {{"other", "dbo", "T"}, opsSkipAll, "other.dbo.T"},
+        {{"other", "dbo", "T"}, opsSkipDatabase, "other.dbo.T"},
+        {{"dbo", "T"}, opsSkipAll, "T"},
+        {{"dbo", "T"}, opsSkipNone, "dbo.T"},
+        {{"T"}, opsSkipAll, "T"},
+    };
+    for (const Case &c : cases) {
+        Fast->SetObjectPrefixSkipping(c.Skipping);
+        std::unique_ptr<TSQLFromObject> source(Table(c.Name));
+        EXPECT_EQ(Sql(source.get()), QString::fromLatin1(c.Expected)) << c.Expected << int(c.Skipping);
+    }
+}
+
+TEST_F(CatalogBindingTest, BoundObjectsAreNamedByTheCatalog)
+{
+    TvxMetadataObject *orders = AddTable("db.dbo.Orders", {"ID", "CustomerID"});
+    std::unique_ptr<TSQLFromObject> source(Table({"Orders"}));
+    source->FromObj->Datasource = source.get();
+    source->SetMetadataObject(orders);
+    std::unique_ptr<TSQLObjectColumn> column(TSQLObjectColumn::Create(Ctx()));
+    column->AddName(QStringLiteral("ID"), false);
+    column->Datasource = source.get();
+
+    // The catalog's full name, skipped as asked.
+    Fast->SetObjectPrefixSkipping(opsSkipNone);
+    EXPECT_EQ(Sql(source.get()), QStringLiteral("db.dbo.Orders"));
+    EXPECT_EQ(Sql(column.get()), QStringLiteral("db.dbo.Orders.ID"));
+    Fast->SetObjectPrefixSkipping(opsSkipDatabase);
+    EXPECT_EQ(Sql(column.get()), QStringLiteral("dbo.Orders.ID"));
+
+    // The alternate name stands for the object when asked for.
+    orders->SetAltName(QStringLiteral("Bestellungen"));
+    EXPECT_EQ(Sql(source.get()), QStringLiteral("Bestellungen"));
+    EXPECT_EQ(Sql(column.get()), QStringLiteral("Bestellungen.ID"));
+    Fast->SetUseAltNames(false);
+    EXPECT_EQ(Sql(source.get()), QStringLiteral("dbo.Orders"));
+
+    // A field's alternate name stands for the column.
+    Fast->SetUseAltNames(true);
+    TvxMetadataField *field = orders->Fields()->Items(0);
+    field->SetAltName(QStringLiteral("Nummer"));
+    column->SetMetadataField(field);
+    EXPECT_NE(column->MetadataField(), field); // a copy of its own
+    EXPECT_EQ(Sql(column.get()), QStringLiteral("Bestellungen.Nummer"));
+    column->SetMetadataField(nullptr);
+    EXPECT_EQ(column->MetadataField(), nullptr);
+
+    // Once the catalog drops the object the source no longer hands it out.
+    Catalog->Remove(orders);
+    EXPECT_EQ(source->MetadataObject(), nullptr);
+    EXPECT_EQ(Sql(source.get()), QStringLiteral("Orders")); // the name as written
+}
+
+TEST_F(CatalogBindingTest, CopiesKeepTheCatalogObjectOnlyInTheSameContext)
+{
+    TvxMetadataObject *orders = AddTable("db.dbo.Orders", {"ID"});
+    std::unique_ptr<TSQLFromObject> source(Table({"Orders"}));
+    source->SetMetadataObject(orders);
+    source->FieldsList()->AddField(QStringLiteral("ID"));
+
+    std::unique_ptr<TSQLFromObject> same(source->Clone(Ctx()));
+    EXPECT_EQ(same->MetadataObject(), orders);
+    EXPECT_EQ(same->FieldsList()->Count(), 1);
+    EXPECT_NE(same->FieldsList(), source->FieldsList());
+
+    TvxBaseSQLContext other;
+    std::unique_ptr<TSQLFromObject> foreign(source->Clone(&other));
+    EXPECT_EQ(foreign->MetadataObject(), nullptr);
+    EXPECT_EQ(foreign->FieldsList()->Count(), 0);
+}
+
+TEST_F(CatalogBindingTest, ColumnListsOfSources)
+{
+    TvxMetadataObject *orders = AddTable("db.dbo.Orders", {"ID", "Total"});
+    std::unique_ptr<TSQLFromObject> source(Table({"Orders"}));
+    source->SetMetadataObject(orders);
+    source->CalcFieldsList(nullptr, nullptr, nullptr);
+    ASSERT_EQ(source->FieldsList()->Count(), 2);
+    TvxMetadataField *total = source->FieldsList()->Items(1);
+    EXPECT_EQ(total->NameStr(), QStringLiteral("Total"));
+    // Each column knows the object and the catalog field it comes from.
+    ASSERT_NE(total->UsedDatabaseObjectColumns(), nullptr);
+    ASSERT_EQ(total->UsedDatabaseObjectColumns()->Count(), 1);
+    EXPECT_EQ(total->UsedDatabaseObjectColumns()->Items(0)->MetadataField(), orders->Fields()->Items(1));
+    EXPECT_EQ(total->UsedDatabaseObjects()->Items(0)->MetadataObject(), orders);
+
+    // A derived table exposes the columns of its first SELECT block; a CTE
+    // reference those of the common table expression; a group none.
+    std::unique_ptr<TSQLFromQuery> derived(TSQLFromQuery::Create(Ctx()));
+    derived->SubQuery.Set(Statement<TSQLSubSelectStatement>({Block({"a"})}));
+    derived->SubQuery->FirstUnionSubQuery()->FieldsList()->AddField(QStringLiteral("a"));
+    derived->CalcFieldsList(nullptr, nullptr, nullptr);
+    EXPECT_EQ(derived->FieldsList()->Count(), 1);
+
+    std::unique_ptr<TSQLWithClauseItem> cte(TSQLWithClauseItem::Create(Ctx()));
+    cte->FieldsList()->AddField(QStringLiteral("x"));
+    cte->FieldsList()->AddField(QStringLiteral("y"));
+    std::unique_ptr<TSQLFromObject> cteSource(Table({"c"}));
+    cteSource->SetCTEObject(cte.get());
+    cteSource->CalcFieldsList(nullptr, nullptr, nullptr);
+    EXPECT_EQ(cteSource->FieldsList()->Count(), 2);
+
+    std::unique_ptr<TSQLFromClause> group(TSQLFromClause::Create(Ctx()));
+    group->FieldsList()->AddField(QStringLiteral("z"));
+    group->CalcFieldsList(nullptr, nullptr, nullptr);
+    EXPECT_EQ(group->FieldsList()->Count(), 0);
+
+    // An unbound object that cannot be asked about keeps no columns.
+    std::unique_ptr<TSQLFromObject> unbound(Table({"Unknown"}));
+    unbound->CalcFieldsList(nullptr, nullptr, nullptr);
+    EXPECT_EQ(unbound->FieldsList()->Count(), 0);
+}
