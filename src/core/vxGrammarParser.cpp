@@ -117,22 +117,57 @@ void TvxGrammarParser::RuleWayCalc(const QString &ARule, TvxWayPointsList &ways)
     RuleWayCalc(fGrammar.RuleIndex(ARule), ways);
 }
 
+namespace {
+// Memo stores above this many decisions are not kept for re-use.
+constexpr size_t kMemoKeepLimit = size_t(1) << 22;
+} // namespace
+
+std::vector<std::unique_ptr<TvxGrammarParser::TMemoStore>> &TvxGrammarParser::MemoPool()
+{
+    thread_local std::vector<std::unique_ptr<TMemoStore>> pool;
+    return pool;
+}
+
+TvxGrammarParser::TMemoStore *TvxGrammarParser::AcquireMemo()
+{
+    auto &pool = MemoPool();
+    if (pool.empty())
+        return new TMemoStore();
+    TMemoStore *store = pool.back().release();
+    pool.pop_back();
+    return store;
+}
+
+void TvxGrammarParser::ReleaseMemo(TMemoStore *AStore)
+{
+    if (AStore->Data.capacity() > kMemoKeepLimit || MemoPool().size() >= 4) {
+        delete AStore;
+        return;
+    }
+    std::fill(AStore->Heads.begin(), AStore->Heads.end(), -1);
+    AStore->Entries.clear();
+    AStore->Results.clear();
+    AStore->Data.clear();
+    MemoPool().emplace_back(AStore);
+}
+
 void TvxGrammarParser::ResetMemo()
 {
-    // Capacity is kept for the next parse of this parser.
-    std::fill(fMemoHeads.begin(), fMemoHeads.end(), -1);
-    fMemoEntries.clear();
-    fMemoResults.clear();
-    fMemoData.clear();
+    if (!fMemo)
+        return;
+    ReleaseMemo(fMemo);
+    fMemo = nullptr;
 }
 
 int TvxGrammarParser::FindMemo(int ARule, int AStart) const
 {
-    const size_t slot = static_cast<size_t>(AStart + 1);
-    if (slot >= fMemoHeads.size())
+    if (!fMemo)
         return -1;
-    for (int e = fMemoHeads[slot]; e >= 0; e = fMemoEntries[e].Next)
-        if (fMemoEntries[e].Rule == ARule)
+    const size_t slot = static_cast<size_t>(AStart + 1);
+    if (slot >= fMemo->Heads.size())
+        return -1;
+    for (int e = fMemo->Heads[slot]; e >= 0; e = fMemo->Entries[e].Next)
+        if (fMemo->Entries[e].Rule == ARule)
             return e;
     return -1;
 }
@@ -307,25 +342,25 @@ void TvxGrammarParser::RunRuleBody(int ARule, TvxWayPointsList &L)
 
 int TvxGrammarParser::StoreMemo(int ARule, int AStart, PvxWayPoint ARoot, const TvxWayPointsList &AResults)
 {
+    if (!fMemo)
+        fMemo = AcquireMemo();
     const size_t slot = static_cast<size_t>(AStart + 1);
-    if (slot >= fMemoHeads.size())
-        fMemoHeads.resize(std::max(slot + 1, fMemoHeads.size() * 2), -1);
-    const int entry = static_cast<int>(fMemoEntries.size());
-    fMemoEntries.push_back(TMemoEntry{ARule, static_cast<int>(fMemoResults.size()), AResults.Count(), fMemoHeads[slot]});
-    fMemoHeads[slot] = entry;
-    if (fMemoData.capacity() == 0)
-        fMemoData.reserve(static_cast<size_t>(Scanner->ReadCount()) * 16 + 1024);
+    if (slot >= fMemo->Heads.size())
+        fMemo->Heads.resize(std::max(slot + 1, fMemo->Heads.size() * 2), -1);
+    const int entry = static_cast<int>(fMemo->Entries.size());
+    fMemo->Entries.push_back(TMemoEntry{ARule, static_cast<int>(fMemo->Results.size()), AResults.Count(), fMemo->Heads[slot]});
+    fMemo->Heads[slot] = entry;
     for (int i = 0; i < AResults.Count(); ++i) {
-        const size_t offset = fMemoData.size();
+        const size_t offset = fMemo->Data.size();
         for (PvxWayPoint p = AResults[i]; p != ARoot; p = p->Parent) {
             VX_ASSERT(p);
-            fMemoData.push_back(p->Data);
+            fMemo->Data.push_back(p->Data);
         }
-        std::reverse(fMemoData.begin() + offset, fMemoData.end());
-        fMemoResults.push_back(TMemoResult{AResults[i]->TokenNum, static_cast<int>(offset),
-                                           static_cast<int>(fMemoData.size() - offset)});
+        std::reverse(fMemo->Data.begin() + offset, fMemo->Data.end());
+        fMemo->Results.push_back(TMemoResult{AResults[i]->TokenNum, static_cast<int>(offset),
+                                           static_cast<int>(fMemo->Data.size() - offset)});
     }
-    if (fWayPointLimit > 0 && static_cast<int64_t>(fMemoData.size()) > fWayPointLimit * 4)
+    if (fWayPointLimit > 0 && static_cast<int64_t>(fMemo->Data.size()) > fWayPointLimit * 4)
         RaiseTooComplex();
     return entry;
 }
@@ -340,7 +375,7 @@ void TvxGrammarParser::Graft(const TMemoResult &r, PvxWayPoint AWay, TvxWayPoint
     }
     PvxWayPoint p = AWay;
     for (int i = 0; i < r.Length; ++i)
-        p = NewWay(p, fMemoData[r.Offset + i]);
+        p = NewWay(p, fMemo->Data[r.Offset + i]);
     p->TokenNum = r.End;
     AOut.Add(p);
 }
@@ -408,9 +443,9 @@ void TvxGrammarParser::RunRule(int ARule, TvxWayPointsList &L)
         if (entry >= 0) {
             TvxPooledWayList out;
             RetainWayPoint(w); // L's hold goes when L is replaced
-            const TMemoEntry e = fMemoEntries[entry];
+            const TMemoEntry e = fMemo->Entries[entry];
             for (int i = 0; i < e.Count; ++i)
-                Graft(fMemoResults[e.First + i], w, *out);
+                Graft(fMemo->Results[e.First + i], w, *out);
             L.MoveFrom(*out);
             ReleaseWayPoint(w);
             return;
@@ -474,7 +509,7 @@ void TvxGrammarParser::RunRule(int ARule, TvxWayPointsList &L)
         std::vector<TRef> refs;
         int nonEmpty = 0;
         for (int si = 0; si < static_cast<int>(sources.size()); ++si) {
-            const int count = fMemoEntries[sources[si].Entry].Count;
+            const int count = fMemo->Entries[sources[si].Entry].Count;
             if (count)
                 ++nonEmpty;
             for (int r = 0; r < count; ++r)
@@ -482,8 +517,8 @@ void TvxGrammarParser::RunRule(int ARule, TvxWayPointsList &L)
         }
         if (nonEmpty > 1) {
             for (TRef &ref : refs) {
-                const TMemoResult &mr = fMemoResults[fMemoEntries[sources[ref.Source].Entry].First + ref.Result];
-                const int *cursor = fMemoData.data() + mr.Offset;
+                const TMemoResult &mr = fMemo->Results[fMemo->Entries[sources[ref.Source].Entry].First + ref.Result];
+                const int *cursor = fMemo->Data.data() + mr.Offset;
                 SortKey(fGrammar.Rule(ARule).Body, cursor, ref.Key);
             }
             std::stable_sort(refs.begin(), refs.end(),
@@ -494,7 +529,7 @@ void TvxGrammarParser::RunRule(int ARule, TvxWayPointsList &L)
             if (s.Fresh)
                 L.Add(s.Fresh->Items(ref.Result));
             else
-                Graft(fMemoResults[fMemoEntries[s.Entry].First + ref.Result], s.Way, L);
+                Graft(fMemo->Results[fMemo->Entries[s.Entry].First + ref.Result], s.Way, L);
         }
     } catch (...) {
         giveBack();

@@ -222,9 +222,18 @@ private:
     int fDepth = 0;
     std::vector<uint32_t> fSeen;
     uint32_t fStamp = 0;
-    std::vector<int> fMemoHeads; // per start token + 1: first entry or -1
-    std::vector<TMemoEntry> fMemoEntries;
-    std::vector<TMemoResult> fMemoResults;
-    std::vector<int> fMemoData;
+    // The memo's storage; taken from a per-thread pool on first use and given
+    // back by ResetMemo, so its memory is re-used by the next parse.
+    struct TMemoStore
+    {
+        std::vector<int> Heads; // per start token + 1: first entry or -1
+        std::vector<TMemoEntry> Entries;
+        std::vector<TMemoResult> Results;
+        std::vector<int> Data;
+    };
+    static std::vector<std::unique_ptr<TMemoStore>> &MemoPool();
+    static TMemoStore *AcquireMemo();
+    static void ReleaseMemo(TMemoStore *AStore);
+    TMemoStore *fMemo = nullptr;
     QString fWinningWay;
 };
