@@ -1,0 +1,219 @@
+// Universal dialect: scanner tokens per second and first-pass statements per
+// second over the TPC-DS queries. Before the benchmarks run, the program
+// prints how many statements the first pass accepts and, for each one it
+// rejects, the token where it stops with that token's line.
+#include "dialects/universal/UNIVERSALPars.h"
+#include "dialects/universal/UNIVERSALScan.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QFile>
+#include <QString>
+#include <QStringList>
+
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+struct TStatement
+{
+    QString Text;
+    QString Label; // "TPC-DS n" with the statement's number within the query
+};
+
+// Splits the fixture into statements: lines starting with "#" are left out,
+// statements end at semicolons outside strings, quoted names and comments.
+std::vector<TStatement> LoadStatements()
+{
+    std::vector<TStatement> result;
+    QFile f(QStringLiteral(VXQB_CORPUS_DIR "/tpc-ds-fixture.sql"));
+    if (!f.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "cannot read %s\n", VXQB_CORPUS_DIR "/tpc-ds-fixture.sql");
+        return result;
+    }
+    QStringList lines = QString::fromUtf8(f.readAll()).split(u'\n');
+    QString text;
+    for (const QString &l : lines)
+        if (!l.startsWith(u'#'))
+            text += l + u'\n';
+
+    QString label = QStringLiteral("?");
+    int part = 0;
+    QString current;
+    auto flush = [&]() {
+        // A piece with nothing but comments and white space is no statement.
+        UNIVERSALScanner s;
+        s.Init(current);
+        bool significant = false;
+        for (int i = 0; !s.Token(i)->IsEof(); ++i) {
+            const TvxToken *t = s.Token(i);
+            if (t->kind() > vxTokenSpace && !t->isComment()) {
+                significant = true;
+                break;
+            }
+            if (t->isComment() && t->val().startsWith(QLatin1String("-- TPC-DS "))) {
+                label = t->val().mid(3).trimmed();
+                part = 0;
+            }
+        }
+        if (significant)
+            result.push_back(TStatement{current, QStringLiteral("%1 #%2").arg(label).arg(++part)});
+        current.clear();
+    };
+    const int n = static_cast<int>(text.size());
+    for (int i = 0; i < n; ++i) {
+        const QChar c = text[i];
+        if (c == u'\'' || c == u'"' || c == u'`' || c == u'[') {
+            const QChar close = c == u'[' ? QChar(u']') : c;
+            const int end = static_cast<int>(text.indexOf(close, i + 1));
+            const int stop = end < 0 ? n : end + 1;
+            current += text.mid(i, stop - i);
+            i = stop - 1;
+            continue;
+        }
+        if (c == u'-' && i + 1 < n && text[i + 1] == u'-') {
+            int end = static_cast<int>(text.indexOf(u'\n', i));
+            if (end < 0)
+                end = n;
+            current += text.mid(i, end - i);
+            i = end - 1;
+            continue;
+        }
+        if (c == u'/' && i + 1 < n && text[i + 1] == u'*') {
+            const int end = static_cast<int>(text.indexOf(QLatin1String("*/"), i + 2));
+            const int stop = end < 0 ? n : end + 2;
+            current += text.mid(i, stop - i);
+            i = stop - 1;
+            continue;
+        }
+        if (c == u';') {
+            current += c;
+            flush();
+            continue;
+        }
+        current += c;
+    }
+    flush();
+    return result;
+}
+
+const std::vector<TStatement> &Statements()
+{
+    static const std::vector<TStatement> statements = LoadStatements();
+    return statements;
+}
+
+// First pass of the SELECT entry; answers whether a way reaches the end of
+// the text, and the bad token's index when none does.
+bool FirstPass(UNIVERSALScanner &AScanner, int &ABadToken)
+{
+    UNIVERSALParser parser(&AScanner, nullptr);
+    PvxWayPoint root = WayPointsCache().Get(nullptr, 0);
+    RetainWayPoint(root);
+    bool ok = false;
+    {
+        TvxPooledWayList ways;
+        ways->Add(root);
+        parser.ParseSelectWayCalc(*ways);
+        parser.Expect(*ways, vxTokenEof);
+        ok = !ways->IsEmpty();
+        if (!ok)
+            ABadToken = parser.BadToken();
+    }
+    ReleaseWayPoint(root);
+    return ok;
+}
+
+void PrintAcceptance()
+{
+    const auto &statements = Statements();
+    int accepted = 0;
+    for (const TStatement &st : statements) {
+        UNIVERSALScanner scanner;
+        scanner.Init(st.Text);
+        int bad = -1;
+        if (FirstPass(scanner, bad)) {
+            ++accepted;
+            continue;
+        }
+        const TvxToken *t = scanner.Token(bad);
+        const QString line = st.Text.split(u'\n').value(t->line() - 1).trimmed();
+        std::fprintf(stderr, "rejected %-14s at \"%s\" line %d: %s\n", qPrintable(st.Label), qPrintable(t->val()),
+                     t->line(), qPrintable(line.left(100)));
+    }
+    std::fprintf(stderr, "first pass accepts %d of %d TPC-DS statements\n", accepted,
+                 static_cast<int>(statements.size()));
+}
+
+void BM_UniversalScanner(benchmark::State &AState)
+{
+    const auto &statements = Statements();
+    int64_t tokens = 0;
+    int64_t chars = 0;
+    UNIVERSALScanner scanner;
+    for (auto _ : AState) {
+        for (const TStatement &st : statements) {
+            scanner.Init(st.Text);
+            tokens += scanner.Count();
+            chars += st.Text.size();
+        }
+    }
+    AState.counters["tokens"] = benchmark::Counter(static_cast<double>(tokens), benchmark::Counter::kIsRate);
+    AState.counters["chars"] = benchmark::Counter(static_cast<double>(chars), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_UniversalScanner)->Unit(benchmark::kMillisecond);
+
+void BM_UniversalFirstPass(benchmark::State &AState)
+{
+    const auto &statements = Statements();
+    int64_t count = 0;
+    int64_t accepted = 0;
+    UNIVERSALScanner scanner;
+    for (auto _ : AState) {
+        for (const TStatement &st : statements) {
+            scanner.Init(st.Text);
+            int bad = -1;
+            accepted += FirstPass(scanner, bad) ? 1 : 0;
+            ++count;
+        }
+    }
+    AState.counters["statements"] = benchmark::Counter(static_cast<double>(count), benchmark::Counter::kIsRate);
+    AState.counters["accepted"] = benchmark::Counter(static_cast<double>(accepted), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_UniversalFirstPass)->Unit(benchmark::kMillisecond);
+
+// The first pass and the replay of the winning way into a concrete tree.
+void BM_UniversalParseTree(benchmark::State &AState)
+{
+    const auto &statements = Statements();
+    int64_t count = 0;
+    UNIVERSALScanner scanner;
+    for (auto _ : AState) {
+        for (const TStatement &st : statements) {
+            scanner.Init(st.Text);
+            UNIVERSALParser parser(&scanner, nullptr);
+            try {
+                auto tree = parser.ParseEntryTree(TvxParseEntry::Select, QStringLiteral("Parse failed."));
+                benchmark::DoNotOptimize(tree.get());
+            } catch (const EvxSQLError &) {
+            }
+            ++count;
+        }
+    }
+    AState.counters["statements"] = benchmark::Counter(static_cast<double>(count), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_UniversalParseTree)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    PrintAcceptance();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
