@@ -337,3 +337,56 @@ TEST_F(AstTest, CollectionsCreateTheirItemsAndCopyThemByAssignment)
     EXPECT_THROW(TastNodeWithCollection::Create(Context.get(), static_cast<const TastNodeClass *>(nullptr)),
                  EAssertionFailed);
 }
+
+TEST_F(AstTest, ListsAndSubQueriesAreLaidOutAsTheFormatsSay)
+{
+    TSQLBuilder builder;  // explicit line breaks and indents
+    std::unique_ptr<TastNodeWithList> list(TastNodeWithList::Create(Context.get()));
+    list->AddIdentifier(QStringLiteral("a"));
+    list->AddIdentifier(QStringLiteral("b"));
+    std::unique_ptr<TastTokenSymbol> comma(TastTokenSymbol::Create(Context.get(), ","));
+
+    struct TCase
+    {
+        bool NewLineAfterItem;
+        bool NewLineBeforeComma;
+        const char *Expected;
+    } cases[] = {
+        {true, false, "a,\r\nb"},
+        {false, false, "a, b"},
+        {false, true, "a\r\n, b"},
+    };
+    for (const TCase &c : cases) {
+        TSQLBuilderItemsListFormat format;
+        format.SetNewLineAfterItem(c.NewLineAfterItem);
+        format.SetNewLineBeforeComma(c.NewLineBeforeComma);
+        {
+            TSQLBuildScope build(&builder);
+            list->BuildSQLList(&builder, builder.MainQueryFormat(), &format, comma.get());
+        }
+        EXPECT_EQ(builder.Result(), QString::fromUtf8(c.Expected)) << c.NewLineAfterItem << c.NewLineBeforeComma;
+    }
+
+    // A bracketed sub-query: its text on its own lines, indented by the
+    // sub-query format; the extenders' bracket pair writes the same.
+    TSQLBuilderSelectFormat *sub = builder.ExpressionsSubQueryFormat();
+    sub->SetSubqueryTextFromNewLine(true);
+    sub->SetIndentGlobal(2);
+    std::unique_ptr<TastNodeWithList> query(TastNodeWithList::Create(Context.get()));
+    query->AddKeyword(QStringLiteral("Select"));
+    query->AddNumber(QStringLiteral("1"), true);
+    {
+        TSQLBuildScope build(&builder);
+        builder.WriteKeyword(QStringLiteral("Exists"));
+        list->BuildSQLSubQuery(query.get(), &builder, sub, builder.MainQueryFormat());
+    }
+    EXPECT_EQ(builder.Result(), QStringLiteral("Exists(\r\n  Select 1\r\n)"));
+    {
+        TSQLBuildScope build(&builder);
+        builder.WriteKeyword(QStringLiteral("Exists"));
+        TastExtender::BuildOpenSubQueryBracket(&builder, builder.MainQueryFormat(), sub);
+        TastExtender::BuildChildSQL(query.get(), &builder, false, sub);
+        TastExtender::BuildCloseSubQueryBracket(&builder, sub);
+    }
+    EXPECT_EQ(builder.Result(), QStringLiteral("Exists(\r\n  Select 1\r\n)"));
+}
