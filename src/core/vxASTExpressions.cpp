@@ -144,14 +144,13 @@ bool TSQLExpressionItem::IsLogical()
 TSQLExpressionItem *TSQLExpressionItem::FindExpressionItem(TSQLExpressionItem *&ei)
 {
     // A bare value used as a condition stands for "value = True".
-    auto *constant = TSQLExpressionConstant::Create(SQLContext());
-    constant->AddKeyword(QStringLiteral("True"), false, 2);
-    auto *comparison = TSQLExpressionOperatorBinary::Create(SQLContext());
+    std::unique_ptr<TSQLExpressionOperatorBinary> comparison(TSQLExpressionOperatorBinary::Create(SQLContext()));
     comparison->OperatorObj.Set(TSQLOperator::Create(SQLContext(), QStringLiteral("=")));
-    comparison->RExpression.Set(constant);
+    comparison->RExpression.Set(TSQLExpressionConstant::Create(SQLContext()));
+    static_cast<TSQLExpressionConstant *>(comparison->RExpression.get())->AddKeyword(QStringLiteral("True"), false, 2);
     comparison->LExpression.Set(this);
     ei = this;
-    return comparison;
+    return comparison.release();
 }
 
 void TSQLExpressionItem::BuildSQLCosmetic(TSQLBuilder *Builder, TSQLBuilderSelectFormat *SelectFormat,
@@ -421,23 +420,11 @@ TastNode *TSQLExpressionConstant::AddNode(TastNode *ANode, bool SpaceBefore, int
 
 VX_CONSTANT_ADD(AddKeyword, TastTokenKeyword)
 VX_CONSTANT_ADD(AddBuiltin, TastTokenBuiltin)
+VX_CONSTANT_ADD(AddIdentifier, TastTokenIdentifier)
 VX_CONSTANT_ADD(AddSymbol, TastTokenSymbol)
 VX_CONSTANT_ADD(AddNumber, TastTokenNumber)
 VX_CONSTANT_ADD(AddString, TastTokenString)
 #undef VX_CONSTANT_ADD
-
-TastTokenIdentifier *TSQLExpressionConstant::AddIdentifier(const QString &AIdentifier, bool SpaceBefore,
-                                                           int ANewLineIndex)
-{
-    if (SpaceBefore)
-        AddSpace(ANewLineIndex);
-    // Parsed as an identifier of the dialect when there is one, else taken as is.
-    TastTokenIdentifier *token = SQLContext() && SQLContext()->SyntaxProvider()
-                                     ? TastTokenIdentifier::Create(SQLContext(), AIdentifier)
-                                     : TastTokenIdentifier::Create(SQLContext(), AIdentifier, false);
-    Add(token);
-    return token;
-}
 
 TSQLExpressionConstant *TSQLExpressionConstant::Space(int ANewLineIndex)
 {

@@ -68,7 +68,14 @@ TSQLExpressionItem *TSQLExpressionBrackets::FindExpressionItem(TSQLExpressionIte
         return this;
     // The operand may free itself or be wrapped: take it out first.
     TSQLExpressionItem *operand = LExpression.Extract();
-    LExpression.Set(operand->FindExpressionItem(ei));
+    TSQLExpressionItem *r;
+    try {
+        r = operand->FindExpressionItem(ei);
+    } catch (...) {
+        LExpression.Set(operand);
+        throw;
+    }
+    LExpression.Set(r);
     return this;
 }
 
@@ -90,7 +97,13 @@ TSQLExpressionItem *TSQLExpressionNot::FindExpressionItem(TSQLExpressionItem *&e
     if (!LExpression)
         return this;
     TSQLExpressionItem *old = LExpression.Extract();
-    TSQLExpressionItem *r = old->FindExpressionItem(ei);
+    TSQLExpressionItem *r;
+    try {
+        r = old->FindExpressionItem(ei);
+    } catch (...) {
+        LExpression.Set(old);
+        throw;
+    }
     LExpression.Set(r);
     if (r == old)
         return this;

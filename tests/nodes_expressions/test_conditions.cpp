@@ -462,3 +462,54 @@ TEST_F(ExprTest, RemoveBooleanConstantComparisons)
     }
     EXPECT_THROW(RemoveBooleanConstantComparisons(nullptr), EAssertionFailed);
 }
+
+// ---------------------------------------------------------------------------
+// A dialect extender on the groups
+
+namespace {
+
+// Carries a note and writes the group between markers.
+class TGroupExtender : public TastExtender
+{
+    VX_AST_CLASS(TGroupExtender, TastExtender)
+
+public:
+    TastChild<TastNode> Note;
+
+    void BuildSQLForNode(TastNode *n, TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override
+    {
+        Builder->WriteSymbol(QStringLiteral("<"));
+        if (Note)
+            Note->BuildSQL(Builder, Format);
+        n->BuildSQLDirect(Builder, Format);
+        Builder->WriteSymbol(QStringLiteral(">"));
+    }
+
+protected:
+    void RegisterASTFields(TastFieldsList *AList) override
+    {
+        inherited::RegisterASTFields(AList);
+        AList->Add(&Note, &StaticClass());
+    }
+};
+
+VX_AST_DEFINE_CLASS(TGroupExtender)
+
+} // namespace
+
+TEST_F(ExprTest, TakeItemsFromCopiesTheSourceExtender)
+{
+    Provider->RegisterExtender(TSQLExpressionLogicalCollection::StaticClass(), TGroupExtender::StaticClass());
+    std::unique_ptr<TSQLExpressionOr> target(Or({Cmp("x", "=", "0")}));
+    std::unique_ptr<TSQLExpressionAnd> source(And({Cmp("a", "=", "1")}));
+    auto *note = TastTokenKeyword::Create(Ctx(), QStringLiteral("N"));
+    static_cast<TGroupExtender *>(source->Extender())->Note.Set(note);
+    target->TakeItemsFrom(source.get(), false);
+    auto *copied = static_cast<TGroupExtender *>(target->Extender())->Note.get();
+    ASSERT_NE(copied, nullptr);
+    EXPECT_NE(copied, note);
+    // The group is written through its extender.
+    EXPECT_EQ(Sql(target.get()), QStringLiteral("<Nx = 0 Or a = 1>"));
+    std::unique_ptr<TSQLExpressionItem> outer(Not(target.release()));
+    EXPECT_EQ(Sql(outer.get()), QStringLiteral("Not (<Nx = 0 Or a = 1>)"));
+}

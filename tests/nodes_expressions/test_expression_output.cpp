@@ -7,6 +7,8 @@
 #include <functional>
 #include <vector>
 
+#include "core/vxASTClauses.h"
+#include "core/vxASTReferences.h"
 #include "core/vxASTStatements.h"
 
 class ExprOutputTest;
@@ -96,6 +98,18 @@ const std::vector<TOutputCase> &OutputCases()
         {"Constant", [](ExprOutputTest &t) -> TSQLExpressionItem * {
              return TSQLExpressionConstant::Create(t.Ctx())->Keyword("Date")->Space(3)->String_("'2020-01-31'");
          }, "Date '2020-01-31'", nullptr},
+        {"Column", [](ExprOutputTest &t) -> TSQLExpressionItem * {
+             auto *col = TSQLObjectColumn::Create(t.Ctx());
+             col->AddName(QStringLiteral("o"), false);
+             col->AddName(QStringLiteral("price"), false);
+             return TSQLExpressionColumn::Create(t.Ctx(), col);
+         }, "o.price", nullptr},
+        {"TableRow", [](ExprOutputTest &t) -> TSQLExpressionItem * {
+             auto *row = TSQLExpressionTableRow::Create(t.Ctx());
+             row->ObjectName.Set(TSQLDatabaseObject::Create(t.Ctx()));
+             row->ObjectName->AddName(QStringLiteral("orders"), false);
+             return row;
+         }, "orders.*", nullptr},
         {"Variable", [](ExprOutputTest &t) -> TSQLExpressionItem * {
              auto *v = TSQLExpressionVariable::Create(t.Ctx());
              v->Variable.Set(TastTokenIdentifier::Create(t.Ctx(), "version"));
@@ -166,6 +180,14 @@ const std::vector<TOutputCase> &OutputCases()
              a->Prefix = ppUnique;
              return a;
          }, "Max(Unique x)", nullptr},
+        {"AggregateWithOrderBy", [](ExprOutputTest &t) -> TSQLExpressionItem * {
+             auto *a = TSQLExpressionAggregate::Create(t.Ctx());
+             a->Name.Set(t.QName({"string_agg"}));
+             a->Params.Set(t.ExprList({t.Id("name"), t.Str("','")}));
+             a->OrderBy.Set(TSQLOrderByClause::Create(t.Ctx()));
+             a->OrderBy->Add(TSQLOrderByItem::Create(t.Ctx(), t.Id("name"), obDesc));
+             return a;
+         }, "string_agg(name, ',' Order By name Desc)", nullptr},
         {"AggregateCustomWithSchema", [](ExprOutputTest &t) -> TSQLExpressionItem * {
              auto *a = TSQLExpressionAggregate::Create(t.Ctx());
              a->Name.Set(t.QName({"db", "sales", "median"}));
