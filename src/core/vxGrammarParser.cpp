@@ -214,7 +214,7 @@ void TvxGrammarParser::Dedup(TvxWayPointsList &L)
     L.KeepIf([this](PvxWayPoint w) {
         const size_t idx = static_cast<size_t>(w->TokenNum + 1);
         if (idx >= fSeen.size())
-            fSeen.resize(idx + 64, 0);
+            fSeen.resize(std::max(idx + 1, fSeen.size() * 2 + 64), 0);
         if (fSeen[idx] == fStamp)
             return false;
         fSeen[idx] = fStamp;
