@@ -61,6 +61,7 @@ TvxBaseSQLContext::TvxBaseSQLContext(IvxBatchUpdatable *AParent)
 
 TvxBaseSQLContext::~TvxBaseSQLContext()
 {
+    NotifyDestroying();
     fSQLBuilderMetadata.reset();
     fSQLBuilderExpressionForServerWithoutQuotes.reset();
     fSQLBuilderExpressionForServer.reset();
