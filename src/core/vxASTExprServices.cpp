@@ -7,6 +7,7 @@
 #include "core/vxBaseSyntaxProvider.h"
 #include "core/vxQualifiedName.h"
 #include "core/vxSQLContext.h"
+#include "metadata/vxMetadataContainer.h"
 
 namespace {
 
@@ -106,10 +107,7 @@ bool IsUniversalExpressions(TvxBaseSQLContext *ASQLContext)
 
 TSQLQualifiedName *DefaultDatabaseName(TvxMetadataContainer *AContainer)
 {
-    // The catalog is not linked into every build yet; until then a builder
-    // carries no catalog to consult.
-    Q_UNUSED(AContainer);
-    return nullptr;
+    return AContainer ? AContainer->DefaultDatabaseName() : nullptr;
 }
 
 bool IsSupportSchemas(TvxBaseSQLContext *ASQLContext)

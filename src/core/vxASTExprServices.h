@@ -29,7 +29,7 @@ bool IsUniversalExpressions(TvxBaseSQLContext *ASQLContext);
 // Whether the dialect qualifies objects by schema (base: true).
 bool IsSupportSchemas(TvxBaseSQLContext *ASQLContext);
 
-// The catalog's default database name, or nil (no catalog, or none set).
+// The catalog's default database name (may be empty), or nil without a catalog.
 TSQLQualifiedName *DefaultDatabaseName(TvxMetadataContainer *AContainer);
 
 } // namespace vxExprServices

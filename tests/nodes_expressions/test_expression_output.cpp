@@ -10,6 +10,7 @@
 #include "core/vxASTClauses.h"
 #include "core/vxASTReferences.h"
 #include "core/vxASTStatements.h"
+#include "metadata/vxMetadataContainer.h"
 
 class ExprOutputTest;
 
@@ -487,6 +488,18 @@ TEST_F(ExprOutputTest, AggregateNameParts)
     EXPECT_EQ(agg->SimpleSQL(&fast), QStringLiteral("db.sales.median(x)"));
     fast.SetObjectPrefixSkipping(opsSkipNone);
     EXPECT_EQ(agg->SimpleSQL(&fast), QStringLiteral("db.sales.median(x)"));
+
+    // With a catalog, its default database is skipped unless the builder
+    // writes every prefix; another database is always written.
+    TvxMetadataContainer catalog(nullptr, Ctx());
+    catalog.SetDefaultDatabaseNameStr(QStringLiteral("db"));
+    fast.SetMetadataContainer(&catalog);
+    EXPECT_EQ(agg->SimpleSQL(&fast), QStringLiteral("db.sales.median(x)"));
+    fast.SetObjectPrefixSkipping(opsSkipDatabase);
+    EXPECT_EQ(agg->SimpleSQL(&fast), QStringLiteral("sales.median(x)"));
+    catalog.SetDefaultDatabaseNameStr(QStringLiteral("other"));
+    EXPECT_EQ(agg->SimpleSQL(&fast), QStringLiteral("db.sales.median(x)"));
+    fast.SetMetadataContainer(nullptr);
 
     // A one-part name the dialect knows is written as a built-in word.
     std::unique_ptr<TSQLExpressionAggregate> count(TSQLExpressionAggregate::Create(Ctx()));
