@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <vector>
 
 class TvxBaseSQLContext;
@@ -316,5 +317,22 @@ private:
     int CandidateForExpect(int AFrom);
 };
 
-// "Statement is too complex to parse." (localized).
+// What a syntax provider returns to name its parser: a function that creates
+// a new parser over a scanner in a SQL context (owned by the caller).
+using TvxBaseParserClass = std::unique_ptr<TvxBaseParser> (*)(TvxBaseScanner *AScanner,
+                                                             TvxBaseSQLContext *ASQLContext);
+
+template <typename T>
+std::unique_ptr<TvxBaseParser> vxCreateParser(TvxBaseScanner *AScanner, TvxBaseSQLContext *ASQLContext)
+{
+    return std::make_unique<T>(AScanner, ASQLContext);
+}
+
+template <typename T>
+constexpr TvxBaseParserClass vxParserClass()
+{
+    return &vxCreateParser<T>;
+}
+
+// "The statement is too complex to parse." (localized).
 QString vxStatementTooComplexText();

@@ -248,3 +248,19 @@ private:
     void ReadTokensUpTo(int AIndex);
     QString fEmptyText;
 };
+
+// What a syntax provider returns to name its scanner: a function that creates
+// a new scanner (owned by the caller). vxScannerClass<T>() gives T's.
+using TvxBaseScannerClass = std::unique_ptr<TvxBaseScanner> (*)();
+
+template <typename T>
+std::unique_ptr<TvxBaseScanner> vxCreateScanner()
+{
+    return std::make_unique<T>();
+}
+
+template <typename T>
+constexpr TvxBaseScannerClass vxScannerClass()
+{
+    return &vxCreateScanner<T>;
+}

@@ -248,3 +248,28 @@ TEST(ParseError, MessageForms)
     shortForm.SetErrorTokenValue(QString());
     EXPECT_EQ(shortForm.Message(), QStringLiteral("M"));
 }
+
+TEST(Engine, ClassReferencesCreateScannersAndParsers)
+{
+    struct TParser : TToyParser
+    {
+        TParser(TvxBaseScanner *AScanner, TvxBaseSQLContext *AContext)
+            : TToyParser(AScanner, AContext, SqlGrammarTables())
+        {
+        }
+    };
+    const TvxBaseScannerClass scannerClass = vxScannerClass<TToyScanner>();
+    const TvxBaseParserClass parserClass = vxParserClass<TParser>();
+    std::unique_ptr<TvxBaseScanner> scanner = scannerClass();
+    scanner->Init(QStringLiteral("c1"));
+    std::unique_ptr<TvxBaseParser> parser = parserClass(scanner.get(), nullptr);
+    EXPECT_EQ(parser->GetScanner(), scanner.get());
+    EXPECT_TRUE(parser->StrictLogicalExpressions());
+    EXPECT_FALSE(parser->AllowBooleanConstants());
+    EXPECT_TRUE(parser->DoubleQuotedIdentifiers);
+    TvxPooledWayList ways;
+    ways->Add(WayPointsCache().Get(nullptr, 0));
+    parser->EntryWayCalc(TvxParseEntry::Identifier, *ways);
+    parser->Expect(*ways, vxTokenEof);
+    EXPECT_EQ(ways->Count(), 1);
+}
