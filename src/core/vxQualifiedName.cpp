@@ -45,11 +45,30 @@ void TSQLQualifiedName::AddName(TastToken *AName)
     Insert(0, AName);
 }
 
+namespace {
+
+// Clones of all parts of AName in their order (AName may be the name itself).
+QList<TastNode *> CloneParts(TSQLQualifiedName *AName, TvxBaseSQLContext *ASQLContext)
+{
+    QList<TastNode *> result;
+    try {
+        for (TastNode *part : AName->ItemsList())
+            result.append(static_cast<TastNode *>(part->CloneInto(ASQLContext)));
+    } catch (...) {
+        qDeleteAll(result);
+        throw;
+    }
+    return result;
+}
+
+} // namespace
+
 void TSQLQualifiedName::AddName(TSQLQualifiedName *AName)
 {
     VX_ASSERT(AName != nullptr);
-    for (int i = AName->Count() - 1; i >= 0; --i)
-        Insert(0, static_cast<TastNode *>(AName->TastNodeWithList::Items(i)->CloneInto(SQLContext())));
+    const QList<TastNode *> parts = CloneParts(AName, SQLContext());
+    for (qsizetype i = parts.size() - 1; i >= 0; --i)
+        Insert(0, parts[i]);
 }
 
 void TSQLQualifiedName::AddPrefix(const QString &APrefix, bool ACaseSensitive)
@@ -74,8 +93,8 @@ void TSQLQualifiedName::AddPrefix(TastToken *APrefix)
 void TSQLQualifiedName::AddPrefix(TSQLQualifiedName *APrefix)
 {
     VX_ASSERT(APrefix != nullptr);
-    for (int i = 0; i < APrefix->Count(); ++i)
-        Add(static_cast<TastNode *>(APrefix->TastNodeWithList::Items(i)->CloneInto(SQLContext())));
+    for (TastNode *part : CloneParts(APrefix, SQLContext()))
+        Add(part);
 }
 
 TastToken *TSQLQualifiedName::ExtractName()

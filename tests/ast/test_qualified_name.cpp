@@ -45,6 +45,12 @@ TEST_F(AstTest, QualifiedNameStoresPartsInnermostFirst)
     name->AddPrefix(other.get());
     name->AddName(other.get());
     EXPECT_EQ(name->QualifiedName(), QStringLiteral("d.s.x.\"Order Details\".d.s.x"));
+
+    // A name may be extended by itself.
+    std::unique_ptr<TSQLQualifiedName> twice(MakeDSX(Context.get()));
+    twice->AddName(twice.get());
+    twice->AddPrefix(twice.get());
+    EXPECT_EQ(twice->QualifiedName(), QStringLiteral("d.s.x.d.s.x.d.s.x.d.s.x"));
 }
 
 TEST_F(AstTest, QualifiedNameWritesItsDatabaseLinkAfterAnAtSign)
