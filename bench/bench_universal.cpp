@@ -105,8 +105,9 @@ const std::vector<TStatement> &Statements()
 }
 
 // First pass of the SELECT entry; answers whether a way reaches the end of
-// the text, and the bad token's index when none does.
-bool FirstPass(UNIVERSALScanner &AScanner, int &ABadToken)
+// the text, and the bad token's index when none does. AReached is the number
+// of tokens up to the furthest one any way matched.
+bool FirstPass(UNIVERSALScanner &AScanner, int &ABadToken, int *AReached = nullptr)
 {
     UNIVERSALParser parser(&AScanner, nullptr);
     PvxWayPoint root = WayPointsCache().Get(nullptr, 0);
@@ -120,6 +121,8 @@ bool FirstPass(UNIVERSALScanner &AScanner, int &ABadToken)
         ok = !ways->IsEmpty();
         if (!ok)
             ABadToken = parser.BadToken();
+        if (AReached)
+            *AReached = parser.LastGoodToken() + 1;
     }
     ReleaseWayPoint(root);
     return ok;
@@ -169,15 +172,22 @@ void BM_UniversalFirstPass(benchmark::State &AState)
     const auto &statements = Statements();
     int64_t count = 0;
     int64_t accepted = 0;
+    int64_t reached = 0;
     UNIVERSALScanner scanner;
     for (auto _ : AState) {
         for (const TStatement &st : statements) {
             scanner.Init(st.Text);
             int bad = -1;
-            accepted += FirstPass(scanner, bad) ? 1 : 0;
+            int tokens = 0;
+            accepted += FirstPass(scanner, bad, &tokens) ? 1 : 0;
+            reached += tokens;
             ++count;
         }
     }
+    // Tokens (white space and comments included) up to where the ways
+    // stopped: most rejected statements stop early (at WITH), so this rate
+    // says more than the statement rate.
+    AState.counters["tokens"] = benchmark::Counter(static_cast<double>(reached), benchmark::Counter::kIsRate);
     AState.counters["statements"] = benchmark::Counter(static_cast<double>(count), benchmark::Counter::kIsRate);
     AState.counters["accepted"] = benchmark::Counter(static_cast<double>(accepted), benchmark::Counter::kIsRate);
 }
