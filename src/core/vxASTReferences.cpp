@@ -2,12 +2,14 @@
 
 #include <memory>
 
+#include "core/vxASTClauses.h"
 #include "core/vxASTFromSources.h"
 #include "core/vxSQLBuilder.h"
 #include "core/vxSQLContext.h"
 
 #include "metadata/vxMetadataContainer.h"
 #include "metadata/vxMetadataObjects.h"
+#include "metadata/vxMetadataStats.h"
 
 namespace {
 
@@ -54,6 +56,26 @@ void RestorePrefixFrom(TSQLQualifiedName *AName, TSQLFromSource *ASource)
     }
 }
 
+// The source's object entry in the used objects of ANode.
+int AddSourceObject(TastNodeBase *ANode, TSQLFromSource *ASource)
+{
+    TvxStatsObjects *objects = ANode->UsedDatabaseObjects();
+    TastTokenIdentifier *alias = ASource->HasAlias() ? ASource->Alias->Alias.get() : nullptr;
+    if (auto *object = dynamic_cast<TSQLFromObject *>(ASource)) {
+        if (TSQLWithClauseItem *cte = object->CTEObject())
+            return objects->AddObjects(cte->UsedDatabaseObjects());
+        if (TvxMetadataObject *metadataObject = object->MetadataObject())
+            return objects->AddObjectIfNotExists(metadataObject, metadataObject->FullName(), alias);
+        if (object->FromObj)
+            return objects->AddObjectIfNotExists(nullptr, object->FromObj, alias);
+        return 0;
+    }
+    if (auto *function = dynamic_cast<TSQLFromFunction *>(ASource))
+        if (function->Name)
+            return objects->AddObjectIfNotExists(nullptr, function->Name, alias);
+    return 0;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -78,6 +100,14 @@ void TSQLDatabaseObject::DoConditionalAssign(TastNodeBase *ASource, const TvxCon
     inherited::DoConditionalAssign(ASource, ACallback, AMappingCallback, AGarbage);
     if (auto *source = dynamic_cast<TSQLDatabaseObject *>(ASource))
         Datasource = source->Datasource;
+}
+
+int TSQLDatabaseObject::CalcStatistics()
+{
+    int result = inherited::CalcStatistics();
+    if (Datasource)
+        result += AddSourceObject(this, Datasource);
+    return result;
 }
 
 void TSQLDatabaseObject::RestoreColumnPrefix()
@@ -251,6 +281,33 @@ void TSQLObjectColumn::DoConditionalAssign(TastNodeBase *ASource, const TvxCondi
         OuterJoin = source->OuterJoin;
         SetMetadataField(source->fMetadataField);
     }
+}
+
+int TSQLObjectColumn::CalcStatistics()
+{
+    int result = inherited::CalcStatistics();
+    TSQLFromSource *source = Datasource;
+    if (!source)
+        return result;
+    result += AddSourceObject(this, source);
+    const int index = source->FieldsList()->FindFieldByName(static_cast<TSQLQualifiedName *>(this));
+    if (index >= 0) {
+        TvxMetadataField *field = source->FieldsList()->Items(index);
+        result += UsedDatabaseObjects()->AddObjects(field->UsedDatabaseObjects());
+        result += UsedDatabaseObjectColumns()->AddColumns(field->UsedDatabaseObjectColumns());
+        return result;
+    }
+    TSQLQualifiedName *objectName = nullptr;
+    if (auto *object = dynamic_cast<TSQLFromObject *>(source))
+        objectName = object->FromObj;
+    else if (auto *function = dynamic_cast<TSQLFromFunction *>(source))
+        objectName = function->Name;
+    std::unique_ptr<TSQLQualifiedName> empty;
+    if (!objectName) {
+        empty.reset(TSQLQualifiedName::Create(SQLContext()));
+        objectName = empty.get();
+    }
+    return result + UsedDatabaseObjectColumns()->AddColumnIfNotExists(nullptr, objectName, nullptr, this);
 }
 
 void TSQLObjectColumn::RestoreColumnPrefix()

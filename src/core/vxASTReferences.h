@@ -40,6 +40,8 @@ public:
     // a table function's Name).
     bool IsOwnNameOfDatasource() const;
 
+    // The children's lists, then the bound source's object.
+    int CalcStatistics() override;
     void RestoreColumnPrefix() override;
     void GetReferencedDatasources(TastNodesList &AList) override;
     bool ReplaceReferencesToDatasource(TastNodeBase *fsFrom, TastNodeBase *fsTo,
@@ -87,6 +89,11 @@ public:
     TvxMetadataField *MetadataField() const { return fMetadataField; }
     void SetMetadataField(TvxMetadataField *AValue);
 
+    // The children's lists, the bound source's object, then the column: the
+    // statistics of the source's field of that name (so a column of a
+    // derived table reports the base columns behind it), else the column
+    // itself.
+    int CalcStatistics() override;
     void RestoreColumnPrefix() override;
     void GetReferencedDatasources(TastNodesList &AList) override;
     void GetReferencedColumns(TastNodesList &AList) override;

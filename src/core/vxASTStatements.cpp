@@ -2,10 +2,12 @@
 
 #include "core/vxASTClauses.h"
 #include "core/vxASTExpressions.h"
+#include "core/vxASTFromSources.h"
 #include "core/vxSQLBuilder.h"
 #include "core/vxSQLContext.h"
 
 #include "metadata/vxMetadataObjects.h"
+#include "metadata/vxMetadataStats.h"
 
 namespace {
 
@@ -139,6 +141,71 @@ void TSQLSubQuerySelectExpression::BuildSQLDirect(TSQLBuilder *Builder, TSQLBuil
     BuildOrderByClause(Builder, Format);
     BuildResultOffsetClause(Builder, Format);
     BuildFetchFirstClause(Builder, Format);
+}
+
+namespace {
+
+// Adds the statistics of ASourceField to AResult and to the select item AItem.
+int AddFieldStatistics(TvxMetadataField *AResult, TvxMetadataField *ASourceField, TastNodeBase *AItem)
+{
+    AResult->PrepareStatsCollections();
+    int result = AResult->UsedDatabaseObjects()->AddObjects(ASourceField->UsedDatabaseObjects());
+    result += AResult->UsedDatabaseObjectColumns()->AddColumns(ASourceField->UsedDatabaseObjectColumns());
+    if (AItem->UsedDatabaseObjects())
+        result += AItem->UsedDatabaseObjects()->AddObjects(ASourceField->UsedDatabaseObjects());
+    if (AItem->UsedDatabaseObjectColumns())
+        result += AItem->UsedDatabaseObjectColumns()->AddColumns(ASourceField->UsedDatabaseObjectColumns());
+    return result;
+}
+
+} // namespace
+
+TvxMetadataField *TSQLSubQuerySelectExpression::ResultField(int AIndex)
+{
+    VX_ASSERT_MSG(AIndex >= 0 && AIndex < fFieldsList->Count(),
+                  QStringLiteral("List index out of bounds (%1)").arg(AIndex));
+    return fFieldsList->Items(AIndex);
+}
+
+int TSQLSubQuerySelectExpression::AddSourceColumns(TSQLFromSource *ASource, TastNodeBase *AItem, int &AIndex)
+{
+    int result = 0;
+    if (auto *group = dynamic_cast<TSQLFromGroup *>(ASource)) {
+        // A nested group is walked where it stands.
+        for (int i = 0; i < group->Count(); ++i)
+            result += AddSourceColumns(group->Items(i), AItem, AIndex);
+        return result;
+    }
+    TvxMetadataFieldsList *fields = ASource->FieldsList();
+    for (int i = 0; i < fields->Count(); ++i) {
+        TvxMetadataField *field = fields->Items(i);
+        if (field->IsVirtualCalculatedField())
+            continue;
+        result += AddFieldStatistics(ResultField(AIndex++), field, AItem);
+    }
+    return result;
+}
+
+int TSQLSubQuerySelectExpression::CalcStatistics()
+{
+    int result = 0;
+    int k = 0;
+    for (int i = 0; SelectItems && i < SelectItems->Count(); ++i) {
+        TSQLSelectItem *item = SelectItems->Items(i);
+        if (dynamic_cast<TSQLSelectItemExpression *>(item)) {
+            TvxMetadataField *field = ResultField(k++);
+            field->PrepareStatsCollections();
+            result += field->UsedDatabaseObjects()->AddObjects(item->UsedDatabaseObjects());
+            result += field->UsedDatabaseObjectColumns()->AddColumns(item->UsedDatabaseObjectColumns());
+        } else if (auto *tableColumns = dynamic_cast<TSQLSelectItemAllTableColumns *>(item)) {
+            if (From && tableColumns->DatabaseObject && tableColumns->DatabaseObject->Datasource)
+                result += AddSourceColumns(tableColumns->DatabaseObject->Datasource, item, k);
+        } else if (dynamic_cast<TSQLSelectItemAllColumns *>(item)) {
+            if (From)
+                result += AddSourceColumns(From, item, k);
+        }
+    }
+    return result + inherited::CalcStatistics();
 }
 
 void TSQLSubQuerySelectExpression::BuildSelectList(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
@@ -416,6 +483,19 @@ void TSQLSubSelectStatement::BuildSQLDirect(TSQLBuilder *Builder, TSQLBuilderSel
     BuildFetchFirstClause(Builder, Format);
 }
 
+int TSQLSubSelectStatement::CalcStatisticsRecursive()
+{
+    int result = 0;
+    if (WithClause)
+        result += WithClause->CalcStatisticsRecursive();
+    TastNodesList children;
+    GetMyChildren(children);
+    for (TastNodeBase *child : children)
+        if (child != WithClause.get())
+            result += child->CalcStatisticsRecursive();
+    return result + CalcStatistics();
+}
+
 void TSQLSubSelectStatement::BuildWithClause(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
     if (!WithClause)
@@ -484,6 +564,16 @@ TSQLSubSelectStatementProxy *TSQLSubSelectStatementProxy::CreateProxy(const Tast
         throw;
     }
     return proxy;
+}
+
+TastSubQueryProxyClass TSQLSubSelectStatementProxy::ProxyClass(const TastNodeClass &AClass)
+{
+    const TastNodeClass *proxyClass = &AClass;
+    return [proxyClass](TvxBaseSQLContext *ASQLContext, void *AParam, TastNodeBase *ASubQueryParent,
+                        TastNode *ASubQuery) -> TastNode * {
+        return CreateProxy(*proxyClass, ASQLContext, AParam, ASubQueryParent,
+                           static_cast<TSQLSubSelectStatement *>(ASubQuery));
+    };
 }
 
 void TSQLSubSelectStatementProxy::InitProxy(void *, TastNodeBase *, TSQLSubSelectStatement *) {}

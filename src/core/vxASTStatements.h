@@ -40,6 +40,8 @@ class TSQLResultOffsetClause;
 class TSQLFetchFirstClause;
 class TSQLWithClause;
 class TvxMetadataFieldsList;
+class TvxMetadataField;
+class TSQLFromSource;
 
 // ---------------------------------------------------------------------------
 // TSQLSubQueryExpression: base of a union part
@@ -98,6 +100,10 @@ public:
     TastChild<TSQLFetchFirstClause> FetchFirst;
 
     void BuildSQLDirect(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
+    // Hands the statistics of the select items to the result columns in
+    // FieldsList (an expression item owns one column, t.* and * one per
+    // column of their sources); then the children's lists are merged.
+    int CalcStatistics() override;
 
     // The clause writers, in the order BuildSQLDirect calls them.
     void BuildSelectList(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format);
@@ -117,6 +123,9 @@ protected:
     void AfterConstruction() override;
 
 private:
+    TvxMetadataField *ResultField(int AIndex);
+    int AddSourceColumns(TSQLFromSource *ASource, TastNodeBase *AItem, int &AIndex);
+
     TvxMetadataFieldsList *fFieldsList = nullptr;
 };
 
@@ -179,6 +188,10 @@ public:
     bool Lateral = false;
 
     void BuildSQLDirect(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
+    // The WITH clause first (its common table expressions carry their
+    // statistics before any source that names them is merged), then the
+    // other children, then the statement itself.
+    int CalcStatisticsRecursive() override;
 
     void BuildWithClause(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format);
     void BuildSelects(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format);
@@ -226,6 +239,8 @@ public:
     static TSQLSubSelectStatementProxy *CreateProxy(const TastNodeClass &AClass, TvxBaseSQLContext *ASQLContext,
                                                     void *AParam, TastNodeBase *ASubQueryParent,
                                                     TSQLSubSelectStatement *ASubQuery);
+    // The proxy maker that MoveSubQueryInProxyRecursive takes, for AClass.
+    static TastSubQueryProxyClass ProxyClass(const TastNodeClass &AClass);
 
     // A new statement for the proxied sub-query in ASQLContext, owned by the
     // caller. The base has none to give and raises.

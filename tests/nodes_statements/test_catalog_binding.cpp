@@ -168,3 +168,60 @@ TEST_F(CatalogBindingTest, ColumnListsOfSources)
     unbound->CalcFieldsList(nullptr, nullptr, nullptr);
     EXPECT_EQ(unbound->FieldsList()->Count(), 0);
 }
+
+TEST_F(CatalogBindingTest, StatisticsReachTheRightResultColumns)
+{
+    // SELECT 1, a, b x, t.* FROM T t: the constant is result column 0, a is
+    // column 1, b column 2, T's fields f1 and f2 columns 3 and 4.
+    TvxMetadataObject *table = AddTable("db.dbo.T", {"f1", "f2"});
+    auto *t = Table({"T"}, "t");
+    t->FromObj->Datasource = t;
+    t->SetMetadataObject(table);
+    t->CalcFieldsList(nullptr, nullptr, nullptr);
+
+    std::unique_ptr<TSQLSubQuerySelectExpression> block(TSQLSubQuerySelectExpression::Create(Ctx()));
+    block->SelectItems.Set(TSQLSelectItems::Create(Ctx()));
+    auto bound = [this, t](const char *AName) {
+        auto *column = TSQLObjectColumn::Create(Ctx());
+        column->AddName(QString::fromLatin1(AName), false);
+        column->Datasource = t;
+        return TSQLExpressionColumn::Create(Ctx(), column);
+    };
+    block->SelectItems->Add(Item(Num("1")));
+    block->SelectItems->Add(Item(bound("a")));
+    block->SelectItems->Add(Item(bound("f2"), "x"));
+    auto *all = TSQLSelectItemAllTableColumns::Create(Ctx());
+    all->DatabaseObject.Set(TSQLDatabaseObject::Create(Ctx()));
+    all->DatabaseObject->Datasource = t;
+    block->SelectItems->Add(all);
+    block->From.Set(TSQLFromClause::Create(Ctx()));
+    block->From->Add(t);
+    for (const char *name : {"c0", "c1", "x", "f1", "f2"})
+        block->FieldsList()->AddField(QString::fromLatin1(name));
+
+    block->PrepareCalcStatisticsRecursive();
+    EXPECT_GT(block->CalcStatisticsRecursive(), 0);
+
+    TvxMetadataFieldsList *result = block->FieldsList();
+    auto columnNames = [](TvxMetadataField *AField) {
+        QStringList names;
+        for (int i = 0; AField->UsedDatabaseObjectColumns() && i < AField->UsedDatabaseObjectColumns()->Count(); ++i)
+            names << AField->UsedDatabaseObjectColumns()->Items(i)->Name()->NonQualifiedNameNames();
+        return names;
+    };
+    EXPECT_EQ(columnNames(result->Items(0)), QStringList());
+    EXPECT_EQ(columnNames(result->Items(1)), QStringList({"a"}));
+    // A column that is a field of its source reports that field.
+    EXPECT_EQ(columnNames(result->Items(2)), QStringList({"f2"}));
+    EXPECT_EQ(result->Items(2)->UsedDatabaseObjectColumns()->Items(0)->MetadataField(), table->Fields()->Items(1));
+    EXPECT_EQ(columnNames(result->Items(3)), QStringList({"f1"}));
+    EXPECT_EQ(columnNames(result->Items(4)), QStringList({"f2"}));
+    // The block reports the table once, with its alias.
+    ASSERT_EQ(block->UsedDatabaseObjects()->Count(), 1);
+    EXPECT_EQ(block->UsedDatabaseObjects()->Items(0)->MetadataObject(), table);
+
+    // A result list shorter than the select list is an error, not a crash.
+    block->FieldsList()->Delete(4);
+    block->PrepareCalcStatisticsRecursive();
+    EXPECT_THROW(block->CalcStatisticsRecursive(), EAssertionFailed);
+}

@@ -307,6 +307,20 @@ TEST_F(UnionTest, ProxyWritesAndClonesWhatItStandsFor)
     EXPECT_TRUE(children.isEmpty());
 }
 
+TEST_F(UnionTest, SubQueriesMovedIntoProxiesStillWrite)
+{
+    std::unique_ptr<TSQLFromQuery> derived(TSQLFromQuery::Create(Ctx()));
+    derived->SubQuery.Set(Statement<TSQLSubSelectStatement>({Block({"a"}, {"t"})}));
+    derived->Alias.Set(ObjAlias("x"));
+    int param = 0;
+    derived->MoveSubQueryInProxyRecursive(&param, TSQLSubSelectStatementProxy::ProxyClass(TTestProxy::StaticClass()));
+    auto *proxy = dynamic_cast<TTestProxy *>(derived->SubQuery.get());
+    ASSERT_NE(proxy, nullptr);
+    EXPECT_EQ(proxy->Parent, derived.get());
+    EXPECT_EQ(proxy->Param, &param);
+    EXPECT_EQ(Sql(derived.get()), QStringLiteral("(SELECT a FROM t) x"));
+}
+
 TEST_F(UnionTest, ProxyRefusesListOperationsAndAssignment)
 {
     std::unique_ptr<TSQLSubSelectStatementProxy> proxy(TSQLSubSelectStatementProxy::CreateProxy(
