@@ -330,7 +330,7 @@ int TvxBaseParser::NextSignificant(int AFrom)
     }
 }
 
-int TvxBaseParser::CandidateForExpect(int AFrom)
+int TvxBaseParser::CandidateForExpect(int AFrom, int AKind)
 {
     const bool spaces = Scanner->AllowSpaces();
     const bool comments = Scanner->AllowComments();
@@ -340,6 +340,8 @@ int TvxBaseParser::CandidateForExpect(int AFrom)
         if (tok->IsEof())
             return std::min(i, Scanner->ReadCount() - 1);
         const int k = tok->kind();
+        if (k == AKind || k == -1)
+            return i; // the expected kind is never stepped over
         if (spaces && (k == vxTokenEol || k == vxTokenSpace)) {
             ++i;
             continue;
@@ -358,7 +360,7 @@ void TvxBaseParser::Expect(TvxWayPointsList &ends, int n)
     size_t out = 0;
     for (size_t i = 0; i < items.size(); ++i) {
         PvxWayPoint w = items[i];
-        const int c = CandidateForExpect(w->TokenNum + 1);
+        const int c = CandidateForExpect(w->TokenNum + 1, n);
         const TvxToken *tok = Scanner->GetToken(c);
         if (tok->kind() == n && !tok->partial()) {
             w->TokenNum = c;
@@ -377,7 +379,7 @@ void TvxBaseParser::ExpectAny(TvxWayPointsList &ends, const std::vector<uint64_t
     size_t out = 0;
     for (size_t i = 0; i < items.size(); ++i) {
         PvxWayPoint w = items[i];
-        const int c = CandidateForExpect(w->TokenNum + 1);
+        const int c = CandidateForExpect(w->TokenNum + 1, -1);
         const TvxToken *tok = Scanner->GetToken(c);
         if (KindIn(AKinds, tok->kind()) && !tok->partial()) {
             w->TokenNum = c;

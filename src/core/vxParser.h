@@ -314,7 +314,7 @@ protected:
     int64_t fWaysMade = 0;
 
 private:
-    int CandidateForExpect(int AFrom);
+    int CandidateForExpect(int AFrom, int AKind);
 };
 
 // What a syntax provider returns to name its parser: a function that creates
