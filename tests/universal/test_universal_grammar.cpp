@@ -437,3 +437,30 @@ TEST(UniversalGrammar, TpchQueries)
         EXPECT_EQ(out.ErrorPos.line, c.Line) << c.File;
     }
 }
+
+// The predicates look only at tokens and settings, so the engine's memo and
+// way merging never change the winning way of this grammar.
+TEST(UniversalGrammar, MemoAndMergingKeepTheWinningWay)
+{
+    const char *texts[] = {
+        "SELECT x = a + 1, t.*, f(:p), f(a = 1, 2) FROM a JOIN b JOIN c ON 1 = 1 ON 2 = 2, (SELECT 1) d",
+        "SELECT a FROM t WHERE NOT a NOT LIKE 'x' AND b = TRUE OR c IN (SELECT 1 UNION SELECT 2) ORDER BY 1",
+        "SELECT CASE WHEN (a) = 1 THEN CAST(b AS DECIMAL(10, 2)) ELSE SUBSTRING(c FROM 1 FOR 2) END FROM t",
+    };
+    for (bool strict : {true, false}) {
+        for (const char *text : texts) {
+            QString ways[2];
+            for (int plain = 0; plain < 2; ++plain) {
+                UNIVERSALScanner scanner;
+                scanner.Init(QString::fromUtf8(text));
+                UNIVERSALParser parser(&scanner, nullptr);
+                parser.SetStrictLogicalExpressions(strict);
+                parser.SetUseMemo(plain == 0);
+                parser.SetUseDedup(plain == 0);
+                parser.ParseEntryTree(TvxParseEntry::Select, QStringLiteral("Parse failed."));
+                ways[plain] = parser.WinningWay();
+            }
+            EXPECT_EQ(ways[0], ways[1]) << text << (strict ? " (strict)" : " (loose)");
+        }
+    }
+}
