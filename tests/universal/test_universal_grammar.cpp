@@ -74,7 +74,15 @@ TEST(UniversalGrammar, RuleWayCalculationsAreNamedAfterTheirRules)
     const TvxGrammar &g = UNIVERSALParser::GrammarTables();
     EXPECT_EQ(g.RuleCount(), urRuleCount);
     EXPECT_EQ(g.Rule(urdbObject).Name, QStringLiteral("dbObject"));
-    EXPECT_EQ(parser.EntryRule(TvxParseEntry::FromSource), ursubTableSource);
+    const std::pair<TvxParseEntry, int> entries[] = {
+        {TvxParseEntry::Select, urselectStatement},         {TvxParseEntry::SubQuery, ursubSelectStatement},
+        {TvxParseEntry::ObjectName, urdbObject},            {TvxParseEntry::Expression, urexpression},
+        {TvxParseEntry::SelectItem, urselectItem},          {TvxParseEntry::LogicalExpression, urexpressionLogical},
+        {TvxParseEntry::FromSource, ursubTableSource},      {TvxParseEntry::Identifier, uridentifier},
+        {TvxParseEntry::ExpressionsList, urexpressionsList},
+    };
+    for (const auto &e : entries)
+        EXPECT_EQ(parser.EntryRule(e.first), e.second) << EntryName(e.first);
     PvxWayPoint root = WayPointsCache().Get(nullptr, 0);
     RetainWayPoint(root);
     int survivors = 0;

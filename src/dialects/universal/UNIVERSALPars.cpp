@@ -10,6 +10,7 @@
 #include "platform/Exception.h"
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -93,6 +94,20 @@ const TvxRuleBuilders &UNIVERSALParser::RuleBuilders()
 UNIVERSALParser::UNIVERSALParser(TvxBaseScanner *AScanner, TvxBaseSQLContext *ASQLContext)
     : TvxGrammarParser(AScanner, ASQLContext, GrammarTables(), &RuleBuilders())
 {
+    // The rule each entry operation runs.
+    static const std::pair<TvxParseEntry, const char *> kEntries[] = {
+        {TvxParseEntry::Select, "selectStatement"},
+        {TvxParseEntry::SubQuery, "subSelectStatement"},
+        {TvxParseEntry::ObjectName, "dbObject"},
+        {TvxParseEntry::Expression, "expression"},
+        {TvxParseEntry::SelectItem, "selectItem"},
+        {TvxParseEntry::LogicalExpression, "expressionLogical"},
+        {TvxParseEntry::FromSource, "subTableSource"},
+        {TvxParseEntry::Identifier, "identifier"},
+        {TvxParseEntry::ExpressionsList, "expressionsList"},
+    };
+    for (const auto &e : kEntries)
+        SetEntryRule(e.first, QString::fromLatin1(e.second));
 }
 
 template <typename T>
