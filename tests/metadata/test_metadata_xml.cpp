@@ -1,0 +1,292 @@
+// The metadata XML file: round trips, the readers' conversions and errors.
+
+#include "MetadataFixture.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+// A catalog that uses every element and attribute of the format.
+void FillCatalog(TvxMetadataContainer *ACatalog, TvxBaseSQLContext *AContext)
+{
+    auto name = [&](std::initializer_list<QString> AParts) {
+        std::unique_ptr<TSQLQualifiedName> result(TSQLQualifiedName::Create(AContext));
+        for (const QString &part : AParts)
+            result->AddName(part, false);
+        return result;
+    };
+    auto id = [&](const QString &AText, bool ACaseSensitive = false) {
+        return std::unique_ptr<TastTokenIdentifier>(TastTokenIdentifier::Create(AContext, AText, ACaseSensitive));
+    };
+
+    ACatalog->SetWorkOffline(true);
+    ACatalog->SetDefaultDatabaseName(name({"srv", "db"}).get());
+    ACatalog->SetDefaultSchemaNamesStr("dbo;\"Sales\"");
+    ACatalog->CustomAggregateFunctions()->Add(QStringLiteral("dbo.my_agg"));
+    ACatalog->CustomAggregateFunctions()->Add(QStringLiteral("median"));
+
+    // A table with a two-part database, an empty schema and a DB link.
+    TvxMetadataTable *orders = ACatalog->AddTable(id("").get(), id("Orders").get(), true, name({"srv", "db"}).get());
+    orders->SetDBLinkStr("lnk");
+    orders->SetAltName("All orders");
+    orders->SetAltNameCaseSensitive(true);
+    orders->SetExpression("select 1 as x");
+    orders->SetVisible(false);
+    orders->SetShortDescription("Orders");
+    orders->SetLongDescription("Every order\nof every customer");
+    TvxMetadataField *fid = orders->OwnFields()->AddField(QStringLiteral("id"));
+    fid->SetPrimaryKey(true);
+    fid->SetFieldType(ftInteger);
+    fid->SetFieldTypeName("int");
+    fid->SetShortDescription("Key");
+    TvxMetadataField *amount = orders->OwnFields()->AddField(QStringLiteral("\"Amount\""));
+    amount->SetNullable(false);
+    amount->SetReadOnly(true);
+    amount->SetFieldType(ftBCD);
+    amount->SetFieldTypeName("numeric");
+    amount->SetSize(8);
+    amount->SetPrecision(10);
+    amount->SetScale(2);
+    amount->SetAltName(QString::fromUtf8("Amount \xE2\x82\xAC"));
+    amount->SetAltNameCaseSensitive(true);
+    amount->SetLongDescription("<net> & \"gross\"");
+    amount->SetExpression("id * 2");
+
+    // An inverted relation with unknown cardinalities, and a plain one.
+    TvxMetadataQualifiedNamesList keys(nullptr, AContext), children(nullptr, AContext);
+    keys.Add(QStringLiteral("CustomerID"));
+    children.Add(QStringLiteral("ID"));
+    TvxMetadataRelation *toCustomers =
+        orders->OwnRelations()->AddRelation(&keys, id("dbo").get(), id("Customers").get(), &children,
+                                            name({"srv", "db"}).get());
+    toCustomers->SetInverted(true);
+    toCustomers->SetKeyCardinality(mrcUnknown);
+    toCustomers->SetChildCardinality(mrcUnknown);
+    TvxMetadataQualifiedNamesList twoPart(nullptr, AContext);
+    twoPart.Add(QStringLiteral("a.b"));
+    orders->OwnRelations()->AddRelation(&twoPart, nullptr, id("Lines").get(), &twoPart, nullptr);
+
+    TvxMetadataTable *customers = ACatalog->AddTable(id("dbo").get(), id("Customers").get(), false,
+                                                     name({"srv", "db"}).get());
+    customers->OwnFields()->AddField(QStringLiteral("ID"));
+    ACatalog->AddTable(id("Sales", true).get(), id("Mixed Case", true).get(), false, nullptr);
+    ACatalog->AddView("dbo.v");
+
+    TvxMetadataProcedure *proc = ACatalog->AddProcedure("dbo.p");
+    TvxMetadataParameter *a = proc->Parameters()->Add();
+    a->SetName(id("@a").get());
+    a->SetFieldType(ftInteger);
+    a->SetParamType(ptInput);
+    a->SetSize(4);
+    TvxMetadataParameter *b = proc->Parameters()->Add();
+    b->SetName(id("@b").get());
+    b->SetFieldType(ftFMTBcd);
+    b->SetPrecision(12);
+    b->SetScale(3);
+    b->SetParamType(ptInputOutput);
+    b->SetAltName("B");
+    b->SetAltNameCaseSensitive(true);
+    b->SetShortDescription("b");
+    b->SetLongDescription("the b");
+    proc->OwnFields()->AddField(QStringLiteral("result"));
+
+    TvxMetadataSynonym *synonym = ACatalog->AddSynonym("dbo.cust", "");
+    synonym->SetReferencedDatabase(name({"srv", "db"}).get());
+    synonym->SetReferencedSchema(id("dbo").get());
+    synonym->SetReferencedName(id("Customers").get());
+}
+
+} // namespace
+
+TEST_F(MetadataFixture, XmlRoundTripKeepsEveryElement)
+{
+    FillCatalog(Catalog.get(), &Context);
+    const QString xml = Catalog->XML();
+    EXPECT_FALSE(xml.startsWith("<?xml"));
+    EXPECT_EQ(xml.count("<system>1</system>"), 1);
+    EXPECT_EQ(xml.count("<visible>0</visible>"), 1);
+    EXPECT_FALSE(xml.contains("<system>0") || xml.contains("<visible>1"));
+
+    TvxMetadataContainer copy(nullptr, &Context);
+    copy.SetWorkOffline(true);
+    copy.LoadFromXML(xml);
+    EXPECT_EQ(copy.XML(), xml);
+
+    ASSERT_EQ(copy.Count(), Catalog->Count());
+    EXPECT_EQ(Parts(copy.DefaultDatabaseName()), "srv.db");
+    EXPECT_EQ(copy.DefaultSchemaNamesStr(), Catalog->DefaultSchemaNamesStr());
+    EXPECT_EQ(copy.CustomAggregateFunctions()->Count(), 2);
+
+    auto *orders = dynamic_cast<TvxMetadataTable *>(copy.Items(0));
+    ASSERT_NE(orders, nullptr);
+    EXPECT_EQ(Parts(orders->FullName()), "srv.db..Orders@lnk");
+    EXPECT_EQ(orders->AltName(), "All orders");
+    EXPECT_TRUE(orders->AltNameCaseSensitive());
+    EXPECT_EQ(orders->Expression(), "select 1 as x");
+    EXPECT_TRUE(orders->System());
+    EXPECT_FALSE(orders->Visible());
+    EXPECT_EQ(orders->LongDescription(), "Every order\nof every customer");
+    EXPECT_EQ(copy.FindObjectByAltName("All orders", true), orders);
+
+    TvxMetadataFieldsList *fields = orders->OwnFields();
+    ASSERT_TRUE(fields->Loaded());
+    ASSERT_EQ(fields->Count(), 2);
+    EXPECT_TRUE(fields->Items(0)->PrimaryKey());
+    EXPECT_TRUE(fields->Items(0)->Nullable());
+    EXPECT_EQ(fields->Items(0)->FieldType(), ftInteger);
+    TvxMetadataField *amount = fields->Items(1);
+    EXPECT_TRUE(amount->Name()->Items(0)->IsEmpty() == false);
+    EXPECT_TRUE(static_cast<TastTokenIdentifier *>(amount->Name()->Items(0))->CaseSensitive());
+    EXPECT_FALSE(amount->Nullable());
+    EXPECT_TRUE(amount->ReadOnly());
+    EXPECT_EQ(amount->GetFieldTypeNameAndSize(), "numeric(10,2)");
+    EXPECT_EQ(amount->AltName(), QString::fromUtf8("Amount \xE2\x82\xAC"));
+    EXPECT_EQ(amount->LongDescription(), "<net> & \"gross\"");
+    EXPECT_EQ(amount->Expression(), "id * 2");
+
+    TvxMetadataRelation *relation = orders->OwnRelations()->Items(0);
+    EXPECT_TRUE(relation->Inverted());
+    EXPECT_EQ(relation->KeyCardinality(), mrcUnknown);
+    EXPECT_EQ(relation->ChildCardinality(), mrcUnknown);
+    EXPECT_EQ(Parts(relation->ChildTable()), "srv.db.dbo.Customers");
+    EXPECT_EQ(relation->ChildMetadataObject(), copy.Items(1));
+    EXPECT_FALSE(orders->OwnRelations()->Items(1)->Inverted());
+    EXPECT_EQ(orders->OwnRelations()->Items(1)->KeyCardinality(), mrcOne);
+    EXPECT_EQ(orders->OwnRelations()->Items(1)->ChildCardinality(), mrcMany);
+    EXPECT_EQ(Parts(orders->OwnRelations()->Items(1)->KeyFields()->Items(0)), "a.b");
+
+    auto *proc = dynamic_cast<TvxMetadataProcedure *>(copy.FindObjectByFullName(QStringLiteral("dbo.p")));
+    ASSERT_NE(proc, nullptr);
+    ASSERT_TRUE(proc->Parameters()->Loaded());
+    ASSERT_EQ(proc->Parameters()->Count(), 2);
+    EXPECT_EQ(proc->Parameters()->Items(1)->ParamType(), ptInputOutput);
+    EXPECT_EQ(proc->Parameters()->Items(1)->FieldType(), ftFMTBcd);
+    EXPECT_EQ(proc->Parameters()->Items(1)->Scale(), 3);
+
+    auto *synonym = copy.FindSynonymByFullName(QStringLiteral("dbo.cust"));
+    ASSERT_NE(synonym, nullptr);
+    EXPECT_EQ(synonym->ReferencedObject(), copy.Items(1));
+    EXPECT_FALSE(synonym->OwnFields()->Loaded());
+
+    // Objects whose fields were never loaded stay so.
+    auto *view = copy.FindViewByFullName(QStringLiteral("dbo.v"));
+    ASSERT_NE(view, nullptr);
+    EXPECT_FALSE(view->OwnFields()->Loaded());
+}
+
+TEST_F(MetadataFixture, XmlFileRoundTrip)
+{
+    FillCatalog(Catalog.get(), &Context);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString fileName = dir.filePath("catalog.xml");
+    Catalog->SaveToXMLFile(fileName);
+
+    QFile file(fileName);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
+
+    TvxMetadataContainer copy(nullptr, &Context);
+    copy.SetWorkOffline(true);
+    copy.AddTable("stays_not");
+    copy.LoadFromXMLFile(fileName);
+    EXPECT_EQ(copy.XML(), Catalog->XML());
+
+    // Adding keeps what is there: every object twice, the first one found.
+    copy.AddFromXMLFile(fileName);
+    EXPECT_EQ(copy.Count(), 2 * Catalog->Count());
+    EXPECT_EQ(copy.FindObjectByFullName(QStringLiteral("dbo.v")), copy.Items(3));
+
+    EXPECT_THROW(Catalog->SaveToXMLFile(dir.filePath("missing/catalog.xml")), Exception);
+}
+
+TEST_F(MetadataFixture, XmlReadersConvertTypesAndCardinalities)
+{
+    Catalog->AddFromXML(R"(<metadata>
+      <table><name name="t"/>
+        <fields>
+          <field><name><item name="a"/></name><type platform="net">Int32</type></field>
+          <field><name><item name="b"/></name><type>24</type></field>
+          <field><name><item name="c"/></name><type platform="java">4</type></field>
+          <field><name><item name="d"/></name><type platform="delphi">16</type><size>x</size></field>
+          <field><name><item name="e"/></name><type platform="NET">Int16</type><nullable>0</nullable></field>
+        </fields>
+        <relations>
+          <relation type="FK"><key_fields/><key_cardinality> * </key_cardinality>
+            <child_name name="c"/><child_fields/><child_cardinality></child_cardinality></relation>
+        </relations>
+      </table>
+      <index><name name="ix"/></index>
+      <view><name name="v"/><visible>false</visible><system>0</system></view>
+    </metadata>)");
+    ASSERT_EQ(Catalog->Count(), 2);
+    TvxMetadataFieldsList *fields = Catalog->Items(0)->OwnFields();
+    ASSERT_EQ(fields->Count(), 5);
+    const TFieldType expected[] = {ftInteger, ftWideString, ftInteger, ftMemo, ftSmallint};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(fields->Items(i)->FieldType(), expected[i]) << i;
+    EXPECT_EQ(fields->Items(3)->Size(), 0);
+    EXPECT_FALSE(fields->Items(4)->Nullable());
+
+    TvxMetadataRelation *relation = Catalog->Items(0)->OwnRelations()->Items(0);
+    EXPECT_TRUE(relation->Inverted());
+    EXPECT_EQ(relation->KeyCardinality(), mrcMany);
+    EXPECT_EQ(relation->ChildCardinality(), mrcMany);
+
+    // Flags are true for any value but 0.
+    EXPECT_TRUE(Catalog->Items(1)->Visible());
+    EXPECT_FALSE(Catalog->Items(1)->System());
+}
+
+TEST_F(MetadataFixture, BadXmlGivesAClearErrorAndLeavesTheCatalogAlone)
+{
+    Catalog->SetDefaultDatabaseNameStr("DB");
+    Catalog->AddTable("kept");
+    const QString before = Catalog->XML();
+
+    struct Case
+    {
+        const char *Xml;
+        const char *MessageStart;
+    };
+    const std::vector<Case> cases = {
+        {"<catalog><table><name name=\"t\"/></table></catalog>", "Bad XML file: tag \"metadata\" not found."},
+        {"<metadata><table><name name=\"t\"/>", "Error parsing XML: "},
+        {"", "Error parsing XML: "},
+        // The second object cannot be read: the first one is taken back too.
+        {"<metadata><default_database><item name=\"X\"/></default_database><table><name name=\"ok\"/></table>"
+         "<table><name name=\"bad\" case_sens=\"maybe\"/></table></metadata>",
+         "Invalid Boolean value"},
+    };
+    for (const Case &c : cases) {
+        for (bool add : {false, true}) {
+            try {
+                if (add)
+                    Catalog->AddFromXML(QString::fromUtf8(c.Xml));
+                else
+                    Catalog->LoadFromXML(QString::fromUtf8(c.Xml));
+                ADD_FAILURE() << "no error for " << c.Xml;
+            } catch (const Exception &e) {
+                EXPECT_TRUE(e.Message().startsWith(QString::fromUtf8(c.MessageStart)))
+                    << e.Message().toStdString();
+            }
+            if (add || std::string(c.MessageStart) != "Invalid Boolean value") {
+                EXPECT_EQ(Catalog->XML(), before) << c.Xml;
+            } else {
+                // Replacing had already cleared the catalog when the read
+                // failed: it is left empty, never partly read.
+                EXPECT_EQ(Catalog->Count(), 0);
+                Catalog->LoadFromXML(before);
+            }
+        }
+    }
+
+    try {
+        Catalog->AddFromXMLFile("/nonexistent/catalog.xml");
+        ADD_FAILURE() << "no error";
+    } catch (const EvxMetadataError &e) {
+        EXPECT_TRUE(e.Message().startsWith("Error parsing XML: "));
+    }
+    EXPECT_EQ(Catalog->XML(), before);
+}
