@@ -335,9 +335,25 @@ void TSQLObjectColumn::GetReferencedColumns(TastNodesList &AList)
 bool TSQLObjectColumn::ReplaceReferencesToDatasource(TastNodeBase *fsFrom, TastNodeBase *fsTo,
                                                      TvxWideStringDictionary *)
 {
+    // The rename dictionary is read once its type is available to the node
+    // base; until then columns are rebound under their names.
+    return ReplaceReferencesToDatasourceRenaming(fsFrom, fsTo, nullptr);
+}
+
+bool TSQLObjectColumn::ReplaceReferencesToDatasourceRenaming(TastNodeBase *fsFrom, TastNodeBase *fsTo,
+                                                             const TvxFieldRenameLookup &ARenames)
+{
     if (!Datasource || Datasource != fsFrom)
         return false;
     Datasource = dynamic_cast<TSQLFromSource *>(fsTo);
+    TvxBaseSyntaxProvider *provider = SQLContext()->SyntaxProvider();
+    if (!ARenames || Count() != 1 || !Items(0) || !provider)
+        return true;
+    QString newName;
+    if (ARenames(provider->TokenToString(Items(0)), newName)) {
+        RemoveLastName();
+        AddName(TastTokenIdentifier::Create(SQLContext(), newName, provider->IsIdentifiersCaseSensitive()));
+    }
     return true;
 }
 

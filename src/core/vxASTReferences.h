@@ -17,10 +17,16 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 #include "core/vxQualifiedName.h"
 
 class TSQLFromSource;
 class TvxMetadataField;
+
+// A look-up of column renames: true and the new name when AOldName (the
+// column's text as the server knows it) is renamed.
+using TvxFieldRenameLookup = std::function<bool(const QString &AOldName, QString &ANewName)>;
 class TvxMetadataContainer;
 
 // ---------------------------------------------------------------------------
@@ -99,6 +105,12 @@ public:
     void GetReferencedColumns(TastNodesList &AList) override;
     bool ReplaceReferencesToDatasource(TastNodeBase *fsFrom, TastNodeBase *fsTo,
                                        TvxWideStringDictionary *AFieldRenames) override;
+    // Rebinds a column bound to fsFrom to fsTo; a one-part column whose name
+    // ARenames renames gets the new name (case-sensitive when the dialect's
+    // identifiers are). A column that still has a prefix keeps its name.
+    // True when the column was bound to fsFrom.
+    bool ReplaceReferencesToDatasourceRenaming(TastNodeBase *fsFrom, TastNodeBase *fsTo,
+                                               const TvxFieldRenameLookup &ARenames);
     void BuildSQLDirect(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
     void BuildQualifiedNameNames(TSQLBuilder *ABuilder, TSQLBuilderSelectFormat *AFormat) override;
     void GetAllTokensToCompare(QList<TastToken *> &AList) override;

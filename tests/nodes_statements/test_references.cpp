@@ -176,3 +176,33 @@ TEST_F(ReferencesTest, CopiesKeepTheBindingInTheSameTree)
     EXPECT_TRUE(Orders->FromObj->IsOwnNameOfDatasource());
     EXPECT_FALSE(AllOrders->IsOwnNameOfDatasource());
 }
+
+TEST_F(ReferencesTest, ReplacingASourceRenamesItsColumns)
+{
+    BuildBound();
+    std::unique_ptr<TSQLFromObject> wrapped(Table({"W"}, "w"));
+    // Renames are looked up under the text the server knows: id -> ID.
+    const TvxFieldRenameLookup renames = [](const QString &AOldName, QString &ANewName) {
+        if (AOldName != QStringLiteral("ID"))
+            return false;
+        ANewName = QStringLiteral("Orders_ID");
+        return true;
+    };
+    std::unique_ptr<TSQLObjectColumn> lower(Bound(Orders, "id"));
+    std::unique_ptr<TSQLObjectColumn> prefixed(Name<TSQLObjectColumn>({"o", "ID"}));
+    prefixed->Datasource = Orders;
+    std::unique_ptr<TSQLObjectColumn> other(Bound(Customers, "ID"));
+
+    EXPECT_TRUE(OrderId->ReplaceReferencesToDatasourceRenaming(Orders, wrapped.get(), renames));
+    EXPECT_TRUE(lower->ReplaceReferencesToDatasourceRenaming(Orders, wrapped.get(), renames));
+    EXPECT_TRUE(prefixed->ReplaceReferencesToDatasourceRenaming(Orders, wrapped.get(), renames));
+    EXPECT_FALSE(other->ReplaceReferencesToDatasourceRenaming(Orders, wrapped.get(), renames));
+    // The new name is case-sensitive in this case-sensitive dialect, so its
+    // mixed case is kept by quoting.
+    EXPECT_EQ(Sql(OrderId), QStringLiteral("w.\"Orders_ID\""));
+    EXPECT_EQ(Sql(lower.get()), QStringLiteral("w.\"Orders_ID\""));
+    // A column that still has its prefix is rebound but keeps its name.
+    EXPECT_EQ(prefixed->Datasource, wrapped.get());
+    EXPECT_EQ(prefixed->NonQualifiedNameNames(), QStringLiteral("o.ID"));
+    EXPECT_EQ(Sql(other.get()), QStringLiteral("c.ID"));
+}
