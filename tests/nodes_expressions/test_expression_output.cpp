@@ -630,3 +630,28 @@ TEST_F(ExprOutputTest, ListNodesCopyFilterAndListChildren)
     EXPECT_EQ(k->Remove(b), -1);
     EXPECT_THROW(k->Items(5), EAssertionFailed);
 }
+
+// With dynamic indents the CASE lines up with the column where it starts, and
+// every indent opened is closed again.
+TEST_F(ExprOutputTest, CaseWithDynamicIndents)
+{
+    TSQLBuilderPiped piped;
+    piped.SetDynamicIndents(true);
+    std::unique_ptr<TSQLExpressionItem> sum(Cmp(Id("total"), "+", nullptr));
+    auto *c = TSQLExpressionCaseFunction::Create(Ctx());
+    c->AddBranch(Cmp("a", ">", "1"), Num("1"));
+    c->ElseExpression.Set(Num("0"));
+    static_cast<TSQLExpressionOperatorBinary *>(sum.get())->RExpression.Set(c);
+    const QString text = sum->SimpleSQL(&piped);
+    const QStringList lines = text.split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), 5) << text.toStdString();
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("total + Case")));
+    // "End" stands under "Case"; the branches one indent step further in.
+    const int caseColumn = static_cast<int>(lines[0].indexOf(QStringLiteral("Case")));
+    EXPECT_EQ(lines[4].indexOf(QStringLiteral("End")), caseColumn) << text.toStdString();
+    const int branchColumn = static_cast<int>(lines[1].indexOf(QStringLiteral("When")));
+    EXPECT_GT(branchColumn, caseColumn) << text.toStdString();
+    EXPECT_EQ(lines[2].indexOf(QStringLiteral("Then")), branchColumn) << text.toStdString();
+    EXPECT_EQ(lines[3].indexOf(QStringLiteral("Else")), branchColumn) << text.toStdString();
+    EXPECT_EQ(piped.IndentLevel(), 0);
+}
