@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <thread>
 
 namespace {
 
@@ -506,4 +507,24 @@ TEST(GrammarLimits, DeepNestingGivesACleanError)
     EXPECT_EQ(WayPointsCache().LiveCount(), before);
     // Moderate nesting parses.
     EXPECT_TRUE(Parse(SqlGrammarTables(), QStringLiteral("select ((((((1))))))"), QStringLiteral("selectStatement")).Ok);
+}
+
+TEST(GrammarThreads, ParsesOnSeveralThreadsAgree)
+{
+    // Each thread has its own way points, way lists and memo storage; the
+    // grammar tables are shared read-only.
+    const QString text = QStringLiteral("select c1, f(c2, 3) from t1 where c1 = 1 or c2 like 'x' order by c1");
+    const TOutcome expected = Parse(SqlGrammarTables(), text, QStringLiteral("selectStatement"));
+    ASSERT_TRUE(expected.Ok);
+    std::vector<TOutcome> results(4);
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < results.size(); ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 20; ++i)
+                results[t] = Parse(SqlGrammarTables(), text, QStringLiteral("selectStatement"));
+        });
+    for (auto &th : threads)
+        th.join();
+    for (const TOutcome &r : results)
+        EXPECT_EQ(r, expected);
 }
