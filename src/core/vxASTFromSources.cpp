@@ -625,6 +625,14 @@ void TSQLFromFunction::CalcFieldsList(TastNodesList *, TastNodesList *, QObject 
     }
 }
 
+void TSQLFromFunction::SetParamsExpression(const QString &AValue)
+{
+    TSQLExpressionsList *parsed = AValue.trimmed().isEmpty()
+                                      ? nullptr
+                                      : TvxDialectAnswers::ParseExpressionsList(SQLContext(), AValue);
+    Params.Set(parsed);
+}
+
 QString TSQLFromFunction::ParamsExpression()
 {
     if (!Params)

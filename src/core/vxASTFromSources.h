@@ -328,6 +328,10 @@ public:
     // The parameters (without brackets) as the context's expression builder
     // writes them.
     QString ParamsExpression();
+    // The text is parsed as an expression list by the context (a parse error
+    // raises and leaves the parameters unchanged); Params then holds the
+    // parsed list, or nothing for an empty text.
+    void SetParamsExpression(const QString &AValue);
 
     // "Lateral" and a space when Lateral.
     void BuildLateral(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format);
@@ -482,6 +486,19 @@ struct TvxDialectAnswers
     {
         if constexpr (requires(C *c) { c->LoadFieldsForQuery(AConnection, AQuery, AFieldsList); })
             AContext->LoadFieldsForQuery(AConnection, AQuery, AFieldsList);
+    }
+
+    // The text parsed as an expression list by the context (the caller owns
+    // the result). Raises while contexts cannot parse expression lists.
+    template <class C = TvxBaseSQLContext>
+    static TSQLExpressionsList *ParseExpressionsList(C *AContext, const QString &AText)
+    {
+        if constexpr (requires(C *c) {
+                          { c->ParseExpressionsList(AText) } -> std::convertible_to<TSQLExpressionsList *>;
+                      })
+            return AContext->ParseExpressionsList(AText);
+        else
+            throw Exception(QStringLiteral("Parsing expression lists is not available"));
     }
 
     // The dialect's wrapper around a stored-procedure call (nothing in the base).

@@ -225,3 +225,37 @@ TEST_F(CatalogBindingTest, StatisticsReachTheRightResultColumns)
     block->PrepareCalcStatisticsRecursive();
     EXPECT_THROW(block->CalcStatisticsRecursive(), EAssertionFailed);
 }
+
+TEST_F(CatalogBindingTest, FunctionsBoundToTheCatalog)
+{
+    TvxMetadataObject *procedure =
+        Catalog->AddObject(QStringLiteral("db.sales.Top10"), &TvxMetadataProcedure::StaticClass(), false);
+    std::unique_ptr<TSQLFromFunction> function(TSQLFromFunction::Create(Ctx()));
+    function->Name.Set(Name<TSQLDatabaseObject>({"sales", "Top10"}));
+    function->Name->Datasource = function.get();
+    function->Params.Set(TSQLExpressionsList::Create(Ctx()));
+    function->Params->Add(Num("10"));
+    function->Params->Add(Col({"x"}));
+    std::unique_ptr<TSQLObjectColumn> column(TSQLObjectColumn::Create(Ctx()));
+    column->AddName(QStringLiteral("c"), false);
+    column->Datasource = function.get();
+
+    // Without an alias, an unbound function qualifies nothing; one bound to
+    // the catalog qualifies by the catalog's name, prefixes skipped.
+    EXPECT_EQ(Sql(column.get()), QStringLiteral("c"));
+    function->SetMetadataObject(procedure);
+    EXPECT_EQ(Sql(column.get()), QStringLiteral("sales.Top10.c"));
+    Fast->SetObjectPrefixSkipping(opsSkipNone);
+    EXPECT_EQ(Sql(column.get()), QStringLiteral("db.sales.Top10.c"));
+    EXPECT_EQ(Sql(function.get()), QStringLiteral("db.sales.Top10(10, x)"));
+
+    // The alternate name stands for the function's name.
+    procedure->SetAltName(QStringLiteral("Best"));
+    EXPECT_EQ(Sql(function.get()), QStringLiteral("Best(10, x)"));
+
+    // The parameters as the context's expression builder writes them.
+    EXPECT_EQ(function->ParamsExpression(), QStringLiteral("10, x"));
+    function->SetParamsExpression(QString());
+    EXPECT_EQ(function->Params.get(), nullptr);
+    EXPECT_EQ(function->ParamsExpression(), QString());
+}
