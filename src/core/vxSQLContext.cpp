@@ -5,6 +5,8 @@
 #include "core/vxBaseSyntaxProvider.h"
 #include "core/vxQualifiedName.h"
 #include "core/vxSQLBuilder.h"
+#include "metadata/vxMetadataContainer.h"
+#include "metadata/vxMetadataProvider.h"
 
 #include <QMutexLocker>
 
@@ -109,6 +111,32 @@ void TvxBaseSQLContext::SetSyntaxProvider(TvxBaseSyntaxProvider *AValue)
             vxMethod<&TvxBaseSQLContext::SyntaxProviderOptionsChanged>(this));
     }
     DoSyntaxProviderChanged();
+}
+
+TvxBaseMetadataProvider *TvxBaseSQLContext::MetadataProvider() const
+{
+    return static_cast<TvxBaseMetadataProvider *>(fMetadataProvider.data());
+}
+
+void TvxBaseSQLContext::SetMetadataProvider(TvxBaseMetadataProvider *AValue)
+{
+    if (AValue == MetadataProvider())
+        return;
+    fMetadataProvider = AValue;
+    NotifyUpdated();
+}
+
+TvxMetadataContainer *TvxBaseSQLContext::MetadataContainer() const
+{
+    return static_cast<TvxMetadataContainer *>(fMetadataContainer.data());
+}
+
+void TvxBaseSQLContext::SetMetadataContainer(TvxMetadataContainer *AValue)
+{
+    if (AValue == MetadataContainer())
+        return;
+    fMetadataContainer = AValue;
+    NotifyUpdated();
 }
 
 void TvxBaseSQLContext::SyntaxProviderDestroying(QObject *ASender)

@@ -10,6 +10,7 @@
 #include <QList>
 #include <QMutex>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <memory>
@@ -23,6 +24,8 @@ class TastTokenIdentifier;
 class TSQLQualifiedName;
 class TSQLBuilder;
 class TvxBaseSyntaxProvider;
+class TvxBaseMetadataProvider;
+class TvxMetadataContainer;
 
 class TvxBaseSQLContext : public TvxUpdatablePersistent
 {
@@ -43,6 +46,12 @@ public:
     // fires OnSyntaxProviderChangedEvent.
     void SetSyntaxProvider(TvxBaseSyntaxProvider *AValue);
     bool SyntaxProviderChangedFlag() const { return fSyntaxProviderChangedFlag; }
+    // Not owned; cleared when the provider is destroyed.
+    TvxBaseMetadataProvider *MetadataProvider() const;
+    void SetMetadataProvider(TvxBaseMetadataProvider *AValue);
+    // The catalog; not owned, cleared when it is destroyed.
+    TvxMetadataContainer *MetadataContainer() const;
+    void SetMetadataContainer(TvxMetadataContainer *AValue);
     TvxNotificationEvent *OnSyntaxProviderChangedEvent() const { return fOnSyntaxProviderChangedEvent.get(); }
 
     // --- the six builders (owned; each a TSQLBuilderFast). Writing one
@@ -118,6 +127,8 @@ private:
     void CopyBuilder(TSQLBuilder *ATarget, TSQLBuilder *ASource);
 
     TvxBaseSyntaxProvider *fSyntaxProvider = nullptr;
+    QPointer<QObject> fMetadataProvider;
+    QPointer<QObject> fMetadataContainer;
 
     std::unique_ptr<TSQLBuilder> fSQLBuilderExpression;
     std::unique_ptr<TSQLBuilder> fSQLBuilderExpressionQuoted;
