@@ -613,8 +613,16 @@ void TSQLFromFunction::CalcFieldsList(TastNodesList *, TastNodesList *, QObject 
                 context->SyntaxProvider(), QString(), GetFunctionNameExpression(context->SQLBuilderExpressionForServer()),
                 nulls.join(QLatin1Char(',')));
             TvxDialectAnswers::LoadFieldsForQuery(context, AConnection, query, fFieldsList);
-            if (fFieldsList->Count() > 0 && object)
+            if (fFieldsList->Count() > 0 && object) {
                 object->SetFields(fFieldsList);
+                // The call told how many parameters the procedure takes.
+                auto *procedure = dynamic_cast<TvxMetadataProcedure *>(object);
+                if (procedure && Params && procedure->Parameters()) {
+                    for (int i = 0; i < Params->Count(); ++i)
+                        procedure->Parameters()->Add();
+                    procedure->Parameters()->SetLoaded(true);
+                }
+            }
         }
     }
     if (object && object->Fields()->Loaded()) {

@@ -413,60 +413,55 @@ class TSQLFromClause : public TSQLFromGroup
 };
 
 // ---------------------------------------------------------------------------
-// What the dialect answers while nodes are written. Each answer is false
-// without a syntax provider; a provider that does not ask the question gives
-// the base dialect's answer.
+// What the dialect answers while nodes are written: without a syntax provider
+// every answer is false and both separators are ".".
 
 struct TvxDialectAnswers
 {
-#define VX_DIALECT_ANSWER(AName, ABaseAnswer) \
-    template <class P = TvxBaseSyntaxProvider> \
+#define VX_DIALECT_ANSWER(AName) \
     static bool AName(TvxBaseSQLContext *AContext) \
     { \
-        P *provider = AContext->SyntaxProvider(); \
-        if (!provider) \
-            return false; \
-        if constexpr (requires(P *p) { \
-                          { p->AName() } -> std::convertible_to<bool>; \
-                      }) \
-            return provider->AName(); \
-        else \
-            return ABaseAnswer; \
+        TvxBaseSyntaxProvider *provider = AContext->SyntaxProvider(); \
+        return provider && provider->AName(); \
     }
 
-    VX_DIALECT_ANSWER(IsSupportNaturalJoin, false)
-    VX_DIALECT_ANSWER(IsInnerKeywordInLinksMandatory, true)
-    VX_DIALECT_ANSWER(IsOuterKeywordInLinksMandatory, false)
-    VX_DIALECT_ANSWER(IsAsKeywordInObjectAliasMandatory, false)
-    VX_DIALECT_ANSWER(IsAsKeywordInExpressionAliasMandatory, false)
-    VX_DIALECT_ANSWER(IsBracketsInComplexJoinMandatory, false)
-    VX_DIALECT_ANSWER(IsSupportEmptyBracketsInStoredProcs, true)
-    VX_DIALECT_ANSWER(IsSupportSchemas, true)
-    VX_DIALECT_ANSWER(GetUseObjectNamesAsDefaultAliases, false)
+    VX_DIALECT_ANSWER(IsSupportNaturalJoin)
+    VX_DIALECT_ANSWER(IsInnerKeywordInLinksMandatory)
+    VX_DIALECT_ANSWER(IsOuterKeywordInLinksMandatory)
+    VX_DIALECT_ANSWER(IsAsKeywordInObjectAliasMandatory)
+    VX_DIALECT_ANSWER(IsAsKeywordInExpressionAliasMandatory)
+    VX_DIALECT_ANSWER(IsBracketsInComplexJoinMandatory)
+    VX_DIALECT_ANSWER(IsSupportEmptyBracketsInStoredProcs)
+    VX_DIALECT_ANSWER(IsSupportSchemas)
+    VX_DIALECT_ANSWER(GetUseObjectNamesAsDefaultAliases)
 #undef VX_DIALECT_ANSWER
 
-    template <class P = TvxBaseSyntaxProvider>
     static QString GetDatabaseNameSeparator(TvxBaseSQLContext *AContext)
     {
-        P *provider = AContext->SyntaxProvider();
-        if constexpr (requires(P *p) {
-                          { p->GetDatabaseNameSeparator() } -> std::convertible_to<QString>;
-                      })
-            if (provider)
-                return provider->GetDatabaseNameSeparator();
-        return QStringLiteral(".");
+        TvxBaseSyntaxProvider *provider = AContext->SyntaxProvider();
+        return provider ? provider->GetDatabaseNameSeparator() : QStringLiteral(".");
     }
-    template <class P = TvxBaseSyntaxProvider>
     static QString GetObjectNameSeparator(TvxBaseSQLContext *AContext)
     {
-        P *provider = AContext->SyntaxProvider();
-        if constexpr (requires(P *p) {
-                          { p->GetObjectNameSeparator() } -> std::convertible_to<QString>;
-                      })
-            if (provider)
-                return provider->GetObjectNameSeparator();
-        return QStringLiteral(".");
+        TvxBaseSyntaxProvider *provider = AContext->SyntaxProvider();
+        return provider ? provider->GetObjectNameSeparator() : QStringLiteral(".");
     }
+    // The dialect's wrapper around a stored-procedure call.
+    static void BeginBuildWrapperForStoredProc(TvxBaseSQLContext *AContext, TSQLBuilder *Builder,
+                                               TSQLBuilderSelectFormat *Format)
+    {
+        if (TvxBaseSyntaxProvider *provider = AContext->SyntaxProvider())
+            provider->BeginBuildWrapperForStoredProc(Builder, Format);
+    }
+    static void EndBuildWrapperForStoredProc(TvxBaseSQLContext *AContext, TSQLBuilder *Builder,
+                                             TSQLBuilderSelectFormat *Format)
+    {
+        if (TvxBaseSyntaxProvider *provider = AContext->SyntaxProvider())
+            provider->EndBuildWrapperForStoredProc(Builder, Format);
+    }
+
+    // Context services that not every build of the context offers yet: each
+    // goes to the context's own operation when it has it.
     // The catalog of the context (nil while contexts keep none).
     template <class C = TvxBaseSQLContext>
     static TvxMetadataContainer *MetadataContainer(C *AContext)
@@ -499,25 +494,5 @@ struct TvxDialectAnswers
             return AContext->ParseExpressionsList(AText);
         else
             throw Exception(QStringLiteral("Parsing expression lists is not available"));
-    }
-
-    // The dialect's wrapper around a stored-procedure call (nothing in the base).
-    template <class P = TvxBaseSyntaxProvider>
-    static void BeginBuildWrapperForStoredProc(TvxBaseSQLContext *AContext, TSQLBuilder *Builder,
-                                               TSQLBuilderSelectFormat *Format)
-    {
-        P *provider = AContext->SyntaxProvider();
-        if constexpr (requires(P *p) { p->BeginBuildWrapperForStoredProc(Builder, Format); })
-            if (provider)
-                provider->BeginBuildWrapperForStoredProc(Builder, Format);
-    }
-    template <class P = TvxBaseSyntaxProvider>
-    static void EndBuildWrapperForStoredProc(TvxBaseSQLContext *AContext, TSQLBuilder *Builder,
-                                             TSQLBuilderSelectFormat *Format)
-    {
-        P *provider = AContext->SyntaxProvider();
-        if constexpr (requires(P *p) { p->EndBuildWrapperForStoredProc(Builder, Format); })
-            if (provider)
-                provider->EndBuildWrapperForStoredProc(Builder, Format);
     }
 };
