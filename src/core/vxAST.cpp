@@ -1,6 +1,7 @@
 #include "core/vxAST.h"
 
 #include "core/vxASTStatements.h"
+#include "core/vxQueryFixup.h"
 #include "core/vxBaseSyntaxProvider.h"
 #include "core/vxSQLBuilder.h"
 #include "core/vxSQLContext.h"
@@ -467,6 +468,22 @@ void TastNodeBase::RestoreColumnPrefixRecursive(bool ARestore)
     GetMyChildren(children);
     for (TastNodeBase *child : children)
         child->RestoreColumnPrefixRecursive(true);
+}
+
+void TastNodeBase::PrepareAndFixupRecursive(QObject *AConnection)
+{
+    TastNodesList cteItems;
+    TastNodesList fromSources;
+    PrepareAndFixupRecursive(&cteItems, &fromSources, AConnection);
+}
+
+void TastNodeBase::PrepareAndFixupRecursive(TastNodesList *ACTEList, TastNodesList *AFromSourcesList,
+                                            QObject *AConnection)
+{
+    if (!AConnection)
+        AConnection = TvxPrepareAndFixupVisitor::DefaultConnection(fSQLContext);
+    TvxPrepareAndFixupVisitor visitor(AConnection);
+    visitor.FixupInContext(this, ACTEList, AFromSourcesList);
 }
 
 // ---------------------------------------------------------------------------

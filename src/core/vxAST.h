@@ -54,6 +54,7 @@
 
 #include "platform/Exception.h"
 
+class QObject;
 class TvxBaseSQLContext;
 class TSQLBuilder;
 class TSQLBuilderSelectFormat;
@@ -385,6 +386,16 @@ public:
     // MoveSubQueryInProxy on the node, then on the children listed after it.
     void MoveSubQueryInProxyRecursive(void *AParam, const TastSubQueryProxyClass &AClass);
     void RestoreColumnPrefixRecursive(bool ARestore);
+
+    // Column binding of the subtree (core/vxQueryFixup.h): the virtual form
+    // with empty lists of common table expressions and FROM sources in scope.
+    void PrepareAndFixupRecursive(QObject *AConnection = nullptr);
+    // Binds the subtree as if it stood where the given common table
+    // expressions and FROM sources are in scope. The base runs the fixup
+    // visitor with AConnection, or the metadata provider's connection when
+    // AConnection is nil.
+    virtual void PrepareAndFixupRecursive(TastNodesList *ACTEList, TastNodesList *AFromSourcesList,
+                                          QObject *AConnection);
 
 protected:
     explicit TastNodeBase(TvxBaseSQLContext *ASQLContext);

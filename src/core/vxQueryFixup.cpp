@@ -1,0 +1,954 @@
+#include "core/vxQueryFixup.h"
+
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+#include <concepts>
+#include <cstdint>
+
+#include "core/vxASTClauses.h"
+#include "core/vxASTExpressions.h"
+#include "core/vxASTFromSources.h"
+#include "core/vxASTLogical.h"
+#include "core/vxASTReferences.h"
+#include "core/vxASTStatements.h"
+#include "core/vxASTTokens.h"
+#include "core/vxBaseSyntaxProvider.h"
+#include "core/vxSQLContext.h"
+#include "metadata/vxMetadataContainer.h"
+#include "metadata/vxMetadataContextBridge.h"
+#include "metadata/vxMetadataObjects.h"
+#include "platform/Exception.h"
+
+// ---------------------------------------------------------------------------
+// Parameter groups
+
+namespace {
+
+std::atomic<std::int32_t> gParamGroupCounter{0};
+
+} // namespace
+
+int GetNextParamGroup()
+{
+    return gParamGroupCounter.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Small helpers
+
+template <class T>
+T *As(TastNodeBase *ANode)
+{
+    return dynamic_cast<T *>(ANode);
+}
+
+template <class T>
+bool Is(const TastNodeBase *ANode)
+{
+    return ANode && dynamic_cast<const T *>(ANode) != nullptr;
+}
+
+TvxPrepareAndFixupParam *FixupParam(TastNodeVisitorParam *AParam)
+{
+    return static_cast<TvxPrepareAndFixupParam *>(AParam);
+}
+
+// The outermost part of a name (nil without parts).
+TastToken *Prefix(TSQLQualifiedName *AName)
+{
+    return AName->Count() > 0 ? AName->Items(AName->Count() - 1) : nullptr;
+}
+
+TastTokenIdentifier *PrefixIdentifier(TSQLQualifiedName *AName)
+{
+    return dynamic_cast<TastTokenIdentifier *>(Prefix(AName));
+}
+
+// The innermost part of a name (nil without parts).
+TastToken *Innermost(TSQLQualifiedName *AName)
+{
+    return AName && AName->Count() > 0 ? AName->Items(0) : nullptr;
+}
+
+TastTokenIdentifier *AliasToken(TSQLFromSource *ASource)
+{
+    return ASource->HasAlias() ? ASource->Alias->Alias.get() : nullptr;
+}
+
+// The catalog object of a source when it has a non-empty alternate name.
+TvxMetadataObject *ObjectWithAltName(TSQLFromSource *ASource)
+{
+    TvxMetadataObject *object = ASource->MetadataObject();
+    return object && !object->AltName().isEmpty() && object->AltNameId() ? object : nullptr;
+}
+
+// Removes up to ACount outer parts; the column's own name always stays.
+void RemovePrefixes(TSQLQualifiedName *AName, int ACount)
+{
+    for (int i = 0; i < ACount && AName->Count() > 1; ++i)
+        AName->RemoveFirstPrefix();
+}
+
+void DropDBLink(TSQLQualifiedName *AName)
+{
+    AName->DBLink.Set(nullptr);
+}
+
+// The field takes the name an alias expression gives: an identifier as a
+// token, any other token by its text; no token leaves the name empty.
+template <class F>
+void SetFieldNameAlias(F *AField, TSQLAliasExpression *AAlias)
+{
+    if constexpr (requires { AField->SetNameAlias(AAlias); }) {
+        AField->SetNameAlias(AAlias);
+    } else {
+        AField->SetNameStr(QString());
+        if (!AAlias || !AAlias->Alias)
+            return;
+        if (auto *identifier = dynamic_cast<TastTokenIdentifier *>(AAlias->Alias.get()))
+            AField->SetNameToken(identifier);
+        else
+            AField->SetNameStr(AAlias->Alias->Token());
+    }
+}
+
+// Strips enclosing brackets.
+TSQLExpressionItem *Strip(TSQLExpressionItem *AExpression)
+{
+    while (auto *brackets = dynamic_cast<TSQLExpressionBrackets *>(AExpression))
+        AExpression = brackets->LExpression;
+    return AExpression;
+}
+
+// Moves ANode to the front (or the end) of AList; the node must be a child.
+void MoveChild(TastNodesList &AList, TastNodeBase *ANode, bool AToFront)
+{
+    const qsizetype index = AList.indexOf(ANode);
+    VX_ASSERT_MSG(index >= 0, QStringLiteral("vxQueryFixup: the child to move is not among the children"));
+    AList.removeAt(index);
+    if (AToFront)
+        AList.prepend(ANode);
+    else
+        AList.append(ANode);
+}
+
+// The SQL text of a node written with the context's builder for the server.
+QString ServerText(TastNode *ANode)
+{
+    if (!ANode)
+        return QString();
+    return ANode->SimpleSQL(ANode->SQLContext()->SQLBuilderExpressionForServer());
+}
+
+// The sources of a FROM group in order, nested groups walked where they stand.
+void CollectGroupSources(TSQLFromGroup *AGroup, QList<TSQLFromSource *> &AList)
+{
+    for (int i = 0; i < AGroup->Count(); ++i) {
+        TSQLFromSource *source = AGroup->Items(i);
+        if (auto *group = dynamic_cast<TSQLFromGroup *>(source))
+            CollectGroupSources(group, AList);
+        else if (source)
+            AList.append(source);
+    }
+}
+
+// Appends copies of every field of ASource that is not a virtual
+// calculated field.
+void AddSourceFields(TSQLFromSource *ASource, TvxMetadataFieldsList *AResult)
+{
+    TvxMetadataFieldsList *fields = ASource->FieldsList();
+    if (!fields)
+        return;
+    for (int i = 0; i < fields->Count(); ++i) {
+        TvxMetadataField *field = fields->Items(i);
+        if (field->IsVirtualCalculatedField())
+            continue;
+        AResult->Add()->Assign(field);
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// TvxPrepareAndFixupParam
+
+TvxPrepareAndFixupParam::TvxPrepareAndFixupParam(TvxPrepareAndFixupParam *AParentParam, TastNodeBase *ANode)
+    : ParentParam(AParentParam), Node(ANode)
+{
+    if (AParentParam) {
+        CTEItems = AParentParam->CTEItems;
+        FROMItems = AParentParam->FROMItems;
+        ParamGroup = AParentParam->ParamGroup;
+    } else {
+        CreateLists();
+    }
+}
+
+TvxPrepareAndFixupParam::~TvxPrepareAndFixupParam()
+{
+    if (fCountersStored)
+        RestoreCounters();
+}
+
+void TvxPrepareAndFixupParam::CreateLists()
+{
+    fOwnCTEItems = std::make_unique<TastNodesList>();
+    fOwnFROMItems = std::make_unique<TastNodesList>();
+    CTEItems = fOwnCTEItems.get();
+    FROMItems = fOwnFROMItems.get();
+    fListsOwner = true;
+}
+
+void TvxPrepareAndFixupParam::SaveCounters()
+{
+    fCountersStored = true;
+    CTEItemsCount = static_cast<int>(CTEItems->size());
+    FROMItemsCount = static_cast<int>(FROMItems->size());
+}
+
+void TvxPrepareAndFixupParam::RestoreCounters()
+{
+    if (CTEItems->size() > CTEItemsCount)
+        CTEItems->resize(CTEItemsCount);
+    if (FROMItems->size() > FROMItemsCount)
+        FROMItems->resize(FROMItemsCount);
+}
+
+void TvxPrepareAndFixupParam::LoadExpressionAliases(TSQLSelectItems *ASelectList)
+{
+    VX_ASSERT_MSG(!AliasedSelectItems, QStringLiteral("vxQueryFixup: aliases are loaded already"));
+    VX_ASSERT_MSG(Node != nullptr, QStringLiteral("vxQueryFixup: the parameter has no node"));
+    AliasedSelectItems = std::make_unique<QList<TSQLSelectItemExpression *>>();
+    for (int i = 0; i < ASelectList->Count(); ++i) {
+        auto *item = dynamic_cast<TSQLSelectItemExpression *>(ASelectList->Items(i));
+        if (item && item->Alias && Is<TastTokenIdentifier>(item->Alias->Alias.get()))
+            AliasedSelectItems->append(item);
+    }
+}
+
+void TvxPrepareAndFixupParam::BeginParamGroup()
+{
+    ParamGroup = GetNextParamGroup();
+}
+
+// ---------------------------------------------------------------------------
+// TvxPrepareAndFixupVisitor
+
+namespace {
+
+// The select list whose aliases GROUP BY and ORDER BY of AParent may name:
+// the block's own, or that of the only block of a statement.
+TSQLSelectItems *AliasSource(TastNodeBase *AParent)
+{
+    if (auto *block = As<TSQLSubQuerySelectExpression>(AParent))
+        return block->SelectItems;
+    auto *statement = As<TSQLSubSelectStatement>(AParent);
+    if (!statement || Is<TSQLSubSelectStatementProxy>(statement) || statement->Count() != 1)
+        return nullptr;
+    auto *block = As<TSQLSubQuerySelectExpression>(statement->Items(0));
+    return block ? block->SelectItems.get() : nullptr;
+}
+
+// A one-part identifier column naming an alias of the loaded select items
+// (searched from the last to the first).
+bool IsAliasReference(TSQLExpressionColumn *AColumn, TvxPrepareAndFixupParam *AAliases)
+{
+    TSQLObjectColumn *column = AColumn->Column;
+    if (!column || column->Count() != 1 || !AAliases->AliasedSelectItems)
+        return false;
+    auto *name = dynamic_cast<TastTokenIdentifier *>(column->Items(0));
+    if (!name)
+        return false;
+    TvxBaseSQLContext *context = AColumn->SQLContext();
+    const QList<TSQLSelectItemExpression *> &items = *AAliases->AliasedSelectItems;
+    for (qsizetype i = items.size() - 1; i >= 0; --i) {
+        auto *alias = static_cast<TastTokenIdentifier *>(items.at(i)->Alias->Alias.get());
+        if (context->IsIdentifiersEqual(alias, name))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+TvxPrepareAndFixupVisitor::TvxPrepareAndFixupVisitor(QObject *AConnection) : fConnection(AConnection) {}
+
+TvxPrepareAndFixupVisitor::~TvxPrepareAndFixupVisitor() = default;
+
+QObject *TvxPrepareAndFixupVisitor::DefaultConnection(TvxBaseSQLContext *ASQLContext)
+{
+    if (TvxBaseMetadataProvider *provider = vxMetadataBridge::MetadataProvider(ASQLContext))
+        return provider->Connection();
+    return nullptr;
+}
+
+void TvxPrepareAndFixupVisitor::Fixup(TastNodeBase *ARootNode)
+{
+    VX_ASSERT_MSG(ARootNode != nullptr, QStringLiteral("vxQueryFixup: no root node"));
+    TvxBaseSQLContext *context = ARootNode->SQLContext();
+    VX_ASSERT_MSG(context && context->SyntaxProvider(), QStringLiteral("vxQueryFixup: no syntax provider"));
+    VX_ASSERT_MSG(TvxDialectAnswers::MetadataContainer(context) != nullptr,
+                  QStringLiteral("vxQueryFixup: no metadata container"));
+    Run(ARootNode, nullptr, nullptr);
+}
+
+void TvxPrepareAndFixupVisitor::FixupInContext(TastNodeBase *ARootNode, const TastNodesList *ACTEItems,
+                                               const TastNodesList *AFROMItems)
+{
+    Run(ARootNode, ACTEItems, AFROMItems);
+}
+
+void TvxPrepareAndFixupVisitor::Run(TastNodeBase *ARootNode, const TastNodesList *ACTEItems,
+                                    const TastNodesList *AFROMItems)
+{
+    if (!ARootNode)
+        return;
+    // Every reference below the root is unbound first (sub-query proxies
+    // are leaves).
+    std::function<void(TastNodeBase *)> clear = [&clear](TastNodeBase *ANode) {
+        TastNodesList children;
+        ANode->GetMyChildren(children);
+        for (TastNodeBase *child : children) {
+            if (auto *object = As<TSQLDatabaseObject>(child))
+                object->Datasource = nullptr;
+            else if (auto *column = As<TSQLObjectColumn>(child))
+                column->Datasource = nullptr;
+            clear(child);
+        }
+    };
+    clear(ARootNode);
+
+    TvxPrepareAndFixupParam root(nullptr, ARootNode);
+    if (ACTEItems)
+        root.AddCTEItemsFrom(*ACTEItems);
+    if (AFROMItems)
+        root.AddFROMItemsFrom(*AFROMItems);
+    Visit(ARootNode, &root);
+}
+
+// --- CreateParam
+
+TastNodeVisitorParam *TvxPrepareAndFixupVisitor::CreateParam(TastNodeBase *ANode, TastNodeBase *AParent,
+                                                             TastNodeVisitorParam *AParentParam)
+{
+    TvxPrepareAndFixupParam *parentParam = FixupParam(AParentParam);
+    auto param = std::make_unique<TvxPrepareAndFixupParam>(parentParam, ANode);
+    try {
+        PrepareParam(param.get(), ANode, AParent, parentParam);
+    } catch (...) {
+        // The node is visited without a parameter.
+        return nullptr;
+    }
+    return param.release();
+}
+
+void TvxPrepareAndFixupVisitor::PrepareParam(TvxPrepareAndFixupParam *AParam, TastNodeBase *ANode,
+                                             TastNodeBase *AParent, TvxPrepareAndFixupParam *AParentParam)
+{
+    TvxBaseSyntaxProvider *provider = ANode->SQLContext() ? ANode->SQLContext()->SyntaxProvider() : nullptr;
+    if (Is<TSQLSubSelectStatement>(ANode) || Is<TSQLSubQuerySelectExpression>(ANode)) {
+        AParam->SaveCounters();
+    } else if (Is<TSQLFromGroup>(ANode)) {
+        // nothing
+    } else if (auto *object = As<TSQLFromObject>(ANode)) {
+        if (object->FromObj)
+            object->FromObj->Datasource = object;
+    } else if (auto *function = As<TSQLFromFunction>(ANode)) {
+        if (function->Name)
+            function->Name->Datasource = function;
+    } else if (Is<TSQLFromSource>(ANode)) {
+        // nothing
+    } else if (Is<TSQLGroupByList>(ANode)) {
+        if (provider && provider->IsSupportGroupByAlias())
+            if (TSQLSelectItems *items = AliasSource(AParent))
+                AParam->LoadExpressionAliases(items);
+    } else if (auto *column = As<TSQLExpressionColumn>(ANode)) {
+        if (provider && provider->IsSupportGroupByAlias() && AParentParam && AParentParam->AliasedSelectItems) {
+            VX_ASSERT_MSG(Is<TSQLGroupByList>(AParent),
+                          QStringLiteral("vxQueryFixup: a group-by alias outside GROUP BY"));
+            if (IsAliasReference(column, AParentParam))
+                fGroupByAlias.insert(column->Column.get());
+        }
+    } else if (Is<TSQLOrderByClause>(ANode)) {
+        if (provider && provider->IsSupportOrderByAlias())
+            if (TSQLSelectItems *items = AliasSource(AParent))
+                AParam->LoadExpressionAliases(items);
+    } else if (auto *item = As<TSQLOrderByItem>(ANode)) {
+        if (provider && provider->IsSupportOrderByAlias() && AParentParam && AParentParam->AliasedSelectItems) {
+            VX_ASSERT_MSG(Is<TSQLOrderByClause>(AParent),
+                          QStringLiteral("vxQueryFixup: an order-by alias outside ORDER BY"));
+            // Only a bare column is an alias reference: (x) is a column.
+            auto *column = As<TSQLExpressionColumn>(item->Expression.get());
+            if (column && IsAliasReference(column, AParentParam))
+                fOrderByAlias.insert(column->Column.get());
+        }
+    }
+}
+
+// --- BeforeChildren
+
+void TvxPrepareAndFixupVisitor::BeforeChildren(TastNodeBase *, TastNodeVisitorParam *AParam, TastNodeBase *AParent,
+                                               TastNodeVisitorParam *)
+{
+    // Every operand of an AND or OR group starts a parameter group of its own.
+    if (AParam && (Is<TSQLExpressionAnd>(AParent) || Is<TSQLExpressionOr>(AParent)))
+        FixupParam(AParam)->BeginParamGroup();
+}
+
+// --- GetChildren
+
+TSQLWithClauseItem *TvxPrepareAndFixupVisitor::FindEnclosingCTE(TvxPrepareAndFixupParam *AParam)
+{
+    VX_ASSERT_MSG(AParam && Is<TSQLSubQuerySelectExpression>(AParam->Node),
+                  QStringLiteral("vxQueryFixup: the search for a common table expression starts at a SELECT block"));
+    for (TvxPrepareAndFixupParam *p = AParam; p; p = p->ParentParam) {
+        if (auto *item = As<TSQLWithClauseItem>(p->Node))
+            return item;
+        if (!Is<TSQLSubQueryExpression>(p->Node))
+            return nullptr;
+    }
+    return nullptr;
+}
+
+TastNodesList *TvxPrepareAndFixupVisitor::GetChildren(TastNodeBase *ANode, TastNodeVisitorParam *AParam,
+                                                      TastNodeBase *AParent, TastNodeVisitorParam *AParentParam)
+{
+    std::unique_ptr<TastNodesList> result(TastNodeVisitor::GetChildren(ANode, AParam, AParent, AParentParam));
+    TastNodesList &children = *result;
+
+    if (auto *statement = As<TSQLSubSelectStatement>(ANode)) {
+        // ORDER BY first, then WITH, then the rest.
+        if (statement->WithClause)
+            MoveChild(children, statement->WithClause, true);
+        if (statement->OrderBy)
+            MoveChild(children, statement->OrderBy, true);
+    } else if (auto *block = As<TSQLSubQuerySelectExpression>(ANode)) {
+        // FROM first, ORDER BY last.
+        if (block->From)
+            MoveChild(children, block->From, true);
+        if (block->OrderBy)
+            MoveChild(children, block->OrderBy, false);
+        // A recursive common table expression is bound in two passes: its
+        // first block in the first, the others (which may name the
+        // expression itself) in the second.
+        if (AParam) {
+            if (TSQLWithClauseItem *item = FindEnclosingCTE(FixupParam(AParam))) {
+                TSQLSubQuerySelectExpression *first = item->SubQuery ? item->SubQuery->FirstUnionSubQuery() : nullptr;
+                const bool processed = fWithClauseItemsList.contains(item);
+                if (processed == (block == first))
+                    children.clear();
+            }
+        }
+    } else if (auto *with = As<TSQLWithClause>(ANode)) {
+        // Every item twice: all first visits before all second visits.
+        if (with->Count() > 0) {
+            for (int i = with->Count() - 1; i >= 0; --i)
+                MoveChild(children, with->Items(i), true);
+            for (int i = 0; i < with->Count(); ++i)
+                children.append(with->Items(i));
+        }
+    } else if (auto *source = As<TSQLFromSource>(ANode)) {
+        if (!fFromSourcesList.contains(source)) {
+            // First visit: the source is bound without its ON condition.
+            if (source->JoinOn)
+                children.removeOne(source->JoinOn.get());
+            if (auto *group = As<TSQLFromGroup>(source); group && group->Count() > 0) {
+                for (int i = group->Count() - 1; i >= 0; --i)
+                    MoveChild(children, group->Items(i), true);
+                TastNodesList doubled;
+                doubled.reserve(children.size() + group->Count());
+                for (TastNodeBase *child : children) {
+                    doubled.append(child);
+                    if (Is<TSQLFromSource>(child))
+                        doubled.append(child);
+                }
+                children.swap(doubled);
+            }
+        } else {
+            // Second visit: only the ON condition, which now sees the source.
+            children.clear();
+            if (source->JoinOn)
+                children.append(source->JoinOn.get());
+        }
+    }
+    return result.release();
+}
+
+// --- AfterChildren
+
+void TvxPrepareAndFixupVisitor::AfterChildren(TastNodeBase *ANode, TastNodeVisitorParam *AParam, TastNodeBase *,
+                                              TastNodeVisitorParam *)
+{
+    TvxPrepareAndFixupParam *param = FixupParam(AParam);
+    if (Is<TSQLSubSelectStatement>(ANode)) {
+        return;
+    } else if (auto *block = As<TSQLSubQuerySelectExpression>(ANode)) {
+        CalcBlockFields(block);
+    } else if (auto *item = As<TSQLWithClauseItem>(ANode)) {
+        if (!fWithClauseItemsList.contains(item)) {
+            fWithClauseItemsList.insert(item);
+            CalcCTEFields(item);
+            if (param)
+                param->AddCTEItem(item);
+        }
+    } else if (auto *source = As<TSQLFromSource>(ANode)) {
+        if (fFromSourcesList.contains(source))
+            return;
+        if (auto *object = As<TSQLFromObject>(source)) {
+            BindFromObject(object, param);
+        } else if (auto *function = As<TSQLFromFunction>(source)) {
+            BindFromFunction(function, param);
+        } else if (!Is<TSQLFromGroup>(source)) {
+            CalcSourceFields(source, param);
+        }
+        if (param && !Is<TSQLFromGroup>(source))
+            param->AddFROMItem(source);
+        fFromSourcesList.insert(source);
+    } else if (auto *column = As<TSQLObjectColumn>(ANode)) {
+        BindColumn(column, param);
+    } else if (auto *object = As<TSQLDatabaseObject>(ANode)) {
+        BindDatabaseObject(object, param);
+    } else if (Is<TSQLExpressionOperatorBinary>(ANode) || Is<TSQLExpressionBetween>(ANode) ||
+               Is<TSQLExpressionLikeTemplate>(ANode) || Is<TSQLExpressionInSet>(ANode)) {
+        AnnotateParameters(ANode, param);
+    } else if (auto *parameter = As<TSQLExpressionParameter>(ANode)) {
+        if (param)
+            parameter->Group = param->ParamGroup;
+    }
+}
+
+// --- FROM sources
+
+void TvxPrepareAndFixupVisitor::CalcSourceFields(TSQLFromSource *ASource, TvxPrepareAndFixupParam *AParam)
+{
+    ASource->CalcFieldsList(AParam ? AParam->CTEItems : nullptr, AParam ? AParam->FROMItems : nullptr, fConnection);
+    // Explicit column names rename the columns by position.
+    if (TastAliasExpressionsList *names = ASource->ColumnNamesList) {
+        TvxMetadataFieldsList *fields = ASource->FieldsList();
+        for (int i = 0; i < names->Count(); ++i) {
+            TvxMetadataField *field = i < fields->Count() ? fields->Items(i) : fields->Add();
+            SetFieldNameAlias(field, names->Items(i));
+        }
+    }
+}
+
+void TvxPrepareAndFixupVisitor::BindFromObject(TSQLFromObject *ASource, TvxPrepareAndFixupParam *AParam)
+{
+    ASource->SetCTEObject(nullptr);
+    ASource->SetMetadataObject(nullptr);
+    TSQLDatabaseObject *name = ASource->FromObj;
+    TvxBaseSQLContext *context = ASource->SQLContext();
+    TastTokenIdentifier *single =
+        name && name->Count() == 1 ? dynamic_cast<TastTokenIdentifier *>(name->Items(0)) : nullptr;
+
+    // A single name may name a common table expression in scope.
+    if (single && AParam) {
+        for (qsizetype i = AParam->CTEItems->size() - 1; i >= 0; --i) {
+            auto *item = As<TSQLWithClauseItem>(AParam->CTEItems->at(i));
+            if (item && item->Name && context->CompareIdentifiers(item->Name, single) == 0) {
+                ASource->SetCTEObject(item);
+                break;
+            }
+        }
+    }
+    if (!ASource->CTEObject() && name) {
+        if (TvxMetadataContainer *container = TvxDialectAnswers::MetadataContainer(context)) {
+            TvxMetadataObject *object = single ? container->FindObjectByAltName(single) : nullptr;
+            if (!object)
+                object = container->FindObjectByFullName(static_cast<TSQLQualifiedName *>(name));
+            ASource->SetMetadataObject(object);
+        }
+    }
+    CalcSourceFields(ASource, AParam);
+    if (name)
+        name->Datasource = ASource;
+}
+
+void TvxPrepareAndFixupVisitor::BindFromFunction(TSQLFromFunction *ASource, TvxPrepareAndFixupParam *AParam)
+{
+    ASource->SetMetadataObject(nullptr);
+    TSQLDatabaseObject *name = ASource->Name;
+    TvxBaseSQLContext *context = ASource->SQLContext();
+    if (name) {
+        if (TvxMetadataContainer *container = TvxDialectAnswers::MetadataContainer(context)) {
+            TvxMetadataObject *object = nullptr;
+            if (name->Count() == 1)
+                if (auto *single = dynamic_cast<TastTokenIdentifier *>(name->Items(0))) {
+                    // The text as the server knows it.
+                    QString text = single->Token();
+                    if (!single->CaseSensitive()) {
+                        TvxBaseSyntaxProvider *provider = context->SyntaxProvider();
+                        text = provider && provider->IsNonQuotedIdentifiersToUpperCase() ? text.toUpper()
+                                                                                          : text.toLower();
+                    }
+                    object = container->FindObjectByAltName(text, false);
+                }
+            if (!object)
+                object = container->FindObjectByFullName(static_cast<TSQLQualifiedName *>(name));
+            ASource->SetMetadataObject(object);
+        }
+    }
+    CalcSourceFields(ASource, AParam);
+    if (name)
+        name->Datasource = ASource;
+}
+
+// --- column references
+
+void TvxPrepareAndFixupVisitor::BindColumn(TSQLObjectColumn *AColumn, TvxPrepareAndFixupParam *AParam)
+{
+    if (fOrderByAlias.contains(AColumn) || fGroupByAlias.contains(AColumn))
+        return;
+    TvxBaseSQLContext *context = AColumn->SQLContext();
+    TvxBaseSyntaxProvider *provider = context->SyntaxProvider();
+    VX_ASSERT_MSG(provider != nullptr, QStringLiteral("Cannot fixup without syntax provider"));
+    if (!AParam || AColumn->Count() == 0)
+        return;
+
+    TSQLObjectColumn *c = AColumn;
+    const int parts = c->Count();
+    const TastNodesList &sources = *AParam->FROMItems;
+    TSQLFromSource *bound = nullptr;
+
+    // First search.
+    for (qsizetype i = sources.size() - 1; i >= 0 && !bound; --i) {
+        auto *s = As<TSQLFromSource>(sources.at(i));
+        if (!s)
+            continue;
+        TvxMetadataFieldsList *fields = s->FieldsList();
+        if (parts == 1 && (!fields || fields->Count() == 0))
+            break; // an unqualified name is never bound past a source without columns
+        TastTokenIdentifier *prefix = PrefixIdentifier(c);
+        TastTokenIdentifier *alias = AliasToken(s);
+        auto *object = As<TSQLFromObject>(s);
+        if (parts > 1 && alias) {
+            if (prefix && context->CompareIdentifiers(alias, prefix) == 0) {
+                c->RemoveFirstPrefix();
+                bound = s;
+                break;
+            }
+        } else if (!alias && parts == 2 && prefix && ObjectWithAltName(s) &&
+                   context->IsIdentifiersEqual(ObjectWithAltName(s)->AltNameId(), prefix)) {
+            c->RemoveFirstPrefix();
+            bound = s;
+            break;
+        }
+        if (!alias && object && parts == 2 && prefix) {
+            auto *inner = dynamic_cast<TastTokenIdentifier *>(Innermost(object->FromObj));
+            if (inner && context->CompareIdentifiers(inner, prefix) == 0) {
+                c->RemoveFirstPrefix();
+                DropDBLink(c);
+                bound = s;
+                break;
+            }
+        }
+        if (parts > 1 && object && !alias) {
+            int n = object->FromObj ? provider->IsColumnOfDBObject(c, object->FromObj) : -1;
+            if (n >= 0) {
+                if (c->DBLink) {
+                    n -= c->DBLink->Count();
+                    DropDBLink(c);
+                }
+                RemovePrefixes(c, n);
+                bound = s;
+            } else if (fields && provider->FindFieldInFieldsList(c, fields) >= 0) {
+                bound = s;
+            }
+            continue;
+        }
+        if (fields && provider->FindFieldInFieldsList(c, fields) >= 0)
+            bound = s;
+    }
+
+    // Second search: the object's own name or alternate name while it has an
+    // alias.
+    for (qsizetype i = sources.size() - 1; i >= 0 && !bound; --i) {
+        auto *s = As<TSQLFromSource>(sources.at(i));
+        if (!s || !s->HasAlias())
+            continue;
+        TastTokenIdentifier *prefix = PrefixIdentifier(c);
+        auto *object = As<TSQLFromObject>(s);
+        if (parts > 1 && prefix && ObjectWithAltName(s) &&
+            ObjectWithAltName(s)->AltName().toUpper() == prefix->Token().toUpper()) {
+            c->RemoveFirstPrefix();
+            bound = s;
+            break;
+        }
+        if (object && parts == 2 && prefix) {
+            auto *inner = dynamic_cast<TastTokenIdentifier *>(Innermost(object->FromObj));
+            if (inner && context->CompareIdentifiers(inner, prefix) == 0) {
+                c->RemoveFirstPrefix();
+                bound = s;
+                break;
+            }
+        }
+        if (parts > 1 && object && object->FromObj) {
+            int n = provider->IsColumnOfDBObject(c, object->FromObj);
+            if (n >= 0) {
+                // The link's parts are counted with the prefixes; the link goes.
+                if (c->DBLink) {
+                    n -= c->DBLink->Count();
+                    DropDBLink(c);
+                }
+                RemovePrefixes(c, n);
+                bound = s;
+                break;
+            }
+        }
+    }
+
+    if (!bound)
+        return;
+    c->Datasource = bound;
+    if (TvxMetadataFieldsList *fields = bound->FieldsList()) {
+        const int index = provider->FindFieldInFieldsList(c, fields);
+        if (index >= 0) {
+            TvxMetadataField *field = fields->Items(index);
+            // Written exactly as the field is named.
+            if (field->Name())
+                c->Assign(field->Name());
+            c->SetMetadataField(field);
+        }
+    }
+}
+
+void TvxPrepareAndFixupVisitor::BindDatabaseObject(TSQLDatabaseObject *AObject, TvxPrepareAndFixupParam *AParam)
+{
+    if (AObject->Datasource || !AParam)
+        return;
+    TvxBaseSQLContext *context = AObject->SQLContext();
+    const TastNodesList &sources = *AParam->FROMItems;
+    auto *single = AObject->Count() == 1 ? dynamic_cast<TastTokenIdentifier *>(AObject->Items(0)) : nullptr;
+    TastToken *onePart = AObject->Count() == 1 ? AObject->Items(0) : nullptr;
+    auto equalName = [&](TSQLQualifiedName *AName) {
+        return AName && context->IsQualifiedNamesEqual(AName, AObject);
+    };
+
+    TSQLFromSource *bound = nullptr;
+    for (qsizetype i = sources.size() - 1; i >= 0 && !bound; --i) {
+        auto *s = As<TSQLFromSource>(sources.at(i));
+        if (!s)
+            continue;
+        TastTokenIdentifier *alias = AliasToken(s);
+        auto *object = As<TSQLFromObject>(s);
+        auto *function = As<TSQLFromFunction>(s);
+        if ((single && alias && context->CompareIdentifiers(alias, single) == 0) ||
+            (!alias && single && ObjectWithAltName(s) &&
+             context->IsIdentifiersEqual(ObjectWithAltName(s)->AltNameId(), single)) ||
+            (!alias && object && equalName(object->FromObj)) || (!alias && function && equalName(function->Name)))
+            bound = s;
+    }
+    for (qsizetype i = sources.size() - 1; i >= 0 && !bound && onePart; --i) {
+        auto *s = As<TSQLFromSource>(sources.at(i));
+        if (!s)
+            continue;
+        auto *object = As<TSQLFromObject>(s);
+        auto *function = As<TSQLFromFunction>(s);
+        if (object && !s->HasAlias() && Innermost(object->FromObj) &&
+            context->CompareTokens(Innermost(object->FromObj), onePart) == 0)
+            bound = s;
+        else if (function && s->HasAlias() && Innermost(function->Name) &&
+                 context->CompareTokens(Innermost(function->Name), onePart) == 0)
+            bound = s;
+    }
+    for (qsizetype i = sources.size() - 1; i >= 0 && !bound; --i) {
+        auto *s = As<TSQLFromSource>(sources.at(i));
+        if (!s || !s->HasAlias())
+            continue;
+        if (auto *object = As<TSQLFromObject>(s); object && equalName(object->FromObj))
+            bound = s;
+        else if (auto *function = As<TSQLFromFunction>(s); function && equalName(function->Name))
+            bound = s;
+    }
+    if (!bound)
+        return;
+    AObject->Datasource = bound;
+    // The reference is written through its source.
+    AObject->Clear();
+}
+
+// --- query parameters
+
+namespace {
+
+// The comparison seen from the parameter's side: ":p > col" is "col < :p".
+QString MirrorOperator(const QString &AOperator)
+{
+    const QString op = AOperator.trimmed();
+    if (op == QLatin1String("=") || op == QLatin1String("<>") || op == QLatin1String("!="))
+        return op;
+    if (op == QLatin1String(">"))
+        return QStringLiteral("<");
+    if (op == QLatin1String("<"))
+        return QStringLiteral(">");
+    if (op == QLatin1String(">="))
+        return QStringLiteral("<=");
+    if (op == QLatin1String("<="))
+        return QStringLiteral(">=");
+    return QString();
+}
+
+void Annotate(TSQLExpressionParameter *AParameter, const QString &AOperator, TSQLObjectColumn *AColumn,
+              TvxPrepareAndFixupParam *AParam)
+{
+    if (AParam)
+        AParameter->Group = AParam->ParamGroup;
+    AParameter->CompareOperator = AOperator;
+    if (!AColumn)
+        return;
+    TSQLFromSource *source = AColumn->Datasource;
+    if (!source) {
+        AParameter->ComparedField = ServerText(Innermost(AColumn));
+        return;
+    }
+    if (source->HasAlias())
+        AParameter->ComparedObject = ServerText(source->Alias->Alias);
+    else if (auto *object = dynamic_cast<TSQLFromObject *>(source))
+        AParameter->ComparedObject = ServerText(object->FromObj);
+    else if (auto *function = dynamic_cast<TSQLFromFunction *>(source))
+        AParameter->ComparedObject = ServerText(function->Name);
+    else
+        AParameter->ComparedObject.clear();
+    AParameter->MetadataObject = source->MetadataObject();
+    AParameter->MetadataField = AColumn->MetadataField();
+    TvxMetadataFieldsList *fields = source->FieldsList();
+    const int index = fields ? fields->FindFieldByName(static_cast<TSQLQualifiedName *>(AColumn)) : -1;
+    if (index >= 0) {
+        TvxMetadataField *field = fields->Items(index);
+        AParameter->DataType = field->FieldType();
+        AParameter->ComparedField = ServerText(field->Name());
+    } else {
+        AParameter->ComparedField = ServerText(Innermost(AColumn));
+    }
+}
+
+TSQLObjectColumn *ColumnOf(TSQLExpressionItem *AExpression)
+{
+    auto *column = dynamic_cast<TSQLExpressionColumn *>(AExpression);
+    return column ? column->Column.get() : nullptr;
+}
+
+} // namespace
+
+void TvxPrepareAndFixupVisitor::AnnotateParameters(TastNodeBase *ANode, TvxPrepareAndFixupParam *AParam)
+{
+    if (auto *binary = As<TSQLExpressionOperatorBinary>(ANode)) {
+        if (!binary->IsLogical())
+            return;
+        TSQLExpressionItem *l = Strip(binary->LExpression);
+        TSQLExpressionItem *r = Strip(binary->RExpression);
+        if (Is<TSQLExpressionColumn>(l) && Is<TSQLExpressionParameter>(r))
+            Annotate(As<TSQLExpressionParameter>(r), binary->OperatorName(), ColumnOf(l), AParam);
+        else if (Is<TSQLExpressionParameter>(l) && Is<TSQLExpressionColumn>(r))
+            Annotate(As<TSQLExpressionParameter>(l), MirrorOperator(binary->OperatorName()), ColumnOf(r), AParam);
+    } else if (auto *between = As<TSQLExpressionBetween>(ANode)) {
+        TSQLObjectColumn *column = ColumnOf(Strip(between->LExpression));
+        if (!column)
+            return;
+        if (auto *min = As<TSQLExpressionParameter>(Strip(between->Min)))
+            Annotate(min, between->HaveNot ? QStringLiteral("<") : QStringLiteral(">="), column, AParam);
+        if (auto *max = As<TSQLExpressionParameter>(Strip(between->Max)))
+            Annotate(max, between->HaveNot ? QStringLiteral(">") : QStringLiteral("<="), column, AParam);
+    } else if (auto *in = As<TSQLExpressionInSet>(ANode)) {
+        TSQLObjectColumn *column = ColumnOf(Strip(in->LExpression));
+        if (!column || !in->SetItems)
+            return;
+        for (int i = 0; i < in->SetItems->Count(); ++i)
+            if (auto *parameter = As<TSQLExpressionParameter>(Strip(As<TSQLExpressionItem>(in->SetItems->Items(i)))))
+                Annotate(parameter, in->HaveNot ? QStringLiteral("Not In") : QStringLiteral("In"), column, AParam);
+    } else if (auto *like = As<TSQLExpressionLikeTemplate>(ANode)) {
+        TSQLObjectColumn *column = ColumnOf(Strip(like->LExpression));
+        auto *parameter = As<TSQLExpressionParameter>(Strip(like->Like));
+        if (column && parameter)
+            Annotate(parameter, like->HaveNot ? QStringLiteral("Not ") + like->LikeOperator : like->LikeOperator,
+                     column, AParam);
+    }
+}
+
+// --- result columns
+
+void TvxPrepareAndFixupVisitor::CalcBlockFields(TSQLSubQuerySelectExpression *ABlock)
+{
+    TvxMetadataFieldsList *result = ABlock->FieldsList();
+    result->Clear();
+    TSQLSelectItems *items = ABlock->SelectItems;
+    if (!items)
+        return;
+    TvxBaseSyntaxProvider *provider = ABlock->SQLContext()->SyntaxProvider();
+    for (int i = 0; i < items->Count(); ++i) {
+        TSQLSelectItem *item = items->Items(i);
+        if (auto *expressionItem = As<TSQLSelectItemExpression>(item)) {
+            TastToken *alias = expressionItem->Alias ? expressionItem->Alias->Alias.get() : nullptr;
+            TSQLExpressionItem *expression = Strip(expressionItem->Expression);
+            if (TSQLObjectColumn *column = ColumnOf(expression)) {
+                TvxMetadataField *field = nullptr;
+                TSQLFromSource *source = column->Datasource;
+                const int index =
+                    source && source->FieldsList()
+                        ? source->FieldsList()->FindFieldByName(static_cast<TSQLQualifiedName *>(column))
+                        : -1;
+                if (index >= 0) {
+                    field = result->Add();
+                    field->Assign(source->FieldsList()->Items(index));
+                } else {
+                    field = result->AddField(column, ftUnknown, 0, true, false);
+                }
+                field->SetExpression(QString());
+                if (alias)
+                    field->SetNameToken(alias);
+            } else {
+                TvxMetadataField *field = alias ? result->AddField(alias) : result->Add();
+                if (provider && expressionItem->Expression && provider->CalcExpressionType(expressionItem->Expression)) {
+                    field->SetFieldType(expressionItem->Expression->DataType);
+                    field->SetFieldTypeName(expressionItem->Expression->DataTypeName);
+                }
+            }
+        } else if (auto *tableColumns = As<TSQLSelectItemAllTableColumns>(item)) {
+            if (ABlock->From && tableColumns->DatabaseObject && tableColumns->DatabaseObject->Datasource)
+                AddSourceFields(tableColumns->DatabaseObject->Datasource, result);
+        } else if (Is<TSQLSelectItemAllColumns>(item)) {
+            if (ABlock->From) {
+                QList<TSQLFromSource *> sources;
+                CollectGroupSources(ABlock->From, sources);
+                for (TSQLFromSource *source : sources)
+                    AddSourceFields(source, result);
+            }
+        }
+    }
+}
+
+void TvxPrepareAndFixupVisitor::CalcCTEFields(TSQLWithClauseItem *AItem)
+{
+    TvxMetadataFieldsList *fields = AItem->FieldsList();
+    fields->Clear();
+    if (AItem->SubQuery)
+        if (TSQLSubQuerySelectExpression *first = AItem->SubQuery->FirstUnionSubQuery())
+            fields->Assign(first->FieldsList());
+
+    if (fields->Count() == 0) {
+        AItem->ColumnNamesList.Set(nullptr);
+        return;
+    }
+    if (!AItem->ColumnNamesList) {
+        TvxBaseSyntaxProvider *provider = AItem->SQLContext()->SyntaxProvider();
+        if (provider && provider->IsCTEColumnNamesMandatory())
+            AItem->ColumnNamesList.Set(TastAliasExpressionsList::Create(AItem->SQLContext()));
+    }
+    TastAliasExpressionsList *names = AItem->ColumnNamesList;
+    if (!names)
+        return;
+    while (names->Count() > fields->Count())
+        names->Delete(names->Count() - 1);
+    const int declared = names->Count();
+    for (int i = declared; i < fields->Count(); ++i) {
+        TSQLQualifiedName *name = fields->Items(i)->Name();
+        TastToken *part = name && name->Count() > 0 ? name->Items(0) : nullptr;
+        names->AddAlias(part ? part->Token() : QString());
+    }
+    for (int i = 0; i < declared; ++i)
+        SetFieldNameAlias(fields->Items(i), names->Items(i));
+}
