@@ -43,9 +43,20 @@ quint32 TvxMetadataObjectHash::BucketIndexOf(TastTokenIdentifier *AIdentifier) c
 
 quint32 TvxMetadataObjectHash::BucketIndexOf(TSQLQualifiedName *AName) const
 {
-    if (!AName || AName->Count() == 0 || !AName->Items(0))
+    // An empty object name sits in the last bucket, as an empty identifier does.
+    if (!AName || AName->Count() == 0 || !AName->Items(0) || AName->Items(0)->IsEmpty())
         return fBucketsCount - 1;
     return BucketIndexOf(AName->Items(0)->Token());
+}
+
+quint32 TvxMetadataObjectHash::HashValueOf(TastTokenIdentifier *AIdentifier)
+{
+    return !AIdentifier || AIdentifier->IsEmpty() ? 0 : CalcHash(AIdentifier->Token());
+}
+
+quint32 TvxMetadataObjectHash::BucketIndexOfValue(quint32 AValue, TastTokenIdentifier *AIdentifier) const
+{
+    return !AIdentifier || AIdentifier->IsEmpty() ? fBucketsCount - 1 : AValue % fBucketsCount;
 }
 
 TvxMetadataObjectHashBucket *TvxMetadataObjectHash::GetBucket(quint32 AIndex)
@@ -83,9 +94,11 @@ void TvxMetadataObjectHash::AddByName(TvxMetadataObject *AMetadataObject)
     VX_ASSERT(AMetadataObject != nullptr);
     if (!IsInContainer(AMetadataObject))
         return;
-    TvxMetadataObjectHashBucket *bucket = GetBucket(BucketIndexOf(AMetadataObject->Name()));
+    const quint32 value = HashValueOf(AMetadataObject->Name());
+    TvxMetadataObjectHashBucket *bucket = GetBucket(BucketIndexOfValue(value, AMetadataObject->Name()));
     bucket->Add(AMetadataObject);
     AMetadataObject->fMetadataContainerHashBucketName = bucket;
+    AMetadataObject->fNameHashValue = value;
 }
 
 void TvxMetadataObjectHash::AddByAltName(TvxMetadataObject *AMetadataObject)
@@ -93,9 +106,11 @@ void TvxMetadataObjectHash::AddByAltName(TvxMetadataObject *AMetadataObject)
     VX_ASSERT(AMetadataObject != nullptr);
     if (AMetadataObject->AltName().isEmpty() || !IsInContainer(AMetadataObject))
         return;
-    TvxMetadataObjectHashBucket *bucket = GetBucket(BucketIndexOf(AMetadataObject->AltNameId()));
+    const quint32 value = HashValueOf(AMetadataObject->AltNameId());
+    TvxMetadataObjectHashBucket *bucket = GetBucket(BucketIndexOfValue(value, AMetadataObject->AltNameId()));
     bucket->Add(AMetadataObject);
     AMetadataObject->fMetadataContainerHashBucketAltName = bucket;
+    AMetadataObject->fAltNameHashValue = value;
 }
 
 void TvxMetadataObjectHash::RemoveByName(TvxMetadataObject *AMetadataObject)
@@ -145,12 +160,14 @@ TvxMetadataObject *TvxMetadataObjectHash::FindByNameAndClass(TastTokenIdentifier
                                                              TSQLQualifiedName *ADatabase,
                                                              TvxMetadataObjectClass AObjectClass)
 {
-    TvxMetadataObjectHashBucket *bucket = PeekBucket(BucketIndexOf(AName));
+    const quint32 value = HashValueOf(AName);
+    TvxMetadataObjectHashBucket *bucket = PeekBucket(BucketIndexOfValue(value, AName));
     if (!bucket)
         return nullptr;
     for (int i = 0; i < bucket->Count(); ++i) {
         TvxMetadataObject *object = bucket->Items(i);
-        if (object->ClassType().InheritsFrom(AObjectClass) && object->IsNameEqual(AName, ASchema, ADatabase))
+        if (object->fNameHashValue == value && object->ClassType().InheritsFrom(AObjectClass) &&
+            object->IsNameEqual(AName, ASchema, ADatabase))
             return object;
     }
     return nullptr;
@@ -164,12 +181,15 @@ TvxMetadataObject *TvxMetadataObjectHash::FindByFullName(TSQLQualifiedName *AFul
 TvxMetadataObject *TvxMetadataObjectHash::FindByFullNameAndClass(TSQLQualifiedName *AFullName,
                                                                  TvxMetadataObjectClass AObjectClass)
 {
+    TastToken *objectName = AFullName && AFullName->Count() > 0 ? AFullName->Items(0) : nullptr;
+    const quint32 value = objectName && !objectName->IsEmpty() ? CalcHash(objectName->Token()) : 0;
     TvxMetadataObjectHashBucket *bucket = PeekBucket(BucketIndexOf(AFullName));
     if (!bucket)
         return nullptr;
     for (int i = 0; i < bucket->Count(); ++i) {
         TvxMetadataObject *object = bucket->Items(i);
-        if (object->ClassType().InheritsFrom(AObjectClass) && object->IsFullNameEqual(AFullName))
+        if (object->fNameHashValue == value && object->ClassType().InheritsFrom(AObjectClass) &&
+            object->IsFullNameEqual(AFullName))
             return object;
     }
     return nullptr;
@@ -186,12 +206,14 @@ TvxMetadataObject *TvxMetadataObjectHash::FindByAltNameAndClass(TvxBaseSQLContex
 {
     if (!AAltName || AAltName->IsEmpty())
         return nullptr;
-    TvxMetadataObjectHashBucket *bucket = PeekBucket(BucketIndexOf(AAltName));
+    const quint32 value = HashValueOf(AAltName);
+    TvxMetadataObjectHashBucket *bucket = PeekBucket(BucketIndexOfValue(value, AAltName));
     if (!bucket)
         return nullptr;
     for (int i = 0; i < bucket->Count(); ++i) {
         TvxMetadataObject *object = bucket->Items(i);
-        if (object->ClassType().InheritsFrom(AObjectClass) && !object->AltName().isEmpty() &&
+        if (object->fAltNameHashValue == value && object->ClassType().InheritsFrom(AObjectClass) &&
+            !object->AltName().isEmpty() &&
             ASQLContext->CompareIdentifiers(object->AltNameId(), AAltName) == 0)
             return object;
     }

@@ -83,6 +83,10 @@ public:
 
 private:
     bool IsInContainer(TvxMetadataObject *AMetadataObject) const;
+    // The hash value of an identifier's text (0 for an empty one) and the
+    // bucket index that goes with it.
+    static quint32 HashValueOf(TastTokenIdentifier *AIdentifier);
+    quint32 BucketIndexOfValue(quint32 AValue, TastTokenIdentifier *AIdentifier) const;
 
     quint32 fBucketsCount;
     std::vector<std::unique_ptr<TvxMetadataObjectHashBucket>> fBuckets;
