@@ -291,7 +291,7 @@ void TvxPrepareAndFixupVisitor::Fixup(TastNodeBase *ARootNode)
     VX_ASSERT_MSG(ARootNode != nullptr, QStringLiteral("vxQueryFixup: no root node"));
     TvxBaseSQLContext *context = ARootNode->SQLContext();
     VX_ASSERT_MSG(context && context->SyntaxProvider(), QStringLiteral("vxQueryFixup: no syntax provider"));
-    VX_ASSERT_MSG(TvxDialectAnswers::MetadataContainer(context) != nullptr,
+    VX_ASSERT_MSG(context->MetadataContainer() != nullptr,
                   QStringLiteral("vxQueryFixup: no metadata container"));
     Run(ARootNode, nullptr, nullptr);
 }
@@ -556,7 +556,7 @@ void TvxPrepareAndFixupVisitor::BindFromObject(TSQLFromObject *ASource, TvxPrepa
         }
     }
     if (!ASource->CTEObject() && name) {
-        if (TvxMetadataContainer *container = TvxDialectAnswers::MetadataContainer(context)) {
+        if (TvxMetadataContainer *container = context->MetadataContainer()) {
             TvxMetadataObject *object = single ? container->FindObjectByAltName(single) : nullptr;
             if (!object)
                 object = container->FindObjectByFullName(static_cast<TSQLQualifiedName *>(name));
@@ -574,7 +574,7 @@ void TvxPrepareAndFixupVisitor::BindFromFunction(TSQLFromFunction *ASource, TvxP
     TSQLDatabaseObject *name = ASource->Name;
     TvxBaseSQLContext *context = ASource->SQLContext();
     if (name) {
-        if (TvxMetadataContainer *container = TvxDialectAnswers::MetadataContainer(context)) {
+        if (TvxMetadataContainer *container = context->MetadataContainer()) {
             TvxMetadataObject *object = nullptr;
             if (name->Count() == 1)
                 if (auto *single = dynamic_cast<TastTokenIdentifier *>(name->Items(0))) {
