@@ -1,0 +1,138 @@
+#pragma once
+// Fixture of the syntax-tree tests of the universal dialect: a SQL context
+// with the universal syntax provider, a one-line SQL builder, and parse helpers that run
+// the first pass, keep the winning way and build its nodes through the
+// parser's entry operations, as the SQL context does.
+
+#include "UniversalParse.h"
+
+#include <gtest/gtest.h>
+
+#include <QString>
+
+#include <memory>
+
+#include "core/vxAST.h"
+#include "core/vxASTClauses.h"
+#include "core/vxASTExpressions.h"
+#include "core/vxASTFromSources.h"
+#include "core/vxASTLists.h"
+#include "core/vxASTLogical.h"
+#include "core/vxASTReferences.h"
+#include "core/vxASTStatements.h"
+#include "core/vxASTTokens.h"
+#include "core/vxBaseSyntaxProvider.h"
+#include "core/vxQualifiedName.h"
+#include "core/vxSQLBuilder.h"
+#include "core/vxSQLContext.h"
+#include "dialects/universal/vxUniversalSynProvider.h"
+
+namespace universal_test {
+
+// The node of one entry, built from the winning way; raises EvxSQLError.
+inline TastNode *ParseNode(TvxBaseSQLContext *AContext, const QString &AText, TvxParseEntry AEntry, bool AStrict)
+{
+    UNIVERSALScanner scanner;
+    scanner.Init(AText);
+    UNIVERSALParser parser(&scanner, AContext);
+    parser.SetStrictLogicalExpressions(AStrict);
+    PvxWayPoint root = WayPointsCache().Get(nullptr, 0);
+    RetainWayPoint(root);
+    struct TGuard
+    {
+        PvxWayPoint Root;
+        ~TGuard() { ReleaseWayPoint(Root); }
+    } guard{root};
+    int bad = -1;
+    {
+        TvxPooledWayList ways;
+        ways->Add(root);
+        parser.ResetMemo();
+        parser.EntryWayCalc(AEntry, *ways);
+        parser.Expect(*ways, vxTokenEof);
+        parser.ResetMemo();
+        if (ways->IsEmpty())
+            bad = parser.BadToken();
+        else
+            parser.UnrollWay(ways->First());
+    }
+    if (bad >= 0)
+        throw EvxSQLError(QStringLiteral("Parse failed."), scanner.GetToken(bad), ekInvalidSelectStatement);
+    parser.GetWayNode(); // the root
+    switch (AEntry) {
+    case TvxParseEntry::Select: return parser.ParseSelect();
+    case TvxParseEntry::SubQuery: return parser.ParseSubQuery();
+    case TvxParseEntry::ObjectName: return parser.ParseObjectName();
+    case TvxParseEntry::Expression: return parser.ParseExpression();
+    case TvxParseEntry::SelectItem: return parser.ParseSelectItem();
+    case TvxParseEntry::LogicalExpression: return parser.ParseLogicalExpression();
+    case TvxParseEntry::FromSource: return parser.ParseFromSource();
+    case TvxParseEntry::Identifier: return parser.ParseIdentifier();
+    case TvxParseEntry::ExpressionsList: return parser.ParseExpressionsList();
+    }
+    return nullptr;
+}
+
+class UniversalTreeTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Context = std::make_unique<TvxBaseSQLContext>();
+        Provider = std::make_unique<TvxUniversalSyntaxProvider>();
+        Context->SetSyntaxProvider(Provider.get());
+        Fast = std::make_unique<TSQLBuilderFast>();
+        Fast->SetKeywordFormat(akfUpperCase);
+    }
+    void TearDown() override
+    {
+        // Every node made by a parse has been freed with its tree.
+        EXPECT_EQ(Context->AstNodesCount(), 0);
+        Context.reset();
+        Provider.reset();
+    }
+
+    TvxBaseSQLContext *Ctx() const { return Context.get(); }
+
+    template <class T = TastNode>
+    std::unique_ptr<T> Parse(const QString &AText, TvxParseEntry AEntry = TvxParseEntry::Select, bool AStrict = true)
+    {
+        std::unique_ptr<TastNode> node(ParseNode(Ctx(), AText, AEntry, AStrict));
+        T *typed = dynamic_cast<T *>(node.get());
+        EXPECT_NE(typed, nullptr) << AText.toStdString();
+        if (!typed)
+            return nullptr;
+        node.release();
+        return std::unique_ptr<T>(typed);
+    }
+    std::unique_ptr<TastNode> ParseAny(const QString &AText, TvxParseEntry AEntry, bool AStrict = true)
+    {
+        return std::unique_ptr<TastNode>(ParseNode(Ctx(), AText, AEntry, AStrict));
+    }
+    std::unique_ptr<TSQLExpressionItem> Logical(const QString &AText, bool AStrict = true)
+    {
+        return Parse<TSQLExpressionItem>(AText, TvxParseEntry::LogicalExpression, AStrict);
+    }
+    std::unique_ptr<TSQLExpressionItem> Expr(const QString &AText)
+    {
+        return Parse<TSQLExpressionItem>(AText, TvxParseEntry::Expression);
+    }
+
+    // The node's SQL on one line (upper-case keywords).
+    QString Sql(TastNode *ANode) { return ANode->SimpleSQL(Fast.get()); }
+    // Parse, print, parse the print, print again.
+    std::pair<QString, QString> RoundTrip(const QString &AText, TvxParseEntry AEntry = TvxParseEntry::Select,
+                                          bool AStrict = true)
+    {
+        auto first = ParseAny(AText, AEntry, AStrict);
+        const QString once = Sql(first.get());
+        auto second = ParseAny(once, AEntry, AStrict);
+        return {once, Sql(second.get())};
+    }
+
+    std::unique_ptr<TvxBaseSQLContext> Context;
+    std::unique_ptr<TvxUniversalSyntaxProvider> Provider;
+    std::unique_ptr<TSQLBuilderFast> Fast;
+};
+
+} // namespace universal_test

@@ -1,0 +1,401 @@
+// Universal dialect: the syntax trees the second pass builds, their SQL, and
+// parse -> print -> parse round trips.
+#include "UniversalTree.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+using namespace universal_test;
+
+namespace {
+
+template <class T>
+T *As(TastNode *ANode)
+{
+    T *typed = dynamic_cast<T *>(ANode);
+    EXPECT_NE(typed, nullptr) << (ANode ? ANode->ClassType().Name().toStdString() : std::string("nil"));
+    return typed;
+}
+
+TSQLSubQuerySelectExpression *Block(TSQLSubSelectStatement *AStatement, int AIndex = 0)
+{
+    return As<TSQLSubQuerySelectExpression>(AStatement->Items(AIndex));
+}
+
+QString IdText(TastNode *ANode)
+{
+    auto *id = As<TastTokenIdentifier>(ANode);
+    return id ? id->Token() : QString();
+}
+
+} // namespace
+
+TEST_F(UniversalTreeTest, SelectListItems)
+{
+    auto st = Parse<TSQLSelectStatement>(QStringLiteral("SELECT DISTINCT a AS x, b y, z = c, t.*, * FROM t"));
+    ASSERT_TRUE(st);
+    ASSERT_EQ(st->Count(), 1);
+    TSQLSubQuerySelectExpression *q = Block(st.get());
+    EXPECT_NE(dynamic_cast<TSQLSubQuerySelectModeDistinct *>(q->SelectMode.get()), nullptr);
+    TSQLSelectItems *items = q->SelectItems;
+    ASSERT_EQ(items->Count(), 5);
+
+    auto *withAs = As<TSQLSelectItemExpression>(items->Items(0));
+    auto *aliasAs = As<TSQLAliasExpressionAlias>(withAs->Alias.get());
+    EXPECT_TRUE(aliasAs->AsKeyword);
+    EXPECT_EQ(IdText(aliasAs->Alias), QStringLiteral("x"));
+
+    auto *noAs = As<TSQLAliasExpressionAlias>(As<TSQLSelectItemExpression>(items->Items(1))->Alias.get());
+    EXPECT_FALSE(noAs->AsKeyword);
+    EXPECT_EQ(IdText(noAs->Alias), QStringLiteral("y"));
+
+    auto *equals = As<TSQLSelectItemExpression>(items->Items(2));
+    EXPECT_EQ(IdText(As<TSQLAliasEqualsExpression>(equals->Alias.get())->Alias), QStringLiteral("z"));
+    EXPECT_EQ(Sql(equals->Expression), QStringLiteral("c"));
+
+    auto *table = As<TSQLSelectItemAllTableColumns>(items->Items(3));
+    EXPECT_EQ(IdText(table->DatabaseObject->Items(0)), QStringLiteral("t"));
+    As<TSQLSelectItemAllColumns>(items->Items(4));
+
+    // SELECT with an empty list and neither ALL nor DISTINCT.
+    auto bare = Parse<TSQLSelectStatement>(QStringLiteral("SELECT FROM t"));
+    EXPECT_EQ(Block(bare.get())->SelectMode.get(), nullptr);
+    EXPECT_EQ(Block(bare.get())->SelectItems->Count(), 0);
+    EXPECT_EQ(Block(bare.get())->Where.get(), nullptr);
+    auto all = Parse<TSQLSelectStatement>(QStringLiteral("SELECT ALL 'lit' 'alias' FROM t"));
+    EXPECT_NE(dynamic_cast<TSQLSubQuerySelectModeAll *>(Block(all.get())->SelectMode.get()), nullptr);
+    auto *stringAlias = As<TSQLSelectItemExpression>(Block(all.get())->SelectItems->Items(0));
+    EXPECT_EQ(As<TastTokenString>(stringAlias->Alias->Alias)->Token(), QStringLiteral("'alias'"));
+}
+
+TEST_F(UniversalTreeTest, FromSourcesAndJoins)
+{
+    auto st = Parse<TSQLSelectStatement>(QStringLiteral("SELECT a FROM s.t AS x"));
+    TSQLFromClause *from = Block(st.get())->From;
+    ASSERT_EQ(from->Count(), 1);
+    auto *object = As<TSQLFromObject>(from->Items(0));
+    ASSERT_EQ(object->FromObj->Count(), 2);
+    EXPECT_EQ(IdText(object->FromObj->Items(0)), QStringLiteral("t"));
+    EXPECT_EQ(IdText(object->FromObj->Items(1)), QStringLiteral("s"));
+    EXPECT_TRUE(object->Alias->AsKeyword);
+    EXPECT_EQ(object->Alias->Alias->Token(), QStringLiteral("x"));
+
+    auto outer = Parse<TSQLSelectStatement>(QStringLiteral("SELECT * FROM a LEFT OUTER JOIN b ON a.k = b.k"));
+    from = Block(outer.get())->From;
+    ASSERT_EQ(from->Count(), 2);
+    EXPECT_EQ(from->Items(0)->JoinKind.get(), nullptr);
+    auto *left = As<TSQLJoinKindLeft>(from->Items(1)->JoinKind.get());
+    EXPECT_TRUE(left->Outer);
+    EXPECT_EQ(Sql(from->Items(1)->JoinOn), QStringLiteral("a.k = b.k"));
+
+    // A plain JOIN is an inner join exactly as INNER JOIN.
+    for (const char *text : {"SELECT * FROM a JOIN b ON a.k = 1", "SELECT * FROM a INNER JOIN b ON a.k = 1"}) {
+        auto join = Parse<TSQLSelectStatement>(QString::fromLatin1(text));
+        auto *inner = As<TSQLJoinKindInner>(Block(join.get())->From->Items(1)->JoinKind.get());
+        EXPECT_TRUE(inner->Inner) << text;
+    }
+
+    auto kinds = Parse<TSQLSelectStatement>(
+        QStringLiteral("SELECT * FROM a, b CROSS JOIN c RIGHT JOIN d ON 1 = 1 FULL OUTER JOIN e ON 2 = 2"));
+    from = Block(kinds.get())->From;
+    ASSERT_EQ(from->Count(), 5);
+    EXPECT_EQ(from->Items(1)->JoinKind.get(), nullptr);
+    As<TSQLJoinKindCross>(from->Items(2)->JoinKind.get());
+    EXPECT_FALSE(As<TSQLJoinKindRight>(from->Items(3)->JoinKind.get())->Outer);
+    EXPECT_TRUE(As<TSQLJoinKindFull>(from->Items(4)->JoinKind.get())->Outer);
+
+    // Joins nested before their ON make a group in the right source's place.
+    auto nested = Parse<TSQLSelectStatement>(
+        QStringLiteral("SELECT * FROM a INNER JOIN b JOIN c ON c.x = b.x LEFT JOIN d ON d.y = c.y ON b.z = a.z"));
+    from = Block(nested.get())->From;
+    ASSERT_EQ(from->Count(), 2);
+    auto *group = As<TSQLFromGroup>(from->Items(1));
+    ASSERT_EQ(group->Count(), 3);
+    As<TSQLJoinKindInner>(group->JoinKind.get());
+    EXPECT_EQ(Sql(group->JoinOn), QStringLiteral("b.z = a.z"));
+    As<TSQLJoinKindLeft>(group->Items(2)->JoinKind.get());
+
+    auto others = Parse<TSQLSelectStatement>(
+        QStringLiteral("SELECT * FROM (SELECT a FROM t) q, (a JOIN b ON x = y), f(1, 2) AS g, h() k"));
+    from = Block(others.get())->From;
+    ASSERT_EQ(from->Count(), 4);
+    auto *query = As<TSQLFromQuery>(from->Items(0));
+    EXPECT_EQ(query->Alias->Alias->Token(), QStringLiteral("q"));
+    EXPECT_FALSE(query->Alias->AsKeyword);
+    EXPECT_EQ(As<TSQLFromGroup>(from->Items(1))->Count(), 2);
+    auto *function = As<TSQLFromFunction>(from->Items(2));
+    EXPECT_EQ(function->Params->Count(), 2);
+    EXPECT_EQ(As<TSQLFromFunction>(from->Items(3))->Params->Count(), 0);
+}
+
+TEST_F(UniversalTreeTest, LogicalShapes)
+{
+    auto between = Logical(QStringLiteral("x NOT BETWEEN 1 AND 2"));
+    EXPECT_TRUE(As<TSQLExpressionBetween>(between.get())->HaveNot);
+    auto isNull = Logical(QStringLiteral("x IS NOT NULL"));
+    EXPECT_TRUE(As<TSQLExpressionIsNull>(isNull.get())->HaveNot);
+    auto notLike = Logical(QStringLiteral("x NOT LIKE 'a%' ESCAPE '!'"));
+    auto *like = As<TSQLExpressionLikeTemplate>(notLike.get());
+    EXPECT_TRUE(like->HaveNot);
+    EXPECT_EQ(like->LikeOperator, QStringLiteral("Like"));
+    EXPECT_EQ(Sql(like->Escape), QStringLiteral("'!'"));
+    // NOT before a predicate word negates the predicate, elsewhere the term.
+    As<TSQLExpressionNot>(Logical(QStringLiteral("NOT x LIKE 'a'")).get());
+
+    auto ands = Logical(QStringLiteral("a = 1 AND b = 2 AND c = 3"));
+    EXPECT_EQ(As<TSQLExpressionAnd>(ands.get())->Count(), 3);
+    auto mixed = Logical(QStringLiteral("a = 1 OR b = 2 AND c = 3"));
+    auto *orNode = As<TSQLExpressionOr>(mixed.get());
+    ASSERT_EQ(orNode->Count(), 2);
+    EXPECT_EQ(As<TSQLExpressionAnd>(orNode->Items(1))->Count(), 2);
+
+    auto inSet = Logical(QStringLiteral("a NOT IN (1, 2, 3)"));
+    EXPECT_TRUE(As<TSQLExpressionInSet>(inSet.get())->HaveNot);
+    EXPECT_EQ(As<TSQLExpressionInSet>(inSet.get())->SetItems->Count(), 3);
+    auto inQuery = Logical(QStringLiteral("a IN (SELECT b FROM u)"));
+    EXPECT_FALSE(As<TSQLExpressionInSubQuery>(inQuery.get())->HaveNot);
+    auto any = Logical(QStringLiteral("a <= SOME (SELECT b FROM u)"));
+    auto *comp = As<TSQLExpressionOperatorBinary>(any.get());
+    EXPECT_EQ(comp->OperatorName(), QStringLiteral("<="));
+    EXPECT_EQ(As<TSQLExpressionCompWithSubQuery>(comp->RExpression.get())->CompareType, cwsSome);
+    // "<>" and "!=" stay as written.
+    EXPECT_EQ(As<TSQLExpressionOperatorBinary>(Logical(QStringLiteral("a != b")).get())->OperatorName(),
+              QStringLiteral("!="));
+    As<TSQLExpressionExists>(Logical(QStringLiteral("EXISTS (SELECT 1 FROM t)")).get());
+    As<TSQLExpressionBrackets>(Logical(QStringLiteral("(a = 1 OR b = 2)")).get());
+}
+
+TEST_F(UniversalTreeTest, FunctionsAndAggregates)
+{
+    auto count = Expr(QStringLiteral("COUNT(DISTINCT a)"));
+    EXPECT_EQ(As<TSQLExpressionAggregate>(count.get())->Prefix, ppDistinct);
+    auto sum = Expr(QStringLiteral("sum(ALL a)"));
+    EXPECT_EQ(As<TSQLExpressionAggregate>(sum.get())->Prefix, ppAll);
+    auto star = Expr(QStringLiteral("COUNT(*)"));
+    EXPECT_EQ(As<TSQLExpressionAggregate>(star.get())->Params.get(), nullptr);
+    auto upper = Expr(QStringLiteral("UPPER(a)"));
+    auto *upperFn = As<TSQLExpressionFunction>(upper.get());
+    EXPECT_EQ(As<TastTokenBuiltin>(upperFn->Name->Items(0))->Token(), QStringLiteral("Upper"));
+    // ALL before the parameters of a plain function is dropped.
+    auto mine = Expr(QStringLiteral("MYFUNC(ALL a)"));
+    EXPECT_EQ(Sql(As<TSQLExpressionFunction>(mine.get())), QStringLiteral("MYFUNC(a)"));
+    auto qualified = Expr(QStringLiteral("dbo.f(1, 2)"));
+    EXPECT_EQ(As<TSQLExpressionFunction>(qualified.get())->Name->Count(), 2);
+
+    auto substring = Expr(QStringLiteral("SUBSTRING(a FROM 2 FOR 3)"));
+    auto *sub = As<TSQLExpressionFunctionSubString>(substring.get());
+    EXPECT_EQ(sub->Name.get(), nullptr);
+    EXPECT_EQ(sub->Params->Count(), 3);
+
+    auto simpleCase = Expr(QStringLiteral("CASE a WHEN 1 THEN 'x' WHEN 2 THEN 'y' ELSE 'z' END"));
+    auto *caseNode = As<TSQLExpressionCaseFunction>(simpleCase.get());
+    EXPECT_NE(caseNode->Value.get(), nullptr);
+    EXPECT_EQ(caseNode->Count(), 2);
+    EXPECT_NE(caseNode->ElseExpression.get(), nullptr);
+    auto searched = Expr(QStringLiteral("CASE WHEN a > 1 THEN 2 END"));
+    EXPECT_EQ(As<TSQLExpressionCaseFunction>(searched.get())->Value.get(), nullptr);
+}
+
+TEST_F(UniversalTreeTest, IdentifiersParametersAndUnions)
+{
+    struct TCase
+    {
+        const char *Text;
+        const char *Name;
+        bool CaseSensitive;
+    };
+    const TCase cases[] = {
+        {"[Order Details]", "Order Details", true}, {"order_details", "order_details", false},
+        {"\"a\"\"b\"", "a\"b", true},              {"[x]]y]", "x]y", true},
+        {"`q``r`", "q`r", true},                    {"True", "True", false}, // a keyword as a name
+    };
+    for (const TCase &c : cases) {
+        auto id = Parse<TastTokenIdentifier>(QString::fromUtf8(c.Text), TvxParseEntry::Identifier);
+        ASSERT_TRUE(id) << c.Text;
+        EXPECT_EQ(id->Token(), QString::fromUtf8(c.Name)) << c.Text;
+        EXPECT_EQ(id->CaseSensitive(), c.CaseSensitive) << c.Text;
+    }
+    // An identifier keeps the position of its token.
+    auto column = Parse<TSQLDatabaseObject>(QStringLiteral("a.\n  [b]"), TvxParseEntry::ObjectName);
+    auto *b = As<TastTokenIdentifier>(column->Items(0));
+    EXPECT_EQ(b->Position().line, 2);
+    EXPECT_EQ(b->Position().col, 3);
+
+    auto named = Expr(QStringLiteral(":p1"));
+    auto *param = As<TSQLExpressionParameter>(named.get());
+    EXPECT_EQ(param->Symbol->Token(), QStringLiteral(":"));
+    EXPECT_EQ(param->Name->Token(), QStringLiteral("p1"));
+    auto bare = Expr(QStringLiteral("?"));
+    EXPECT_EQ(As<TSQLExpressionParameter>(bare.get())->Name.get(), nullptr);
+    auto bracketed = Expr(QStringLiteral("@[my name]"));
+    EXPECT_EQ(As<TSQLExpressionParameter>(bracketed.get())->Symbol->Token(), QStringLiteral("@"));
+    EXPECT_EQ(As<TSQLExpressionParameter>(bracketed.get())->Name->Token(), QStringLiteral("[my name]"));
+
+    auto unionSt = Parse<TSQLSelectStatement>(
+        QStringLiteral("SELECT a FROM t union ALL SELECT b FROM u EXCEPT (SELECT c FROM v) ORDER BY 1 DESC, 2"));
+    ASSERT_EQ(unionSt->Count(), 3);
+    EXPECT_EQ(unionSt->Items(0)->UnionOperator(), QString());
+    EXPECT_EQ(unionSt->Items(1)->UnionOperator(), QStringLiteral("union"));
+    EXPECT_TRUE(unionSt->Items(1)->All());
+    EXPECT_EQ(unionSt->Items(2)->UnionOperator(), QStringLiteral("EXCEPT"));
+    EXPECT_FALSE(unionSt->Items(2)->All());
+    As<TSQLSubQueryExpressions>(unionSt->Items(2));
+    ASSERT_EQ(unionSt->OrderBy->Count(), 2);
+    EXPECT_EQ(unionSt->OrderBy->Items(0)->Sort, obDesc);
+    EXPECT_EQ(unionSt->OrderBy->Items(1)->Sort, obAsc);
+}
+
+TEST_F(UniversalTreeTest, EntryOperationsReturnTheirNodes)
+{
+    As<TSQLSubSelectStatement>(ParseAny(QStringLiteral("SELECT a FROM t ORDER BY a"), TvxParseEntry::SubQuery).get());
+    As<TSQLSelectItemAllTableColumns>(ParseAny(QStringLiteral("s.t.*"), TvxParseEntry::SelectItem).get());
+    As<TSQLFromObject>(ParseAny(QStringLiteral("db.s.t x"), TvxParseEntry::FromSource).get());
+    auto list = Parse<TSQLExpressionsList>(QStringLiteral("1, a + 2, 'x'"), TvxParseEntry::ExpressionsList);
+    EXPECT_EQ(list->Count(), 3);
+    // Leading and trailing semicolons belong to the statement.
+    auto st = Parse<TSQLSelectStatement>(QStringLiteral(";; SELECT 1 FROM t ;"));
+    EXPECT_EQ(st->Count(), 1);
+}
+
+// What the second pass builds, printed back through the SQL builder.
+TEST_F(UniversalTreeTest, PrintedBack)
+{
+    struct TCase
+    {
+        TvxParseEntry Entry;
+        bool Strict;
+        const char *Text;
+        const char *Sql; // nullptr: the text does not parse
+    };
+    const TCase cases[] = {
+        {TvxParseEntry::LogicalExpression, true, "a NOT LIKE 'x%'", "a NOT LIKE 'x%'"},
+        {TvxParseEntry::LogicalExpression, true, "a not like b escape '\\'", "a NOT LIKE b ESCAPE '\\'"},
+        // A predicate without its left operand only when not strict.
+        {TvxParseEntry::LogicalExpression, false, "> 5", "> 5"},
+        {TvxParseEntry::LogicalExpression, false, "NOT LIKE 'a%'", "NOT LIKE 'a%'"},
+        {TvxParseEntry::LogicalExpression, false, "IS NULL", "IS NULL"},
+        {TvxParseEntry::LogicalExpression, true, "> 5", nullptr},
+        // "= TRUE" is a boolean constant when not strict, a column when strict.
+        {TvxParseEntry::LogicalExpression, false, "a = TRUE", "a = TRUE"},
+        {TvxParseEntry::LogicalExpression, false, "= false", "= FALSE"},
+        {TvxParseEntry::LogicalExpression, true, "a = TRUE", "a = TRUE"},
+        {TvxParseEntry::LogicalExpression, true, "= TRUE", nullptr},
+        // Four parts name an object, five a column; one more does not parse.
+        {TvxParseEntry::ObjectName, true, "srv.db.sch.tab", "srv.db.sch.tab"},
+        {TvxParseEntry::ObjectName, true, "x.srv.db.sch.tab", nullptr},
+        {TvxParseEntry::Expression, true, "srv.db.sch.tab.col", "srv.db.sch.tab.col"},
+        {TvxParseEntry::Expression, true, "x.srv.db.sch.tab.col", nullptr},
+        {TvxParseEntry::Expression, true, "f(:p)", "f(:p)"},
+        {TvxParseEntry::Expression, true, "f()", "f()"},
+        {TvxParseEntry::Expression, true, "a - b - c", "a - b - c"},
+        {TvxParseEntry::Expression, true, "a - (b - c)", "a - (b - c)"},
+        {TvxParseEntry::Expression, true, "-~a || 'x'", "-~a || 'x'"},
+        {TvxParseEntry::Expression, true, "0x1F + 1.5e3 + .5", "0x1F + 1.5e3 + .5"},
+        {TvxParseEntry::Expression, true, "current_timestamp", "CURRENT_TIMESTAMP"},
+        {TvxParseEntry::Expression, true, "{d '2020-01-01'}", "{d '2020-01-01'}"},
+        {TvxParseEntry::Expression, true, "{ts '2020-01-01 10:00:00'}", "{ts '2020-01-01 10:00:00'}"},
+        {TvxParseEntry::Expression, true, "{guid 'abc'}", "{GUID 'abc'}"},
+        {TvxParseEntry::Expression, true, "{?= call p(1)}", "{?=Call p(1)}"},
+        {TvxParseEntry::Expression, true, "{fn ucase(a)}", "{Fn ucase(a)}"},
+        {TvxParseEntry::Expression, true, "CAST(a AS national character varying (5))",
+         "CAST(a AS NATIONAL CHARACTER VARYING(5))"},
+        {TvxParseEntry::Expression, true, "CAST(a AS double precision)", "CAST(a AS DOUBLE PRECISION)"},
+        {TvxParseEntry::Expression, true, "CAST(a AS numeric(10, 2))", "CAST(a AS NUMERIC(10,2))"},
+        {TvxParseEntry::Expression, true, "CAST(a AS nchar varying(3))", "CAST(a AS NCHAR VARYING(3))"},
+        {TvxParseEntry::Expression, true, "CAST(a AS time(3) with time zone)", "CAST(a AS TIME(3) WITH TIME ZONE)"},
+        {TvxParseEntry::Expression, true, "CAST(a AS interval year(2) to month)",
+         "CAST(a AS INTERVAL YEAR(2) TO MONTH)"},
+        {TvxParseEntry::Expression, true, "CAST(a AS interval second(2, 3))", "CAST(a AS INTERVAL SECOND(2,3))"},
+        {TvxParseEntry::Expression, true, "CAST(a AS my.money)", "CAST(a AS my.money)"},
+    };
+    for (const TCase &c : cases) {
+        const QString text = QString::fromUtf8(c.Text);
+        if (!c.Sql) {
+            EXPECT_THROW(ParseAny(text, c.Entry, c.Strict), EvxSQLError) << c.Text;
+            continue;
+        }
+        try {
+            auto node = ParseAny(text, c.Entry, c.Strict);
+            EXPECT_EQ(Sql(node.get()), QString::fromUtf8(c.Sql)) << c.Text;
+        } catch (const EvxSQLError &e) {
+            ADD_FAILURE() << c.Text << ": " << e.Message().toStdString();
+        }
+    }
+    // "= TRUE" when not strict is a comparison with the constant True.
+    auto boolean = Logical(QStringLiteral("= TRUE"), false);
+    auto *bin = As<TSQLExpressionOperatorBinary>(boolean.get());
+    EXPECT_EQ(bin->LExpression.get(), nullptr);
+    EXPECT_EQ(bin->OperatorName(), QStringLiteral("="));
+    EXPECT_EQ(As<TastTokenKeyword>(As<TSQLExpressionConstant>(bin->RExpression.get())->Items(0))->Token(),
+              QStringLiteral("True"));
+    // ... and with strict expressions TRUE is a column.
+    auto strict = Logical(QStringLiteral("a = TRUE"), true);
+    As<TSQLExpressionColumn>(As<TSQLExpressionOperatorBinary>(strict.get())->RExpression.get());
+}
+
+TEST_F(UniversalTreeTest, RoundTripsAreStable)
+{
+    const char *texts[] = {
+        "SELECT DISTINCT a AS x, b y, z = c, t.*, * FROM t",
+        "select a from s.t as x where a > 1 and (b < 2 or c <> 3)",
+        "SELECT * FROM a LEFT OUTER JOIN b ON a.k = b.k RIGHT JOIN c ON c.k = b.k CROSS JOIN d, e",
+        "SELECT * FROM a INNER JOIN b JOIN c ON c.x = b.x LEFT JOIN d ON d.y = c.y ON b.z = a.z",
+        "SELECT * FROM (SELECT a FROM t) q, (a JOIN b ON x = y), f(1, 2) AS g",
+        "SELECT a FROM t union ALL SELECT b FROM u INTERSECT (SELECT c FROM v EXCEPT SELECT d FROM w) ORDER BY 1 DESC",
+        "SELECT COUNT(DISTINCT a), UPPER(a), MYFUNC(a), COUNT(*), SUBSTRING(a FROM 1 FOR 2), dbo.f(:p, ?, @q) FROM t",
+        "SELECT CASE a WHEN 1 THEN 'x' ELSE 'y' END, CASE WHEN a > 1 THEN 2 END, CAST(a AS VARCHAR(10)) FROM t",
+        "SELECT {d '2020-01-01'}, {fn UPPER(a)}, {call p(1)}, {?= call q}, {guid 'abc'} FROM t",
+        "SELECT a FROM t WHERE x NOT BETWEEN 1 AND 2 AND y IS NOT NULL AND z NOT LIKE 'a%' ESCAPE '!' OR w IN (1, 2) "
+        "AND EXISTS (SELECT 1 FROM u) AND NOT v = 1",
+        "SELECT [Order Details].\"x\"\"y\", `a`, -a + b * c - d % 2 / 3 FROM [Order Details] GROUP BY a HAVING "
+        "SUM(b) >= ALL (SELECT c FROM u)",
+        "SELECT CAST(a AS INTERVAL DAY(2) TO SECOND(3)), CAST(b AS DOUBLE PRECISION), CAST(c AS DECIMAL(10,2)), "
+        "CAST(d AS TIMESTAMP(3) WITH TIME ZONE) FROM t",
+        "SELECT a FROM t WHERE a IN (SELECT b FROM u WHERE u.c = t.c) AND (SELECT MAX(x) FROM v) > 0",
+        "SELECT NULL, CURRENT_DATE, 0x1F, 1.5e-3, 'it''s' FROM t",
+    };
+    for (const char *t : texts) {
+        try {
+            const auto [once, twice] = RoundTrip(QString::fromUtf8(t));
+            EXPECT_EQ(once, twice) << t;
+        } catch (const EvxSQLError &e) {
+            ADD_FAILURE() << t << ": " << e.Message().toStdString();
+        }
+    }
+    // Criteria without a left operand round-trip when not strict.
+    const auto [once, twice] = RoundTrip(QStringLiteral("> 5 AND NOT LIKE 'a%' OR = TRUE"),
+                                         TvxParseEntry::LogicalExpression, false);
+    EXPECT_EQ(once, twice);
+}
+
+TEST_F(UniversalTreeTest, TpchQueriesRoundTrip)
+{
+    const QDir dir(QStringLiteral(VXQB_CORPUS_DIR "/tpch"));
+    const QStringList files = dir.entryList({QStringLiteral("q*.sql")}, QDir::Files, QDir::Name);
+    if (files.isEmpty())
+        GTEST_SKIP() << "no TPC-H corpus at " << dir.absolutePath().toStdString();
+    int stable = 0;
+    for (const QString &name : files) {
+        QFile file(dir.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(file.readAll());
+        // The SELECT statements of the file (q15 wraps its query in a view).
+        for (const QString &statement : text.split(QLatin1Char(';'))) {
+            if (!statement.contains(QRegularExpression(QStringLiteral("^\\s*select"),
+                                                       QRegularExpression::CaseInsensitiveOption |
+                                                           QRegularExpression::MultilineOption)))
+                continue;
+            const QString trimmed = statement.mid(statement.indexOf(QRegularExpression(
+                QStringLiteral("select"), QRegularExpression::CaseInsensitiveOption)));
+            try {
+                const auto [once, twice] = RoundTrip(trimmed);
+                EXPECT_EQ(once, twice) << name.toStdString();
+                ++stable;
+            } catch (const EvxSQLError &) {
+                // What the grammar refuses is the grammar tests' concern.
+            }
+        }
+    }
+    EXPECT_GT(stable, 0);
+}
