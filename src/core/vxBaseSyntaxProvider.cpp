@@ -241,7 +241,8 @@ void TvxBaseSyntaxProvider::WriteDetectServerVersion(bool AValue)
 std::unique_ptr<TvxBaseScanner> TvxBaseSyntaxProvider::CreateScanner()
 {
     TvxBaseScannerClass scannerClass = GetScannerClass();
-    VX_ASSERT(scannerClass != nullptr);
+    if (!scannerClass)
+        RaiseAbstract(this, "GetScannerClass");
     std::unique_ptr<TvxBaseScanner> scanner = scannerClass();
     SetScannerParams(scanner.get());
     return scanner;
@@ -251,7 +252,8 @@ std::unique_ptr<TvxBaseParser> TvxBaseSyntaxProvider::CreateParser(TvxBaseScanne
                                                                   TvxBaseSQLContext *ASQLContext)
 {
     TvxBaseParserClass parserClass = GetParserClass();
-    VX_ASSERT(parserClass != nullptr);
+    if (!parserClass)
+        RaiseAbstract(this, "GetParserClass");
     std::unique_ptr<TvxBaseParser> parser = parserClass(AScanner, ASQLContext);
     SetParserParams(parser.get());
     return parser;
@@ -372,12 +374,12 @@ QString TvxBaseSyntaxProvider::ExtractFunctionLiteral(TSQLExpressionItem *AExpr,
 
 TvxBaseScannerClass TvxBaseSyntaxProvider::GetScannerClass() const
 {
-    RaiseAbstract(this, "GetScannerClass");
+    return nullptr;
 }
 
 TvxBaseParserClass TvxBaseSyntaxProvider::GetParserClass() const
 {
-    RaiseAbstract(this, "GetParserClass");
+    return nullptr;
 }
 
 void TvxBaseSyntaxProvider::SetScannerParams(TvxBaseScanner *) {}

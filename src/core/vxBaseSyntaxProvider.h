@@ -207,7 +207,10 @@ public:
     bool CalcExpressionType(TSQLExpressionItem *AExpr);
 
     // --- virtual operations
-    // Scanner and parser classes of the dialect [abstract: raise].
+    // Scanner and parser classes of the dialect. Every dialect names both;
+    // the base names none (nil), and CreateScanner / CreateParser then raise
+    // the abstract-method error. Contexts read names of a dialect without a
+    // grammar with a plain name reader (see vxSQLContext.h).
     virtual TvxBaseScannerClass GetScannerClass() const;
     virtual TvxBaseParserClass GetParserClass() const;
     virtual void SetScannerParams(TvxBaseScanner *AScanner);

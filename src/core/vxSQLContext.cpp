@@ -1,14 +1,26 @@
 #include "core/vxSQLContext.h"
 
 #include "core/vxAST.h"
+#include "core/vxASTClauses.h"
+#include "core/vxASTExpressions.h"
+#include "core/vxASTFromSources.h"
+#include "core/vxASTReferences.h"
+#include "core/vxASTStatements.h"
 #include "core/vxASTTokens.h"
 #include "core/vxBaseSyntaxProvider.h"
+#include "core/vxGrammarParser.h"
+#include "core/vxIdentifiers.h"
+#include "core/vxParser.h"
+#include "core/vxQBTexts.h"
 #include "core/vxQualifiedName.h"
 #include "core/vxSQLBuilder.h"
+#include "metadata/vxMetadataObjects.h"
+#include "metadata/vxMetadataStats.h"
 #include "metadata/vxMetadataContainer.h"
 #include "metadata/vxMetadataProvider.h"
 
 #include <QMutexLocker>
+#include <QPair>
 
 namespace {
 
@@ -18,15 +30,6 @@ std::unique_ptr<TSQLBuilder> NewContextBuilder()
     builder->SetParenthesizeANDGroups(false);
     builder->SetParenthesizeSingleCriterion(false);
     return builder;
-}
-
-// The text with every AQuoteEnd doubled, between the quotes.
-QString QuoteText(const QString &AText, const QString &AQuoteBegin, const QString &AQuoteEnd)
-{
-    QString inner = AText;
-    if (!AQuoteEnd.isEmpty())
-        inner.replace(AQuoteEnd, AQuoteEnd + AQuoteEnd);
-    return AQuoteBegin + inner + AQuoteEnd;
 }
 
 } // namespace
@@ -70,7 +73,12 @@ TvxBaseSQLContext::~TvxBaseSQLContext()
     fSQLBuilderExpressionNonQuoted.reset();
     fSQLBuilderExpressionQuoted.reset();
     fSQLBuilderExpression.reset();
+    SetMetadataContainer(nullptr);
+    SetMetadataProvider(nullptr);
     SetSyntaxProvider(nullptr);
+    FreeNameLists();
+    fIdentifiersParser.reset();
+    fIdentifiersScanner.reset();
 }
 
 void TvxBaseSQLContext::Assign(QObject *ASource)
@@ -154,6 +162,14 @@ void TvxBaseSQLContext::DoSyntaxProviderChanged()
 {
     VX_ASSERT(IsUpdating());
     fSyntaxProviderChangedFlag = true;
+    FreeNameLists();
+    // Nodes re-check their identifiers below: they must see the new dialect.
+    {
+        QMutexLocker lock(&fIdentifiersLock);
+        fIdentifiersParser.reset();
+        fIdentifiersScanner.reset();
+    }
+    fComparisonOperators.reset();
 
     // Cells are read one at a time under the lock, so a node freed while the
     // walk runs (for example with an extender it owned) is never visited.
@@ -178,8 +194,15 @@ void TvxBaseSQLContext::DoSyntaxProviderChanged()
 
 void TvxBaseSQLContext::DoUpdated()
 {
-    if (fSyntaxProviderChangedFlag)
+    if (fSyntaxProviderChangedFlag) {
+        {
+            QMutexLocker lock(&fIdentifiersLock);
+            fIdentifiersParser.reset();
+            fIdentifiersScanner.reset();
+        }
+        fComparisonOperators.reset();
         fOnSyntaxProviderChangedEvent->Fire(this);
+    }
     fSyntaxProviderChangedFlag = false;
     TvxUpdatablePersistent::DoUpdated();
 }
@@ -252,38 +275,11 @@ void TvxBaseSQLContext::UnregisterAstNode(TastNode *ANode, int ARegisterIndex)
 int TvxBaseSQLContext::AstNodesCount() const
 {
     QMutexLocker lock(&fAstNodesListLock);
-    return static_cast<int>(fAstNodesList.size() - fAstNodesListEmptyCells.size());
+    return static_cast<int>(fAstNodesList.size() - fAstNodesListEmptyCells.size()) - fNameListNodes;
 }
 
 // ---------------------------------------------------------------------------
-// Identifier services
-
-QString TvxBaseSQLContext::QuoteIdentifier(const QString &AIdent, bool ACaseSensitive) const
-{
-    VX_ASSERT(fSyntaxProvider != nullptr);
-    QString text = AIdent;
-    if (!ACaseSensitive && fSyntaxProvider->IsIdentifiersCaseSensitive())
-        text = fSyntaxProvider->IsNonQuotedIdentifiersToUpperCase() ? text.toUpper() : text.toLower();
-    return QuoteText(text, fSyntaxProvider->QuoteBegin(), fSyntaxProvider->QuoteEnd());
-}
-
-bool TvxBaseSQLContext::IsValidIdent(const QString &AIdent) const
-{
-    if (AIdent.isEmpty() || !fSyntaxProvider)
-        return false;
-    const QString quoteBegin = fSyntaxProvider->QuoteBegin();
-    if (quoteBegin.isEmpty() || AIdent.startsWith(quoteBegin))
-        return false;
-    // One plain word: a letter or "_" first, then letters, digits, "_", "$"
-    // and "#". The dialect has the last word.
-    const QChar first = AIdent.at(0);
-    if (!first.isLetter() && first != QLatin1Char('_'))
-        return false;
-    for (const QChar c : AIdent)
-        if (!c.isLetterOrNumber() && c != QLatin1Char('_') && c != QLatin1Char('$') && c != QLatin1Char('#'))
-            return false;
-    return fSyntaxProvider->IsValidIdentInternal(AIdent);
-}
+// Identifier comparison
 
 int TvxBaseSQLContext::CompareIdentifiers(TastTokenIdentifier *Id1, TastTokenIdentifier *Id2) const
 {
@@ -372,12 +368,520 @@ bool TvxBaseSQLContext::IsQualifiedNamesFullEqual(TSQLQualifiedName *Name1, TSQL
     return CompareQualifiedNamesFull(Name1, Name2) == 0;
 }
 
+
 // ---------------------------------------------------------------------------
-// Name-level parsing
+// Quoting and validity
+
+TvxBaseSyntaxProvider *TvxBaseSQLContext::RequireSyntaxProvider() const
+{
+    if (!fSyntaxProvider)
+        throw Exception(vxQBMsg::NoSyntaxProvider());
+    return fSyntaxProvider;
+}
+
+bool TvxBaseSQLContext::HasGrammar() const
+{
+    return fSyntaxProvider && fSyntaxProvider->GetScannerClass() && fSyntaxProvider->GetParserClass();
+}
+
+QString TvxBaseSQLContext::QuoteIdentifier(const QString &AIdent, bool ACaseSensitive) const
+{
+    VX_ASSERT(fSyntaxProvider != nullptr);
+    QString text = AIdent;
+    if (!ACaseSensitive && fSyntaxProvider->IsIdentifiersCaseSensitive())
+        text = fSyntaxProvider->IsNonQuotedIdentifiersToUpperCase() ? text.toUpper() : text.toLower();
+    return QuoteIdentText(text, fSyntaxProvider->QuoteBegin(), fSyntaxProvider->QuoteEnd());
+}
+
+namespace {
+
+// The plain-word rule for dialects without a grammar: a letter or "_" first,
+// then letters, digits, "_", "$" and "#".
+bool IsPlainWord(const QString &AText)
+{
+    const QChar first = AText.at(0);
+    if (!first.isLetter() && first != QLatin1Char('_'))
+        return false;
+    for (const QChar c : AText)
+        if (!c.isLetterOrNumber() && c != QLatin1Char('_') && c != QLatin1Char('$') && c != QLatin1Char('#'))
+            return false;
+    return true;
+}
+
+} // namespace
+
+bool TvxBaseSQLContext::IsValidIdent(const QString &AIdent) const
+{
+    if (AIdent.isEmpty() || !fSyntaxProvider)
+        return false;
+    const QString quoteBegin = fSyntaxProvider->QuoteBegin();
+    if (quoteBegin.isEmpty() || AIdent.startsWith(quoteBegin))
+        return false;
+    if (!HasGrammar())
+        return IsPlainWord(AIdent) && fSyntaxProvider->IsValidIdentInternal(AIdent);
+
+    bool survived = false;
+    {
+        QMutexLocker lock(&fIdentifiersLock);
+        auto *self = const_cast<TvxBaseSQLContext *>(this);
+        if (!fIdentifiersScanner) {
+            self->fIdentifiersScanner = fSyntaxProvider->CreateScanner();
+            self->fIdentifiersScanner->SetAllowComments(false);
+            self->fIdentifiersScanner->SetAllowSpaces(false);
+        }
+        if (!fIdentifiersParser)
+            self->fIdentifiersParser = fSyntaxProvider->CreateParser(fIdentifiersScanner.get(), self);
+        fIdentifiersScanner->Init(AIdent);
+        TvxBaseParser *parser = fIdentifiersParser.get();
+        auto *grammarParser = dynamic_cast<TvxGrammarParser *>(parser);
+        PvxWayPoint root = WayPointsCache().Get(nullptr, 0);
+        RetainWayPoint(root);
+        struct TRootGuard
+        {
+            PvxWayPoint Root;
+            TvxGrammarParser *Parser;
+            ~TRootGuard()
+            {
+                if (Parser)
+                    Parser->ResetMemo();
+                ReleaseWayPoint(Root);
+            }
+        } guard{root, grammarParser};
+        TvxPooledWayList ways;
+        ways->Add(root);
+        if (grammarParser)
+            grammarParser->ResetMemo();
+        try {
+            parser->ParseIdentifierWayCalc(*ways);
+            parser->Expect(*ways, vxTokenEof);
+            survived = !ways->IsEmpty();
+        } catch (const EvxSQLError &) {
+            survived = false;
+        }
+    }
+    return survived && fSyntaxProvider->IsValidIdentInternal(AIdent);
+}
+
+// ---------------------------------------------------------------------------
+// Name parts
+
+TastToken *TvxBaseSQLContext::ExtractNameFromFullName(TSQLQualifiedName *AName)
+{
+    if (!AName || AName->Count() == 0 || !AName->Items(0) || AName->Items(0)->IsEmpty())
+        return nullptr;
+    return AName->Items(0)->Clone(AName->SQLContext());
+}
+
+TastToken *TvxBaseSQLContext::ExtractSchemaFromFullName(TSQLQualifiedName *AName)
+{
+    if (!AName || AName->Count() == 0)
+        return nullptr;
+    TvxBaseSyntaxProvider *provider = AName->SQLContext()->SyntaxProvider();
+    if (!provider)
+        throw Exception(vxQBMsg::NoSyntaxProvider());
+    if (!provider->IsSupportSchemas() || AName->Count() < 2 || !AName->Items(1) || AName->Items(1)->IsEmpty())
+        return nullptr;
+    return AName->Items(1)->Clone(AName->SQLContext());
+}
+
+TSQLQualifiedName *TvxBaseSQLContext::ExtractDatabaseFromFullName(TSQLQualifiedName *AName)
+{
+    if (!AName || AName->Count() == 0)
+        return nullptr;
+    TvxBaseSyntaxProvider *provider = AName->SQLContext()->SyntaxProvider();
+    const int skip = provider && provider->IsSupportSchemas() ? 2 : 1;
+    if (AName->Count() <= skip)
+        return nullptr;
+    return AName->GetNameWithoutNames(skip);
+}
+
+QString TvxBaseSQLContext::ExtractNameFromFullName(const QString &AName)
+{
+    std::unique_ptr<TSQLQualifiedName> name(ParseQualifiedNameQuoteIfNeed(AName));
+    if (!name)
+        return QString();
+    std::unique_ptr<TastToken> part(ExtractNameFromFullName(name.get()));
+    return part ? part->SimpleSQL(SQLBuilderExpression()) : QString();
+}
+
+QString TvxBaseSQLContext::ExtractSchemaFromFullName(const QString &AName)
+{
+    std::unique_ptr<TSQLQualifiedName> name(ParseQualifiedNameQuoteIfNeed(AName));
+    if (!name)
+        return QString();
+    std::unique_ptr<TastToken> part(ExtractSchemaFromFullName(name.get()));
+    return part ? part->SimpleSQL(SQLBuilderExpression()) : QString();
+}
+
+QString TvxBaseSQLContext::ExtractDatabaseFromFullName(const QString &AName)
+{
+    std::unique_ptr<TSQLQualifiedName> name(ParseQualifiedNameQuoteIfNeed(AName));
+    if (!name)
+        return QString();
+    std::unique_ptr<TSQLQualifiedName> database(ExtractDatabaseFromFullName(name.get()));
+    return database ? database->QualifiedName() : QString();
+}
+
+// ---------------------------------------------------------------------------
+// Aggregates and built-in functions
+
+void TvxBaseSQLContext::FreeNameLists()
+{
+    fPrefixed1ParamAggregateNames.reset();
+    f1ParamAggregateNames.reset();
+    fStarAggregateNames.reset();
+    fMultiparamAggregateNames.reset();
+    fBuiltinFunctionsCache.reset();
+    fNameListNodes = 0;
+}
+
+namespace {
+
+std::unique_ptr<TSQLQualifiedNamesList> MakeNamesList(TvxBaseSQLContext *AContext, const QStringList &ANames)
+{
+    auto list = std::make_unique<TSQLQualifiedNamesList>(AContext);
+    for (const QString &name : ANames)
+        list->AddIdentifier(name, false);
+    return list;
+}
+
+} // namespace
+
+void TvxBaseSQLContext::FillAggregateLists()
+{
+    if (f1ParamAggregateNames)
+        return;
+    TvxBaseSyntaxProvider *provider = RequireSyntaxProvider();
+    QStringList prefixed, oneParam, star, multi;
+    provider->GetPrefixed1ParamAggregateNames(prefixed);
+    provider->Get1ParamAggregateNames(oneParam);
+    provider->GetStarAggregateNames(star);
+    provider->GetMultiParamAggregateNames(multi);
+    const int before = AstNodesCount();
+    fPrefixed1ParamAggregateNames = MakeNamesList(this, prefixed);
+    fStarAggregateNames = MakeNamesList(this, star);
+    fMultiparamAggregateNames = MakeNamesList(this, multi);
+    f1ParamAggregateNames = MakeNamesList(this, oneParam);
+    fNameListNodes += AstNodesCount() - before;
+}
+
+void TvxBaseSQLContext::FillBuiltinFunctionsList()
+{
+    if (fBuiltinFunctionsCache)
+        return;
+    TvxBaseSyntaxProvider *provider = RequireSyntaxProvider();
+    QStringList names;
+    provider->GetBuiltinFunctionNames(names);
+    const int before = AstNodesCount();
+    fBuiltinFunctionsCache = MakeNamesList(this, names);
+    fNameListNodes += AstNodesCount() - before;
+}
+
+bool TvxBaseSQLContext::IsNameOfAggregate(TSQLQualifiedName *AName)
+{
+    FillAggregateLists();
+    return f1ParamAggregateNames->FindByName(AName) >= 0;
+}
+
+bool TvxBaseSQLContext::IsNameOfPrefixedAggregate(TSQLQualifiedName *AName)
+{
+    FillAggregateLists();
+    return fPrefixed1ParamAggregateNames->FindByName(AName) >= 0;
+}
+
+bool TvxBaseSQLContext::IsNameOfStarAggregate(TSQLQualifiedName *AName)
+{
+    FillAggregateLists();
+    return fStarAggregateNames->FindByName(AName) >= 0;
+}
+
+bool TvxBaseSQLContext::IsNameOfMultiparamAggregate(TSQLQualifiedName *AName)
+{
+    FillAggregateLists();
+    return fMultiparamAggregateNames->FindByName(AName) >= 0;
+}
+
+bool TvxBaseSQLContext::IsNameOfBuiltinFunction(TSQLQualifiedName *AName)
+{
+    FillBuiltinFunctionsList();
+    return fBuiltinFunctionsCache->FindByName(AName) >= 0;
+}
+
+bool TvxBaseSQLContext::IsNameOfCustomAggregate(TSQLQualifiedName *AName)
+{
+    VX_ASSERT(AName != nullptr && AName->Count() > 0);
+    TvxMetadataContainer *catalog = MetadataContainer();
+    if (!catalog || !catalog->CustomAggregateFunctions())
+        return false;
+    std::unique_ptr<TSQLQualifiedNamesList> candidates(GetNameCandidates(AName));
+    for (int i = 0; i < candidates->Count(); ++i)
+        if (catalog->CustomAggregateFunctions()->FindByName(candidates->Items(i)) >= 0)
+            return true;
+    return false;
+}
+
+namespace {
+
+// AName takes a copy of the entry's parts and link.
+void TakeEntry(TSQLQualifiedName *AName, TSQLQualifiedName *AEntry)
+{
+    if (AName == AEntry)
+        return;
+    AName->Clear();
+    AName->AddName(AEntry);
+    if (AEntry->DBLink)
+        AName->DBLink.Set(AEntry->DBLink->Clone(AName->SQLContext()));
+}
+
+} // namespace
+
+void TvxBaseSQLContext::AggregateNormalize(TSQLQualifiedName *AName)
+{
+    VX_ASSERT(fSyntaxProvider != nullptr);
+    VX_ASSERT(AName != nullptr);
+    FillAggregateLists();
+    for (TSQLQualifiedNamesList *list : {fPrefixed1ParamAggregateNames.get(), f1ParamAggregateNames.get(),
+                                         fStarAggregateNames.get(), fMultiparamAggregateNames.get()}) {
+        const int index = list->FindByName(AName);
+        if (index >= 0) {
+            TakeEntry(AName, list->Items(index));
+            return;
+        }
+    }
+    TvxMetadataContainer *catalog = MetadataContainer();
+    if (!catalog || !catalog->CustomAggregateFunctions() || catalog->CustomAggregateFunctions()->Count() == 0 ||
+        AName->Count() == 0)
+        return;
+    std::unique_ptr<TSQLQualifiedNamesList> candidates(GetNameCandidates(AName));
+    TSQLQualifiedName *found = nullptr;
+    for (int i = 0; i < candidates->Count(); ++i) {
+        const int index = catalog->CustomAggregateFunctions()->FindByName(candidates->Items(i));
+        if (index >= 0)
+            found = catalog->CustomAggregateFunctions()->Items(index);
+    }
+    if (found)
+        TakeEntry(AName, found);
+}
+
+void TvxBaseSQLContext::BuiltinFunctionNormalize(TSQLQualifiedName *AName)
+{
+    VX_ASSERT(fSyntaxProvider != nullptr);
+    VX_ASSERT(AName != nullptr);
+    FillBuiltinFunctionsList();
+    const int index = fBuiltinFunctionsCache->FindByName(AName);
+    if (index >= 0)
+        TakeEntry(AName, fBuiltinFunctionsCache->Items(index));
+}
+
+const QStringList *TvxBaseSQLContext::ComparisonOperators()
+{
+    if (!fComparisonOperators) {
+        auto list = std::make_unique<QStringList>();
+        RequireSyntaxProvider()->GetComparisonOperators(*list);
+        fComparisonOperators = std::move(list);
+    }
+    return fComparisonOperators.get();
+}
+
+// ---------------------------------------------------------------------------
+// Parsing
+
+TastNodeBase *TvxBaseSQLContext::RunParse(TvxParseEntry AEntry, const QString &AText, TParseFailure &AFailure,
+                                          const std::function<void(TvxBaseScanner *)> &AScannerSetup,
+                                          const std::function<void(TvxBaseParser *)> &AParserSetup)
+{
+    TvxBaseSyntaxProvider *provider = RequireSyntaxProvider();
+    std::unique_ptr<TvxBaseScanner> scanner = provider->CreateScanner();
+    if (AScannerSetup)
+        AScannerSetup(scanner.get());
+    scanner->Init(AText);
+    std::unique_ptr<TvxBaseParser> parser = provider->CreateParser(scanner.get(), this);
+    if (AParserSetup)
+        AParserSetup(parser.get());
+    auto *grammarParser = dynamic_cast<TvxGrammarParser *>(parser.get());
+
+    PvxWayPoint root = WayPointsCache().Get(nullptr, 0);
+    RetainWayPoint(root);
+    struct TRootGuard
+    {
+        PvxWayPoint Root;
+        ~TRootGuard() { ReleaseWayPoint(Root); }
+    } guard{root};
+    bool found = false;
+    {
+        TvxPooledWayList ways;
+        ways->Add(root);
+        if (grammarParser)
+            grammarParser->ResetMemo();
+        parser->EntryWayCalc(AEntry, *ways);
+        parser->Expect(*ways, vxTokenEof);
+        if (grammarParser)
+            grammarParser->ResetMemo();
+        if (!ways->IsEmpty()) {
+            parser->UnrollWay(ways->First());
+            found = true;
+        }
+    }
+    if (!found) {
+        const TvxToken *bad = scanner->GetToken(parser->BadToken());
+        AFailure.Token = bad->val();
+        AFailure.Position = bad->pos();
+        return nullptr;
+    }
+    parser->GetWayNode(); // the root
+    switch (AEntry) {
+    case TvxParseEntry::Select: return parser->ParseSelect();
+    case TvxParseEntry::SubQuery: return parser->ParseSubQuery();
+    case TvxParseEntry::ObjectName: return parser->ParseObjectName();
+    case TvxParseEntry::Expression: return parser->ParseExpression();
+    case TvxParseEntry::SelectItem: return parser->ParseSelectItem();
+    case TvxParseEntry::LogicalExpression: return parser->ParseLogicalExpression();
+    case TvxParseEntry::FromSource: return parser->ParseFromSource();
+    case TvxParseEntry::Identifier: return parser->ParseIdentifier();
+    case TvxParseEntry::ExpressionsList: return parser->ParseExpressionsList();
+    }
+    return nullptr;
+}
+
+TastNodeBase *TvxBaseSQLContext::RunExpressionParse(TvxParseEntry AEntry, const QString &AText,
+                                                    QStringList *AErrors,
+                                                    const std::function<void(TvxBaseParser *)> &AParserSetup)
+{
+    TParseFailure failure;
+    TastNodeBase *result = nullptr;
+    try {
+        result = RunParse(AEntry, AText, failure, {}, AParserSetup);
+    } catch (const EvxSQLError &e) {
+        // A parse that gave up (too complex) fails like any other.
+        if (AErrors)
+            AErrors->append(e.Message());
+        return nullptr;
+    }
+    if (!result && AErrors)
+        AErrors->append(vxUnexpectedTokenAtText(failure.Token, failure.Position.line, failure.Position.col));
+    return result;
+}
+
+TastNodeBase *TvxBaseSQLContext::RunNameParse(TvxParseEntry AEntry, const QString &AText)
+{
+    TParseFailure failure;
+    try {
+        return RunParse(AEntry, AText, failure, [](TvxBaseScanner *AScanner) {
+            AScanner->SetAllowComments(false);
+            AScanner->SetAllowSpaces(false);
+        });
+    } catch (const EvxSQLError &) {
+        return nullptr;
+    }
+}
+
+namespace {
+
+template <class T>
+T *TypedResult(TastNodeBase *ANode)
+{
+    if (!ANode)
+        return nullptr;
+    T *result = dynamic_cast<T *>(ANode);
+    if (!result) {
+        delete ANode;
+        VX_ASSERT_MSG(false, QStringLiteral("the parser made a node of another class"));
+    }
+    return result;
+}
+
+} // namespace
+
+TSQLSelectStatement *TvxBaseSQLContext::ParseSelect(const QString &SQL)
+{
+    TvxBaseSyntaxProvider *provider = RequireSyntaxProvider();
+    {
+        std::unique_ptr<TvxBaseScanner> scanner = provider->CreateScanner();
+        scanner->Init(SQL);
+        const TvxToken *errorToken = nullptr;
+        if (!IsSelectStatement(scanner.get(), errorToken, true))
+            throw EvxSQLError(vxQBMsg::NotSelectStatement(), errorToken, ekNotSelectStatement);
+    }
+    TParseFailure failure;
+    TastNodeBase *result = RunParse(TvxParseEntry::Select, SQL, failure);
+    if (!result) {
+        EvxSQLError error(vxQBMsg::BadSelectStatement(), failure.Token, failure.Position);
+        throw error;
+    }
+    return TypedResult<TSQLSelectStatement>(result);
+}
+
+TSQLSubSelectStatement *TvxBaseSQLContext::ParseSubQuery(const QString &SQL)
+{
+    TParseFailure failure;
+    TastNodeBase *result = RunParse(TvxParseEntry::SubQuery, SQL, failure);
+    if (!result)
+        throw EvxSQLError(vxQBMsg::BadSelectStatement(), failure.Token, failure.Position);
+    return TypedResult<TSQLSubSelectStatement>(result);
+}
+
+TSQLSubQuerySelectExpression *TvxBaseSQLContext::ParseUnionSubQuery(const QString &SQL)
+{
+    std::unique_ptr<TSQLSubSelectStatement> statement(ParseSubQuery(SQL));
+    auto *block = statement->Count() == 1 ? dynamic_cast<TSQLSubQuerySelectExpression *>(statement->Items(0))
+                                          : nullptr;
+    if (statement->WithClause || !block) {
+        EvxSQLError error(vxQBMsg::SqlMustBeSimpleSelect(), nullptr, ekNotASingleSelectStatement);
+        throw error;
+    }
+    statement->Extract(block);
+    if (!block->OrderBy && statement->OrderBy)
+        block->OrderBy.Set(statement->OrderBy.Extract());
+    return block;
+}
+
+TSQLFromSource *TvxBaseSQLContext::ParseDatasource(const QString &ADatasourceExpression)
+{
+    TParseFailure failure;
+    TastNodeBase *result = RunParse(TvxParseEntry::FromSource, ADatasourceExpression, failure);
+    if (!result)
+        throw EvxSQLError(vxQBMsg::BadFromObjectExpression(), failure.Token, failure.Position);
+    return TypedResult<TSQLFromSource>(result);
+}
+
+TSQLExpressionItem *TvxBaseSQLContext::ParseExpression(const QString &SQL, QStringList *AErrors)
+{
+    return TypedResult<TSQLExpressionItem>(RunExpressionParse(TvxParseEntry::Expression, SQL, AErrors));
+}
+
+TSQLExpressionsList *TvxBaseSQLContext::ParseExpressionsList(const QString &AExpressionsList, QStringList *AErrors)
+{
+    return TypedResult<TSQLExpressionsList>(
+        RunExpressionParse(TvxParseEntry::ExpressionsList, AExpressionsList, AErrors));
+}
+
+TSQLExpressionItem *TvxBaseSQLContext::ParseLogicalExpression(const QString &SQL, bool AStrict,
+                                                              bool AAllowBooleanConstants, QStringList *AErrors)
+{
+    return TypedResult<TSQLExpressionItem>(
+        RunExpressionParse(TvxParseEntry::LogicalExpression, SQL, AErrors, [&](TvxBaseParser *AParser) {
+            AParser->SetStrictLogicalExpressions(AStrict);
+            AParser->SetAllowBooleanConstants(AAllowBooleanConstants);
+        }));
+}
+
+TSQLSelectItem *TvxBaseSQLContext::ParseSelectItem(const QString &SQL)
+{
+    TParseFailure failure;
+    try {
+        return TypedResult<TSQLSelectItem>(RunParse(TvxParseEntry::SelectItem, SQL, failure));
+    } catch (const EvxSQLError &) {
+        return nullptr;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Names read without a grammar
 //
-// A name is read part by part: a part in the dialect's quotes (end quotes
-// doubled inside) is a case-sensitive identifier, any other part must be
-// valid unquoted (IsValidIdent). Parts are separated by ".".
+// A dialect that names no scanner and parser reads names part by part: a
+// part in the dialect's quotes (end quotes doubled inside) is a
+// case-sensitive identifier, any other part must be valid unquoted
+// (IsValidIdent). Parts are separated by ".".
 
 namespace {
 
@@ -423,6 +927,24 @@ bool ReadNamePart(const TvxBaseSQLContext *AContext, const QString &AText, qsize
     return true;
 }
 
+// The parts of a name; false when the text is not a name.
+bool ReadNameParts(const TvxBaseSQLContext *AContext, const QString &AText, QList<QPair<QString, bool>> &AParts)
+{
+    qsizetype pos = 0;
+    for (;;) {
+        QString part;
+        bool caseSensitive = false;
+        if (!ReadNamePart(AContext, AText, pos, part, caseSensitive))
+            return false;
+        AParts.append({part, caseSensitive});
+        if (pos == AText.size())
+            return true;
+        if (AText.at(pos) != QLatin1Char('.'))
+            return false;
+        ++pos;
+    }
+}
+
 } // namespace
 
 TastTokenIdentifier *TvxBaseSQLContext::ParseIdentifier(const QString &AIdentifier)
@@ -431,12 +953,12 @@ TastTokenIdentifier *TvxBaseSQLContext::ParseIdentifier(const QString &AIdentifi
         return nullptr;
     if (!fSyntaxProvider)
         return TastTokenIdentifier::Create(this, AIdentifier, false);
-    qsizetype pos = 0;
-    QString part;
-    bool caseSensitive = false;
-    if (!ReadNamePart(this, AIdentifier, pos, part, caseSensitive) || pos != AIdentifier.size())
+    if (HasGrammar())
+        return TypedResult<TastTokenIdentifier>(RunNameParse(TvxParseEntry::Identifier, AIdentifier));
+    QList<QPair<QString, bool>> parts;
+    if (!ReadNameParts(this, AIdentifier, parts) || parts.size() != 1)
         return nullptr;
-    return TastTokenIdentifier::Create(this, part, caseSensitive);
+    return TastTokenIdentifier::Create(this, parts[0].first, parts[0].second);
 }
 
 TastTokenIdentifier *TvxBaseSQLContext::ParseIdentifierQuoteIfNeed(const QString &AIdentifier)
@@ -450,33 +972,69 @@ TastTokenIdentifier *TvxBaseSQLContext::ParseIdentifierQuoteIfNeed(const QString
     if (TastTokenIdentifier *result = ParseIdentifier(quoteBegin + AIdentifier + quoteEnd))
         return result;
     if (!quoteBegin.isEmpty() && !quoteEnd.isEmpty() && !AIdentifier.isEmpty())
-        return ParseIdentifier(QuoteText(AIdentifier, quoteBegin, quoteEnd));
+        return ParseIdentifier(QuoteIdentText(AIdentifier, quoteBegin, quoteEnd));
     return nullptr;
+}
+
+TSQLDatabaseObject *TvxBaseSQLContext::ParseObjectName(const QString &AObjectName)
+{
+    if (!fSyntaxProvider) {
+        TSQLDatabaseObject *result = TSQLDatabaseObject::Create(this);
+        result->AddName(AObjectName, false);
+        return result;
+    }
+    if (AObjectName.isEmpty())
+        return nullptr;
+    if (HasGrammar())
+        return TypedResult<TSQLDatabaseObject>(RunNameParse(TvxParseEntry::ObjectName, AObjectName));
+    QList<QPair<QString, bool>> parts;
+    if (!ReadNameParts(this, AObjectName, parts))
+        return nullptr;
+    TSQLDatabaseObject *result = TSQLDatabaseObject::Create(this);
+    for (const auto &part : parts)
+        result->AddName(part.first, part.second);
+    return result;
+}
+
+TSQLDatabaseObject *TvxBaseSQLContext::ParseObjectNameQuoteIfNeed(const QString &AObjectName)
+{
+    if (AObjectName.isEmpty())
+        return nullptr;
+    if (TSQLDatabaseObject *result = ParseObjectName(AObjectName))
+        return result;
+    if (!fSyntaxProvider)
+        return nullptr;
+    return ParseObjectName(fSyntaxProvider->QuoteBegin() + AObjectName + fSyntaxProvider->QuoteEnd());
 }
 
 TSQLQualifiedName *TvxBaseSQLContext::ParseQualifiedName(const QString &AQualifiedName)
 {
     if (AQualifiedName.isEmpty())
         return nullptr;
-    std::unique_ptr<TSQLQualifiedName> result(TSQLQualifiedName::Create(this));
     if (!fSyntaxProvider) {
+        TSQLQualifiedName *result = TSQLQualifiedName::Create(this);
         result->AddName(AQualifiedName, false);
-        return result.release();
+        return result;
     }
-    qsizetype pos = 0;
-    for (;;) {
-        QString part;
-        bool caseSensitive = false;
-        if (!ReadNamePart(this, AQualifiedName, pos, part, caseSensitive))
+    if (HasGrammar()) {
+        std::unique_ptr<TSQLDatabaseObject> object(
+            TypedResult<TSQLDatabaseObject>(RunNameParse(TvxParseEntry::ObjectName, AQualifiedName)));
+        if (!object)
             return nullptr;
-        result->AddName(part, caseSensitive);
-        if (pos == AQualifiedName.size())
-            break;
-        if (AQualifiedName.at(pos) != QLatin1Char('.'))
-            return nullptr;
-        ++pos;
+        // A plain qualified name with the object name's parts and link.
+        TSQLQualifiedName *result = TSQLQualifiedName::Create(this);
+        result->AddName(object.get());
+        if (object->DBLink)
+            result->DBLink.Set(object->DBLink.Extract());
+        return result;
     }
-    return result.release();
+    QList<QPair<QString, bool>> parts;
+    if (!ReadNameParts(this, AQualifiedName, parts))
+        return nullptr;
+    TSQLQualifiedName *result = TSQLQualifiedName::Create(this);
+    for (const auto &part : parts)
+        result->AddName(part.first, part.second);
+    return result;
 }
 
 TSQLQualifiedName *TvxBaseSQLContext::ParseQualifiedNameQuoteIfNeed(const QString &AQualifiedName)
@@ -488,4 +1046,197 @@ TSQLQualifiedName *TvxBaseSQLContext::ParseQualifiedNameQuoteIfNeed(const QStrin
     if (!fSyntaxProvider)
         return nullptr;
     return ParseQualifiedName(fSyntaxProvider->QuoteBegin() + AQualifiedName + fSyntaxProvider->QuoteEnd());
+}
+
+// ---------------------------------------------------------------------------
+// SELECT detection
+
+bool TvxBaseSQLContext::IsSelectStatement(TvxBaseScanner *AScanner, int AStartToken, int AStopToken,
+                                          const TvxToken *&AErrorToken, bool AIsSupportCTE)
+{
+    VX_ASSERT(AScanner != nullptr);
+    AErrorToken = nullptr;
+    // Tokens are read only as far as needed; a stop of -1, or beyond the
+    // end, means the last token.
+    auto beyondStop = [&](int AIndex) {
+        if (AStopToken >= 0 && AIndex > AStopToken)
+            return true;
+        return AIndex > 0 && AScanner->GetToken(AIndex - 1)->IsEof();
+    };
+    int i = AStartToken < 0 ? 0 : AStartToken;
+    const TvxToken *token = AScanner->GetToken(i);
+    while (!token->IsEof() && !beyondStop(i + 1) &&
+           (token->isComment() || token->IsEol() || token->IsIgnored() || token->val() == QLatin1String("("))) {
+        ++i;
+        token = AScanner->GetToken(i);
+    }
+    const QString word = token->val().toUpper();
+    if (word == QLatin1String("SELECT"))
+        return true;
+    if (word == QLatin1String("WITH") && AIsSupportCTE) {
+        for (int j = i + 1; !beyondStop(j); ++j) {
+            const TvxToken *next = AScanner->GetToken(j);
+            if (next->IsEof())
+                break;
+            const QString text = next->val().toUpper();
+            if (text == QLatin1String("INSERT") || text == QLatin1String("UPDATE")) {
+                AErrorToken = next;
+                return false;
+            }
+        }
+        return true;
+    }
+    AErrorToken = token;
+    return false;
+}
+
+bool TvxBaseSQLContext::IsSelectStatement(TvxBaseScanner *AScanner, const TvxToken *&AErrorToken, bool AIsSupportCTE)
+{
+    return IsSelectStatement(AScanner, 0, -1, AErrorToken, AIsSupportCTE);
+}
+
+bool TvxBaseSQLContext::IsSelectStatement(const QString &ASQL)
+{
+    TvxBaseSyntaxProvider *provider = RequireSyntaxProvider();
+    std::unique_ptr<TvxBaseScanner> scanner = provider->CreateScanner();
+    scanner->Init(ASQL);
+    const TvxToken *errorToken = nullptr;
+    return IsSelectStatement(scanner.get(), errorToken, provider->IsSupportCTE());
+}
+
+// ---------------------------------------------------------------------------
+// Building FROM sources
+
+TSQLFromObject *TvxBaseSQLContext::CreateSQLFromObject(const QString &AObjectName, const QString &AAlias)
+{
+    std::unique_ptr<TSQLDatabaseObject> name(ParseObjectNameQuoteIfNeed(AObjectName));
+    if (!name)
+        throw EvxQueryBuilderError(vxQBMsg::BadObjectName());
+    std::unique_ptr<TastTokenIdentifier> alias;
+    if (!AAlias.isEmpty()) {
+        alias.reset(ParseIdentifierQuoteIfNeed(AAlias));
+        if (!alias)
+            throw EvxQueryBuilderError(vxQBMsg::BadObjectName());
+    }
+    std::unique_ptr<TSQLFromObject> source(TSQLFromObject::Create(this));
+    name->Datasource = source.get();
+    source->FromObj.Set(name.release());
+    if (alias) {
+        source->Alias.Set(TSQLAliasObjectAlias::Create(this));
+        source->Alias->Alias.Set(alias.release());
+    }
+    return source.release();
+}
+
+TSQLFromObject *TvxBaseSQLContext::CreateSQLFromObject(TSQLQualifiedName *AObjectName, TastTokenIdentifier *AAlias)
+{
+    VX_ASSERT(AObjectName != nullptr);
+    std::unique_ptr<TSQLFromObject> source(TSQLFromObject::Create(this));
+    TSQLDatabaseObject *name = TSQLDatabaseObject::Create(this);
+    source->FromObj.Set(name);
+    name->AddName(AObjectName);
+    if (AObjectName->DBLink)
+        name->DBLink.Set(AObjectName->DBLink->Clone(this));
+    name->Datasource = source.get();
+    if (AAlias) {
+        source->Alias.Set(TSQLAliasObjectAlias::Create(this));
+        source->Alias->Alias.Set(AAlias->Clone(this));
+    }
+    return source.release();
+}
+
+TSQLFromSource *TvxBaseSQLContext::CreateSQLFromObject(TvxMetadataObject *AMetadataObject, TastTokenIdentifier *AAlias)
+{
+    VX_ASSERT(AMetadataObject != nullptr);
+    std::unique_ptr<TSQLFromSource> result;
+    if (auto *procedure = dynamic_cast<TvxMetadataProcedure *>(AMetadataObject)) {
+        std::unique_ptr<TSQLFromFunction> source(TSQLFromFunction::Create(this));
+        TSQLDatabaseObject *name = TSQLDatabaseObject::Create(this);
+        source->Name.Set(name);
+        name->AddName(procedure->FullName());
+        if (procedure->FullName()->DBLink)
+            name->DBLink.Set(procedure->FullName()->DBLink->Clone(this));
+        name->Datasource = source.get();
+        source->Params.Set(TSQLExpressionsList::Create(this));
+        const int paramCount = procedure->Parameters() ? procedure->Parameters()->Count() : 0;
+        for (int i = 0; i < paramCount; ++i) {
+            TSQLExpressionConstant *null = TSQLExpressionConstant::Create(this);
+            source->Params->Add(null);
+            null->AddKeyword(QStringLiteral("Null"));
+        }
+        source->Alias.Set(TSQLAliasObjectAlias::Create(this));
+        source->Alias->Alias.Set(
+            TastTokenIdentifier::Create(this, procedure->NameStrNotQuoted() + QLatin1Char('_'), false));
+        result.reset(source.release());
+    } else {
+        result.reset(CreateSQLFromObject(AMetadataObject->FullName(), nullptr));
+    }
+    result->SetMetadataObject(AMetadataObject);
+    if (AAlias) {
+        if (!result->Alias)
+            result->Alias.Set(TSQLAliasObjectAlias::Create(this));
+        result->Alias->Alias.Set(AAlias->Clone(this));
+    }
+    return result.release();
+}
+
+// ---------------------------------------------------------------------------
+// Metadata entry points
+
+void TvxBaseSQLContext::GetServersList(QObject *AConnection, TSQLQualifiedNamesList *AServersList)
+{
+    RequireSyntaxProvider()->GetServersList(this, AConnection, AServersList);
+}
+
+void TvxBaseSQLContext::GetDatabasesList(QObject *AConnection, TSQLQualifiedNamesList *ADatabasesList,
+                                         TSQLQualifiedName *AServer)
+{
+    RequireSyntaxProvider()->GetDatabasesList(this, AConnection, ADatabasesList, AServer);
+}
+
+void TvxBaseSQLContext::LoadMetadataObjects(QObject *AConnection, TvxMetadataContainer *AMetadataContainer,
+                                            TvxMetadataFilter *AMetadataFilter, TSQLQualifiedName *ADatabase)
+{
+    TvxBaseSyntaxProvider *provider = RequireSyntaxProvider();
+    provider->LoadMetadataObjects(this, AConnection, AMetadataContainer, AMetadataFilter, ADatabase);
+    provider->NotifyMetadataObjectsLoaded(AConnection, AMetadataContainer, AMetadataFilter, ADatabase);
+}
+
+void TvxBaseSQLContext::LoadMetadataRelations(QObject *AConnection, TvxMetadataContainer *AMetadataContainer,
+                                              TvxMetadataFilter *AMetadataFilter, TSQLQualifiedName *ADatabase)
+{
+    RequireSyntaxProvider()->LoadMetadataRelations(this, AConnection, AMetadataContainer, AMetadataFilter, ADatabase);
+}
+
+void TvxBaseSQLContext::LoadMetadataCustomAggregateNames(QObject *AConnection,
+                                                         TvxMetadataContainer *AMetadataContainer,
+                                                         TSQLQualifiedName *ADatabase)
+{
+    RequireSyntaxProvider()->LoadMetadataCustomAggregateNames(this, AConnection, AMetadataContainer, ADatabase);
+}
+
+void TvxBaseSQLContext::LoadMetadataForTable(QObject *AConnection, TvxMetadataTable *AMetadataTable)
+{
+    RequireSyntaxProvider()->LoadMetadataForTable(this, AConnection, AMetadataTable);
+}
+
+void TvxBaseSQLContext::LoadMetadataForView(QObject *AConnection, TvxMetadataView *AMetadataView)
+{
+    RequireSyntaxProvider()->LoadMetadataForView(this, AConnection, AMetadataView);
+}
+
+void TvxBaseSQLContext::LoadMetadataForProcedure(QObject *AConnection, TvxMetadataProcedure *AMetadataProcedure)
+{
+    RequireSyntaxProvider()->LoadMetadataForProcedure(this, AConnection, AMetadataProcedure);
+}
+
+void TvxBaseSQLContext::LoadMetadataForSynonym(QObject *AConnection, TvxMetadataSynonym *AMetadataSynonym)
+{
+    RequireSyntaxProvider()->LoadMetadataForSynonym(this, AConnection, AMetadataSynonym);
+}
+
+void TvxBaseSQLContext::LoadFieldsForQuery(QObject *AConnection, const QString &AQuery,
+                                           TvxMetadataFieldsList *AFieldsList)
+{
+    RequireSyntaxProvider()->LoadFieldsForQuery(this, AConnection, AQuery, AFieldsList);
 }

@@ -12,12 +12,17 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
+#include <functional>
 #include <memory>
 
 #include "core/vxLog.h"
+#include "core/vxScanner.h"
 #include "core/vxUpdatable.h"
+#include "platform/Exception.h"
 
+class TastNodeBase;
 class TastNode;
 class TastToken;
 class TastTokenIdentifier;
@@ -26,6 +31,35 @@ class TSQLBuilder;
 class TvxBaseSyntaxProvider;
 class TvxBaseMetadataProvider;
 class TvxMetadataContainer;
+class TvxMetadataFilter;
+class TvxMetadataObject;
+class TvxMetadataTable;
+class TvxMetadataView;
+class TvxMetadataProcedure;
+class TvxMetadataSynonym;
+class TvxMetadataFieldsList;
+class TvxBaseScanner;
+class TvxBaseParser;
+class TvxToken;
+class TSQLDatabaseObject;
+class TSQLSelectStatement;
+class TSQLSubSelectStatement;
+class TSQLSubQuerySelectExpression;
+class TSQLFromSource;
+class TSQLFromObject;
+class TSQLExpressionItem;
+class TSQLExpressionsList;
+class TSQLSelectItem;
+class TSQLQualifiedNamesList;
+enum class TvxParseEntry;
+
+// An error of the component's own operations.
+class EvxQueryBuilderError : public Exception
+{
+public:
+    using Exception::Exception;
+    QString ClassName() const override { return QStringLiteral("EvxQueryBuilderError"); }
+};
 
 class TvxBaseSQLContext : public TvxUpdatablePersistent
 {
@@ -81,16 +115,11 @@ public:
     int RegisterAstNode(TastNode *ANode);
     // Empties the cell and keeps its index for reuse.
     void UnregisterAstNode(TastNode *ANode, int ARegisterIndex);
-    // Number of live nodes.
+    // Number of live nodes, not counting those of the context's own name
+    // lists.
     int AstNodesCount() const;
 
-    // --- identifier services used by the nodes
-    // The identifier quoted in the dialect (a text that is not
-    // case-sensitive is first folded as the dialect folds unquoted names;
-    // end quotes inside are doubled).
-    QString QuoteIdentifier(const QString &AIdent, bool ACaseSensitive) const;
-    // Whether the text can stand as an identifier without quotes.
-    bool IsValidIdent(const QString &AIdent) const;
+    // --- identifier comparison, quoting and name lookup
     // Normal forms compared exactly.
     int CompareIdentifiers(TastTokenIdentifier *Id1, TastTokenIdentifier *Id2) const;
     bool IsIdentifiersEqual(TastTokenIdentifier *Id1, TastTokenIdentifier *Id2) const;
@@ -102,15 +131,102 @@ public:
     bool IsQualifiedNamesEqual(TSQLQualifiedName *Name1, TSQLQualifiedName *Name2) const;
     bool IsQualifiedNamesFullEqual(TSQLQualifiedName *Name1, TSQLQualifiedName *Name2) const;
 
-    // --- name-level parsing (nil when the text is not a name; the caller owns
-    // the result)
+    // The identifier quoted in the dialect (a text that is not
+    // case-sensitive is first folded as the dialect folds unquoted names;
+    // end quotes inside are doubled).
+    QString QuoteIdentifier(const QString &AIdent, bool ACaseSensitive) const;
+    // Whether the text can stand as an identifier without quotes: the
+    // dialect's identifier rule must read the whole text, then the provider
+    // has the last word. A provider that names no scanner and parser is
+    // answered by the plain-word rule (a letter or "_", then letters, digits,
+    // "_", "$" and "#").
+    bool IsValidIdent(const QString &AIdent) const;
+
+    // Name parts (new nodes the caller owns; nil when absent).
+    TastToken *ExtractNameFromFullName(TSQLQualifiedName *AName);
+    // Raises "Syntax provider is not specified" without a provider.
+    TastToken *ExtractSchemaFromFullName(TSQLQualifiedName *AName);
+    TSQLQualifiedName *ExtractDatabaseFromFullName(TSQLQualifiedName *AName);
+    // The same from text: empty when there is nothing to extract or the text
+    // is not a name.
+    QString ExtractNameFromFullName(const QString &AName);
+    QString ExtractSchemaFromFullName(const QString &AName);
+    QString ExtractDatabaseFromFullName(const QString &AName);
+
+    // Aggregates and built-in functions of the dialect (lists cached per
+    // dialect).
+    bool IsNameOfAggregate(TSQLQualifiedName *AName);
+    bool IsNameOfPrefixedAggregate(TSQLQualifiedName *AName);
+    bool IsNameOfStarAggregate(TSQLQualifiedName *AName);
+    bool IsNameOfMultiparamAggregate(TSQLQualifiedName *AName);
+    bool IsNameOfBuiltinFunction(TSQLQualifiedName *AName);
+    // Whether a candidate of the name is a custom aggregate of the catalog.
+    bool IsNameOfCustomAggregate(TSQLQualifiedName *AName);
+    // AName takes the spelling of the list entry it matches.
+    void AggregateNormalize(TSQLQualifiedName *AName);
+    void BuiltinFunctionNormalize(TSQLQualifiedName *AName);
+
+    // The dialect's comparison operators (filled on first use).
+    const QStringList *ComparisonOperators();
+
+    // --- parse entry points (new trees the caller owns)
+    // Statement level: raise EvxSQLError.
+    TSQLSelectStatement *ParseSelect(const QString &SQL);
+    TSQLSubSelectStatement *ParseSubQuery(const QString &SQL);
+    // One SELECT block (it takes the statement's ORDER BY when it has none).
+    TSQLSubQuerySelectExpression *ParseUnionSubQuery(const QString &SQL);
+    TSQLFromSource *ParseDatasource(const QString &ADatasourceExpression);
+    // Expression level: nil on failure, the unexpected-token line added to
+    // AErrors when given.
+    TSQLExpressionItem *ParseExpression(const QString &SQL, QStringList *AErrors = nullptr);
+    TSQLExpressionsList *ParseExpressionsList(const QString &AExpressionsList, QStringList *AErrors = nullptr);
+    TSQLExpressionItem *ParseLogicalExpression(const QString &SQL, bool AStrict, bool AAllowBooleanConstants,
+                                               QStringList *AErrors = nullptr);
+    // Name level: nil on failure.
+    TSQLSelectItem *ParseSelectItem(const QString &SQL);
+    // Without a syntax provider: the text as written (not case-sensitive).
     TastTokenIdentifier *ParseIdentifier(const QString &AIdentifier);
     // The text; failing that, the text in the dialect's quotes; failing that,
     // the text quoted with its end quotes doubled.
     TastTokenIdentifier *ParseIdentifierQuoteIfNeed(const QString &AIdentifier);
+    // Without a syntax provider: one part holding the text.
+    TSQLDatabaseObject *ParseObjectName(const QString &AObjectName);
+    TSQLDatabaseObject *ParseObjectNameQuoteIfNeed(const QString &AObjectName);
     TSQLQualifiedName *ParseQualifiedName(const QString &AQualifiedName);
     // The text; failing that, the text in the dialect's quotes.
     TSQLQualifiedName *ParseQualifiedNameQuoteIfNeed(const QString &AQualifiedName);
+
+    // Whether the tokens from AStartToken to AStopToken (-1: the last) start
+    // a SELECT (leading brackets, comments and blanks stepped over; WITH
+    // counts when AIsSupportCTE unless INSERT or UPDATE follows). AErrorToken
+    // is the offending token, or nil.
+    static bool IsSelectStatement(TvxBaseScanner *AScanner, int AStartToken, int AStopToken,
+                                  const TvxToken *&AErrorToken, bool AIsSupportCTE);
+    static bool IsSelectStatement(TvxBaseScanner *AScanner, const TvxToken *&AErrorToken, bool AIsSupportCTE);
+    bool IsSelectStatement(const QString &ASQL);
+
+    // --- building FROM sources
+    // Raises EvxQueryBuilderError "Invalid object name" for a text that is not a name.
+    TSQLFromObject *CreateSQLFromObject(const QString &AObjectName, const QString &AAlias);
+    TSQLFromObject *CreateSQLFromObject(TSQLQualifiedName *AObjectName, TastTokenIdentifier *AAlias);
+    // A function source for a procedure (one NULL per parameter), an object
+    // source for anything else; bound to the object.
+    TSQLFromSource *CreateSQLFromObject(TvxMetadataObject *AMetadataObject, TastTokenIdentifier *AAlias);
+
+    // --- metadata entry points (through the syntax provider)
+    void GetServersList(QObject *AConnection, TSQLQualifiedNamesList *AServersList);
+    void GetDatabasesList(QObject *AConnection, TSQLQualifiedNamesList *ADatabasesList, TSQLQualifiedName *AServer);
+    void LoadMetadataObjects(QObject *AConnection, TvxMetadataContainer *AMetadataContainer,
+                             TvxMetadataFilter *AMetadataFilter, TSQLQualifiedName *ADatabase);
+    void LoadMetadataRelations(QObject *AConnection, TvxMetadataContainer *AMetadataContainer,
+                               TvxMetadataFilter *AMetadataFilter, TSQLQualifiedName *ADatabase);
+    void LoadMetadataCustomAggregateNames(QObject *AConnection, TvxMetadataContainer *AMetadataContainer,
+                                          TSQLQualifiedName *ADatabase);
+    void LoadMetadataForTable(QObject *AConnection, TvxMetadataTable *AMetadataTable);
+    void LoadMetadataForView(QObject *AConnection, TvxMetadataView *AMetadataView);
+    void LoadMetadataForProcedure(QObject *AConnection, TvxMetadataProcedure *AMetadataProcedure);
+    void LoadMetadataForSynonym(QObject *AConnection, TvxMetadataSynonym *AMetadataSynonym);
+    void LoadFieldsForQuery(QObject *AConnection, const QString &AQuery, TvxMetadataFieldsList *AFieldsList);
 
     TvxLogHelper &Log() { return fLog; }
     const std::shared_ptr<IvxLogger> &Logger() const { return fLog.Logger(); }
@@ -125,6 +241,29 @@ private:
     // Runs only inside an update: marks the change and tells every live node.
     void DoSyntaxProviderChanged();
     void CopyBuilder(TSQLBuilder *ATarget, TSQLBuilder *ASource);
+    TvxBaseSyntaxProvider *RequireSyntaxProvider() const;
+    // Frees the name lists (their nodes are of this context).
+    void FreeNameLists();
+    void FillAggregateLists();
+    void FillBuiltinFunctionsList();
+    // The dialect names a scanner and a parser.
+    bool HasGrammar() const;
+
+    // One parse through the dialect's scanner and parser. On success the new
+    // node; on failure nil with the bad token's text and position.
+    struct TParseFailure
+    {
+        QString Token;
+        TvxPos Position;
+    };
+    TastNodeBase *RunParse(TvxParseEntry AEntry, const QString &AText, TParseFailure &AFailure,
+                           const std::function<void(TvxBaseScanner *)> &AScannerSetup = {},
+                           const std::function<void(TvxBaseParser *)> &AParserSetup = {});
+    // Expression-level parse: nil on failure with the message added to AErrors.
+    TastNodeBase *RunExpressionParse(TvxParseEntry AEntry, const QString &AText, QStringList *AErrors,
+                                     const std::function<void(TvxBaseParser *)> &AParserSetup = {});
+    // Name-level parse of a text by the dialect's grammar (nil on failure).
+    TastNodeBase *RunNameParse(TvxParseEntry AEntry, const QString &AText);
 
     TvxBaseSyntaxProvider *fSyntaxProvider = nullptr;
     QPointer<QObject> fMetadataProvider;
@@ -140,6 +279,18 @@ private:
     mutable QMutex fAstNodesListLock;
     QList<TastNode *> fAstNodesList;
     QList<int> fAstNodesListEmptyCells;
+
+    std::unique_ptr<TvxBaseScanner> fIdentifiersScanner;
+    std::unique_ptr<TvxBaseParser> fIdentifiersParser;
+    mutable QMutex fIdentifiersLock;
+    std::unique_ptr<QStringList> fComparisonOperators;
+    std::unique_ptr<TSQLQualifiedNamesList> fPrefixed1ParamAggregateNames;
+    std::unique_ptr<TSQLQualifiedNamesList> f1ParamAggregateNames;
+    std::unique_ptr<TSQLQualifiedNamesList> fStarAggregateNames;
+    std::unique_ptr<TSQLQualifiedNamesList> fMultiparamAggregateNames;
+    std::unique_ptr<TSQLQualifiedNamesList> fBuiltinFunctionsCache;
+    // Nodes held by the name lists (not counted by AstNodesCount).
+    int fNameListNodes = 0;
 
     bool fSyntaxProviderChangedFlag = false;
     std::unique_ptr<TvxNotificationEvent> fOnSyntaxProviderChangedEvent;

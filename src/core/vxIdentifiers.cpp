@@ -1,0 +1,107 @@
+#include "core/vxIdentifiers.h"
+
+#include "core/vxASTLists.h"
+#include "core/vxASTTokens.h"
+#include "core/vxBaseSyntaxProvider.h"
+#include "core/vxQualifiedName.h"
+#include "core/vxSQLContext.h"
+#include "metadata/vxMetadataContainer.h"
+#include "platform/Exception.h"
+
+#include <memory>
+
+QString UnquoteIdentText(const QString &AText, const QString &AQuoteBegin, const QString &AQuoteEnd)
+{
+    VX_ASSERT(!AText.isEmpty());
+    VX_ASSERT(!AQuoteBegin.isEmpty());
+    VX_ASSERT(AQuoteEnd.size() == 1);
+    if (AText.size() < AQuoteBegin.size() + AQuoteEnd.size() || !AText.startsWith(AQuoteBegin, Qt::CaseInsensitive))
+        return AText;
+    QString inner = AText.mid(AQuoteBegin.size(), AText.size() - AQuoteBegin.size() - 1);
+    inner.replace(AQuoteEnd + AQuoteEnd, AQuoteEnd);
+    return inner;
+}
+
+QString QuoteIdentText(const QString &AText, const QString &AQuoteBegin, const QString &AQuoteEnd)
+{
+    VX_ASSERT(!AText.isEmpty());
+    QString inner = AText;
+    if (!AQuoteEnd.isEmpty())
+        inner.replace(AQuoteEnd, AQuoteEnd + AQuoteEnd);
+    return AQuoteBegin + inner + AQuoteEnd;
+}
+
+TSQLQualifiedNamesList *GetNameCandidates(TSQLQualifiedName *AName)
+{
+    VX_ASSERT(AName != nullptr && AName->Count() > 0);
+    TvxBaseSQLContext *context = AName->SQLContext();
+    auto result = std::make_unique<TSQLQualifiedNamesList>(context);
+    result->Add(AName->Clone(context));
+
+    TvxBaseSyntaxProvider *provider = context->SyntaxProvider();
+    const bool schemas = !provider || provider->IsSupportSchemas();
+    TvxMetadataContainer *catalog = context->MetadataContainer();
+
+    std::unique_ptr<TSQLQualifiedName> database(context->ExtractDatabaseFromFullName(AName));
+    if (!database && catalog && catalog->DefaultDatabaseName() && !IsQualifiedNameEmpty(catalog->DefaultDatabaseName()))
+        database.reset(catalog->DefaultDatabaseName()->Clone(context));
+
+    // database + [schema] + object name
+    auto candidate = [&](TastToken *ASchema) {
+        TSQLQualifiedName *name = TSQLQualifiedName::Create(context);
+        result->Add(name);
+        if (database)
+            name->AddName(database.get());
+        if (ASchema)
+            name->AddName(ASchema->Clone(context));
+        name->AddName(AName->Items(0)->Clone(context));
+    };
+
+    if (!schemas) {
+        candidate(nullptr);
+    } else if (AName->Count() >= 2 && AName->Items(1) && !AName->Items(1)->IsEmpty()) {
+        candidate(AName->Items(1));
+    } else if (catalog && catalog->DefaultSchemaNames()) {
+        TSQLIdentifiersCollection *defaults = catalog->DefaultSchemaNames();
+        for (int i = 0; i < defaults->Count(); ++i)
+            candidate(defaults->Items(i));
+    }
+    return result.release();
+}
+
+int CompareTokenTexts(TastToken *t1, TastToken *t2)
+{
+    VX_ASSERT(t1 != nullptr && t2 != nullptr);
+    return t1->Token().compare(t2->Token(), Qt::CaseInsensitive);
+}
+
+int CompareNamesForOrder(TSQLQualifiedName *AName1, TSQLQualifiedName *AName2)
+{
+    VX_ASSERT(AName1 != nullptr && AName2 != nullptr);
+    TSQLQualifiedName *link1 = AName1->DBLink;
+    TSQLQualifiedName *link2 = AName2->DBLink;
+    if (!link1 && link2)
+        return -1;
+    if (link1 && !link2)
+        return 1;
+    if (link1 && link2) {
+        const int result = CompareNamesForOrder(link1, link2);
+        if (result != 0)
+            return result;
+    }
+    if (AName1->Count() != AName2->Count())
+        return AName1->Count() < AName2->Count() ? -1 : 1;
+    for (int i = AName1->Count() - 1; i >= 0; --i) {
+        TastToken *a = AName1->Items(i);
+        TastToken *b = AName2->Items(i);
+        if (!a || !b) {
+            if (a != b)
+                return a ? 1 : -1;
+            continue;
+        }
+        const int result = CompareTokenTexts(a, b);
+        if (result != 0)
+            return result;
+    }
+    return 0;
+}

@@ -1,0 +1,32 @@
+#pragma once
+// Process-wide routines on identifier texts and qualified names: quoting and
+// unquoting, the candidate names under which a reference is looked up in the
+// catalog, and the orderings used to sort names for display.
+
+#include <QString>
+
+class TastToken;
+class TSQLQualifiedName;
+class TSQLQualifiedNamesList;
+
+// AText without its quotes (doubled end quotes collapsed) when it starts with
+// AQuoteBegin (ignoring case) and is long enough; else AText unchanged.
+// Requires a non-empty text, a non-empty begin quote and a one-character end
+// quote.
+QString UnquoteIdentText(const QString &AText, const QString &AQuoteBegin, const QString &AQuoteEnd);
+// AQuoteBegin + AText with every AQuoteEnd doubled + AQuoteEnd. Requires a
+// non-empty text.
+QString QuoteIdentText(const QString &AText, const QString &AQuoteBegin, const QString &AQuoteEnd);
+
+// The names under which a reference can be found in the catalog of AName's
+// context, in order: AName as written; then the name completed with its own
+// database part or the catalog's default database, and with its own schema
+// or, one candidate each, the catalog's default schemas. A new list the
+// caller owns; AName must not be empty.
+TSQLQualifiedNamesList *GetNameCandidates(TSQLQualifiedName *AName);
+
+// The texts as written, compared ignoring letter case.
+int CompareTokenTexts(TastToken *t1, TastToken *t2);
+// Database links first (none before one), then fewer parts first, then the
+// parts from the last to the first by CompareTokenTexts.
+int CompareNamesForOrder(TSQLQualifiedName *AName1, TSQLQualifiedName *AName2);

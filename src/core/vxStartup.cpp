@@ -1,0 +1,46 @@
+#include "core/vxStartup.h"
+
+#include "core/vxParser.h"
+#include "core/vxProviderRegistries.h"
+#include "core/vxQBLocalizer.h"
+
+namespace {
+
+// The dialects' registration calls, in the registry order (vxStartup.h).
+// A dialect adds its call here at its place when it is built.
+void RegisterSyntaxProviders(TvxSyntaxProvidersList *ARegistry)
+{
+    (void)ARegistry;
+}
+
+void RegisterMetadataProviders(TvxMetadataProvidersList *ARegistry)
+{
+    (void)ARegistry;
+}
+
+} // namespace
+
+void StartupSyntaxCore()
+{
+    if (vxStartupDetail::RegistriesExist())
+        return;
+    StartupLocalizer();
+    WayPointsCache();
+    WayPointListsCache();
+    vxStartupDetail::CreateRegistries();
+    RegisterSyntaxProviders(SyntaxProviders());
+    RegisterMetadataProviders(MetadataProviders());
+}
+
+void ShutdownSyntaxCore()
+{
+    if (!vxStartupDetail::RegistriesExist())
+        return;
+    vxStartupDetail::FreeRegistries();
+    ShutdownLocalizer();
+}
+
+bool IsSyntaxCoreStarted()
+{
+    return vxStartupDetail::RegistriesExist();
+}
