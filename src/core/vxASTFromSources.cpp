@@ -10,7 +10,6 @@
 #include "core/vxSQLBuilder.h"
 
 #include "metadata/vxMetadataContainer.h"
-#include "metadata/vxMetadataContextBridge.h"
 #include "metadata/vxMetadataObjects.h"
 #include "metadata/vxMetadataStats.h"
 
@@ -310,7 +309,7 @@ TvxMetadataObject *TSQLFromSource::MetadataObject() const
     // never handed out (nor touched once freed).
     if (!fMetadataObject || !TvxMetadataBase::IsAssignedAndAlive(fMetadataObject))
         return nullptr;
-    TvxMetadataContainer *container = TvxDialectAnswers::MetadataContainer(SQLContext());
+    TvxMetadataContainer *container = SQLContext()->MetadataContainer();
     if (!container)
         container = fMetadataObject->MetadataContainer();
     if (!container || container->IndexOf(fMetadataObject) == -1)
@@ -328,7 +327,7 @@ void TSQLFromSource::CalcFieldsList(TastNodesList *, TastNodesList *, QObject *A
 {
     fFieldsList->Clear();
     TvxBaseSQLContext *context = SQLContext();
-    TvxMetadataContainer *container = TvxDialectAnswers::MetadataContainer(context);
+    TvxMetadataContainer *container = context->MetadataContainer();
     if (!container && fMetadataObject && TvxMetadataBase::IsAssignedAndAlive(fMetadataObject))
         container = fMetadataObject->MetadataContainer();
     VX_ASSERT_MSG(container != nullptr, QStringLiteral("vxAST: no metadata container"));
@@ -339,8 +338,8 @@ void TSQLFromSource::CalcFieldsList(TastNodesList *, TastNodesList *, QObject *A
     if (expression.isEmpty())
         return;
     const QString query =
-        vxMetadataBridge::GetQueryToLoadFieldsForObject(context->SyntaxProvider(), QString(), expression);
-    TvxDialectAnswers::LoadFieldsForQuery(context, AConnection, query, fFieldsList);
+        context->SyntaxProvider()->GetQueryToLoadFieldsForObject(QString(), expression);
+    context->LoadFieldsForQuery(AConnection, query, fFieldsList);
 }
 
 bool TSQLFromSource::HasAlias() const
@@ -602,17 +601,18 @@ void TSQLFromFunction::CalcFieldsList(TastNodesList *, TastNodesList *, QObject 
     } else {
         fFieldsList->Clear();
         TvxBaseSQLContext *context = SQLContext();
-        TvxMetadataContainer *container = TvxDialectAnswers::MetadataContainer(context);
+        TvxMetadataContainer *container = context->MetadataContainer();
         if (!container && object)
             container = object->MetadataContainer();
         if (!container || !container->WorkOffline()) {
             QStringList nulls;
             for (int i = 0; Params && i < Params->Count(); ++i)
                 nulls << QStringLiteral("null");
-            const QString query = vxMetadataBridge::GetQueryToLoadFieldsForProcedure(
-                context->SyntaxProvider(), QString(), GetFunctionNameExpression(context->SQLBuilderExpressionForServer()),
+            VX_ASSERT_MSG(context->SyntaxProvider() != nullptr, QStringLiteral("vxAST: no syntax provider"));
+            const QString query = context->SyntaxProvider()->GetQueryToLoadFieldsForProcedure(
+                QString(), GetFunctionNameExpression(context->SQLBuilderExpressionForServer()),
                 nulls.join(QLatin1Char(',')));
-            TvxDialectAnswers::LoadFieldsForQuery(context, AConnection, query, fFieldsList);
+            context->LoadFieldsForQuery(AConnection, query, fFieldsList);
             if (fFieldsList->Count() > 0 && object) {
                 object->SetFields(fFieldsList);
                 // The call told how many parameters the procedure takes.
@@ -637,7 +637,7 @@ void TSQLFromFunction::SetParamsExpression(const QString &AValue)
 {
     TSQLExpressionsList *parsed = AValue.trimmed().isEmpty()
                                       ? nullptr
-                                      : TvxDialectAnswers::ParseExpressionsList(SQLContext(), AValue);
+                                      : SQLContext()->ParseExpressionsList(AValue);
     Params.Set(parsed);
 }
 

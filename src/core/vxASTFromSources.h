@@ -24,8 +24,6 @@
 #include <QList>
 #include <QString>
 
-#include <concepts>
-
 #include "core/vxASTReferences.h"
 #include "core/vxBaseSyntaxProvider.h"
 #include "core/vxSQLContext.h"
@@ -458,41 +456,5 @@ struct TvxDialectAnswers
     {
         if (TvxBaseSyntaxProvider *provider = AContext->SyntaxProvider())
             provider->EndBuildWrapperForStoredProc(Builder, Format);
-    }
-
-    // Context services that not every build of the context offers yet: each
-    // goes to the context's own operation when it has it.
-    // The catalog of the context (nil while contexts keep none).
-    template <class C = TvxBaseSQLContext>
-    static TvxMetadataContainer *MetadataContainer(C *AContext)
-    {
-        if constexpr (requires(C *c) {
-                          { c->MetadataContainer() } -> std::convertible_to<TvxMetadataContainer *>;
-                      })
-            return AContext->MetadataContainer();
-        else
-            return nullptr;
-    }
-    // The server's columns of AQuery into AFieldsList through the context
-    // (nothing while contexts cannot load them).
-    template <class C = TvxBaseSQLContext>
-    static void LoadFieldsForQuery(C *AContext, QObject *AConnection, const QString &AQuery,
-                                   TvxMetadataFieldsList *AFieldsList)
-    {
-        if constexpr (requires(C *c) { c->LoadFieldsForQuery(AConnection, AQuery, AFieldsList); })
-            AContext->LoadFieldsForQuery(AConnection, AQuery, AFieldsList);
-    }
-
-    // The text parsed as an expression list by the context (the caller owns
-    // the result). Raises while contexts cannot parse expression lists.
-    template <class C = TvxBaseSQLContext>
-    static TSQLExpressionsList *ParseExpressionsList(C *AContext, const QString &AText)
-    {
-        if constexpr (requires(C *c) {
-                          { c->ParseExpressionsList(AText) } -> std::convertible_to<TSQLExpressionsList *>;
-                      })
-            return AContext->ParseExpressionsList(AText);
-        else
-            throw Exception(QStringLiteral("Parsing expression lists is not available"));
     }
 };

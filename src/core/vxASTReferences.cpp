@@ -219,7 +219,7 @@ void TSQLDatabaseObject::BuildQualifiedNameNamesFull(TSQLBuilder *Builder, TSQLB
 
 TvxMetadataContainer *TSQLDatabaseObject::Catalog(TSQLBuilder *Builder)
 {
-    if (TvxMetadataContainer *container = TvxDialectAnswers::MetadataContainer(SQLContext()))
+    if (TvxMetadataContainer *container = SQLContext()->MetadataContainer())
         return container;
     if (TvxMetadataContainer *container = Builder->MetadataContainer())
         return container;

@@ -9,6 +9,7 @@
 
 #include <initializer_list>
 #include <memory>
+#include <ostream>
 
 #include "core/vxAST.h"
 #include "core/vxASTClauses.h"
@@ -22,11 +23,24 @@
 #include "core/vxBaseSyntaxProvider.h"
 #include "core/vxSQLBuilder.h"
 #include "core/vxSQLContext.h"
+#include "dialects/universal/UNIVERSALPars.h"
+#include "dialects/universal/UNIVERSALScan.h"
 
+// Readable test failures for texts.
+inline void PrintTo(const QString &AText, std::ostream *AStream)
+{
+    *AStream << '"' << AText.toStdString() << '"';
+}
+
+// The base dialect's answers over the universal scanner and parser (names
+// and identifiers given as text are parsed by the dialect).
 class TStatementsTestProvider : public TvxBaseSyntaxProvider
 {
 public:
     using TvxBaseSyntaxProvider::TvxBaseSyntaxProvider;
+    TvxBaseScannerClass GetScannerClass() const override { return vxScannerClass<UNIVERSALScanner>(); }
+    TvxBaseParserClass GetParserClass() const override { return vxParserClass<UNIVERSALParser>(); }
+    std::vector<int> GetStringTokenIds() const override { return {utkString}; }
 };
 
 class StatementsTest : public ::testing::Test

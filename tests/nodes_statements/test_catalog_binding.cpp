@@ -71,25 +71,25 @@ TEST_F(CatalogBindingTest, ObjectPrefixSkipping)
 
 TEST_F(CatalogBindingTest, BoundObjectsAreNamedByTheCatalog)
 {
-    TvxMetadataObject *orders = AddTable("db.dbo.Orders", {"ID", "CustomerID"});
+    TvxMetadataObject *orders = AddTable("db.dbo.Orders", {"NR", "CustomerNr"});
     std::unique_ptr<TSQLFromObject> source(Table({"Orders"}));
     source->FromObj->Datasource = source.get();
     source->SetMetadataObject(orders);
     std::unique_ptr<TSQLObjectColumn> column(TSQLObjectColumn::Create(Ctx()));
-    column->AddName(QStringLiteral("ID"), false);
+    column->AddName(QStringLiteral("NR"), false);
     column->Datasource = source.get();
 
     // The catalog's full name, skipped as asked.
     Fast->SetObjectPrefixSkipping(opsSkipNone);
     EXPECT_EQ(Sql(source.get()), QStringLiteral("db.dbo.Orders"));
-    EXPECT_EQ(Sql(column.get()), QStringLiteral("db.dbo.Orders.ID"));
+    EXPECT_EQ(Sql(column.get()), QStringLiteral("db.dbo.Orders.NR"));
     Fast->SetObjectPrefixSkipping(opsSkipDatabase);
-    EXPECT_EQ(Sql(column.get()), QStringLiteral("dbo.Orders.ID"));
+    EXPECT_EQ(Sql(column.get()), QStringLiteral("dbo.Orders.NR"));
 
     // The alternate name stands for the object when asked for.
     orders->SetAltName(QStringLiteral("Bestellungen"));
     EXPECT_EQ(Sql(source.get()), QStringLiteral("Bestellungen"));
-    EXPECT_EQ(Sql(column.get()), QStringLiteral("Bestellungen.ID"));
+    EXPECT_EQ(Sql(column.get()), QStringLiteral("Bestellungen.NR"));
     Fast->SetUseAltNames(false);
     EXPECT_EQ(Sql(source.get()), QStringLiteral("dbo.Orders"));
 
@@ -111,10 +111,10 @@ TEST_F(CatalogBindingTest, BoundObjectsAreNamedByTheCatalog)
 
 TEST_F(CatalogBindingTest, CopiesKeepTheCatalogObjectOnlyInTheSameContext)
 {
-    TvxMetadataObject *orders = AddTable("db.dbo.Orders", {"ID"});
+    TvxMetadataObject *orders = AddTable("db.dbo.Orders", {"NR"});
     std::unique_ptr<TSQLFromObject> source(Table({"Orders"}));
     source->SetMetadataObject(orders);
-    source->FieldsList()->AddField(QStringLiteral("ID"));
+    source->FieldsList()->AddField(QStringLiteral("NR"));
 
     std::unique_ptr<TSQLFromObject> same(source->Clone(Ctx()));
     EXPECT_EQ(same->MetadataObject(), orders);
@@ -129,7 +129,7 @@ TEST_F(CatalogBindingTest, CopiesKeepTheCatalogObjectOnlyInTheSameContext)
 
 TEST_F(CatalogBindingTest, ColumnListsOfSources)
 {
-    TvxMetadataObject *orders = AddTable("db.dbo.Orders", {"ID", "Total"});
+    TvxMetadataObject *orders = AddTable("db.dbo.Orders", {"NR", "Total"});
     std::unique_ptr<TSQLFromObject> source(Table({"Orders"}));
     source->SetMetadataObject(orders);
     source->CalcFieldsList(nullptr, nullptr, nullptr);

@@ -131,7 +131,7 @@ TEST_F(FromSourcesTest, JoinedSourcesWithConditionsAndNestedGroups)
     auto *items = Table({"Items"});
     from->Add(orders);
     customers->JoinKind.Set(TSQLJoinKindInner::Create(Ctx()));
-    customers->JoinOn.Set(Eq(BoundCol(Ctx(), orders, "CustomerID"), BoundCol(Ctx(), customers, "ID")));
+    customers->JoinOn.Set(Eq(BoundCol(Ctx(), orders, "CustomerNr"), BoundCol(Ctx(), customers, "NR")));
     from->Add(customers);
 
     // A nested group in brackets, its own ON condition after the bracket.
@@ -140,17 +140,17 @@ TEST_F(FromSourcesTest, JoinedSourcesWithConditionsAndNestedGroups)
     group->Add(items);
     details->JoinKind.Set(TSQLJoinKindLeft::Create(Ctx()));
     auto *both = TSQLExpressionAnd::Create(Ctx());
-    both->Add(Eq(BoundCol(Ctx(), items, "ID"), BoundCol(Ctx(), details, "ItemID")));
+    both->Add(Eq(BoundCol(Ctx(), items, "NR"), BoundCol(Ctx(), details, "ItemNr")));
     both->Add(Eq(BoundCol(Ctx(), details, "Qty"), Num("1")));
     details->JoinOn.Set(both);
     group->Add(details);
     group->JoinKind.Set(TSQLJoinKindRight::Create(Ctx()));
-    group->JoinOn.Set(Eq(BoundCol(Ctx(), orders, "ID"), BoundCol(Ctx(), items, "OrderID")));
+    group->JoinOn.Set(Eq(BoundCol(Ctx(), orders, "NR"), BoundCol(Ctx(), items, "OrderNr")));
     from->Add(group);
 
-    EXPECT_EQ(Sql(from.get()), QStringLiteral("Orders o INNER JOIN Customers c ON o.CustomerID = c.ID "
-                                              "RIGHT JOIN (Items LEFT JOIN Details d ON Items.ID = d.ItemID "
-                                              "AND d.Qty = 1) ON o.ID = Items.OrderID"));
+    EXPECT_EQ(Sql(from.get()), QStringLiteral("Orders o INNER JOIN Customers c ON o.CustomerNr = c.NR "
+                                              "RIGHT JOIN (Items LEFT JOIN Details d ON Items.NR = d.ItemNr "
+                                              "AND d.Qty = 1) ON o.NR = Items.OrderNr"));
 
     // The same with ON on lines of its own.
     TSQLBuilderFromClauseFormat *fc = Lines->MainQueryFormat()->FromClauseFormat();
@@ -158,8 +158,8 @@ TEST_F(FromSourcesTest, JoinedSourcesWithConditionsAndNestedGroups)
     fc->SetNewLineBeforeJoinExpression(true);
     group->JoinOn.Set(nullptr);
     from->Delete(1);
-    EXPECT_EQ(SqlLines(from.get()), QStringLiteral("Orders o\nRIGHT JOIN (Items\nLEFT JOIN Details d\n  ON Items.ID = "
-                                                   "d.ItemID AND d.Qty = 1)"));
+    EXPECT_EQ(SqlLines(from.get()), QStringLiteral("Orders o\nRIGHT JOIN (Items\nLEFT JOIN Details d\n  ON Items.NR = "
+                                                   "d.ItemNr AND d.Qty = 1)"));
 }
 
 TEST_F(FromSourcesTest, SourcesAliasesAndColumnPrefixes)
@@ -263,4 +263,95 @@ TEST_F(FromSourcesTest, NodesListSource)
     source->Items->AddKeyword(QStringLiteral("Dual"));
     source->Alias.Set(ObjAlias("d"));
     EXPECT_EQ(Sql(source.get()), QStringLiteral("DUAL d"));
+}
+
+namespace {
+
+// A dialect with natural joins, bracketed complex join conditions, optional
+// INNER, mandatory OUTER and AS, no schemas, "@" before database names and
+// object names as default aliases.
+class TJoinDialect : public TStatementsTestProvider
+{
+public:
+    using TStatementsTestProvider::TStatementsTestProvider;
+    bool IsSupportNaturalJoin() const override { return true; }
+    bool IsBracketsInComplexJoinMandatory() const override { return true; }
+    bool IsInnerKeywordInLinksMandatory() const override { return false; }
+    bool IsOuterKeywordInLinksMandatory() const override { return true; }
+    bool IsAsKeywordInObjectAliasMandatory() const override { return true; }
+    bool IsAsKeywordInExpressionAliasMandatory() const override { return true; }
+    bool IsSupportEmptyBracketsInStoredProcs() const override { return false; }
+    bool IsSupportSchemas() const override { return false; }
+    bool GetUseObjectNamesAsDefaultAliases() const override { return true; }
+    QString GetDatabaseNameSeparator() const override { return QStringLiteral(":"); }
+};
+
+} // namespace
+
+TEST_F(FromSourcesTest, DialectAnswersShapeTheOutput)
+{
+    TJoinDialect dialect;
+    Context->SetSyntaxProvider(&dialect);
+    Fast->SetInnerKeywordInLinks(skSkipIfPossible);
+    Fast->SetOuterKeywordInLinks(skSkipIfPossible);
+    Fast->SetAsKeywordInObjectAlias(skSkipIfPossible);
+    Fast->SetAsKeywordInExpressionAlias(skSkipIfPossible);
+    {
+        std::unique_ptr<TSQLFromClause> from(TSQLFromClause::Create(Ctx()));
+        auto *a = Table({"db", "A"}, "x");
+        auto *b = Table({"B"});
+        auto *c = Table({"C"});
+        from->Add(a);
+        auto *natural = TSQLJoinKindInner::Create(Ctx());
+        natural->Natural = true;
+        b->JoinKind.Set(natural);
+        from->Add(b);
+        c->JoinKind.Set(TSQLJoinKindLeft::Create(Ctx()));
+        auto *both = TSQLExpressionAnd::Create(Ctx());
+        both->Add(Eq(BoundCol(Ctx(), a, "i"), BoundCol(Ctx(), c, "i")));
+        both->Add(Eq(BoundCol(Ctx(), c, "j"), Num("2")));
+        c->JoinOn.Set(both);
+        from->Add(c);
+        // A single comparison is not bracketed.
+        auto *d = Table({"D"});
+        d->JoinKind.Set(TSQLJoinKindCross::Create(Ctx()));
+        d->JoinOn.Set(Eq(BoundCol(Ctx(), d, "k"), Num("3")));
+        from->Add(d);
+        EXPECT_EQ(Sql(from.get()), QStringLiteral("db.A AS x NATURAL JOIN B LEFT OUTER JOIN C ON (x.i = C.i AND "
+                                                  "C.j = 2) CROSS JOIN D ON D.k = 3"));
+        // Without schemas the database precedes the name with the
+        // database separator skipped (no schema follows it).
+        std::unique_ptr<TSQLSelectItemExpression> item(Item(Col({"a"}), "y"));
+        EXPECT_EQ(Sql(item.get()), QStringLiteral("a AS y"));
+        // A function without parameters writes its name alone.
+        std::unique_ptr<TSQLFromFunction> function(TSQLFromFunction::Create(Ctx()));
+        function->Name.Set(Name<TSQLDatabaseObject>({"f"}));
+        EXPECT_EQ(Sql(function.get()), QStringLiteral("f"));
+    }
+    {
+        // Object names as default aliases: only the innermost part qualifies.
+        std::unique_ptr<TSQLFromObject> table(Table({"db", "dbo", "T"}));
+        std::unique_ptr<TSQLExpressionColumn> column(BoundCol(Ctx(), table.get(), "c"));
+        EXPECT_EQ(Sql(column.get()), QStringLiteral("T.c"));
+    }
+    Context->SetSyntaxProvider(Provider.get());
+}
+
+TEST_F(FromSourcesTest, SeparatorsOfDatabaseAndSchema)
+{
+    class TSeparatorDialect : public TStatementsTestProvider
+    {
+    public:
+        QString GetDatabaseNameSeparator() const override { return QStringLiteral(":"); }
+        QString GetObjectNameSeparator() const override { return QStringLiteral("/"); }
+    } dialect;
+    Context->SetSyntaxProvider(&dialect);
+    Fast->SetObjectPrefixSkipping(opsSkipNone);
+    {
+        std::unique_ptr<TSQLFromObject> full(Table({"db", "dbo", "T"}));
+        std::unique_ptr<TSQLFromObject> schemed(Table({"dbo", "T"}));
+        EXPECT_EQ(Sql(full.get()), QStringLiteral("db:dbo/T"));
+        EXPECT_EQ(Sql(schemed.get()), QStringLiteral("dbo/T"));
+    }
+    Context->SetSyntaxProvider(Provider.get());
 }

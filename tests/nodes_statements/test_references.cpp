@@ -10,7 +10,7 @@ namespace {
 class ReferencesTest : public StatementsTest
 {
 protected:
-    // SELECT o.ID, o.*, c.Name FROM Orders o, Customers c WHERE c.ID = o.CustomerID,
+    // SELECT o.NR, o.*, c.Title FROM Orders o, Customers c WHERE c.NR = o.CustomerNr,
     // bound as the column binding leaves it: references without their
     // qualifying parts, each bound to its source.
     void BuildBound()
@@ -21,19 +21,19 @@ protected:
         Customers->FromObj->Datasource = Customers;
         Block_ = TSQLSubQuerySelectExpression::Create(Ctx());
         Block_->SelectItems.Set(TSQLSelectItems::Create(Ctx()));
-        OrderId = Bound(Orders, "ID");
+        OrderId = Bound(Orders, "NR");
         Block_->SelectItems->Add(Item(TSQLExpressionColumn::Create(Ctx(), OrderId)));
         auto *all = TSQLSelectItemAllTableColumns::Create(Ctx());
         all->DatabaseObject.Set(TSQLDatabaseObject::Create(Ctx()));
         all->DatabaseObject->Datasource = Orders;
         AllOrders = all->DatabaseObject;
         Block_->SelectItems->Add(all);
-        Block_->SelectItems->Add(Item(TSQLExpressionColumn::Create(Ctx(), Bound(Customers, "Name"))));
+        Block_->SelectItems->Add(Item(TSQLExpressionColumn::Create(Ctx(), Bound(Customers, "Title"))));
         Block_->From.Set(TSQLFromClause::Create(Ctx()));
         Block_->From->Add(Orders);
         Block_->From->Add(Customers);
-        Block_->Where.Set(Eq(TSQLExpressionColumn::Create(Ctx(), Bound(Customers, "ID")),
-                             TSQLExpressionColumn::Create(Ctx(), Bound(Orders, "CustomerID"))));
+        Block_->Where.Set(Eq(TSQLExpressionColumn::Create(Ctx(), Bound(Customers, "NR")),
+                             TSQLExpressionColumn::Create(Ctx(), Bound(Orders, "CustomerNr"))));
         Fast->MainQueryFormat()->SelectListFormat()->SetNewLineAfterItem(false);
     }
     void TearDown() override
@@ -70,18 +70,18 @@ QStringList Texts(const QList<TastToken *> &ATokens)
 TEST_F(ReferencesTest, BoundReferencesAreQualifiedByTheirSource)
 {
     BuildBound();
-    EXPECT_EQ(Sql(Block_), QStringLiteral("SELECT o.ID, o.*, c.Name FROM db.dbo.Orders o, Customers c "
-                                          "WHERE c.ID = o.CustomerID"));
+    EXPECT_EQ(Sql(Block_), QStringLiteral("SELECT o.NR, o.*, c.Title FROM db.dbo.Orders o, Customers c "
+                                          "WHERE c.NR = o.CustomerNr"));
     // Renaming an alias renames every reference, without touching them.
     Orders->Alias->Alias->SetToken(QStringLiteral("x"));
     Customers->Alias.Set(nullptr);
-    EXPECT_EQ(Sql(Block_), QStringLiteral("SELECT x.ID, x.*, Customers.Name FROM db.dbo.Orders x, Customers "
-                                          "WHERE Customers.ID = x.CustomerID"));
+    EXPECT_EQ(Sql(Block_), QStringLiteral("SELECT x.NR, x.*, Customers.Title FROM db.dbo.Orders x, Customers "
+                                          "WHERE Customers.NR = x.CustomerNr"));
     // The outer-join marker follows bound and unbound columns.
     OrderId->OuterJoin = true;
     std::unique_ptr<TSQLObjectColumn> unbound(Name<TSQLObjectColumn>({"t", "a"}));
     unbound->OuterJoin = true;
-    EXPECT_EQ(Sql(OrderId), QStringLiteral("x.ID(+)"));
+    EXPECT_EQ(Sql(OrderId), QStringLiteral("x.NR(+)"));
     EXPECT_EQ(Sql(unbound.get()), QStringLiteral("t.a(+)"));
 }
 
@@ -99,9 +99,9 @@ TEST_F(ReferencesTest, RestoringPrefixesGivesBackTheWrittenNames)
     EXPECT_EQ(AllOrders->Datasource, nullptr);
     EXPECT_EQ(Orders->FromObj->Datasource, Orders);
     EXPECT_EQ(Orders->FromObj->Count(), 3);
-    EXPECT_EQ(Sql(OrderId), QStringLiteral("db.dbo.Orders.ID@lnk"));
-    EXPECT_EQ(Sql(Block_), QStringLiteral("SELECT db.dbo.Orders.ID@lnk, db.dbo.Orders@lnk.*, c.Name "
-                                          "FROM db.dbo.Orders@lnk, Customers c WHERE c.ID = db.dbo.Orders.CustomerID@lnk"));
+    EXPECT_EQ(Sql(OrderId), QStringLiteral("db.dbo.Orders.NR@lnk"));
+    EXPECT_EQ(Sql(Block_), QStringLiteral("SELECT db.dbo.Orders.NR@lnk, db.dbo.Orders@lnk.*, c.Title "
+                                          "FROM db.dbo.Orders@lnk, Customers c WHERE c.NR = db.dbo.Orders.CustomerNr@lnk"));
 
     // A second pass changes nothing.
     Block_->RestoreColumnPrefixRecursive(true);
@@ -112,7 +112,7 @@ TEST_F(ReferencesTest, RestoringAPrefixFromAnAliasOrAFunction)
 {
     BuildBound();
     OrderId->RestoreColumnPrefix();
-    EXPECT_EQ(Sql(OrderId), QStringLiteral("o.ID"));
+    EXPECT_EQ(Sql(OrderId), QStringLiteral("o.NR"));
 
     // A function or derived table without alias adds nothing.
     std::unique_ptr<TSQLFromFunction> function(TSQLFromFunction::Create(Ctx()));
@@ -128,7 +128,7 @@ TEST_F(ReferencesTest, ComparisonTokens)
     BuildBound();
     QList<TastToken *> tokens;
     OrderId->GetAllTokensToCompare(tokens);
-    EXPECT_EQ(Texts(tokens), QStringList({"o", "ID"}));
+    EXPECT_EQ(Texts(tokens), QStringList({"o", "NR"}));
     tokens.clear();
     AllOrders->GetAllTokensToCompare(tokens);
     EXPECT_EQ(Texts(tokens), QStringList({"o"}));
@@ -140,7 +140,7 @@ TEST_F(ReferencesTest, ComparisonTokens)
     Orders->Alias.Set(nullptr);
     tokens.clear();
     OrderId->GetAllTokensToCompare(tokens);
-    EXPECT_EQ(Texts(tokens), QStringList({"db", "dbo", "Orders", "ID"}));
+    EXPECT_EQ(Texts(tokens), QStringList({"db", "dbo", "Orders", "NR"}));
 }
 
 TEST_F(ReferencesTest, FindingReplacingAndDroppingReferences)
@@ -157,8 +157,8 @@ TEST_F(ReferencesTest, FindingReplacingAndDroppingReferences)
     // own name is not entered.
     EXPECT_TRUE(Block_->ReplaceReferencesToDatasourceRecursive(Orders, Customers, nullptr));
     EXPECT_EQ(Orders->FromObj->Datasource, Orders);
-    EXPECT_EQ(Sql(Block_), QStringLiteral("SELECT c.ID, c.*, c.Name FROM db.dbo.Orders o, Customers c "
-                                          "WHERE c.ID = c.CustomerID"));
+    EXPECT_EQ(Sql(Block_), QStringLiteral("SELECT c.NR, c.*, c.Title FROM db.dbo.Orders o, Customers c "
+                                          "WHERE c.NR = c.CustomerNr"));
     EXPECT_FALSE(Block_->SelectItems->ReplaceReferencesToDatasourceRecursive(Orders, Customers, nullptr));
 
     // A select item that references a source is dropped with it.
@@ -181,17 +181,17 @@ TEST_F(ReferencesTest, ReplacingASourceRenamesItsColumns)
 {
     BuildBound();
     std::unique_ptr<TSQLFromObject> wrapped(Table({"W"}, "w"));
-    // Renames are looked up under the text the server knows: id -> ID.
+    // Renames are looked up under the text the server knows: nr -> NR.
     const TvxFieldRenameLookup renames = [](const QString &AOldName, QString &ANewName) {
-        if (AOldName != QStringLiteral("ID"))
+        if (AOldName != QStringLiteral("NR"))
             return false;
-        ANewName = QStringLiteral("Orders_ID");
+        ANewName = QStringLiteral("Orders_NR");
         return true;
     };
-    std::unique_ptr<TSQLObjectColumn> lower(Bound(Orders, "id"));
-    std::unique_ptr<TSQLObjectColumn> prefixed(Name<TSQLObjectColumn>({"o", "ID"}));
+    std::unique_ptr<TSQLObjectColumn> lower(Bound(Orders, "nr"));
+    std::unique_ptr<TSQLObjectColumn> prefixed(Name<TSQLObjectColumn>({"o", "NR"}));
     prefixed->Datasource = Orders;
-    std::unique_ptr<TSQLObjectColumn> other(Bound(Customers, "ID"));
+    std::unique_ptr<TSQLObjectColumn> other(Bound(Customers, "NR"));
 
     EXPECT_TRUE(OrderId->ReplaceReferencesToDatasourceRenaming(Orders, wrapped.get(), renames));
     EXPECT_TRUE(lower->ReplaceReferencesToDatasourceRenaming(Orders, wrapped.get(), renames));
@@ -199,10 +199,10 @@ TEST_F(ReferencesTest, ReplacingASourceRenamesItsColumns)
     EXPECT_FALSE(other->ReplaceReferencesToDatasourceRenaming(Orders, wrapped.get(), renames));
     // The new name is case-sensitive in this case-sensitive dialect, so its
     // mixed case is kept by quoting.
-    EXPECT_EQ(Sql(OrderId), QStringLiteral("w.\"Orders_ID\""));
-    EXPECT_EQ(Sql(lower.get()), QStringLiteral("w.\"Orders_ID\""));
+    EXPECT_EQ(Sql(OrderId), QStringLiteral("w.\"Orders_NR\""));
+    EXPECT_EQ(Sql(lower.get()), QStringLiteral("w.\"Orders_NR\""));
     // A column that still has its prefix is rebound but keeps its name.
     EXPECT_EQ(prefixed->Datasource, wrapped.get());
-    EXPECT_EQ(prefixed->NonQualifiedNameNames(), QStringLiteral("o.ID"));
-    EXPECT_EQ(Sql(other.get()), QStringLiteral("c.ID"));
+    EXPECT_EQ(prefixed->NonQualifiedNameNames(), QStringLiteral("o.NR"));
+    EXPECT_EQ(Sql(other.get()), QStringLiteral("c.NR"));
 }
