@@ -6,6 +6,7 @@
 
 #include "core/vxASTTokens.h"
 #include "core/vxLog.h"
+#include "core/vxProviderRegistries.h"
 #include "core/vxQualifiedName.h"
 #include "core/vxSQLContext.h"
 #include "dialects/universal/UNIVERSALPars.h"
@@ -392,4 +393,10 @@ bool TvxUniversalSyntaxProvider::IsFixedSizeType(const QString &ATypeName)
                                       QStringLiteral("binary"),
                                       QStringLiteral("varbinary")};
     return !sized.contains(ATypeName, Qt::CaseInsensitive);
+}
+
+void RegisterUniversalSyntaxProvider(TvxSyntaxProvidersList *ARegistry)
+{
+    VX_ASSERT(ARegistry != nullptr);
+    ARegistry->RegisterSyntaxProvider(&TvxUniversalSyntaxProvider::staticMetaObject);
 }

@@ -26,6 +26,7 @@
 #include "core/vxBaseSyntaxProvider.h"
 
 class TvxLogHelper;
+class TvxSyntaxProvidersList;
 
 namespace UniversalSyntaxEnums {
 Q_NAMESPACE
@@ -430,3 +431,8 @@ private:
     TvxServerDescriptor *fPreferredDescriptor = nullptr;
     std::vector<std::unique_ptr<TvxServerDescriptor>> fServerDescriptors;
 };
+
+// Registers TvxUniversalSyntaxProvider in the syntax-provider registry; the
+// start-up of the syntax core calls it first, as the universal dialect heads
+// the registry order.
+void RegisterUniversalSyntaxProvider(TvxSyntaxProvidersList *ARegistry);
