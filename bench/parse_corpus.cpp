@@ -1,0 +1,256 @@
+// parse_corpus --dialect NAME FILE...
+//
+// Splits each file into statements (at semicolons outside strings, quoted
+// names and comments; lines starting with "#" are left out), parses each with
+// the named dialect, prints one line per failure (file, statement number, the
+// statement's first line in the file, the error message with its line and
+// position inside the statement) and a summary: statements, parsed, failed,
+// round-trip stable (parse, print, parse the print, print again: both prints
+// equal), and MB/s of parsing and of printing.
+//
+// NAME is a registered syntax provider's class name (TvxUniversalSyntaxProvider)
+// or that name without its "Tvx" prefix and "SyntaxProvider" suffix, in any
+// letter case (universal).
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QString>
+#include <QStringList>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "core/vxASTStatements.h"
+#include "core/vxParser.h"
+#include "core/vxProviderRegistries.h"
+#include "core/vxSQLBuilder.h"
+#include "core/vxSQLContext.h"
+#include "core/vxStartup.h"
+#include "dialects/universal/vxUniversalSynProvider.h"
+#include "platform/Exception.h"
+
+namespace {
+
+struct TStatement
+{
+    QString Text;
+    int Number = 0; // within its file, from 1
+    int Line = 0;   // of its first character in the file, from 1
+};
+
+// True when the text holds something besides whitespace and comments.
+bool HasContent(const QString &AText)
+{
+    for (int i = 0; i < AText.size(); ++i) {
+        const QChar c = AText[i];
+        if (c.isSpace())
+            continue;
+        if (c == u'-' && i + 1 < AText.size() && AText[i + 1] == u'-') {
+            while (i < AText.size() && AText[i] != u'\n')
+                ++i;
+            continue;
+        }
+        if (c == u'/' && i + 1 < AText.size() && AText[i + 1] == u'*') {
+            const int end = AText.indexOf(QStringLiteral("*/"), i + 2);
+            if (end < 0)
+                return false;
+            i = end + 1;
+            continue;
+        }
+        return true;
+    }
+    return false;
+}
+
+std::vector<TStatement> SplitStatements(const QString &AFileText)
+{
+    // Lines starting with "#" are directives, not SQL: blank them, keeping
+    // the line count.
+    QStringList lines = AFileText.split(u'\n');
+    for (QString &line : lines)
+        if (line.startsWith(u'#'))
+            line.clear();
+    const QString text = lines.join(u'\n');
+
+    std::vector<TStatement> result;
+    int start = 0;
+    int line = 1;
+    int startLine = 1;
+    int number = 0;
+    auto flush = [&](int AEnd) {
+        const QString statement = text.mid(start, AEnd - start);
+        if (HasContent(statement)) {
+            // Report the line of the statement's first significant character.
+            int lead = 0;
+            int firstLine = startLine;
+            while (lead < statement.size() && statement[lead].isSpace()) {
+                if (statement[lead] == u'\n')
+                    ++firstLine;
+                ++lead;
+            }
+            result.push_back(TStatement{statement, ++number, firstLine});
+        }
+    };
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'\n') {
+            ++line;
+        } else if (c == u'\'' || c == u'"' || c == u'`') {
+            // A quoted run; a doubled quote inside simply re-enters it.
+            const int end = text.indexOf(c, i + 1);
+            const int stop = end < 0 ? text.size() - 1 : end;
+            line += static_cast<int>(QStringView(text).mid(i, stop - i + 1).count(u'\n'));
+            i = stop;
+        } else if (c == u'-' && i + 1 < text.size() && text[i + 1] == u'-') {
+            while (i + 1 < text.size() && text[i + 1] != u'\n')
+                ++i;
+        } else if (c == u'/' && i + 1 < text.size() && text[i + 1] == u'*') {
+            const int end = text.indexOf(QStringLiteral("*/"), i + 2);
+            const int stop = end < 0 ? text.size() - 1 : end + 1;
+            line += static_cast<int>(QStringView(text).mid(i, stop - i + 1).count(u'\n'));
+            i = stop;
+        } else if (c == u';') {
+            flush(i);
+            start = i + 1;
+            startLine = line;
+        }
+    }
+    flush(text.size());
+    return result;
+}
+
+TvxSyntaxProviderClass FindDialect(const QString &AName)
+{
+    TvxSyntaxProvidersList *registry = SyntaxProviders();
+    if (TvxSyntaxProviderClass cls = registry->FindClassByClassName(AName))
+        return cls;
+    for (int i = 0; i < registry->Count(); ++i) {
+        QString shortName = QString::fromLatin1(registry->Items(i)->className());
+        if (shortName.startsWith(QStringLiteral("Tvx")))
+            shortName = shortName.mid(3);
+        if (shortName.endsWith(QStringLiteral("SyntaxProvider")))
+            shortName.chop(14);
+        if (shortName.compare(AName, Qt::CaseInsensitive) == 0)
+            return registry->Items(i);
+    }
+    return nullptr;
+}
+
+QString OneLine(QString AText)
+{
+    AText.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    AText.replace(u'\n', u' ');
+    return AText.trimmed();
+}
+
+double MBPerSecond(qint64 ABytes, qint64 ANanoseconds)
+{
+    return ANanoseconds > 0 ? (double(ABytes) / 1e6) / (double(ANanoseconds) / 1e9) : 0.0;
+}
+
+int Usage()
+{
+    std::fprintf(stderr, "usage: parse_corpus --dialect NAME FILE...\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    QString dialect;
+    QStringList files;
+    for (int i = 0; i < args.size(); ++i) {
+        if (args[i] == QStringLiteral("--dialect") && i + 1 < args.size())
+            dialect = args[++i];
+        else if (args[i].startsWith(QStringLiteral("--dialect=")))
+            dialect = args[i].mid(10);
+        else
+            files << args[i];
+    }
+    if (dialect.isEmpty() || files.isEmpty())
+        return Usage();
+
+    StartupSyntaxCore();
+    // The universal dialect heads every registry; register it here while the
+    // start-up does not yet.
+    if (!SyntaxProviders()->FindClassByClassName(QStringLiteral("TvxUniversalSyntaxProvider")))
+        RegisterUniversalSyntaxProvider(SyntaxProviders());
+    TvxSyntaxProviderClass cls = FindDialect(dialect);
+    if (!cls) {
+        std::fprintf(stderr, "parse_corpus: unknown dialect \"%s\"; registered:", qPrintable(dialect));
+        for (int i = 0; i < SyntaxProviders()->Count(); ++i)
+            std::fprintf(stderr, " %s", SyntaxProviders()->Items(i)->className());
+        std::fprintf(stderr, "\n");
+        ShutdownSyntaxCore();
+        return 2;
+    }
+
+    int total = 0, parsed = 0, failed = 0, stable = 0;
+    qint64 parseBytes = 0, parseNs = 0, printBytes = 0, printNs = 0;
+    {
+        std::unique_ptr<TvxBaseSyntaxProvider> provider(CreateSyntaxProvider(cls));
+        TvxBaseSQLContext context;
+        context.SetSyntaxProvider(provider.get());
+        TSQLBuilderFast builder;
+        QElapsedTimer timer;
+
+        for (const QString &fileName : files) {
+            QFile file(fileName);
+            if (!file.open(QIODevice::ReadOnly)) {
+                std::fprintf(stderr, "parse_corpus: cannot read %s\n", qPrintable(fileName));
+                continue;
+            }
+            const std::vector<TStatement> statements = SplitStatements(QString::fromUtf8(file.readAll()));
+            for (const TStatement &st : statements) {
+                ++total;
+                std::unique_ptr<TSQLSelectStatement> tree;
+                timer.start();
+                try {
+                    tree.reset(context.ParseSelect(st.Text));
+                } catch (const Exception &e) {
+                    parseNs += timer.nsecsElapsed();
+                    parseBytes += st.Text.toUtf8().size();
+                    ++failed;
+                    std::printf("%s: statement %d (line %d): %s\n", qPrintable(fileName), st.Number, st.Line,
+                                qPrintable(OneLine(e.Message())));
+                    continue;
+                }
+                parseNs += timer.nsecsElapsed();
+                parseBytes += st.Text.toUtf8().size();
+                ++parsed;
+
+                timer.start();
+                const QString once = tree->SimpleSQL(&builder);
+                printNs += timer.nsecsElapsed();
+                printBytes += once.toUtf8().size();
+                tree.reset();
+
+                try {
+                    std::unique_ptr<TSQLSelectStatement> again(context.ParseSelect(once));
+                    const QString twice = again->SimpleSQL(&builder);
+                    if (twice == once)
+                        ++stable;
+                    else
+                        std::printf("%s: statement %d (line %d): round trip differs:\n  %s\n  %s\n",
+                                    qPrintable(fileName), st.Number, st.Line, qPrintable(once), qPrintable(twice));
+                } catch (const Exception &e) {
+                    std::printf("%s: statement %d (line %d): printed text does not parse: %s\n  %s\n",
+                                qPrintable(fileName), st.Number, st.Line, qPrintable(OneLine(e.Message())),
+                                qPrintable(once));
+                }
+            }
+        }
+        context.SetSyntaxProvider(nullptr);
+    }
+    std::printf("statements: %d, parsed: %d, failed: %d, round-trip stable: %d/%d, parse: %.2f MB/s, print: %.2f "
+                "MB/s\n",
+                total, parsed, failed, stable, parsed, MBPerSecond(parseBytes, parseNs),
+                MBPerSecond(printBytes, printNs));
+    ShutdownSyntaxCore();
+    return failed == 0 && stable == parsed ? 0 : 1;
+}
