@@ -359,7 +359,10 @@ bool TSQLObjectColumn::ReplaceReferencesToDatasourceRenaming(TastNodeBase *fsFro
 
 void TSQLObjectColumn::BuildSQLDirect(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
-    if (TSQLFromSource *source = Datasource) {
+    TSQLFromSource *source = Datasource;
+    if (source && fMetadataField && fMetadataField->IsVirtualCalculatedField() && Builder->ExpandVirtualFields()) {
+        BuildVirtualFieldExpression(source, Builder, Format);
+    } else if (source) {
         if (source->BuildColumnPrefix(Builder, Format))
             Builder->WriteSymbol(QStringLiteral("."));
         BuildQualifiedNameNames(Builder, Format);
@@ -369,6 +372,29 @@ void TSQLObjectColumn::BuildSQLDirect(TSQLBuilder *Builder, TSQLBuilderSelectFor
     }
     if (OuterJoin)
         Builder->WriteSymbol(QStringLiteral("(+)"));
+}
+
+void TSQLObjectColumn::BuildVirtualFieldExpression(TSQLFromSource *ASource, TSQLBuilder *Builder,
+                                                   TSQLBuilderSelectFormat *Format)
+{
+    // The field's expression, bound against the column's source alone, so
+    // that its columns are qualified through that source.
+    std::unique_ptr<TastNode> expression(static_cast<TastNode *>(fMetadataField->ExpressionAST()->Clone(SQLContext())));
+    {
+        // The source's alias is set aside while binding: the expression
+        // names the source's columns without it.
+        TSQLAliasObjectAlias *alias = ASource->Alias.Extract();
+        struct TRestoreAlias
+        {
+            TSQLFromSource *Source;
+            TSQLAliasObjectAlias *Alias;
+            ~TRestoreAlias() { Source->Alias.Set(Alias); }
+        } restore{ASource, alias};
+        TastNodesList cteItems;
+        TastNodesList fromItems{ASource};
+        expression->PrepareAndFixupRecursive(&cteItems, &fromItems, nullptr);
+    }
+    expression->BuildSQL(Builder, Format);
 }
 
 void TSQLObjectColumn::BuildQualifiedNameNames(TSQLBuilder *ABuilder, TSQLBuilderSelectFormat *AFormat)

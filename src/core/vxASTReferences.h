@@ -121,5 +121,8 @@ protected:
                              TastGarbage &AGarbage) override;
 
 private:
+    // An expanded virtual field: its expression instead of the column.
+    void BuildVirtualFieldExpression(TSQLFromSource *ASource, TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format);
+
     TvxMetadataField *fMetadataField = nullptr;
 };

@@ -259,3 +259,42 @@ TEST_F(CatalogBindingTest, FunctionsBoundToTheCatalog)
     EXPECT_EQ(function->Params.get(), nullptr);
     EXPECT_EQ(function->ParamsExpression(), QString());
 }
+
+TEST_F(CatalogBindingTest, VirtualFieldsAndObjectsAreExpanded)
+{
+    TvxMetadataObject *orders = AddTable("db.dbo.Orders", {"Price", "Qty"});
+    TvxMetadataField *amount = orders->Fields()->AddField(QStringLiteral("Amount"));
+    amount->SetExpression(QStringLiteral("Price * Qty"));
+    if (!amount->IsVirtualCalculatedField())
+        GTEST_SKIP() << "the catalog does not parse field expressions in this build";
+
+    auto *source = Table({"Orders"}, "o");
+    source->FromObj->Datasource = source;
+    source->SetMetadataObject(orders);
+    source->CalcFieldsList(nullptr, nullptr, nullptr);
+    std::unique_ptr<TSQLSubQuerySelectExpression> block(TSQLSubQuerySelectExpression::Create(Ctx()));
+    block->SelectItems.Set(TSQLSelectItems::Create(Ctx()));
+    auto *column = TSQLObjectColumn::Create(Ctx());
+    column->AddName(QStringLiteral("Amount"), false);
+    column->Datasource = source;
+    column->SetMetadataField(amount);
+    block->SelectItems->Add(Item(TSQLExpressionColumn::Create(Ctx(), column)));
+    block->From.Set(TSQLFromClause::Create(Ctx()));
+    block->From->Add(source);
+    Fast->SetObjectPrefixSkipping(opsSkipAll);
+
+    EXPECT_EQ(Sql(block.get()), QStringLiteral("SELECT o.Amount FROM Orders o"));
+    // Expanded: the expression, qualified through the same source, under the
+    // field's name.
+    Fast->SetExpandVirtualFields(true);
+    EXPECT_EQ(Sql(block.get()), QStringLiteral("SELECT o.Price * o.Qty AS Amount FROM Orders o"));
+    EXPECT_TRUE(source->HasAlias());
+
+    // A virtual object is written as its own source, keeping its name as alias.
+    orders->SetExpression(QStringLiteral("(SELECT 1 AS Price, 2 AS Qty) x"));
+    if (orders->IsVirtualCalculatedObject()) {
+        Fast->SetExpandVirtualObjects(true);
+        source->Alias.Set(nullptr);
+        EXPECT_EQ(Sql(source), QStringLiteral("(SELECT 1 AS Price, 2 AS Qty) Orders"));
+    }
+}
