@@ -310,15 +310,14 @@ void TvxPrepareAndFixupVisitor::Run(TastNodeBase *ARootNode, const TastNodesList
     // Every reference below the root is unbound first (sub-query proxies
     // are leaves).
     std::function<void(TastNodeBase *)> clear = [&clear](TastNodeBase *ANode) {
+        if (auto *object = As<TSQLDatabaseObject>(ANode))
+            object->Datasource = nullptr;
+        else if (auto *column = As<TSQLObjectColumn>(ANode))
+            column->Datasource = nullptr;
         TastNodesList children;
         ANode->GetMyChildren(children);
-        for (TastNodeBase *child : children) {
-            if (auto *object = As<TSQLDatabaseObject>(child))
-                object->Datasource = nullptr;
-            else if (auto *column = As<TSQLObjectColumn>(child))
-                column->Datasource = nullptr;
+        for (TastNodeBase *child : children)
             clear(child);
-        }
     };
     clear(ARootNode);
 
@@ -602,6 +601,12 @@ void TvxPrepareAndFixupVisitor::BindFromFunction(TSQLFromFunction *ASource, TvxP
 void TvxPrepareAndFixupVisitor::BindColumn(TSQLObjectColumn *AColumn, TvxPrepareAndFixupParam *AParam)
 {
     if (fOrderByAlias.contains(AColumn) || fGroupByAlias.contains(AColumn))
+        return;
+    // Bound earlier in this walk (every reference is unbound when the walk
+    // starts): parts of the tree that are visited twice, such as the blocks
+    // of a WITH clause nested in a common table expression, are not bound
+    // again with their prefixes already gone.
+    if (AColumn->Datasource)
         return;
     TvxBaseSQLContext *context = AColumn->SQLContext();
     TvxBaseSyntaxProvider *provider = context->SyntaxProvider();

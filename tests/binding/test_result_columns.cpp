@@ -236,3 +236,40 @@ TEST(ParamGroupCounter, NumbersAreUniqueAcrossThreads)
         }
     EXPECT_EQ(all.size(), kThreads * kEach);
 }
+
+TEST_F(BindingTest, WithClauseNestedInACommonTableExpressionIsNotBoundTwice)
+{
+    // WITH w AS (WITH v AS (SELECT e.eno FROM employees e UNION ALL
+    //                       SELECT boss FROM employees x)
+    //            SELECT v.eno FROM v)
+    // SELECT w.eno FROM w, bound inside a query that has "employees b" in scope.
+    auto context = Bind("SELECT b.eno FROM employees b");
+    auto st = Parse("SELECT w.eno FROM w");
+    auto wSub = ParseSub("SELECT v.eno FROM v");
+    auto vSub = ParseSub("SELECT e.eno FROM employees e UNION ALL SELECT boss FROM employees x");
+    ASSERT_TRUE(context && st && wSub && vSub);
+    TSQLSubQuerySelectExpression *second = dynamic_cast<TSQLSubQuerySelectExpression *>(vSub->Items(1));
+    ASSERT_TRUE(second);
+    auto cte = [this](const char *AName, TSQLSubSelectStatement *ASubQuery) {
+        auto *with = TSQLWithClause::Create(Ctx());
+        auto *item = TSQLWithClauseItem::Create(Ctx());
+        item->Name.Set(TastTokenIdentifier::Create(Ctx(), QString::fromLatin1(AName), false));
+        item->SubQuery.Set(ASubQuery);
+        with->Add(item);
+        return with;
+    };
+    wSub->WithClause.Set(cte("v", vSub.release()));
+    st->WithClause.Set(cte("w", wSub.release()));
+
+    TastNodesList ctes;
+    TastNodesList sources{Source(context.get(), "b")};
+    st->PrepareAndFixupRecursive(&ctes, &sources, nullptr);
+
+    // boss belongs to x, though the second pass of w walks v's blocks again
+    // while only b is in scope.
+    TSQLObjectColumn *boss = Column(second, "boss");
+    ASSERT_TRUE(boss);
+    EXPECT_EQ(boss->Datasource, Source(second, "x"));
+    EXPECT_EQ(FieldNames(st->FirstUnionSubQuery()->FieldsList()), "eno");
+    EXPECT_EQ(Column(st->FirstUnionSubQuery(), "eno")->Datasource, st->FirstUnionSubQuery()->From->Items(0));
+}
