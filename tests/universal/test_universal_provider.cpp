@@ -123,6 +123,7 @@ TEST_F(UniversalProviderTest, FreshProvider)
     EXPECT_EQ(Provider->property("PreferredServer").toInt(), int(ustMSSQL));
     EXPECT_TRUE(Provider->property("AutoDetectServer").toBool());
     EXPECT_EQ(Provider->property("BuiltinFunctionNames").toStringList().size(), 17);
+    EXPECT_EQ(Provider->property("IdentCaseSens").toInt(), int(icsNonSensitive));
 
     auto scanner = Provider->CreateScanner();
     EXPECT_NE(dynamic_cast<UNIVERSALScanner *>(scanner.get()), nullptr);

@@ -15,7 +15,6 @@
 
 #include <QStringList>
 
-#include <concepts>
 #include <iterator>
 #include <memory>
 #include <utility>
@@ -155,20 +154,13 @@ private:
 constexpr int kNewLine = 2;
 
 // The aggregate test of the second pass: prefixed, plain and custom aggregates
-// of the SQL context, in this order; a context that does not answer these
-// questions knows the five standard aggregates.
-template <class C>
-bool ContextKnowsAggregate(C *AContext, TSQLQualifiedName *AName)
+// of the SQL context, in this order; without a dialect, the five standard
+// aggregates.
+bool IsAggregateName(TvxBaseSQLContext *AContext, TSQLQualifiedName *AName)
 {
-    if constexpr (requires {
-                      { AContext->IsNameOfPrefixedAggregate(AName) } -> std::convertible_to<bool>;
-                      { AContext->IsNameOfAggregate(AName) } -> std::convertible_to<bool>;
-                      { AContext->IsNameOfCustomAggregate(AName) } -> std::convertible_to<bool>;
-                  }) {
-        if (AContext)
-            return AContext->IsNameOfPrefixedAggregate(AName) || AContext->IsNameOfAggregate(AName) ||
-                   AContext->IsNameOfCustomAggregate(AName);
-    }
+    if (AContext && AContext->SyntaxProvider())
+        return AContext->IsNameOfPrefixedAggregate(AName) || AContext->IsNameOfAggregate(AName) ||
+               AContext->IsNameOfCustomAggregate(AName);
     static const QStringList names{QStringLiteral("Avg"), QStringLiteral("Count"), QStringLiteral("Max"),
                                    QStringLiteral("Min"), QStringLiteral("Sum")};
     return AName->Count() == 1 && AName->Items(0) && names.contains(AName->Items(0)->Token(), Qt::CaseInsensitive);
@@ -937,7 +929,7 @@ TvxRuleBuilders MakeRuleBuilders()
                 r.Token(); // ALL or DISTINCT
             }
             TOwn<TSQLExpressionsList> params = r.Node<TSQLExpressionsList>();
-            if (ContextKnowsAggregate(p.SQLContext(), name.get())) {
+            if (IsAggregateName(p.SQLContext(), name.get())) {
                 TOwn<TSQLExpressionAggregate> aggregate = r.New<TSQLExpressionAggregate>();
                 aggregate->Name.Set(name.release());
                 aggregate->Params.Set(params.release());
