@@ -270,9 +270,12 @@ TEST_F(BindingTest, BindingAgainAfterRestoringPrefixesGivesTheSameTree)
     auto st = Bind(text);
     ASSERT_TRUE(st);
     const QString once = Sql(st.get());
+    // As a loaded statement is prepared: simplify, restore, bind.
+    st->SimplifyTreeRecursive();
     st->RestoreColumnPrefixRecursive(true);
     for (TSQLObjectColumn *column : Columns(st.get()))
         EXPECT_EQ(column->Datasource, nullptr);
+    EXPECT_TRUE(Column(st.get(), "o.amount"));
     st->PrepareAndFixupRecursive();
     EXPECT_EQ(Sql(st.get()), once);
     EXPECT_EQ(Column(st.get(), "cname")->Datasource, Source(st.get(), "c"));
@@ -308,4 +311,26 @@ TEST_F(BindingTest, ExpressionBoundInTheContextOfGivenSources)
     EXPECT_EQ(parameters[0]->ComparedField, "amount");
     // The given lists are the caller's and stay as they were.
     EXPECT_EQ(sources.size(), 2);
+}
+
+TEST_F(BindingTest, TableFunctionIsBoundToItsCatalogProcedure)
+{
+    auto st = Bind("SELECT f.qty, pno FROM get_items(1) f WHERE f.qty > 2");
+    ASSERT_TRUE(st);
+    auto *f = dynamic_cast<TSQLFromFunction *>(Source(st.get(), "f"));
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->MetadataObject(), Catalog->FindObjectByFullName(QStringLiteral("get_items")));
+    EXPECT_EQ(f->Name->Datasource, f);
+    EXPECT_EQ(FieldNames(f->FieldsList()), "pno,qty");
+    EXPECT_EQ(Column(st.get(), "qty")->Datasource, f);
+    EXPECT_EQ(Column(st.get(), "pno")->Datasource, f);
+    EXPECT_EQ(FieldNames(st->FirstUnionSubQuery()->FieldsList()), "qty,pno");
+
+    // Without an alias the function's name qualifies its columns and its star.
+    auto plain = Bind("SELECT get_items.* FROM get_items(1)");
+    ASSERT_TRUE(plain);
+    auto stars = Nodes<TSQLSelectItemAllTableColumns>(plain.get());
+    ASSERT_EQ(stars.size(), 1);
+    EXPECT_EQ(stars[0]->DatabaseObject->Datasource, plain->FirstUnionSubQuery()->From->Items(0));
+    EXPECT_EQ(FieldNames(plain->FirstUnionSubQuery()->FieldsList()), "pno,qty");
 }
