@@ -5,11 +5,15 @@
 #include "core/vxSQLContext.h"
 #include "metadata/vxMetadataContainer.h"
 
+#include <QHash>
+
 void TvxMetadataObjectHashBucket::Remove(TvxMetadataObject *AMetadataObject)
 {
     const qsizetype index = fItems.indexOf(AMetadataObject);
-    if (index >= 0)
+    if (index >= 0) {
         fItems.removeAt(index);
+        fHashValues.removeAt(index);
+    }
 }
 
 TvxMetadataObjectHash::TvxMetadataObjectHash(quint32 ABuckets) : fBucketsCount(ABuckets)
@@ -51,12 +55,15 @@ quint32 TvxMetadataObjectHash::BucketIndexOf(TSQLQualifiedName *AName) const
 
 quint32 TvxMetadataObjectHash::HashValueOf(TastTokenIdentifier *AIdentifier)
 {
-    return !AIdentifier || AIdentifier->IsEmpty() ? 0 : CalcHash(AIdentifier->Token());
+    return !AIdentifier || AIdentifier->IsEmpty() ? 0 : CheckValueOf(AIdentifier->Token());
 }
 
-quint32 TvxMetadataObjectHash::BucketIndexOfValue(quint32 AValue, TastTokenIdentifier *AIdentifier) const
+quint32 TvxMetadataObjectHash::CheckValueOf(const QString &AText)
 {
-    return !AIdentifier || AIdentifier->IsEmpty() ? fBucketsCount - 1 : AValue % fBucketsCount;
+    // Names equal by the dialect's rules have equal upper-cased texts (the
+    // same premise as the choice of bucket); this value tells far more of
+    // them apart than CalcHash, whose values cluster for similar names.
+    return static_cast<quint32>(qHash(AText.toUpper()));
 }
 
 TvxMetadataObjectHashBucket *TvxMetadataObjectHash::GetBucket(quint32 AIndex)
@@ -95,10 +102,9 @@ void TvxMetadataObjectHash::AddByName(TvxMetadataObject *AMetadataObject)
     if (!IsInContainer(AMetadataObject))
         return;
     const quint32 value = HashValueOf(AMetadataObject->Name());
-    TvxMetadataObjectHashBucket *bucket = GetBucket(BucketIndexOfValue(value, AMetadataObject->Name()));
-    bucket->Add(AMetadataObject);
+    TvxMetadataObjectHashBucket *bucket = GetBucket(BucketIndexOf(AMetadataObject->Name()));
+    bucket->Add(AMetadataObject, value);
     AMetadataObject->fMetadataContainerHashBucketName = bucket;
-    AMetadataObject->fNameHashValue = value;
 }
 
 void TvxMetadataObjectHash::AddByAltName(TvxMetadataObject *AMetadataObject)
@@ -107,10 +113,9 @@ void TvxMetadataObjectHash::AddByAltName(TvxMetadataObject *AMetadataObject)
     if (AMetadataObject->AltName().isEmpty() || !IsInContainer(AMetadataObject))
         return;
     const quint32 value = HashValueOf(AMetadataObject->AltNameId());
-    TvxMetadataObjectHashBucket *bucket = GetBucket(BucketIndexOfValue(value, AMetadataObject->AltNameId()));
-    bucket->Add(AMetadataObject);
+    TvxMetadataObjectHashBucket *bucket = GetBucket(BucketIndexOf(AMetadataObject->AltNameId()));
+    bucket->Add(AMetadataObject, value);
     AMetadataObject->fMetadataContainerHashBucketAltName = bucket;
-    AMetadataObject->fAltNameHashValue = value;
 }
 
 void TvxMetadataObjectHash::RemoveByName(TvxMetadataObject *AMetadataObject)
@@ -161,12 +166,14 @@ TvxMetadataObject *TvxMetadataObjectHash::FindByNameAndClass(TastTokenIdentifier
                                                              TvxMetadataObjectClass AObjectClass)
 {
     const quint32 value = HashValueOf(AName);
-    TvxMetadataObjectHashBucket *bucket = PeekBucket(BucketIndexOfValue(value, AName));
+    TvxMetadataObjectHashBucket *bucket = PeekBucket(BucketIndexOf(AName));
     if (!bucket)
         return nullptr;
     for (int i = 0; i < bucket->Count(); ++i) {
+        if (bucket->HashValues(i) != value)
+            continue;
         TvxMetadataObject *object = bucket->Items(i);
-        if (object->fNameHashValue == value && object->ClassType().InheritsFrom(AObjectClass) &&
+        if (object->ClassType().InheritsFrom(AObjectClass) &&
             object->IsNameEqual(AName, ASchema, ADatabase))
             return object;
     }
@@ -182,13 +189,15 @@ TvxMetadataObject *TvxMetadataObjectHash::FindByFullNameAndClass(TSQLQualifiedNa
                                                                  TvxMetadataObjectClass AObjectClass)
 {
     TastToken *objectName = AFullName && AFullName->Count() > 0 ? AFullName->Items(0) : nullptr;
-    const quint32 value = objectName && !objectName->IsEmpty() ? CalcHash(objectName->Token()) : 0;
+    const quint32 value = objectName && !objectName->IsEmpty() ? CheckValueOf(objectName->Token()) : 0;
     TvxMetadataObjectHashBucket *bucket = PeekBucket(BucketIndexOf(AFullName));
     if (!bucket)
         return nullptr;
     for (int i = 0; i < bucket->Count(); ++i) {
+        if (bucket->HashValues(i) != value)
+            continue;
         TvxMetadataObject *object = bucket->Items(i);
-        if (object->fNameHashValue == value && object->ClassType().InheritsFrom(AObjectClass) &&
+        if (object->ClassType().InheritsFrom(AObjectClass) &&
             object->IsFullNameEqual(AFullName))
             return object;
     }
@@ -207,12 +216,14 @@ TvxMetadataObject *TvxMetadataObjectHash::FindByAltNameAndClass(TvxBaseSQLContex
     if (!AAltName || AAltName->IsEmpty())
         return nullptr;
     const quint32 value = HashValueOf(AAltName);
-    TvxMetadataObjectHashBucket *bucket = PeekBucket(BucketIndexOfValue(value, AAltName));
+    TvxMetadataObjectHashBucket *bucket = PeekBucket(BucketIndexOf(AAltName));
     if (!bucket)
         return nullptr;
     for (int i = 0; i < bucket->Count(); ++i) {
+        if (bucket->HashValues(i) != value)
+            continue;
         TvxMetadataObject *object = bucket->Items(i);
-        if (object->fAltNameHashValue == value && object->ClassType().InheritsFrom(AObjectClass) &&
+        if (object->ClassType().InheritsFrom(AObjectClass) &&
             !object->AltName().isEmpty() &&
             ASQLContext->CompareIdentifiers(object->AltNameId(), AAltName) == 0)
             return object;

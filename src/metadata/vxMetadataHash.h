@@ -24,17 +24,30 @@ public:
     explicit TvxMetadataObjectHashBucket(TvxMetadataObjectHash *AOwner) : fOwner(AOwner) {}
 
     TvxMetadataObjectHash *Owner() const { return fOwner; }
-    void Add(TvxMetadataObject *AMetadataObject) { fItems.append(AMetadataObject); }
+    // Appends the object with the check value of the name it is listed by.
+    void Add(TvxMetadataObject *AMetadataObject, quint32 AHashValue = 0)
+    {
+        fItems.append(AMetadataObject);
+        fHashValues.append(AHashValue);
+    }
     // Removes the first occurrence.
     void Remove(TvxMetadataObject *AMetadataObject);
-    void Clear() { fItems.clear(); }
+    void Clear()
+    {
+        fItems.clear();
+        fHashValues.clear();
+    }
     TvxMetadataObject *GetItems(int AIndex) const { return fItems.at(AIndex); }
     TvxMetadataObject *Items(int AIndex) const { return fItems.at(AIndex); }
+    // The check value stored with item AIndex: a walk compares these (kept
+    // side by side, so a walk does not touch the objects) before names.
+    quint32 HashValues(int AIndex) const { return fHashValues.at(AIndex); }
     int Count() const { return static_cast<int>(fItems.size()); }
 
 private:
     TvxMetadataObjectHash *fOwner;
     QList<TvxMetadataObject *> fItems;
+    QList<quint32> fHashValues;
 };
 
 class TvxMetadataObjectHash
@@ -83,10 +96,10 @@ public:
 
 private:
     bool IsInContainer(TvxMetadataObject *AMetadataObject) const;
-    // The hash value of an identifier's text (0 for an empty one) and the
-    // bucket index that goes with it.
+    // The check value stored beside each bucket item: a hash of the
+    // upper-cased name (0 for an empty one).
     static quint32 HashValueOf(TastTokenIdentifier *AIdentifier);
-    quint32 BucketIndexOfValue(quint32 AValue, TastTokenIdentifier *AIdentifier) const;
+    static quint32 CheckValueOf(const QString &AText);
 
     quint32 fBucketsCount;
     std::vector<std::unique_ptr<TvxMetadataObjectHashBucket>> fBuckets;

@@ -722,10 +722,6 @@ private:
     TvxMetadataRelationsList *fRelations = nullptr;
     // Set by the container while the object stands in its list.
     bool fInContainerList = false;
-    // The hash values of the name and alternate name while hashed: a bucket
-    // walk compares these before comparing names.
-    quint32 fNameHashValue = 0;
-    quint32 fAltNameHashValue = 0;
 };
 
 class TvxMetadataTable : public TvxMetadataObject
