@@ -351,3 +351,68 @@ TEST_F(UnionTest, ProxyRefusesListOperationsAndAssignment)
     EXPECT_EQ(message([&] { proxy->Assign(other.get()); }), QStringLiteral("Assign") + suffix);
     EXPECT_EQ(Sql(proxy.get()), QStringLiteral("SELECT a"));
 }
+
+TEST_F(SelectBlockTest, LayoutOptionsOnlyChangeWhiteSpace)
+{
+    // A statement with every clause kind, joins and a derived table, written
+    // by the piped builder under many option combinations: the words never
+    // change, only the white space between them.
+    auto build = [this]() {
+        auto *block = Block({"a", "b"});
+        block->SelectMode.Set(TSQLSubQuerySelectModeDistinct::Create(Ctx()));
+        block->From.Set(TSQLFromClause::Create(Ctx()));
+        auto *t = Table({"t"}, "x");
+        auto *u = Table({"u"});
+        auto *derived = TSQLFromQuery::Create(Ctx());
+        derived->SubQuery.Set(Statement<TSQLSubSelectStatement>({Block({"c"}, {"v", "w"})}));
+        derived->Alias.Set(ObjAlias("d"));
+        block->From->Add(t);
+        u->JoinKind.Set(TSQLJoinKindLeft::Create(Ctx()));
+        auto *both = TSQLExpressionAnd::Create(Ctx());
+        both->Add(Eq(Col({"x", "a"}), Col({"u", "a"})));
+        both->Add(Eq(Col({"u", "b"}), Num("1")));
+        u->JoinOn.Set(both);
+        block->From->Add(u);
+        block->From->Add(derived);
+        block->Where.Set(Eq(Col({"a"}), Num("1")));
+        block->GroupBy.Set(TSQLGroupByList::Create(Ctx()));
+        block->GroupBy->Add(Col({"a"}));
+        block->GroupBy->Add(Col({"b"}));
+        block->OrderBy.Set(TSQLOrderByClause::Create(Ctx()));
+        block->OrderBy->Add(TSQLOrderByItem::Create(Ctx(), Col({"a"}), obDesc));
+        auto *second = Block({"e"}, {"z"});
+        second->SetAll(true);
+        auto *st = Statement({block, second});
+        st->FetchFirst.Set(TSQLFetchFirstClause::Create(Ctx(), Num("3")));
+        return st;
+    };
+    std::unique_ptr<TSQLSelectStatement> st(build());
+    auto words = [](QString AText) {
+        // A comma that starts a line is separated from the word before it.
+        return AText.simplified()
+            .replace(QStringLiteral("( "), QStringLiteral("("))
+            .replace(QStringLiteral(" )"), QStringLiteral(")"))
+            .replace(QStringLiteral(" ,"), QStringLiteral(","));
+    };
+    const QString expected = Sql(st.get());
+    EXPECT_EQ(expected, QStringLiteral("SELECT DISTINCT a, b FROM t x LEFT JOIN u ON x.a = u.a AND u.b = 1, "
+                                       "(SELECT c FROM v, w) d WHERE a = 1 GROUP BY a, b ORDER BY a DESC "
+                                       "UNION ALL SELECT e FROM z FETCH FIRST 3 ROWS ONLY"));
+
+    TSQLBuilderPiped piped;
+    piped.SetKeywordFormat(akfUpperCase);
+    piped.SetRightMargin(30);
+    for (int mask = 0; mask < 64; ++mask) {
+        piped.SetDynamicIndents(mask & 1);
+        TSQLBuilderSelectFormat *f = piped.MainQueryFormat();
+        f->SetMainPartsFromNewLine(mask & 2);
+        f->SetNewLineAfterPartKeywords(mask & 4);
+        f->FromClauseFormat()->SetNewLineAfterDatasource(mask & 8);
+        f->FromClauseFormat()->SetNewLineBeforeComma(mask & 16);
+        f->FromClauseFormat()->SetNewLineBeforeJoinExpression(mask & 32);
+        f->FromClauseFormat()->SetNewLineAfterJoin(mask & 16);
+        f->SetIndentGlobal(mask & 8 ? 2 : 0);
+        const QString text = st->SimpleSQL(&piped);
+        EXPECT_EQ(words(text), expected) << "options " << mask << "\n" << text.toStdString();
+    }
+}
