@@ -110,6 +110,11 @@ TEST_F(BindingTest, PrefixRulesOfBothSearches)
         {"SELECT orders.note FROM orders", "note", "orders", "SELECT orders.note FROM orders"},
         // Unqualified, found in the fields; the later source is searched first.
         {"SELECT city FROM orders, customers", "city", "customers", "SELECT customers.city FROM orders, customers"},
+        // A qualified object name: the parts that name the object go.
+        {"SELECT s.stock.sku FROM s.stock", "sku", "s.stock", "SELECT s.stock.sku FROM s.stock"},
+        {"SELECT stock.sku FROM s.stock", "sku", "s.stock", "SELECT s.stock.sku FROM s.stock"},
+        {"SELECT s.stock.sku FROM s.stock k", "sku", "k", "SELECT k.sku FROM s.stock k"},
+        {"SELECT stock.sku FROM s.stock k", "sku", "k", "SELECT k.sku FROM s.stock k"},
         // A prefix naming nothing leaves the column as written.
         {"SELECT x.note FROM orders o", "x.note", "", "SELECT x.note FROM orders o"},
         // A field that the source does not have is not bound without a prefix...
