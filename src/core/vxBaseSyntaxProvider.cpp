@@ -167,7 +167,10 @@ TvxBaseSyntaxProvider::TvxBaseSyntaxProvider(QObject *AOwner)
       fQueryToLoadFieldsTemplateDefault(QString::fromLatin1(DefaultFieldsTemplate))
 {
     fLog.SetContext(TvxLogHelper::MakeContext(ClassName(), this));
-    fDetectServerVersion = CanDetectServerVersion();
+    // On after creation wherever the dialect can detect the version (the
+    // property reads it and-ed with CanDetectServerVersion, which a base
+    // constructor cannot ask the dialect yet).
+    fDetectServerVersion = true;
 }
 
 TvxBaseSyntaxProvider::~TvxBaseSyntaxProvider()
@@ -229,9 +232,10 @@ QString TvxBaseSyntaxProvider::GetQuoteEnd() const
 void TvxBaseSyntaxProvider::WriteDetectServerVersion(bool AValue)
 {
     const bool value = AValue && CanDetectServerVersion();
-    if (value == fDetectServerVersion)
-        return;
+    const bool changed = value != DetectServerVersion();
     fDetectServerVersion = value;
+    if (!changed)
+        return;
     SendNotifications();
 }
 

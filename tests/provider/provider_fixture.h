@@ -1,0 +1,89 @@
+#pragma once
+// Shared fixture of the provider and context tests: a dialect that runs the
+// universal scanner and grammar (so parses build real trees), a context whose
+// node registry must be empty after every test, and printing helpers.
+
+#include <gtest/gtest.h>
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <ostream>
+
+#include "core/vxBaseSyntaxProvider.h"
+#include "core/vxSQLBuilder.h"
+#include "core/vxSQLContext.h"
+#include "dialects/universal/UNIVERSALPars.h"
+#include "dialects/universal/UNIVERSALScan.h"
+
+inline void PrintTo(const QString &AValue, std::ostream *AStream)
+{
+    *AStream << '"' << AValue.toStdString() << '"';
+}
+inline void PrintTo(const QStringList &AValue, std::ostream *AStream)
+{
+    *AStream << '{' << AValue.join(QStringLiteral(", ")).toStdString() << '}';
+}
+
+// A dialect with a grammar: the universal scanner and parser.
+class TvxGrammarTestSyntaxProvider : public TvxBaseSyntaxProvider
+{
+    Q_OBJECT
+
+public:
+    Q_INVOKABLE explicit TvxGrammarTestSyntaxProvider(QObject *AOwner = nullptr) : TvxBaseSyntaxProvider(AOwner) {}
+
+    TvxBaseScannerClass GetScannerClass() const override { return vxScannerClass<UNIVERSALScanner>(); }
+    TvxBaseParserClass GetParserClass() const override { return vxParserClass<UNIVERSALParser>(); }
+    std::vector<int> GetStringTokenIds() const override { return {utkString}; }
+
+    // Switches common table expressions on for a test.
+    bool CTE = false;
+    bool IsSupportCTE() const override { return CTE; }
+};
+
+// A grandchild without a keyword list of its own.
+class TvxGrammarTestChildSyntaxProvider : public TvxGrammarTestSyntaxProvider
+{
+    Q_OBJECT
+
+public:
+    Q_INVOKABLE explicit TvxGrammarTestChildSyntaxProvider(QObject *AOwner = nullptr)
+        : TvxGrammarTestSyntaxProvider(AOwner)
+    {
+    }
+};
+
+class ProviderTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Context = std::make_unique<TvxBaseSQLContext>();
+        Provider = std::make_unique<TvxGrammarTestSyntaxProvider>();
+        Context->SetSyntaxProvider(Provider.get());
+        Fast = std::make_unique<TSQLBuilderFast>();
+        Fast->SetKeywordFormat(akfUpperCase);
+    }
+    void TearDown() override
+    {
+        // Every node made by a test has been freed with its tree.
+        EXPECT_EQ(Context->AstNodesCount(), 0);
+        Context.reset();
+        Provider.reset();
+    }
+
+    TvxBaseSQLContext *Ctx() const { return Context.get(); }
+    // A node's text in one line, keywords in upper case.
+    template <class T>
+    QString Sql(T *ANode)
+    {
+        return ANode ? ANode->SimpleSQL(Fast.get()) : QStringLiteral("<nil>");
+    }
+
+    std::unique_ptr<TvxBaseSQLContext> Context;
+    std::unique_ptr<TvxGrammarTestSyntaxProvider> Provider;
+    std::unique_ptr<TSQLBuilderFast> Fast;
+};
