@@ -339,3 +339,25 @@ TEST_F(BindingTest, TableFunctionIsBoundToItsCatalogProcedure)
     EXPECT_EQ(stars[0]->DatabaseObject->Datasource, plain->FirstUnionSubQuery()->From->Items(0));
     EXPECT_EQ(FieldNames(plain->FirstUnionSubQuery()->FieldsList()), "pno,qty");
 }
+
+TEST_F(BindingTest, BracketedJoinIsBoundInsideFirstAndItsConditionSeesAllItsSources)
+{
+    auto st = Bind("SELECT * FROM orders o INNER JOIN (customers c INNER JOIN employees e ON e.ename = c.cname "
+                   "AND e.boss = o.ono) ON o.cid = c.cno AND o.note = e.ename");
+    ASSERT_TRUE(st);
+    TSQLFromSource *o = Source(st.get(), "o");
+    TSQLFromSource *c = Source(st.get(), "c");
+    TSQLFromSource *e = Source(st.get(), "e");
+    ASSERT_TRUE(o && c && e);
+    // Inside the brackets: c and e, and o before them.
+    EXPECT_EQ(Column(st.get(), "ename")->Datasource, e);
+    EXPECT_EQ(Column(st.get(), "cname")->Datasource, c);
+    EXPECT_EQ(Column(st.get(), "ono")->Datasource, o);
+    // The group's own condition.
+    EXPECT_EQ(Column(st.get(), "cid")->Datasource, o);
+    EXPECT_EQ(Column(st.get(), "cno")->Datasource, c);
+    EXPECT_EQ(Column(st.get(), "ename", 1)->Datasource, e);
+    // The star walks nested groups where they stand.
+    EXPECT_EQ(FieldNames(st->FirstUnionSubQuery()->FieldsList()),
+              "id,ono,cid,amount,note,id,cno,cname,city,eno,boss,ename");
+}
