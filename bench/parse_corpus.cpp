@@ -198,6 +198,11 @@ int main(int argc, char **argv)
         context.SetSyntaxProvider(provider.get());
         TSQLBuilderFast builder;
         QElapsedTimer timer;
+        // One parse before timing, so loading the grammar is not counted.
+        try {
+            std::unique_ptr<TSQLSelectStatement> warm(context.ParseSelect(QStringLiteral("SELECT a FROM t")));
+        } catch (const Exception &) {
+        }
 
         for (const QString &fileName : files) {
             QFile file(fileName);
