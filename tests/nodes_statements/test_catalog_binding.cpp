@@ -298,3 +298,51 @@ TEST_F(CatalogBindingTest, VirtualFieldsAndObjectsAreExpanded)
         EXPECT_EQ(Sql(source), QStringLiteral("(SELECT 1 AS Price, 2 AS Qty) Orders"));
     }
 }
+
+TEST_F(CatalogBindingTest, CommonTableExpressionsCarryTheirStatisticsFirst)
+{
+    // (WITH c AS (SELECT T.f1 FROM T) SELECT c.f1 FROM c): the sub-query
+    // statement lists its parts before its WITH clause, yet the column of c
+    // reports the table behind the common table expression.
+    TvxMetadataObject *table = AddTable("db.dbo.T", {"f1"});
+    auto *t = Table({"T"});
+    t->FromObj->Datasource = t;
+    t->SetMetadataObject(table);
+    auto *inner = Block({}, {});
+    inner->SelectItems->Add(Item(TSQLExpressionColumn::Create(Ctx(), [&] {
+        auto *column = TSQLObjectColumn::Create(Ctx());
+        column->AddName(QStringLiteral("f1"), false);
+        column->Datasource = t;
+        return column;
+    }())));
+    inner->From.Set(TSQLFromClause::Create(Ctx()));
+    inner->From->Add(t);
+    auto *cte = TSQLWithClauseItem::Create(Ctx());
+    cte->Name.Set(TastTokenIdentifier::Create(Ctx(), QStringLiteral("c"), false));
+    cte->SubQuery.Set(Statement<TSQLSubSelectStatement>({inner}));
+
+    auto *c = Table({"c"});
+    c->FromObj->Datasource = c;
+    c->SetCTEObject(cte);
+    auto *outer = Block({}, {});
+    auto *column = TSQLObjectColumn::Create(Ctx());
+    column->AddName(QStringLiteral("f1"), false);
+    column->Datasource = c;
+    outer->SelectItems->Add(Item(TSQLExpressionColumn::Create(Ctx(), column)));
+    outer->From.Set(TSQLFromClause::Create(Ctx()));
+    outer->From->Add(c);
+    outer->FieldsList()->AddField(QStringLiteral("f1"));
+    inner->FieldsList()->AddField(QStringLiteral("f1"));
+
+    std::unique_ptr<TSQLSubSelectStatement> st(Statement<TSQLSubSelectStatement>({outer}));
+    st->WithClause.Set(TSQLWithClause::Create(Ctx()));
+    st->WithClause->Add(cte);
+    EXPECT_EQ(Sql(st.get()), QStringLiteral("WITH c AS (SELECT T.f1 FROM T) SELECT c.f1 FROM c"));
+
+    st->PrepareCalcStatisticsRecursive();
+    st->CalcStatisticsRecursive();
+    ASSERT_NE(column->UsedDatabaseObjects(), nullptr);
+    ASSERT_EQ(column->UsedDatabaseObjects()->Count(), 1);
+    EXPECT_EQ(column->UsedDatabaseObjects()->Items(0)->MetadataObject(), table);
+    EXPECT_EQ(outer->FieldsList()->Items(0)->UsedDatabaseObjects()->Items(0)->MetadataObject(), table);
+}
