@@ -820,6 +820,8 @@ void TvxMetadataContainer::LoadMetadataByFilter(QObject *AConnection, TvxMetadat
                             .arg(AConnection ? QString::fromLatin1(AConnection->metaObject()->className())
                                              : QStringLiteral("Nil")));
     context->Log().Info(QStringLiteral("TvxMetadataContainer.LoadMetadataByFilter: using filter"));
+    if (AMetadataFilter)
+        context->Log().Persistent(AMetadataFilter);
     fMetadataLoadingAborted = false;
     fLoaded = true;
     if (!context->SyntaxProvider())
