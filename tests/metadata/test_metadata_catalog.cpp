@@ -635,3 +635,15 @@ TEST_F(MetadataFixture, QualifiedNamesListStoresPartsInnermostFirst)
     names.Move(1, 0);
     EXPECT_EQ(Parts(names.Items(0)), "c");
 }
+
+TEST_F(MetadataFixture, QueriesThatLoadFields)
+{
+    TvxMetadataTable *t = Catalog->AddTable("dbo.t");
+    EXPECT_EQ(t->GetQueryToLoadFields(QString()), "select * from dbo.t a where 0<>0");
+    TvxMetadataProcedure *p = Catalog->AddProcedure("dbo.p");
+    EXPECT_TRUE(p->GetQueryToLoadFields(QString()).contains("dbo.p"));
+    EXPECT_FALSE(p->GetQueryToLoadFields(QString()).contains("null"));
+    p->Parameters()->Add();
+    p->Parameters()->Add();
+    EXPECT_TRUE(p->GetQueryToLoadFields(QStringLiteral("x")).contains("dbo.p(null,null)"));
+}
