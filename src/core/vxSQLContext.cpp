@@ -537,11 +537,13 @@ void TvxBaseSQLContext::FreeNameLists()
 
 namespace {
 
+// Entries are built-in names: they compare with any token by text ignoring
+// case and are written as the list spells them.
 std::unique_ptr<TSQLQualifiedNamesList> MakeNamesList(TvxBaseSQLContext *AContext, const QStringList &ANames)
 {
     auto list = std::make_unique<TSQLQualifiedNamesList>(AContext);
     for (const QString &name : ANames)
-        list->AddIdentifier(name, false);
+        list->AddBuiltin(name);
     return list;
 }
 
