@@ -90,6 +90,7 @@ void TvxBaseSQLContext::Assign(QObject *ASource)
     }
     TvxUpdateScope scope(this);
     SetSyntaxProvider(source->SyntaxProvider());
+    SetMetadataProvider(source->MetadataProvider());
     SetSQLBuilderExpression(source->SQLBuilderExpression());
     SetSQLBuilderExpressionQuoted(source->SQLBuilderExpressionQuoted());
     SetSQLBuilderExpressionNonQuoted(source->SQLBuilderExpressionNonQuoted());

@@ -1,11 +1,23 @@
 #pragma once
 // The SQL context: what every syntax-tree node needs to know. It links the
-// syntax provider (the dialect), owns the six SQL text builders used to print
-// expressions and names in different styles, keeps the registry of live nodes
-// and, when the dialect changes, tells every live node so.
+// syntax provider (the dialect), the metadata provider (the connection) and
+// the catalog; owns the six SQL text builders used to print expressions and
+// names in different styles; keeps the registry of live nodes and, when the
+// dialect changes, tells every live node so. It is the one place where SQL
+// text becomes a tree: the parse entry points run the dialect's scanner and
+// parser (CreateScanner / CreateParser of the provider) through the engine's
+// protocol and turn failures into EvxSQLError (statement level), a message
+// in a list (expression level) or nil (name level).
+//
+// A dialect that names no scanner and parser (the bare TvxBaseSyntaxProvider,
+// test dialects) reads names with a plain reader: parts separated by ".",
+// each either quoted in the dialect's quotes or a word of letters, digits,
+// "_", "$" and "#" that the dialect accepts (IsValidIdentInternal). Its other
+// parse entry points raise the abstract-method error.
 //
 // Every node belongs to exactly one context and is registered in it while it
-// lives; nodes must not outlive their context.
+// lives; nodes must not outlive their context. The context's own name lists
+// hold nodes too; AstNodesCount does not count them.
 
 #include <QList>
 #include <QMutex>
@@ -69,8 +81,8 @@ public:
     explicit TvxBaseSQLContext(IvxBatchUpdatable *AParent = nullptr);
     ~TvxBaseSQLContext() override;
 
-    // From another context, inside one update: its syntax provider and the
-    // settings of its six builders.
+    // From another context, inside one update: its syntax provider, its
+    // metadata provider and the settings of its six builders (not its catalog).
     void Assign(QObject *ASource) override;
 
     // --- links
