@@ -240,6 +240,9 @@ private:
     TvxMetadataObject *FindByAltNameText(const QString &AAltName, bool ACaseSensitive,
                                          TvxMetadataObjectClass AObjectClass);
     void AddFromDocument(IvxXMLDOMDocument &ADocument);
+    // Replaces the catalog by the document's content, read completely before
+    // anything here changes.
+    void ReplaceFromDocument(IvxXMLDOMDocument &ADocument);
 
     QRecursiveMutex fLock;
     std::vector<TvxMetadataObject *> fItems;

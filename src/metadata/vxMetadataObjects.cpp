@@ -186,6 +186,13 @@ void TvxMetadataBase::BeforeDestruction()
     AliveSet().remove(this);
 }
 
+void TvxMetadataBase::ReParent(TvxMetadataBase *AParent)
+{
+    VX_ASSERT(!AParent || AParent->SQLContext() == fSQLContext);
+    fParent = AParent;
+    SetParent(AParent);
+}
+
 bool TvxMetadataBase::IsAssignedAndAlive(const TvxMetadataBase *AItem)
 {
     if (!AItem)
@@ -1167,6 +1174,13 @@ TvxMetadataObject::~TvxMetadataObject()
     delete fSchema;
     delete fDatabase;
     delete fDBLink;
+}
+
+void TvxMetadataObject::MoveToContainer(TvxMetadataContainer *AContainer)
+{
+    VX_ASSERT(!fInContainerList && !fMetadataContainerHashBucketName && !fMetadataContainerHashBucketAltName);
+    ReParent(AContainer);
+    fMetadataContainer = AContainer;
 }
 
 void TvxMetadataObject::SetDBLink(TSQLQualifiedName *AValue)

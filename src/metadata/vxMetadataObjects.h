@@ -173,6 +173,8 @@ protected:
     // Destruction steps that must see the whole object: descendants call it
     // first in their destructors (it runs once).
     void BeforeDestruction();
+    // Moves the item under another parent of the same SQL context.
+    void ReParent(TvxMetadataBase *AParent);
 
 private:
     TvxBaseSQLContext *fSQLContext;
@@ -697,6 +699,8 @@ protected:
 private:
     friend class TvxMetadataObjectHash;
     friend class TvxMetadataContainer;
+    // Moves an object that stands in no list to another container.
+    void MoveToContainer(TvxMetadataContainer *AContainer);
     void RebuildSchemedName() const;
     void RebuildFullName() const;
     void AltNameChanged();

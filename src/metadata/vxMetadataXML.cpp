@@ -610,19 +610,53 @@ void TvxMetadataContainer::AddFromXMLFile(const QString &AFileName)
     AddFromDocument(document);
 }
 
+void TvxMetadataContainer::ReplaceFromDocument(IvxXMLDOMDocument &ADocument)
+{
+    const IvxXMLDOMElement root = ADocument.documentElement();
+    if (root.isNull() || root.tagName() != QLatin1String("metadata"))
+        RaiseBadRoot();
+    // The whole document is read into a private catalog first: a document
+    // that cannot be read leaves this catalog exactly as it was.
+    TvxMetadataContainer staging(nullptr, SQLContext());
+    staging.SetWorkOffline(true);
+    staging.LoadFromXMLElement(root);
+
+    TvxUpdateScope scope(this);
+    Clear();
+    fDefaultDatabaseName->Assign(staging.fDefaultDatabaseName);
+    fDefaultSchemaNames->Assign(staging.fDefaultSchemaNames);
+    if (!FindChildElement(QStringLiteral("custom_aggregate_functions"), root).isNull())
+        fCustomAggregateFunctions->Assign(staging.fCustomAggregateFunctions);
+    std::vector<TvxMetadataObject *> objects;
+    objects.swap(staging.fItems);
+    staging.fNamesHash->Clear();
+    for (TvxMetadataObject *object : objects) {
+        object->fInContainerList = false;
+        object->fMetadataContainerHashBucketName = nullptr;
+        object->fMetadataContainerHashBucketAltName = nullptr;
+    }
+    SetCapacity(static_cast<int>(objects.size()));
+    size_t moved = 0;
+    try {
+        for (; moved < objects.size(); ++moved) {
+            objects[moved]->MoveToContainer(this);
+            Add(objects[moved]);
+        }
+    } catch (...) {
+        if (moved < objects.size() && IndexOf(objects[moved]) < 0)
+            delete objects[moved];
+        for (size_t i = moved + 1; i < objects.size(); ++i)
+            delete objects[i];
+        throw;
+    }
+}
+
 void TvxMetadataContainer::LoadFromXMLFile(const QString &AFileName)
 {
-    // The file is read and checked before the catalog is cleared, so a bad
-    // file leaves the catalog as it was.
     IvxXMLDOMDocument document;
     if (!document.load(AFileName))
         RaiseParseError(document);
-    const IvxXMLDOMElement root = document.documentElement();
-    if (root.isNull() || root.tagName() != QLatin1String("metadata"))
-        RaiseBadRoot();
-    TvxUpdateScope scope(this);
-    Clear();
-    AddFromDocument(document);
+    ReplaceFromDocument(document);
 }
 
 void TvxMetadataContainer::AddFromXML(const QString &AXML)
@@ -638,12 +672,7 @@ void TvxMetadataContainer::LoadFromXML(const QString &AXML)
     IvxXMLDOMDocument document;
     if (!document.loadXML(AXML))
         RaiseParseError(document);
-    const IvxXMLDOMElement root = document.documentElement();
-    if (root.isNull() || root.tagName() != QLatin1String("metadata"))
-        RaiseBadRoot();
-    TvxUpdateScope scope(this);
-    Clear();
-    AddFromDocument(document);
+    ReplaceFromDocument(document);
 }
 
 QString TvxMetadataContainer::XML()

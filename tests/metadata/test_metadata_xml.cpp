@@ -271,14 +271,7 @@ TEST_F(MetadataFixture, BadXmlGivesAClearErrorAndLeavesTheCatalogAlone)
                 EXPECT_TRUE(e.Message().startsWith(QString::fromUtf8(c.MessageStart)))
                     << e.Message().toStdString();
             }
-            if (add || std::string(c.MessageStart) != "Invalid Boolean value") {
-                EXPECT_EQ(Catalog->XML(), before) << c.Xml;
-            } else {
-                // Replacing had already cleared the catalog when the read
-                // failed: it is left empty, never partly read.
-                EXPECT_EQ(Catalog->Count(), 0);
-                Catalog->LoadFromXML(before);
-            }
+            EXPECT_EQ(Catalog->XML(), before) << c.Xml << (add ? " (add)" : " (load)");
         }
     }
 
