@@ -190,9 +190,12 @@ public:
     // --- XML (the document format is described in vxMetadataXML.cpp)
     // Writes to a temporary file that replaces AFileName only when complete.
     void SaveToXMLFile(const QString &AFileName);
-    // Clear, then AddFromXMLFile.
+    // Replaces the catalog by the file's content; the file is read completely
+    // first, so a file that cannot be read leaves the catalog as it was.
     void LoadFromXMLFile(const QString &AFileName);
-    // Raises "Error parsing XML: %s" or "Bad XML file: ..." and then adds nothing.
+    // Adds the file's objects. Raises "Error parsing XML: %s" or "Bad XML
+    // file: ..." and then adds nothing; an object that cannot be read takes
+    // back everything this call added.
     void AddFromXMLFile(const QString &AFileName);
     void LoadFromXML(const QString &AXML);
     void AddFromXML(const QString &AXML);
