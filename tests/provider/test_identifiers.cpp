@@ -3,6 +3,10 @@
 
 #include "provider_fixture.h"
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 #include "core/vxASTLists.h"
 #include "core/vxASTTokens.h"
 #include "core/vxIdentifiers.h"
@@ -206,4 +210,22 @@ TEST_F(ProviderTest, AggregateAndFunctionListsFollowTheDialect)
     EXPECT_EQ(*Ctx()->ComparisonOperators(), QStringList{QStringLiteral("==")});
     Ctx()->SetSyntaxProvider(Provider.get());
     EXPECT_FALSE(Ctx()->IsNameOfBuiltinFunction(upper.get()));
+}
+
+TEST_F(ProviderTest, IdentifierChecksMayRunOnSeveralThreads)
+{
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < 200; ++i) {
+                if (!Ctx()->IsValidIdent(QStringLiteral("col_%1").arg(i)))
+                    ++wrong;
+                if (Ctx()->IsValidIdent(QStringLiteral("select")) || Ctx()->IsValidIdent(QStringLiteral("a b")))
+                    ++wrong;
+            }
+        });
+    for (std::thread &thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
