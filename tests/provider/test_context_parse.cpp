@@ -286,3 +286,58 @@ TEST_F(ProviderTest, MetadataEntryPointsGoThroughTheSyntaxProvider)
     metadata.reset();
     EXPECT_EQ(Ctx()->MetadataProvider(), nullptr);
 }
+
+namespace {
+
+// Records the options a logical-expression parse runs with.
+struct TSeenOptions
+{
+    static inline bool Strict = false;
+    static inline bool AllowBooleans = false;
+    static inline int ParserParams = 0;
+};
+
+class TOptionsParser : public UNIVERSALParser
+{
+public:
+    using UNIVERSALParser::UNIVERSALParser;
+    void ParseLogicalExpressionWayCalc(TvxWayPointsList &ways) override
+    {
+        TSeenOptions::Strict = StrictLogicalExpressions();
+        TSeenOptions::AllowBooleans = AllowBooleanConstants();
+        UNIVERSALParser::ParseLogicalExpressionWayCalc(ways);
+    }
+};
+
+class TOptionsProvider : public TvxGrammarTestSyntaxProvider
+{
+public:
+    TvxBaseParserClass GetParserClass() const override { return vxParserClass<TOptionsParser>(); }
+    void SetParserParams(TvxBaseParser *AParser) override
+    {
+        ++TSeenOptions::ParserParams;
+        AParser->ServerVersion = 7;
+    }
+};
+
+} // namespace
+
+TEST_F(ProviderTest, LogicalExpressionOptionsReachTheParser)
+{
+    TOptionsProvider options;
+    Ctx()->SetSyntaxProvider(&options);
+    // The context's own identifier parser is made once, on first use.
+    EXPECT_TRUE(Ctx()->IsValidIdent(QStringLiteral("a")));
+    TSeenOptions::ParserParams = 0;
+    for (const bool strict : {true, false})
+        for (const bool booleans : {true, false}) {
+            std::unique_ptr<TSQLExpressionItem> e(
+                Ctx()->ParseLogicalExpression(QStringLiteral("a = 1"), strict, booleans));
+            EXPECT_NE(e, nullptr);
+            EXPECT_EQ(TSeenOptions::Strict, strict);
+            EXPECT_EQ(TSeenOptions::AllowBooleans, booleans);
+        }
+    // Every parse makes its own parser, configured by the dialect.
+    EXPECT_EQ(TSeenOptions::ParserParams, 4);
+    Ctx()->SetSyntaxProvider(Provider.get());
+}
