@@ -693,15 +693,13 @@ void TvxBaseSyntaxProvider::LoadObjectDetails(const QString &AOperation, TvxBase
     try {
         AFromServer();
     } catch (const Exception &e) {
-        fLog.Error(QStringLiteral("SyntaxProvider.%1: Exception: %2; Message: %3")
-                       .arg(AOperation + QStringLiteral(" (server)"), e.ClassName(), e.Message()));
+        fLog.Exception(QStringLiteral("SyntaxProvider.%1 (server)").arg(AOperation), e);
     }
     fLog.Debug(QStringLiteral("SyntaxProvider.%1: loading FIELDS from DRIVER: %2").arg(AOperation, fullName));
     try {
         AFromDriver();
     } catch (const Exception &e) {
-        fLog.Error(QStringLiteral("SyntaxProvider.%1: Exception: %2; Message: %3")
-                       .arg(AOperation + QStringLiteral(" (driver)"), e.ClassName(), e.Message()));
+        fLog.Exception(QStringLiteral("SyntaxProvider.%1 (driver)").arg(AOperation), e);
     }
     (void)ASQLContext;
 }
