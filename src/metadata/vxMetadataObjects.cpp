@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <memory>
 
+#include "core/vxASTExpressions.h"
+#include "core/vxASTFromSources.h"
 #include "core/vxASTLists.h"
 #include "core/vxBaseSyntaxProvider.h"
 #include "core/vxQBHelper.h"
@@ -1474,10 +1476,17 @@ void TvxMetadataObject::DoLoadFields(QObject *AConnection, bool AForce)
     TvxMetadataContainer *container = fMetadataContainer;
     if (container && container->OnObjectMetadataLoading)
         container->OnObjectMetadataLoading(container, this);
-    // A virtual object's fields come from its FROM source by the column
-    // binding pass, which fills the tree's field list; until that pass runs
-    // on the tree the object keeps an unloaded list.
-    if (!IsVirtualCalculatedObject()) {
+    if (IsVirtualCalculatedObject()) {
+        // The columns of the defining FROM source, found by the column
+        // binding pass; calculated columns are left out.
+        TastNodesList commonTableExpressions, fromSources;
+        fExpressionAST->PrepareAndFixupRecursive(&commonTableExpressions, &fromSources, AConnection);
+        if (auto *source = dynamic_cast<TSQLFromSource *>(fExpressionAST); source && source->FieldsList())
+            SetFields(source->FieldsList());
+        for (int i = fFields->Count() - 1; i >= 0; --i)
+            if (fFields->Items(i)->IsVirtualCalculatedField())
+                fFields->Delete(i);
+    } else {
         TvxBaseSQLContext *context = SQLContext();
         TvxBaseMetadataProvider *metadataProvider = vxMetadataBridge::MetadataProvider(context);
         if (context->SyntaxProvider() && metadataProvider) {

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "dialects/universal/vxUniversalSynProvider.h"
+
 namespace {
 
 // A catalog that uses every element and attribute of the format.
@@ -31,7 +33,7 @@ void FillCatalog(TvxMetadataContainer *ACatalog, TvxBaseSQLContext *AContext)
     orders->SetDBLinkStr("lnk");
     orders->SetAltName("All orders");
     orders->SetAltNameCaseSensitive(true);
-    orders->SetExpression("select 1 as x");
+    orders->SetExpression("dbo.Customers");
     orders->SetVisible(false);
     orders->SetShortDescription("Orders");
     orders->SetLongDescription("Every order\nof every customer");
@@ -99,7 +101,21 @@ void FillCatalog(TvxMetadataContainer *ACatalog, TvxBaseSQLContext *AContext)
 
 } // namespace
 
-TEST_F(MetadataFixture, XmlRoundTripKeepsEveryElement)
+// Expressions are parsed, so these tests speak a dialect with a parser.
+class MetadataXml : public MetadataFixture
+{
+protected:
+    MetadataXml() { Context.SetSyntaxProvider(&Universal); }
+    ~MetadataXml() override
+    {
+        Catalog.reset();
+        Context.SetSyntaxProvider(&Provider);
+    }
+
+    TvxUniversalSyntaxProvider Universal;
+};
+
+TEST_F(MetadataXml, XmlRoundTripKeepsEveryElement)
 {
     FillCatalog(Catalog.get(), &Context);
     const QString xml = Catalog->XML();
@@ -123,7 +139,8 @@ TEST_F(MetadataFixture, XmlRoundTripKeepsEveryElement)
     EXPECT_EQ(Parts(orders->FullName()), "srv.db..Orders@lnk");
     EXPECT_EQ(orders->AltName(), "All orders");
     EXPECT_TRUE(orders->AltNameCaseSensitive());
-    EXPECT_EQ(orders->Expression(), "select 1 as x");
+    EXPECT_EQ(orders->Expression(), "dbo.Customers");
+    EXPECT_TRUE(orders->IsVirtualCalculatedObject());
     EXPECT_TRUE(orders->System());
     EXPECT_FALSE(orders->Visible());
     EXPECT_EQ(orders->LongDescription(), "Every order\nof every customer");
@@ -175,7 +192,7 @@ TEST_F(MetadataFixture, XmlRoundTripKeepsEveryElement)
     EXPECT_FALSE(view->OwnFields()->Loaded());
 }
 
-TEST_F(MetadataFixture, XmlFileRoundTrip)
+TEST_F(MetadataXml, XmlFileRoundTrip)
 {
     FillCatalog(Catalog.get(), &Context);
     QTemporaryDir dir;
@@ -282,4 +299,27 @@ TEST_F(MetadataFixture, BadXmlGivesAClearErrorAndLeavesTheCatalogAlone)
         EXPECT_TRUE(e.Message().startsWith("Error parsing XML: "));
     }
     EXPECT_EQ(Catalog->XML(), before);
+}
+
+TEST_F(MetadataXml, VirtualObjectsTakeTheColumnsOfTheirSource)
+{
+    Context.SetMetadataContainer(Catalog.get());
+    Catalog->SetWorkOffline(true);
+    TvxMetadataTable *customers = Catalog->AddTable("dbo.Customers");
+    customers->OwnFields()->AddField(QStringLiteral("ID"));
+    customers->OwnFields()->AddField(QStringLiteral("Name"));
+    TvxMetadataTable *view = Catalog->AddTable("dbo.AllCustomers");
+    view->SetExpression("dbo.Customers");
+    ASSERT_TRUE(view->IsVirtualCalculatedObject());
+    view->LoadFields(nullptr);
+    QStringList names;
+    for (int i = 0; i < view->OwnFields()->Count(); ++i)
+        names.append(view->OwnFields()->Items(i)->NameStrNotQuoted());
+    EXPECT_EQ(names, QStringList({"ID", "Name"}));
+
+    EXPECT_ANY_THROW(view->SetExpression("select from where"));
+    EXPECT_EQ(view->Expression(), "dbo.Customers");
+    view->SetExpression("");
+    EXPECT_FALSE(view->IsVirtualCalculatedObject());
+    Context.SetMetadataContainer(nullptr);
 }
