@@ -176,10 +176,6 @@ int main(int argc, char **argv)
         return Usage();
 
     StartupSyntaxCore();
-    // The universal dialect heads every registry; register it here while the
-    // start-up does not yet.
-    if (!SyntaxProviders()->FindClassByClassName(QStringLiteral("TvxUniversalSyntaxProvider")))
-        RegisterUniversalSyntaxProvider(SyntaxProviders());
     TvxSyntaxProviderClass cls = FindDialect(dialect);
     if (!cls) {
         std::fprintf(stderr, "parse_corpus: unknown dialect \"%s\"; registered:", qPrintable(dialect));

@@ -22,8 +22,7 @@ QString vxUnexpectedTokenText(const QString &AToken)
 QString vxStatementTooComplexText()
 {
     // Read from the message section like every message of the syntax core.
-    // TODO: write it with VXQB_MSG once the English language file carries the key.
-    return vxQBText(u"Zentiq", u"vxQBStatementTooComplex", u"The statement is too complex to parse.");
+    return VXQB_MSG("vxQBStatementTooComplex", "The statement is too complex to parse.");
 }
 
 // --- Way points ---------------------------------------------------------------

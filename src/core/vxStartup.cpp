@@ -3,6 +3,7 @@
 #include "core/vxParser.h"
 #include "core/vxProviderRegistries.h"
 #include "core/vxQBLocalizer.h"
+#include "dialects/universal/vxUniversalSynProvider.h"
 
 namespace {
 
@@ -10,7 +11,7 @@ namespace {
 // A dialect adds its call here at its place when it is built.
 void RegisterSyntaxProviders(TvxSyntaxProvidersList *ARegistry)
 {
-    (void)ARegistry;
+    RegisterUniversalSyntaxProvider(ARegistry);
 }
 
 void RegisterMetadataProviders(TvxMetadataProvidersList *ARegistry)
