@@ -316,7 +316,7 @@ void TastNodeBase::GetReferencedColumns(TastNodesList &AList)
 }
 
 bool TastNodeBase::ReplaceReferencesToDatasource(TastNodeBase *fsFrom, TastNodeBase *fsTo,
-                                                 TvxWideStringDictionary *AFieldRenames)
+                                                 TvxFieldRenames *AFieldRenames)
 {
     return false;
 }
@@ -425,7 +425,7 @@ void TastNodeBase::GetReferencedColumnsRecursive(TastNodesList &l)
 }
 
 bool TastNodeBase::ReplaceReferencesToDatasourceRecursive(TastNodeBase *fsFrom, TastNodeBase *fsTo,
-                                                          TvxWideStringDictionary *AFieldRenames)
+                                                          TvxFieldRenames *AFieldRenames)
 {
     bool result = ReplaceReferencesToDatasource(fsFrom, fsTo, AFieldRenames);
     TastNodesList children;

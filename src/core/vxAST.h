@@ -58,7 +58,12 @@ class QObject;
 class TvxBaseSQLContext;
 class TSQLBuilder;
 class TSQLBuilderSelectFormat;
+template <typename TValue>
 class TvxWideStringDictionary;
+class TvxNewFieldName;
+// Column renames handed to reference replacement: a column's old name (as the
+// dialect writes it) mapped to its new name; see metadata/vxMetadataProvider.h.
+using TvxFieldRenames = TvxWideStringDictionary<TvxNewFieldName *>;
 class TvxStatsObjects;
 class TvxStatsColumns;
 class TastNodeBase;
@@ -358,7 +363,7 @@ public:
     // Replaces references to fsFrom by fsTo in the node itself; true when
     // something changed. The base returns false.
     virtual bool ReplaceReferencesToDatasource(TastNodeBase *fsFrom, TastNodeBase *fsTo,
-                                               TvxWideStringDictionary *AFieldRenames);
+                                               TvxFieldRenames *AFieldRenames);
     // Frees every child slot whose subtree references fs.
     virtual void RemoveFieldsReferencingDatasource(TastNodeBase *fs);
     // Replaces every child slot that holds a sub-query statement by a proxy
@@ -380,7 +385,7 @@ public:
     void GetReferencedDatasourcesRecursive(TastNodesList &l);
     void GetReferencedColumnsRecursive(TastNodesList &l);
     bool ReplaceReferencesToDatasourceRecursive(TastNodeBase *fsFrom, TastNodeBase *fsTo,
-                                                TvxWideStringDictionary *AFieldRenames);
+                                                TvxFieldRenames *AFieldRenames);
     bool RemoveReferencesToDatasource(TastNodeBase *fs);
     void SimplifyTreeRecursive();
     // MoveSubQueryInProxy on the node, then on the children listed after it.

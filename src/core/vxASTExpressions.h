@@ -16,6 +16,7 @@
 //   auto *c = TSQLExpressionConstant::Create(ctx);  c->Keyword(QStringLiteral("Null"));
 // Every node owns the nodes handed to it.
 
+#include <QPointer>
 #include <QString>
 
 #include "core/vxAST.h"
@@ -318,11 +319,14 @@ class TSQLExpressionParameter : public TSQLExpressionItem
 
 public:
     // Annotations of the binding pass (plain data; catalog objects not owned).
+    // The field is usually the bound column's own copy, which may go before
+    // the parameter (or stay behind with the original of a cloned tree): both
+    // references are weak and read as null once their object is gone.
     QString CompareOperator;
     QString ComparedField;
     QString ComparedObject;
-    TvxMetadataObject *MetadataObject = nullptr;
-    TvxMetadataField *MetadataField = nullptr;
+    QPointer<TvxMetadataObject> MetadataObject;
+    QPointer<TvxMetadataField> MetadataField;
     int Group = 0;
 
     TastChild<TastTokenSymbol> Symbol;

@@ -3,11 +3,13 @@
 #include <memory>
 
 #include "core/vxASTClauses.h"
+#include "core/vxDictionary.h"
 #include "core/vxASTFromSources.h"
 #include "core/vxSQLBuilder.h"
 #include "core/vxSQLContext.h"
 
 #include "metadata/vxMetadataContainer.h"
+#include "metadata/vxMetadataProvider.h"
 #include "metadata/vxMetadataObjects.h"
 #include "metadata/vxMetadataStats.h"
 
@@ -128,7 +130,7 @@ void TSQLDatabaseObject::GetReferencedDatasources(TastNodesList &AList)
 }
 
 bool TSQLDatabaseObject::ReplaceReferencesToDatasource(TastNodeBase *fsFrom, TastNodeBase *fsTo,
-                                                       TvxWideStringDictionary *)
+                                                       TvxFieldRenames *)
 {
     if (!Datasource || Datasource != fsFrom)
         return false;
@@ -333,11 +335,18 @@ void TSQLObjectColumn::GetReferencedColumns(TastNodesList &AList)
 }
 
 bool TSQLObjectColumn::ReplaceReferencesToDatasource(TastNodeBase *fsFrom, TastNodeBase *fsTo,
-                                                     TvxWideStringDictionary *)
+                                                     TvxFieldRenames *AFieldRenames)
 {
-    // The rename dictionary is read once its type is available to the node
-    // base; until then columns are rebound under their names.
-    return ReplaceReferencesToDatasourceRenaming(fsFrom, fsTo, nullptr);
+    if (!AFieldRenames)
+        return ReplaceReferencesToDatasourceRenaming(fsFrom, fsTo, nullptr);
+    return ReplaceReferencesToDatasourceRenaming(
+        fsFrom, fsTo, [AFieldRenames](const QString &AOldName, QString &ANewName) {
+            TvxNewFieldName *renamed = nullptr;
+            if (!AFieldRenames->TryGetValue(AOldName, renamed) || !renamed)
+                return false;
+            ANewName = renamed->NewFieldName();
+            return true;
+        });
 }
 
 bool TSQLObjectColumn::ReplaceReferencesToDatasourceRenaming(TastNodeBase *fsFrom, TastNodeBase *fsTo,

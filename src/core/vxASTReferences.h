@@ -51,7 +51,7 @@ public:
     void RestoreColumnPrefix() override;
     void GetReferencedDatasources(TastNodesList &AList) override;
     bool ReplaceReferencesToDatasource(TastNodeBase *fsFrom, TastNodeBase *fsTo,
-                                       TvxWideStringDictionary *AFieldRenames) override;
+                                       TvxFieldRenames *AFieldRenames) override;
     void BuildSQLDirect(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
     void BuildQualifiedNameNames(TSQLBuilder *ABuilder, TSQLBuilderSelectFormat *AFormat) override;
     void GetAllTokensToCompare(QList<TastToken *> &AList) override;
@@ -104,7 +104,7 @@ public:
     void GetReferencedDatasources(TastNodesList &AList) override;
     void GetReferencedColumns(TastNodesList &AList) override;
     bool ReplaceReferencesToDatasource(TastNodeBase *fsFrom, TastNodeBase *fsTo,
-                                       TvxWideStringDictionary *AFieldRenames) override;
+                                       TvxFieldRenames *AFieldRenames) override;
     // Rebinds a column bound to fsFrom to fsTo; a one-part column whose name
     // ARenames renames gets the new name (case-sensitive when the dialect's
     // identifiers are). A column that still has a prefix keeps its name.

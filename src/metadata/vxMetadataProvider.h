@@ -14,6 +14,19 @@ class TvxMetadataView;
 class TvxMetadataProcedure;
 class TvxMetadataSynonym;
 
+// One new column name: the query model keeps these as the new names of the
+// columns of a data source that it wraps into a derived table, keyed by the
+// old names, and hands them to reference replacement.
+class TvxNewFieldName
+{
+public:
+    explicit TvxNewFieldName(const QString &ANewFieldName) : fNewFieldName(ANewFieldName) {}
+    const QString &NewFieldName() const { return fNewFieldName; }
+
+private:
+    QString fNewFieldName;
+};
+
 class TvxBaseMetadataProvider : public QObject
 {
     Q_OBJECT

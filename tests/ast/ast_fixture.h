@@ -111,7 +111,7 @@ public:
             AList.append(Source);
     }
     bool ReplaceReferencesToDatasource(TastNodeBase *fsFrom, TastNodeBase *fsTo,
-                                       TvxWideStringDictionary *AFieldRenames) override
+                                       TvxFieldRenames *AFieldRenames) override
     {
         if (Source != fsFrom)
             return false;

@@ -215,6 +215,22 @@ TEST_F(BindingTest, EveryOperandOfAndOrOrHasItsOwnParameterGroup)
     EXPECT_EQ(y->MetadataField->NameStr(), "amount");
 }
 
+TEST_F(BindingTest, ParameterForgetsTheFieldOfAColumnThatIsGone)
+{
+    // The parameter's field is the bound column's own copy; a clone of the
+    // parameter outlives the tree it was taken from.
+    auto st = Bind("SELECT o.ono FROM orders o WHERE o.ono = :x");
+    ASSERT_TRUE(st);
+    auto parameters = Nodes<TSQLExpressionParameter>(st.get());
+    ASSERT_EQ(parameters.size(), 1);
+    ASSERT_TRUE(parameters[0]->MetadataField);
+    std::unique_ptr<TSQLExpressionParameter> copy(parameters[0]->Clone(Ctx()));
+    EXPECT_EQ(copy->MetadataField, parameters[0]->MetadataField);
+    st.reset();
+    EXPECT_EQ(copy->MetadataField, nullptr);
+    EXPECT_EQ(copy->ComparedField, "ono");
+}
+
 TEST(ParamGroupCounter, NumbersAreUniqueAcrossThreads)
 {
     constexpr int kThreads = 4;

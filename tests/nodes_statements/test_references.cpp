@@ -5,6 +5,9 @@
 
 #include <QStringList>
 
+#include "core/vxDictionary.h"
+#include "metadata/vxMetadataProvider.h"
+
 namespace {
 
 class ReferencesTest : public StatementsTest
@@ -206,3 +209,26 @@ TEST_F(ReferencesTest, ReplacingASourceRenamesItsColumns)
     EXPECT_EQ(prefixed->NonQualifiedNameNames(), QStringLiteral("o.NR"));
     EXPECT_EQ(Sql(other.get()), QStringLiteral("c.NR"));
 }
+
+namespace {
+
+TEST_F(ReferencesTest, ReplacingASourceThroughTheTreeTakesRenamesFromTheDictionary)
+{
+    BuildBound();
+    std::unique_ptr<TSQLFromObject> wrapped(Table({"W"}, "w"));
+    // The dictionary owns its new names, as the query model builds it.
+    TvxWideStringDictionary<TvxNewFieldName *> renames(true);
+    renames.Add(QStringLiteral("NR"), new TvxNewFieldName(QStringLiteral("Orders_NR")));
+
+    EXPECT_TRUE(Block_->ReplaceReferencesToDatasourceRecursive(Orders, wrapped.get(), &renames));
+    EXPECT_EQ(OrderId->Datasource, wrapped.get());
+    EXPECT_EQ(Sql(OrderId), QStringLiteral("w.\"Orders_NR\""));
+    EXPECT_EQ(AllOrders->Datasource, wrapped.get());
+
+    // Without a dictionary the columns are rebound under their own names.
+    std::unique_ptr<TSQLObjectColumn> plain(Bound(Orders, "NR"));
+    EXPECT_TRUE(plain->ReplaceReferencesToDatasourceRecursive(Orders, wrapped.get(), nullptr));
+    EXPECT_EQ(Sql(plain.get()), QStringLiteral("w.NR"));
+}
+
+} // namespace
