@@ -266,7 +266,7 @@ class TSQLWindowItem : public TastNode
 
 public:
     TastChild<TastTokenIdentifier> Name;
-    // The window specification's tokens.
+    // The tokens of the window's definition (what stands in its brackets).
     TastChild<TastNodeWithList> Definition;
 
     void BuildSQLDirect(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;

@@ -249,7 +249,7 @@ TEST(Grammar, ExitGuardsAndTokenSets)
 
 TEST(Grammar, NotationForms)
 {
-    // Spec-style bullets, continuation lines, comments, backticked names and
+    // Bulleted rule lines, continuation lines, comments, backticked names and
     // top-level alternatives all load into the same tables.
     const QString g = QStringLiteral("# comment\n"
                                      "- `r` = `item` { \",\" `item` }\n"
