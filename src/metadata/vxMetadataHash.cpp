@@ -96,15 +96,31 @@ bool TvxMetadataObjectHash::IsInContainer(TvxMetadataObject *AMetadataObject) co
     return AMetadataObject->MetadataContainer() && AMetadataObject->fInContainerList;
 }
 
+void TvxMetadataObjectHash::AddTo(TvxMetadataObject *AMetadataObject, TastTokenIdentifier *AKey,
+                                  TvxMetadataObjectHashBucket *TvxMetadataObject::*ABucketRecord)
+{
+    const quint32 value = HashValueOf(AKey);
+    TvxMetadataObjectHashBucket *bucket = GetBucket(BucketIndexOf(AKey));
+    bucket->Add(AMetadataObject, value);
+    AMetadataObject->*ABucketRecord = bucket;
+}
+
+void TvxMetadataObjectHash::RemoveFrom(TvxMetadataObject *AMetadataObject,
+                                       TvxMetadataObjectHashBucket *TvxMetadataObject::*ABucketRecord)
+{
+    VX_ASSERT(AMetadataObject != nullptr);
+    if (TvxMetadataObjectHashBucket *bucket = AMetadataObject->*ABucketRecord) {
+        bucket->Remove(AMetadataObject);
+        AMetadataObject->*ABucketRecord = nullptr;
+    }
+}
+
 void TvxMetadataObjectHash::AddByName(TvxMetadataObject *AMetadataObject)
 {
     VX_ASSERT(AMetadataObject != nullptr);
     if (!IsInContainer(AMetadataObject))
         return;
-    const quint32 value = HashValueOf(AMetadataObject->Name());
-    TvxMetadataObjectHashBucket *bucket = GetBucket(BucketIndexOf(AMetadataObject->Name()));
-    bucket->Add(AMetadataObject, value);
-    AMetadataObject->fMetadataContainerHashBucketName = bucket;
+    AddTo(AMetadataObject, AMetadataObject->Name(), &TvxMetadataObject::fMetadataContainerHashBucketName);
 }
 
 void TvxMetadataObjectHash::AddByAltName(TvxMetadataObject *AMetadataObject)
@@ -112,28 +128,17 @@ void TvxMetadataObjectHash::AddByAltName(TvxMetadataObject *AMetadataObject)
     VX_ASSERT(AMetadataObject != nullptr);
     if (AMetadataObject->AltName().isEmpty() || !IsInContainer(AMetadataObject))
         return;
-    const quint32 value = HashValueOf(AMetadataObject->AltNameId());
-    TvxMetadataObjectHashBucket *bucket = GetBucket(BucketIndexOf(AMetadataObject->AltNameId()));
-    bucket->Add(AMetadataObject, value);
-    AMetadataObject->fMetadataContainerHashBucketAltName = bucket;
+    AddTo(AMetadataObject, AMetadataObject->AltNameId(), &TvxMetadataObject::fMetadataContainerHashBucketAltName);
 }
 
 void TvxMetadataObjectHash::RemoveByName(TvxMetadataObject *AMetadataObject)
 {
-    VX_ASSERT(AMetadataObject != nullptr);
-    if (TvxMetadataObjectHashBucket *bucket = AMetadataObject->fMetadataContainerHashBucketName) {
-        bucket->Remove(AMetadataObject);
-        AMetadataObject->fMetadataContainerHashBucketName = nullptr;
-    }
+    RemoveFrom(AMetadataObject, &TvxMetadataObject::fMetadataContainerHashBucketName);
 }
 
 void TvxMetadataObjectHash::RemoveByAltName(TvxMetadataObject *AMetadataObject)
 {
-    VX_ASSERT(AMetadataObject != nullptr);
-    if (TvxMetadataObjectHashBucket *bucket = AMetadataObject->fMetadataContainerHashBucketAltName) {
-        bucket->Remove(AMetadataObject);
-        AMetadataObject->fMetadataContainerHashBucketAltName = nullptr;
-    }
+    RemoveFrom(AMetadataObject, &TvxMetadataObject::fMetadataContainerHashBucketAltName);
 }
 
 void TvxMetadataObjectHash::ReHashByName(TvxMetadataObject *AMetadataObject)
@@ -155,6 +160,23 @@ void TvxMetadataObjectHash::Clear()
             bucket->Clear();
 }
 
+template <typename TMatch>
+TvxMetadataObject *TvxMetadataObjectHash::FindInBucket(quint32 ABucketIndex, quint32 AValue,
+                                                       TvxMetadataObjectClass AObjectClass, TMatch AMatch) const
+{
+    TvxMetadataObjectHashBucket *bucket = PeekBucket(ABucketIndex);
+    if (!bucket)
+        return nullptr;
+    for (int i = 0; i < bucket->Count(); ++i) {
+        if (bucket->HashValues(i) != AValue)
+            continue;
+        TvxMetadataObject *object = bucket->Items(i);
+        if (object->ClassType().InheritsFrom(AObjectClass) && AMatch(object))
+            return object;
+    }
+    return nullptr;
+}
+
 TvxMetadataObject *TvxMetadataObjectHash::FindByName(TastTokenIdentifier *AName, TastTokenIdentifier *ASchema,
                                                      TSQLQualifiedName *ADatabase)
 {
@@ -165,19 +187,8 @@ TvxMetadataObject *TvxMetadataObjectHash::FindByNameAndClass(TastTokenIdentifier
                                                              TSQLQualifiedName *ADatabase,
                                                              TvxMetadataObjectClass AObjectClass)
 {
-    const quint32 value = HashValueOf(AName);
-    TvxMetadataObjectHashBucket *bucket = PeekBucket(BucketIndexOf(AName));
-    if (!bucket)
-        return nullptr;
-    for (int i = 0; i < bucket->Count(); ++i) {
-        if (bucket->HashValues(i) != value)
-            continue;
-        TvxMetadataObject *object = bucket->Items(i);
-        if (object->ClassType().InheritsFrom(AObjectClass) &&
-            object->IsNameEqual(AName, ASchema, ADatabase))
-            return object;
-    }
-    return nullptr;
+    return FindInBucket(BucketIndexOf(AName), HashValueOf(AName), AObjectClass,
+                        [&](TvxMetadataObject *AObject) { return AObject->IsNameEqual(AName, ASchema, ADatabase); });
 }
 
 TvxMetadataObject *TvxMetadataObjectHash::FindByFullName(TSQLQualifiedName *AFullName)
@@ -190,18 +201,8 @@ TvxMetadataObject *TvxMetadataObjectHash::FindByFullNameAndClass(TSQLQualifiedNa
 {
     TastToken *objectName = AFullName && AFullName->Count() > 0 ? AFullName->Items(0) : nullptr;
     const quint32 value = objectName && !objectName->IsEmpty() ? CheckValueOf(objectName->Token()) : 0;
-    TvxMetadataObjectHashBucket *bucket = PeekBucket(BucketIndexOf(AFullName));
-    if (!bucket)
-        return nullptr;
-    for (int i = 0; i < bucket->Count(); ++i) {
-        if (bucket->HashValues(i) != value)
-            continue;
-        TvxMetadataObject *object = bucket->Items(i);
-        if (object->ClassType().InheritsFrom(AObjectClass) &&
-            object->IsFullNameEqual(AFullName))
-            return object;
-    }
-    return nullptr;
+    return FindInBucket(BucketIndexOf(AFullName), value, AObjectClass,
+                        [&](TvxMetadataObject *AObject) { return AObject->IsFullNameEqual(AFullName); });
 }
 
 TvxMetadataObject *TvxMetadataObjectHash::FindByAltName(TvxBaseSQLContext *ASQLContext, TastTokenIdentifier *AAltName)
@@ -215,18 +216,7 @@ TvxMetadataObject *TvxMetadataObjectHash::FindByAltNameAndClass(TvxBaseSQLContex
 {
     if (!AAltName || AAltName->IsEmpty())
         return nullptr;
-    const quint32 value = HashValueOf(AAltName);
-    TvxMetadataObjectHashBucket *bucket = PeekBucket(BucketIndexOf(AAltName));
-    if (!bucket)
-        return nullptr;
-    for (int i = 0; i < bucket->Count(); ++i) {
-        if (bucket->HashValues(i) != value)
-            continue;
-        TvxMetadataObject *object = bucket->Items(i);
-        if (object->ClassType().InheritsFrom(AObjectClass) &&
-            !object->AltName().isEmpty() &&
-            ASQLContext->CompareIdentifiers(object->AltNameId(), AAltName) == 0)
-            return object;
-    }
-    return nullptr;
+    return FindInBucket(BucketIndexOf(AAltName), HashValueOf(AAltName), AObjectClass, [&](TvxMetadataObject *AObject) {
+        return !AObject->AltName().isEmpty() && ASQLContext->CompareIdentifiers(AObject->AltNameId(), AAltName) == 0;
+    });
 }

@@ -96,6 +96,17 @@ public:
 
 private:
     bool IsInContainer(TvxMetadataObject *AMetadataObject) const;
+    // Files the object under AKey and records the bucket in ABucketRecord;
+    // RemoveFrom takes it out of the recorded bucket and clears the record.
+    void AddTo(TvxMetadataObject *AMetadataObject, TastTokenIdentifier *AKey,
+               TvxMetadataObjectHashBucket *TvxMetadataObject::*ABucketRecord);
+    static void RemoveFrom(TvxMetadataObject *AMetadataObject,
+                           TvxMetadataObjectHashBucket *TvxMetadataObject::*ABucketRecord);
+    // The first object of bucket ABucketIndex with check value AValue, of
+    // class AObjectClass, for which AMatch(object) holds; nil when none.
+    template <typename TMatch>
+    TvxMetadataObject *FindInBucket(quint32 ABucketIndex, quint32 AValue, TvxMetadataObjectClass AObjectClass,
+                                    TMatch AMatch) const;
     // The check value stored beside each bucket item: a hash of the
     // upper-cased name (0 for an empty one).
     static quint32 HashValueOf(TastTokenIdentifier *AIdentifier);
