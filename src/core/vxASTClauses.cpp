@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "core/vxASTStatements.h"
+#include "core/vxASTWriting.h"
 #include "core/vxSQLBuilder.h"
 #include "core/vxSQLContext.h"
 
@@ -13,49 +14,6 @@ namespace {
 void Child(TastNode *ANode, TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
     TastExtender::BuildChildSQL(ANode, Builder, false, Format);
-}
-
-// The items of AList with "," and a space (new-line index 2) between two of them.
-void WriteCommaList(TastNodeWithList *AList, TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
-{
-    for (int i = 0; i < AList->Count(); ++i) {
-        if (i > 0) {
-            Builder->WriteSymbol(QStringLiteral(","));
-            Builder->Space(2);
-        }
-        Child(AList->Items(i), Builder, Format);
-    }
-}
-
-// Ends an indent when the scope closes, also when writing raises.
-class TIndentScope
-{
-public:
-    TIndentScope(TSQLBuilder *ABuilder, double AIndent, int APosition) : fBuilder(ABuilder)
-    {
-        fBuilder->AddIndent(AIndent, APosition);
-    }
-    ~TIndentScope() { fBuilder->EndIndent(); }
-    TIndentScope(const TIndentScope &) = delete;
-    TIndentScope &operator=(const TIndentScope &) = delete;
-
-private:
-    TSQLBuilder *fBuilder;
-};
-
-int IndentInPart(TSQLBuilderSelectFormat *Format)
-{
-    return Format ? Format->IndentInPart() : 0;
-}
-
-bool NewLineAfterPartKeywords(TSQLBuilderSelectFormat *Format)
-{
-    return Format && Format->NewLineAfterPartKeywords();
-}
-
-bool MainPartsFromNewLine(TSQLBuilderSelectFormat *Format)
-{
-    return Format && Format->MainPartsFromNewLine();
 }
 
 } // namespace
@@ -213,7 +171,7 @@ int TSQLSelectItems::Add(TSQLSelectItem *ASelectItem)
 
 void TSQLSelectItems::BuildSQLDirect(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
-    WriteCommaList(this, Builder, Format);
+    vxBuildCommaList(this, Builder, Format);
 }
 
 // ---------------------------------------------------------------------------
@@ -485,8 +443,8 @@ void TSQLWithClauseItem::BuildSQLDirect(TSQLBuilder *Builder, TSQLBuilderSelectF
     if (ColumnNamesList) {
         Builder->WriteSymbol(QStringLiteral("("));
         {
-            TIndentScope indent(Builder, IndentInPart(Format), -1);
-            WriteCommaList(ColumnNamesList, Builder, Format);
+            TSQLIndentScope indent(Builder, vxIndentInPart(Format), -1);
+            vxBuildCommaList(ColumnNamesList, Builder, Format);
         }
         Builder->WriteSymbol(QStringLiteral(")"));
     }
@@ -516,8 +474,8 @@ void TSQLWithClause::BuildSQLDirect(TSQLBuilder *Builder, TSQLBuilderSelectForma
         Builder->Space(3);
         Recursive->BuildSQL(Builder, Format);
     }
-    TIndentScope indent(Builder, IndentInPart(Format), -1);
-    Builder->NewLineOrSpace(NewLineAfterPartKeywords(Format), 1);
+    TSQLIndentScope indent(Builder, vxIndentInPart(Format), -1);
+    Builder->NewLineOrSpace(vxNewLineAfterPartKeywords(Format), 1);
     // Every common table expression after the first starts a new line.
     for (int i = 0; i < Count(); ++i) {
         if (i > 0) {
@@ -542,8 +500,8 @@ void TSQLResultOffsetClause::RegisterASTFields(TastFieldsList *AList)
 void TSQLResultOffsetClause::BuildSQLDirect(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
     Builder->WriteKeyword(QStringLiteral("Offset"));
-    TIndentScope indent(Builder, IndentInPart(Format), -1);
-    Builder->NewLineOrSpace(NewLineAfterPartKeywords(Format), 1);
+    TSQLIndentScope indent(Builder, vxIndentInPart(Format), -1);
+    Builder->NewLineOrSpace(vxNewLineAfterPartKeywords(Format), 1);
     Child(Count, Builder, Format);
     Builder->Space(3);
     Builder->WriteKeyword(QStringLiteral("Rows"));
@@ -573,8 +531,8 @@ void TSQLFetchFirstClause::BuildSQLDirect(TSQLBuilder *Builder, TSQLBuilderSelec
     Builder->WriteKeyword(QStringLiteral("Fetch"));
     Builder->Space(3);
     Builder->WriteKeyword(QStringLiteral("First"));
-    TIndentScope indent(Builder, IndentInPart(Format), -1);
-    Builder->NewLineOrSpace(NewLineAfterPartKeywords(Format), 1);
+    TSQLIndentScope indent(Builder, vxIndentInPart(Format), -1);
+    Builder->NewLineOrSpace(vxNewLineAfterPartKeywords(Format), 1);
     if (!Count) {
         Builder->WriteKeyword(QStringLiteral("Row"));
         Builder->Space(3);
@@ -619,10 +577,10 @@ void WriteLimitCount(TSQLExpressionItem *ALimit, TSQLBuilder *Builder, TSQLBuild
 
 void TSQLLimit::BuildSQLDirect(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
-    Builder->NewLineOrSpace(MainPartsFromNewLine(Format), 1);
+    Builder->NewLineOrSpace(vxMainPartsFromNewLine(Format), 1);
     Builder->WriteKeyword(QStringLiteral("Limit"));
     Builder->Space(3);
-    TIndentScope indent(Builder, IndentInPart(Format), -1);
+    TSQLIndentScope indent(Builder, vxIndentInPart(Format), -1);
     WriteLimitCount(Limit, Builder, Format);
 }
 
@@ -636,10 +594,10 @@ void TSQLOffsetLimit::RegisterASTFields(TastFieldsList *AList)
 
 void TSQLOffsetLimit::BuildSQLDirect(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
-    Builder->NewLineOrSpace(MainPartsFromNewLine(Format), 1);
+    Builder->NewLineOrSpace(vxMainPartsFromNewLine(Format), 1);
     Builder->WriteKeyword(QStringLiteral("Limit"));
     Builder->Space(3);
-    TIndentScope indent(Builder, IndentInPart(Format), -1);
+    TSQLIndentScope indent(Builder, vxIndentInPart(Format), -1);
     Child(Offset, Builder, Format);
     Builder->WriteSymbol(QStringLiteral(","));
     Builder->Space(3);
@@ -650,10 +608,10 @@ VX_AST_DEFINE_CLASS(TSQLLimitOffset)
 
 void TSQLLimitOffset::BuildSQLDirect(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
-    Builder->NewLineOrSpace(MainPartsFromNewLine(Format), 1);
+    Builder->NewLineOrSpace(vxMainPartsFromNewLine(Format), 1);
     Builder->WriteKeyword(QStringLiteral("Limit"));
     Builder->Space(3);
-    TIndentScope indent(Builder, IndentInPart(Format), -1);
+    TSQLIndentScope indent(Builder, vxIndentInPart(Format), -1);
     WriteLimitCount(Limit, Builder, Format);
     Builder->Space(3);
     Builder->WriteKeyword(QStringLiteral("Offset"));
@@ -671,10 +629,10 @@ void TSQLOffset::RegisterASTFields(TastFieldsList *AList)
 
 void TSQLOffset::BuildSQLDirect(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
-    Builder->NewLineOrSpace(MainPartsFromNewLine(Format), 1);
+    Builder->NewLineOrSpace(vxMainPartsFromNewLine(Format), 1);
     Builder->WriteKeyword(QStringLiteral("Offset"));
     Builder->Space(3);
-    TIndentScope indent(Builder, IndentInPart(Format), -1);
+    TSQLIndentScope indent(Builder, vxIndentInPart(Format), -1);
     Child(Offset, Builder, Format);
 }
 

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "core/vxASTExprServices.h"
+#include "core/vxASTWriting.h"
 #include "core/vxSQLContext.h"
 
 #if __has_include("core/vxASTClauses.h")
@@ -99,12 +100,6 @@ void Child(const TastChildBase &AChild, TSQLBuilder *Builder, TSQLBuilderSelectF
 void ChildSp(const TastChildBase &AChild, TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
     TastExtender::BuildChildSQL(AsNode(AChild), Builder, true, Format);
-}
-
-void FreeItems(QList<TastNode *> &AItems)
-{
-    while (!AItems.isEmpty())
-        delete AItems.takeLast();
 }
 
 } // namespace
@@ -259,7 +254,7 @@ void TSQLExpressionsList::BuildSQLDirect(TSQLBuilder *Builder, TSQLBuilderSelect
 
 TSQLExpressionItemWithList::~TSQLExpressionItemWithList()
 {
-    FreeItems(fItems);
+    vxFreeNodes(fItems);
 }
 
 int TSQLExpressionItemWithList::Add(TastNode *AItem)
@@ -302,7 +297,7 @@ TastNode *TSQLExpressionItemWithList::Extract(int AIndex)
 
 void TSQLExpressionItemWithList::Clear()
 {
-    FreeItems(fItems);
+    vxFreeNodes(fItems);
 }
 
 TastNode *TSQLExpressionItemWithList::Items(int AIndex) const
@@ -381,7 +376,7 @@ void TSQLExpressionItemWithList::DoConditionalAssign(TastNodeBase *ASource,
                 fresh.append(static_cast<TastNode *>(item->CloneInto(SQLContext())));
         }
     } catch (...) {
-        FreeItems(fresh);
+        vxFreeNodes(fresh);
         throw;
     }
     for (TastNode *old : fItems)

@@ -7,6 +7,7 @@
 #include "core/vxASTClauses.h"
 #include "core/vxASTExpressions.h"
 #include "core/vxASTStatements.h"
+#include "core/vxASTWriting.h"
 #include "core/vxSQLBuilder.h"
 
 #include "metadata/vxMetadataContainer.h"
@@ -14,27 +15,6 @@
 #include "metadata/vxMetadataStats.h"
 
 namespace {
-
-// Ends an indent when the scope closes, also when writing raises.
-class TIndentScope
-{
-public:
-    TIndentScope(TSQLBuilder *ABuilder, double AIndent, int APosition) : fBuilder(ABuilder)
-    {
-        fBuilder->AddIndent(AIndent, APosition);
-    }
-    ~TIndentScope() { fBuilder->EndIndent(); }
-    TIndentScope(const TIndentScope &) = delete;
-    TIndentScope &operator=(const TIndentScope &) = delete;
-
-private:
-    TSQLBuilder *fBuilder;
-};
-
-int IndentInPart(TSQLBuilderSelectFormat *Format)
-{
-    return Format ? Format->IndentInPart() : 0;
-}
 
 // The join words of OUTER-like keywords: written when the node asks for it
 // and the builder does not skip it, when the dialect requires it, or always.
@@ -380,7 +360,7 @@ void TSQLFromSource::BuildColumnNamesList(TSQLBuilder *Builder, TSQLBuilderSelec
         return;
     Builder->WriteSymbol(QStringLiteral("("));
     {
-        TIndentScope indent(Builder, IndentInPart(Format), -1);
+        TSQLIndentScope indent(Builder, vxIndentInPart(Format), -1);
         for (int i = 0; i < ColumnNamesList->Count(); ++i) {
             if (i > 0) {
                 Builder->WriteSymbol(QStringLiteral(","));
@@ -731,8 +711,7 @@ VX_AST_DEFINE_CLASS(TSQLFromGroup)
 
 TSQLFromGroup::~TSQLFromGroup()
 {
-    while (!fItems.isEmpty())
-        delete fItems.takeLast();
+    vxFreeNodes(fItems);
 }
 
 int TSQLFromGroup::Add(TSQLFromSource *Joined)
@@ -761,8 +740,7 @@ TSQLFromSource *TSQLFromGroup::Extract(int AIndex)
 
 void TSQLFromGroup::Clear()
 {
-    while (!fItems.isEmpty())
-        delete fItems.takeLast();
+    vxFreeNodes(fItems);
 }
 
 void TSQLFromGroup::GetMyChildren(TastNodesList &AList)
@@ -799,8 +777,7 @@ void TSQLFromGroup::DoConditionalAssign(TastNodeBase *ASource, const TvxConditio
             fresh.append(static_cast<TSQLFromSource *>(item->ConditionalClone(SQLContext(), ACallback, AMappingCallback)));
         }
     } catch (...) {
-        while (!fresh.isEmpty())
-            delete fresh.takeLast();
+        vxFreeNodes(fresh);
         throw;
     }
     // The old sources go only when the copy is complete: the source group may
@@ -872,10 +849,10 @@ void TSQLFromGroup::BuildSQLDirect(TSQLBuilder *Builder, TSQLBuilderSelectFormat
                     indent = 2.0;
                 position = p;
             } else {
-                indent = IndentInPart(Format);
+                indent = vxIndentInPart(Format);
                 position = -1;
             }
-            TIndentScope onIndent(Builder, indent, position);
+            TSQLIndentScope onIndent(Builder, indent, position);
             Builder->NewLineOrSpace(nlBeforeJoinExpression && nlAfterDatasource, 1);
             Builder->WriteKeyword(QStringLiteral("On"));
             Builder->NewLineOrSpace(nlBeforeJoinExpression && !nlAfterDatasource, 1);
@@ -884,7 +861,7 @@ void TSQLFromGroup::BuildSQLDirect(TSQLBuilder *Builder, TSQLBuilderSelectFormat
             if (brackets)
                 Builder->WriteSymbol(QStringLiteral("("));
             {
-                TIndentScope conditionIndent(Builder, IndentInPart(Format), -1);
+                TSQLIndentScope conditionIndent(Builder, vxIndentInPart(Format), -1);
                 condition->BuildSQLCosmetic(Builder, Format, fc ? fc->JoinConditionFormat() : nullptr, 0, false);
             }
             if (brackets)

@@ -1,5 +1,6 @@
 #include "core/vxASTLists.h"
 
+#include "core/vxASTWriting.h"
 #include "core/vxBaseSyntaxProvider.h"
 #include "core/vxSQLContext.h"
 
@@ -30,12 +31,6 @@ void ListChildren(TastNodeBase *ANode, const QList<TastNode *> &AItems, TastNode
             AList.append(child);
 }
 
-void FreeItems(QList<TastNode *> &AItems)
-{
-    while (!AItems.isEmpty())
-        delete AItems.takeLast();
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -43,7 +38,7 @@ void FreeItems(QList<TastNode *> &AItems)
 
 TastNodeWithList::~TastNodeWithList()
 {
-    FreeItems(fItems);
+    vxFreeNodes(fItems);
 }
 
 void TastNodeWithList::SetCount(int AValue)
@@ -118,7 +113,7 @@ QList<TastNode *> TastNodeWithList::ExtractAll()
 
 void TastNodeWithList::Clear()
 {
-    FreeItems(fItems);
+    vxFreeNodes(fItems);
 }
 
 int TastNodeWithList::IndexOf(TastNode *AItem) const
@@ -168,7 +163,7 @@ TastNodeWithList *TastNodeWithList::MakeSeparator(TSQLBuilder *Builder, TSQLBuil
     const bool dynamicIndents = TSQLBuilder::IsDynamicIndentsBuilder(Builder);
     if (ListFormat->NewLineBeforeComma()) {
         const int position = dynamicIndents ? Builder->SavePosition() : -1;
-        const bool afterKeywords = Format && Format->NewLineAfterPartKeywords();
+        const bool afterKeywords = vxNewLineAfterPartKeywords(Format);
         result->AddIndent(afterKeywords || !dynamicIndents ? -2.0 : -1.0, position);
         result->AddNewLine();
     }
@@ -218,7 +213,7 @@ void TastNodeWithList::DoConditionalAssign(TastNodeBase *ASource, const TvxCondi
                               : nullptr);
         }
     } catch (...) {
-        FreeItems(fresh);
+        vxFreeNodes(fresh);
         throw;
     }
     for (TastNode *old : fItems)
@@ -436,7 +431,7 @@ int TastIdentifiersList::FindByIdToken(TastTokenIdentifier *AToken) const
 
 TastNodeWithCollection::~TastNodeWithCollection()
 {
-    FreeItems(fItems);
+    vxFreeNodes(fItems);
 }
 
 void TastNodeWithCollection::Init(const TastNodeClass *AItemClass)
@@ -485,7 +480,7 @@ void TastNodeWithCollection::Delete(int AIndex)
 
 void TastNodeWithCollection::Clear()
 {
-    FreeItems(fItems);
+    vxFreeNodes(fItems);
 }
 
 int TastNodeWithCollection::IndexOf(TastNode *AItem) const
@@ -535,7 +530,7 @@ void TastNodeWithCollection::DoConditionalAssign(TastNodeBase *ASource, const Tv
             copy->ConditionalAssign(item, ACallback, AMappingCallback);
         }
     } catch (...) {
-        FreeItems(fresh);
+        vxFreeNodes(fresh);
         throw;
     }
     for (TastNode *old : fItems)

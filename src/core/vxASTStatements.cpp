@@ -3,6 +3,7 @@
 #include "core/vxASTClauses.h"
 #include "core/vxASTExpressions.h"
 #include "core/vxASTFromSources.h"
+#include "core/vxASTWriting.h"
 #include "core/vxSQLBuilder.h"
 #include "core/vxSQLContext.h"
 
@@ -11,46 +12,15 @@
 
 namespace {
 
-// Ends an indent when the scope closes, also when writing raises.
-class TIndentScope
-{
-public:
-    TIndentScope(TSQLBuilder *ABuilder, double AIndent, int APosition) : fBuilder(ABuilder)
-    {
-        fBuilder->AddIndent(AIndent, APosition);
-    }
-    ~TIndentScope() { fBuilder->EndIndent(); }
-    TIndentScope(const TIndentScope &) = delete;
-    TIndentScope &operator=(const TIndentScope &) = delete;
-
-private:
-    TSQLBuilder *fBuilder;
-};
-
-int IndentInPart(TSQLBuilderSelectFormat *Format)
-{
-    return Format ? Format->IndentInPart() : 0;
-}
-
-bool NewLineAfterPartKeywords(TSQLBuilderSelectFormat *Format)
-{
-    return Format && Format->NewLineAfterPartKeywords();
-}
-
-bool MainPartsFromNewLine(TSQLBuilderSelectFormat *Format)
-{
-    return Format && Format->MainPartsFromNewLine();
-}
-
 // ORDER BY of a block or of a whole union.
 void WriteOrderBy(TSQLOrderByClause *AOrderBy, TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
     if (!AOrderBy)
         return;
-    Builder->NewLineOrSpace(MainPartsFromNewLine(Format), 1);
+    Builder->NewLineOrSpace(vxMainPartsFromNewLine(Format), 1);
     AOrderBy->BuildOrderByKeywords(Builder, Format);
-    TIndentScope indent(Builder, IndentInPart(Format), -1);
-    Builder->NewLineOrSpace(NewLineAfterPartKeywords(Format), 1);
+    TSQLIndentScope indent(Builder, vxIndentInPart(Format), -1);
+    Builder->NewLineOrSpace(vxNewLineAfterPartKeywords(Format), 1);
     AOrderBy->BuildOrderByList(Builder, Format, Format ? Format->OrderByFormat() : nullptr);
 }
 
@@ -59,7 +29,7 @@ void WriteMainPart(TastNode *APart, TSQLBuilder *Builder, TSQLBuilderSelectForma
 {
     if (!APart)
         return;
-    Builder->NewLineOrSpace(MainPartsFromNewLine(Format), 1);
+    Builder->NewLineOrSpace(vxMainPartsFromNewLine(Format), 1);
     APart->BuildSQL(Builder, Format);
 }
 
@@ -211,9 +181,9 @@ int TSQLSubQuerySelectExpression::CalcStatistics()
 void TSQLSubQuerySelectExpression::BuildSelectList(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
     Builder->WriteKeyword(QStringLiteral("Select"));
-    TIndentScope indent(Builder, IndentInPart(Format), -1);
+    TSQLIndentScope indent(Builder, vxIndentInPart(Format), -1);
     BuildSelectMode(Builder, Format);
-    if (NewLineAfterPartKeywords(Format))
+    if (vxNewLineAfterPartKeywords(Format))
         Builder->NewLine();
     BuildSelectListItems(Builder, Format);
 }
@@ -230,7 +200,7 @@ void TSQLSubQuerySelectExpression::BuildSelectListItems(TSQLBuilder *Builder, TS
 {
     if (!SelectItems || SelectItems->Count() == 0)
         return;
-    if (!NewLineAfterPartKeywords(Format))
+    if (!vxNewLineAfterPartKeywords(Format))
         Builder->Space(3);
     std::unique_ptr<TastNodeWithList> separator(
         SelectItems->MakeSeparator(Builder, Format ? Format->SelectListFormat() : nullptr, Format));
@@ -241,13 +211,13 @@ void TSQLSubQuerySelectExpression::BuildFromClause(TSQLBuilder *Builder, TSQLBui
 {
     if (!From)
         return;
-    Builder->NewLineOrSpace(MainPartsFromNewLine(Format), 0);
+    Builder->NewLineOrSpace(vxMainPartsFromNewLine(Format), 0);
     Builder->WriteKeyword(QStringLiteral("From"));
-    const bool dynamic = TSQLBuilder::IsDynamicIndentsBuilder(Builder) && !NewLineAfterPartKeywords(Format);
+    const bool dynamic = TSQLBuilder::IsDynamicIndentsBuilder(Builder) && !vxNewLineAfterPartKeywords(Format);
     // With dynamic indents the sources line up under the first one.
-    std::unique_ptr<TIndentScope> indent(dynamic ? new TIndentScope(Builder, 1.0, Builder->SavePosition())
-                                                 : new TIndentScope(Builder, IndentInPart(Format), -1));
-    Builder->NewLineOrSpace(NewLineAfterPartKeywords(Format), 1);
+    std::unique_ptr<TSQLIndentScope> indent(dynamic ? new TSQLIndentScope(Builder, 1.0, Builder->SavePosition())
+                                                 : new TSQLIndentScope(Builder, vxIndentInPart(Format), -1));
+    Builder->NewLineOrSpace(vxNewLineAfterPartKeywords(Format), 1);
     From->BuildSQL(Builder, Format);
 }
 
@@ -255,10 +225,10 @@ void TSQLSubQuerySelectExpression::BuildWhereClause(TSQLBuilder *Builder, TSQLBu
 {
     if (!Where)
         return;
-    Builder->NewLineOrSpace(MainPartsFromNewLine(Format), 0);
+    Builder->NewLineOrSpace(vxMainPartsFromNewLine(Format), 0);
     Builder->WriteKeyword(QStringLiteral("Where"));
-    TIndentScope indent(Builder, IndentInPart(Format), -1);
-    Builder->NewLineOrSpace(NewLineAfterPartKeywords(Format), 1);
+    TSQLIndentScope indent(Builder, vxIndentInPart(Format), -1);
+    Builder->NewLineOrSpace(vxNewLineAfterPartKeywords(Format), 1);
     Where->BuildSQLCosmetic(Builder, Format, Format ? Format->WhereFormat() : nullptr, 0, false);
 }
 
@@ -266,10 +236,10 @@ void TSQLSubQuerySelectExpression::BuildGroupByClause(TSQLBuilder *Builder, TSQL
 {
     if (!GroupBy)
         return;
-    Builder->NewLineOrSpace(MainPartsFromNewLine(Format), 1);
+    Builder->NewLineOrSpace(vxMainPartsFromNewLine(Format), 1);
     GroupBy->BuildGroupByKeywords(Builder, Format);
-    TIndentScope indent(Builder, IndentInPart(Format), -1);
-    Builder->NewLineOrSpace(NewLineAfterPartKeywords(Format), 1);
+    TSQLIndentScope indent(Builder, vxIndentInPart(Format), -1);
+    Builder->NewLineOrSpace(vxNewLineAfterPartKeywords(Format), 1);
     GroupBy->BuildSQL(Builder, Format);
 }
 
@@ -277,10 +247,10 @@ void TSQLSubQuerySelectExpression::BuildHavingClause(TSQLBuilder *Builder, TSQLB
 {
     if (!Having)
         return;
-    Builder->NewLineOrSpace(MainPartsFromNewLine(Format), 1);
+    Builder->NewLineOrSpace(vxMainPartsFromNewLine(Format), 1);
     Builder->WriteKeyword(QStringLiteral("Having"));
-    TIndentScope indent(Builder, IndentInPart(Format), -1);
-    Builder->NewLineOrSpace(NewLineAfterPartKeywords(Format), 1);
+    TSQLIndentScope indent(Builder, vxIndentInPart(Format), -1);
+    Builder->NewLineOrSpace(vxNewLineAfterPartKeywords(Format), 1);
     Having->BuildSQLCosmetic(Builder, Format, Format ? Format->HavingFormat() : nullptr, 0, false);
 }
 
@@ -288,10 +258,10 @@ void TSQLSubQuerySelectExpression::BuildWindowClause(TSQLBuilder *Builder, TSQLB
 {
     if (!Window)
         return;
-    Builder->NewLineOrSpace(MainPartsFromNewLine(Format), 1);
+    Builder->NewLineOrSpace(vxMainPartsFromNewLine(Format), 1);
     Window->BuildWindowKeyword(Builder, Format);
-    TIndentScope indent(Builder, IndentInPart(Format), -1);
-    Builder->NewLineOrSpace(NewLineAfterPartKeywords(Format), 1);
+    TSQLIndentScope indent(Builder, vxIndentInPart(Format), -1);
+    Builder->NewLineOrSpace(vxNewLineAfterPartKeywords(Format), 1);
     Window->BuildWindowList(Builder, Format, Format ? Format->WindowFormat() : nullptr);
 }
 
@@ -317,8 +287,7 @@ VX_AST_DEFINE_CLASS(TSQLSubQueryExpressions)
 
 TSQLSubQueryExpressions::~TSQLSubQueryExpressions()
 {
-    while (!fExpressions.isEmpty())
-        delete fExpressions.takeLast();
+    vxFreeNodes(fExpressions);
 }
 
 TSQLSubQueryExpression *TSQLSubQueryExpressions::GetItems(int AIndex)
@@ -363,8 +332,7 @@ TSQLSubQueryExpression *TSQLSubQueryExpressions::Extract(int AIndex)
 
 void TSQLSubQueryExpressions::Clear()
 {
-    while (!fExpressions.isEmpty())
-        delete fExpressions.takeLast();
+    vxFreeNodes(fExpressions);
 }
 
 TSQLSubQuerySelectExpression *TSQLSubQueryExpressions::FirstUnionSubQuery()
@@ -407,9 +375,9 @@ void TSQLSubQueryExpressions::BuildSQLDirect(TSQLBuilder *Builder, TSQLBuilderSe
     for (int i = 0; i < static_cast<int>(fExpressions.size()); ++i) {
         TSQLSubQueryExpression *part = fExpressions.at(i);
         if (i > 0) {
-            Builder->NewLineOrSpace(MainPartsFromNewLine(Format), 1);
+            Builder->NewLineOrSpace(vxMainPartsFromNewLine(Format), 1);
             part->BuildUnionOperator(Builder, Format);
-            Builder->NewLineOrSpace(MainPartsFromNewLine(Format), 1);
+            Builder->NewLineOrSpace(vxMainPartsFromNewLine(Format), 1);
         }
         // A nested union group keeps its brackets; a SELECT block has none.
         if (dynamic_cast<TSQLSubQueryExpressions *>(part)) {
@@ -440,8 +408,7 @@ void TSQLSubQueryExpressions::DoConditionalAssign(TastNodeBase *ASource, const T
                 static_cast<TSQLSubQueryExpression *>(part->ConditionalClone(SQLContext(), ACallback, AMappingCallback)));
         }
     } catch (...) {
-        while (!fresh.isEmpty())
-            delete fresh.takeLast();
+        vxFreeNodes(fresh);
         throw;
     }
     // The old parts go only when the copy is complete: the source may live
@@ -501,7 +468,7 @@ void TSQLSubSelectStatement::BuildWithClause(TSQLBuilder *Builder, TSQLBuilderSe
     if (!WithClause)
         return;
     WithClause->BuildSQL(Builder, Format);
-    Builder->NewLineOrSpace(MainPartsFromNewLine(Format), 1);
+    Builder->NewLineOrSpace(vxMainPartsFromNewLine(Format), 1);
 }
 
 void TSQLSubSelectStatement::BuildSelects(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
@@ -541,7 +508,7 @@ void TSQLSelectStatement::BuildSQLDirect(TSQLBuilder *Builder, TSQLBuilderSelect
 {
     const int indent = Format ? Format->IndentGlobal() : 0;
     const int position = TSQLBuilder::IsDynamicIndentsBuilder(Builder) ? Builder->SavePosition() : -1;
-    TIndentScope scope(Builder, indent, position);
+    TSQLIndentScope scope(Builder, indent, position);
     inherited::BuildSQLDirect(Builder, Format);
 }
 
