@@ -10,6 +10,7 @@
 
 #include <memory>
 
+#include "common/universal_parse.h"
 #include "core/vxAST.h"
 #include "core/vxASTClauses.h"
 #include "core/vxASTExpressions.h"
@@ -48,46 +49,6 @@ public:
     bool IsSupportOrderByAlias() const override { return OrderByAlias; }
     bool IsCTEColumnNamesMandatory() const override { return CTEColumnNamesMandatory; }
 };
-
-// The statement of AText read with the universal grammar in AContext: the
-// first pass chooses the way, the second builds the nodes. Raises
-// EvxSQLError when the text does not parse.
-inline TastNode *ParseNode(TvxBaseSQLContext *AContext, const QString &AText, TvxParseEntry AEntry)
-{
-    UNIVERSALScanner scanner;
-    scanner.Init(AText);
-    UNIVERSALParser parser(&scanner, AContext);
-    PvxWayPoint root = WayPointsCache().Get(nullptr, 0);
-    RetainWayPoint(root);
-    struct TGuard
-    {
-        PvxWayPoint Root;
-        ~TGuard() { ReleaseWayPoint(Root); }
-    } guard{root};
-    int bad = -1;
-    {
-        TvxPooledWayList ways;
-        ways->Add(root);
-        parser.ResetMemo();
-        parser.EntryWayCalc(AEntry, *ways);
-        parser.Expect(*ways, vxTokenEof);
-        parser.ResetMemo();
-        if (ways->IsEmpty())
-            bad = parser.BadToken();
-        else
-            parser.UnrollWay(ways->First());
-    }
-    if (bad >= 0)
-        throw EvxSQLError(QStringLiteral("Parse failed."), scanner.GetToken(bad), ekInvalidSelectStatement);
-    parser.GetWayNode();
-    switch (AEntry) {
-    case TvxParseEntry::Select: return parser.ParseSelect();
-    case TvxParseEntry::SubQuery: return parser.ParseSubQuery();
-    case TvxParseEntry::Expression: return parser.ParseExpression();
-    case TvxParseEntry::LogicalExpression: return parser.ParseLogicalExpression();
-    default: return nullptr;
-    }
-}
 
 class BindingTest : public ::testing::Test
 {
