@@ -24,15 +24,6 @@ T *CloneNode(T *ANode, TvxBaseSQLContext *AContext)
     return ANode ? static_cast<T *>(ANode->CloneInto(AContext)) : nullptr;
 }
 
-TastTokenIdentifier *IdentifierFromToken(TvxBaseSQLContext *AContext, TastToken *AToken)
-{
-    if (!AToken)
-        return nullptr;
-    if (auto *id = dynamic_cast<TastTokenIdentifier *>(AToken))
-        return CloneNode(id, AContext);
-    return TastTokenIdentifier::Create(AContext, AToken->Token(), false);
-}
-
 void RaiseNoSyntaxProvider()
 {
     throw EvxMetadataError(vxQBMsg::NoSyntaxProvider());
@@ -298,14 +289,9 @@ TvxMetadataObject *TvxMetadataContainer::AddObject(TastTokenIdentifier *ASchema,
 TvxMetadataObject *TvxMetadataContainer::AddObject(TSQLQualifiedName *AFullName, TvxMetadataObjectClass AObjectClass,
                                                    bool ASystem)
 {
-    TvxBaseSQLContext *context = SQLContext();
-    std::unique_ptr<TastToken> nameToken(vxMetadataBridge::ExtractNameFromFullName(context, AFullName));
-    std::unique_ptr<TastToken> schemaToken(vxMetadataBridge::ExtractSchemaFromFullName(context, AFullName));
-    std::unique_ptr<TSQLQualifiedName> database(vxMetadataBridge::ExtractDatabaseFromFullName(context, AFullName));
-    std::unique_ptr<TastTokenIdentifier> name(IdentifierFromToken(context, nameToken.get()));
-    std::unique_ptr<TastTokenIdentifier> schema(IdentifierFromToken(context, schemaToken.get()));
-    TSQLQualifiedName *db = IsQualifiedNameEmpty(database.get()) ? fDefaultDatabaseName : database.get();
-    return AddObjectOfClass(schema.get(), name.get(), AObjectClass, ASystem, db);
+    const vxMetadataBridge::TFullNameParts parts = vxMetadataBridge::SplitFullName(SQLContext(), AFullName);
+    TSQLQualifiedName *db = IsQualifiedNameEmpty(parts.Database.get()) ? fDefaultDatabaseName : parts.Database.get();
+    return AddObjectOfClass(parts.Schema.get(), parts.Name.get(), AObjectClass, ASystem, db);
 }
 
 TvxMetadataObject *TvxMetadataContainer::AddObject(const QString &AFullName, TvxMetadataObjectClass AObjectClass,

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <memory>
+
 #include "core/vxASTExpressions.h"
 #include "core/vxASTFromSources.h"
 #include "core/vxASTTokens.h"
@@ -76,6 +78,38 @@ inline TastToken *ExtractSchemaFromFullName(TvxBaseSQLContext *AContext, TSQLQua
 inline TSQLQualifiedName *ExtractDatabaseFromFullName(TvxBaseSQLContext *AContext, TSQLQualifiedName *AName)
 {
     return AContext->ExtractDatabaseFromFullName(AName);
+}
+
+// An identifier made from any token (a copy of an identifier, else its
+// text); nil for nil. The caller owns the result.
+inline TastTokenIdentifier *IdentifierFromToken(TvxBaseSQLContext *AContext, TastToken *AToken)
+{
+    if (!AToken)
+        return nullptr;
+    if (auto *id = dynamic_cast<TastTokenIdentifier *>(AToken))
+        return static_cast<TastTokenIdentifier *>(id->CloneInto(AContext));
+    return TastTokenIdentifier::Create(AContext, AToken->Token(), false);
+}
+
+// A full name split into its database, schema and object name (each nil
+// when absent). AName is only read, so it may be one of the targets the
+// parts are copied into afterwards.
+struct TFullNameParts
+{
+    std::unique_ptr<TSQLQualifiedName> Database;
+    std::unique_ptr<TastTokenIdentifier> Schema;
+    std::unique_ptr<TastTokenIdentifier> Name;
+};
+
+inline TFullNameParts SplitFullName(TvxBaseSQLContext *AContext, TSQLQualifiedName *AName)
+{
+    TFullNameParts result;
+    result.Database.reset(ExtractDatabaseFromFullName(AContext, AName));
+    std::unique_ptr<TastToken> schema(ExtractSchemaFromFullName(AContext, AName));
+    std::unique_ptr<TastToken> name(ExtractNameFromFullName(AContext, AName));
+    result.Schema.reset(IdentifierFromToken(AContext, schema.get()));
+    result.Name.reset(IdentifierFromToken(AContext, name.get()));
+    return result;
 }
 
 // A FROM source (raises when the text is not one) and an expression (nil

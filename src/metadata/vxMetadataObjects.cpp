@@ -81,16 +81,6 @@ bool IdentifiersEqual(TvxBaseSQLContext *AContext, TastTokenIdentifier *A, TastT
     return AContext->IsIdentifiersEqual(A, B);
 }
 
-// An identifier made from any token (a copy of an identifier, else its text).
-TastTokenIdentifier *IdentifierFromToken(TvxBaseSQLContext *AContext, TastToken *AToken)
-{
-    if (!AToken)
-        return nullptr;
-    if (auto *id = dynamic_cast<TastTokenIdentifier *>(AToken))
-        return CloneNode(id, AContext);
-    return TastTokenIdentifier::Create(AContext, AToken->Token(), false);
-}
-
 QString NodeSQL(TastNode *ANode, TvxBaseSQLContext *AContext)
 {
     return ANode->SimpleSQL(AContext->SQLBuilderExpression());
@@ -884,16 +874,11 @@ void TvxMetadataRelation::SetChildTable(TSQLQualifiedName *AValue)
 {
     if (AValue == fChildTable)
         return;
-    TvxBaseSQLContext *context = SQLContext();
-    std::unique_ptr<TSQLQualifiedName> database(vxMetadataBridge::ExtractDatabaseFromFullName(context, AValue));
-    std::unique_ptr<TastToken> schemaToken(vxMetadataBridge::ExtractSchemaFromFullName(context, AValue));
-    std::unique_ptr<TastToken> nameToken(vxMetadataBridge::ExtractNameFromFullName(context, AValue));
-    std::unique_ptr<TastTokenIdentifier> schema(IdentifierFromToken(context, schemaToken.get()));
-    std::unique_ptr<TastTokenIdentifier> name(IdentifierFromToken(context, nameToken.get()));
+    const vxMetadataBridge::TFullNameParts parts = vxMetadataBridge::SplitFullName(SQLContext(), AValue);
     TvxUpdateScope scope(this);
-    SetChildDatabase(database.get());
-    SetChildSchema(schema.get());
-    SetChildName(name.get());
+    SetChildDatabase(parts.Database.get());
+    SetChildSchema(parts.Schema.get());
+    SetChildName(parts.Name.get());
 }
 
 TvxMetadataObject *TvxMetadataRelation::ChildMetadataObject() const
@@ -1790,7 +1775,6 @@ void TvxMetadataSynonym::SetReferencedName(TastTokenIdentifier *AValue)
 
 void TvxMetadataSynonym::SetReferencedFullName(TSQLQualifiedName *AValue)
 {
-    TvxBaseSQLContext *context = SQLContext();
     TvxUpdateScope scope(this);
     if (IsQualifiedNameEmpty(AValue)) {
         fReferencedName->Clear();
@@ -1798,14 +1782,10 @@ void TvxMetadataSynonym::SetReferencedFullName(TSQLQualifiedName *AValue)
         fReferencedDatabase->Clear();
     } else {
         // Split first: AValue may be this synonym's own referenced name.
-        std::unique_ptr<TSQLQualifiedName> database(vxMetadataBridge::ExtractDatabaseFromFullName(context, AValue));
-        std::unique_ptr<TastToken> schemaToken(vxMetadataBridge::ExtractSchemaFromFullName(context, AValue));
-        std::unique_ptr<TastToken> nameToken(vxMetadataBridge::ExtractNameFromFullName(context, AValue));
-        std::unique_ptr<TastTokenIdentifier> schema(IdentifierFromToken(context, schemaToken.get()));
-        std::unique_ptr<TastTokenIdentifier> name(IdentifierFromToken(context, nameToken.get()));
-        CopyIdentifier(fReferencedName, name.get());
-        CopyIdentifier(fReferencedSchema, schema.get());
-        CopyName(fReferencedDatabase, database.get());
+        const vxMetadataBridge::TFullNameParts parts = vxMetadataBridge::SplitFullName(SQLContext(), AValue);
+        CopyIdentifier(fReferencedName, parts.Name.get());
+        CopyIdentifier(fReferencedSchema, parts.Schema.get());
+        CopyName(fReferencedDatabase, parts.Database.get());
     }
     RebuildReferencedNames();
     NotifyUpdated();
