@@ -44,18 +44,10 @@ T *CloneNode(T *ANode, TvxBaseSQLContext *AContext)
     return ANode ? static_cast<T *>(ANode->CloneInto(AContext)) : nullptr;
 }
 
-// Copies AValue into ATarget (nil clears it).
-void CopyIdentifier(TastTokenIdentifier *ATarget, TastTokenIdentifier *AValue)
-{
-    if (ATarget == AValue)
-        return;
-    if (AValue)
-        ATarget->Assign(AValue);
-    else
-        ATarget->Clear();
-}
-
-void CopyName(TSQLQualifiedName *ATarget, TSQLQualifiedName *AValue)
+// Copies AValue into ATarget (nil clears it); an identifier, a qualified
+// name or a names list.
+template <class T>
+void CopyOrClear(T *ATarget, T *AValue)
 {
     if (ATarget == AValue)
         return;
@@ -807,10 +799,7 @@ void TvxMetadataRelation::SetKeyFields(TvxMetadataQualifiedNamesList *AValue)
 {
     if (AValue == fKeyFields)
         return;
-    if (AValue)
-        fKeyFields->Assign(AValue);
-    else
-        fKeyFields->Clear();
+    CopyOrClear(fKeyFields, AValue);
     NotifyUpdated();
 }
 
@@ -818,10 +807,7 @@ void TvxMetadataRelation::SetChildFields(TvxMetadataQualifiedNamesList *AValue)
 {
     if (AValue == fChildFields)
         return;
-    if (AValue)
-        fChildFields->Assign(AValue);
-    else
-        fChildFields->Clear();
+    CopyOrClear(fChildFields, AValue);
     NotifyUpdated();
 }
 
@@ -843,21 +829,21 @@ void TvxMetadataRelation::SetChildCardinality(TvxMetadataRelationCardinality AVa
 
 void TvxMetadataRelation::SetChildDatabase(TSQLQualifiedName *AValue)
 {
-    CopyName(fChildDatabase, AValue);
+    CopyOrClear(fChildDatabase, AValue);
     RebuildChildTable();
     NotifyUpdated();
 }
 
 void TvxMetadataRelation::SetChildSchema(TastTokenIdentifier *AValue)
 {
-    CopyIdentifier(fChildSchema, AValue);
+    CopyOrClear(fChildSchema, AValue);
     RebuildChildTable();
     NotifyUpdated();
 }
 
 void TvxMetadataRelation::SetChildName(TastTokenIdentifier *AValue)
 {
-    CopyIdentifier(fChildName, AValue);
+    CopyOrClear(fChildName, AValue);
     RebuildChildTable();
     NotifyUpdated();
 }
@@ -1054,7 +1040,7 @@ TvxMetadataParameter::~TvxMetadataParameter()
 
 void TvxMetadataParameter::SetName(TastTokenIdentifier *AValue)
 {
-    CopyIdentifier(fName, AValue);
+    CopyOrClear(fName, AValue);
     NotifyUpdated();
 }
 
@@ -1172,28 +1158,28 @@ void TvxMetadataObject::MoveToContainer(TvxMetadataContainer *AContainer)
 
 void TvxMetadataObject::SetDBLink(TSQLQualifiedName *AValue)
 {
-    CopyName(fDBLink, AValue);
+    CopyOrClear(fDBLink, AValue);
     NamesChanged();
     NotifyUpdated();
 }
 
 void TvxMetadataObject::SetDatabase(TSQLQualifiedName *AValue)
 {
-    CopyName(fDatabase, AValue);
+    CopyOrClear(fDatabase, AValue);
     NamesChanged();
     NotifyUpdated();
 }
 
 void TvxMetadataObject::SetSchema(TastTokenIdentifier *AValue)
 {
-    CopyIdentifier(fSchema, AValue);
+    CopyOrClear(fSchema, AValue);
     NamesChanged();
     NotifyUpdated();
 }
 
 void TvxMetadataObject::SetName(TastTokenIdentifier *AValue)
 {
-    CopyIdentifier(fName, AValue);
+    CopyOrClear(fName, AValue);
     NamesChanged();
     NotifyUpdated();
 }
@@ -1754,21 +1740,21 @@ void TvxMetadataSynonym::RebuildReferencedNames()
 
 void TvxMetadataSynonym::SetReferencedDatabase(TSQLQualifiedName *AValue)
 {
-    CopyName(fReferencedDatabase, AValue);
+    CopyOrClear(fReferencedDatabase, AValue);
     RebuildReferencedNames();
     NotifyUpdated();
 }
 
 void TvxMetadataSynonym::SetReferencedSchema(TastTokenIdentifier *AValue)
 {
-    CopyIdentifier(fReferencedSchema, AValue);
+    CopyOrClear(fReferencedSchema, AValue);
     RebuildReferencedNames();
     NotifyUpdated();
 }
 
 void TvxMetadataSynonym::SetReferencedName(TastTokenIdentifier *AValue)
 {
-    CopyIdentifier(fReferencedName, AValue);
+    CopyOrClear(fReferencedName, AValue);
     RebuildReferencedNames();
     NotifyUpdated();
 }
@@ -1783,9 +1769,9 @@ void TvxMetadataSynonym::SetReferencedFullName(TSQLQualifiedName *AValue)
     } else {
         // Split first: AValue may be this synonym's own referenced name.
         const vxMetadataBridge::TFullNameParts parts = vxMetadataBridge::SplitFullName(SQLContext(), AValue);
-        CopyIdentifier(fReferencedName, parts.Name.get());
-        CopyIdentifier(fReferencedSchema, parts.Schema.get());
-        CopyName(fReferencedDatabase, parts.Database.get());
+        CopyOrClear(fReferencedName, parts.Name.get());
+        CopyOrClear(fReferencedSchema, parts.Schema.get());
+        CopyOrClear(fReferencedDatabase, parts.Database.get());
     }
     RebuildReferencedNames();
     NotifyUpdated();
