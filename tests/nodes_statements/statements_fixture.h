@@ -11,6 +11,7 @@
 #include <memory>
 #include <ostream>
 
+#include "common/context_fixture.h"
 #include "core/vxAST.h"
 #include "core/vxASTClauses.h"
 #include "core/vxASTExpressions.h"
@@ -43,28 +44,15 @@ public:
     std::vector<int> GetStringTokenIds() const override { return {utkString}; }
 };
 
-class StatementsTest : public ::testing::Test
+class StatementsTest : public TvxContextTest<TStatementsTestProvider>
 {
 protected:
     void SetUp() override
     {
-        Context = std::make_unique<TvxBaseSQLContext>();
-        Provider = std::make_unique<TStatementsTestProvider>();
-        Context->SetSyntaxProvider(Provider.get());
-        Fast = std::make_unique<TSQLBuilderFast>();
-        Fast->SetKeywordFormat(akfUpperCase);
+        TvxContextTest::SetUp();
         Lines = std::make_unique<TSQLBuilder>();
         Lines->SetKeywordFormat(akfUpperCase);
     }
-    void TearDown() override
-    {
-        // Every test frees what it created.
-        EXPECT_EQ(Context->AstNodesCount(), 0);
-        Context.reset();
-        Provider.reset();
-    }
-
-    TvxBaseSQLContext *Ctx() const { return Context.get(); }
 
     // The node's SQL on one line (upper-case keywords).
     QString Sql(TastNode *ANode) { return ANode->SimpleSQL(Fast.get()); }
@@ -152,8 +140,5 @@ protected:
         return statement;
     }
 
-    std::unique_ptr<TvxBaseSQLContext> Context;
-    std::unique_ptr<TvxBaseSyntaxProvider> Provider;
-    std::unique_ptr<TSQLBuilderFast> Fast;
     std::unique_ptr<TSQLBuilder> Lines;
 };

@@ -12,6 +12,7 @@
 #include <memory>
 #include <ostream>
 
+#include "common/context_fixture.h"
 #include "core/vxBaseSyntaxProvider.h"
 #include "core/vxSQLBuilder.h"
 #include "core/vxSQLContext.h"
@@ -56,34 +57,13 @@ public:
     }
 };
 
-class ProviderTest : public ::testing::Test
+class ProviderTest : public TvxContextTest<TvxGrammarTestSyntaxProvider>
 {
 protected:
-    void SetUp() override
-    {
-        Context = std::make_unique<TvxBaseSQLContext>();
-        Provider = std::make_unique<TvxGrammarTestSyntaxProvider>();
-        Context->SetSyntaxProvider(Provider.get());
-        Fast = std::make_unique<TSQLBuilderFast>();
-        Fast->SetKeywordFormat(akfUpperCase);
-    }
-    void TearDown() override
-    {
-        // Every node made by a test has been freed with its tree.
-        EXPECT_EQ(Context->AstNodesCount(), 0);
-        Context.reset();
-        Provider.reset();
-    }
-
-    TvxBaseSQLContext *Ctx() const { return Context.get(); }
     // A node's text in one line, keywords in upper case.
     template <class T>
     QString Sql(T *ANode)
     {
         return ANode ? ANode->SimpleSQL(Fast.get()) : QStringLiteral("<nil>");
     }
-
-    std::unique_ptr<TvxBaseSQLContext> Context;
-    std::unique_ptr<TvxGrammarTestSyntaxProvider> Provider;
-    std::unique_ptr<TSQLBuilderFast> Fast;
 };

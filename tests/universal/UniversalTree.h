@@ -5,6 +5,7 @@
 // parser's entry operations, as the SQL context does.
 
 #include "UniversalParse.h"
+#include "common/context_fixture.h"
 #include "common/universal_parse.h"
 
 #include <gtest/gtest.h>
@@ -30,27 +31,9 @@
 
 namespace universal_test {
 
-class UniversalTreeTest : public ::testing::Test
+class UniversalTreeTest : public TvxContextTest<TvxUniversalSyntaxProvider>
 {
 protected:
-    void SetUp() override
-    {
-        Context = std::make_unique<TvxBaseSQLContext>();
-        Provider = std::make_unique<TvxUniversalSyntaxProvider>();
-        Context->SetSyntaxProvider(Provider.get());
-        Fast = std::make_unique<TSQLBuilderFast>();
-        Fast->SetKeywordFormat(akfUpperCase);
-    }
-    void TearDown() override
-    {
-        // Every node made by a parse has been freed with its tree.
-        EXPECT_EQ(Context->AstNodesCount(), 0);
-        Context.reset();
-        Provider.reset();
-    }
-
-    TvxBaseSQLContext *Ctx() const { return Context.get(); }
-
     template <class T = TastNode>
     std::unique_ptr<T> Parse(const QString &AText, TvxParseEntry AEntry = TvxParseEntry::Select, bool AStrict = true)
     {
@@ -86,10 +69,6 @@ protected:
         auto second = ParseAny(once, AEntry, AStrict);
         return {once, Sql(second.get())};
     }
-
-    std::unique_ptr<TvxBaseSQLContext> Context;
-    std::unique_ptr<TvxUniversalSyntaxProvider> Provider;
-    std::unique_ptr<TSQLBuilderFast> Fast;
 };
 
 } // namespace universal_test
