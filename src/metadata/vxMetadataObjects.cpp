@@ -57,6 +57,16 @@ void CopyOrClear(T *ATarget, T *AValue)
         ATarget->Clear();
 }
 
+// Index of the first field of AList whose name satisfies AMatch; -1 when none.
+template <class TMatch>
+int IndexOfFieldName(const TvxMetadataFieldsList *AList, TMatch AMatch)
+{
+    for (int i = 0; i < AList->Count(); ++i)
+        if (AMatch(AList->Items(i)->Name()))
+            return i;
+    return -1;
+}
+
 bool IsIdentifierEmpty(TastTokenIdentifier *AIdentifier)
 {
     return !AIdentifier || AIdentifier->IsEmpty();
@@ -629,35 +639,30 @@ TvxMetadataField *TvxMetadataFieldsList::AddField(TastToken *AFieldName)
 int TvxMetadataFieldsList::FindFieldByName(TastToken *AFieldName) const
 {
     VX_ASSERT(AFieldName != nullptr);
-    for (int i = 0; i < Count(); ++i) {
-        TSQLQualifiedName *name = Items(i)->Name();
-        if (name->Count() == 1 && name->Items(0) && SQLContext()->CompareTokens(AFieldName, name->Items(0)) == 0)
-            return i;
-    }
-    return -1;
+    TvxBaseSQLContext *context = SQLContext();
+    return IndexOfFieldName(this, [&](TSQLQualifiedName *AName) {
+        return AName->Count() == 1 && AName->Items(0) && context->CompareTokens(AFieldName, AName->Items(0)) == 0;
+    });
 }
 
 int TvxMetadataFieldsList::FindFieldByName(TastTokenIdentifier *AFieldName) const
 {
     VX_ASSERT(AFieldName != nullptr);
-    for (int i = 0; i < Count(); ++i) {
-        TSQLQualifiedName *name = Items(i)->Name();
-        if (name->Count() != 1)
-            continue;
-        auto *part = dynamic_cast<TastTokenIdentifier *>(name->Items(0));
-        if (part && SQLContext()->IsIdentifiersEqual(AFieldName, part))
-            return i;
-    }
-    return -1;
+    TvxBaseSQLContext *context = SQLContext();
+    return IndexOfFieldName(this, [&](TSQLQualifiedName *AName) {
+        if (AName->Count() != 1)
+            return false;
+        auto *part = dynamic_cast<TastTokenIdentifier *>(AName->Items(0));
+        return part && context->IsIdentifiersEqual(AFieldName, part);
+    });
 }
 
 int TvxMetadataFieldsList::FindFieldByName(TSQLQualifiedName *AFieldName) const
 {
     VX_ASSERT(AFieldName != nullptr);
-    for (int i = 0; i < Count(); ++i)
-        if (SQLContext()->IsQualifiedNamesEqual(Items(i)->Name(), AFieldName))
-            return i;
-    return -1;
+    TvxBaseSQLContext *context = SQLContext();
+    return IndexOfFieldName(
+        this, [&](TSQLQualifiedName *AName) { return context->IsQualifiedNamesEqual(AName, AFieldName); });
 }
 
 int TvxMetadataFieldsList::FindFieldByName(const QString &AFieldName) const
@@ -670,12 +675,9 @@ int TvxMetadataFieldsList::FindFieldByName(const QString &AFieldName) const
         return FindFieldByName(name.get());
     }
     const QString upper = AFieldName.toUpper();
-    for (int i = 0; i < Count(); ++i) {
-        TSQLQualifiedName *name = Items(i)->Name();
-        if (name->Count() == 1 && name->Items(0) && name->Items(0)->Token().toUpper() == upper)
-            return i;
-    }
-    return -1;
+    return IndexOfFieldName(this, [&](TSQLQualifiedName *AName) {
+        return AName->Count() == 1 && AName->Items(0) && AName->Items(0)->Token().toUpper() == upper;
+    });
 }
 
 void TvxMetadataFieldsList::MovePrimaryKeysToBegin()
