@@ -527,11 +527,9 @@ void TvxTextDocument::UpdateRegionsAfterReplace(qint32 AOffset, qint32 ALength, 
             continue;  // before the change
         if (first >= changeEnd) {
             // After the change (an insertion right at its start moves it too).
-            if (ALength > 0 || first >= AOffset) {
-                region->SetRegionBegin(first + delta);
-                changed = changed || delta != 0;
-                continue;
-            }
+            region->SetRegionBegin(first + delta);
+            changed = changed || delta != 0;
+            continue;
         }
         if (AOffset <= first && last < changeEnd) {
             // Wholly replaced.
