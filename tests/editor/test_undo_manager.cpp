@@ -98,8 +98,15 @@ TEST(UndoManager, ANewEditAfterUndoClearsTheRedoStack)
     document.Insert(2, QStringLiteral("b"));
     document.Undo();
     EXPECT_TRUE(document.CanRedo());
+    // An edit made while a record replays records nothing and keeps the redo stack.
+    document.SetUndoActionInProgress(true);
+    document.Insert(2, QStringLiteral("z"));
+    document.SetUndoActionInProgress(false);
+    EXPECT_TRUE(document.CanRedo());
+    EXPECT_EQ(document.UndoManager()->UndoStack().Count(), 1);
+    document.Remove(2, 1);
+    EXPECT_FALSE(document.CanRedo());  // a recorded edit clears it
     document.Insert(2, QStringLiteral("c"));
-    EXPECT_FALSE(document.CanRedo());
     EXPECT_EQ(document.Text(), QStringLiteral("ac"));
 }
 
