@@ -1,7 +1,10 @@
 // The text document on large scripts: setting the text, typing in the
 // middle, pasting a large block and undoing it all, at 1 MB and 10 MB of
-// generated SQL (about 50 characters a line, so 20,000 and 200,000 lines).
-// Each operation should grow about tenfold from 1 MB to 10 MB.
+// generated SQL (about 44 characters a line, so 24,000 and 240,000 lines),
+// with 3 MB between them. Each operation is linear in the text: an edit moves
+// the text after it once and shifts the later lines once, so from 1 MB to
+// 10 MB the times grow about tenfold, more where the 1 MB text still fits the
+// processor's caches.
 //
 // The second argument runs the document with an editor attached (caret and
 // area records, a view of one entry per line kept from the document's
