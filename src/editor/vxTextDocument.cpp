@@ -48,6 +48,24 @@ const std::vector<std::unique_ptr<TvxTextWord>> &TvxTextLine::Words()
     return FWords;
 }
 
+const QString &TvxTextLine::Terminator() const
+{
+    static const QString texts[] = {QString(), QStringLiteral("\r\n"), QStringLiteral("\n"), QStringLiteral("\r")};
+    return texts[FTerminator];
+}
+
+void TvxTextLine::SetTerminator(QStringView AValue)
+{
+    if (AValue == u"\r\n")
+        FTerminator = tkCrLf;
+    else if (AValue == u"\n")
+        FTerminator = tkLf;
+    else if (AValue == u"\r")
+        FTerminator = tkCr;
+    else
+        FTerminator = tkNone;
+}
+
 QString TvxTextLine::Text() const
 {
     return FDocument->Text().mid(FOffset - 1, FFullLength);
@@ -220,16 +238,16 @@ bool TvxTextDocument::FindLineEnd(QStringView AText, qint32 AStart, qint32 &AEnd
 
 namespace {
 
-QString TerminatorOf(const QString &AText, qint32 ALineStart, qint32 ALineEnd, bool ALast)
+QStringView TerminatorOf(const QString &AText, qint32 ALineStart, qint32 ALineEnd, bool ALast)
 {
     if (ALast || ALineEnd < ALineStart)
-        return QString();
+        return {};
     if (AText[ALineEnd - 1] == QLatin1Char('\n')) {
         if (ALineEnd - 1 >= ALineStart && ALineEnd >= 2 && AText[ALineEnd - 2] == QLatin1Char('\r'))
-            return QStringLiteral("\r\n");
-        return QStringLiteral("\n");
+            return u"\r\n";
+        return u"\n";
     }
-    return QStringLiteral("\r");
+    return u"\r";
 }
 
 } // namespace

@@ -83,9 +83,11 @@ public:
     void SetFullLength(qint32 AValue) { FFullLength = AValue; }
     // Characters without the terminator.
     qint32 Length() const { return FFullLength - TerminatorLength(); }
-    const QString &Terminator() const { return FTerminator; }
-    void SetTerminator(const QString &AValue) { FTerminator = AValue; }
-    qint32 TerminatorLength() const { return qint32(FTerminator.size()); }
+    // "\r\n", "\n", "\r" or empty.
+    const QString &Terminator() const;
+    // Only the three terminators are kept; any other text sets none.
+    void SetTerminator(QStringView AValue);
+    qint32 TerminatorLength() const { return FTerminator == tkCrLf ? 2 : FTerminator == tkNone ? 0 : 1; }
     // The full text, terminator included.
     QString Text() const;
     qint32 Width() const { return FWidth; }
@@ -112,7 +114,9 @@ private:
     TvxTextDocument *FDocument;
     qint32 FOffset;
     qint32 FFullLength;
-    QString FTerminator;
+    // The terminator as a kind: lines are many, and the three texts are shared.
+    enum TTerminatorKind : quint8 { tkNone, tkCrLf, tkLf, tkCr };
+    TTerminatorKind FTerminator = tkNone;
     qint32 FWidth = 0;
     bool fIsParsed = false;
 };

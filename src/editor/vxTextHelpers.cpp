@@ -7,12 +7,6 @@
 
 #include <memory>
 
-TvxTextRange::TvxTextRange(qint32 AStart, qint32 ALength) : Start(AStart), Length(ALength)
-{
-    if (AStart <= 0)
-        throw EInvalidArgument(QStringLiteral("TextRange: AStart should be > 0"));
-}
-
 TvxCharType TvxTextHelpers::GetTvxCharType(char32_t AChar)
 {
     if ((AChar >= U'A' && AChar <= U'Z') || (AChar >= U'a' && AChar <= U'z') || (AChar >= U'0' && AChar <= U'9')
