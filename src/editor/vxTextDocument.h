@@ -1,0 +1,360 @@
+#pragma once
+// The text document: the model behind every editor control.
+//
+// One string holds the whole text; the line list tiles it (each line keeps
+// its terminator: CR LF, a lone CR or a lone LF; the text after the last
+// terminator, possibly empty, is the last line). Every edit, typed, pasted,
+// undone or redone, goes through Replace, which records it for undo and keeps
+// the lines, the text regions and the editor's view in step. SetText replaces
+// the whole text without undo.
+//
+// The document reports to its editor through IvxTextDocumentEditor. Without
+// an editor (the null-editor mode) it records no caret or area records and
+// keeps no view; that is how hosts without a control and the tests use it.
+//
+// Large texts: a Replace costs the length of the lines it touches plus one
+// offset shift over the later lines; locating an offset is a bisection;
+// SetText builds the lines in one pass and tells the editor once that all
+// lines went.
+
+#include "editor/vxTextTypes.h"
+#include "editor/vxUndoManager.h"
+
+#include <QString>
+#include <QStringView>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QThread;
+class TvxTextDocument;
+class TvxTextLine;
+class TvxTextRegion;
+class TvxTextAreaList;
+class TvxKeywordsList;
+class TvxTemplatesList;
+
+// --- words and lines ------------------------------------------------------------
+
+class TvxTextWord
+{
+public:
+    TvxTextWord(TvxTextLine *ALine, TvxTextWordType ATextType, qint32 AStart, qint32 ALength,
+                TvxColorKind AColor = ckNormalText);
+
+    TvxTextLine *Line() const { return FLine; }
+    TvxTextWordType TextType() const { return FType; }
+    // 1-based column of the first character within the line.
+    qint32 Start() const { return FStart; }
+    qint32 WordLength() const { return FLength; }
+    qint32 Length() const { return FLength; }
+    TvxColorKind SyntaxColor() const { return FSyntaxColor; }
+    void SetSyntaxColor(TvxColorKind AValue) { FSyntaxColor = AValue; }
+    qint32 Width() const { return FWidth; }
+    void SetWidth(qint32 AValue) { FWidth = AValue; }
+    QString Text() const;
+    QString ToString() const { return Text(); }
+
+private:
+    TvxTextLine *FLine;
+    TvxTextWordType FType;
+    qint32 FStart;
+    qint32 FLength;
+    TvxColorKind FSyntaxColor;
+    qint32 FWidth = 0;
+};
+
+class TvxTextLine
+{
+public:
+    // Asserts the document.
+    TvxTextLine(TvxTextDocument *ADocument, qint32 AOffset, qint32 AFullLength);
+    ~TvxTextLine();
+    TvxTextLine(const TvxTextLine &) = delete;
+    TvxTextLine &operator=(const TvxTextLine &) = delete;
+
+    TvxTextDocument *Document() const { return FDocument; }
+    // The words, parsed on first demand.
+    const std::vector<std::unique_ptr<TvxTextWord>> &Words();
+    qint32 Offset() const { return FOffset; }
+    void SetOffset(qint32 AValue) { FOffset = AValue; }
+    qint32 FullLength() const { return FFullLength; }
+    void SetFullLength(qint32 AValue) { FFullLength = AValue; }
+    // Characters without the terminator.
+    qint32 Length() const { return FFullLength - TerminatorLength(); }
+    // "\r\n", "\n", "\r" or empty.
+    const QString &Terminator() const;
+    // Only the three terminators are kept; any other text sets none.
+    void SetTerminator(QStringView AValue);
+    qint32 TerminatorLength() const { return FTerminator == tkCrLf ? 2 : FTerminator == tkNone ? 0 : 1; }
+    // The full text, terminator included.
+    QString Text() const;
+    qint32 Width() const { return FWidth; }
+    void SetWidth(qint32 AValue) { FWidth = AValue; }
+    bool IsParsed() const { return fIsParsed; }
+
+    // Appends a word (what a colorizer's ParseLine does) and returns it.
+    TvxTextWord *AddWord(TvxTextWordType ATextType, qint32 AStart, qint32 ALength, TvxColorKind AColor = ckNormalText);
+    // Drops the words so that they are parsed again on the next demand.
+    void ClearWords();
+    // Index of the word whose columns hold AColumn, 0 when none (does not parse).
+    int GetWordIndexByColumn(qint32 AColumn) const;
+    // The word holding AColumn, or nil (parses).
+    TvxTextWord *GetWordByColumn(qint32 AColumn);
+    // Asserts "This word is owned by other line." for a word of another line.
+    QString GetWordText(const TvxTextWord *AWord) const;
+    // Asserts "Invalid word index." for an index outside the list.
+    QString GetWordText(int AWordIndex) const;
+
+private:
+    void EnsureParsed();
+
+    std::vector<std::unique_ptr<TvxTextWord>> FWords;
+    TvxTextDocument *FDocument;
+    qint32 FOffset;
+    qint32 FFullLength;
+    // The terminator as a kind: lines are many, and the three texts are shared.
+    enum TTerminatorKind : quint8 { tkNone, tkCrLf, tkLf, tkCr };
+    TTerminatorKind FTerminator = tkNone;
+    qint32 FWidth = 0;
+    bool fIsParsed = false;
+};
+
+// Splits a line into words of text, runs of spaces, runs of tabs and its
+// terminator, all in the normal colour (the parse of a document without a
+// colorizer, and the base that colorizers colour).
+void vxParsePlainLine(TvxTextLine *ALine);
+
+// --- regions --------------------------------------------------------------------
+
+// A foldable range of the document: RegionBegin .. RegionEnd (closed).
+class TvxTextRegion
+{
+public:
+    TvxTextRegion(TvxTextDocument *ADocument, IvxTextDocumentEditor *ATextEditor, qint32 ARegionBegin,
+                  qint32 ALength, int ARegionType);
+    ~TvxTextRegion();
+    TvxTextRegion(const TvxTextRegion &) = delete;
+    TvxTextRegion &operator=(const TvxTextRegion &) = delete;
+
+    qintptr Tag() const { return FTag; }
+    void SetTag(qintptr AValue) { FTag = AValue; }
+    int RegionType() const { return FRegionType; }
+    IvxTextDocumentEditor *TextEditor() const { return FTextEditor; }
+    bool IsFolded() const { return FIsFolded; }
+    void SetIsFolded(bool AValue) { FIsFolded = AValue; }
+    qint32 RegionBegin() const { return FRegionBegin; }
+    void SetRegionBegin(qint32 AValue) { FRegionBegin = AValue; }
+    qint32 Length() const { return FLength; }
+    void SetLength(qint32 AValue) { FLength = AValue; }
+    qint32 RegionEnd() const { return FRegionBegin + FLength - 1; }
+    // Asserts AValue >= RegionBegin.
+    void SetRegionEnd(qint32 AValue);
+    bool Subregion() const { return fSubregion; }
+    void SetSubregion(bool AValue) { fSubregion = AValue; }
+    // The document text the region covers.
+    QString Text() const;
+    // Child regions (owned).
+    int Count() const { return int(FTextRegionsList.size()); }
+    // Asserts the index.
+    TvxTextRegion *Items(int AIndex) const;
+    TvxTextRegion *AddChild(std::unique_ptr<TvxTextRegion> ARegion);
+
+private:
+    qintptr FTag = 0;
+    std::vector<std::unique_ptr<TvxTextRegion>> FTextRegionsList;
+    int FRegionType;
+    TvxTextDocument *FDocument;
+    IvxTextDocumentEditor *FTextEditor;
+    bool FIsFolded = false;
+    qint32 FRegionBegin;
+    qint32 FLength;
+    bool fSubregion = false;
+};
+
+// --- what the document asks of others -------------------------------------------
+
+// The colouring side a document drives (the colorizer of the editor).
+class IvxTextColorizer
+{
+public:
+    virtual ~IvxTextColorizer() = default;
+    // Fills the line's words (AddWord), in order, terminator last.
+    virtual void ParseLine(TvxTextDocument *ADocument, TvxTextLine *ALine) = 0;
+    // Drops the global spans that end inside AOffset .. AOffset + ALength.
+    virtual void InvalidateGlobalColorSpansFrom(qint32 AOffset, qint32 ALength) = 0;
+    // Drops every global span that does not end before AOffset.
+    virtual void InvalidateGlobalColorSpansFrom(qint32 AOffset) = 0;
+    // After an edit at AOffset: spans reaching AOffset grow by ADelta, later
+    // spans move by it.
+    virtual void ShiftGlobalColorSpans(qint32 AOffset, qint32 ADelta) = 0;
+    // Schedules a new span parse (cancelling a running one).
+    virtual void RestartParse() = 0;
+};
+
+// The editor a document reports to.
+class IvxTextDocumentEditor
+{
+public:
+    virtual ~IvxTextDocumentEditor() = default;
+
+    // The editor's colorizer, or nil.
+    virtual IvxTextColorizer *DocumentColorizer() = 0;
+    // SetText: the text lines AFirstLine .. AFirstLine + ACount - 1 (all of
+    // them) are about to be freed.
+    virtual void TextLinesInvalidating(qint32 AFirstLine, qint32 ACount) = 0;
+    // SetText: the new text's ACount lines are built (the view is made anew).
+    virtual void TextLinesBuilt(qint32 ACount) = 0;
+    // Replace: the text lines AFirstLine .. AFirstLine + ACount - 1 are about
+    // to be deleted (their view goes with them).
+    virtual void TextLinesDeleting(qint32 AFirstLine, qint32 ACount) = 0;
+    // Replace: new text lines were inserted there (each needs its view).
+    virtual void TextLinesInserted(qint32 AFirstLine, qint32 ACount) = 0;
+    // Replace: the lines from AFirstLine on moved by AOffsetDelta characters
+    // and ALineDelta lines.
+    virtual void TextLinesShifted(qint32 AFirstLine, qint32 AOffsetDelta, qint32 ALineDelta) = 0;
+    // Puts the lines of the folded regions back into the view (true) or takes
+    // them out again (false).
+    virtual void SetRegionLinesVisible(bool AVisible) = 0;
+    // Unfolds a region (its lines come back into the view).
+    virtual void UnfoldRegion(TvxTextRegion *ARegion) = 0;
+
+    // Caret and selection, saved and restored by undo.
+    virtual TvxTextLocation CaretVisualPosition() = 0;
+    virtual qint32 SelectionStart() = 0;
+    virtual qint32 SelectionEnd() = 0;
+    virtual void RestoreCaretAndSelection(const TvxTextLocation &APos, qint32 ASelectionStart,
+                                          qint32 ASelectionEnd) = 0;
+    // Puts the caret on AOffset with an empty selection.
+    virtual void PlaceCaretAfterRedo(qint32 AOffset) = 0;
+    // The editor's text areas.
+    virtual TvxTextAreaList *TextAreaList() = 0;
+};
+
+// --- the document ---------------------------------------------------------------
+
+using TvxDocumentNotifyEvent = std::function<void(TvxTextDocument *ASender)>;
+using TvxDocumentChanged = std::function<void(TvxTextDocument *ASender, qint32 AOffset, qint32 ALength,
+                                              const QString &AOldText, const QString &ANewText)>;
+using TvxLineNotification = std::function<void(TvxTextDocument *ASender, qint32 ALineNumber)>;
+using TvxExecuteThreadEvent = std::function<void(TvxTextDocument *ASender, QThread *AThread)>;
+
+// The region type that SetParseTextRegions(false) clears.
+constexpr int cvxParsedRegionType = 2;
+
+class TvxTextDocument
+{
+public:
+    // ATextEditor and AColorizer may be nil; neither is owned.
+    explicit TvxTextDocument(IvxTextDocumentEditor *ATextEditor = nullptr, IvxTextColorizer *AColorizer = nullptr);
+    virtual ~TvxTextDocument();
+    TvxTextDocument(const TvxTextDocument &) = delete;
+    TvxTextDocument &operator=(const TvxTextDocument &) = delete;
+
+    // Text
+    const QString &Text() const { return FText; }
+    void SetText(const QString &AValue);
+    qint32 TextLength() const { return qint32(FText.size()); }
+    // Replaces ALength characters at AOffset by AText. The caller keeps
+    // AOffset within 1 .. TextLength + 1 and the range within the text.
+    void Replace(qint32 AOffset, qint32 ALength, const QString &AText);
+    void Insert(qint32 AOffset, const QString &AText) { Replace(AOffset, 0, AText); }
+    void Remove(qint32 AOffset, qint32 ALength) { Replace(AOffset, ALength, QString()); }
+
+    // Lines
+    int LineCount() const { return int(FLines.size()); }
+    TvxTextLine *Lines(int AIndex) const { return FLines.at(size_t(AIndex)).get(); }
+    // Index of the line holding AOffset (clamped into the lines).
+    int LineIndexOfOffset(qint32 AOffset) const;
+    TvxTextLocation OffsetToLocation(qint32 AOffset) const;
+    qint32 LocationToOffset(const TvxTextLocation &ALocation) const;
+    // Scans AText from AStart (1-based) for the first terminator: AEnd is its
+    // last character and the result false; without one AEnd is the text's
+    // length and the result true (the last line).
+    static bool FindLineEnd(QStringView AText, qint32 AStart, qint32 &AEnd);
+
+    // Undo
+    TvxUndoManager *UndoManager() { return FUndoManager.get(); }
+    void Undo();
+    void Redo();
+    bool CanUndo() const { return FUndoManager->CanUndo(); }
+    bool CanRedo() const { return FUndoManager->CanRedo(); }
+    bool UndoActionInProgress() const { return FUndoActionInProgress; }
+    void SetUndoActionInProgress(bool AValue) { FUndoActionInProgress = AValue; }
+
+    // Update depth (kept here; the editor reads its own).
+    void BeginUpdate() { ++FUpdating; }
+    // Asserts "TvxTextDocument.EndUpdate, Updating <= 0" at depth 0.
+    void EndUpdate();
+    bool IsUpdating() const { return FUpdating > 0; }
+
+    // Drops the global spans, rebuilds the line list (parsed lines stay) and
+    // schedules a new span parse.
+    void Reparse();
+
+    IvxTextDocumentEditor *TextEditor() const { return FTextEditor; }
+    IvxTextColorizer *Colorizer() { return GetColorizer(); }
+    TvxKeywordsList *SimpleKeywords() const { return FSimpleKeywords; }
+    void SetSimpleKeywords(TvxKeywordsList *AValue) { FSimpleKeywords = AValue; }
+    TvxTemplatesList *AdvancedKeywords() const { return FAdvancedKeywords; }
+    void SetAdvancedKeywords(TvxTemplatesList *AValue) { FAdvancedKeywords = AValue; }
+    bool IsModified() const { return fIsModified; }
+    void SetIsModified(bool AValue) { fIsModified = AValue; }
+    bool Replacing() const { return fReplacing; }
+
+    // Regions
+    // The region list; a list handed over by a background parse is taken over first.
+    const std::vector<TvxTextRegion *> &TextRegions();
+    bool CheckRegion(qint32 ARegionBegin, qint32 AFinish, int ARegionType, int &AStart) const;
+    void ClearRegion(qint32 ARegionBegin, qint32 AFinish, int ARegionType);
+    TvxTextRegion *AppendRegion(qint32 ARegionBegin, qint32 AFinish, int ARegionType);
+    bool ParseTextRegions() const { return FParseTextRegions; }
+    void SetParseTextRegions(bool AValue);
+    void DoExecuteThread(QThread *AThread);
+    void DoTextRegionsChanged();
+
+    // Events
+    TvxDocumentNotifyEvent OnTextChanged;
+    TvxDocumentChanged OnDocumentChanging;
+    TvxDocumentChanged OnDocumentChanged;
+    // Fired for each line SetText frees (the editor is told once for all).
+    TvxLineNotification OnLineInvalidating;
+    TvxDocumentNotifyEvent OnTextRegionsChanged;
+    TvxExecuteThreadEvent OnExecuteThread;
+
+protected:
+    virtual IvxTextColorizer *GetColorizer();
+    // Regions must be found again: the base clears the region list.
+    virtual void RefreshTextRegions();
+
+    // A background region parse hands its list over (regions shared with the
+    // current list stay the same objects); taken over on the next TextRegions read.
+    void HandOverParsedRegions(std::vector<TvxTextRegion *> ARegions);
+    bool TextRegionsParsing() const { return fTextRegionsParsing; }
+    void SetTextRegionsParsing(bool AValue) { fTextRegionsParsing = AValue; }
+
+private:
+    friend class TvxTextLine;
+    void BuildLines(int AFromLine);
+    void UpdateRegionsAfterReplace(qint32 AOffset, qint32 ALength, const QString &AOldText, const QString &ANewText);
+    void UnfoldTouchedRegions(qint32 AOffset, qint32 ALength, const QString &AOldText, const QString &AText);
+    void FreeRegion(TvxTextRegion *ARegion);
+
+    QString FText;
+    std::vector<std::unique_ptr<TvxTextLine>> FLines;
+    IvxTextColorizer *FColorizer;
+    std::unique_ptr<TvxUndoManager> FUndoManager;
+    bool FUndoActionInProgress = false;
+    TvxKeywordsList *FSimpleKeywords = nullptr;
+    TvxTemplatesList *FAdvancedKeywords = nullptr;
+    bool fIsModified = false;
+    bool fReplacing = false;
+    IvxTextDocumentEditor *FTextEditor;
+    int FUpdating = 0;
+    bool FParseTextRegions = false;
+    std::vector<TvxTextRegion *> FTextRegionsList;  // owned
+    std::unique_ptr<std::vector<TvxTextRegion *>> fParsedRegions;
+    bool fUpdateRegions = false;
+    bool fTextRegionsParsing = false;
+};

@@ -1,0 +1,157 @@
+#include "editor/vxTextHelpers.h"
+
+#include "core/vxQBLocalizer.h"
+#include "editor/vxTextDocument.h"
+
+#include <QTextBoundaryFinder>
+
+#include <memory>
+
+TvxCharType TvxTextHelpers::GetTvxCharType(char32_t AChar)
+{
+    if ((AChar >= U'A' && AChar <= U'Z') || (AChar >= U'a' && AChar <= U'z') || (AChar >= U'0' && AChar <= U'9')
+        || AChar == U'_')
+        return ctLetterDigitOrUnderscore;
+    if (AChar == U'\t' || AChar == U'\n' || AChar == U'\r' || AChar == U' ')
+        return ctWhiteSpace;
+    if ((AChar >= 192 && AChar <= 214) || (AChar >= 216 && AChar <= 246) || (AChar >= 248 && AChar <= 255))
+        return ctLetterDigitOrUnderscore;
+    switch (QChar::category(AChar)) {
+    case QChar::Letter_Lowercase:
+    case QChar::Letter_Modifier:
+    case QChar::Letter_Other:
+    case QChar::Letter_Titlecase:
+    case QChar::Letter_Uppercase:
+    case QChar::Number_DecimalDigit:
+        return ctLetterDigitOrUnderscore;
+    default:
+        return ctOther;
+    }
+}
+
+namespace {
+
+// The class of the character whose code unit is at AIndex (0-based); a
+// surrogate half is classed by the whole pair.
+TvxCharType CharTypeAt(const QString &AText, qint32 AIndex)
+{
+    const QChar c = AText[AIndex];
+    if (c.isHighSurrogate() && AIndex + 1 < AText.size() && AText[AIndex + 1].isLowSurrogate())
+        return TvxTextHelpers::GetTvxCharType(QChar::surrogateToUcs4(c, AText[AIndex + 1]));
+    if (c.isLowSurrogate() && AIndex > 0 && AText[AIndex - 1].isHighSurrogate())
+        return TvxTextHelpers::GetTvxCharType(QChar::surrogateToUcs4(AText[AIndex - 1], c));
+    return TvxTextHelpers::GetTvxCharType(c);
+}
+
+} // namespace
+
+qint32 TvxTextHelpers::FindWordStartAtLeft(const TvxTextDocument *ADocument, qint32 AOffset)
+{
+    const QString &text = ADocument->Text();
+    if (AOffset <= 1)
+        return AOffset;
+    AOffset = std::min(AOffset, qint32(text.size()) + 1);
+    const TvxCharType type = CharTypeAt(text, AOffset - 2);
+    while (AOffset > 1 && CharTypeAt(text, AOffset - 2) == type)
+        --AOffset;
+    if (type != ctWhiteSpace || AOffset <= 1)
+        return AOffset;
+    const TvxCharType before = CharTypeAt(text, AOffset - 2);
+    while (AOffset > 1 && CharTypeAt(text, AOffset - 2) == before)
+        --AOffset;
+    return AOffset;
+}
+
+qint32 TvxTextHelpers::FindWordStartAtRight(const TvxTextDocument *ADocument, qint32 AOffset)
+{
+    const QString &text = ADocument->Text();
+    const qint32 length = qint32(text.size());
+    AOffset = std::clamp(AOffset, 1, length + 1);
+    if (AOffset > length)
+        return AOffset;
+    const TvxCharType type = CharTypeAt(text, AOffset - 1);
+    while (AOffset <= length && CharTypeAt(text, AOffset - 1) == type)
+        ++AOffset;
+    while (AOffset <= length && CharTypeAt(text, AOffset - 1) == ctWhiteSpace)
+        ++AOffset;
+    return AOffset;
+}
+
+qint32 TvxTextHelpers::FindWordStart(const TvxTextDocument *ADocument, qint32 AOffset)
+{
+    const QString &text = ADocument->Text();
+    AOffset = std::clamp(AOffset, 1, qint32(text.size()) + 1);
+    const qint32 lineStart = ADocument->Lines(ADocument->LineIndexOfOffset(AOffset))->Offset();
+    while (AOffset > lineStart && CharTypeAt(text, AOffset - 2) == ctLetterDigitOrUnderscore)
+        --AOffset;
+    return AOffset;
+}
+
+qint32 TvxTextHelpers::FindWordEnd(const TvxTextDocument *ADocument, qint32 AOffset)
+{
+    const QString &text = ADocument->Text();
+    AOffset = std::clamp(AOffset, 1, qint32(text.size()) + 1);
+    const TvxTextLine *line = ADocument->Lines(ADocument->LineIndexOfOffset(AOffset));
+    const qint32 lineEnd = line->Offset() + line->Length();
+    while (AOffset < lineEnd && CharTypeAt(text, AOffset - 1) == ctLetterDigitOrUnderscore)
+        ++AOffset;
+    return AOffset;
+}
+
+QString TvxTextHelpers::Wrap(const QString &AText, int AMaxLength)
+{
+    if (AText.isEmpty())
+        return QString();
+    QStringList lines;
+    QString line;
+    int lineCount = 0;  // characters of line
+    for (const QString &word : AText.split(QLatin1Char(' '))) {
+        const int wordCount = GetCharCount(word);
+        if (lineCount > AMaxLength || lineCount + wordCount > AMaxLength) {
+            lines << line;
+            line.clear();
+            lineCount = 0;
+        }
+        if (line.isEmpty()) {
+            line = word;
+            lineCount = wordCount;
+        } else {
+            line += QLatin1Char(' ') + word;
+            lineCount += 1 + wordCount;
+        }
+    }
+    if (!line.isEmpty())
+        lines << line;
+    QString result;
+    for (const QString &each : lines)
+        result += each + QStringLiteral("\r\n");
+    return result;
+}
+
+int TvxTextHelpers::SpaceCountLeft(QStringView AText)
+{
+    int count = 0;
+    while (count < AText.size() && AText[count].unicode() <= 32)
+        ++count;
+    return count;
+}
+
+int TvxTextHelpers::GetCharCount(QStringView AText)
+{
+    if (AText.isEmpty())
+        return 0;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, AText.data(), int(AText.size()));
+    int count = 0;
+    while (finder.toNextBoundary() > 0)
+        ++count;
+    return count;
+}
+
+TvxQBLocalizerStandalone *TextEditorLocalizer()
+{
+    // Made again when the language manager it registered with has gone.
+    static std::unique_ptr<TvxQBLocalizerStandalone> localizer;
+    if (!localizer || localizer->LanguageManager() != LanguageManager())
+        localizer = std::make_unique<TvxQBLocalizerStandalone>(nullptr, QStringLiteral("TextEditor"));
+    return localizer.get();
+}

@@ -1,0 +1,134 @@
+#pragma once
+// Small shared pieces of the editor library: character classes and word
+// scans (caret movement, double-click selection, token deletion), wrapping
+// of tool-tip texts, character counting, the range-overlap test, list
+// packing, the owning list the view keeps its lines in, and the library's
+// localizer.
+
+#include "editor/vxTextTypes.h"
+
+#include <QList>
+#include <QString>
+#include <QStringView>
+
+#include <algorithm>
+#include <vector>
+
+class TvxTextDocument;
+class TvxQBLocalizerStandalone;
+
+class TvxTextHelpers
+{
+public:
+    // Word characters (ASCII letters, digits, "_", and every other letter or
+    // decimal digit), white space (tab, LF, CR, space), or anything else.
+    static TvxCharType GetTvxCharType(char32_t AChar);
+    static TvxCharType GetTvxCharType(QChar AChar) { return GetTvxCharType(char32_t(AChar.unicode())); }
+    static bool IsWordChar(char32_t AChar) { return GetTvxCharType(AChar) == ctLetterDigitOrUnderscore; }
+
+    // Ctrl+Left: skips blanks, then one word or one run of other characters.
+    static qint32 FindWordStartAtLeft(const TvxTextDocument *ADocument, qint32 AOffset);
+    // Ctrl+Right: skips the rest of a run and the blanks after it.
+    static qint32 FindWordStartAtRight(const TvxTextDocument *ADocument, qint32 AOffset);
+    // The ends of the identifier around an offset, within its line.
+    static qint32 FindWordStart(const TvxTextDocument *ADocument, qint32 AOffset);
+    static qint32 FindWordEnd(const TvxTextDocument *ADocument, qint32 AOffset);
+
+    // Breaks a text into lines at spaces, each line at most AMaxLength
+    // characters unless one word is longer; every line ends with CR LF.
+    static QString Wrap(const QString &AText, int AMaxLength);
+    // The number of leading characters with a code of 32 or less.
+    static int SpaceCountLeft(QStringView AText);
+    // The number of characters as a reader counts them: a surrogate pair or a
+    // letter with its combining marks counts once.
+    static int GetCharCount(QStringView AText);
+};
+
+// Whether the closed ranges A .. B and C .. D overlap.
+constexpr bool RangesOverlap(qint32 A, qint32 B, qint32 C, qint32 D)
+{
+    return (A < C && B >= C) || (A >= C && D >= B) || (D >= A && B >= D) || (C >= A && B >= D);
+}
+
+// Removes the nil entries of a list of pointers.
+template <typename T>
+struct TvxListHelper
+{
+    static void PackList(std::vector<T *> &AList) { std::erase(AList, nullptr); }
+    static void PackList(QList<T *> &AList) { AList.removeAll(nullptr); }
+};
+
+// A list of objects that owns them unless told otherwise (OwnsObjects), with
+// nil entries allowed: the view keeps its lines in one.
+template <typename T>
+class TvxOwnedList
+{
+public:
+    TvxOwnedList() = default;
+    ~TvxOwnedList() { Clear(); }
+    TvxOwnedList(const TvxOwnedList &) = delete;
+    TvxOwnedList &operator=(const TvxOwnedList &) = delete;
+
+    int Count() const { return int(fItems.size()); }
+    // Growing adds nil entries; cutting frees the owned items cut off.
+    void SetCount(int AValue)
+    {
+        AValue = std::max(AValue, 0);
+        if (fOwnsObjects)
+            for (size_t i = size_t(AValue); i < fItems.size(); ++i)
+                delete fItems[i];
+        fItems.resize(size_t(AValue), nullptr);
+    }
+    T *Items(int AIndex) const { return fItems.at(size_t(AIndex)); }
+    // Replaces the entry (an owned old entry is freed).
+    void SetItems(int AIndex, T *AValue)
+    {
+        T *&slot = fItems.at(size_t(AIndex));
+        if (fOwnsObjects && slot != AValue)
+            delete slot;
+        slot = AValue;
+    }
+    bool OwnsObjects() const { return fOwnsObjects; }
+    void SetOwnsObjects(bool AValue) { fOwnsObjects = AValue; }
+    void Clear()
+    {
+        std::vector<T *> items;
+        items.swap(fItems);
+        if (fOwnsObjects)
+            for (T *item : items)
+                delete item;
+    }
+    void Delete(int AIndex)
+    {
+        T *item = fItems.at(size_t(AIndex));
+        fItems.erase(fItems.begin() + AIndex);
+        if (fOwnsObjects)
+            delete item;
+    }
+    // Deletes ACount entries from AIndex on in one step.
+    void DeleteRange(int AIndex, int ACount)
+    {
+        const auto first = fItems.begin() + AIndex;
+        if (fOwnsObjects)
+            for (auto it = first; it != first + ACount; ++it)
+                delete *it;
+        fItems.erase(first, first + ACount);
+    }
+    int IndexOf(const T *AItem) const
+    {
+        const auto it = std::find(fItems.begin(), fItems.end(), AItem);
+        return it == fItems.end() ? -1 : int(it - fItems.begin());
+    }
+    void Insert(int AIndex, T *AItem) { fItems.insert(fItems.begin() + AIndex, AItem); }
+    void Add(T *AItem) { fItems.push_back(AItem); }
+    // Removes the nil entries.
+    void Pack() { std::erase(fItems, nullptr); }
+
+private:
+    std::vector<T *> fItems;
+    bool fOwnsObjects = true;
+};
+
+// The localizer every text of the editor library is read through (section
+// "TextEditor"), made on first use.
+TvxQBLocalizerStandalone *TextEditorLocalizer();

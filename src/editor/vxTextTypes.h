@@ -1,0 +1,78 @@
+#pragma once
+// Positions, ranges and small enumerations of the text editor library.
+//
+// Offsets are 1-based indexes into the document text: offset 1 is the first
+// character and TextLength + 1 is the position after the last one. A
+// location names a position by a 0-based line and a 1-based column; column
+// Length + 1 is the end of a line, before its terminator. The same record
+// carries visual locations (visual line, column); the operation taking one
+// says which of the two it means.
+
+#include "platform/Exception.h"
+
+#include <QString>
+#include <QtGlobal>
+
+// Raised for an argument outside what an operation accepts.
+class EInvalidArgument : public Exception
+{
+public:
+    using Exception::Exception;
+    QString ClassName() const override { return QStringLiteral("EInvalidArgument"); }
+};
+
+struct TvxTextLocation
+{
+    qint32 Line = 0;
+    qint32 Column = 1;
+
+    constexpr TvxTextLocation() = default;
+    constexpr TvxTextLocation(qint32 ALine, qint32 AColumn) : Line(ALine), Column(AColumn) {}
+
+    friend constexpr bool operator==(const TvxTextLocation &A, const TvxTextLocation &B)
+    {
+        return A.Line == B.Line && A.Column == B.Column;
+    }
+    friend constexpr bool operator!=(const TvxTextLocation &A, const TvxTextLocation &B) { return !(A == B); }
+    friend constexpr bool operator<(const TvxTextLocation &A, const TvxTextLocation &B)
+    {
+        return A.Line < B.Line || (A.Line == B.Line && A.Column < B.Column);
+    }
+    friend constexpr bool operator>=(const TvxTextLocation &A, const TvxTextLocation &B) { return !(A < B); }
+    friend constexpr bool operator>(const TvxTextLocation &A, const TvxTextLocation &B) { return B < A; }
+    friend constexpr bool operator<=(const TvxTextLocation &A, const TvxTextLocation &B) { return !(B < A); }
+};
+
+struct TvxTextRange
+{
+    qint32 Start = 1;
+    qint32 Length = 0;
+
+    TvxTextRange() = default;
+    // Raises EInvalidArgument when AStart is 0 or less.
+    TvxTextRange(qint32 AStart, qint32 ALength);
+
+    friend bool operator==(const TvxTextRange &A, const TvxTextRange &B)
+    {
+        return A.Start == B.Start && A.Length == B.Length;
+    }
+    friend bool operator!=(const TvxTextRange &A, const TvxTextRange &B) { return !(A == B); }
+};
+
+// Kinds of the words of a line.
+enum TvxTextWordType : quint8 {
+    wtWords,         // a run of text
+    wtSpace,         // a run of spaces
+    wtTab,           // a run of tabs
+    wtTerminator,    // the line terminator
+    wtFoldedRegion,  // placeholder of a folded region (visual words only)
+};
+
+// Colour kinds the colorizer gives words and spans.
+enum TvxColorKind : quint8 { ckNormalText, ckComment, ckString, ckNumber, ckKeyword, ckAdvancedKeyword };
+
+// Character classes of the word scans.
+enum TvxCharType : quint8 { ctLetterDigitOrUnderscore, ctWhiteSpace, ctOther };
+
+// Kinds of the entries of the template list.
+enum TvxTemplateType : quint8 { ttCode, ttFunction };

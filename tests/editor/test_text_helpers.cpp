@@ -1,0 +1,192 @@
+// Text helpers: character classes, word scans, Wrap, counting, the small
+// list helpers, keyword lists and the library's localizer.
+#include "editor/vxKeywordLists.h"
+#include "editor/vxTextDocument.h"
+#include "editor/vxTextHelpers.h"
+
+#include "core/vxQBLocalizer.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(TextHelpers, CharacterClasses)
+{
+    for (const char32_t c : {U'a', U'Z', U'7', U'_', U'\u00e9', U'\u00c0', U'\u00ff', U'\u0416', U'\u4e2d',
+                             U'\u0663', U'\U00020000'})
+        EXPECT_EQ(TvxTextHelpers::GetTvxCharType(c), ctLetterDigitOrUnderscore) << uint32_t(c);
+    for (const char32_t c : {U' ', U'\t', U'\r', U'\n'})
+        EXPECT_EQ(TvxTextHelpers::GetTvxCharType(c), ctWhiteSpace) << uint32_t(c);
+    for (const char32_t c : {U'.', U'$', U'(', U'\u00d7', U'\u00f7', U'\u00a0', U'-', U'\u2168'})
+        EXPECT_EQ(TvxTextHelpers::GetTvxCharType(c), ctOther) << uint32_t(c);
+}
+
+TEST(TextHelpers, CtrlLeftAndCtrlRight)
+{
+    TvxTextDocument document;
+    document.SetText(QStringLiteral("select  ab.cd,,,   x"));
+    //                                 1234567890123456789012
+    const struct
+    {
+        qint32 From;
+        qint32 Left;
+        qint32 Right;
+    } cases[] = {
+        {1, 1, 9},     // at the start: nowhere to the left; right skips the word and the blanks
+        {4, 1, 9},     // inside a word
+        {9, 1, 11},    // after blanks: the blanks and then the word before them
+        {11, 9, 12},   // after "ab": its start; right over "." only
+        {17, 14, 20},  // inside ",,,": the run's start; right to the end of the run and the blanks
+        {21, 20, 21},  // at the end: right stays
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(TvxTextHelpers::FindWordStartAtLeft(&document, c.From), c.Left) << "from " << c.From;
+        EXPECT_EQ(TvxTextHelpers::FindWordStartAtRight(&document, c.From), c.Right) << "from " << c.From;
+    }
+}
+
+TEST(TextHelpers, WordAroundAnOffsetStaysOnItsLine)
+{
+    TvxTextDocument document;
+    document.SetText(QStringLiteral("x.caf\u00e9_9$y\r\nnext"));
+    // "x" "." "café_9" "$" "y" CR LF: the second line starts at 13.
+    EXPECT_EQ(TvxTextHelpers::FindWordStart(&document, 5), 3);   // stops at "."
+    EXPECT_EQ(TvxTextHelpers::FindWordEnd(&document, 5), 9);     // accented letter, "_" and digit go on; "$" stops
+    EXPECT_EQ(TvxTextHelpers::FindWordStart(&document, 10), 10); // right after "$"
+    EXPECT_EQ(TvxTextHelpers::FindWordEnd(&document, 10), 11);   // "y", then the line ends
+    EXPECT_EQ(TvxTextHelpers::FindWordStart(&document, 13), 13); // never back over the line break
+    EXPECT_EQ(TvxTextHelpers::FindWordEnd(&document, 13), 17);
+    EXPECT_EQ(TvxTextHelpers::FindWordEnd(&document, 11), 11);   // at the terminator
+}
+
+TEST(TextHelpers, WrapBreaksAtSpaces)
+{
+    const struct
+    {
+        const char *Text;
+        int MaxLength;
+        const char *Result;
+    } cases[] = {
+        {"two words", 120, "two words\r\n"},
+        {"single", 120, "single\r\n"},
+        {"", 120, ""},
+        {"aaaaa bbbbb ccccc", 5, "aaaaa\r\nbbbbb\r\nccccc\r\n"},
+        {"toolongword and more", 5, "\r\ntoolongword\r\nand\r\nmore\r\n"},
+        {"ab cd ef", 5, "ab cd\r\nef\r\n"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(TvxTextHelpers::Wrap(QString::fromLatin1(c.Text), c.MaxLength), QString::fromLatin1(c.Result))
+            << c.Text;
+    // Lengths count characters, not code units.
+    EXPECT_EQ(TvxTextHelpers::Wrap(QStringLiteral("e\u0301e\u0301e\u0301 x"), 5), QStringLiteral("e\u0301e\u0301e\u0301 x\r\n"));
+}
+
+TEST(TextHelpers, CountingCharacters)
+{
+    EXPECT_EQ(TvxTextHelpers::GetCharCount(u""), 0);
+    EXPECT_EQ(TvxTextHelpers::GetCharCount(u"abc"), 3);
+    EXPECT_EQ(TvxTextHelpers::GetCharCount(u"e\u0301x"), 2);
+    EXPECT_EQ(TvxTextHelpers::GetCharCount(QString::fromUcs4(U"\U0001F600a")), 2);
+    EXPECT_EQ(TvxTextHelpers::SpaceCountLeft(u" \t\x01x "), 3);
+    EXPECT_EQ(TvxTextHelpers::SpaceCountLeft(u"x"), 0);
+}
+
+TEST(TextHelpers, RangesOverlapOfClosedRanges)
+{
+    EXPECT_TRUE(RangesOverlap(1, 5, 5, 9));
+    EXPECT_TRUE(RangesOverlap(5, 9, 1, 5));
+    EXPECT_TRUE(RangesOverlap(1, 9, 3, 4));
+    EXPECT_TRUE(RangesOverlap(3, 4, 1, 9));
+    EXPECT_FALSE(RangesOverlap(1, 4, 5, 9));
+    EXPECT_FALSE(RangesOverlap(6, 9, 1, 5));
+}
+
+TEST(TextHelpers, TextRangeNeedsAPositiveStart)
+{
+    EXPECT_EQ(TvxTextRange(1, 0).Start, 1);
+    try {
+        TvxTextRange(0, 3);
+        FAIL();
+    } catch (const EInvalidArgument &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("TextRange: AStart should be > 0"));
+    }
+    EXPECT_TRUE(TvxTextLocation(1, 5) < TvxTextLocation(2, 1));
+    EXPECT_TRUE(TvxTextLocation(2, 1) >= TvxTextLocation(1, 9));
+    EXPECT_TRUE(TvxTextLocation(2, 2) != TvxTextLocation(2, 3));
+}
+
+struct TCounted
+{
+    explicit TCounted(int &ALive) : Live(ALive) { ++Live; }
+    ~TCounted() { --Live; }
+    int &Live;
+};
+
+TEST(TextHelpers, OwnedListFreesWhatItOwnsAndPacks)
+{
+    int live = 0;
+    {
+        TvxOwnedList<TCounted> list;
+        list.Add(new TCounted(live));
+        list.Add(new TCounted(live));
+        list.SetCount(4);  // two nil entries
+        EXPECT_EQ(list.Count(), 4);
+        list.Pack();
+        EXPECT_EQ(list.Count(), 2);
+        TCounted *moved = list.Items(0);
+        list.SetOwnsObjects(false);
+        list.Delete(0);  // taken out, not freed
+        EXPECT_EQ(live, 2);
+        list.SetOwnsObjects(true);
+        list.Insert(0, moved);
+        EXPECT_EQ(list.IndexOf(moved), 0);
+        list.Add(new TCounted(live));
+        list.DeleteRange(0, 2);
+        EXPECT_EQ(live, 1);
+        list.SetItems(0, new TCounted(live));
+        EXPECT_EQ(live, 1);
+    }
+    EXPECT_EQ(live, 0);
+
+    std::vector<int *> pointers{nullptr, &live, nullptr};
+    TvxListHelper<int>::PackList(pointers);
+    EXPECT_EQ(pointers, std::vector<int *>{&live});
+}
+
+TEST(KeywordsList, KeepsKeywordsAsAddedAndFindsThemInAnyCase)
+{
+    TvxKeywordsList list;
+    list.Add(QStringLiteral("Select"));
+    list.Add(QStringLiteral("FROM"));
+    EXPECT_TRUE(list.Contains(QStringLiteral("SELECT")));
+    EXPECT_TRUE(list.Contains(QStringLiteral("from")));
+    EXPECT_FALSE(list.Contains(QStringLiteral("where")));
+    EXPECT_THROW(list.Add(QStringLiteral("sElEcT")), EvxDictionaryError);
+    EXPECT_EQ(list.Count(), 2);
+    EXPECT_EQ(QStringList(list.begin(), list.end()), QStringList({"Select", "FROM"}));
+    list.Clear();
+    EXPECT_EQ(list.Count(), 0);
+
+    TvxTemplatesList templates;
+    templates.Add(QStringLiteral("sel"), new TvxTemplateInfo(ttCode, QStringLiteral("sel"), QStringLiteral("SELECT | FROM"),
+                                                             QStringLiteral("select statement")));
+    EXPECT_EQ(templates.Items(QStringLiteral("sel"))->Template(), QStringLiteral("SELECT | FROM"));
+    EXPECT_EQ(templates.Items(QStringLiteral("sel"))->TemplateType(), ttCode);
+}
+
+TEST(TextHelpers, TheLibraryReadsItsTextsFromTheTextEditorSection)
+{
+    TvxQBLocalizerStandalone *localizer = TextEditorLocalizer();
+    ASSERT_NE(localizer, nullptr);
+    EXPECT_EQ(localizer->GetSectionName(), QStringLiteral("TextEditor"));
+    EXPECT_EQ(TextEditorLocalizer(), localizer);
+    const int index = LanguageManager()->AddLanguageFromString(
+        QStringLiteral("Test"), QStringLiteral("[TextEditor]\nvxQBTextEditorUndo=Rückgängig\n"));
+    LanguageManager()->SetCurrentLanguageIndex(index);
+    EXPECT_EQ(localizer->ReadWideString(QStringLiteral("vxQBTextEditorUndo"), QStringLiteral("Undo")),
+              QStringLiteral("Rückgängig"));
+    LanguageManager()->SetCurrentLanguageIndex(-1);
+    LanguageManager()->DeleteLanguage(index);
+}
+
+} // namespace
