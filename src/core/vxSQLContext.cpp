@@ -1252,6 +1252,13 @@ bool TvxBaseSQLContext::IsTableExists(QObject *AConnection, const QString &ATabl
         return false;
     try {
         std::unique_ptr<TSQLQualifiedName> name(ParseQualifiedNameQuoteIfNeed(ATableName));
+        if (!name) {
+            // A name with quote characters in it: one identifier, quotes doubled.
+            if (TastTokenIdentifier *id = ParseIdentifierQuoteIfNeed(ATableName)) {
+                name.reset(TSQLQualifiedName::Create(this));
+                name->AddName(id);
+            }
+        }
         if (!name || name->Count() == 0)
             return false;
         const QString query = RequireSyntaxProvider()->GetQueryToLoadFieldsForTable(QStringLiteral("1 as dummy_value"),
