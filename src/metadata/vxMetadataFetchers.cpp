@@ -182,8 +182,11 @@ void TvxBaseMetadataObjectsFetcher::SetSystemSchemaNames(TSQLIdentifiersCollecti
 void TvxBaseMetadataObjectsFetcher::SetSystemSchemaNamesStr(const QStringList &ANames)
 {
     fSystemSchemaNames->Clear();
-    for (const QString &name : ANames)
-        fSystemSchemaNames->AddIdentifier(name);
+    // As the names read from rows: the text as is, the dialect's case rule.
+    for (const QString &name : ANames) {
+        TIdPtr id(TastTokenIdentifier::Create(SQLContext(), name, CaseSensitive()));
+        fSystemSchemaNames->Add()->Assign(id.get());
+    }
 }
 
 void TvxBaseMetadataObjectsFetcher::GetSchemaAndName(TastTokenIdentifier *ASchema, TastTokenIdentifier *AName)

@@ -107,6 +107,7 @@ public:
     TSQLIdentifiersCollection *SystemSchemaNames() const { return fSystemSchemaNames; }
     // Copies the collection.
     void SetSystemSchemaNames(TSQLIdentifiersCollection *AValue);
+    // Names as a catalog spells them (not parsed).
     void SetSystemSchemaNamesStr(const QStringList &ANames);
     const QString &SystemObjectPrefix() const { return fSystemObjectPrefix; }
     void SetSystemObjectPrefix(const QString &AValue) { fSystemObjectPrefix = AValue; }

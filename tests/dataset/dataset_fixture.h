@@ -16,6 +16,12 @@
 #include <QStringList>
 
 #include <memory>
+#include <ostream>
+
+inline void PrintTo(const QString &AText, std::ostream *AStream)
+{
+    *AStream << '"' << AText.toStdString() << '"';
+}
 
 inline vxplatform::TMemResult MemRows(const vxplatform::TFieldDefs &ADefs, const QList<QVariantList> &ARows = {})
 {
