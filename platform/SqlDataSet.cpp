@@ -7,6 +7,7 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSqlResult>
 
 #include <dlfcn.h>
 
@@ -40,6 +41,33 @@ TSqliteInterrupt sqliteInterrupt()
         return symbol;
     }();
     return fn;
+}
+
+// sqlite3_column_name of the same library: the QSQLITE driver drops double
+// quotes from column names, so a column a"b would be reported as ab.
+using TSqliteColumnName = const char *(*)(void *, int);
+TSqliteColumnName sqliteColumnName()
+{
+    static const TSqliteColumnName fn = []() -> TSqliteColumnName {
+        void *lib = dlopen("libsqlite3.so.0", RTLD_NOW | RTLD_NOLOAD);
+        if (!lib)
+            return nullptr;
+        auto *symbol = reinterpret_cast<TSqliteColumnName>(dlsym(lib, "sqlite3_column_name"));
+        dlclose(lib);
+        return symbol;
+    }();
+    return fn;
+}
+
+// The native statement of a QSQLITE result, or nil.
+void *sqliteStatement(const QSqlQuery &AQuery)
+{
+    if (!AQuery.result())
+        return nullptr;
+    const QVariant v = AQuery.result()->handle();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3_stmt*") != 0)
+        return nullptr;
+    return *static_cast<void *const *>(v.constData());
 }
 
 QVariant boundValue(const TParam &AParam)
@@ -227,9 +255,15 @@ std::unique_ptr<QSqlQuery> TSqlQuery::Run(const QString &ASQL, const TParams &AP
 void TSqlQuery::Describe(const QSqlQuery &AQuery, TFieldDefs &ADefs)
 {
     const QSqlRecord record = AQuery.record();
+    void *statement = sqliteStatement(AQuery);
+    TSqliteColumnName columnName = statement ? sqliteColumnName() : nullptr;
     for (int i = 0; i < record.count(); ++i) {
         const QSqlField f = record.field(i);
-        TFieldDef def(f.name(), FieldTypeOfMetaType(f.metaType().id()));
+        QString name = f.name();
+        if (columnName)
+            if (const char *native = columnName(statement, i))
+                name = QString::fromUtf8(native);
+        TFieldDef def(name, FieldTypeOfMetaType(f.metaType().id()));
         if (def.DataType() == ftWideString || def.DataType() == ftBlob)
             def.SetSize(qMax(0, int(f.length())));
         else if (f.precision() > 0)
