@@ -228,7 +228,8 @@ void TSqlQuery::ClearRunning()
     fSqliteHandle = nullptr;
 }
 
-std::unique_ptr<QSqlQuery> TSqlQuery::Run(const QString &ASQL, const TParams &AParams, bool AForwardOnly)
+std::unique_ptr<QSqlQuery> TSqlQuery::Run(const QString &ASQL, const TParams &AParams, bool AForwardOnly,
+                                          bool AKeepCancellable)
 {
     auto *connection = qobject_cast<TSqlConnection *>(RequireConnection());
     if (!connection)
@@ -246,7 +247,8 @@ std::unique_ptr<QSqlQuery> TSqlQuery::Run(const QString &ASQL, const TParams &AP
     }
     SetRunning(connection);
     const bool ok = query->exec();
-    ClearRunning();
+    if (!ok || !AKeepCancellable)
+        ClearRunning();
     if (!ok)
         throw EDatabaseError(errorText(query->lastError()));
     return query;
@@ -278,7 +280,8 @@ void TSqlQuery::Describe(const QSqlQuery &AQuery, TFieldDefs &ADefs)
 
 void TSqlQuery::DoOpen(TFieldDefs &ADefs)
 {
-    fQuery = Run(CommandText(), Params(), UniDirectional());
+    // Cancellable until closed: fetching rows runs the statement on.
+    fQuery = Run(CommandText(), Params(), UniDirectional(), true);
     Describe(*fQuery, ADefs);
     fColumns = ADefs.Count();
 }
@@ -303,6 +306,7 @@ bool TSqlQuery::DoRewind()
 
 void TSqlQuery::DoClose()
 {
+    ClearRunning();
     fQuery.reset();
     fColumns = 0;
 }
@@ -311,13 +315,13 @@ void TSqlQuery::DoDescribe(TFieldDefs &ADefs)
 {
     // The driver describes the columns once the statement has run; no row is
     // read here.
-    std::unique_ptr<QSqlQuery> query = Run(CommandText(), Params(), true);
+    std::unique_ptr<QSqlQuery> query = Run(CommandText(), Params(), true, false);
     Describe(*query, ADefs);
 }
 
 int TSqlQuery::DoExecute(const QString &ASQL, const TParams &AParams)
 {
-    std::unique_ptr<QSqlQuery> query = Run(ASQL, AParams, true);
+    std::unique_ptr<QSqlQuery> query = Run(ASQL, AParams, true, false);
     return query->numRowsAffected();
 }
 

@@ -102,7 +102,9 @@ protected:
 
 private:
     // A prepared and executed query of the connection, parameters bound.
-    std::unique_ptr<QSqlQuery> Run(const QString &ASQL, const TParams &AParams, bool AForwardOnly);
+    // AKeepCancellable: Cancel still reaches the statement after it ran.
+    std::unique_ptr<QSqlQuery> Run(const QString &ASQL, const TParams &AParams, bool AForwardOnly,
+                                   bool AKeepCancellable);
     static void Describe(const QSqlQuery &AQuery, TFieldDefs &ADefs);
     void SetRunning(TSqlConnection *AConnection);
     void ClearRunning();

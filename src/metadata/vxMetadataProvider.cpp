@@ -101,7 +101,16 @@ QString ErrorExecutingQueryText(const QString &AMessage, const QString &ASQL)
 TvxBaseMetadataProvider::TvxBaseMetadataProvider(QObject *AOwner)
     : QObject(AOwner), fOnDestroyEvent(std::make_unique<TvxNotificationEvent>())
 {
-    fLog.SetContext(TvxLogHelper::MakeContext(QString::fromLatin1(metaObject()->className()), this));
+}
+
+TvxLogHelper &TvxBaseMetadataProvider::Log()
+{
+    // Set on first use, when the most derived class is known.
+    if (fLogContextClass != metaObject()) {
+        fLogContextClass = metaObject();
+        fLog.SetContext(TvxLogHelper::MakeContext(QString::fromLatin1(metaObject()->className()), this));
+    }
+    return fLog;
 }
 
 TvxBaseMetadataProvider::~TvxBaseMetadataProvider()
@@ -185,9 +194,9 @@ bool TvxBaseMetadataProvider::IsConnectionConnected(QObject *AConnection)
 void TvxBaseMetadataProvider::OpenConnection(QObject *AConnection)
 {
     TCustomConnection *connection = asConnection(AConnection);
-    fLog.InfoFmt(QStringLiteral("TvxBaseMetadataProvider.OpenConnection: opening connection %s"),
+    Log().InfoFmt(QStringLiteral("TvxBaseMetadataProvider.OpenConnection: opening connection %s"),
                  QString::fromLatin1(connection->metaObject()->className()));
-    fLog.Component(connection);
+    Log().Component(connection);
     connection->Open();
     if (OnConnectionCopyConnected)
         OnConnectionCopyConnected(this, AConnection);
@@ -258,11 +267,11 @@ TvxBaseMetadataProvider::TDataSetPtr TvxBaseMetadataProvider::CreateSQLDataset(b
 TvxBaseMetadataProvider::TDataSetPtr TvxBaseMetadataProvider::CreateSQLDataset(QObject *AConnection,
                                                                               bool AUniDirectional, bool AReadOnly)
 {
-    fLog.DebugFmt(QStringLiteral("CreateSQLDataset: UniDirectional: %s; ReadOnly: %s"), boolText(AUniDirectional),
+    Log().DebugFmt(QStringLiteral("CreateSQLDataset: UniDirectional: %s; ReadOnly: %s"), boolText(AUniDirectional),
                   boolText(AReadOnly));
     const TvxDatasetCreationParams params(AUniDirectional, AReadOnly);
     TDataSetPtr dataset = DoCreateSQLDataset(AConnection, params);
-    fLog.DebugFmt(QStringLiteral("CreateSQLDataset: Result: %p"), static_cast<const void *>(dataset.get()));
+    Log().DebugFmt(QStringLiteral("CreateSQLDataset: Result: %p"), static_cast<const void *>(dataset.get()));
     if (OnDatasetCreated)
         OnDatasetCreated(this, dataset.get());
     return dataset;
@@ -271,9 +280,9 @@ TvxBaseMetadataProvider::TDataSetPtr TvxBaseMetadataProvider::CreateSQLDataset(Q
 TvxBaseMetadataProvider::TDataSetPtr
 TvxBaseMetadataProvider::CreateSQLDataset(QObject *AConnection, const TvxDatasetCreationParams &AParams)
 {
-    fLog.DebugFmt(QStringLiteral("CreateSQLDataset: AParams: %s"), AParams.ToString());
+    Log().DebugFmt(QStringLiteral("CreateSQLDataset: AParams: %s"), AParams.ToString());
     TDataSetPtr dataset = DoCreateSQLDataset(AConnection, AParams);
-    fLog.DebugFmt(QStringLiteral("CreateSQLDataset: Result: %p"), static_cast<const void *>(dataset.get()));
+    Log().DebugFmt(QStringLiteral("CreateSQLDataset: Result: %p"), static_cast<const void *>(dataset.get()));
     if (OnDatasetCreated)
         OnDatasetCreated(this, dataset.get());
     return dataset;
@@ -315,7 +324,7 @@ void TvxBaseMetadataProvider::DoSetSQLDatasetParams(TDataSet *ADataset, const TP
 
 void TvxBaseMetadataProvider::SetSQLDatasetCommand(TDataSet *ADataset, const QString &ASQL)
 {
-    fLog.DebugFmt(QStringLiteral("SetSQLDatasetCommand: Dataset: %p SQL: %s"), static_cast<const void *>(ADataset),
+    Log().DebugFmt(QStringLiteral("SetSQLDatasetCommand: Dataset: %p SQL: %s"), static_cast<const void *>(ADataset),
                   ASQL);
     if (OnDatasetSetSql)
         OnDatasetSetSql(this, ADataset, ASQL);
@@ -324,13 +333,13 @@ void TvxBaseMetadataProvider::SetSQLDatasetCommand(TDataSet *ADataset, const QSt
 
 void TvxBaseMetadataProvider::SetSQLDatasetParams(TDataSet *ADataset, const TParams *AParams)
 {
-    fLog.DebugFmt(QStringLiteral("SetSQLDatasetParams: Dataset: %p Params: %p"), static_cast<const void *>(ADataset),
+    Log().DebugFmt(QStringLiteral("SetSQLDatasetParams: Dataset: %p Params: %p"), static_cast<const void *>(ADataset),
                   static_cast<const void *>(AParams));
-    if (AParams && fLog.IsActive()) {
-        fLog.DebugFmt(QStringLiteral("SetSQLDatasetParams: Params.Count: %d"), AParams->Count());
+    if (AParams && Log().IsActive()) {
+        Log().DebugFmt(QStringLiteral("SetSQLDatasetParams: Params.Count: %d"), AParams->Count());
         for (int i = 0; i < AParams->Count(); ++i) {
             const vxplatform::TParam &p = AParams->Items(i);
-            fLog.DebugFmt(QStringLiteral("SetSQLDatasetParams: Params[%d]: Name=%s; ParamType=%s; DataType=%s; Value=%s"),
+            Log().DebugFmt(QStringLiteral("SetSQLDatasetParams: Params[%d]: Name=%s; ParamType=%s; DataType=%s; Value=%s"),
                           i, p.Name(), vxplatform::ParamTypeIdentifier(p.ParamType()),
                           FieldTypeIdentifier(p.DataType()), paramValueText(p));
         }
@@ -350,7 +359,7 @@ void TvxBaseMetadataProvider::OpenDataset(TDataSet *ADataset)
 TvxBaseMetadataProvider::TDataSetPtr TvxBaseMetadataProvider::ExecSQLDataset(
     QObject *AConnection, const TvxDatasetCreationParams &ADatasetParams, const QString &ASQL, const TParams *AParams)
 {
-    fLog.Debug(QStringLiteral("ExecSQLDataset: ") + ASQL);
+    Log().Debug(QStringLiteral("ExecSQLDataset: ") + ASQL);
     CheckConnectionSet();
     if (!IsConnectionConnected(AConnection))
         OpenConnection(AConnection);
@@ -363,7 +372,7 @@ TvxBaseMetadataProvider::TDataSetPtr TvxBaseMetadataProvider::ExecSQLDataset(
     } catch (const EAssertionFailed &) {
         throw;
     } catch (const std::exception &e) {
-        fLog.Exception(QStringLiteral("ExecSQLDataset"), e);
+        Log().Exception(QStringLiteral("ExecSQLDataset"), e);
         dataset.reset();
         throw EvxQueryBuilderError(ErrorExecutingQueryText(messageOf(e), ASQL));
     }
@@ -391,7 +400,7 @@ void TvxBaseMetadataProvider::ExecSQL(const QString &ASQL, const TParams *AParam
 
 void TvxBaseMetadataProvider::ExecSQL(QObject *AConnection, const QString &ASQL, const TParams *AParams)
 {
-    fLog.Debug(QStringLiteral("ExecSQL: ") + ASQL);
+    Log().Debug(QStringLiteral("ExecSQL: ") + ASQL);
     VX_ASSERT(AConnection != nullptr);
     if (!IsConnectionConnected(AConnection))
         OpenConnection(AConnection);
@@ -400,7 +409,7 @@ void TvxBaseMetadataProvider::ExecSQL(QObject *AConnection, const QString &ASQL,
     } catch (const EAssertionFailed &) {
         throw;
     } catch (const std::exception &e) {
-        fLog.Exception(QStringLiteral("ExecSQL"), e);
+        Log().Exception(QStringLiteral("ExecSQL"), e);
         throw EvxQueryBuilderError(ErrorExecutingQueryText(messageOf(e), ASQL));
     }
 }
@@ -562,14 +571,14 @@ void TvxBaseMetadataProvider::LoadFieldsForObjectFromDriver(TvxBaseSQLContext *A
         SetSQLDatasetCommand(dataset.get(), query);
         TFieldDefs defs;
         try {
-            fLog.DebugFmt(place + QStringLiteral(": load FIELDS from DRIVER: %s: %s"), fullName, query);
+            Log().DebugFmt(place + QStringLiteral(": load FIELDS from DRIVER: %s: %s"), fullName, query);
             dataset->FieldDefs().Clear();
             dataset->UpdateFieldDefs();
             defs = dataset->FieldDefs();
         } catch (const EAssertionFailed &) {
             throw;
         } catch (const std::exception &e) {
-            fLog.Exception(place, e);
+            Log().Exception(place, e);
             failure = messageOf(e);
         }
         if (failure.isNull()) {
@@ -588,7 +597,7 @@ void TvxBaseMetadataProvider::LoadFieldsForObjectFromDriver(TvxBaseSQLContext *A
 
     // Field by field, for fields the catalog knows already.
     if (fields->Loaded() && fields->Count() > 0) {
-        fLog.DebugFmt(place + QStringLiteral(": load FIELDS from DRIVER separately: %s"), fullName);
+        Log().DebugFmt(place + QStringLiteral(": load FIELDS from DRIVER separately: %s"), fullName);
         int loaded = 0;
         for (int i = 0; i < fields->Count(); ++i) {
             TvxMetadataField *field = fields->Items(i);
@@ -600,7 +609,7 @@ void TvxBaseMetadataProvider::LoadFieldsForObjectFromDriver(TvxBaseSQLContext *A
                 if (!dataset)
                     continue;
                 SetSQLDatasetCommand(dataset.get(), fieldQuery);
-                fLog.DebugFmt(place + QStringLiteral(": load FIELDS from DRIVER separately: %s: %s"), fullName,
+                Log().DebugFmt(place + QStringLiteral(": load FIELDS from DRIVER separately: %s: %s"), fullName,
                               fieldQuery);
                 dataset->FieldDefs().Clear();
                 dataset->UpdateFieldDefs();
@@ -611,7 +620,7 @@ void TvxBaseMetadataProvider::LoadFieldsForObjectFromDriver(TvxBaseSQLContext *A
             } catch (const EAssertionFailed &) {
                 throw;
             } catch (const std::exception &e) {
-                fLog.Exception(place, e);
+                Log().Exception(place, e);
             }
         }
         if (loaded > 0)
@@ -678,7 +687,7 @@ void TvxBaseMetadataProvider::LoadFieldsForQuery(TvxBaseSQLContext *ASQLContext,
         } catch (const EAssertionFailed &) {
             throw;
         } catch (const std::exception &e) {
-            fLog.Exception(QStringLiteral("TvxBaseMetadataProvider.LoadFieldsForQuery"), e);
+            Log().Exception(QStringLiteral("TvxBaseMetadataProvider.LoadFieldsForQuery"), e);
             throw EvxQueryBuilderError(ErrorExecutingQueryText(messageOf(e), AQuery));
         }
     }
@@ -723,11 +732,8 @@ void TvxBaseMetadataProvider::LoadFieldsForQueryCache(TvxBaseSQLContext *ASQLCon
     QMutexLocker lock(&fQueryFieldsCacheLock);
     if (!fQueryFieldsCache)
         fQueryFieldsCache = std::make_unique<QHash<QString, std::shared_ptr<const TFieldDefs>>>();
-    // The first store of a text wins; an entry without columns is replaced
-    // once the text loads.
-    auto it = fQueryFieldsCache->find(AQuery);
-    if (it == fQueryFieldsCache->end())
+    // The first store of a text wins and stays while the provider lives, so
+    // lists read after the lock is released are never changed under a reader.
+    if (!fQueryFieldsCache->contains(AQuery))
         fQueryFieldsCache->insert(AQuery, defs);
-    else if (!it.value())
-        it.value() = defs;
 }

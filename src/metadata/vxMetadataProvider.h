@@ -205,7 +205,7 @@ public:
     QString TrimName(const QString &AName) const { return TrimName(AName, fTrimSpaces, fTrimQuotes); }
 
     // --- logging
-    TvxLogHelper &Log() { return fLog; }
+    TvxLogHelper &Log();
     const std::shared_ptr<IvxLogger> &Logger() const { return fLog.Logger(); }
     void SetLogger(std::shared_ptr<IvxLogger> AValue) { fLog.SetLogger(std::move(AValue)); }
 
@@ -248,6 +248,7 @@ private:
     bool fTrimQuotes = true;
     std::vector<std::unique_ptr<QObject>> fInternalConnectionObjects;
     TvxLogHelper fLog;
+    const QMetaObject *fLogContextClass = nullptr;
     std::unique_ptr<TvxNotificationEvent> fOnDestroyEvent;
     // Query text -> its columns; a null entry marks a text whose load failed.
     QMutex fQueryFieldsCacheLock;

@@ -8,6 +8,7 @@
 #include "metadata/vxMetadataStats.h"
 #include "platform/SqlDataSet.h"
 
+#include <QDate>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -194,3 +195,48 @@ TEST_F(SqliteCatalogTest, BadInputGivesTheFourLineErrorAndLeavesTheCatalogAlone)
     Connection.SetDatabaseName(Dir.filePath(QStringLiteral("no-such-dir/x.db")));
     EXPECT_THROW(Provider.ExecSQLDatasetUR(QStringLiteral("select 1"), nullptr), Exception);
 }
+
+namespace {
+
+class CollectingLogger : public IvxLogger
+{
+public:
+    QStringList Lines;
+    void Debug(const QString &AMessage) override { Lines << AMessage; }
+    void Info(const QString &AMessage) override { Lines << AMessage; }
+    void Warn(const QString &AMessage) override { Lines << AMessage; }
+    void Error(const QString &AMessage) override { Lines << AMessage; }
+    void Fatal(const QString &AMessage) override { Lines << AMessage; }
+};
+
+class LoggingProvider : public TvxBaseMetadataProvider
+{
+    Q_OBJECT
+
+public:
+    using TvxBaseMetadataProvider::TvxBaseMetadataProvider;
+};
+
+} // namespace
+
+TEST_F(SqliteCatalogTest, LogsNameTheProviderClassAndNeverThePassword)
+{
+    LoggingProvider provider;
+    auto logger = std::make_shared<CollectingLogger>();
+    provider.SetLogger(logger);
+    TSqlConnection connection;
+    connection.SetDatabaseName(Dir.filePath(QStringLiteral("catalog.db")));
+    connection.SetPassword(QStringLiteral("s3cret-pw"));
+    provider.SetConnection(&connection);
+    TParams params;
+    params.CreateParam(ftDate, QStringLiteral("d")).SetValue(QDate(2024, 2, 29));
+    provider.ExecSQLDatasetUR(QStringLiteral("select :d as d"), &params);
+    const QString all = logger->Lines.join(QLatin1Char('\n'));
+    EXPECT_TRUE(all.contains(QStringLiteral("OpenConnection: opening connection vxplatform::TSqlConnection")))
+        << all.toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("Value=2024-02-29 00:00:00.000"))) << all.toStdString();
+    EXPECT_TRUE(logger->Lines.first().startsWith(QStringLiteral("LoggingProvider("))) << all.toStdString();
+    EXPECT_FALSE(all.contains(QStringLiteral("s3cret-pw"))) << all.toStdString();
+}
+
+#include "test_sqlite_catalog.moc"
