@@ -117,12 +117,13 @@ TEST_F(FetcherTest, FilterMarkersBecomeConditions)
     TvxMetadataObjectFetcherFromQuery f(&Context, &Connection);
     f.SchemaFieldName = QStringLiteral("S");
     f.NameFieldName = QStringLiteral("N");
+    const QString tail = QStringLiteral(" or ") + TablesFilterMarker.toLower();
     f.Query = QStringLiteral("select S, N from t where ") + TablesFilterMarker + QStringLiteral(" or ") +
-              ViewsFilterMarker + QStringLiteral(" or ") + TablesFilterMarker + QStringLiteral(" or ") +
-              TablesFilterMarker.toLower();
-    const QString noFilter = f.QueryWithFilterConditions();
-    EXPECT_EQ(noFilter, QStringLiteral("select S, N from t where (0=0) or (0=0) or (0=0) or ") +
-                            TablesFilterMarker.toLower());
+              ViewsFilterMarker + QStringLiteral(" or ") + ProceduresFilterMarker + QStringLiteral(" or ") +
+              SynonymsFilterMarker + QStringLiteral(" or ") + TablesFilterMarker + tail;
+    EXPECT_EQ(f.QueryWithFilterConditions(),
+              QStringLiteral("select S, N from t where (0=0) or (0=0) or (0=0) or (0=0) or (0=0)") + tail)
+        << "without a filter every marker is always true; other letter case is left alone";
 
     TvxMetadataFilter filter;
     TvxMetadataFilterItem *item = filter.Add();
@@ -131,8 +132,9 @@ TEST_F(FetcherTest, FilterMarkersBecomeConditions)
     const QString condition =
         filter.CreatePrefilterCondition(&Context, QStringLiteral("S"), QStringLiteral("N"), mfTables);
     ASSERT_FALSE(condition.isEmpty());
-    Db->SetResult(QStringLiteral("select S, N from t where ") + condition + QStringLiteral(" or (0=0) or ") + condition +
-                      QStringLiteral(" or ") + TablesFilterMarker.toLower(),
+    // Only the tables marker has a condition; the other kinds are not filtered.
+    Db->SetResult(QStringLiteral("select S, N from t where ") + condition +
+                      QStringLiteral(" or (0=0) or (0=0) or (0=0) or ") + condition + tail,
                   MemRows(TextDefs({QStringLiteral("S"), QStringLiteral("N")}),
                           {{QString(), QStringLiteral("ORDERS")}, {QString(), QStringLiteral("ITEMS")}}));
     f.LoadMetadata(Catalog.get(), &filter, nullptr);

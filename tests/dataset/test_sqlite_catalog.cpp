@@ -85,7 +85,10 @@ TEST_F(SqliteCatalogTest, TablesViewsFieldsAndForeignKeys)
     TvxMetadataTable *orders = Catalog->FindTableByName(QStringLiteral("ORDERS"), QString(), QString());
     ASSERT_NE(orders, nullptr);
     TvxMetadataFieldsFetcherFromQuery fields(&Context, &Connection);
-    fields.Query = QStringLiteral("select name, type, \"notnull\", pk from pragma_table_info(:t) order by cid");
+    fields.Query = QStringLiteral("select name, type, \"notnull\", pk, case when instr(type, '(') > 0 then "
+                                  "cast(substr(type, instr(type, '(') + 1) as integer) end as size "
+                                  "from pragma_table_info(:t) order by cid");
+    fields.SizeFieldName = QStringLiteral("size");
     fields.Params().CreateParam(ftWideString, QStringLiteral("t")).SetValue(QStringLiteral("ORDERS"));
     fields.NameFieldName = QStringLiteral("name");
     fields.ServerTypeFieldName = QStringLiteral("type");
@@ -98,12 +101,13 @@ TEST_F(SqliteCatalogTest, TablesViewsFieldsAndForeignKeys)
     QStringList described;
     for (int i = 0; i < list->Count(); ++i) {
         TvxMetadataField *f = list->Items(i);
-        described.append(QStringLiteral("%1 %2%3%4").arg(f->NameStrNotQuoted(), f->FieldTypeName(),
+        described.append(QStringLiteral("%1 %2%3%4%5").arg(f->NameStrNotQuoted(), f->FieldTypeName(),
+                                                            f->Size() ? QStringLiteral("(%1)").arg(f->Size()) : QString(),
                                                           f->Nullable() ? QString() : QStringLiteral(" not null"),
                                                           f->PrimaryKey() ? QStringLiteral(" pk") : QString()));
     }
     EXPECT_EQ(described.join(QLatin1Char('|')).toStdString(), QStringList({QStringLiteral("ID INTEGER not null pk"),
-                                      QStringLiteral("CUST_ID INTEGER not null"), QStringLiteral("AMOUNT numeric"),
+                                      QStringLiteral("CUST_ID INTEGER not null"), QStringLiteral("AMOUNT numeric(10)"),
                                       QStringLiteral("a\"b INT"), QStringLiteral("a]b INT")}).join(QLatin1Char('|')).toStdString());
 
     // The driver adds its types to the fields the catalog query found.
