@@ -42,6 +42,7 @@ protected:
                  "create table ORDERS (ID integer not null primary key, CUST_ID integer not null references "
                  "CUSTOMERS(ID), AMOUNT numeric(10,2), \"a\"\"b\" int, \"a]b\" int)",
                  "create view BIG_ORDERS as select * from ORDERS where AMOUNT > 100",
+                 "create table \"odd\"\"name]\" (\"c\"\"1\" int)",
                  "insert into CUSTOMERS values (1, 'Ann', 'EU'), (2, 'Bob', 'US')",
              })
             Provider.ExecSQL(QString::fromUtf8(sql), nullptr);
@@ -80,7 +81,7 @@ TEST_F(SqliteCatalogTest, TablesViewsFieldsAndForeignKeys)
     for (int i = 0; i < Catalog->Count(); ++i)
         objects.append(Catalog->Items(i)->GetXMLTagName() + QLatin1Char(' ') + Catalog->Items(i)->NameStrNotQuoted());
     EXPECT_EQ(objects, QStringList({QStringLiteral("view BIG_ORDERS"), QStringLiteral("table CUSTOMERS"),
-                                    QStringLiteral("table ORDERS")}));
+                                    QStringLiteral("table ORDERS"), QStringLiteral("table odd\"name]")}));
 
     TvxMetadataTable *orders = Catalog->FindTableByName(QStringLiteral("ORDERS"), QString(), QString());
     ASSERT_NE(orders, nullptr);
@@ -134,6 +135,26 @@ TEST_F(SqliteCatalogTest, TablesViewsFieldsAndForeignKeys)
     EXPECT_EQ(fk->ChildNameStrNotQuoted(), QStringLiteral("ORDERS"));
     EXPECT_EQ(fk->KeyFields()->Items(0)->QualifiedNameWithoutQuotes(), QStringLiteral("ID"));
     EXPECT_EQ(fk->ChildFields()->Items(0)->QualifiedNameWithoutQuotes(), QStringLiteral("CUST_ID"));
+}
+
+TEST_F(SqliteCatalogTest, ObjectsLoadTheirFieldsThroughTheContext)
+{
+    LoadObjects();
+    TvxMetadataTable *customers = Catalog->FindTableByName(QStringLiteral("CUSTOMERS"), QString(), QString());
+    ASSERT_NE(customers, nullptr);
+    customers->LoadFields(&Connection);
+    EXPECT_EQ(FieldsText(customers->Fields()).toStdString(), "ID|NAME|REGION");
+    TvxMetadataView *view = Catalog->FindViewByName(QStringLiteral("BIG_ORDERS"), QString(), QString());
+    ASSERT_NE(view, nullptr);
+    view->LoadFields(&Connection);
+    EXPECT_EQ(view->Fields()->Count(), 5);
+
+    // Names holding the dialect's quote character are quoted with it doubled.
+    TvxMetadataTable *odd = Catalog->FindTableByName(QStringLiteral("odd\"name]"), QString(), QString());
+    ASSERT_NE(odd, nullptr);
+    Provider.LoadFieldsForObjectFromDriver(&Context, &Connection, odd);
+    EXPECT_EQ(FieldsText(odd->Fields()).toStdString(), "c\"1");
+    EXPECT_TRUE(Context.IsTableExists(&Connection, QStringLiteral("odd\"name]")));
 }
 
 TEST_F(SqliteCatalogTest, ParameterisedQueryAndAQueryFromASecondThread)
