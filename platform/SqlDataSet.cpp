@@ -1,6 +1,7 @@
 #include "platform/SqlDataSet.h"
 
 #include <QAtomicInteger>
+#include <QDeadlineTimer>
 #include <QMutexLocker>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -41,6 +42,29 @@ TSqliteInterrupt sqliteInterrupt()
         return symbol;
     }();
     return fn;
+}
+
+// sqlite3_progress_handler of the same library: the command timeout.
+using TSqliteProgressCallback = int (*)(void *);
+using TSqliteProgressHandler = void (*)(void *, int, TSqliteProgressCallback, void *);
+TSqliteProgressHandler sqliteProgressHandler()
+{
+    static const TSqliteProgressHandler fn = []() -> TSqliteProgressHandler {
+        void *lib = dlopen("libsqlite3.so.0", RTLD_NOW | RTLD_NOLOAD);
+        if (!lib)
+            return nullptr;
+        auto *symbol = reinterpret_cast<TSqliteProgressHandler>(dlsym(lib, "sqlite3_progress_handler"));
+        dlclose(lib);
+        return symbol;
+    }();
+    return fn;
+}
+
+// Asked by SQLite every few virtual-machine steps: non-zero stops the
+// statement ("interrupted") once the deadline has passed.
+int sqliteDeadlineReached(void *ADeadline)
+{
+    return static_cast<QDeadlineTimer *>(ADeadline)->hasExpired() ? 1 : 0;
 }
 
 // sqlite3_column_name of the same library: the QSQLITE driver drops double
@@ -218,12 +242,22 @@ void TSqlQuery::SetRunning(TSqlConnection *AConnection)
         if (v.isValid() && qstrcmp(v.typeName(), "sqlite3*") == 0)
             handle = *static_cast<void *const *>(v.constData());
     }
+    if (handle && CommandTimeout() > 0)
+        if (TSqliteProgressHandler progress = sqliteProgressHandler()) {
+            fDeadline = QDeadlineTimer(qint64(CommandTimeout()) * 1000);
+            progress(handle, 1000, &sqliteDeadlineReached, &fDeadline);
+            fTimeoutHandle = handle;
+        }
     QMutexLocker lock(&fCancelLock);
     fSqliteHandle = handle;
 }
 
 void TSqlQuery::ClearRunning()
 {
+    if (fTimeoutHandle) {
+        sqliteProgressHandler()(fTimeoutHandle, 0, nullptr, nullptr);
+        fTimeoutHandle = nullptr;
+    }
     QMutexLocker lock(&fCancelLock);
     fSqliteHandle = nullptr;
 }

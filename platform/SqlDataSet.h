@@ -9,6 +9,7 @@
 
 #include "platform/DataSet.h"
 
+#include <QDeadlineTimer>
 #include <QSqlDatabase>
 #include <QThread>
 
@@ -82,6 +83,8 @@ private:
 };
 
 // A query over a TSqlConnection. Parameters (":name") are bound by position.
+// On SQLite, Cancel interrupts the running statement and CommandTimeout stops
+// a statement that runs longer; other drivers add their own hooks here.
 class TSqlQuery : public TDataSet
 {
     Q_OBJECT
@@ -114,6 +117,10 @@ private:
     // The native handle of what runs now, for Cancel from another thread.
     QMutex fCancelLock;
     void *fSqliteHandle = nullptr;
+    // The command timeout of SQLite: a progress handler on the connection
+    // while this query runs (owner thread only).
+    QDeadlineTimer fDeadline;
+    void *fTimeoutHandle = nullptr;
 };
 
 } // namespace vxplatform

@@ -155,3 +155,24 @@ TEST_F(SqliteBackendTest, CancelInterruptsARunningQueryFromAnotherThread)
     EXPECT_TRUE(error.contains(QStringLiteral("interrupt"), Qt::CaseInsensitive)) << error.toStdString();
     EXPECT_FALSE(q.Active());
 }
+
+TEST_F(SqliteBackendTest, ACommandTimeoutStopsALongStatementAndOnlyThatOne)
+{
+    TSqlQuery q;
+    q.SetConnection(&Conn);
+    q.SetCommandTimeout(1);
+    q.SetCommandText(QStringLiteral("with recursive c(x) as (select 1 union all select x + 1 from c) "
+                                    "select max(x) from c"));
+    try {
+        q.Open();
+        FAIL() << "the statement ran to its end";
+    } catch (const EDatabaseError &e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("interrupt"), Qt::CaseInsensitive)) << e.what();
+    }
+    // The limit leaves with the statement: another query on the connection runs freely.
+    TSqlQuery other;
+    other.SetConnection(&Conn);
+    other.SetCommandText(QStringLiteral("select count(*) as n from items"));
+    other.Open();
+    EXPECT_EQ(other.FieldByName(QStringLiteral("n")).AsInteger(), 3);
+}
