@@ -1,7 +1,12 @@
 #pragma once
 // The metadata provider: the component between the catalog and one data
-// access technology. It holds the connection and loads the details of
-// catalog objects from the driver. Concrete providers override the loaders.
+// access technology. It holds the connection, makes datasets of the data-set
+// layer (platform/DataSet.h) and runs SQL through them, loads the fields of
+// catalog objects and queries from the driver (caching the columns of each
+// query text), and offers the catalog operations that concrete providers
+// fill in. A failure to run SQL raises EvxQueryBuilderError with
+// ErrorExecutingQueryText. Registered classes are created by name through
+// MetadataProviders() (core/vxProviderRegistries.h).
 
 #include "core/vxLog.h"
 #include "platform/DataSet.h"
