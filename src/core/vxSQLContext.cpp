@@ -1243,3 +1243,29 @@ void TvxBaseSQLContext::LoadFieldsForQuery(QObject *AConnection, const QString &
 {
     RequireSyntaxProvider()->LoadFieldsForQuery(this, AConnection, AQuery, AFieldsList);
 }
+
+bool TvxBaseSQLContext::IsTableExists(QObject *AConnection, const QString &ATableName)
+{
+    TvxBaseMetadataProvider *provider = MetadataProvider();
+    VX_ASSERT(provider != nullptr);
+    if (!provider->CanExecSQL())
+        return false;
+    try {
+        std::unique_ptr<TSQLQualifiedName> name(ParseQualifiedNameQuoteIfNeed(ATableName));
+        if (!name) {
+            // A name with quote characters in it: one identifier, quotes doubled.
+            if (TastTokenIdentifier *id = ParseIdentifierQuoteIfNeed(ATableName)) {
+                name.reset(TSQLQualifiedName::Create(this));
+                name->AddName(id);
+            }
+        }
+        if (!name || name->Count() == 0)
+            return false;
+        const QString query = RequireSyntaxProvider()->GetQueryToLoadFieldsForTable(QStringLiteral("1 as dummy_value"),
+                                                                                    name->QualifiedNameForServer());
+        auto dataset = provider->ExecSQLDatasetUR(AConnection, query, nullptr);
+        return dataset != nullptr && dataset->Active();
+    } catch (const std::exception &) {
+        return false;
+    }
+}

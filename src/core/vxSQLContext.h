@@ -239,6 +239,10 @@ public:
     void LoadMetadataForProcedure(QObject *AConnection, TvxMetadataProcedure *AMetadataProcedure);
     void LoadMetadataForSynonym(QObject *AConnection, TvxMetadataSynonym *AMetadataSynonym);
     void LoadFieldsForQuery(QObject *AConnection, const QString &AQuery, TvxMetadataFieldsList *AFieldsList);
+    // Whether the dialect's fields probe of the table opens. The name is parsed
+    // (quoted if needed) and written back in the server's quoting; false when
+    // the provider cannot run SQL or anything fails.
+    bool IsTableExists(QObject *AConnection, const QString &ATableName);
 
     TvxLogHelper &Log() { return fLog; }
     const std::shared_ptr<IvxLogger> &Logger() const { return fLog.Logger(); }

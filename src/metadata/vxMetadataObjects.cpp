@@ -1,5 +1,7 @@
 #include "metadata/vxMetadataObjects.h"
 
+#include "platform/DataSet.h"
+
 #include <QMutex>
 #include <QMutexLocker>
 #include <QSet>
@@ -575,6 +577,36 @@ void TvxMetadataField::Assign(QObject *ASource)
     NotifyUpdated();
 }
 
+void TvxMetadataField::AssignFromDataSet(const QString &AName, TFieldType AType, int ASize, int APrecision,
+                                         bool AUsePrecision, bool ARequired, bool AReadOnly)
+{
+    TvxUpdateScope scope(this);
+    TvxBaseSQLContext *context = SQLContext();
+    const bool caseSensitive = context->SyntaxProvider() && context->SyntaxProvider()->IsIdentifiersCaseSensitive();
+    std::unique_ptr<TSQLQualifiedName> name(TSQLQualifiedName::Create(context));
+    name->AddName(AName, caseSensitive);
+    fName->Assign(name.get());
+    fFieldType = AType;
+    fSize = ASize;
+    if (AUsePrecision)
+        fPrecision = APrecision;
+    fNullable = !ARequired;
+    fReadOnly = AReadOnly;
+    NotifyUpdated();
+}
+
+void TvxMetadataField::Assign(const vxplatform::TField &ASource)
+{
+    AssignFromDataSet(ASource.FieldName(), ASource.DataType(), ASource.Size(), 0, false, ASource.Required(),
+                      ASource.ReadOnly());
+}
+
+void TvxMetadataField::Assign(const vxplatform::TFieldDef &ASource)
+{
+    AssignFromDataSet(ASource.Name(), ASource.DataType(), ASource.Size(), ASource.Precision(), true,
+                      ASource.Required(), ASource.ReadOnly());
+}
+
 // ---------------------------------------------------------------------------
 // TvxMetadataFieldsList
 
@@ -634,6 +666,22 @@ TvxMetadataField *TvxMetadataFieldsList::AddField(TastToken *AFieldName)
     else
         name->AddName(AFieldName->Token(), false);
     return AddField(name.get(), ftUnknown, 0, true, false);
+}
+
+TvxMetadataField *TvxMetadataFieldsList::AddField(const vxplatform::TField &AField)
+{
+    TvxUpdateScope scope(this);
+    TvxMetadataField *field = Add();
+    field->Assign(AField);
+    return field;
+}
+
+TvxMetadataField *TvxMetadataFieldsList::AddField(const vxplatform::TFieldDef &AFieldDef)
+{
+    TvxUpdateScope scope(this);
+    TvxMetadataField *field = Add();
+    field->Assign(AFieldDef);
+    return field;
 }
 
 int TvxMetadataFieldsList::FindFieldByName(TastToken *AFieldName) const

@@ -57,6 +57,10 @@ class TvxMetadataRelationsList;
 class TvxMetadataParametersList;
 class TvxMetadataRelation;
 class TvxMetadataObject;
+namespace vxplatform {
+class TField;
+class TFieldDef;
+}
 
 // Errors of the catalog (invalid names, bad metadata files).
 class EvxMetadataError : public Exception
@@ -331,10 +335,17 @@ public:
     QString GetFieldTypeNameAndSize() const;
 
     void Assign(QObject *ASource) override;
+    // From a dataset's field or a driver's field definition: the name (one
+    // part, case-sensitive as the dialect's identifiers), type, size (and the
+    // definition's precision), nullable unless required, read-only.
+    void Assign(const vxplatform::TField &ASource);
+    void Assign(const vxplatform::TFieldDef &ASource);
     IvxXMLDOMElement SaveToXML(IvxXMLDOMDocument &ADocument, const QString &ATagName) override;
     void LoadFromXML(const IvxXMLDOMElement &AElement) override;
 
 private:
+    void AssignFromDataSet(const QString &AName, TFieldType AType, int ASize, int APrecision, bool AUsePrecision,
+                           bool ARequired, bool AReadOnly);
     void ResetToDefaults();
 
     TvxStatsObjects *fUsedDatabaseObjects = nullptr;
@@ -380,6 +391,9 @@ public:
     // Parsed (quoted if needed); raises "Invalid object name".
     TvxMetadataField *AddField(const QString &AFieldName);
     TvxMetadataField *AddField(TastToken *AFieldName);
+    // Inside an update: a new field assigned from the platform object.
+    TvxMetadataField *AddField(const vxplatform::TField &AField);
+    TvxMetadataField *AddField(const vxplatform::TFieldDef &AFieldDef);
 
     // Index of the first match, or -1.
     int FindFieldByName(TastToken *AFieldName) const;

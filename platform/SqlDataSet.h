@@ -1,0 +1,126 @@
+#pragma once
+// The Qt Sql backend of the data-set layer.
+//
+// A QSqlDatabase may be used only in the thread that opened it. TSqlConnection
+// is therefore a descriptor (driver, database, host, user, options) that can
+// be made, set up and cloned anywhere; its real connection is made when it is
+// opened, in the opening thread, and a dataset makes its query only in open,
+// on that same thread. Another thread opens a clone (CloneClosed) of its own.
+
+#include "platform/DataSet.h"
+
+#include <QDeadlineTimer>
+#include <QSqlDatabase>
+#include <QThread>
+
+#include <atomic>
+#include <memory>
+
+class QSqlQuery;
+
+namespace vxplatform {
+
+class TSqlConnection : public TCustomConnection
+{
+    Q_OBJECT
+    Q_PROPERTY(QString DriverName READ DriverName WRITE SetDriverName)
+    Q_PROPERTY(QString DatabaseName READ DatabaseName WRITE SetDatabaseName)
+    Q_PROPERTY(QString HostName READ HostName WRITE SetHostName)
+    Q_PROPERTY(int Port READ Port WRITE SetPort)
+    Q_PROPERTY(QString UserName READ UserName WRITE SetUserName)
+    Q_PROPERTY(QString Password READ Password WRITE SetPassword)
+    Q_PROPERTY(QString ConnectOptions READ ConnectOptions WRITE SetConnectOptions)
+
+public:
+    Q_INVOKABLE explicit TSqlConnection(QObject *AOwner = nullptr);
+    ~TSqlConnection() override;
+
+    // A Qt Sql driver name; "QSQLITE" by default. Changing any of these
+    // closes the connection.
+    const QString &DriverName() const { return fDriverName; }
+    void SetDriverName(const QString &AValue);
+    const QString &DatabaseName() const { return fDatabaseName; }
+    void SetDatabaseName(const QString &AValue);
+    const QString &HostName() const { return fHostName; }
+    void SetHostName(const QString &AValue);
+    // -1: the driver's default.
+    int Port() const { return fPort; }
+    void SetPort(int AValue);
+    const QString &UserName() const { return fUserName; }
+    void SetUserName(const QString &AValue);
+    const QString &Password() const { return fPassword; }
+    void SetPassword(const QString &AValue);
+    const QString &ConnectOptions() const { return fConnectOptions; }
+    void SetConnectOptions(const QString &AValue);
+
+    // "QSQLITE /path/file.db" or "QPSQL user@host:port/database": no password,
+    // no options (they may hold secrets).
+    QString Description() const override;
+
+    // The open database. Raises when the connection is closed or was opened
+    // by another thread.
+    QSqlDatabase Database() const;
+    // The thread that opened the connection (nil while closed).
+    QThread *OwnerThread() const { return fThread; }
+
+protected:
+    bool GetConnected() const override { return fConnectionName.size() > 0; }
+    void DoConnect() override;
+    void DoDisconnect() override;
+
+private:
+    void CloseForChange();
+
+    QString fDriverName = QStringLiteral("QSQLITE");
+    QString fDatabaseName;
+    QString fHostName;
+    int fPort = -1;
+    QString fUserName;
+    QString fPassword;
+    QString fConnectOptions;
+    QString fConnectionName;
+    QThread *fThread = nullptr;
+};
+
+// A query over a TSqlConnection. Parameters (":name") are bound by position.
+// On SQLite, Cancel interrupts the running statement and CommandTimeout stops
+// a statement that runs longer; other drivers add their own hooks here.
+class TSqlQuery : public TDataSet
+{
+    Q_OBJECT
+
+public:
+    Q_INVOKABLE explicit TSqlQuery(QObject *AOwner = nullptr);
+    ~TSqlQuery() override;
+
+protected:
+    void DoOpen(TFieldDefs &ADefs) override;
+    bool DoFetch(QVariantList &ARow) override;
+    bool DoRewind() override;
+    void DoClose() override;
+    void DoDescribe(TFieldDefs &ADefs) override;
+    int DoExecute(const QString &ASQL, const TParams &AParams) override;
+    // SQLite: sqlite3_interrupt on the connection that runs the query.
+    bool DoCancel() override;
+
+private:
+    // A prepared and executed query of the connection, parameters bound.
+    // AKeepCancellable: Cancel still reaches the statement after it ran.
+    std::unique_ptr<QSqlQuery> Run(const QString &ASQL, const TParams &AParams, bool AForwardOnly,
+                                   bool AKeepCancellable);
+    static void Describe(const QSqlQuery &AQuery, TFieldDefs &ADefs);
+    void SetRunning(TSqlConnection *AConnection);
+    void ClearRunning();
+
+    std::unique_ptr<QSqlQuery> fQuery;
+    int fColumns = 0;
+    // The native handle of what runs now, for Cancel from another thread.
+    QMutex fCancelLock;
+    void *fSqliteHandle = nullptr;
+    // The command timeout of SQLite: a progress handler on the connection
+    // while this query runs (owner thread only).
+    QDeadlineTimer fDeadline;
+    void *fTimeoutHandle = nullptr;
+};
+
+} // namespace vxplatform
