@@ -554,10 +554,13 @@ void TvxTextEditorModel::TextLinesInvalidating(qint32 AFirstLine, qint32 ACount)
 {
     Q_UNUSED(AFirstLine);
     Q_UNUSED(ACount);
-    // A new text: folded regions open (their offsets no longer mean anything).
+    // A new text: folded regions open (their offsets no longer mean anything);
+    // the selection is set anew after the text.
+    fFoldingAll = true;
     for (TvxTextRegion *region : FDocument->TextRegions())
         if (region->IsFolded())
             region->SetIsFolded(false);
+    fFoldingAll = false;
     FVisualLines.Clear();
 }
 
@@ -1147,7 +1150,7 @@ bool TvxTextEditorModel::UpdateMatchingParentheses()
         return false;
     }
     const QString &text = FDocument->Text();
-    const qint32 o = FCaret->Offset();
+    const qint32 o = std::clamp(FCaret->Offset(), 1, length + 1);
     TvxTextRange pair(1, 0);
     qint32 c = -1;
     if (o < length && text[o - 1] == QLatin1Char('(') && (c = FindClosingParenthesis(o + 1)) > 0)

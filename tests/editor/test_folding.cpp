@@ -180,3 +180,15 @@ TEST_F(Folding, RandomEditsKeepTheLayoutOfAFreshFold)
         Editor.Document()->ClearRegion(1, Editor.Document()->TextLength() + 1, -1);
     }
 }
+
+TEST_F(Folding, ANewTextOpensFoldedRegions)
+{
+    Start(QString::fromLatin1(cScript), 45);
+    TvxTextRegion *region = Region(18, 41);
+    region->SetIsFolded(true);
+    Editor.SetText(QStringLiteral("x(\ny"));
+    EXPECT_FALSE(region->IsFolded());
+    EXPECT_EQ(Lines(), (QStringList{"x(\\n", "y"}));
+    EXPECT_EQ(Editor.Caret()->Offset(), 1);
+    EXPECT_EQ(Editor.SelectionStart(), 1);
+}
