@@ -2,6 +2,7 @@
 
 #include "editor/vxTextAreas.h"
 #include "editor/vxTextHelpers.h"
+#include "editor/vxVisualLines.h"
 
 #include <QSet>
 
@@ -145,7 +146,22 @@ TvxTextRegion::TvxTextRegion(TvxTextDocument *ADocument, IvxTextDocumentEditor *
 {
 }
 
-TvxTextRegion::~TvxTextRegion() = default;
+TvxTextRegion::~TvxTextRegion()
+{
+    if (FTextEditor)
+        FTextEditor->TextRegionDestroying(this);
+}
+
+void TvxTextRegion::SetIsFolded(bool AValue)
+{
+    if (FIsFolded == AValue)
+        return;
+    if (FTextEditor)
+        FTextEditor->SetRegionFolded(this, AValue);
+    FIsFolded = AValue;
+    if (FDocument)
+        FDocument->DoTextRegionsChanged();
+}
 
 void TvxTextRegion::SetRegionEnd(qint32 AValue)
 {

@@ -17,6 +17,7 @@
 // SetText builds the lines in one pass and tells the editor once that all
 // lines went.
 
+#include "editor/vxTextHelpers.h"
 #include "editor/vxTextTypes.h"
 #include "editor/vxUndoManager.h"
 
@@ -34,6 +35,7 @@ class TvxTextRegion;
 class TvxTextAreaList;
 class TvxKeywordsList;
 class TvxTemplatesList;
+class TvxVisualLine;
 
 // --- words and lines ------------------------------------------------------------
 
@@ -128,7 +130,8 @@ void vxParsePlainLine(TvxTextLine *ALine);
 
 // --- regions --------------------------------------------------------------------
 
-// A foldable range of the document: RegionBegin .. RegionEnd (closed).
+// A foldable range of the document: RegionBegin .. RegionEnd (closed). While
+// folded it keeps the visual lines it hides (the editor parks them there).
 class TvxTextRegion
 {
 public:
@@ -143,7 +146,9 @@ public:
     int RegionType() const { return FRegionType; }
     IvxTextDocumentEditor *TextEditor() const { return FTextEditor; }
     bool IsFolded() const { return FIsFolded; }
-    void SetIsFolded(bool AValue) { FIsFolded = AValue; }
+    // Folds or unfolds: the editor moves the region's visual lines (and keeps
+    // or collapses the selection); then the document reports the change.
+    void SetIsFolded(bool AValue);
     qint32 RegionBegin() const { return FRegionBegin; }
     void SetRegionBegin(qint32 AValue) { FRegionBegin = AValue; }
     qint32 Length() const { return FLength; }
@@ -155,6 +160,9 @@ public:
     void SetSubregion(bool AValue) { fSubregion = AValue; }
     // The document text the region covers.
     QString Text() const;
+    // The visual lines hidden while folded (owned).
+    TvxOwnedList<TvxVisualLine> &VisualLines() { return FVisualLines; }
+    int LinesCount() const { return FVisualLines.Count(); }
     // Child regions (owned).
     int Count() const { return int(FTextRegionsList.size()); }
     // Asserts the index.
@@ -170,6 +178,7 @@ private:
     bool FIsFolded = false;
     qint32 FRegionBegin;
     qint32 FLength;
+    TvxOwnedList<TvxVisualLine> FVisualLines;
     bool fSubregion = false;
 };
 
@@ -219,6 +228,15 @@ public:
     virtual void SetRegionLinesVisible(bool AVisible) = 0;
     // Unfolds a region (its lines come back into the view).
     virtual void UnfoldRegion(TvxTextRegion *ARegion) = 0;
+    // A region is being folded or unfolded (SetIsFolded): the editor moves its
+    // lines. An editor without a view does nothing.
+    virtual void SetRegionFolded(TvxTextRegion *ARegion, bool AFolded)
+    {
+        Q_UNUSED(ARegion);
+        Q_UNUSED(AFolded);
+    }
+    // A region is being freed: the editor takes back the lines it parked there.
+    virtual void TextRegionDestroying(TvxTextRegion *ARegion) { Q_UNUSED(ARegion); }
 
     // Caret and selection, saved and restored by undo.
     virtual TvxTextLocation CaretVisualPosition() = 0;

@@ -120,6 +120,19 @@ public:
         return it == fItems.end() ? -1 : int(it - fItems.begin());
     }
     void Insert(int AIndex, T *AItem) { fItems.insert(fItems.begin() + AIndex, AItem); }
+    // Inserts the items at AIndex in one step; the list takes them over.
+    void InsertRange(int AIndex, const std::vector<T *> &AItems)
+    {
+        fItems.insert(fItems.begin() + AIndex, AItems.begin(), AItems.end());
+    }
+    // Takes ACount entries from AIndex on out of the list without freeing them.
+    std::vector<T *> ExtractRange(int AIndex, int ACount)
+    {
+        const auto first = fItems.begin() + AIndex;
+        std::vector<T *> items(first, first + ACount);
+        fItems.erase(first, first + ACount);
+        return items;
+    }
     void Add(T *AItem) { fItems.push_back(AItem); }
     // Removes the nil entries.
     void Pack() { std::erase(fItems, nullptr); }

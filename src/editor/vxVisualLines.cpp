@@ -1,0 +1,189 @@
+#include "editor/vxVisualLines.h"
+
+#include "editor/vxTextDocument.h"
+
+// --- words ------------------------------------------------------------------------
+
+TvxVisualWord::TvxVisualWord(TvxTextWord *ATextWord, TvxVisualLine *AVisualLine)
+    : FTextWord(ATextWord), fVisualLine(AVisualLine)
+{
+    VX_ASSERT_MSG(AVisualLine != nullptr, QStringLiteral("A visual word needs a visual line."));
+}
+
+TvxTextWordType TvxVisualWord::TextWordType() const
+{
+    return FTextWord ? FTextWord->TextType() : wtWords;
+}
+
+qint32 TvxVisualWord::Length() const
+{
+    return FTextWord ? FTextWord->Length() : 0;
+}
+
+QString TvxVisualWord::Text() const
+{
+    return TextView().toString();
+}
+
+QStringView TvxVisualWord::TextView() const
+{
+    if (!FTextWord)
+        return {};
+    return QStringView(FTextWord->Line()->Document()->Text()).mid(Offset() - 1, FTextWord->Length());
+}
+
+qint32 TvxVisualWord::Offset() const
+{
+    VX_ASSERT_MSG(FTextWord != nullptr, QStringLiteral("A visual word without a text word has no offset."));
+    return FTextWord->Line()->Offset() + FTextWord->Start() - 1;
+}
+
+qint32 TvxVisualWord::Start() const
+{
+    qint32 column = 1;
+    for (const auto &word : fVisualLine->VisualWords()) {
+        if (word.get() == this)
+            return column;
+        column += word->Length();
+    }
+    return column;
+}
+
+qint32 TvxVisualWord::Width(const TvxWordMeasure &AMeasure) const
+{
+    const TvxTextWordType type = TextWordType();
+    if (type == wtTerminator)
+        return 0;
+    if (!AMeasure.Metrics)
+        return type == wtFoldedRegion ? 3 * 4 : Length() * 4;
+    switch (type) {
+    case wtSpace:
+        return Length() * AMeasure.Metrics->SpaceWidth();
+    case wtTab:
+        return Length() * AMeasure.Metrics->SpaceWidth() * AMeasure.TabSize;
+    case wtFoldedRegion:
+        return AMeasure.Metrics->TextWidth(u"...");
+    default:
+        return AMeasure.Metrics->TextWidth(TextView());
+    }
+}
+
+TvxVisualFoldedRegion::TvxVisualFoldedRegion(TvxTextRegion *ARegion, qint32 AOffset, TvxVisualLine *AVisualLine)
+    : TvxVisualWord(nullptr, AVisualLine), fRegion(ARegion), fDelta(AOffset - ARegion->RegionBegin())
+{
+}
+
+qint32 TvxVisualFoldedRegion::Offset() const
+{
+    return fRegion->RegionBegin() + fDelta;
+}
+
+// --- lines ------------------------------------------------------------------------
+
+TvxVisualLine::TvxVisualLine(TvxTextLine *ATextLine, qint32 AStartColumn, qint32 ATextLineIndex)
+    : FTextLine(ATextLine), fStartColumn(AStartColumn), FTextLineIndex(ATextLineIndex)
+{
+}
+
+TvxVisualLine::~TvxVisualLine() = default;
+
+qint32 TvxVisualLine::Offset() const
+{
+    return FTextLine->Offset() + fStartColumn - 1;
+}
+
+qint32 TvxVisualLine::Length() const
+{
+    if (EndsWithTerminator())
+        return fFullLength - FVisualWords.back()->Length();
+    return fFullLength;
+}
+
+QString TvxVisualLine::Text() const
+{
+    QString text;
+    for (const auto &word : FVisualWords)
+        text += word->TextView();
+    return text;
+}
+
+TvxVisualFoldedRegion *TvxVisualLine::FirstVisualFoldedRegion() const
+{
+    for (const auto &word : FVisualWords)
+        if (word->TextWordType() == wtFoldedRegion)
+            return static_cast<TvxVisualFoldedRegion *>(word.get());
+    return nullptr;
+}
+
+bool TvxVisualLine::IsStartVisualFoldedRegion(qint32 AColumn) const
+{
+    qint32 column = 1;
+    for (const auto &word : FVisualWords) {
+        if (column == AColumn && word->TextWordType() == wtFoldedRegion)
+            return true;
+        column += word->Length();
+    }
+    return false;
+}
+
+void TvxVisualLine::InsertWord(int AIndex, std::unique_ptr<TvxVisualWord> AWord, const TvxWordMeasure &AMeasure)
+{
+    AWord->SetVisualLine(this);
+    fFullLength += AWord->Length();
+    FWidth += AWord->Width(AMeasure);
+    FVisualWords.insert(FVisualWords.begin() + AIndex, std::move(AWord));
+}
+
+void TvxVisualLine::AddWord(std::unique_ptr<TvxVisualWord> AWord, const TvxWordMeasure &AMeasure)
+{
+    InsertWord(WordCount(), std::move(AWord), AMeasure);
+}
+
+void TvxVisualLine::AddWordBeforeTerminator(std::unique_ptr<TvxVisualWord> AWord, const TvxWordMeasure &AMeasure)
+{
+    InsertWord(EndsWithTerminator() ? WordCount() - 1 : WordCount(), std::move(AWord), AMeasure);
+}
+
+std::unique_ptr<TvxVisualWord> TvxVisualLine::ExtractWord(int AIndex, const TvxWordMeasure &AMeasure)
+{
+    std::unique_ptr<TvxVisualWord> word = std::move(FVisualWords.at(size_t(AIndex)));
+    FVisualWords.erase(FVisualWords.begin() + AIndex);
+    fFullLength -= word->Length();
+    FWidth -= word->Width(AMeasure);
+    return word;
+}
+
+int TvxVisualLine::IndexOfWord(const TvxVisualWord *AWord) const
+{
+    for (size_t i = 0; i < FVisualWords.size(); ++i)
+        if (FVisualWords[i].get() == AWord)
+            return int(i);
+    return -1;
+}
+
+void TvxVisualLine::Remeasure(const TvxWordMeasure &AMeasure)
+{
+    FWidth = 0;
+    for (const auto &word : FVisualWords)
+        FWidth += word->Width(AMeasure);
+}
+
+// --- layout -----------------------------------------------------------------------
+
+std::vector<TvxVisualLine *> vxLayoutTextLine(TvxTextLine *ATextLine, qint32 ATextLineIndex, qint32 AWrapWidth,
+                                              const TvxWordMeasure &AMeasure)
+{
+    std::vector<TvxVisualLine *> lines;
+    auto *line = new TvxVisualLine(ATextLine, 1, ATextLineIndex);
+    lines.push_back(line);
+    for (const auto &textWord : ATextLine->Words()) {
+        auto word = std::make_unique<TvxVisualWord>(textWord.get(), line);
+        if (AWrapWidth > 0 && line->IsComputed() && textWord->TextType() != wtTerminator
+            && line->Width() + word->Width(AMeasure) > AWrapWidth) {
+            line = new TvxVisualLine(ATextLine, textWord->Start(), ATextLineIndex);
+            lines.push_back(line);
+        }
+        line->AddWord(std::move(word), AMeasure);
+    }
+    return lines;
+}
