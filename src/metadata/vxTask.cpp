@@ -7,6 +7,7 @@
 #include "platform/Format.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QMetaObject>
 
 #include <chrono>
@@ -431,10 +432,14 @@ TvxAsyncSql::~TvxAsyncSql()
     // The worker has ended (Shutdown): nothing uses the dataset any more.
     fDataset.reset();
     if (fOwnConnection && fConnection) {
-        if (fMetadataProvider)
-            fMetadataProvider->FreeConnection(fConnection);
-        else
-            delete fConnection;
+        try {
+            if (fMetadataProvider)
+                fMetadataProvider->FreeConnection(fConnection);
+            else
+                delete fConnection;
+        } catch (const std::exception &e) {
+            Log().Exception(QStringLiteral("TvxAsyncSql.Destroy"), e);
+        }
     }
 }
 
@@ -524,7 +529,29 @@ bool TvxAsyncSql::DoCancel()
     TvxBaseMetadataProvider *provider = Provider();
     if (!provider->SupportCancelAsyncExecSql())
         return false;
-    return provider->CancelSQLDatasetAsync(fConnection, fDataset.get());
+    {
+        std::lock_guard lock(fDriverLock);
+        if (!fInDriver)
+            return true;  // the worker sees the request and does not start
+    }
+    // The driver can stop a statement only once it runs: between the hand-over
+    // and the start the request is repeated for a moment.
+    QDeadlineTimer deadline(1000);
+    for (;;) {
+        if (provider->CancelSQLDatasetAsync(fConnection, fDataset.get()))
+            return true;
+        if (Wait(5) || deadline.hasExpired())
+            return false;
+    }
+}
+
+bool TvxAsyncSql::EnterDriver()
+{
+    std::lock_guard lock(fDriverLock);
+    if (State() != vxtRunning)
+        return false;
+    fInDriver = true;
+    return true;
 }
 
 void TvxAsyncSql::Prepare()
@@ -560,6 +587,8 @@ void TvxAsyncSql::RunInternal()
         provider->OpenConnection(fConnection);
         Log().Info(QStringLiteral("Connection opened"));
     }
+    if (!EnterDriver())
+        return;
     try {
         if (fReturnResults) {
             Log().Info(QStringLiteral("Executing query..."));

@@ -307,6 +307,13 @@ protected:
 private:
     void CheckCreated(const char *AProperty) const;
     TvxBaseMetadataProvider *Provider() const;
+    // False when the task was canceled before its SQL reached the driver.
+    bool EnterDriver();
+
+    // Whether the worker has handed the SQL to the driver; a cancel before
+    // that stops the task without the driver.
+    std::mutex fDriverLock;
+    bool fInDriver = false;
 
     QString fSql;
     vxplatform::TParams fParams;
