@@ -274,6 +274,7 @@ void TvxTask::Run()
 {
     // The task outlives a callback of this call that releases it.
     std::shared_ptr<TvxTask> self = weak_from_this().lock();
+    VX_ASSERT_MSG(self != nullptr, ClassName() + QStringLiteral(".Run: a task is made with TvxTask::New"));
     if (fRunClaimed.exchange(true)) {
         const TvxTaskState state = fState.load();
         if (state == vxtCreated || state == vxtRunning || state == vxtCanceling)

@@ -111,7 +111,9 @@ public:
     template <typename T, typename... TArgs>
     static std::shared_ptr<T> New(TArgs &&...AArgs)
     {
-        return std::shared_ptr<T>(new T(std::forward<TArgs>(AArgs)...), [](T *ATask) { Dispose(ATask); });
+        std::shared_ptr<T> task(new T(std::forward<TArgs>(AArgs)...), [](T *ATask) { Dispose(ATask); });
+        task->Log();  // the log context names the most derived class
+        return task;
     }
 
     TvxTaskState State() const override { return fState.load(); }
@@ -163,7 +165,7 @@ protected:
     // worker to end (running the calls it makes into the main thread).
     virtual void Shutdown();
 
-    bool Started() const { return fStarted; }
+    bool Started() const { return fStarted.load(); }
     // A callback guarded: a failure is logged, never passed on.
     void Guarded(const QString &APlace, const std::function<void()> &AProc);
 
@@ -187,7 +189,7 @@ private:
     std::unique_ptr<TvxTaskThread> fThread;
     std::atomic<TvxTaskState> fState{vxtCreated};
     std::atomic<bool> fRunClaimed{false};
-    bool fStarted = false;
+    std::atomic<bool> fStarted{false};
     mutable std::mutex fFaultLock;
     std::exception_ptr fException;
     // The manual-reset event.
