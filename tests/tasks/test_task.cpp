@@ -175,8 +175,9 @@ TEST(Task, OutcomesStatesAndCallbacks)
         c.Act(*task, gate);
         gate.Open();
         EXPECT_TRUE(task->Wait(10000));
-        if (!c.Callbacks.isEmpty())
+        if (!c.Callbacks.isEmpty()) {
             EXPECT_TRUE(outcomes.WaitStopped());
+        }
         EXPECT_EQ(task->State(), c.State) << TaskStateName(task->State()).toStdString();
         EXPECT_EQ(outcomes.Names(), c.Callbacks);
         EXPECT_EQ(task->FaultMessage(), c.Fault);
