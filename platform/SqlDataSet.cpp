@@ -215,9 +215,12 @@ void TSqlConnection::DoConnect()
 void TSqlConnection::DoDisconnect()
 {
     const QString name = fConnectionName;
+    const bool ownThread = fThread == QThread::currentThread();
     fConnectionName.clear();
     fThread = nullptr;
-    {
+    // Another thread (a worker that has ended) cannot reach the database by
+    // name; dropping it closes it when the driver is freed.
+    if (ownThread) {
         QSqlDatabase db = QSqlDatabase::database(name, false);
         db.close();
     }

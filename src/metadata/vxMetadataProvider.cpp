@@ -10,6 +10,7 @@
 #include "core/vxUpdatable.h"
 #include "metadata/vxMetadataContainer.h"
 #include "metadata/vxMetadataObjects.h"
+#include "metadata/vxTask.h"
 #include "platform/Exception.h"
 #include "platform/SqlDataSet.h"
 
@@ -421,9 +422,38 @@ void TvxBaseMetadataProvider::ExecSQLStatement(QObject *AConnection, const QStri
     dataset->ExecuteStatement(ASQL, AParams ? *AParams : TParams());
 }
 
-bool TvxBaseMetadataProvider::CancelSQLDatasetAsync(QObject *, TDataSet *)
+bool TvxBaseMetadataProvider::CancelSQLDatasetAsync(QObject *, TDataSet *ADataset)
 {
-    return false;
+    VX_ASSERT(ADataset != nullptr);
+    return ADataset->Cancel();
+}
+
+std::shared_ptr<IvxAsyncSql> TvxBaseMetadataProvider::CreateSqlAsync(QObject *ATag)
+{
+    std::shared_ptr<TvxAsyncSql> task = TvxTask::New<TvxAsyncSql>(ATag, this);
+    task->SetOnInitThread(OnSqlAsyncInitThread);
+    task->SetOnExecuteThread(OnExecuteThread);
+    return task;
+}
+
+std::shared_ptr<IvxAsyncSql> TvxBaseMetadataProvider::CreateSqlAsync(QObject *AConnection, QObject *ATag)
+{
+    std::shared_ptr<TvxAsyncSql> task = TvxTask::New<TvxAsyncSql>(ATag, this, AConnection);
+    task->SetOnInitThread(OnSqlAsyncInitThread);
+    task->SetOnExecuteThread(OnExecuteThread);
+    return task;
+}
+
+std::shared_ptr<IvxAsyncSql> TvxBaseMetadataProvider::ExecSQLDatasetURAsync(const QString &ASQL,
+                                                                           const TParams *AParams)
+{
+    CheckConnectionSet();
+    std::shared_ptr<IvxAsyncSql> task = CreateSqlAsync(nullptr);
+    task->SetSql(ASQL);
+    if (AParams)
+        task->SetParams(*AParams);
+    task->Run();
+    return task;
 }
 
 // ---------------------------------------------------------------------------

@@ -22,6 +22,8 @@
 #include <vector>
 
 class QThread;
+class IvxAsyncSql;
+class TvxTask;
 class TvxBaseSQLContext;
 class TvxMetadataContainer;
 class TvxMetadataFilter;
@@ -66,6 +68,9 @@ public:
 
     QString ToString() const;
 };
+
+// A task's notify event; the sender is the task (metadata/vxTask.h).
+using TvxTaskNotifyEvent = std::function<void(TvxTask *ASender)>;
 
 // The text of the error that replaces a failure to run SQL: four lines,
 // "Error executing query:", the failure's message, "SQL:" and the SQL text.
@@ -144,9 +149,22 @@ public:
     void ExecSQL(QObject *AConnection, const QString &ASQL, const TParams *AParams);
     virtual void OpenDataset(TDataSet *ADataset);
     virtual bool SupportAsyncExecSql() const { return true; }
-    virtual bool SupportCancelAsyncExecSql() const { return false; }
-    // Called from a cancel thread while another thread opens ADataset.
+    // Whether a running dataset can be stopped from another thread. The base
+    // passes the request to the data-set layer, whose backends use the
+    // driver's own cancel (TDataSet::Cancel); a backend without one refuses.
+    virtual bool SupportCancelAsyncExecSql() const { return true; }
+    // Called from a cancel thread while another thread opens ADataset; true
+    // when the request reached the driver.
     virtual bool CancelSQLDatasetAsync(QObject *AConnection, TDataSet *ADataset);
+
+    // --- background SQL (metadata/vxTask.h)
+    // A task on a closed copy of the provider's connection, or on AConnection
+    // itself; it gets OnSqlAsyncInitThread and OnExecuteThread.
+    std::shared_ptr<IvxAsyncSql> CreateSqlAsync(QObject *ATag);
+    std::shared_ptr<IvxAsyncSql> CreateSqlAsync(QObject *AConnection, QObject *ATag);
+    // Runs ASQL as a background task with the parameters (nil: those found
+    // in the text) and returns the running task.
+    virtual std::shared_ptr<IvxAsyncSql> ExecSQLDatasetURAsync(const QString &ASQL, const TParams *AParams);
 
     // --- catalog
     virtual void GetServersList(TvxBaseSQLContext *ASQLContext, QObject *AConnection,
@@ -224,8 +242,9 @@ public:
     TvxDatasetEvent OnDatasetCreated;
     TvxDatasetSetSqlEvent OnDatasetSetSql;
     TvxDatasetSetParamsEvent OnDatasetSetParams;
-    // Handed to background SQL tasks.
-    TNotifyEvent OnSqlAsyncInitThread;
+    // Handed to background SQL tasks: the first runs on the task's worker
+    // thread before the work, the second on every thread that works for it.
+    TvxTaskNotifyEvent OnSqlAsyncInitThread;
     TvxExecuteThreadEvent OnExecuteThread;
 
 protected:
