@@ -89,12 +89,15 @@ inline TvxMetadataObject *FindObject(TvxMetadataContainer *ACatalog, const QStri
 }
 
 // "orders(customer_id)->customers(id)" for each relation of the catalog
-// (child, then key), sorted.
+// (child, then key), sorted. Synonyms, which show their target's relations,
+// are left out.
 inline QStringList RelationsText(TvxMetadataContainer *ACatalog)
 {
     QStringList result;
     for (int i = 0; i < ACatalog->Count(); ++i) {
         TvxMetadataObject *object = ACatalog->Items(i);
+        if (dynamic_cast<TvxMetadataSynonym *>(object))
+            continue;
         TvxMetadataRelationsList *relations = object->Relations();
         for (int r = 0; r < relations->Count(); ++r) {
             TvxMetadataRelation *relation = relations->Items(r);

@@ -144,3 +144,78 @@ bool SQLiteGetDatabasesList(TvxBaseSQLContext *ASQLContext, QObject *AConnection
 bool SQLiteLoadFieldsForObject(TvxBaseSQLContext *ASQLContext, QObject *AConnection, TvxMetadataObject *AObject);
 bool SQLiteLoadMetadataObjects(TvxBaseSQLContext *ASQLContext, QObject *AConnection, TvxMetadataContainer *ACatalog,
                                TSQLQualifiedName *ADatabase, TvxMetadataFilter *AFilter);
+
+// ---------------------------------------------------------------------------
+// MS SQL Server and Sybase
+
+TvxSyntaxSupportConectedServer MSSQLIsSupportConnectedServer(TvxBaseMetadataProvider *AProvider, QObject *AConnection);
+// The major version, 7 to 16 (14 when it cannot be read).
+int MSSQLDoDetectServerVersion(TvxBaseMetadataProvider *AProvider, QObject *AConnection);
+TSQLQualifiedName *MSSQLGetDefaultDatabaseName(TvxBaseSQLContext *ASQLContext, QObject *AConnection);
+bool MSSQLGetDefaultSchemaNames(TvxBaseSQLContext *ASQLContext, QObject *AConnection,
+                                TSQLIdentifiersCollection *ASchemas);
+bool MSSQLGetDatabasesList(TvxBaseSQLContext *ASQLContext, QObject *AConnection, TSQLQualifiedNamesList *AList);
+bool MSSQLLoadMetadataObjects(TvxBaseSQLContext *ASQLContext, QObject *AConnection, TvxMetadataContainer *ACatalog,
+                              TSQLQualifiedName *ADatabase, TvxMetadataFilter *AFilter);
+bool MSSQLLoadMetadataRelations(TvxBaseSQLContext *ASQLContext, QObject *AConnection, TvxMetadataContainer *ACatalog,
+                                TSQLQualifiedName *ADatabase, TvxMetadataFilter *AFilter);
+
+bool SybaseIsAnywhere(TvxBaseMetadataProvider *AProvider, QObject *AConnection);
+bool SybaseIsEnterprise(TvxBaseMetadataProvider *AProvider, QObject *AConnection);
+TvxSyntaxSupportConectedServer SybaseIsSupportConnectedServer(TvxBaseMetadataProvider *AProvider, QObject *AConnection);
+TSQLQualifiedName *SybaseGetDefaultDatabaseName(TvxBaseSQLContext *ASQLContext, QObject *AConnection);
+bool SybaseGetDefaultSchemaNames(TvxBaseSQLContext *ASQLContext, QObject *AConnection,
+                                 TSQLIdentifiersCollection *ASchemas);
+bool SybaseGetDatabasesList(TvxBaseSQLContext *ASQLContext, QObject *AConnection, TSQLQualifiedNamesList *AList);
+bool SybaseLoadMetadataObjects(TvxBaseSQLContext *ASQLContext, QObject *AConnection, TvxMetadataContainer *ACatalog,
+                               TSQLQualifiedName *ADatabase, TvxMetadataFilter *AFilter);
+bool SybaseLoadMetadataRelations(TvxBaseSQLContext *ASQLContext, QObject *AConnection, TvxMetadataContainer *ACatalog,
+                                 TSQLQualifiedName *ADatabase, TvxMetadataFilter *AFilter);
+
+// ---------------------------------------------------------------------------
+// Oracle ("databases" are database links)
+
+TvxSyntaxSupportConectedServer OracleIsSupportConnectedServer(TvxBaseMetadataProvider *AProvider,
+                                                              QObject *AConnection);
+// 7 to 19 (18 when it cannot be read).
+int OracleDoDetectServerVersion(TvxBaseMetadataProvider *AProvider, QObject *AConnection);
+bool OracleGetDefaultSchemaNames(TvxBaseSQLContext *ASQLContext, QObject *AConnection,
+                                 TSQLIdentifiersCollection *ASchemas);
+bool OracleLoadMetadataObjects(TvxBaseSQLContext *ASQLContext, QObject *AConnection, TvxMetadataContainer *ACatalog,
+                               TSQLQualifiedName *ADatabase, TvxMetadataFilter *AFilter);
+bool OracleLoadMetadataRelations(TvxBaseSQLContext *ASQLContext, QObject *AConnection, TvxMetadataContainer *ACatalog,
+                                 TSQLQualifiedName *ADatabase, TvxMetadataFilter *AFilter);
+
+// ---------------------------------------------------------------------------
+// DB2
+
+TvxSyntaxSupportConectedServer DB2IsSupportConnectedServer(TvxBaseMetadataProvider *AProvider, QObject *AConnection);
+TSQLQualifiedName *DB2GetDefaultDatabaseName(TvxBaseSQLContext *ASQLContext, QObject *AConnection);
+bool DB2GetDefaultSchemaNames(TvxBaseSQLContext *ASQLContext, QObject *AConnection,
+                              TSQLIdentifiersCollection *ASchemas);
+bool DB2LoadMetadataObjects(TvxBaseSQLContext *ASQLContext, QObject *AConnection, TvxMetadataContainer *ACatalog,
+                            TSQLQualifiedName *ADatabase, TvxMetadataFilter *AFilter);
+bool DB2LoadMetadataObjectsQSys2(TvxBaseSQLContext *ASQLContext, QObject *AConnection, TvxMetadataContainer *ACatalog,
+                                 TSQLQualifiedName *ADatabase, TvxMetadataFilter *AFilter);
+bool DB2LoadMetadataRelations(TvxBaseSQLContext *ASQLContext, QObject *AConnection, TvxMetadataContainer *ACatalog,
+                              TSQLQualifiedName *ADatabase, TvxMetadataFilter *AFilter);
+
+// ---------------------------------------------------------------------------
+// MS Access and Informix
+
+TvxSyntaxSupportConectedServer MSAccessIsSupportConnectedServer(TvxBaseMetadataProvider *AProvider,
+                                                                QObject *AConnection);
+TvxSyntaxSupportConectedServer InformixIsSupportConnectedServer(TvxBaseMetadataProvider *AProvider,
+                                                                QObject *AConnection);
+// 8 to 11 (11 when it cannot be read).
+int InformixDoDetectServerVersion(TvxBaseMetadataProvider *AProvider, QObject *AConnection);
+bool CalcInformixSupportQuotedIdentifiers(TvxBaseMetadataProvider *AProvider, QObject *AConnection);
+TSQLQualifiedName *InformixGetDefaultDatabaseName(TvxBaseSQLContext *ASQLContext, QObject *AConnection);
+bool InformixGetDatabasesList(TvxBaseSQLContext *ASQLContext, QObject *AConnection, TSQLQualifiedNamesList *AList);
+bool InformixLoadMetadataObjects(TvxBaseSQLContext *ASQLContext, QObject *AConnection, TvxMetadataContainer *ACatalog,
+                                 TSQLQualifiedName *ADatabase, TvxMetadataFilter *AFilter);
+// The relation query for the "database:" prefix (empty for the current one).
+QString InformixRelationsQuery(const QString &APrefix);
+bool InformixLoadMetadataRelations(TvxBaseSQLContext *ASQLContext, QObject *AConnection,
+                                   TvxMetadataContainer *ACatalog, TSQLQualifiedName *ADatabase,
+                                   TvxMetadataFilter *AFilter);
