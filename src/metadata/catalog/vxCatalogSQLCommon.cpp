@@ -276,7 +276,7 @@ QString CatalogServerVersion(int AServerType, TvxBaseMetadataProvider *AProvider
 {
     if (!CanExec(AProvider))
         return QString();
-    auto text = [&](const QString &ASQL) {
+    auto text = [&](const QString &ASQL) -> QString {
         try {
             return FirstText(AProvider, AConnection, ASQL).value_or(QString()).trimmed();
         } catch (const EAssertionFailed &) {
@@ -285,7 +285,7 @@ QString CatalogServerVersion(int AServerType, TvxBaseMetadataProvider *AProvider
             return QString();
         }
     };
-    auto withCode = [](const QString &AText, int ACode) {
+    auto withCode = [](const QString &AText, int ACode) -> QString {
         return AText + QStringLiteral(" [%1]").arg(ACode);
     };
     switch (AServerType) {
