@@ -4,6 +4,7 @@
 #include "core/vxProviderRegistries.h"
 #include "core/vxQBLocalizer.h"
 #include "dialects/universal/vxUniversalSynProvider.h"
+#include "metadata/catalog/vxCatalogSQL.h"
 
 namespace {
 
@@ -31,6 +32,7 @@ void StartupSyntaxCore()
     vxStartupDetail::CreateRegistries();
     RegisterSyntaxProviders(SyntaxProviders());
     RegisterMetadataProviders(MetadataProviders());
+    RegisterCatalogSQLHelpers();
 }
 
 void ShutdownSyntaxCore()

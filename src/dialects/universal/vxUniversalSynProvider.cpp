@@ -377,6 +377,14 @@ void TvxUniversalSyntaxProvider::GetDefaultSchemaNames(TvxBaseSQLContext *ASQLCo
         TvxBaseSyntaxProvider::GetDefaultSchemaNames(ASQLContext, AConnection, ADefaultSchemaNames);
 }
 
+void TvxUniversalSyntaxProvider::LoadFieldsForObjectFromServer(TvxBaseSQLContext *ASQLContext, QObject *AConnection,
+                                                               TvxMetadataObject *AMetadataObject)
+{
+    const auto &helper = ServerCatalogSQL(fServerDescriptor->ServerType()).LoadFieldsForObject;
+    if (!helper || !helper(ASQLContext, AConnection, AMetadataObject))
+        TvxBaseSyntaxProvider::LoadFieldsForObjectFromServer(ASQLContext, AConnection, AMetadataObject);
+}
+
 bool TvxUniversalSyntaxProvider::IsFixedSizeType(const QString &ATypeName)
 {
     static const QStringList sized = {QStringLiteral("char"),

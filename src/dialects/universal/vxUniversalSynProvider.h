@@ -76,6 +76,10 @@ struct TvxServerCatalogSQL
     std::function<bool(TvxBaseSQLContext *ASQLContext, QObject *AConnection, TvxMetadataContainer *AMetadataContainer,
                        TvxMetadataFilter *AMetadataFilter, TSQLQualifiedName *ADatabase)>
         LoadMetadataRelations;
+    // The columns of one table or view (names, server types, sizes, keys,
+    // nullability); the driver adds its own description afterwards.
+    std::function<bool(TvxBaseSQLContext *ASQLContext, QObject *AConnection, TvxMetadataObject *AObject)>
+        LoadFieldsForObject;
 };
 
 // Registers (replaces) the catalog SQL of one server family; done once at
@@ -414,6 +418,9 @@ public:
     void GetDefaultSchemaNames(TvxBaseSQLContext *ASQLContext, QObject *AConnection,
                                TSQLIdentifiersCollection *ADefaultSchemaNames) override;
     bool IsFixedSizeType(const QString &ATypeName) override;
+    // Through the catalog SQL of the server in use, when it has a fields query.
+    void LoadFieldsForObjectFromServer(TvxBaseSQLContext *ASQLContext, QObject *AConnection,
+                                       TvxMetadataObject *AMetadataObject) override;
 
 protected:
     TvxIdentCaseSensitivity GetIdentCaseSens() const override { return fServerDescriptor->GetIdentCaseSens(); }

@@ -1,0 +1,204 @@
+// load_catalog --driver QPSQL|QMYSQL|QIBASE|QSQLITE [--host H] [--port P]
+//              [--user U] --database D [--dialect NAME] [--xml FILE]
+//
+// Connects through the Qt Sql driver, detects the server with the generic
+// dialect's server descriptors and loads every object, the fields of every
+// table and view, and every relation through the catalog SQL. Prints the
+// detected server and its version, the counts and the time of each step
+// (detect, objects, fields, relations); with --xml it saves the catalog as
+// metadata XML. NAME picks the server instead of detecting it: a server type
+// of the generic dialect (PostgreSQL, MySQL, Firebird, SQLite, ... or
+// ustPostgreSQL, ...). The password is read from the environment variable
+// VXQB_DB_PASSWORD, never from the command line. Exits with 1 and the error
+// on any failure, with 2 on a usage error.
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QMetaEnum>
+#include <QString>
+#include <QStringList>
+
+#include <cstdio>
+#include <memory>
+
+#include "core/vxSQLContext.h"
+#include "core/vxStartup.h"
+#include "dialects/universal/vxUniversalSynProvider.h"
+#include "metadata/catalog/vxCatalogSQL.h"
+#include "metadata/vxMetadataContainer.h"
+#include "metadata/vxMetadataObjects.h"
+#include "metadata/vxMetadataProvider.h"
+#include "platform/SqlDataSet.h"
+
+namespace {
+
+int Usage(const char *AError)
+{
+    std::fprintf(stderr,
+                 "load_catalog: %s\nusage: load_catalog --driver QPSQL|QMYSQL|QIBASE|QSQLITE [--host H] [--port P] "
+                 "[--user U] --database D [--dialect NAME] [--xml FILE]\n(the password comes from VXQB_DB_PASSWORD)\n",
+                 AError);
+    return 2;
+}
+
+bool ServerTypeByName(const QString &AName, TvxUniversalSyntaxServerType &AType)
+{
+    const QMetaEnum e = QMetaEnum::fromType<TvxUniversalSyntaxServerType>();
+    for (int i = 0; i < e.keyCount(); ++i) {
+        const QString key = QString::fromLatin1(e.key(i));
+        if (key.compare(AName, Qt::CaseInsensitive) == 0 || key.mid(3).compare(AName, Qt::CaseInsensitive) == 0) {
+            AType = static_cast<TvxUniversalSyntaxServerType>(e.value(i));
+            return true;
+        }
+    }
+    return false;
+}
+
+double Seconds(const QElapsedTimer &ATimer)
+{
+    return ATimer.nsecsElapsed() / 1e9;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QString driver, host, user, database, dialect, xml;
+    int port = 0;
+    const QStringList args = app.arguments();
+    for (int i = 1; i < args.size(); ++i) {
+        const QString &a = args[i];
+        auto value = [&](QString &AValue) {
+            if (i + 1 >= args.size())
+                return false;
+            AValue = args[++i];
+            return true;
+        };
+        QString portText;
+        bool ok = true;
+        if (a == QLatin1String("--driver"))
+            ok = value(driver);
+        else if (a == QLatin1String("--host"))
+            ok = value(host);
+        else if (a == QLatin1String("--port")) {
+            ok = value(portText);
+            port = portText.toInt(&ok);
+        } else if (a == QLatin1String("--user"))
+            ok = value(user);
+        else if (a == QLatin1String("--database"))
+            ok = value(database);
+        else if (a == QLatin1String("--dialect"))
+            ok = value(dialect);
+        else if (a == QLatin1String("--xml"))
+            ok = value(xml);
+        else if (a == QLatin1String("--password"))
+            return Usage("the password is read from VXQB_DB_PASSWORD only");
+        else
+            return Usage(qPrintable(QStringLiteral("unknown argument %1").arg(a)));
+        if (!ok)
+            return Usage(qPrintable(QStringLiteral("%1 needs a value").arg(a)));
+    }
+    const QStringList drivers = {QStringLiteral("QPSQL"), QStringLiteral("QMYSQL"), QStringLiteral("QIBASE"),
+                                 QStringLiteral("QSQLITE")};
+    if (!drivers.contains(driver))
+        return Usage("--driver must be QPSQL, QMYSQL, QIBASE or QSQLITE");
+    if (database.isEmpty())
+        return Usage("--database is required");
+    TvxUniversalSyntaxServerType chosen = ustUnknown;
+    if (!dialect.isEmpty() && !ServerTypeByName(dialect, chosen))
+        return Usage(qPrintable(QStringLiteral("unknown dialect %1").arg(dialect)));
+
+    StartupSyntaxCore();
+    RegisterCatalogSQLHelpers();
+    try {
+        vxplatform::TSqlConnection connection;
+        connection.SetDriverName(driver);
+        connection.SetDatabaseName(database);
+        connection.SetHostName(host);
+        if (port > 0)
+            connection.SetPort(port);
+        connection.SetUserName(user);
+        connection.SetPassword(qEnvironmentVariable("VXQB_DB_PASSWORD"));
+        connection.Open();
+
+        TvxBaseMetadataProvider provider;
+        provider.SetConnection(&connection);
+        TvxUniversalSyntaxProvider syntax;
+        TvxBaseSQLContext context;
+        context.SetSyntaxProvider(&syntax);
+        context.SetMetadataProvider(&provider);
+        TvxMetadataContainer catalog(nullptr, &context);
+
+        QElapsedTimer timer;
+        timer.start();
+        TvxUniversalSyntaxServerType server = chosen;
+        if (chosen == ustUnknown)
+            server = syntax.DetectServer(&context, &connection);
+        syntax.SetAutoDetectServer(false);
+        syntax.SetPreferredServer(server);
+        syntax.SetUsedServer(server);
+        const QString version = CatalogServerVersion(server, &provider, &connection);
+        const double detect = Seconds(timer);
+        std::printf("server: %s\nversion: %s\n", qPrintable(UniversalServerTypeName(server)),
+                    qPrintable(version.isEmpty() ? QStringLiteral("unknown") : version));
+        std::printf("detect: %.3f s\n", detect);
+        std::fflush(stdout);
+
+        timer.restart();
+        context.LoadMetadataObjects(&connection, &catalog, nullptr, nullptr);
+        const double objects = Seconds(timer);
+        int tables = 0, views = 0, procedures = 0, synonyms = 0;
+        for (int i = 0; i < catalog.Count(); ++i) {
+            TvxMetadataObject *object = catalog.Items(i);
+            if (dynamic_cast<TvxMetadataTable *>(object))
+                ++tables;
+            else if (dynamic_cast<TvxMetadataView *>(object))
+                ++views;
+            else if (dynamic_cast<TvxMetadataProcedure *>(object))
+                ++procedures;
+            else if (dynamic_cast<TvxMetadataSynonym *>(object))
+                ++synonyms;
+        }
+        std::printf("objects: %d (tables %d, views %d, procedures %d, synonyms %d) in %.3f s\n", catalog.Count(),
+                    tables, views, procedures, synonyms, objects);
+        std::fflush(stdout);
+
+        timer.restart();
+        int fields = 0;
+        for (int i = 0; i < catalog.Count(); ++i) {
+            TvxMetadataObject *object = catalog.Items(i);
+            if (object->System())
+                continue;
+            if (auto *table = dynamic_cast<TvxMetadataTable *>(object))
+                context.LoadMetadataForTable(&connection, table);
+            else if (auto *view = dynamic_cast<TvxMetadataView *>(object))
+                context.LoadMetadataForView(&connection, view);
+            else
+                continue;
+            fields += object->Fields()->Count();
+        }
+        std::printf("fields: %d of the user tables and views in %.3f s\n", fields, Seconds(timer));
+        std::fflush(stdout);
+
+        timer.restart();
+        context.LoadMetadataRelations(&connection, &catalog, nullptr, nullptr);
+        int relations = 0;
+        for (int i = 0; i < catalog.Count(); ++i)
+            if (!dynamic_cast<TvxMetadataSynonym *>(catalog.Items(i)))
+                relations += catalog.Items(i)->Relations()->Count();
+        std::printf("relations: %d in %.3f s\n", relations, Seconds(timer));
+        std::fflush(stdout);
+
+        if (!xml.isEmpty()) {
+            catalog.SaveToXMLFile(xml);
+            std::printf("xml: %s\n", qPrintable(xml));
+        }
+        context.SetMetadataProvider(nullptr);
+        context.SetSyntaxProvider(nullptr);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "load_catalog: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

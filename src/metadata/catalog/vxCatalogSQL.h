@@ -1,0 +1,221 @@
+#pragma once
+// Catalog SQL of every database server the system knows: free functions, one
+// family per server, that the dialects' syntax providers and the universal
+// dialect's server descriptors call to find out whether the connected server
+// is theirs, which version it runs, which database and schemas are current,
+// which databases and schemas exist, and to load the server's objects and
+// foreign keys into a catalog.
+//
+// Contract shared by every family:
+// - Probes answer scsDontKnow without sending anything when the metadata
+//   provider cannot run SQL, and scsNotSupport when their query fails.
+// - The other helpers do nothing and answer false (or nil) when the context's
+//   metadata provider cannot run SQL.
+// - A helper that sets up a fetcher answers false when the fetcher's query
+//   cannot be opened; a failure while rows are read reaches the caller.
+// - A helper that can read another database than the current one prefixes the
+//   catalog views only when the requested database differs from the current
+//   one.
+// - Every value spliced into a quoted literal has its single quotes doubled;
+//   every spliced identifier is written by the dialect's quoting rules.
+
+#include "core/vxBaseSyntaxProvider.h"
+
+#include <QString>
+
+class TvxBaseMetadataProvider;
+class TvxBaseSQLContext;
+class TvxMetadataContainer;
+class TvxMetadataFilter;
+class TSQLQualifiedName;
+class TSQLQualifiedNamesList;
+class TSQLIdentifiersCollection;
+class QObject;
+class TvxMetadataObject;
+
+// Registers every family with the universal dialect's server descriptors
+// (idempotent; StartupSyntaxCore calls it).
+void RegisterCatalogSQLHelpers();
+
+// The version of the connected server of the given family (an int of
+// UniversalSyntaxEnums::TvxUniversalSyntaxServerType) as a text: the server's own version
+// text, followed by the family's version code in brackets where it has one
+// ("10.11.6-MariaDB [101106]"); empty when it cannot be read.
+QString CatalogServerVersion(int AServerType, TvxBaseMetadataProvider *AProvider, QObject *AConnection);
+
+namespace vxcatalog {
+
+// The text as an SQL string literal: in single quotes, inner ones doubled.
+QString SqlLiteral(const QString &AText);
+// The same for MySQL, whose literals also take backslash escapes.
+QString MySqlLiteral(const QString &AText);
+
+// The version-text scanner: Skip steps over characters that are not decimal
+// digits, Read collects the following run of digits.
+class TVersionTextScanner
+{
+public:
+    explicit TVersionTextScanner(const QString &AText) : fText(AText) {}
+    void Skip();
+    QString Read();
+
+private:
+    QString fText;
+    int fPos = 0;
+};
+
+} // namespace vxcatalog
+
+// ---------------------------------------------------------------------------
+// SQL-92 information schema
+
+TSQLQualifiedName *SQL92GetDefaultDatabaseName(TvxBaseSQLContext *ASQLContext, QObject *AConnection);
+bool SQL92LoadMetadataObjects(TvxBaseSQLContext *ASQLContext, QObject *AConnection, TvxMetadataContainer *ACatalog,
+                              TSQLQualifiedName *ADatabase, TvxMetadataFilter *AFilter);
+bool SQL92LoadMetadataRelations(TvxBaseSQLContext *ASQLContext, QObject *AConnection, TvxMetadataContainer *ACatalog,
+                                TSQLQualifiedName *ADatabase, TvxMetadataFilter *AFilter);
+
+// ---------------------------------------------------------------------------
+// PostgreSQL and Redshift
+
+TvxSyntaxSupportConectedServer PgSQLIsSupportConnectedServer(TvxBaseMetadataProvider *AProvider, QObject *AConnection);
+TvxSyntaxSupportConectedServer RedshiftIsSupportConnectedServer(TvxBaseMetadataProvider *AProvider,
+                                                                QObject *AConnection);
+bool PgSQLGetDatabasesList(TvxBaseSQLContext *ASQLContext, QObject *AConnection, TSQLQualifiedNamesList *AList);
+TSQLQualifiedName *PgSQLGetDefaultDatabaseName(TvxBaseSQLContext *ASQLContext, QObject *AConnection);
+bool PgSQLGetDefaultSchemaNames(TvxBaseSQLContext *ASQLContext, QObject *AConnection,
+                                TSQLIdentifiersCollection *ASchemas);
+bool PgSQLGetSchemasList(TvxBaseSQLContext *ASQLContext, QObject *AConnection, TSQLIdentifiersCollection *ASchemas,
+                         TSQLQualifiedName *ADatabase);
+bool PgSQLLoadMetadataObjects(TvxBaseSQLContext *ASQLContext, QObject *AConnection, TvxMetadataContainer *ACatalog,
+                              TSQLQualifiedName *ADatabase, TvxMetadataFilter *AFilter);
+// Columns of a table or view with their server types, sizes, keys and
+// nullability (the driver adds its own description afterwards).
+bool PgSQLLoadFieldsForObject(TvxBaseSQLContext *ASQLContext, QObject *AConnection, TvxMetadataObject *AObject);
+bool PgSQLLoadMetadataRelations(TvxBaseSQLContext *ASQLContext, QObject *AConnection, TvxMetadataContainer *ACatalog,
+                                TSQLQualifiedName *ADatabase, TvxMetadataFilter *AFilter);
+
+// ---------------------------------------------------------------------------
+// MySQL
+
+TvxSyntaxSupportConectedServer MySQLIsSupportConnectedServer(TvxBaseMetadataProvider *AProvider, QObject *AConnection);
+// Major * 10000 + minor and patch read as two-digit fractions; raises
+// "<text> is invalid version value" for a text without digits.
+int MySQLParseServerVersion(const QString &AText);
+int MySQLDoDetectServerVersion(TvxBaseMetadataProvider *AProvider, QObject *AConnection);
+bool CalcMySqlAnsiQuotes(TvxBaseMetadataProvider *AProvider, QObject *AConnection);
+TSQLQualifiedName *MySQLGetDefaultDatabaseName(TvxBaseSQLContext *ASQLContext, QObject *AConnection);
+bool MySQLGetDatabasesList(TvxBaseSQLContext *ASQLContext, QObject *AConnection, TSQLQualifiedNamesList *AList);
+bool MySQLLoadMetadataObjects(TvxBaseSQLContext *ASQLContext, QObject *AConnection, TvxMetadataContainer *ACatalog,
+                              TSQLQualifiedName *ADatabase, TvxMetadataFilter *AFilter);
+bool MySQLLoadFieldsForObject(TvxBaseSQLContext *ASQLContext, QObject *AConnection, TvxMetadataObject *AObject);
+bool MySQLLoadMetadataRelations(TvxBaseSQLContext *ASQLContext, QObject *AConnection, TvxMetadataContainer *ACatalog,
+                                TSQLQualifiedName *ADatabase, TvxMetadataFilter *AFilter);
+
+// ---------------------------------------------------------------------------
+// InterBase and Firebird
+
+TvxSyntaxSupportConectedServer InterbaseIsSupportConnectedServer(TvxBaseMetadataProvider *AProvider,
+                                                                 QObject *AConnection);
+TvxSyntaxSupportConectedServer FirebirdIsSupportConnectedServer(TvxBaseMetadataProvider *AProvider,
+                                                                QObject *AConnection);
+// 20, 25, 30 or 40; raises "<text> is invalid version value" without digits.
+int FirebirdParseServerVersion(const QString &AText);
+int FirebirdDoDetectServerVersion(TvxBaseMetadataProvider *AProvider, QObject *AConnection = nullptr);
+bool InterbaseLoadMetadataObjects(TvxBaseSQLContext *ASQLContext, QObject *AConnection, TvxMetadataContainer *ACatalog,
+                                  TSQLQualifiedName *ADatabase, TvxMetadataFilter *AFilter);
+bool FirebirdLoadMetadataObjects(TvxBaseSQLContext *ASQLContext, QObject *AConnection, TvxMetadataContainer *ACatalog,
+                                 TSQLQualifiedName *ADatabase, TvxMetadataFilter *AFilter);
+bool FirebirdLoadFieldsForObject(TvxBaseSQLContext *ASQLContext, QObject *AConnection, TvxMetadataObject *AObject);
+bool InterbaseLoadMetadataRelations(TvxBaseSQLContext *ASQLContext, QObject *AConnection,
+                                    TvxMetadataContainer *ACatalog, TSQLQualifiedName *ADatabase,
+                                    TvxMetadataFilter *AFilter);
+bool FirebirdLoadMetadataRelations(TvxBaseSQLContext *ASQLContext, QObject *AConnection,
+                                   TvxMetadataContainer *ACatalog, TSQLQualifiedName *ADatabase,
+                                   TvxMetadataFilter *AFilter);
+
+// ---------------------------------------------------------------------------
+// SQLite
+
+TvxSyntaxSupportConectedServer SQLiteIsSupportConnectedServer(TvxBaseMetadataProvider *AProvider,
+                                                              QObject *AConnection);
+TSQLQualifiedName *SQLiteGetDefaultDatabaseName(TvxBaseSQLContext *ASQLContext, QObject *AConnection);
+bool SQLiteGetDatabasesList(TvxBaseSQLContext *ASQLContext, QObject *AConnection, TSQLQualifiedNamesList *AList);
+bool SQLiteLoadFieldsForObject(TvxBaseSQLContext *ASQLContext, QObject *AConnection, TvxMetadataObject *AObject);
+bool SQLiteLoadMetadataObjects(TvxBaseSQLContext *ASQLContext, QObject *AConnection, TvxMetadataContainer *ACatalog,
+                               TSQLQualifiedName *ADatabase, TvxMetadataFilter *AFilter);
+
+// ---------------------------------------------------------------------------
+// MS SQL Server and Sybase
+
+TvxSyntaxSupportConectedServer MSSQLIsSupportConnectedServer(TvxBaseMetadataProvider *AProvider, QObject *AConnection);
+// The major version, 7 to 16 (14 when it cannot be read).
+int MSSQLDoDetectServerVersion(TvxBaseMetadataProvider *AProvider, QObject *AConnection);
+TSQLQualifiedName *MSSQLGetDefaultDatabaseName(TvxBaseSQLContext *ASQLContext, QObject *AConnection);
+bool MSSQLGetDefaultSchemaNames(TvxBaseSQLContext *ASQLContext, QObject *AConnection,
+                                TSQLIdentifiersCollection *ASchemas);
+bool MSSQLGetDatabasesList(TvxBaseSQLContext *ASQLContext, QObject *AConnection, TSQLQualifiedNamesList *AList);
+bool MSSQLLoadMetadataObjects(TvxBaseSQLContext *ASQLContext, QObject *AConnection, TvxMetadataContainer *ACatalog,
+                              TSQLQualifiedName *ADatabase, TvxMetadataFilter *AFilter);
+bool MSSQLLoadMetadataRelations(TvxBaseSQLContext *ASQLContext, QObject *AConnection, TvxMetadataContainer *ACatalog,
+                                TSQLQualifiedName *ADatabase, TvxMetadataFilter *AFilter);
+
+bool SybaseIsAnywhere(TvxBaseMetadataProvider *AProvider, QObject *AConnection);
+bool SybaseIsEnterprise(TvxBaseMetadataProvider *AProvider, QObject *AConnection);
+TvxSyntaxSupportConectedServer SybaseIsSupportConnectedServer(TvxBaseMetadataProvider *AProvider, QObject *AConnection);
+TSQLQualifiedName *SybaseGetDefaultDatabaseName(TvxBaseSQLContext *ASQLContext, QObject *AConnection);
+bool SybaseGetDefaultSchemaNames(TvxBaseSQLContext *ASQLContext, QObject *AConnection,
+                                 TSQLIdentifiersCollection *ASchemas);
+bool SybaseGetDatabasesList(TvxBaseSQLContext *ASQLContext, QObject *AConnection, TSQLQualifiedNamesList *AList);
+bool SybaseLoadMetadataObjects(TvxBaseSQLContext *ASQLContext, QObject *AConnection, TvxMetadataContainer *ACatalog,
+                               TSQLQualifiedName *ADatabase, TvxMetadataFilter *AFilter);
+bool SybaseLoadMetadataRelations(TvxBaseSQLContext *ASQLContext, QObject *AConnection, TvxMetadataContainer *ACatalog,
+                                 TSQLQualifiedName *ADatabase, TvxMetadataFilter *AFilter);
+
+// ---------------------------------------------------------------------------
+// Oracle ("databases" are database links)
+
+TvxSyntaxSupportConectedServer OracleIsSupportConnectedServer(TvxBaseMetadataProvider *AProvider,
+                                                              QObject *AConnection);
+// 7 to 19 (18 when it cannot be read).
+int OracleDoDetectServerVersion(TvxBaseMetadataProvider *AProvider, QObject *AConnection);
+bool OracleGetDefaultSchemaNames(TvxBaseSQLContext *ASQLContext, QObject *AConnection,
+                                 TSQLIdentifiersCollection *ASchemas);
+bool OracleLoadMetadataObjects(TvxBaseSQLContext *ASQLContext, QObject *AConnection, TvxMetadataContainer *ACatalog,
+                               TSQLQualifiedName *ADatabase, TvxMetadataFilter *AFilter);
+bool OracleLoadMetadataRelations(TvxBaseSQLContext *ASQLContext, QObject *AConnection, TvxMetadataContainer *ACatalog,
+                                 TSQLQualifiedName *ADatabase, TvxMetadataFilter *AFilter);
+
+// ---------------------------------------------------------------------------
+// DB2
+
+TvxSyntaxSupportConectedServer DB2IsSupportConnectedServer(TvxBaseMetadataProvider *AProvider, QObject *AConnection);
+TSQLQualifiedName *DB2GetDefaultDatabaseName(TvxBaseSQLContext *ASQLContext, QObject *AConnection);
+bool DB2GetDefaultSchemaNames(TvxBaseSQLContext *ASQLContext, QObject *AConnection,
+                              TSQLIdentifiersCollection *ASchemas);
+bool DB2LoadMetadataObjects(TvxBaseSQLContext *ASQLContext, QObject *AConnection, TvxMetadataContainer *ACatalog,
+                            TSQLQualifiedName *ADatabase, TvxMetadataFilter *AFilter);
+bool DB2LoadMetadataObjectsQSys2(TvxBaseSQLContext *ASQLContext, QObject *AConnection, TvxMetadataContainer *ACatalog,
+                                 TSQLQualifiedName *ADatabase, TvxMetadataFilter *AFilter);
+bool DB2LoadMetadataRelations(TvxBaseSQLContext *ASQLContext, QObject *AConnection, TvxMetadataContainer *ACatalog,
+                              TSQLQualifiedName *ADatabase, TvxMetadataFilter *AFilter);
+
+// ---------------------------------------------------------------------------
+// MS Access and Informix
+
+TvxSyntaxSupportConectedServer MSAccessIsSupportConnectedServer(TvxBaseMetadataProvider *AProvider,
+                                                                QObject *AConnection);
+TvxSyntaxSupportConectedServer InformixIsSupportConnectedServer(TvxBaseMetadataProvider *AProvider,
+                                                                QObject *AConnection);
+// 8 to 11 (11 when it cannot be read).
+int InformixDoDetectServerVersion(TvxBaseMetadataProvider *AProvider, QObject *AConnection);
+bool CalcInformixSupportQuotedIdentifiers(TvxBaseMetadataProvider *AProvider, QObject *AConnection);
+TSQLQualifiedName *InformixGetDefaultDatabaseName(TvxBaseSQLContext *ASQLContext, QObject *AConnection);
+bool InformixGetDatabasesList(TvxBaseSQLContext *ASQLContext, QObject *AConnection, TSQLQualifiedNamesList *AList);
+bool InformixLoadMetadataObjects(TvxBaseSQLContext *ASQLContext, QObject *AConnection, TvxMetadataContainer *ACatalog,
+                                 TSQLQualifiedName *ADatabase, TvxMetadataFilter *AFilter);
+// The relation query for the "database:" prefix (empty for the current one).
+QString InformixRelationsQuery(const QString &APrefix);
+bool InformixLoadMetadataRelations(TvxBaseSQLContext *ASQLContext, QObject *AConnection,
+                                   TvxMetadataContainer *ACatalog, TSQLQualifiedName *ADatabase,
+                                   TvxMetadataFilter *AFilter);

@@ -1,0 +1,368 @@
+// Shared routines of the catalog SQL families, the SQL-92 information-schema
+// family, and the registration of every family with the universal dialect.
+
+#include "metadata/catalog/vxCatalogSQLInternal.h"
+
+#include "dialects/universal/vxUniversalSynProvider.h"
+#include "platform/Exception.h"
+#include "core/vxASTLists.h"
+#include "core/vxASTTokens.h"
+#include "metadata/vxMetadataObjects.h"
+
+using namespace vxplatform;
+
+namespace vxcatalog {
+
+QString SqlLiteral(const QString &AText)
+{
+    QString text = AText;
+    text.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + text + QLatin1Char('\'');
+}
+
+QString MySqlLiteral(const QString &AText)
+{
+    QString text = AText;
+    text.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    return SqlLiteral(text);
+}
+
+void TVersionTextScanner::Skip()
+{
+    while (fPos < fText.size() && !(fText[fPos] >= QLatin1Char('0') && fText[fPos] <= QLatin1Char('9')))
+        ++fPos;
+}
+
+QString TVersionTextScanner::Read()
+{
+    const int start = fPos;
+    while (fPos < fText.size() && fText[fPos] >= QLatin1Char('0') && fText[fPos] <= QLatin1Char('9'))
+        ++fPos;
+    return fText.mid(start, fPos - start);
+}
+
+bool CanExec(TvxBaseMetadataProvider *AProvider)
+{
+    return AProvider && AProvider->CanExecSQL();
+}
+
+TvxBaseMetadataProvider *SQLProvider(TvxBaseSQLContext *ASQLContext)
+{
+    TvxBaseMetadataProvider *provider = ASQLContext ? ASQLContext->MetadataProvider() : nullptr;
+    return CanExec(provider) ? provider : nullptr;
+}
+
+std::optional<QVariant> FirstValue(TvxBaseMetadataProvider *AProvider, QObject *AConnection, const QString &ASQL)
+{
+    auto dataset = AProvider->ExecSQLDatasetUR(AConnection, ASQL, nullptr);
+    if (!dataset || !dataset->Active() || dataset->Eof() || dataset->FieldCount() == 0)
+        return std::nullopt;
+    const TField &field = dataset->Fields()[0];
+    if (field.IsNull())
+        return std::nullopt;
+    return field.Value();
+}
+
+std::optional<QString> FirstText(TvxBaseMetadataProvider *AProvider, QObject *AConnection, const QString &ASQL)
+{
+    auto value = FirstValue(AProvider, AConnection, ASQL);
+    if (!value)
+        return std::nullopt;
+    return value->toString();
+}
+
+bool Runs(TvxBaseMetadataProvider *AProvider, QObject *AConnection, const QString &ASQL)
+{
+    try {
+        AProvider->ExecSQLDatasetUR(AConnection, ASQL, nullptr);
+        return true;
+    } catch (const EAssertionFailed &) {
+        throw;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+TSQLQualifiedName *OnePartName(TvxBaseSQLContext *ASQLContext, const QString &AText, bool ACaseSensitive)
+{
+    TSQLQualifiedName *name = TSQLQualifiedName::Create(ASQLContext);
+    name->AddName(AText, ACaseSensitive);
+    return name;
+}
+
+void AppendIdentifier(TSQLIdentifiersCollection *AList, const QString &AText, bool ACaseSensitive)
+{
+    std::unique_ptr<TastTokenIdentifier> id(TastTokenIdentifier::Create(AList->SQLContext(), AText, ACaseSensitive));
+    AList->Add()->Assign(id.get());
+}
+
+bool SyntaxCaseSensitive(TvxBaseSQLContext *ASQLContext)
+{
+    TvxBaseSyntaxProvider *syntax = ASQLContext ? ASQLContext->SyntaxProvider() : nullptr;
+    return syntax && syntax->IdentCaseSens() != icsNonSensitive;
+}
+
+bool IsCurrentDatabase(TvxBaseSQLContext *ASQLContext, TSQLQualifiedName *ADatabase, TSQLQualifiedName *ACurrent)
+{
+    return IsQualifiedNameEmpty(ADatabase) || IsQualifiedNameEmpty(ACurrent) ||
+           ASQLContext->IsQualifiedNamesEqual(ADatabase, ACurrent);
+}
+
+QString ServerText(TSQLQualifiedName *AName)
+{
+    return AName ? AName->QualifiedNameForServer() : QString();
+}
+
+QString PlainText(TSQLQualifiedName *AName)
+{
+    return AName ? AName->QualifiedNameWithoutQuotes() : QString();
+}
+
+void SetRelationColumns(TvxMetadataRelationsFetcherFromDataset &AFetcher, const QString &APkDatabase,
+                        const QString &APkSchema, const QString &APkName, const QString &APkField,
+                        const QString &AFkDatabase, const QString &AFkSchema, const QString &AFkName,
+                        const QString &AFkField, const QString &AOrdinal)
+{
+    AFetcher.PkDatabaseFieldName = APkDatabase;
+    AFetcher.PkSchemaFieldName = APkSchema;
+    AFetcher.PkNameFieldName = APkName;
+    AFetcher.PkFieldName = APkField;
+    AFetcher.FkDatabaseFieldName = AFkDatabase;
+    AFetcher.FkSchemaFieldName = AFkSchema;
+    AFetcher.FkNameFieldName = AFkName;
+    AFetcher.FkFieldName = AFkField;
+    AFetcher.OrdinalFieldName = AOrdinal;
+}
+
+QString ObjectSchemaText(TvxMetadataObject *AObject)
+{
+    return AObject->Schema() ? AObject->Schema()->Token() : QString();
+}
+
+QString ObjectNameText(TvxMetadataObject *AObject)
+{
+    return AObject->NameStrNotQuoted();
+}
+
+bool LoadFieldsFromQuery(TvxBaseSQLContext *ASQLContext, QObject *AConnection, TvxMetadataObject *AObject,
+                         const QString &ASQL, bool ATrimSpaces)
+{
+    if (!SQLProvider(ASQLContext))
+        return false;
+    TGuarded<TvxMetadataFieldsFetcherFromQuery> fields(ASQLContext, AConnection);
+    fields.Query = ASQL;
+    fields.NameFieldName = QStringLiteral("FIELD_NAME");
+    fields.ServerTypeFieldName = QStringLiteral("FIELD_TYPE");
+    fields.SizeFieldName = QStringLiteral("FIELD_SIZE");
+    fields.PrecisionFieldName = QStringLiteral("FIELD_PRECISION");
+    fields.ScaleFieldName = QStringLiteral("FIELD_SCALE");
+    fields.NullableFieldName = QStringLiteral("NOT_NULL");
+    fields.NullableValue = 0;
+    fields.NonNullableValue = 1;
+    fields.PrimaryFieldName = QStringLiteral("IS_PK");
+    fields.PrimaryValue = 1;
+    fields.NonPrimaryValue = 0;
+    fields.SetTrimSpaces(ATrimSpaces);
+    TvxMetadataFieldsList *list = AObject->Fields();
+    const int before = list->Count();
+    if (!LoadGuarded(fields, [&] { fields.LoadFields(list); }))
+        return false;
+    return list->Count() > before;
+}
+
+QVariant Values(const QVariantList &AValues)
+{
+    return VarArrayOf(AValues);
+}
+
+} // namespace vxcatalog
+
+using namespace vxcatalog;
+
+// ---------------------------------------------------------------------------
+// SQL-92 information schema
+
+TSQLQualifiedName *SQL92GetDefaultDatabaseName(TvxBaseSQLContext *ASQLContext, QObject *AConnection)
+{
+    TvxBaseMetadataProvider *provider = SQLProvider(ASQLContext);
+    if (!provider)
+        return nullptr;
+    try {
+        auto text = FirstText(provider, AConnection,
+                              QStringLiteral("select distinct cast(table_catalog as varchar(255)) as CATALOG_NAME "
+                                             "from information_schema.tables"));
+        return text ? OnePartName(ASQLContext, *text, false) : nullptr;
+    } catch (const EAssertionFailed &) {
+        throw;
+    } catch (const std::exception &) {
+        return nullptr;
+    }
+}
+
+bool SQL92LoadMetadataObjects(TvxBaseSQLContext *ASQLContext, QObject *AConnection, TvxMetadataContainer *ACatalog,
+                              TSQLQualifiedName *ADatabase, TvxMetadataFilter *AFilter)
+{
+    if (!SQLProvider(ASQLContext))
+        return false;
+    std::unique_ptr<TSQLQualifiedName> current(SQL92GetDefaultDatabaseName(ASQLContext, AConnection));
+    QString prefix, where;
+    if (!IsCurrentDatabase(ASQLContext, ADatabase, current.get())) {
+        prefix = ServerText(ADatabase) + QLatin1Char('.');
+        where = QStringLiteral(" where TABLE_CATALOG=") + SqlLiteral(PlainText(ADatabase));
+    }
+    TObjectsQuery tables(ASQLContext, AConnection);
+    tables.Query = QStringLiteral("select cast(table_schema as varchar(255)) as TABLE_SCHEMA, cast(table_name as "
+                                  "varchar(255)) as TABLE_NAME, cast(table_type as varchar(255)) as TABLE_TYPE from ") +
+                   prefix + QStringLiteral("information_schema.tables") + where;
+    tables.SchemaFieldName = QStringLiteral("TABLE_SCHEMA");
+    tables.NameFieldName = QStringLiteral("TABLE_NAME");
+    tables.TypeFieldName = QStringLiteral("TABLE_TYPE");
+    tables.TableType = Values({QStringLiteral("TABLE"), QStringLiteral("BASE TABLE")});
+    tables.SystemTableType = QStringLiteral("SYSTEM TABLE");
+    if (!LoadObjects(tables, ACatalog, AFilter, ADatabase))
+        return false;
+
+    TObjectsQuery views(ASQLContext, AConnection);
+    views.Query = QStringLiteral("select cast(table_schema as varchar(255)) as TABLE_SCHEMA, cast(table_name as "
+                                 "varchar(255)) as TABLE_NAME from ") +
+                  prefix + QStringLiteral("information_schema.views") + where;
+    views.SchemaFieldName = QStringLiteral("TABLE_SCHEMA");
+    views.NameFieldName = QStringLiteral("TABLE_NAME");
+    views.SetDefaultObjectClass(&TvxMetadataView::StaticClass());
+    try {
+        LoadObjects(views, ACatalog, AFilter, ADatabase);
+    } catch (const EAssertionFailed &) {
+        throw;
+    } catch (const std::exception &) {
+    }
+    return true;
+}
+
+bool SQL92LoadMetadataRelations(TvxBaseSQLContext *ASQLContext, QObject *AConnection, TvxMetadataContainer *ACatalog,
+                                TSQLQualifiedName *ADatabase, TvxMetadataFilter *AFilter)
+{
+    if (!SQLProvider(ASQLContext))
+        return false;
+    std::unique_ptr<TSQLQualifiedName> current(SQL92GetDefaultDatabaseName(ASQLContext, AConnection));
+    QString p;
+    if (!IsCurrentDatabase(ASQLContext, ADatabase, current.get()))
+        p = ServerText(ADatabase) + QLatin1Char('.');
+    QString sql = QStringLiteral(
+        "select  cast(pf.TABLE_CATALOG as varchar(255)) as PK_TABLE_DATABASE, cast(pf.TABLE_SCHEMA as varchar(255)) "
+        "as PK_SCHEMA_NAME, cast(pf.TABLE_NAME as varchar(255)) as PK_TABLE_NAME, cast(pf.COLUMN_NAME as "
+        "varchar(255)) as PK_FIELD_NAME, cast(ff.TABLE_CATALOG as varchar(255)) as FK_TABLE_DATABASE, "
+        "cast(ff.TABLE_SCHEMA as varchar(255)) as FK_SCHEMA_NAME, cast(ff.TABLE_NAME as varchar(255)) as "
+        "FK_TABLE_NAME, cast(ff.COLUMN_NAME as varchar(255)) as FK_FIELD_NAME, pf.ORDINAL_POSITION as ORDINAL from "
+        "%0:sINFORMATION_SCHEMA.REFERENTIAL_CONSTRAINTS rc, %0:sINFORMATION_SCHEMA.KEY_COLUMN_USAGE ff, "
+        "%0:sINFORMATION_SCHEMA.KEY_COLUMN_USAGE pf where (rc.CONSTRAINT_NAME=ff.CONSTRAINT_NAME)and "
+        "(rc.CONSTRAINT_SCHEMA=ff.CONSTRAINT_SCHEMA)and (rc.CONSTRAINT_CATALOG=ff.CONSTRAINT_CATALOG)and "
+        "(rc.UNIQUE_CONSTRAINT_NAME=pf.CONSTRAINT_NAME)and (rc.UNIQUE_CONSTRAINT_SCHEMA=pf.CONSTRAINT_SCHEMA)and "
+        "(rc.UNIQUE_CONSTRAINT_CATALOG=pf.CONSTRAINT_CATALOG)and (ff.ORDINAL_POSITION=pf.ORDINAL_POSITION) order by "
+        "pf.TABLE_SCHEMA, pf.TABLE_NAME, ff.TABLE_SCHEMA, ff.TABLE_NAME, pf.ORDINAL_POSITION");
+    sql.replace(QStringLiteral("%0:s"), p);
+    TRelationsQuery relations(ASQLContext, AConnection);
+    relations.Query = sql;
+    SetRelationColumns(relations, QStringLiteral("PK_TABLE_DATABASE"), QStringLiteral("PK_SCHEMA_NAME"),
+                       QStringLiteral("PK_TABLE_NAME"), QStringLiteral("PK_FIELD_NAME"),
+                       QStringLiteral("FK_TABLE_DATABASE"), QStringLiteral("FK_SCHEMA_NAME"),
+                       QStringLiteral("FK_TABLE_NAME"), QStringLiteral("FK_FIELD_NAME"), QStringLiteral("Ordinal"));
+    return LoadObjects(relations, ACatalog, AFilter, ADatabase);
+}
+
+// ---------------------------------------------------------------------------
+// Server versions
+
+QString CatalogServerVersion(int AServerType, TvxBaseMetadataProvider *AProvider, QObject *AConnection)
+{
+    if (!CanExec(AProvider))
+        return QString();
+    auto text = [&](const QString &ASQL) -> QString {
+        try {
+            return FirstText(AProvider, AConnection, ASQL).value_or(QString()).trimmed();
+        } catch (const EAssertionFailed &) {
+            throw;
+        } catch (const std::exception &) {
+            return QString();
+        }
+    };
+    auto withCode = [](const QString &AText, int ACode) -> QString {
+        return AText + QStringLiteral(" [%1]").arg(ACode);
+    };
+    switch (AServerType) {
+    case ustPostgreSQL:
+        return text(QStringLiteral("select current_setting('server_version')"));
+    case ustMySQL:
+        return withCode(text(QStringLiteral("select version()")), MySQLDoDetectServerVersion(AProvider, AConnection));
+    case ustFirebird:
+    case ustInterbase:
+        return withCode(text(QStringLiteral("SELECT rdb$get_context('SYSTEM', 'ENGINE_VERSION') from rdb$database")),
+                        FirebirdDoDetectServerVersion(AProvider, AConnection));
+    case ustSQLite:
+        return text(QStringLiteral("select sqlite_version()"));
+    default:
+        return CatalogServerVersionMore(AServerType, AProvider, AConnection);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Registration with the universal dialect
+
+namespace {
+
+using TLoader = bool (*)(TvxBaseSQLContext *, QObject *, TvxMetadataContainer *, TSQLQualifiedName *,
+                         TvxMetadataFilter *);
+
+auto Loader(TLoader ALoader)
+{
+    return [ALoader](TvxBaseSQLContext *ASQLContext, QObject *AConnection, TvxMetadataContainer *ACatalog,
+                     TvxMetadataFilter *AFilter, TSQLQualifiedName *ADatabase) {
+        return ALoader(ASQLContext, AConnection, ACatalog, ADatabase, AFilter);
+    };
+}
+
+} // namespace
+
+void RegisterCatalogSQLHelpers()
+{
+    TvxServerCatalogSQL pg;
+    pg.IsSupportConnectedServer = PgSQLIsSupportConnectedServer;
+    pg.GetDefaultDatabaseName = PgSQLGetDefaultDatabaseName;
+    pg.GetDefaultSchemaNames = PgSQLGetDefaultSchemaNames;
+    pg.LoadMetadataObjects = Loader(PgSQLLoadMetadataObjects);
+    pg.LoadMetadataRelations = Loader(PgSQLLoadMetadataRelations);
+    pg.LoadFieldsForObject = PgSQLLoadFieldsForObject;
+    RegisterServerCatalogSQL(ustPostgreSQL, pg);
+
+    TvxServerCatalogSQL my;
+    my.IsSupportConnectedServer = MySQLIsSupportConnectedServer;
+    my.GetDefaultDatabaseName = MySQLGetDefaultDatabaseName;
+    my.GetDatabasesList = MySQLGetDatabasesList;
+    my.LoadMetadataObjects = Loader(MySQLLoadMetadataObjects);
+    my.LoadMetadataRelations = Loader(MySQLLoadMetadataRelations);
+    my.LoadFieldsForObject = MySQLLoadFieldsForObject;
+    RegisterServerCatalogSQL(ustMySQL, my);
+
+    TvxServerCatalogSQL fb;
+    fb.IsSupportConnectedServer = FirebirdIsSupportConnectedServer;
+    fb.LoadMetadataObjects = Loader(FirebirdLoadMetadataObjects);
+    fb.LoadMetadataRelations = Loader(FirebirdLoadMetadataRelations);
+    fb.LoadFieldsForObject = FirebirdLoadFieldsForObject;
+    RegisterServerCatalogSQL(ustFirebird, fb);
+
+    TvxServerCatalogSQL ib;
+    ib.IsSupportConnectedServer = InterbaseIsSupportConnectedServer;
+    ib.LoadMetadataObjects = Loader(InterbaseLoadMetadataObjects);
+    ib.LoadMetadataRelations = Loader(InterbaseLoadMetadataRelations);
+    ib.LoadFieldsForObject = FirebirdLoadFieldsForObject;
+    RegisterServerCatalogSQL(ustInterbase, ib);
+
+    TvxServerCatalogSQL lite;
+    lite.IsSupportConnectedServer = SQLiteIsSupportConnectedServer;
+    lite.GetDefaultDatabaseName = SQLiteGetDefaultDatabaseName;
+    lite.GetDatabasesList = SQLiteGetDatabasesList;
+    lite.LoadMetadataObjects = Loader(SQLiteLoadMetadataObjects);
+    lite.LoadFieldsForObject = SQLiteLoadFieldsForObject;
+    RegisterServerCatalogSQL(ustSQLite, lite);
+
+    RegisterMoreCatalogSQLHelpers();
+}

@@ -1,0 +1,242 @@
+// Catalog SQL of Oracle. A "database" handed to these helpers is a database
+// link, reached by appending "@" and its name to the dictionary views.
+
+#include "metadata/catalog/vxCatalogSQLInternal.h"
+
+#include "metadata/vxMetadataFilter.h"
+
+using namespace vxcatalog;
+using namespace vxplatform;
+
+namespace {
+
+const QStringList kOracleSystemSchemas = {
+    QStringLiteral("SYS"),    QStringLiteral("SYSTEM"), QStringLiteral("OUTLN"), QStringLiteral("WMSYS"),
+    QStringLiteral("CTXSYS"), QStringLiteral("ORDSYS"), QStringLiteral("XDB"),   QStringLiteral("MDSYS"),
+    QStringLiteral("TSMSYS"), QStringLiteral("LBACSYS")};
+
+} // namespace
+
+TvxSyntaxSupportConectedServer OracleIsSupportConnectedServer(TvxBaseMetadataProvider *AProvider,
+                                                              QObject *AConnection)
+{
+    VX_ASSERT(AProvider != nullptr);
+    if (!CanExec(AProvider))
+        return scsDontKnow;
+    try {
+        auto text = FirstText(AProvider, AConnection, QStringLiteral("select * from sys.V_$VERSION at where RowNum<2"));
+        return text && text->contains(QStringLiteral("Oracle")) ? scsSupport : scsMaybeSupport;
+    } catch (const EAssertionFailed &) {
+        throw;
+    } catch (const std::exception &) {
+        return scsNotSupport;
+    }
+}
+
+int OracleDoDetectServerVersion(TvxBaseMetadataProvider *AProvider, QObject *AConnection)
+{
+    if (!CanExec(AProvider))
+        return 18;
+    try {
+        auto dataset = AProvider->ExecSQLDatasetUR(
+            AConnection, QStringLiteral("select BANNER from SYS.V_$VERSION where BANNER like 'CORE%'"), nullptr);
+        TField *banner = dataset ? dataset->FindField(QStringLiteral("BANNER")) : nullptr;
+        if (!banner || dataset->Eof())
+            return 18;
+        const QString text = banner->AsString();
+        dataset->Next();
+        if (!dataset->Eof())
+            return 18;
+        TVersionTextScanner scanner(text);
+        scanner.Skip();
+        bool ok = false;
+        const int version = scanner.Read().toInt(&ok);
+        if (!ok)
+            return 18;
+        return qBound(7, version, 19);
+    } catch (const EAssertionFailed &) {
+        throw;
+    } catch (const std::exception &) {
+        return 18;
+    }
+}
+
+bool OracleGetDefaultSchemaNames(TvxBaseSQLContext *ASQLContext, QObject *AConnection,
+                                 TSQLIdentifiersCollection *ASchemas)
+{
+    TvxBaseMetadataProvider *provider = SQLProvider(ASQLContext);
+    if (!provider)
+        return false;
+    try {
+        auto text = FirstText(provider, AConnection,
+                              QStringLiteral("select sys_context('userenv','current_schema') from dual"));
+        if (!text)
+            return false;
+        AppendIdentifier(ASchemas, *text, true);
+        return true;
+    } catch (const EAssertionFailed &) {
+        throw;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+bool OracleLoadMetadataObjects(TvxBaseSQLContext *ASQLContext, QObject *AConnection, TvxMetadataContainer *ACatalog,
+                               TSQLQualifiedName *ADatabase, TvxMetadataFilter *AFilter)
+{
+    TvxBaseMetadataProvider *provider = SQLProvider(ASQLContext);
+    if (!provider)
+        return false;
+    auto fetcher = [&](const QString &ASQL, const QString &ASchema, const QString &AName, const QString &AComments,
+                       TvxMetadataObjectClass AClass, const QStringList &ASystemSchemas) {
+        auto f = std::make_unique<TObjectsQuery>(ASQLContext, AConnection);
+        f->Query = ASQL;
+        f->SchemaFieldName = ASchema;
+        f->NameFieldName = AName;
+        f->LongDescriptionFieldName = AComments;
+        f->SetDefaultObjectClass(AClass);
+        f->SetSystemSchemaNamesStr(ASystemSchemas);
+        return f;
+    };
+    const QString owner = QStringLiteral("OWNER");
+    const QString comments = QStringLiteral("COMMENTS");
+    const TvxMetadataObjectClass table = &TvxMetadataTable::StaticClass();
+    const TvxMetadataObjectClass view = &TvxMetadataView::StaticClass();
+
+    if (IsQualifiedNameEmpty(ADatabase)) {
+        auto tables = fetcher(QStringLiteral("select * from (select t.owner as owner, t.table_name as table_name, "
+                                             "c.comments as comments from all_tables t, all_tab_comments c where "
+                                             "(t.owner=c.owner(+))and(t.table_name=c.table_name(+))) tables where (") +
+                                  TablesFilterMarker + QStringLiteral(") ") + QStringLiteral("order by owner, table_name"),
+                              owner, QStringLiteral("TABLE_NAME"), comments, table, kOracleSystemSchemas);
+        if (!LoadObjects(*tables, ACatalog, AFilter, ADatabase))
+            return false;
+        auto views = fetcher(QStringLiteral("select * from (select t.owner as owner, t.view_name as view_name, "
+                                            "c.comments as comments from all_views t, all_tab_comments c where "
+                                            "(t.owner=c.owner(+))and(t.view_name=c.table_name(+))) views where (") +
+                                 ViewsFilterMarker + QStringLiteral(") ") + QStringLiteral("order by owner, view_name"),
+                             owner, QStringLiteral("VIEW_NAME"), comments, view, kOracleSystemSchemas);
+        LoadObjects(*views, ACatalog, AFilter, ADatabase);
+        const QString mviewsSql =
+            ASQLContext->IsTableExists(AConnection, QStringLiteral("all_mview_comments"))
+                ? QStringLiteral("select * from (select t.owner as owner, t.mview_name as view_name, c.comments as "
+                                 "comments from all_mviews t, all_mview_comments c where "
+                                 "(t.owner=c.owner(+))and(t.mview_name=c.mview_name(+))) views where (") +
+                      ViewsFilterMarker + QStringLiteral(")") + QStringLiteral("order by owner, view_name")
+                : QStringLiteral("select * from (select t.owner as owner, t.mview_name as view_name, null as comments "
+                                 "from all_mviews t) views where (") +
+                      ViewsFilterMarker + QStringLiteral(") ") + QStringLiteral("order by owner, view_name");
+        auto mviews = fetcher(mviewsSql, owner, QStringLiteral("VIEW_NAME"), comments, view, kOracleSystemSchemas);
+        LoadObjects(*mviews, ACatalog, AFilter, ADatabase);
+
+        const int version = OracleDoDetectServerVersion(provider, AConnection);
+        if (version > 8) {
+            const QString head =
+                version >= 11 ? QStringLiteral("select * from (select distinct owner, object_name from all_procedures "
+                                               "where ((pipelined='YES')or(object_type='FUNCTION'))and(procedure_name "
+                                               "is null))where (")
+                              : QStringLiteral("select * from (select distinct owner, object_name from all_procedures "
+                                               "where (pipelined='YES')and(procedure_name is null))where (");
+            auto procedures = fetcher(head + ProceduresFilterMarker + QStringLiteral(")") +
+                                          QStringLiteral("order by owner, object_name"),
+                                      owner, QStringLiteral("OBJECT_NAME"), QString(),
+                                      &TvxMetadataProcedure::StaticClass(), kOracleSystemSchemas);
+            LoadObjects(*procedures, ACatalog, AFilter, ADatabase);
+        }
+        QString t = QStringLiteral(
+            "select s.OWNER, s.SYNONYM_NAME, s.TABLE_NAME, s.TABLE_OWNER, s.DB_LINK  from ALL_SYNONYMS s, ALL_TABLES "
+            "o  where (s.TABLE_OWNER=o.OWNER)and(s.TABLE_NAME=o.TABLE_NAME) union all select s.OWNER, "
+            "s.SYNONYM_NAME, s.TABLE_NAME, s.TABLE_OWNER, s.DB_LINK  from ALL_SYNONYMS s, ALL_VIEWS o  where "
+            "(s.TABLE_OWNER=o.OWNER)and(s.TABLE_NAME=o.VIEW_NAME) union all select s.OWNER, s.SYNONYM_NAME, "
+            "s.TABLE_NAME, s.TABLE_OWNER, s.DB_LINK  from ALL_SYNONYMS s, ALL_MVIEWS o  where "
+            "(s.TABLE_OWNER=o.OWNER)and(s.TABLE_NAME=o.MVIEW_NAME) union all select s.OWNER, s.SYNONYM_NAME, "
+            "s.TABLE_NAME, s.TABLE_OWNER, s.DB_LINK  from ALL_SYNONYMS s, ALL_SYNONYMS o  where "
+            "(s.TABLE_OWNER=o.OWNER)and(s.TABLE_NAME=o.SYNONYM_NAME) ");
+        if (version > 8)
+            t += QStringLiteral("union all ") + QStringLiteral("select s.OWNER, s.SYNONYM_NAME, s.TABLE_NAME, "
+                                                               "s.TABLE_OWNER, s.DB_LINK ") +
+                 QStringLiteral(" from ALL_SYNONYMS s, ALL_PROCEDURES o ") +
+                 QStringLiteral(" where (s.TABLE_OWNER=o.OWNER)and(s.TABLE_NAME=o.OBJECT_NAME)and(o.PROCEDURE_NAME "
+                                "is null)and") +
+                 (version > 10 ? QStringLiteral("    ((o.PIPELINED='YES')or(o.OBJECT_TYPE='FUNCTION'))")
+                               : QStringLiteral("    (o.PIPELINED='YES')"));
+        auto synonyms = fetcher(QStringLiteral("select * from (") + t + QStringLiteral(") where (") +
+                                    SynonymsFilterMarker + QStringLiteral(") ") +
+                                    QStringLiteral("order by owner, synonym_name"),
+                                owner, QStringLiteral("SYNONYM_NAME"), QString(), &TvxMetadataSynonym::StaticClass(),
+                                kOracleSystemSchemas);
+        synonyms->ReferencedDatabaseFieldName = QStringLiteral("DB_LINK");
+        synonyms->ReferencedSchemaFieldName = QStringLiteral("TABLE_OWNER");
+        synonyms->ReferencedNameFieldName = QStringLiteral("TABLE_NAME");
+        LoadObjects(*synonyms, ACatalog, AFilter, ADatabase);
+        return true;
+    }
+
+    const QString link = ServerText(ADatabase);
+    QStringList systemSchemas = kOracleSystemSchemas;
+    for (const QString &name : kOracleSystemSchemas)
+        systemSchemas << QLatin1Char('"') + name.toLower() + QLatin1Char('"');
+    systemSchemas << QStringLiteral("information_schema");
+    auto tables = fetcher(QStringLiteral("select * from all_tables@") + link + QStringLiteral(" where ") +
+                              TablesFilterMarker + QStringLiteral(" order by owner, table_name"),
+                          owner, QStringLiteral("TABLE_NAME"), QString(), table, systemSchemas);
+    if (!LoadObjects(*tables, ACatalog, AFilter, ADatabase))
+        return false;
+    auto views = fetcher(QStringLiteral("select * from all_views@") + link + QStringLiteral(" where ") +
+                             ViewsFilterMarker + QStringLiteral(" order by owner, view_name"),
+                         owner, QStringLiteral("VIEW_NAME"), QString(), view, systemSchemas);
+    LoadObjects(*views, ACatalog, AFilter, ADatabase);
+    if (ASQLContext->IsTableExists(AConnection, QStringLiteral("all_mviews"))) {
+        QString sql;
+        if (ASQLContext->IsTableExists(AConnection, QStringLiteral("all_mview_comments")))
+            sql = QStringLiteral("select * from (select t.owner as owner, t.mview_name as view_name, c.comments as "
+                                 "comments from all_mviews@") +
+                  link + QStringLiteral(" t, all_mview_comments@") + link + QStringLiteral(" c ") +
+                  QStringLiteral("where (t.owner=c.owner(+))and(t.mview_name=c.mview_name(+))") +
+                  QStringLiteral(") views where (") + ViewsFilterMarker + QStringLiteral(")") +
+                  QStringLiteral(" order by owner, view_name");
+        else
+            sql = QStringLiteral("select * from (select t.owner as owner, t.mview_name as view_name, null as comments "
+                                 "from all_mviews@") +
+                  link + QStringLiteral(" t") + QStringLiteral(") views where (") + ViewsFilterMarker +
+                  QStringLiteral(")") + QStringLiteral(" order by owner, view_name");
+        auto mviews = fetcher(sql, owner, QStringLiteral("VIEW_NAME"), comments, view, systemSchemas);
+        LoadObjects(*mviews, ACatalog, AFilter, ADatabase);
+    }
+    return true;
+}
+
+bool OracleLoadMetadataRelations(TvxBaseSQLContext *ASQLContext, QObject *AConnection, TvxMetadataContainer *ACatalog,
+                                 TSQLQualifiedName *ADatabase, TvxMetadataFilter *AFilter)
+{
+    if (!SQLProvider(ASQLContext))
+        return false;
+    auto condition = [&](const QString &ASchema, const QString &AName) {
+        QString c = AFilter ? AFilter->CreatePrefilterCondition(ASQLContext, ASchema, AName, mfTables,
+                                                                QStringLiteral("%"), QStringLiteral("_"))
+                            : QString();
+        return c.isEmpty() ? AlwaysTrueCondition : c;
+    };
+    const QString link = IsQualifiedNameEmpty(ADatabase) ? QString() : QLatin1Char('@') + ServerText(ADatabase);
+    // Ordered by foreign key, then key position: the rows of one key must
+    // follow each other in their order for the relation to be split right.
+    QString sql = QStringLiteral(
+        "select * from ( select pkc.OWNER as PK_SCHEMA_NAME, pkc.TABLE_NAME as PK_TABLE_NAME, pkc.COLUMN_NAME as "
+        "PK_FIELD_NAME,        fkc.OWNER as FK_SCHEMA_NAME, fkc.TABLE_NAME as FK_TABLE_NAME, fkc.COLUMN_NAME as "
+        "FK_FIELD_NAME,        pkc.POSITION as ORDINAL, fk.OWNER as FK_OWNER, fk.CONSTRAINT_NAME as FK_CONSTRAINT "
+        "from ALL_CONSTRAINTS%2:s fk,      ALL_CONS_COLUMNS%2:s fkc,      ALL_CONS_COLUMNS%2:s pkc where "
+        "(fk.CONSTRAINT_TYPE in ('R'))and       (fk.OWNER = fkc.OWNER)and(fk.CONSTRAINT_NAME = fkc.CONSTRAINT_NAME)and "
+        "      (fk.R_OWNER = pkc.OWNER)and(fk.R_CONSTRAINT_NAME = pkc.CONSTRAINT_NAME)and       (fkc.POSITION = "
+        "pkc.POSITION) ) r where (%0:s) or (%1:s) order by r.FK_OWNER, r.FK_CONSTRAINT, r.ORDINAL");
+    sql.replace(QStringLiteral("%2:s"), link);
+    const QString pk = condition(QStringLiteral("PK_SCHEMA_NAME"), QStringLiteral("PK_TABLE_NAME"));
+    const QString fk = condition(QStringLiteral("FK_SCHEMA_NAME"), QStringLiteral("FK_TABLE_NAME"));
+    sql.replace(QStringLiteral("%0:s"), pk);
+    sql.replace(QStringLiteral("(%1:s)"), QLatin1Char('(') + fk + QLatin1Char(')'));
+    TRelationsQuery relations(ASQLContext, AConnection);
+    relations.Query = sql;
+    SetRelationColumns(relations, QString(), QStringLiteral("PK_SCHEMA_NAME"), QStringLiteral("PK_TABLE_NAME"),
+                       QStringLiteral("PK_FIELD_NAME"), QString(), QStringLiteral("FK_SCHEMA_NAME"),
+                       QStringLiteral("FK_TABLE_NAME"), QStringLiteral("FK_FIELD_NAME"), QStringLiteral("ORDINAL"));
+    return LoadObjects(relations, ACatalog, AFilter, ADatabase);
+}

@@ -1,0 +1,67 @@
+// Catalog SQL of SQLite: objects from the master table of each database.
+
+#include "metadata/catalog/vxCatalogSQLInternal.h"
+
+using namespace vxcatalog;
+using namespace vxplatform;
+
+TvxSyntaxSupportConectedServer SQLiteIsSupportConnectedServer(TvxBaseMetadataProvider *AProvider,
+                                                              QObject *AConnection)
+{
+    VX_ASSERT(AProvider != nullptr);
+    if (!CanExec(AProvider))
+        return scsDontKnow;
+    return Runs(AProvider, AConnection, QStringLiteral("select NAME from sqlite_master")) ? scsSupport : scsNotSupport;
+}
+
+TSQLQualifiedName *SQLiteGetDefaultDatabaseName(TvxBaseSQLContext *ASQLContext, QObject *)
+{
+    return OnePartName(ASQLContext, QStringLiteral("main"), false);
+}
+
+bool SQLiteGetDatabasesList(TvxBaseSQLContext *ASQLContext, QObject *AConnection, TSQLQualifiedNamesList *AList)
+{
+    if (!SQLProvider(ASQLContext))
+        return false;
+    TNamesQuery names(ASQLContext, AConnection);
+    names.Query = QStringLiteral("pragma database_list");
+    names.NameFieldName = QStringLiteral("NAME");
+    return LoadNames(names, AList);
+}
+
+bool SQLiteLoadMetadataObjects(TvxBaseSQLContext *ASQLContext, QObject *AConnection, TvxMetadataContainer *ACatalog,
+                               TSQLQualifiedName *ADatabase, TvxMetadataFilter *AFilter)
+{
+    if (!SQLProvider(ASQLContext))
+        return false;
+    QString database = ServerText(ADatabase);
+    if (database.isEmpty() || database.compare(QStringLiteral("main"), Qt::CaseInsensitive) == 0)
+        database = QStringLiteral("main");
+    TObjectsQuery objects(ASQLContext, AConnection);
+    objects.Query = database.compare(QStringLiteral("temp"), Qt::CaseInsensitive) == 0
+                        ? QStringLiteral("select * from temp.sqlite_temp_master")
+                        : QStringLiteral("select * from ") + database + QStringLiteral(".sqlite_master");
+    objects.NameFieldName = QStringLiteral("NAME");
+    objects.TypeFieldName = QStringLiteral("TYPE");
+    objects.TableType = QStringLiteral("table");
+    objects.ViewType = QStringLiteral("view");
+    objects.SetDefaultObjectClass(nullptr);
+    return LoadObjects(objects, ACatalog, AFilter, ADatabase);
+}
+
+bool SQLiteLoadFieldsForObject(TvxBaseSQLContext *ASQLContext, QObject *AConnection, TvxMetadataObject *AObject)
+{
+    const QString database = PlainText(AObject->Database());
+    return LoadFieldsFromQuery(
+        ASQLContext, AConnection, AObject,
+        // "numeric(10, 2)" has a precision and a scale, "varchar(40)" a size.
+        QStringLiteral("select name as FIELD_NAME, type as FIELD_TYPE, case when instr(type, '(') > 0 and "
+                       "instr(type, ',') = 0 then cast(substr(type, instr(type, '(') + 1) as integer) end as "
+                       "FIELD_SIZE, case when instr(type, ',') > 0 then cast(substr(type, instr(type, '(') + 1) as "
+                       "integer) end as FIELD_PRECISION, case when instr(type, ',') > 0 then cast(substr(type, "
+                       "instr(type, ',') + 1) as integer) end as FIELD_SCALE, \"notnull\" as NOT_NULL, case when pk > "
+                       "0 then 1 else 0 end as IS_PK from pragma_table_info(") +
+            SqlLiteral(ObjectNameText(AObject)) +
+            (database.isEmpty() ? QString() : QStringLiteral(", ") + SqlLiteral(database)) +
+            QStringLiteral(") order by cid"));
+}
