@@ -1,5 +1,12 @@
 #include "core/vxGrammarParser.h"
 
+#include "core/vxASTClauses.h"
+#include "core/vxASTExpressions.h"
+#include "core/vxASTFromSources.h"
+#include "core/vxASTReferences.h"
+#include "core/vxASTStatements.h"
+#include "core/vxASTTokens.h"
+
 #include <algorithm>
 
 using NT = TvxGrammarNodeType;
@@ -610,8 +617,7 @@ void TvxGrammarParser::ReplayNode(const TvxGrammarNode &ANode, TvxConcreteNode &
     }
 }
 
-std::unique_ptr<TvxConcreteNode> TvxGrammarParser::ParseTree(int ARule, const QString &AMessage,
-                                                            TvxParseErrorKind AKind)
+void TvxGrammarParser::FindWay(int ARule, const QString &AMessage, TvxParseErrorKind AKind)
 {
     VX_ASSERT_MSG(ARule >= 0 && ARule < fGrammar.RuleCount(), QStringLiteral("the grammar has no such entry rule"));
     ResetMemo();
@@ -646,9 +652,44 @@ std::unique_ptr<TvxConcreteNode> TvxGrammarParser::ParseTree(int ARule, const QS
     if (bad >= 0)
         throw EvxSQLError(AMessage, Scanner->GetToken(bad), AKind);
     GetWayNode(); // the root
-    auto tree = Replay(ARule);
-    return tree;
 }
+
+std::unique_ptr<TvxConcreteNode> TvxGrammarParser::ParseTree(int ARule, const QString &AMessage,
+                                                            TvxParseErrorKind AKind)
+{
+    FindWay(ARule, AMessage, AKind);
+    return Replay(ARule);
+}
+
+std::unique_ptr<TastNode> TvxGrammarParser::ParseNode(TvxParseEntry AEntry, const QString &AMessage,
+                                                      TvxParseErrorKind AKind)
+{
+    FindWay(EntryRule(AEntry), AMessage, AKind);
+    return std::unique_ptr<TastNode>(BuildEntry(AEntry));
+}
+
+template <typename T>
+T *TvxGrammarParser::BuildEntryAs(TvxParseEntry AEntry)
+{
+    const std::unique_ptr<TvxConcreteNode> tree = ReplayEntry(AEntry);
+    std::unique_ptr<TastNode> node(Build(*tree));
+    if (!node)
+        return nullptr;
+    T *result = dynamic_cast<T *>(node.get());
+    VX_ASSERT_MSG(result, QStringLiteral("the builder of rule %1 made a node of another class").arg(tree->RuleName()));
+    node.release();
+    return result;
+}
+
+TSQLSelectStatement *TvxGrammarParser::ParseSelect() { return BuildEntryAs<TSQLSelectStatement>(TvxParseEntry::Select); }
+TSQLSubSelectStatement *TvxGrammarParser::ParseSubQuery() { return BuildEntryAs<TSQLSubSelectStatement>(TvxParseEntry::SubQuery); }
+TSQLDatabaseObject *TvxGrammarParser::ParseObjectName() { return BuildEntryAs<TSQLDatabaseObject>(TvxParseEntry::ObjectName); }
+TSQLExpressionItem *TvxGrammarParser::ParseExpression() { return BuildEntryAs<TSQLExpressionItem>(TvxParseEntry::Expression); }
+TSQLSelectItem *TvxGrammarParser::ParseSelectItem() { return BuildEntryAs<TSQLSelectItem>(TvxParseEntry::SelectItem); }
+TSQLExpressionItem *TvxGrammarParser::ParseLogicalExpression() { return BuildEntryAs<TSQLExpressionItem>(TvxParseEntry::LogicalExpression); }
+TSQLFromSource *TvxGrammarParser::ParseFromSource() { return BuildEntryAs<TSQLFromSource>(TvxParseEntry::FromSource); }
+TastTokenIdentifier *TvxGrammarParser::ParseIdentifier() { return BuildEntryAs<TastTokenIdentifier>(TvxParseEntry::Identifier); }
+TSQLExpressionsList *TvxGrammarParser::ParseExpressionsList() { return BuildEntryAs<TSQLExpressionsList>(TvxParseEntry::ExpressionsList); }
 
 TastNode *TvxGrammarParser::Build(const TvxConcreteNode &ANode)
 {

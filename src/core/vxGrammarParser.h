@@ -134,6 +134,25 @@ public:
     void ParseIdentifierWayCalc(TvxWayPointsList &ways) override;
     void ParseExpressionsListWayCalc(TvxWayPointsList &ways) override;
 
+    // Second-pass entries: after UnrollWay and one GetWayNode for the root,
+    // each replays its entry rule and builds the node with the rule's builder.
+    TSQLSelectStatement *ParseSelect() override;
+    TSQLSubSelectStatement *ParseSubQuery() override;
+    TSQLDatabaseObject *ParseObjectName() override;
+    TSQLExpressionItem *ParseExpression() override;
+    TSQLSelectItem *ParseSelectItem() override;
+    TSQLExpressionItem *ParseLogicalExpression() override;
+    TSQLFromSource *ParseFromSource() override;
+    TastTokenIdentifier *ParseIdentifier() override;
+    TSQLExpressionsList *ParseExpressionsList() override;
+
+    // The whole parse of an entry in one call: first pass, end of text,
+    // winning way, second pass and the entry's builder. Raises
+    // EvxSQLError(AMessage) at the bad token when the text does not parse.
+    std::unique_ptr<TastNode> ParseNode(TvxParseEntry AEntry,
+                                        const QString &AMessage = QStringLiteral("Parse failed."),
+                                        TvxParseErrorKind AKind = ekInvalidSelectStatement);
+
     // The first pass of one rule on a way list (a rule's "WayCalc").
     void RuleWayCalc(int ARule, TvxWayPointsList &ways);
     void RuleWayCalc(const QString &ARule, TvxWayPointsList &ways);
@@ -208,6 +227,12 @@ private:
     int StoreMemo(int ARule, int AStart, PvxWayPoint ARoot, const TvxWayPointsList &AResults);
     void Graft(const TMemoResult &AResult, PvxWayPoint AWay, TvxWayPointsList &AOut);
     void SortKey(const TvxGrammarNode &ANode, const int *&ACursor, std::vector<int> &AKey) const;
+
+    // First pass of ARule to the end of the text; unrolls the winning way
+    // and reads its root, or raises EvxSQLError at the bad token.
+    void FindWay(int ARule, const QString &AMessage, TvxParseErrorKind AKind);
+    template <typename T>
+    T *BuildEntryAs(TvxParseEntry AEntry);
 
     void ReplayNode(const TvxGrammarNode &ANode, TvxConcreteNode &AOut);
     std::unique_ptr<TvxConcreteNode> ReplayRule(int ARule, int ADepth);

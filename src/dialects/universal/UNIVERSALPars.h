@@ -93,25 +93,9 @@ public:
     // Builders of syntax-tree nodes per rule (the second pass).
     static const TvxRuleBuilders &RuleBuilders();
 
-    // Second-pass entries: after UnrollWay and one GetWayNode for the root,
-    // replay the entry rule and build its node with the rule's builder.
-    TSQLSelectStatement *ParseSelect() override;
-    TSQLSubSelectStatement *ParseSubQuery() override;
-    TSQLDatabaseObject *ParseObjectName() override;
-    TSQLExpressionItem *ParseExpression() override;
-    TSQLSelectItem *ParseSelectItem() override;
-    TSQLExpressionItem *ParseLogicalExpression() override;
-    TSQLFromSource *ParseFromSource() override;
-    TastTokenIdentifier *ParseIdentifier() override;
-    TSQLExpressionsList *ParseExpressionsList() override;
-
     // The way calculation of every rule (selectStatementWayCalc, ...).
 #define UNIVERSAL_RULE_WAYCALC(name)                                                                                 \
     void name##WayCalc(TvxWayPointsList &ends) { RuleWayCalc(static_cast<int>(ur##name), ends); }
     UNIVERSAL_GRAMMAR_RULES(UNIVERSAL_RULE_WAYCALC)
 #undef UNIVERSAL_RULE_WAYCALC
-
-private:
-    template <typename T>
-    T *BuildEntry(TvxParseEntry AEntry);
 };
