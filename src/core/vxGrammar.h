@@ -26,6 +26,9 @@
 //   [ X ]            option: records 1 when taken, 0 when skipped
 //   { X }            repetition, zero or more: 1 before each pass, 0 at the end
 //   ε                the empty alternative (records nothing itself)
+//   label: A         at the start of an alternative: names it for the
+//                    grammar's generated header (vxqb_grammargen); without a
+//                    label an alternative is named after its first item
 //   ?name            a predicate registered by the dialect: deletes ways. At
 //                    the start of an alternative or of the body of an option
 //                    or repetition it guards entry (tested before the

@@ -249,17 +249,28 @@ TEST(Grammar, ExitGuardsAndTokenSets)
 
 TEST(Grammar, NotationForms)
 {
-    // Bulleted rule lines, continuation lines, comments, backticked names and
-    // top-level alternatives all load into the same tables.
+    // Bulleted rule lines, continuation lines, comments, backticked names,
+    // top-level alternatives and labels all load into the same tables.
     const QString g = QStringLiteral("# comment\n"
                                      "- `r` = `item` { \",\" `item` }\n"
                                      "item = A\n"
-                                     "     | *integer*\n"
-                                     "     | ( B C )\n");
+                                     "     | number: *integer*\n"
+                                     "     | pair: ( B C )\n");
     TOutcome out = Parse(g, QStringLiteral("a, 1, b c"));
     ASSERT_TRUE(out.Ok);
     EXPECT_EQ(out.Tree, QStringLiteral("r(item/0(a) , item/1(1) , item/2(b c))"));
     EXPECT_EQ(out.Way, QStringLiteral("0011120"));
+}
+
+TEST(Grammar, LabelOnlyAtTheStartOfAnAlternative)
+{
+    try {
+        TvxGrammar g(QStringLiteral("r = ( A x: B | C )"), Table(), TvxPredicateTable());
+        FAIL() << "the grammar loaded";
+    } catch (const EvxGrammarError &e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("rule 'r'"))) << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("label 'x:'"))) << e.Message().toStdString();
+    }
 }
 
 TEST(Grammar, ValidationErrorsNameTheRule)

@@ -22,6 +22,8 @@
 
 namespace {
 
+namespace G = UNIVERSALGrammar;
+
 int Kw(const char16_t *AWord)
 {
     const int kind = UNIVERSALScanner::KeywordKind(AWord);
@@ -128,11 +130,11 @@ void FillSelectClause(TvxGrammarParser &AParser, const TvxConcreteNode &ANode, T
     TvxRuleReader r(AParser, ANode);
     r.Token(); // SELECT
     switch (r.Decision()) {
-    case 1:
+    case G::selectClause::kALL:
         r.Token();
         ATarget->SelectMode.Set(r.New<TSQLSubQuerySelectModeAll>().release());
         break;
-    case 2:
+    case G::selectClause::kDISTINCT:
         r.Token();
         ATarget->SelectMode.Set(r.New<TSQLSubQuerySelectModeDistinct>().release());
         break;
@@ -178,7 +180,7 @@ void FillStartField(TvxGrammarParser &AParser, const TvxConcreteNode &ANode, Tas
 void FillEndField(TvxGrammarParser &AParser, const TvxConcreteNode &ANode, TastNodeWithList *AList)
 {
     TvxRuleReader r(AParser, ANode);
-    if (r.Decision() == 0) {
+    if (r.Decision() == G::endField::kNonSecondDatetimeField) {
         AList->Add(r.Node<TastTokenKeyword>().release());
         return;
     }
@@ -191,7 +193,7 @@ void FillEndField(TvxGrammarParser &AParser, const TvxConcreteNode &ANode, TastN
 void FillSingleDatetimeField(TvxGrammarParser &AParser, const TvxConcreteNode &ANode, TastNodeWithList *AList)
 {
     TvxRuleReader r(AParser, ANode);
-    if (r.Decision() == 0) {
+    if (r.Decision() == G::singleDatetimeField::kNonSecondDatetimeField) {
         AList->Add(r.Node<TastTokenKeyword>().release());
         if (r.Taken())
             AddBracketedNumber(r, AList);
@@ -321,7 +323,7 @@ TvxRuleBuilders MakeRuleBuilders()
     });
     reg("subQueryExpression", [](P &p, const N &n) -> TastNode * {
         TvxRuleReader r(p, n);
-        if (r.Decision() == 0)
+        if (r.Decision() == G::subQueryExpression::kQuerySpecification)
             return r.Node<TSQLSubQuerySelectExpression>().release();
         r.Token(); // (
         TvxOwned<TSQLSubQueryExpressions> group = r.New<TSQLSubQueryExpressions>();
@@ -367,10 +369,10 @@ TvxRuleBuilders MakeRuleBuilders()
     reg("selectItem", [](P &p, const N &n) -> TastNode * {
         TvxRuleReader r(p, n);
         switch (r.Decision()) {
-        case 0:
+        case G::selectItem::kStar:
             r.Token(); // *
             return r.New<TSQLSelectItemAllColumns>().release();
-        case 1: {
+        case G::selectItem::kAliasExpression: {
             TvxOwned<TSQLAliasEqualsExpression> alias = r.New<TSQLAliasEqualsExpression>();
             FillAliasExpression(p, r.Sub(), alias.get());
             r.Token(); // =
@@ -379,13 +381,13 @@ TvxRuleBuilders MakeRuleBuilders()
             item->Alias.Set(alias.release());
             return item.release();
         }
-        case 2: {
+        case G::selectItem::kDbObject: {
             TvxOwned<TSQLSelectItemAllTableColumns> item = r.New<TSQLSelectItemAllTableColumns>();
             item->DatabaseObject.Set(r.Node<TSQLDatabaseObject>().release());
             r.Token(); // .*
             return item.release();
         }
-        case 3: {
+        case G::selectItem::kExpression: {
             TvxOwned<TSQLSelectItemExpression> item = r.New<TSQLSelectItemExpression>();
             item->Expression.Set(r.Node<TSQLExpressionItem>().release());
             if (r.Taken()) {
@@ -425,7 +427,7 @@ TvxRuleBuilders MakeRuleBuilders()
         TvxOwned<TSQLOrderByItem> item = r.New<TSQLOrderByItem>();
         item->Expression.Set(r.Node<TSQLExpressionItem>().release());
         if (r.Taken()) {
-            if (r.Decision() == 1)
+            if (r.Decision() == G::orderByItem::kDESC)
                 item->Sort = obDesc;
             r.Token();
         }
@@ -459,9 +461,9 @@ TvxRuleBuilders MakeRuleBuilders()
     reg("subTableSource", [](P &p, const N &n) -> TastNode * {
         TvxRuleReader r(p, n);
         switch (r.Decision()) {
-        case 0: {
+        case G::subTableSource::kLParen: {
             r.Token(); // (
-            if (r.Decision() == 0) {
+            if (r.Decision() == G::subTableSource::kSubSelectStatement) {
                 TvxOwned<TSQLFromQuery> query = r.New<TSQLFromQuery>();
                 query->SubQuery.Set(r.Node<TSQLSubSelectStatement>().release());
                 r.Token(); // )
@@ -474,7 +476,7 @@ TvxRuleBuilders MakeRuleBuilders()
             r.Token(); // )
             return group.release();
         }
-        case 1: {
+        case G::subTableSource::kFunction: {
             TvxOwned<TSQLFromFunction> function = r.New<TSQLFromFunction>();
             function->Name.Set(r.Node<TSQLDatabaseObject>().release());
             r.Token(); // (
@@ -484,7 +486,7 @@ TvxRuleBuilders MakeRuleBuilders()
                 function->Alias.Set(r.Node<TSQLAliasObjectAlias>().release());
             return function.release();
         }
-        case 2: {
+        case G::subTableSource::kObject: {
             TvxOwned<TSQLFromObject> object = r.New<TSQLFromObject>();
             object->FromObj.Set(r.Node<TSQLDatabaseObject>().release());
             if (r.Taken())
@@ -498,27 +500,27 @@ TvxRuleBuilders MakeRuleBuilders()
     reg("joinedTable", [](P &p, const N &n) -> TastNode * {
         TvxRuleReader r(p, n);
         switch (r.Decision()) {
-        case 0:
+        case G::joinedTable::kComma:
             r.Token(); // ,
             return r.Node<TSQLFromSource>().release();
-        case 1: {
+        case G::joinedTable::kCROSS: {
             r.Token(); // CROSS
             r.Token(); // JOIN
             TvxOwned<TSQLFromSource> source = r.Node<TSQLFromSource>();
             source->JoinKind.Set(r.New<TSQLJoinKindCross>().release());
             return source.release();
         }
-        case 2: {
+        case G::joinedTable::kQualified: {
             TvxOwned<TSQLJoinKind> kind;
-            if (r.Decision() == 0) {
-                if (r.Decision() == 0) {
+            if (r.Decision() == G::joinedTable::kKind) {
+                if (r.Decision() == G::joinedTable::kINNER) {
                     r.Token(); // INNER
                     kind = r.New<TSQLJoinKindInner>();
                 } else {
                     TvxOwned<TSQLJoinKindOuter> outer;
                     switch (r.Decision()) {
-                    case 0: outer = r.New<TSQLJoinKindLeft>(); break;
-                    case 1: outer = r.New<TSQLJoinKindRight>(); break;
+                    case G::joinedTable::kLEFT: outer = r.New<TSQLJoinKindLeft>(); break;
+                    case G::joinedTable::kRIGHT: outer = r.New<TSQLJoinKindRight>(); break;
                     default: outer = r.New<TSQLJoinKindFull>(); break;
                     }
                     r.Token();
@@ -569,14 +571,14 @@ TvxRuleBuilders MakeRuleBuilders()
         const TvxToken *token = nullptr;
         QString text;
         bool caseSensitive = false;
-        if (alternative == 4) {
+        if (alternative == G::identifier::kKeywordAsIdentifier) {
             const N &keyword = r.Sub(); // keywordAsIdentifier
             token = keyword.Token(0);
             text = token->val();
         } else {
             token = r.Token();
             text = token->val();
-            if (alternative != 0) {
+            if (alternative != G::identifier::kIdentifier) {
                 text = Unquote(text);
                 caseSensitive = true;
             }
@@ -618,7 +620,7 @@ TvxRuleBuilders MakeRuleBuilders()
     reg("expressionAnd", BuildLogicalChain<TSQLExpressionAnd>);
     reg("expressionNot", [](P &p, const N &n) -> TastNode * {
         TvxRuleReader r(p, n);
-        if (r.Decision() == 1)
+        if (r.Decision() == G::expressionNot::kExpressionLogicalTerm)
             return r.Node<TSQLExpressionItem>().release();
         r.Token(); // NOT
         TvxOwned<TSQLExpressionNot> node = r.New<TSQLExpressionNot>();
@@ -628,16 +630,16 @@ TvxRuleBuilders MakeRuleBuilders()
     reg("expressionLogicalTerm", [](P &p, const N &n) -> TastNode * {
         TvxRuleReader r(p, n);
         switch (r.Decision()) {
-        case 0: {
+        case G::expressionLogicalTerm::kLParen: {
             r.Token(); // (
             TvxOwned<TSQLExpressionBrackets> brackets = r.New<TSQLExpressionBrackets>();
             brackets->LExpression.Set(r.Node<TSQLExpressionItem>().release());
             r.Token(); // )
             return brackets.release();
         }
-        case 1:
+        case G::expressionLogicalTerm::kPredicate:
             break;
-        case 2: {
+        case G::expressionLogicalTerm::kEXISTS: {
             r.Token(); // EXISTS
             r.Token(); // (
             TvxOwned<TSQLExpressionExists> exists = r.New<TSQLExpressionExists>();
@@ -645,19 +647,19 @@ TvxRuleBuilders MakeRuleBuilders()
             r.Token(); // )
             return exists.release();
         }
-        case 3:
+        case G::expressionLogicalTerm::kExpressionParameter:
             return r.Node<TSQLExpressionItem>().release();
         default:
             return nullptr;
         }
         // A predicate; its left operand may be left out (criteria of a column).
         TvxOwned<TSQLExpressionItem> left;
-        if (r.Decision() == 1)
+        if (r.Decision() == G::expressionLogicalTerm::kLeftOperand)
             left = r.Node<TSQLExpressionItem>();
         switch (r.Decision()) {
-        case 0: {
+        case G::expressionLogicalTerm::kEqual: {
             r.Token(); // =
-            const bool isTrue = r.Decision() == 0;
+            const bool isTrue = r.Decision() == G::expressionLogicalTerm::kTRUE;
             r.Token(); // TRUE or FALSE
             TvxOwned<TSQLExpressionConstant> constant = r.New<TSQLExpressionConstant>();
             constant->AddKeyword(isTrue ? QStringLiteral("True") : QStringLiteral("False"), false, kNewLine);
@@ -667,7 +669,7 @@ TvxRuleBuilders MakeRuleBuilders()
             bin->RExpression.Set(constant.release());
             return bin.release();
         }
-        case 1: {
+        case G::expressionLogicalTerm::kComparisonOperator: {
             TvxOwned<TSQLOperator> op = r.Node<TSQLOperator>();
             TvxOwned<TSQLExpressionOperatorBinary> bin = r.New<TSQLExpressionOperatorBinary>();
             bin->LExpression.Set(left.release());
@@ -676,7 +678,7 @@ TvxRuleBuilders MakeRuleBuilders()
             bin->RExpression.Set(r.Node<TSQLExpressionItem>().release());
             return bin.release();
         }
-        case 2: {
+        case G::expressionLogicalTerm::kIS: {
             r.Token(); // IS
             TvxOwned<TSQLExpressionIsNull> isNull = r.New<TSQLExpressionIsNull>();
             isNull->LExpression.Set(left.release());
@@ -686,7 +688,7 @@ TvxRuleBuilders MakeRuleBuilders()
             r.Token(); // NULL
             return isNull.release();
         }
-        case 3: {
+        case G::expressionLogicalTerm::kLike: {
             TvxOwned<TSQLExpressionLikeTemplate> like = r.New<TSQLExpressionLikeTemplate>();
             like->LExpression.Set(left.release());
             like->HaveNot = r.Taken();
@@ -701,7 +703,7 @@ TvxRuleBuilders MakeRuleBuilders()
             }
             return like.release();
         }
-        case 4: {
+        case G::expressionLogicalTerm::kBetween: {
             TvxOwned<TSQLExpressionBetween> between = r.New<TSQLExpressionBetween>();
             between->LExpression.Set(left.release());
             between->HaveNot = r.Taken();
@@ -713,14 +715,14 @@ TvxRuleBuilders MakeRuleBuilders()
             between->Max.Set(r.Node<TSQLExpressionItem>().release());
             return between.release();
         }
-        case 5: {
+        case G::expressionLogicalTerm::kIn: {
             const bool haveNot = r.Taken();
             if (haveNot)
                 r.Token();
             r.Token(); // IN
             r.Token(); // (
             TvxOwned<TSQLExpressionIn> in;
-            if (r.Decision() == 0) {
+            if (r.Decision() == G::expressionLogicalTerm::kSubSelectStatement) {
                 TvxOwned<TSQLExpressionInSubQuery> sub = r.New<TSQLExpressionInSubQuery>();
                 sub->SubQuery.Set(r.Node<TSQLSubSelectStatement>().release());
                 in = std::move(sub);
@@ -747,8 +749,8 @@ TvxRuleBuilders MakeRuleBuilders()
         TvxRuleReader r(p, n);
         TvxOwned<TSQLExpressionCompWithSubQuery> comp = r.New<TSQLExpressionCompWithSubQuery>();
         switch (r.Decision()) {
-        case 0: comp->CompareType = cwsAll; break;
-        case 1: comp->CompareType = cwsSome; break;
+        case G::expressionCompWithSet::kALL: comp->CompareType = cwsAll; break;
+        case G::expressionCompWithSet::kSOME: comp->CompareType = cwsSome; break;
         default: comp->CompareType = cwsAny; break;
         }
         r.Token(); // ALL, SOME or ANY
@@ -759,11 +761,13 @@ TvxRuleBuilders MakeRuleBuilders()
     });
     reg("expressionParameter", [](P &p, const N &n) -> TastNode * {
         TvxRuleReader r(p, n);
-        static const QString symbols[] = {QStringLiteral("?"), QStringLiteral(":"), QStringLiteral("@")};
         const int alternative = r.Decision();
+        const QString symbol = alternative == G::expressionParameter::kColonParameter ? QStringLiteral(":")
+                               : alternative == G::expressionParameter::kAtParameter ? QStringLiteral("@")
+                                                                                      : QStringLiteral("?");
         const QString text = r.TokenText();
         TvxOwned<TSQLExpressionParameter> param = r.New<TSQLExpressionParameter>();
-        param->Symbol.Set(r.New<TastTokenSymbol>(symbols[qBound(0, alternative, 2)]).release());
+        param->Symbol.Set(r.New<TastTokenSymbol>(symbol).release());
         if (text.size() > 1)
             param->Name.Set(r.New<TastToken>(text.mid(1)).release());
         return param.release();
@@ -776,7 +780,7 @@ TvxRuleBuilders MakeRuleBuilders()
     });
     reg("expressionUnary", [](P &p, const N &n) -> TastNode * {
         TvxRuleReader r(p, n);
-        if (r.Decision() == 1)
+        if (r.Decision() == G::expressionUnary::kExpressionTerm)
             return r.Node<TSQLExpressionItem>().release();
         r.Decision(); // which operator
         TvxOwned<TSQLExpressionOperatorPrefix> prefix = r.New<TSQLExpressionOperatorPrefix>(r.TokenText());
@@ -786,19 +790,19 @@ TvxRuleBuilders MakeRuleBuilders()
     reg("expressionTerm", [](P &p, const N &n) -> TastNode * {
         TvxRuleReader r(p, n);
         switch (r.Decision()) {
-        case 0: {
+        case G::expressionTerm::kBrackets: {
             r.Token(); // (
             TvxOwned<TSQLExpressionBrackets> brackets = r.New<TSQLExpressionBrackets>();
             brackets->LExpression.Set(r.Node<TSQLExpressionItem>().release());
             r.Token(); // )
             return brackets.release();
         }
-        case 2: {
+        case G::expressionTerm::kDbColumn: {
             TvxOwned<TSQLExpressionColumn> column = r.New<TSQLExpressionColumn>();
             column->Column.Set(r.Node<TSQLObjectColumn>().release());
             return column.release();
         }
-        case 5: {
+        case G::expressionTerm::kSubQuery: {
             r.Token(); // (
             TvxOwned<TSQLExpressionSelect> select = r.New<TSQLExpressionSelect>();
             select->SubQuery.Set(r.Node<TSQLSubSelectStatement>().release());
@@ -814,23 +818,24 @@ TvxRuleBuilders MakeRuleBuilders()
         TvxOwned<TSQLExpressionConstant> constant = r.New<TSQLExpressionConstant>();
         static const char *const keywords[] = {"Current_Date", "Current_Time", "Current_TimeStamp",
                                                "Current_User", "Session_User", "System_User"};
+        static_assert(G::constant::kSYSTEM_USER - G::constant::kCURRENT_DATE + 1 == std::size(keywords));
         const int alternative = r.Decision();
         switch (alternative) {
-        case 0:
-        case 1:
-        case 4:
+        case G::constant::kInteger:
+        case G::constant::kReal:
+        case G::constant::kHexNumber:
             constant->AddNumber(r.TokenText(), false, kNewLine);
             break;
-        case 2:
+        case G::constant::kNULL:
             r.Token();
             constant->AddKeyword(QStringLiteral("Null"), false, kNewLine);
             break;
-        case 3:
+        case G::constant::kStringLiteral:
             constant->AddNode(r.Node<TastTokenString>().release(), false, kNewLine);
             break;
         default:
             r.Token();
-            constant->AddKeyword(QString::fromLatin1(keywords[qBound(5, alternative, 10) - 5]), false, kNewLine);
+            constant->AddKeyword(QString::fromLatin1(keywords[qBound(G::constant::kCURRENT_DATE, alternative, G::constant::kSYSTEM_USER) - G::constant::kCURRENT_DATE]), false, kNewLine);
             break;
         }
         return constant.release();
@@ -841,7 +846,7 @@ TvxRuleBuilders MakeRuleBuilders()
         TvxOwned<TSQLQualifiedName> name = r.Node<TSQLQualifiedName>();
         r.Token(); // (
         TastNode *result = nullptr;
-        if (r.Decision() == 0) {
+        if (r.Decision() == G::SQLFunction::kStar) {
             r.Token(); // *
             TvxOwned<TSQLExpressionAggregate> aggregate = r.New<TSQLExpressionAggregate>();
             aggregate->Name.Set(name.release());
@@ -849,7 +854,7 @@ TvxRuleBuilders MakeRuleBuilders()
         } else {
             bool distinct = false;
             if (r.Taken()) {
-                distinct = r.Decision() == 1;
+                distinct = r.Decision() == G::SQLFunction::kDISTINCT;
                 r.Token(); // ALL or DISTINCT
             }
             TvxOwned<TSQLExpressionsList> params = r.Node<TSQLExpressionsList>();
@@ -890,7 +895,7 @@ TvxRuleBuilders MakeRuleBuilders()
         TvxRuleReader r(p, n);
         r.Token(); // CASE
         TvxOwned<TSQLExpressionCaseFunction> node = r.New<TSQLExpressionCaseFunction>();
-        if (r.Decision() == 0)
+        if (r.Decision() == G::caseFunction::kExpression)
             node->Value.Set(r.Node<TSQLExpressionItem>().release());
         do {
             r.Token(); // WHEN
@@ -921,8 +926,11 @@ TvxRuleBuilders MakeRuleBuilders()
         TvxRuleReader r(p, n);
         TvxOwned<TastNodeWithList> list;
         TvxOwned<TSQLExpressionNodesList> node = NewEscape(r, list);
-        static const char *const kinds[] = {"d", "t", "ts"};
-        list->AddBuiltin(QString::fromLatin1(kinds[qBound(0, r.Decision(), 2)]), false, kNewLine);
+        const int kind = r.Decision();
+        list->AddBuiltin(kind == G::odbcDateTime::kD   ? QStringLiteral("d")
+                         : kind == G::odbcDateTime::kT ? QStringLiteral("t")
+                                                       : QStringLiteral("ts"),
+                         false, kNewLine);
         r.Token();
         list->AddSpace(kNewLine);
         list->AddString(r.TokenText(), false, kNewLine);
@@ -971,6 +979,8 @@ TvxRuleBuilders MakeRuleBuilders()
             "Right",       "Replace",   "Current_Date", "Current_Time", "Current_Timestamp", "Day",
             "Hour",        "Microsecond", "Minute",     "Month",       "Second",        "Year",
             "NullIf",      "Coalesce"};
+        // One name per alternative, in the grammar's order (UNIVERSAL.choices holds it).
+        static_assert(std::size(names) == G::builtInFunctionName::kCOALESCE + 1);
         TvxRuleReader r(p, n);
         const int alternative = r.Decision();
         VX_ASSERT(alternative >= 0 && alternative < static_cast<int>(std::size(names)));
@@ -987,7 +997,7 @@ TvxRuleBuilders MakeRuleBuilders()
     });
     reg("SQLType", [](P &p, const N &n) -> TastNode * {
         TvxRuleReader r(p, n);
-        if (r.Decision() == 0)
+        if (r.Decision() == G::SQLType::kSQLTypeUser)
             return r.Node<TSQLType>().release();
         TvxOwned<TSQLTypeStandard> type = r.New<TSQLTypeStandard>();
         TvxOwned<TastNodeWithList> list = r.New<TastNodeWithList>();
@@ -995,42 +1005,43 @@ TvxRuleBuilders MakeRuleBuilders()
             list->AddKeyword(QString::fromLatin1(AText), ASpaceBefore, kNewLine);
         };
         switch (r.Decision()) {
-        case 0: {
+        case G::SQLType::kPlain: {
             static const char *const names[] = {"Int", "Integer", "SmallInt", "Real", nullptr, "Date"};
+            static_assert(G::SQLType::kDATE - G::SQLType::kINT + 1 == std::size(names));
             const int which = r.Decision();
             r.Token();
-            if (which == 4) {
+            if (which == G::SQLType::kDOUBLE) {
                 r.Token(); // PRECISION
                 keyword("Double");
                 keyword("Precision", true);
             } else {
-                keyword(names[qBound(0, which, 5)]);
+                keyword(names[qBound(G::SQLType::kINT, which, G::SQLType::kDATE) - G::SQLType::kINT]);
             }
             break;
         }
-        case 1: {
+        case G::SQLType::kSized: {
             switch (r.Decision()) {
-            case 0:
+            case G::SQLType::kCharacters:
                 if (r.Taken()) {
                     r.Token(); // NATIONAL
                     keyword("National");
                     list->AddSpace(kNewLine);
                 }
-                keyword(r.Decision() == 0 ? "Char" : "Character");
+                keyword(r.Decision() == G::SQLType::kCHAR ? "Char" : "Character");
                 r.Token();
                 if (r.Taken()) {
                     r.Token();
                     keyword("Varying", true);
                 }
                 break;
-            case 1:
+            case G::SQLType::kVARCHAR:
                 r.Token();
                 keyword("VarChar");
                 break;
-            case 2:
-            case 3:
+            case G::SQLType::kNCHAR:
+            case G::SQLType::kBIT:
                 r.Token(); // NCHAR or BIT
-                keyword(r.LastDecision() == 2 ? "NChar" : "Bit");
+                keyword(r.LastDecision() == G::SQLType::kNCHAR ? "NChar" : "Bit");
                 if (r.Taken()) {
                     r.Token();
                     keyword("Varying", true);
@@ -1045,9 +1056,10 @@ TvxRuleBuilders MakeRuleBuilders()
                 AddBracketedNumber(r, list.get());
             break;
         }
-        case 2: {
+        case G::SQLType::kDecimal: {
             static const char *const names[] = {"Decimal", "Dec", "Numeric"};
-            keyword(names[qBound(0, r.Decision(), 2)]);
+            static_assert(G::SQLType::kNUMERIC - G::SQLType::kDECIMAL + 1 == std::size(names));
+            keyword(names[qBound(G::SQLType::kDECIMAL, r.Decision(), G::SQLType::kNUMERIC) - G::SQLType::kDECIMAL]);
             r.Token();
             if (r.Taken()) {
                 r.Token();
@@ -1063,8 +1075,8 @@ TvxRuleBuilders MakeRuleBuilders()
             }
             break;
         }
-        case 3: {
-            keyword(r.Decision() == 0 ? "Time" : "TimeStamp");
+        case G::SQLType::kTime: {
+            keyword(r.Decision() == G::SQLType::kTIME ? "Time" : "TimeStamp");
             r.Token();
             if (r.Taken())
                 AddBracketedNumber(r, list.get());
@@ -1078,11 +1090,11 @@ TvxRuleBuilders MakeRuleBuilders()
             }
             break;
         }
-        case 4: {
+        case G::SQLType::kINTERVAL: {
             r.Token(); // INTERVAL
             keyword("Interval");
             list->AddSpace(kNewLine);
-            if (r.Decision() == 0) {
+            if (r.Decision() == G::SQLType::kStartField) {
                 FillStartField(p, r.Sub(), list.get());
                 list->AddSpace(kNewLine);
                 r.Token(); // TO
@@ -1102,6 +1114,7 @@ TvxRuleBuilders MakeRuleBuilders()
     });
     reg("nonSecondDatetimeField", [](P &p, const N &n) -> TastNode * {
         static const char *const names[] = {"Year", "Month", "Day", "Hour", "Minute"};
+        static_assert(G::nonSecondDatetimeField::kYEAR == 0 && G::nonSecondDatetimeField::kMINUTE == 4);
         TvxRuleReader r(p, n);
         const int alternative = qBound(0, r.Decision(), 4);
         r.Token();
