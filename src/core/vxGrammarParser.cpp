@@ -206,7 +206,7 @@ void TvxGrammarParser::ApplyExit(const TvxGrammarNode &ANode, TvxWayPointsList &
         return;
     if (ANode.HasExitSet && !FilterWaysByKindBits(L, ANode.ExitSet.Bits()))
         return;
-    if (fGrammar.AutoFollow())
+    if (FollowFilter())
         FilterWaysByKindBits(L, ANode.Follow.Bits());
 }
 
@@ -320,7 +320,7 @@ void TvxGrammarParser::RunRepeat(const TvxGrammarNode &ANode, TvxWayPointsList &
     ApplyExit(ANode, *done);
     MarkWays(*done, 0);
     const TvxGrammarNode &body = ANode.Children[0];
-    const bool plainExit = ANode.ExitGuards.empty() && !ANode.HasExitSet && !fGrammar.AutoFollow();
+    const bool plainExit = ANode.ExitGuards.empty() && !ANode.HasExitSet && !FollowFilter();
     while (!L.IsEmpty()) {
         if (!EnterPart(body, L))
             break;

@@ -184,6 +184,11 @@ public:
     void SetUseDedup(bool AValue) { fUseDedup = AValue; }
     bool UseMemo() const { return fUseMemo; }
     void SetUseMemo(bool AValue) { fUseMemo = AValue; }
+    // The follow filter of the grammar (TvxGrammar::AutoFollow) for this
+    // parser: off here, every option skip and repetition exit is tried even
+    // when no token that can follow it comes next.
+    bool UseFollow() const { return fUseFollow; }
+    void SetUseFollow(bool AValue) { fUseFollow = AValue; }
     // Nesting of rules one parse may reach; beyond it "statement too complex".
     int MaxDepth() const { return fMaxDepth; }
     void SetMaxDepth(int AValue) { fMaxDepth = AValue; }
@@ -222,6 +227,7 @@ private:
     void RunRule(int ARule, TvxWayPointsList &L);
     void RunRuleBody(int ARule, TvxWayPointsList &L);
     void Dedup(TvxWayPointsList &L);
+    bool FollowFilter() const { return fUseFollow && fGrammar.AutoFollow(); }
 
     int FindMemo(int ARule, int AStart) const; // entry index or -1
     int StoreMemo(int ARule, int AStart, PvxWayPoint ARoot, const TvxWayPointsList &AResults);
@@ -243,6 +249,7 @@ private:
     std::array<int, vxParseEntryCount> fEntryRules;
     bool fUseDedup = true;
     bool fUseMemo = true;
+    bool fUseFollow = true;
     int fMaxDepth = 1500;
     int fDepth = 0;
     std::vector<uint32_t> fSeen;

@@ -446,8 +446,8 @@ TEST(UniversalGrammar, TpchQueries)
     }
 }
 
-// The predicates look only at tokens and settings, so the engine's memo and
-// way merging never change the winning way of this grammar.
+// The predicates look only at tokens and settings, so the engine's memo, way
+// merging and follow filter never change the winning way of this grammar.
 TEST(UniversalGrammar, MemoAndMergingKeepTheWinningWay)
 {
     const char *texts[] = {
@@ -465,6 +465,7 @@ TEST(UniversalGrammar, MemoAndMergingKeepTheWinningWay)
                 parser.SetStrictLogicalExpressions(strict);
                 parser.SetUseMemo(plain == 0);
                 parser.SetUseDedup(plain == 0);
+                parser.SetUseFollow(plain == 0);
                 parser.ParseEntryTree(TvxParseEntry::Select, QStringLiteral("Parse failed."));
                 ways[plain] = parser.WinningWay();
             }
