@@ -79,7 +79,8 @@ inline void AppendMove(TvxWayPointsList &ADst, TvxWayPointsList &ASrc)
 
 TvxGrammarParser::TvxGrammarParser(TvxBaseScanner *AScanner, TvxBaseSQLContext *ASQLContext,
                                    const TvxGrammar &AGrammar, const TvxRuleBuilders *ABuilders)
-    : TvxBaseParser(AScanner, ASQLContext), fGrammar(AGrammar), fBuilders(ABuilders)
+    : TvxBaseParser(AScanner, ASQLContext), fGrammar(AGrammar), fBuilders(ABuilders),
+      fMaxDepth(AGrammar.DepthLimit())
 {
     for (int i = 0; i < vxParseEntryCount; ++i)
         fEntryRules[i] = fGrammar.RuleIndex(QString::fromLatin1(kDefaultEntryRules[i]));

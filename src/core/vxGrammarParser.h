@@ -190,6 +190,7 @@ public:
     bool UseFollow() const { return fUseFollow; }
     void SetUseFollow(bool AValue) { fUseFollow = AValue; }
     // Nesting of rules one parse may reach; beyond it "statement too complex".
+    // Starts at the grammar's DepthLimit(); 0 means no limit.
     int MaxDepth() const { return fMaxDepth; }
     void SetMaxDepth(int AValue) { fMaxDepth = AValue; }
 
@@ -250,7 +251,7 @@ private:
     bool fUseDedup = true;
     bool fUseMemo = true;
     bool fUseFollow = true;
-    int fMaxDepth = 1500;
+    int fMaxDepth;
     int fDepth = 0;
     std::vector<uint32_t> fSeen;
     uint32_t fStamp = 0;

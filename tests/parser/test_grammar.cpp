@@ -40,7 +40,7 @@ struct TOptions
     bool Strict = true;
     bool AllowComments = true;
     int64_t WayPointLimit = 4000000;
-    int MaxDepth = 1500;
+    int MaxDepth = -1; // the grammar's
 };
 
 TOutcome Parse(const TvxGrammar &AGrammar, const QString &AText, const QString &ARule = QStringLiteral("r"),
@@ -55,7 +55,8 @@ TOutcome Parse(const TvxGrammar &AGrammar, const QString &AText, const QString &
     parser.SetUseFollow(AOptions.Follow);
     parser.SetStrictLogicalExpressions(AOptions.Strict);
     parser.SetWayPointLimit(AOptions.WayPointLimit);
-    parser.SetMaxDepth(AOptions.MaxDepth);
+    if (AOptions.MaxDepth >= 0)
+        parser.SetMaxDepth(AOptions.MaxDepth);
     TOutcome out;
     try {
         auto tree = parser.ParseTree(AGrammar.RuleIndex(ARule), QStringLiteral("Parse failed."));
@@ -642,6 +643,31 @@ TEST(GrammarLimits, DeepNestingGivesACleanError)
     EXPECT_EQ(WayPointsCache().LiveCount(), before);
     // Moderate nesting parses.
     EXPECT_TRUE(Parse(SqlGrammarTables(), QStringLiteral("select ((((((1))))))"), QStringLiteral("selectStatement")).Ok);
+}
+
+// A grammar with twelve precedence rules per bracket level: its depth limit
+// follows from that, so 200 brackets parse and 3,000 fail cleanly.
+TEST(GrammarLimits, DepthLimitFollowsTheRulesPerBracketLevel)
+{
+    QString text = QStringLiteral("r = `e1`\n");
+    for (int i = 1; i < 12; ++i)
+        text += QStringLiteral("e%1 = `e%2` { \"+\" `e%2` }\n").arg(i).arg(i + 1);
+    text += QStringLiteral("e12 = ( A | \"(\" `e1` \")\" )\n");
+    TvxGrammar g(text, Table(), TvxPredicateTable());
+    auto nested = [](int ALevels) -> QString {
+        return QString(ALevels, QLatin1Char('(')) + QStringLiteral("a + a") + QString(ALevels, QLatin1Char(')'));
+    };
+    const int64_t before = WayPointsCache().LiveCount();
+    // With the default of five rules a level, 200 levels are too deep here.
+    EXPECT_TRUE(Parse(g, nested(200)).Message.startsWith(QStringLiteral("The statement is too complex to parse.")));
+    g.SetRulesPerBracketLevel(12);
+    EXPECT_EQ(g.DepthLimit(), TvxGrammar::BracketLevelLimit * 12);
+    const TOutcome ok = Parse(g, nested(200));
+    EXPECT_TRUE(ok.Ok) << ok;
+    const TOutcome deep = Parse(g, nested(3000));
+    EXPECT_FALSE(deep.Ok);
+    EXPECT_TRUE(deep.Message.startsWith(QStringLiteral("The statement is too complex to parse."))) << deep;
+    EXPECT_EQ(WayPointsCache().LiveCount(), before);
 }
 
 TEST(GrammarThreads, ParsesOnSeveralThreadsAgree)

@@ -71,6 +71,9 @@ std::unique_ptr<TvxGrammar> LoadGrammar()
                   QStringLiteral("universal grammar: rule out of place: " #name));
     UNIVERSAL_GRAMMAR_RULES(UNIVERSAL_RULE_CHECK)
 #undef UNIVERSAL_RULE_CHECK
+    // One bracket level of an expression activates expression, expressionAdd,
+    // expressionFactor, expressionUnary and expressionTerm (a condition four).
+    grammar->SetRulesPerBracketLevel(5);
     return grammar;
 }
 
