@@ -1,4 +1,5 @@
 #include "core/vxGrammarParser.h"
+#include "core/vxGrammarMemo_p.h"
 
 #include "core/vxASTClauses.h"
 #include "core/vxASTExpressions.h"
@@ -130,23 +131,27 @@ namespace {
 constexpr size_t kMemoKeepLimit = size_t(1) << 22;
 } // namespace
 
-std::vector<std::unique_ptr<TvxGrammarParser::TMemoStore>> &TvxGrammarParser::MemoPool()
+namespace {
+
+std::vector<std::unique_ptr<TvxMemoStore>> &MemoPool()
 {
-    thread_local std::vector<std::unique_ptr<TMemoStore>> pool;
+    thread_local std::vector<std::unique_ptr<TvxMemoStore>> pool;
     return pool;
 }
 
-TvxGrammarParser::TMemoStore *TvxGrammarParser::AcquireMemo()
+} // namespace
+
+TvxMemoStore *TvxMemoStore::Acquire()
 {
     auto &pool = MemoPool();
     if (pool.empty())
-        return new TMemoStore();
-    TMemoStore *store = pool.back().release();
+        return new TvxMemoStore();
+    TvxMemoStore *store = pool.back().release();
     pool.pop_back();
     return store;
 }
 
-void TvxGrammarParser::ReleaseMemo(TMemoStore *AStore)
+void TvxMemoStore::Release(TvxMemoStore *AStore)
 {
     if (AStore->Data.capacity() > kMemoKeepLimit || MemoPool().size() >= 4) {
         delete AStore;
@@ -163,7 +168,7 @@ void TvxGrammarParser::ResetMemo()
 {
     if (!fMemo)
         return;
-    ReleaseMemo(fMemo);
+    TvxMemoStore::Release(fMemo);
     fMemo = nullptr;
 }
 
@@ -351,12 +356,12 @@ void TvxGrammarParser::RunRuleBody(int ARule, TvxWayPointsList &L)
 int TvxGrammarParser::StoreMemo(int ARule, int AStart, PvxWayPoint ARoot, const TvxWayPointsList &AResults)
 {
     if (!fMemo)
-        fMemo = AcquireMemo();
+        fMemo = TvxMemoStore::Acquire();
     const size_t slot = static_cast<size_t>(AStart + 1);
     if (slot >= fMemo->Heads.size())
         fMemo->Heads.resize(std::max(slot + 1, fMemo->Heads.size() * 2), -1);
     const int entry = static_cast<int>(fMemo->Entries.size());
-    fMemo->Entries.push_back(TMemoEntry{ARule, static_cast<int>(fMemo->Results.size()), AResults.Count(), fMemo->Heads[slot]});
+    fMemo->Entries.push_back(TvxMemoEntry{ARule, static_cast<int>(fMemo->Results.size()), AResults.Count(), fMemo->Heads[slot]});
     fMemo->Heads[slot] = entry;
     for (int i = 0; i < AResults.Count(); ++i) {
         const size_t offset = fMemo->Data.size();
@@ -365,7 +370,7 @@ int TvxGrammarParser::StoreMemo(int ARule, int AStart, PvxWayPoint ARoot, const 
             fMemo->Data.push_back(p->Data);
         }
         std::reverse(fMemo->Data.begin() + offset, fMemo->Data.end());
-        fMemo->Results.push_back(TMemoResult{AResults[i]->TokenNum, static_cast<int>(offset),
+        fMemo->Results.push_back(TvxMemoResult{AResults[i]->TokenNum, static_cast<int>(offset),
                                            static_cast<int>(fMemo->Data.size() - offset)});
     }
     if (fWayPointLimit > 0 && static_cast<int64_t>(fMemo->Data.size()) > fWayPointLimit * 4)
@@ -373,7 +378,7 @@ int TvxGrammarParser::StoreMemo(int ARule, int AStart, PvxWayPoint ARoot, const 
     return entry;
 }
 
-void TvxGrammarParser::Graft(const TMemoResult &r, PvxWayPoint AWay, TvxWayPointsList &AOut)
+void TvxGrammarParser::Graft(const TvxMemoResult &r, PvxWayPoint AWay, TvxWayPointsList &AOut)
 {
     if (r.Length == 0) {
         // The rule made no decision: the way itself moves on.
@@ -451,7 +456,7 @@ void TvxGrammarParser::RunRule(int ARule, TvxWayPointsList &L)
         if (entry >= 0) {
             TvxPooledWayList out;
             RetainWayPoint(w); // L's hold goes when L is replaced
-            const TMemoEntry e = fMemo->Entries[entry];
+            const TvxMemoEntry e = fMemo->Entries[entry];
             for (int i = 0; i < e.Count; ++i)
                 Graft(fMemo->Results[e.First + i], w, *out);
             L.MoveFrom(*out);
@@ -525,7 +530,7 @@ void TvxGrammarParser::RunRule(int ARule, TvxWayPointsList &L)
         }
         if (nonEmpty > 1) {
             for (TRef &ref : refs) {
-                const TMemoResult &mr = fMemo->Results[fMemo->Entries[sources[ref.Source].Entry].First + ref.Result];
+                const TvxMemoResult &mr = fMemo->Results[fMemo->Entries[sources[ref.Source].Entry].First + ref.Result];
                 const int *cursor = fMemo->Data.data() + mr.Offset;
                 SortKey(fGrammar.Rule(ARule).Body, cursor, ref.Key);
             }

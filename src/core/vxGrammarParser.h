@@ -35,6 +35,8 @@
 
 class TastNode;
 class TvxGrammarParser;
+struct TvxMemoResult;
+struct TvxMemoStore;
 
 // One rule as the second pass met it: the alternative taken (for a rule whose
 // body is a group of alternatives, else -1), every decision read inside the
@@ -199,22 +201,6 @@ public:
     void ResetMemo();
 
 private:
-    struct TMemoResult
-    {
-        int End;
-        int Offset; // into fMemoData
-        int Length;
-    };
-    // The results of one rule from one start token: a range of fMemoResults;
-    // the entries of one start token are chained through Next.
-    struct TMemoEntry
-    {
-        int Rule;
-        int First;
-        int Count;
-        int Next;
-    };
-
     void Run(const TvxGrammarNode &ANode, TvxWayPointsList &L);
     void RunChildren(const TvxGrammarNode &ASeq, TvxWayPointsList &L);
     // Runs an alternative or a body whose guards were applied.
@@ -232,7 +218,7 @@ private:
 
     int FindMemo(int ARule, int AStart) const; // entry index or -1
     int StoreMemo(int ARule, int AStart, PvxWayPoint ARoot, const TvxWayPointsList &AResults);
-    void Graft(const TMemoResult &AResult, PvxWayPoint AWay, TvxWayPointsList &AOut);
+    void Graft(const TvxMemoResult &AResult, PvxWayPoint AWay, TvxWayPointsList &AOut);
     void SortKey(const TvxGrammarNode &ANode, const int *&ACursor, std::vector<int> &AKey) const;
 
     // First pass of ARule to the end of the text; unrolls the winning way
@@ -255,18 +241,8 @@ private:
     int fDepth = 0;
     std::vector<uint32_t> fSeen;
     uint32_t fStamp = 0;
-    // The memo's storage; taken from a per-thread pool on first use and given
-    // back by ResetMemo, so its memory is re-used by the next parse.
-    struct TMemoStore
-    {
-        std::vector<int> Heads; // per start token + 1: first entry or -1
-        std::vector<TMemoEntry> Entries;
-        std::vector<TMemoResult> Results;
-        std::vector<int> Data;
-    };
-    static std::vector<std::unique_ptr<TMemoStore>> &MemoPool();
-    static TMemoStore *AcquireMemo();
-    static void ReleaseMemo(TMemoStore *AStore);
-    TMemoStore *fMemo = nullptr;
+    // The memo's storage (vxGrammarMemo_p.h); taken from a per-thread pool on
+    // first use and given back by ResetMemo.
+    TvxMemoStore *fMemo = nullptr;
     QString fWinningWay;
 };
