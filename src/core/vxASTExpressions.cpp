@@ -2,16 +2,11 @@
 
 #include <memory>
 
+#include "core/vxASTClauses.h"
 #include "core/vxASTExprServices.h"
+#include "core/vxASTReferences.h"
 #include "core/vxASTWriting.h"
 #include "core/vxSQLContext.h"
-
-#if __has_include("core/vxASTClauses.h")
-#include "core/vxASTClauses.h"
-#endif
-#if __has_include("core/vxASTReferences.h")
-#include "core/vxASTReferences.h"
-#endif
 
 VX_AST_DEFINE_CLASS(TSQLExpressionItem)
 VX_AST_DEFINE_CLASS(TSQLOperator)
@@ -591,12 +586,10 @@ void TSQLExpressionColumn::RegisterASTFields(TastFieldsList *AList)
     AList->Add(&Column, &StaticClass());
 }
 
-#if __has_include("core/vxASTReferences.h")
 void TSQLExpressionColumn::Init(TSQLObjectColumn *AColumn)
 {
     Column.Set(AColumn);
 }
-#endif
 
 void TSQLExpressionColumn::BuildSQLDirect(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
@@ -785,13 +778,7 @@ void TSQLExpressionAggregate::BuildSQLDirect(TSQLBuilder *Builder, TSQLBuilderSe
         vxBuildCommaList(Params, Builder, Format);
         if (TastNode *orderBy = AsNode(OrderBy)) {
             Builder->Space(3);
-#if __has_include("core/vxASTClauses.h")
             OrderBy->BuildOrderByKeywords(Builder, Format);
-#else
-            Builder->WriteKeyword(QStringLiteral("Order"));
-            Builder->Space(3);
-            Builder->WriteKeyword(QStringLiteral("By"));
-#endif
             Builder->Space(3);
             orderBy->BuildSQLDirect(Builder, Format);
         }

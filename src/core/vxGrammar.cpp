@@ -93,7 +93,7 @@ namespace {
 using NT = TvxGrammarNodeType;
 
 enum class TLexType { Word, Backtick, Class, Symbol, LParen, RParen, LBracket, RBracket, LBrace, RBrace, Bar,
-                      Eps, Pred, Tilde, Lt, Gt, End };
+                      Eps, Pred, Tilde, Lt, Gt, Label, End };
 
 struct TLex
 {
@@ -230,6 +230,11 @@ void TvxGrammarLoader::Lex(const QString &ABody)
             lex.Type = TLexType::Word;
             lex.Text = ABody.mid(i, j - i);
             i = j;
+            if (i < n && ABody[i] == u':') {
+                // "name:" labels the alternative it begins.
+                lex.Type = TLexType::Label;
+                ++i;
+            }
             break;
         }
         }
@@ -368,6 +373,8 @@ TvxGrammarNode TvxGrammarLoader::ParseSequence(TLexType AClose)
     seq.Type = TvxGrammarNodeType::Sequence;
     seq.Line = CurrentLine;
     bool leading = true;
+    if (Peek().Type == TLexType::Label)
+        Next(); // names the alternative for the builders; the engine needs no name
     for (;;) {
         const TLex &lex = Peek();
         if (lex.Type == TLexType::Bar || lex.Type == AClose)
@@ -384,6 +391,8 @@ TvxGrammarNode TvxGrammarLoader::ParseSequence(TLexType AClose)
             Fail(QStringLiteral("misplaced \"%1\"").arg(lex.Type == TLexType::Tilde ? QStringLiteral("~")
                                                          : lex.Type == TLexType::Lt ? QStringLiteral("<")
                                                                                      : QStringLiteral(">")));
+        case TLexType::Label:
+            Fail(QStringLiteral("label '%1:' is not at the start of an alternative").arg(lex.Text));
         case TLexType::Eps:
             Next();
             break;

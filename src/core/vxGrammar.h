@@ -26,6 +26,9 @@
 //   [ X ]            option: records 1 when taken, 0 when skipped
 //   { X }            repetition, zero or more: 1 before each pass, 0 at the end
 //   ε                the empty alternative (records nothing itself)
+//   label: A         at the start of an alternative: names it for the
+//                    grammar's generated header (vxqb_grammargen); without a
+//                    label an alternative is named after its first item
 //   ?name            a predicate registered by the dialect: deletes ways. At
 //                    the start of an alternative or of the body of an option
 //                    or repetition it guards entry (tested before the
@@ -175,6 +178,16 @@ public:
     QString PredicateName(int AIndex) const { return fPredicateNames[AIndex]; }
     int KindCount() const { return fKindCount; }
 
+    // Nesting a parse may reach, in rule activations: the brackets a statement
+    // may nest (BracketLevelLimit) times the rules one bracket level of this
+    // grammar activates (the precedence rules from a bracketed expression to
+    // the next bracket: 5 by default). Deeper text fails as "too complex"
+    // before the stack runs out.
+    static constexpr int BracketLevelLimit = 300;
+    int RulesPerBracketLevel() const { return fRulesPerBracketLevel; }
+    void SetRulesPerBracketLevel(int AValue) { fRulesPerBracketLevel = AValue > 0 ? AValue : 1; }
+    int DepthLimit() const { return BracketLevelLimit * fRulesPerBracketLevel; }
+
     // Filters the skip of every option and the exit of every repetition by
     // the tokens that can follow it (on by default; never changes a result).
     bool AutoFollow() const { return fAutoFollow; }
@@ -193,4 +206,5 @@ private:
     std::vector<QString> fPredicateNames;
     int fKindCount = 3;
     bool fAutoFollow = true;
+    int fRulesPerBracketLevel = 5;
 };

@@ -1,4 +1,12 @@
 #include "core/vxGrammarParser.h"
+#include "core/vxGrammarMemo_p.h"
+
+#include "core/vxASTClauses.h"
+#include "core/vxASTExpressions.h"
+#include "core/vxASTFromSources.h"
+#include "core/vxASTReferences.h"
+#include "core/vxASTStatements.h"
+#include "core/vxASTTokens.h"
 
 #include <algorithm>
 
@@ -72,7 +80,8 @@ inline void AppendMove(TvxWayPointsList &ADst, TvxWayPointsList &ASrc)
 
 TvxGrammarParser::TvxGrammarParser(TvxBaseScanner *AScanner, TvxBaseSQLContext *ASQLContext,
                                    const TvxGrammar &AGrammar, const TvxRuleBuilders *ABuilders)
-    : TvxBaseParser(AScanner, ASQLContext), fGrammar(AGrammar), fBuilders(ABuilders)
+    : TvxBaseParser(AScanner, ASQLContext), fGrammar(AGrammar), fBuilders(ABuilders),
+      fMaxDepth(AGrammar.DepthLimit())
 {
     for (int i = 0; i < vxParseEntryCount; ++i)
         fEntryRules[i] = fGrammar.RuleIndex(QString::fromLatin1(kDefaultEntryRules[i]));
@@ -122,23 +131,27 @@ namespace {
 constexpr size_t kMemoKeepLimit = size_t(1) << 22;
 } // namespace
 
-std::vector<std::unique_ptr<TvxGrammarParser::TMemoStore>> &TvxGrammarParser::MemoPool()
+namespace {
+
+std::vector<std::unique_ptr<TvxMemoStore>> &MemoPool()
 {
-    thread_local std::vector<std::unique_ptr<TMemoStore>> pool;
+    thread_local std::vector<std::unique_ptr<TvxMemoStore>> pool;
     return pool;
 }
 
-TvxGrammarParser::TMemoStore *TvxGrammarParser::AcquireMemo()
+} // namespace
+
+TvxMemoStore *TvxMemoStore::Acquire()
 {
     auto &pool = MemoPool();
     if (pool.empty())
-        return new TMemoStore();
-    TMemoStore *store = pool.back().release();
+        return new TvxMemoStore();
+    TvxMemoStore *store = pool.back().release();
     pool.pop_back();
     return store;
 }
 
-void TvxGrammarParser::ReleaseMemo(TMemoStore *AStore)
+void TvxMemoStore::Release(TvxMemoStore *AStore)
 {
     if (AStore->Data.capacity() > kMemoKeepLimit || MemoPool().size() >= 4) {
         delete AStore;
@@ -155,7 +168,7 @@ void TvxGrammarParser::ResetMemo()
 {
     if (!fMemo)
         return;
-    ReleaseMemo(fMemo);
+    TvxMemoStore::Release(fMemo);
     fMemo = nullptr;
 }
 
@@ -199,7 +212,7 @@ void TvxGrammarParser::ApplyExit(const TvxGrammarNode &ANode, TvxWayPointsList &
         return;
     if (ANode.HasExitSet && !FilterWaysByKindBits(L, ANode.ExitSet.Bits()))
         return;
-    if (fGrammar.AutoFollow())
+    if (FollowFilter())
         FilterWaysByKindBits(L, ANode.Follow.Bits());
 }
 
@@ -313,7 +326,7 @@ void TvxGrammarParser::RunRepeat(const TvxGrammarNode &ANode, TvxWayPointsList &
     ApplyExit(ANode, *done);
     MarkWays(*done, 0);
     const TvxGrammarNode &body = ANode.Children[0];
-    const bool plainExit = ANode.ExitGuards.empty() && !ANode.HasExitSet && !fGrammar.AutoFollow();
+    const bool plainExit = ANode.ExitGuards.empty() && !ANode.HasExitSet && !FollowFilter();
     while (!L.IsEmpty()) {
         if (!EnterPart(body, L))
             break;
@@ -343,12 +356,12 @@ void TvxGrammarParser::RunRuleBody(int ARule, TvxWayPointsList &L)
 int TvxGrammarParser::StoreMemo(int ARule, int AStart, PvxWayPoint ARoot, const TvxWayPointsList &AResults)
 {
     if (!fMemo)
-        fMemo = AcquireMemo();
+        fMemo = TvxMemoStore::Acquire();
     const size_t slot = static_cast<size_t>(AStart + 1);
     if (slot >= fMemo->Heads.size())
         fMemo->Heads.resize(std::max(slot + 1, fMemo->Heads.size() * 2), -1);
     const int entry = static_cast<int>(fMemo->Entries.size());
-    fMemo->Entries.push_back(TMemoEntry{ARule, static_cast<int>(fMemo->Results.size()), AResults.Count(), fMemo->Heads[slot]});
+    fMemo->Entries.push_back(TvxMemoEntry{ARule, static_cast<int>(fMemo->Results.size()), AResults.Count(), fMemo->Heads[slot]});
     fMemo->Heads[slot] = entry;
     for (int i = 0; i < AResults.Count(); ++i) {
         const size_t offset = fMemo->Data.size();
@@ -357,7 +370,7 @@ int TvxGrammarParser::StoreMemo(int ARule, int AStart, PvxWayPoint ARoot, const 
             fMemo->Data.push_back(p->Data);
         }
         std::reverse(fMemo->Data.begin() + offset, fMemo->Data.end());
-        fMemo->Results.push_back(TMemoResult{AResults[i]->TokenNum, static_cast<int>(offset),
+        fMemo->Results.push_back(TvxMemoResult{AResults[i]->TokenNum, static_cast<int>(offset),
                                            static_cast<int>(fMemo->Data.size() - offset)});
     }
     if (fWayPointLimit > 0 && static_cast<int64_t>(fMemo->Data.size()) > fWayPointLimit * 4)
@@ -365,7 +378,7 @@ int TvxGrammarParser::StoreMemo(int ARule, int AStart, PvxWayPoint ARoot, const 
     return entry;
 }
 
-void TvxGrammarParser::Graft(const TMemoResult &r, PvxWayPoint AWay, TvxWayPointsList &AOut)
+void TvxGrammarParser::Graft(const TvxMemoResult &r, PvxWayPoint AWay, TvxWayPointsList &AOut)
 {
     if (r.Length == 0) {
         // The rule made no decision: the way itself moves on.
@@ -443,7 +456,7 @@ void TvxGrammarParser::RunRule(int ARule, TvxWayPointsList &L)
         if (entry >= 0) {
             TvxPooledWayList out;
             RetainWayPoint(w); // L's hold goes when L is replaced
-            const TMemoEntry e = fMemo->Entries[entry];
+            const TvxMemoEntry e = fMemo->Entries[entry];
             for (int i = 0; i < e.Count; ++i)
                 Graft(fMemo->Results[e.First + i], w, *out);
             L.MoveFrom(*out);
@@ -517,7 +530,7 @@ void TvxGrammarParser::RunRule(int ARule, TvxWayPointsList &L)
         }
         if (nonEmpty > 1) {
             for (TRef &ref : refs) {
-                const TMemoResult &mr = fMemo->Results[fMemo->Entries[sources[ref.Source].Entry].First + ref.Result];
+                const TvxMemoResult &mr = fMemo->Results[fMemo->Entries[sources[ref.Source].Entry].First + ref.Result];
                 const int *cursor = fMemo->Data.data() + mr.Offset;
                 SortKey(fGrammar.Rule(ARule).Body, cursor, ref.Key);
             }
@@ -610,8 +623,7 @@ void TvxGrammarParser::ReplayNode(const TvxGrammarNode &ANode, TvxConcreteNode &
     }
 }
 
-std::unique_ptr<TvxConcreteNode> TvxGrammarParser::ParseTree(int ARule, const QString &AMessage,
-                                                            TvxParseErrorKind AKind)
+void TvxGrammarParser::FindWay(int ARule, const QString &AMessage, TvxParseErrorKind AKind)
 {
     VX_ASSERT_MSG(ARule >= 0 && ARule < fGrammar.RuleCount(), QStringLiteral("the grammar has no such entry rule"));
     ResetMemo();
@@ -646,9 +658,44 @@ std::unique_ptr<TvxConcreteNode> TvxGrammarParser::ParseTree(int ARule, const QS
     if (bad >= 0)
         throw EvxSQLError(AMessage, Scanner->GetToken(bad), AKind);
     GetWayNode(); // the root
-    auto tree = Replay(ARule);
-    return tree;
 }
+
+std::unique_ptr<TvxConcreteNode> TvxGrammarParser::ParseTree(int ARule, const QString &AMessage,
+                                                            TvxParseErrorKind AKind)
+{
+    FindWay(ARule, AMessage, AKind);
+    return Replay(ARule);
+}
+
+std::unique_ptr<TastNode> TvxGrammarParser::ParseNode(TvxParseEntry AEntry, const QString &AMessage,
+                                                      TvxParseErrorKind AKind)
+{
+    FindWay(EntryRule(AEntry), AMessage, AKind);
+    return std::unique_ptr<TastNode>(BuildEntry(AEntry));
+}
+
+template <typename T>
+T *TvxGrammarParser::BuildEntryAs(TvxParseEntry AEntry)
+{
+    const std::unique_ptr<TvxConcreteNode> tree = ReplayEntry(AEntry);
+    std::unique_ptr<TastNode> node(Build(*tree));
+    if (!node)
+        return nullptr;
+    T *result = dynamic_cast<T *>(node.get());
+    VX_ASSERT_MSG(result, QStringLiteral("the builder of rule %1 made a node of another class").arg(tree->RuleName()));
+    node.release();
+    return result;
+}
+
+TSQLSelectStatement *TvxGrammarParser::ParseSelect() { return BuildEntryAs<TSQLSelectStatement>(TvxParseEntry::Select); }
+TSQLSubSelectStatement *TvxGrammarParser::ParseSubQuery() { return BuildEntryAs<TSQLSubSelectStatement>(TvxParseEntry::SubQuery); }
+TSQLDatabaseObject *TvxGrammarParser::ParseObjectName() { return BuildEntryAs<TSQLDatabaseObject>(TvxParseEntry::ObjectName); }
+TSQLExpressionItem *TvxGrammarParser::ParseExpression() { return BuildEntryAs<TSQLExpressionItem>(TvxParseEntry::Expression); }
+TSQLSelectItem *TvxGrammarParser::ParseSelectItem() { return BuildEntryAs<TSQLSelectItem>(TvxParseEntry::SelectItem); }
+TSQLExpressionItem *TvxGrammarParser::ParseLogicalExpression() { return BuildEntryAs<TSQLExpressionItem>(TvxParseEntry::LogicalExpression); }
+TSQLFromSource *TvxGrammarParser::ParseFromSource() { return BuildEntryAs<TSQLFromSource>(TvxParseEntry::FromSource); }
+TastTokenIdentifier *TvxGrammarParser::ParseIdentifier() { return BuildEntryAs<TastTokenIdentifier>(TvxParseEntry::Identifier); }
+TSQLExpressionsList *TvxGrammarParser::ParseExpressionsList() { return BuildEntryAs<TSQLExpressionsList>(TvxParseEntry::ExpressionsList); }
 
 TastNode *TvxGrammarParser::Build(const TvxConcreteNode &ANode)
 {

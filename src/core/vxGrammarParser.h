@@ -35,6 +35,8 @@
 
 class TastNode;
 class TvxGrammarParser;
+struct TvxMemoResult;
+struct TvxMemoStore;
 
 // One rule as the second pass met it: the alternative taken (for a rule whose
 // body is a group of alternatives, else -1), every decision read inside the
@@ -134,6 +136,25 @@ public:
     void ParseIdentifierWayCalc(TvxWayPointsList &ways) override;
     void ParseExpressionsListWayCalc(TvxWayPointsList &ways) override;
 
+    // Second-pass entries: after UnrollWay and one GetWayNode for the root,
+    // each replays its entry rule and builds the node with the rule's builder.
+    TSQLSelectStatement *ParseSelect() override;
+    TSQLSubSelectStatement *ParseSubQuery() override;
+    TSQLDatabaseObject *ParseObjectName() override;
+    TSQLExpressionItem *ParseExpression() override;
+    TSQLSelectItem *ParseSelectItem() override;
+    TSQLExpressionItem *ParseLogicalExpression() override;
+    TSQLFromSource *ParseFromSource() override;
+    TastTokenIdentifier *ParseIdentifier() override;
+    TSQLExpressionsList *ParseExpressionsList() override;
+
+    // The whole parse of an entry in one call: first pass, end of text,
+    // winning way, second pass and the entry's builder. Raises
+    // EvxSQLError(AMessage) at the bad token when the text does not parse.
+    std::unique_ptr<TastNode> ParseNode(TvxParseEntry AEntry,
+                                        const QString &AMessage = QStringLiteral("Parse failed."),
+                                        TvxParseErrorKind AKind = ekInvalidSelectStatement);
+
     // The first pass of one rule on a way list (a rule's "WayCalc").
     void RuleWayCalc(int ARule, TvxWayPointsList &ways);
     void RuleWayCalc(const QString &ARule, TvxWayPointsList &ways);
@@ -165,7 +186,13 @@ public:
     void SetUseDedup(bool AValue) { fUseDedup = AValue; }
     bool UseMemo() const { return fUseMemo; }
     void SetUseMemo(bool AValue) { fUseMemo = AValue; }
+    // The follow filter of the grammar (TvxGrammar::AutoFollow) for this
+    // parser: off here, every option skip and repetition exit is tried even
+    // when no token that can follow it comes next.
+    bool UseFollow() const { return fUseFollow; }
+    void SetUseFollow(bool AValue) { fUseFollow = AValue; }
     // Nesting of rules one parse may reach; beyond it "statement too complex".
+    // Starts at the grammar's DepthLimit(); 0 means no limit.
     int MaxDepth() const { return fMaxDepth; }
     void SetMaxDepth(int AValue) { fMaxDepth = AValue; }
 
@@ -174,22 +201,6 @@ public:
     void ResetMemo();
 
 private:
-    struct TMemoResult
-    {
-        int End;
-        int Offset; // into fMemoData
-        int Length;
-    };
-    // The results of one rule from one start token: a range of fMemoResults;
-    // the entries of one start token are chained through Next.
-    struct TMemoEntry
-    {
-        int Rule;
-        int First;
-        int Count;
-        int Next;
-    };
-
     void Run(const TvxGrammarNode &ANode, TvxWayPointsList &L);
     void RunChildren(const TvxGrammarNode &ASeq, TvxWayPointsList &L);
     // Runs an alternative or a body whose guards were applied.
@@ -203,11 +214,18 @@ private:
     void RunRule(int ARule, TvxWayPointsList &L);
     void RunRuleBody(int ARule, TvxWayPointsList &L);
     void Dedup(TvxWayPointsList &L);
+    bool FollowFilter() const { return fUseFollow && fGrammar.AutoFollow(); }
 
     int FindMemo(int ARule, int AStart) const; // entry index or -1
     int StoreMemo(int ARule, int AStart, PvxWayPoint ARoot, const TvxWayPointsList &AResults);
-    void Graft(const TMemoResult &AResult, PvxWayPoint AWay, TvxWayPointsList &AOut);
+    void Graft(const TvxMemoResult &AResult, PvxWayPoint AWay, TvxWayPointsList &AOut);
     void SortKey(const TvxGrammarNode &ANode, const int *&ACursor, std::vector<int> &AKey) const;
+
+    // First pass of ARule to the end of the text; unrolls the winning way
+    // and reads its root, or raises EvxSQLError at the bad token.
+    void FindWay(int ARule, const QString &AMessage, TvxParseErrorKind AKind);
+    template <typename T>
+    T *BuildEntryAs(TvxParseEntry AEntry);
 
     void ReplayNode(const TvxGrammarNode &ANode, TvxConcreteNode &AOut);
     std::unique_ptr<TvxConcreteNode> ReplayRule(int ARule, int ADepth);
@@ -218,22 +236,13 @@ private:
     std::array<int, vxParseEntryCount> fEntryRules;
     bool fUseDedup = true;
     bool fUseMemo = true;
-    int fMaxDepth = 1500;
+    bool fUseFollow = true;
+    int fMaxDepth;
     int fDepth = 0;
     std::vector<uint32_t> fSeen;
     uint32_t fStamp = 0;
-    // The memo's storage; taken from a per-thread pool on first use and given
-    // back by ResetMemo, so its memory is re-used by the next parse.
-    struct TMemoStore
-    {
-        std::vector<int> Heads; // per start token + 1: first entry or -1
-        std::vector<TMemoEntry> Entries;
-        std::vector<TMemoResult> Results;
-        std::vector<int> Data;
-    };
-    static std::vector<std::unique_ptr<TMemoStore>> &MemoPool();
-    static TMemoStore *AcquireMemo();
-    static void ReleaseMemo(TMemoStore *AStore);
-    TMemoStore *fMemo = nullptr;
+    // The memo's storage (vxGrammarMemo_p.h); taken from a per-thread pool on
+    // first use and given back by ResetMemo.
+    TvxMemoStore *fMemo = nullptr;
     QString fWinningWay;
 };

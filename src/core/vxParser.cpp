@@ -1,5 +1,11 @@
 #include "core/vxParser.h"
 
+#include "core/vxASTClauses.h"
+#include "core/vxASTExpressions.h"
+#include "core/vxASTFromSources.h"
+#include "core/vxASTReferences.h"
+#include "core/vxASTStatements.h"
+#include "core/vxASTTokens.h"
 #include "core/vxQBTexts.h"
 #include "platform/Format.h"
 
@@ -316,6 +322,22 @@ void TvxBaseParser::EntryWayCalc(TvxParseEntry AEntry, TvxWayPointsList &AWays)
     case TvxParseEntry::Identifier: ParseIdentifierWayCalc(AWays); break;
     case TvxParseEntry::ExpressionsList: ParseExpressionsListWayCalc(AWays); break;
     }
+}
+
+TastNode *TvxBaseParser::BuildEntry(TvxParseEntry AEntry)
+{
+    switch (AEntry) {
+    case TvxParseEntry::Select: return ParseSelect();
+    case TvxParseEntry::SubQuery: return ParseSubQuery();
+    case TvxParseEntry::ObjectName: return ParseObjectName();
+    case TvxParseEntry::Expression: return ParseExpression();
+    case TvxParseEntry::SelectItem: return ParseSelectItem();
+    case TvxParseEntry::LogicalExpression: return ParseLogicalExpression();
+    case TvxParseEntry::FromSource: return ParseFromSource();
+    case TvxParseEntry::Identifier: return ParseIdentifier();
+    case TvxParseEntry::ExpressionsList: return ParseExpressionsList();
+    }
+    return nullptr;
 }
 
 int TvxBaseParser::NextSignificant(int AFrom)

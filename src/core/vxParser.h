@@ -24,6 +24,7 @@ class TSQLSelectItem;
 class TSQLFromSource;
 class TastTokenIdentifier;
 class TSQLExpressionsList;
+class TastNode;
 
 // --- Way points ---------------------------------------------------------------
 
@@ -237,6 +238,9 @@ public:
 
     // Runs the first-pass entry of AEntry on AWays.
     void EntryWayCalc(TvxParseEntry AEntry, TvxWayPointsList &AWays);
+    // Runs the second-pass entry of AEntry (after UnrollWay and one GetWayNode
+    // for the root); the caller owns the node.
+    TastNode *BuildEntry(TvxParseEntry AEntry);
 
     TvxBaseSQLContext *SQLContext() const { return fSQLContext; }
     TvxBaseScanner *GetScanner() const { return Scanner; }

@@ -732,18 +732,7 @@ TastNodeBase *TvxBaseSQLContext::RunParse(TvxParseEntry AEntry, const QString &A
         return nullptr;
     }
     parser->GetWayNode(); // the root
-    switch (AEntry) {
-    case TvxParseEntry::Select: return parser->ParseSelect();
-    case TvxParseEntry::SubQuery: return parser->ParseSubQuery();
-    case TvxParseEntry::ObjectName: return parser->ParseObjectName();
-    case TvxParseEntry::Expression: return parser->ParseExpression();
-    case TvxParseEntry::SelectItem: return parser->ParseSelectItem();
-    case TvxParseEntry::LogicalExpression: return parser->ParseLogicalExpression();
-    case TvxParseEntry::FromSource: return parser->ParseFromSource();
-    case TvxParseEntry::Identifier: return parser->ParseIdentifier();
-    case TvxParseEntry::ExpressionsList: return parser->ParseExpressionsList();
-    }
-    return nullptr;
+    return parser->BuildEntry(AEntry);
 }
 
 TastNodeBase *TvxBaseSQLContext::RunExpressionParse(TvxParseEntry AEntry, const QString &AText,

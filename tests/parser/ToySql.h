@@ -240,20 +240,11 @@ protected:
     }
 };
 
-// A parser over a toy grammar; the syntax-tree entries are not used here.
+// A parser over a toy grammar.
 class TToyParser : public TvxGrammarParser
 {
 public:
     using TvxGrammarParser::TvxGrammarParser;
-    TSQLSelectStatement *ParseSelect() override { return nullptr; }
-    TSQLSubSelectStatement *ParseSubQuery() override { return nullptr; }
-    TSQLDatabaseObject *ParseObjectName() override { return nullptr; }
-    TSQLExpressionItem *ParseExpression() override { return nullptr; }
-    TSQLSelectItem *ParseSelectItem() override { return nullptr; }
-    TSQLExpressionItem *ParseLogicalExpression() override { return nullptr; }
-    TSQLFromSource *ParseFromSource() override { return nullptr; }
-    TastTokenIdentifier *ParseIdentifier() override { return nullptr; }
-    TSQLExpressionsList *ParseExpressionsList() override { return nullptr; }
 };
 
 // A SQL-like grammar in the engine's notation, used by tests and benchmarks.

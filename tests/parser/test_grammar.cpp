@@ -29,17 +29,18 @@ std::ostream &operator<<(std::ostream &AOut, const TOutcome &AValue)
 {
     return AOut << (AValue.Ok ? "ok " : "fail ") << AValue.Way.toStdString() << " " << AValue.Tree.toStdString()
                 << " " << AValue.ErrorToken.toStdString() << "@" << AValue.ErrorPos.line << ":"
-                << AValue.ErrorPos.col;
+                << AValue.ErrorPos.col << " " << AValue.Message.toStdString();
 }
 
 struct TOptions
 {
     bool Dedup = true;
     bool Memo = true;
+    bool Follow = true;
     bool Strict = true;
     bool AllowComments = true;
     int64_t WayPointLimit = 4000000;
-    int MaxDepth = 1500;
+    int MaxDepth = -1; // the grammar's
 };
 
 TOutcome Parse(const TvxGrammar &AGrammar, const QString &AText, const QString &ARule = QStringLiteral("r"),
@@ -51,9 +52,11 @@ TOutcome Parse(const TvxGrammar &AGrammar, const QString &AText, const QString &
     TToyParser parser(&scanner, nullptr, AGrammar);
     parser.SetUseDedup(AOptions.Dedup);
     parser.SetUseMemo(AOptions.Memo);
+    parser.SetUseFollow(AOptions.Follow);
     parser.SetStrictLogicalExpressions(AOptions.Strict);
     parser.SetWayPointLimit(AOptions.WayPointLimit);
-    parser.SetMaxDepth(AOptions.MaxDepth);
+    if (AOptions.MaxDepth >= 0)
+        parser.SetMaxDepth(AOptions.MaxDepth);
     TOutcome out;
     try {
         auto tree = parser.ParseTree(AGrammar.RuleIndex(ARule), QStringLiteral("Parse failed."));
@@ -249,17 +252,28 @@ TEST(Grammar, ExitGuardsAndTokenSets)
 
 TEST(Grammar, NotationForms)
 {
-    // Bulleted rule lines, continuation lines, comments, backticked names and
-    // top-level alternatives all load into the same tables.
+    // Bulleted rule lines, continuation lines, comments, backticked names,
+    // top-level alternatives and labels all load into the same tables.
     const QString g = QStringLiteral("# comment\n"
                                      "- `r` = `item` { \",\" `item` }\n"
                                      "item = A\n"
-                                     "     | *integer*\n"
-                                     "     | ( B C )\n");
+                                     "     | number: *integer*\n"
+                                     "     | pair: ( B C )\n");
     TOutcome out = Parse(g, QStringLiteral("a, 1, b c"));
     ASSERT_TRUE(out.Ok);
     EXPECT_EQ(out.Tree, QStringLiteral("r(item/0(a) , item/1(1) , item/2(b c))"));
     EXPECT_EQ(out.Way, QStringLiteral("0011120"));
+}
+
+TEST(Grammar, LabelOnlyAtTheStartOfAnAlternative)
+{
+    try {
+        TvxGrammar g(QStringLiteral("r = ( A x: B | C )"), Table(), TvxPredicateTable());
+        FAIL() << "the grammar loaded";
+    } catch (const EvxGrammarError &e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("rule 'r'"))) << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("label 'x:'"))) << e.Message().toStdString();
+    }
 }
 
 TEST(Grammar, ValidationErrorsNameTheRule)
@@ -361,7 +375,7 @@ TEST(Grammar, ConcreteTreeAndBuilders)
     EXPECT_EQ(calls, (QStringList{QStringLiteral("selectStatement"), QStringLiteral("queryExpression")}));
 }
 
-// --- Way-list merging and the memo never change a result ------------------------------
+// --- Way-list merging, the memo and the follow filter never change a result -------------
 
 namespace {
 
@@ -373,6 +387,85 @@ const char *const kAmbiguousGrammars[] = {
     "r = [ `s` ] `s` [ `s` ]\ns = { ( A | B ) } ( C | ε ) [ A ]",
     "r = `e`\ne = `t` { ( \"+\" | A ) `t` }\nt = ( `f` | `f` B `f` | \"(\" `e` \")\" )\nf = [ C ] ( A | B | C )",
     "r = ( `u` `v` | `v` `u` | { A } `u` )\nu = [ A ] [ B ] [ C ]\nv = ( A | B ) { C }",
+};
+
+// The speed-ups switched by the bits of AVariant: 1 way-list merging, 2 the
+// memo, 4 the follow filter. Variant 0 is the reference, all of them off.
+constexpr int kVariants = 8;
+
+TOptions Variant(int AVariant)
+{
+    TOptions o;
+    o.Dedup = (AVariant & 1) != 0;
+    o.Memo = (AVariant & 2) != 0;
+    o.Follow = (AVariant & 4) != 0;
+    return o;
+}
+
+// A random grammar of rules r, r1, r2 ...: sequences of the terminals A, B, C
+// and ",", options, repetitions, groups of alternatives (some with an ε
+// alternative) and calls to later rules, so there is no recursion.
+class TRandomGrammar
+{
+public:
+    explicit TRandomGrammar(std::mt19937 &AGen) : fGen(AGen) {}
+
+    QString Make()
+    {
+        fRules = Pick(2, 4);
+        QString text;
+        for (fRule = 0; fRule < fRules; ++fRule)
+            text += Name(fRule) + QStringLiteral(" = ") + Sequence(0) + QLatin1Char('\n');
+        return text;
+    }
+
+private:
+    int Pick(int AFrom, int ATo) { return std::uniform_int_distribution<int>(AFrom, ATo)(fGen); }
+    static QString Name(int ARule) { return ARule == 0 ? QStringLiteral("r") : QStringLiteral("r%1").arg(ARule); }
+
+    QString Sequence(int ADepth)
+    {
+        QStringList items;
+        const int n = Pick(1, 3);
+        for (int i = 0; i < n; ++i)
+            items << Item(ADepth);
+        return items.join(QLatin1Char(' '));
+    }
+
+    QString Item(int ADepth)
+    {
+        static const char *const terminals[] = {"A", "B", "C", "\",\""};
+        const int kind = ADepth >= 2 ? Pick(0, 1) : Pick(0, 5);
+        switch (kind) {
+        case 0:
+            return QString::fromLatin1(terminals[Pick(0, 3)]);
+        case 1:
+            if (fRule + 1 < fRules)
+                return QLatin1Char('`') + Name(Pick(fRule + 1, fRules - 1)) + QLatin1Char('`');
+            return QString::fromLatin1(terminals[Pick(0, 3)]);
+        case 2:
+            return QStringLiteral("[ ") + Sequence(ADepth + 1) + QStringLiteral(" ]");
+        case 3:
+            return QStringLiteral("{ ") + Sequence(ADepth + 1) + QStringLiteral(" }");
+        default: {
+            QStringList alts;
+            const int n = Pick(2, 3);
+            bool empty = false;
+            for (int i = 0; i < n; ++i) {
+                // At most one ε: two give every way twice over, which only
+                // tests how fast the limits stop the parse.
+                const bool eps = !empty && Pick(0, 4) == 0;
+                empty = empty || eps;
+                alts << (eps ? QStringLiteral("ε") : Sequence(ADepth + 1));
+            }
+            return QStringLiteral("( ") + alts.join(QStringLiteral(" | ")) + QStringLiteral(" )");
+        }
+        }
+    }
+
+    std::mt19937 &fGen;
+    int fRules = 0;
+    int fRule = 0;
 };
 
 QString RandomText(std::mt19937 &AGen, const char *AAlphabet[], int AAlphabetSize, int AMaxLength)
@@ -388,7 +481,7 @@ QString RandomText(std::mt19937 &AGen, const char *AAlphabet[], int AAlphabetSiz
 
 } // namespace
 
-TEST(GrammarEquivalence, DedupAndMemoGiveThePlainResults)
+TEST(GrammarEquivalence, SpeedUpsGiveTheReferenceResults)
 {
     const char *alphabet[] = {"a", "b", "c", "a", "b", ",", "+", "(", ")"};
     std::mt19937 gen(12345);
@@ -397,22 +490,71 @@ TEST(GrammarEquivalence, DedupAndMemoGiveThePlainResults)
         TvxGrammar g(QString::fromUtf8(grammarText), Table(), TvxPredicateTable());
         for (int i = 0; i < 300; ++i) {
             const QString text = RandomText(gen, alphabet, 9, 9);
-            TOptions plain;
-            plain.Dedup = false;
-            plain.Memo = false;
-            const TOutcome expected = Parse(g, text, QStringLiteral("r"), plain);
+            const TOutcome expected = Parse(g, text, QStringLiteral("r"), Variant(0));
             if (expected.Ok)
                 ++accepted;
-            for (int variant = 1; variant < 4; ++variant) {
-                TOptions o;
-                o.Dedup = (variant & 1) != 0;
-                o.Memo = (variant & 2) != 0;
-                EXPECT_EQ(Parse(g, text, QStringLiteral("r"), o), expected)
+            for (int variant = 1; variant < kVariants; ++variant)
+                EXPECT_EQ(Parse(g, text, QStringLiteral("r"), Variant(variant)), expected)
                     << grammarText << " / " << text.toStdString() << " / variant " << variant;
-            }
         }
     }
     EXPECT_GT(accepted, 50); // the inputs exercise complete parses, not only failures
+}
+
+bool TooComplex(const TOutcome &AOutcome)
+{
+    return !AOutcome.Ok && AOutcome.Message.startsWith(QStringLiteral("The statement is too complex to parse."));
+}
+
+// Random grammars and random texts: the winning way, the concrete tree and the
+// error token agree with the reference whatever speed-ups are on. A parse
+// that one configuration gives up as too complex (the reference is
+// exponential on some grammars, the memo without merging too) is not compared.
+TEST(GrammarEquivalence, RandomGrammarsAgreeWithTheReference)
+{
+    const char *alphabet[] = {"a", "b", "c", ","};
+    std::mt19937 gen(20261214);
+    TRandomGrammar grammars(gen);
+    int loaded = 0;
+    int accepted = 0;
+    int failed = 0;
+    int skipped = 0;
+    while (loaded < 120) {
+        const QString grammarText = grammars.Make();
+        std::unique_ptr<TvxGrammar> g;
+        try {
+            g = std::make_unique<TvxGrammar>(grammarText, Table(), TvxPredicateTable());
+        } catch (const EvxGrammarError &) {
+            continue; // a repetition that can match nothing: rejected by design
+        }
+        ++loaded;
+        for (int i = 0; i < 25; ++i) {
+            const QString text = RandomText(gen, alphabet, 4, 7);
+            TOptions reference = Variant(0);
+            reference.WayPointLimit = 20000;
+            const TOutcome expected = Parse(*g, text, QStringLiteral("r"), reference);
+            if (TooComplex(expected)) {
+                ++skipped;
+                continue;
+            }
+            ++(expected.Ok ? accepted : failed);
+            for (int variant = 1; variant < kVariants; ++variant) {
+                TOptions o = Variant(variant);
+                o.WayPointLimit = reference.WayPointLimit;
+                const TOutcome out = Parse(*g, text, QStringLiteral("r"), o);
+                if (TooComplex(out)) {
+                    ++skipped;
+                    continue;
+                }
+                ASSERT_EQ(out, expected) << grammarText.toStdString() << " / " << text.toStdString()
+                                         << " / variant " << variant;
+            }
+        }
+    }
+    // Both complete parses and failures are compared; few are left out.
+    EXPECT_GT(accepted, 200);
+    EXPECT_GT(failed, 1000);
+    EXPECT_LT(skipped, (accepted + failed) / 10) << accepted << " " << failed << " " << skipped;
 }
 
 TEST(GrammarEquivalence, SqlGrammarVariantsAgree)
@@ -428,19 +570,13 @@ TEST(GrammarEquivalence, SqlGrammarVariantsAgree)
         "select f(g(f(c1 = 1, 2), h(x1)), f(f(f(1))))",
     };
     for (const char *text : texts) {
-        TOptions plain;
-        plain.Dedup = false;
-        plain.Memo = false;
         const TOutcome expected =
-            Parse(SqlGrammarTables(), QString::fromLatin1(text), QStringLiteral("selectStatement"), plain);
-        for (int variant = 1; variant < 4; ++variant) {
-            TOptions o;
-            o.Dedup = (variant & 1) != 0;
-            o.Memo = (variant & 2) != 0;
-            EXPECT_EQ(Parse(SqlGrammarTables(), QString::fromLatin1(text), QStringLiteral("selectStatement"), o),
+            Parse(SqlGrammarTables(), QString::fromLatin1(text), QStringLiteral("selectStatement"), Variant(0));
+        for (int variant = 1; variant < kVariants; ++variant)
+            EXPECT_EQ(Parse(SqlGrammarTables(), QString::fromLatin1(text), QStringLiteral("selectStatement"),
+                            Variant(variant)),
                       expected)
                 << text << " / variant " << variant;
-        }
     }
 }
 
@@ -507,6 +643,31 @@ TEST(GrammarLimits, DeepNestingGivesACleanError)
     EXPECT_EQ(WayPointsCache().LiveCount(), before);
     // Moderate nesting parses.
     EXPECT_TRUE(Parse(SqlGrammarTables(), QStringLiteral("select ((((((1))))))"), QStringLiteral("selectStatement")).Ok);
+}
+
+// A grammar with twelve precedence rules per bracket level: its depth limit
+// follows from that, so 200 brackets parse and 3,000 fail cleanly.
+TEST(GrammarLimits, DepthLimitFollowsTheRulesPerBracketLevel)
+{
+    QString text = QStringLiteral("r = `e1`\n");
+    for (int i = 1; i < 12; ++i)
+        text += QStringLiteral("e%1 = `e%2` { \"+\" `e%2` }\n").arg(i).arg(i + 1);
+    text += QStringLiteral("e12 = ( A | \"(\" `e1` \")\" )\n");
+    TvxGrammar g(text, Table(), TvxPredicateTable());
+    auto nested = [](int ALevels) -> QString {
+        return QString(ALevels, QLatin1Char('(')) + QStringLiteral("a + a") + QString(ALevels, QLatin1Char(')'));
+    };
+    const int64_t before = WayPointsCache().LiveCount();
+    // With the default of five rules a level, 200 levels are too deep here.
+    EXPECT_TRUE(Parse(g, nested(200)).Message.startsWith(QStringLiteral("The statement is too complex to parse.")));
+    g.SetRulesPerBracketLevel(12);
+    EXPECT_EQ(g.DepthLimit(), TvxGrammar::BracketLevelLimit * 12);
+    const TOutcome ok = Parse(g, nested(200));
+    EXPECT_TRUE(ok.Ok) << ok;
+    const TOutcome deep = Parse(g, nested(3000));
+    EXPECT_FALSE(deep.Ok);
+    EXPECT_TRUE(deep.Message.startsWith(QStringLiteral("The statement is too complex to parse."))) << deep;
+    EXPECT_EQ(WayPointsCache().LiveCount(), before);
 }
 
 TEST(GrammarThreads, ParsesOnSeveralThreadsAgree)

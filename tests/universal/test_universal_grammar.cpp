@@ -2,6 +2,9 @@
 // does not, which reading wins, error positions, and the TPC-H queries.
 #include "UniversalParse.h"
 
+#include "core/vxAST.h"
+#include "core/vxSQLContext.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -446,8 +449,8 @@ TEST(UniversalGrammar, TpchQueries)
     }
 }
 
-// The predicates look only at tokens and settings, so the engine's memo and
-// way merging never change the winning way of this grammar.
+// The predicates look only at tokens and settings, so the engine's memo, way
+// merging and follow filter never change the winning way of this grammar.
 TEST(UniversalGrammar, MemoAndMergingKeepTheWinningWay)
 {
     const char *texts[] = {
@@ -465,10 +468,43 @@ TEST(UniversalGrammar, MemoAndMergingKeepTheWinningWay)
                 parser.SetStrictLogicalExpressions(strict);
                 parser.SetUseMemo(plain == 0);
                 parser.SetUseDedup(plain == 0);
+                parser.SetUseFollow(plain == 0);
                 parser.ParseEntryTree(TvxParseEntry::Select, QStringLiteral("Parse failed."));
                 ways[plain] = parser.WinningWay();
             }
             EXPECT_EQ(ways[0], ways[1]) << text << (strict ? " (strict)" : " (loose)");
         }
+    }
+}
+
+// 200 nested brackets parse, in an expression and in a condition, and build
+// their nodes; 3,000 fail with the clean "too complex" error.
+TEST(UniversalGrammar, NestedBracketsUpToTheDepthLimit)
+{
+    auto text = [](int ALevels, const char *ABefore, const char *AInner, const char *AAfter) -> QString {
+        return QString::fromLatin1(ABefore) + QString(ALevels, QLatin1Char('(')) + QString::fromLatin1(AInner) +
+               QString(ALevels, QLatin1Char(')')) + QString::fromLatin1(AAfter);
+    };
+    const struct
+    {
+        const char *Before, *Inner, *After;
+    } cases[] = {
+        {"SELECT ", "a + 1", ""},
+        {"SELECT a FROM t WHERE ", "a = 1", ""},
+        {"SELECT a FROM t WHERE ", "a + 1", " = 2"},
+    };
+    for (const auto &c : cases) {
+        const QString ok = text(200, c.Before, c.Inner, c.After);
+        EXPECT_TRUE(Parse(ok).Ok) << c.Before << c.Inner;
+        TvxBaseSQLContext context;
+        UNIVERSALScanner scanner;
+        scanner.Init(ok);
+        UNIVERSALParser parser(&scanner, &context);
+        EXPECT_NE(parser.ParseNode(TvxParseEntry::Select), nullptr) << c.Before << c.Inner;
+
+        const TOutcome deep = Parse(text(3000, c.Before, c.Inner, c.After));
+        EXPECT_FALSE(deep.Ok) << c.Before << c.Inner;
+        EXPECT_TRUE(deep.Message.startsWith(QStringLiteral("The statement is too complex to parse.")))
+            << c.Before << c.Inner << ": " << deep;
     }
 }

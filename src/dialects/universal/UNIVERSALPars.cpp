@@ -10,6 +10,7 @@
 #include "core/vxASTStatements.h"
 #include "core/vxASTTokens.h"
 #include "core/vxQualifiedName.h"
+#include "core/vxRuleReader.h"
 #include "core/vxSQLContext.h"
 #include "platform/Exception.h"
 
@@ -20,6 +21,8 @@
 #include <utility>
 
 namespace {
+
+namespace G = UNIVERSALGrammar;
 
 int Kw(const char16_t *AWord)
 {
@@ -68,87 +71,13 @@ std::unique_ptr<TvxGrammar> LoadGrammar()
                   QStringLiteral("universal grammar: rule out of place: " #name));
     UNIVERSAL_GRAMMAR_RULES(UNIVERSAL_RULE_CHECK)
 #undef UNIVERSAL_RULE_CHECK
+    // One bracket level of an expression activates expression, expressionAdd,
+    // expressionFactor, expressionUnary and expressionTerm (a condition four).
+    grammar->SetRulesPerBracketLevel(5);
     return grammar;
 }
 
 // --- second pass: syntax-tree nodes from the replayed way --------------------
-//
-// Each builder reads its rule's concrete node in the order the way
-// calculation recorded it: Decision() returns the next decision read inside
-// the rule (alternative index, option 1/0, repetition 1 per pass and 0 at
-// the end), Token() steps over the next token, Sub() the next sub-rule.
-// Nodes under construction are held by unique_ptr, so nothing leaks when an
-// assertion fires half-way.
-
-template <class T>
-using TOwn = std::unique_ptr<T>;
-
-class TReader
-{
-public:
-    TReader(TvxGrammarParser &AParser, const TvxConcreteNode &ANode) : fParser(AParser), fNode(ANode) {}
-
-    TvxBaseSQLContext *Ctx() const { return fParser.SQLContext(); }
-
-    int Decision()
-    {
-        VX_ASSERT_MSG(fDecision < fNode.Decisions().size(),
-                      QStringLiteral("rule %1 read more decisions than its way holds").arg(fNode.RuleName()));
-        return fNode.Decisions()[fDecision++];
-    }
-    bool Taken() { return Decision() == 1; }
-
-    const TvxToken *Token()
-    {
-        const TvxConcreteNode::TItem &item = NextItem();
-        VX_ASSERT_MSG(item.IsToken(), QStringLiteral("rule %1: a token was expected").arg(fNode.RuleName()));
-        return fParser.GetScanner()->GetToken(item.TokenIndex);
-    }
-    QString TokenText() { return Token()->val(); }
-
-    const TvxConcreteNode &Sub()
-    {
-        const TvxConcreteNode::TItem &item = NextItem();
-        VX_ASSERT_MSG(!item.IsToken(), QStringLiteral("rule %1: a sub-rule was expected").arg(fNode.RuleName()));
-        return *item.Node;
-    }
-
-    // The node of the next sub-rule, made by that rule's builder.
-    template <class T>
-    TOwn<T> Node()
-    {
-        const TvxConcreteNode &sub = Sub();
-        TOwn<TastNode> node(fParser.Build(sub));
-        if (!node)
-            return nullptr;
-        T *typed = dynamic_cast<T *>(node.get());
-        VX_ASSERT_MSG(typed, QStringLiteral("rule %1 made a node of an unexpected class").arg(sub.RuleName()));
-        node.release();
-        return TOwn<T>(typed);
-    }
-
-    template <class T, class... TArgs>
-    TOwn<T> New(TArgs &&...AArgs) const
-    {
-        return TOwn<T>(T::Create(Ctx(), std::forward<TArgs>(AArgs)...));
-    }
-
-    // The decision read last.
-    int LastDecision() const { return fDecision > 0 ? fNode.Decisions()[fDecision - 1] : -1; }
-
-private:
-    const TvxConcreteNode::TItem &NextItem()
-    {
-        VX_ASSERT_MSG(fItem < fNode.Items().size(),
-                      QStringLiteral("rule %1 read past its tokens").arg(fNode.RuleName()));
-        return fNode.Items()[fItem++];
-    }
-
-    TvxGrammarParser &fParser;
-    const TvxConcreteNode &fNode;
-    size_t fDecision = 0;
-    size_t fItem = 0;
-};
 
 // List helpers add tokens without a space before them and with new-line index 2.
 constexpr int kNewLine = 2;
@@ -181,8 +110,8 @@ QString Unquote(const QString &AText)
 // Rules that fill a node the caller passes in.
 void FillQueryExpression(TvxGrammarParser &AParser, const TvxConcreteNode &ANode, TSQLSubQueryExpressions *ATarget)
 {
-    TReader r(AParser, ANode);
-    TOwn<TSQLSubQueryExpression> first = r.Node<TSQLSubQueryExpression>();
+    TvxRuleReader r(AParser, ANode);
+    TvxOwned<TSQLSubQueryExpression> first = r.Node<TSQLSubQueryExpression>();
     first->SetUnionOperator(QString());
     first->SetAll(false);
     ATarget->Add(first.release());
@@ -192,7 +121,7 @@ void FillQueryExpression(TvxGrammarParser &AParser, const TvxConcreteNode &ANode
         const bool all = r.Taken();
         if (all)
             r.Token();
-        TOwn<TSQLSubQueryExpression> part = r.Node<TSQLSubQueryExpression>();
+        TvxOwned<TSQLSubQueryExpression> part = r.Node<TSQLSubQueryExpression>();
         part->SetUnionOperator(op);
         part->SetAll(all);
         ATarget->Add(part.release());
@@ -201,14 +130,14 @@ void FillQueryExpression(TvxGrammarParser &AParser, const TvxConcreteNode &ANode
 
 void FillSelectClause(TvxGrammarParser &AParser, const TvxConcreteNode &ANode, TSQLSubQuerySelectExpression *ATarget)
 {
-    TReader r(AParser, ANode);
+    TvxRuleReader r(AParser, ANode);
     r.Token(); // SELECT
     switch (r.Decision()) {
-    case 1:
+    case G::selectClause::kALL:
         r.Token();
         ATarget->SelectMode.Set(r.New<TSQLSubQuerySelectModeAll>().release());
         break;
-    case 2:
+    case G::selectClause::kDISTINCT:
         r.Token();
         ATarget->SelectMode.Set(r.New<TSQLSubQuerySelectModeDistinct>().release());
         break;
@@ -220,21 +149,21 @@ void FillSelectClause(TvxGrammarParser &AParser, const TvxConcreteNode &ANode, T
 
 void FillAliasExpression(TvxGrammarParser &AParser, const TvxConcreteNode &ANode, TSQLAliasExpression *ATarget)
 {
-    TReader r(AParser, ANode);
+    TvxRuleReader r(AParser, ANode);
     r.Decision(); // identifier or string literal
     ATarget->Alias.Set(r.Node<TastToken>().release());
 }
 
 void FillTableSource(TvxGrammarParser &AParser, const TvxConcreteNode &ANode, TSQLFromGroup *ATarget)
 {
-    TReader r(AParser, ANode);
+    TvxRuleReader r(AParser, ANode);
     ATarget->Add(r.Node<TSQLFromSource>().release());
     while (r.Taken())
         ATarget->Add(r.Node<TSQLFromSource>().release());
 }
 
 // "(" number ")" into a type's token list.
-void AddBracketedNumber(TReader &r, TastNodeWithList *AList)
+void AddBracketedNumber(TvxRuleReader &r, TastNodeWithList *AList)
 {
     r.Token();
     AList->AddSymbol(QStringLiteral("("), false, kNewLine);
@@ -245,7 +174,7 @@ void AddBracketedNumber(TReader &r, TastNodeWithList *AList)
 
 void FillStartField(TvxGrammarParser &AParser, const TvxConcreteNode &ANode, TastNodeWithList *AList)
 {
-    TReader r(AParser, ANode);
+    TvxRuleReader r(AParser, ANode);
     AList->Add(r.Node<TastTokenKeyword>().release());
     if (r.Taken())
         AddBracketedNumber(r, AList);
@@ -253,8 +182,8 @@ void FillStartField(TvxGrammarParser &AParser, const TvxConcreteNode &ANode, Tas
 
 void FillEndField(TvxGrammarParser &AParser, const TvxConcreteNode &ANode, TastNodeWithList *AList)
 {
-    TReader r(AParser, ANode);
-    if (r.Decision() == 0) {
+    TvxRuleReader r(AParser, ANode);
+    if (r.Decision() == G::endField::kNonSecondDatetimeField) {
         AList->Add(r.Node<TastTokenKeyword>().release());
         return;
     }
@@ -266,8 +195,8 @@ void FillEndField(TvxGrammarParser &AParser, const TvxConcreteNode &ANode, TastN
 
 void FillSingleDatetimeField(TvxGrammarParser &AParser, const TvxConcreteNode &ANode, TastNodeWithList *AList)
 {
-    TReader r(AParser, ANode);
-    if (r.Decision() == 0) {
+    TvxRuleReader r(AParser, ANode);
+    if (r.Decision() == G::singleDatetimeField::kNonSecondDatetimeField) {
         AList->Add(r.Node<TastTokenKeyword>().release());
         if (r.Taken())
             AddBracketedNumber(r, AList);
@@ -294,12 +223,12 @@ void FillSingleDatetimeField(TvxGrammarParser &AParser, const TvxConcreteNode &A
 template <class T>
 TastNode *BuildDottedName(TvxGrammarParser &AParser, const TvxConcreteNode &ANode)
 {
-    TReader r(AParser, ANode);
-    TOwn<T> name = r.New<T>();
+    TvxRuleReader r(AParser, ANode);
+    TvxOwned<T> name = r.New<T>();
     for (const TvxConcreteNode::TItem &item : ANode.Items()) {
         if (item.IsToken())
             continue;
-        TOwn<TastNode> part(AParser.Build(*item.Node));
+        TvxOwned<TastNode> part(AParser.Build(*item.Node));
         name->Insert(0, part.release());
     }
     return name.release();
@@ -307,8 +236,8 @@ TastNode *BuildDottedName(TvxGrammarParser &AParser, const TvxConcreteNode &ANod
 
 TastNode *BuildSelectStatementLike(TvxGrammarParser &AParser, const TvxConcreteNode &ANode, bool ASemicolons)
 {
-    TReader r(AParser, ANode);
-    TOwn<TSQLSubSelectStatement> st = ASemicolons ? TOwn<TSQLSubSelectStatement>(r.New<TSQLSelectStatement>())
+    TvxRuleReader r(AParser, ANode);
+    TvxOwned<TSQLSubSelectStatement> st = ASemicolons ? TvxOwned<TSQLSubSelectStatement>(r.New<TSQLSelectStatement>())
                                                   : r.New<TSQLSubSelectStatement>();
     if (ASemicolons)
         while (r.Taken())
@@ -325,12 +254,12 @@ TastNode *BuildSelectStatementLike(TvxGrammarParser &AParser, const TvxConcreteN
 // The left-associative chains of expressionAdd and expressionFactor.
 TastNode *BuildBinaryChain(TvxGrammarParser &AParser, const TvxConcreteNode &ANode)
 {
-    TReader r(AParser, ANode);
-    TOwn<TSQLExpressionItem> left = r.Node<TSQLExpressionItem>();
+    TvxRuleReader r(AParser, ANode);
+    TvxOwned<TSQLExpressionItem> left = r.Node<TSQLExpressionItem>();
     while (r.Taken()) {
         r.Decision(); // which operator
-        TOwn<TSQLOperator> op = r.New<TSQLOperator>(r.TokenText());
-        TOwn<TSQLExpressionOperatorBinary> bin = r.New<TSQLExpressionOperatorBinary>();
+        TvxOwned<TSQLOperator> op = r.New<TSQLOperator>(r.TokenText());
+        TvxOwned<TSQLExpressionOperatorBinary> bin = r.New<TSQLExpressionOperatorBinary>();
         bin->LExpression.Set(left.release());
         bin->OperatorObj.Set(op.release());
         bin->RExpression.Set(r.Node<TSQLExpressionItem>().release());
@@ -343,11 +272,11 @@ TastNode *BuildBinaryChain(TvxGrammarParser &AParser, const TvxConcreteNode &ANo
 template <class TCollection>
 TastNode *BuildLogicalChain(TvxGrammarParser &AParser, const TvxConcreteNode &ANode)
 {
-    TReader r(AParser, ANode);
-    TOwn<TSQLExpressionItem> first = r.Node<TSQLExpressionItem>();
+    TvxRuleReader r(AParser, ANode);
+    TvxOwned<TSQLExpressionItem> first = r.Node<TSQLExpressionItem>();
     if (!r.Taken())
         return first.release();
-    TOwn<TCollection> chain = r.New<TCollection>();
+    TvxOwned<TCollection> chain = r.New<TCollection>();
     chain->Add(first.release());
     do {
         r.Token();
@@ -357,16 +286,16 @@ TastNode *BuildLogicalChain(TvxGrammarParser &AParser, const TvxConcreteNode &AN
 }
 
 // "{" ... "}" of the ODBC escapes: a node list expression around a token list.
-TOwn<TSQLExpressionNodesList> NewEscape(TReader &r, TOwn<TastNodeWithList> &AList)
+TvxOwned<TSQLExpressionNodesList> NewEscape(TvxRuleReader &r, TvxOwned<TastNodeWithList> &AList)
 {
-    TOwn<TSQLExpressionNodesList> node = r.New<TSQLExpressionNodesList>();
+    TvxOwned<TSQLExpressionNodesList> node = r.New<TSQLExpressionNodesList>();
     AList = r.New<TastNodeWithList>();
     r.Token();
     AList->AddSymbol(QStringLiteral("{"), false, kNewLine);
     return node;
 }
 
-TastNode *CloseEscape(TReader &r, TOwn<TSQLExpressionNodesList> ANode, TOwn<TastNodeWithList> AList)
+TastNode *CloseEscape(TvxRuleReader &r, TvxOwned<TSQLExpressionNodesList> ANode, TvxOwned<TastNodeWithList> AList)
 {
     r.Token();
     AList->AddSymbol(QStringLiteral("}"), false, kNewLine);
@@ -384,30 +313,30 @@ TvxRuleBuilders MakeRuleBuilders()
     using N = TvxConcreteNode;
 
     reg("UNIVERSAL", [](P &p, const N &n) -> TastNode * {
-        TReader r(p, n);
+        TvxRuleReader r(p, n);
         r.Node<TSQLSelectStatement>(); // built and dropped
         return nullptr;
     });
     reg("selectStatement", [](P &p, const N &n) { return BuildSelectStatementLike(p, n, true); });
     reg("subSelectStatement", [](P &p, const N &n) { return BuildSelectStatementLike(p, n, false); });
     reg("queryExpression", [](P &p, const N &n) -> TastNode * {
-        TOwn<TSQLSubQueryExpressions> group(TSQLSubQueryExpressions::Create(p.SQLContext()));
+        TvxOwned<TSQLSubQueryExpressions> group(TSQLSubQueryExpressions::Create(p.SQLContext()));
         FillQueryExpression(p, n, group.get());
         return group.release();
     });
     reg("subQueryExpression", [](P &p, const N &n) -> TastNode * {
-        TReader r(p, n);
-        if (r.Decision() == 0)
+        TvxRuleReader r(p, n);
+        if (r.Decision() == G::subQueryExpression::kQuerySpecification)
             return r.Node<TSQLSubQuerySelectExpression>().release();
         r.Token(); // (
-        TOwn<TSQLSubQueryExpressions> group = r.New<TSQLSubQueryExpressions>();
+        TvxOwned<TSQLSubQueryExpressions> group = r.New<TSQLSubQueryExpressions>();
         FillQueryExpression(p, r.Sub(), group.get());
         r.Token(); // )
         return group.release();
     });
     reg("querySpecification", [](P &p, const N &n) -> TastNode * {
-        TReader r(p, n);
-        TOwn<TSQLSubQuerySelectExpression> q = r.New<TSQLSubQuerySelectExpression>();
+        TvxRuleReader r(p, n);
+        TvxOwned<TSQLSubQuerySelectExpression> q = r.New<TSQLSubQuerySelectExpression>();
         FillSelectClause(p, r.Sub(), q.get());
         if (r.Taken())
             q->From.Set(r.Node<TSQLFromClause>().release());
@@ -424,13 +353,13 @@ TvxRuleBuilders MakeRuleBuilders()
         return q.release();
     });
     reg("selectClause", [](P &p, const N &n) -> TastNode * {
-        TOwn<TSQLSubQuerySelectExpression> q(TSQLSubQuerySelectExpression::Create(p.SQLContext()));
+        TvxOwned<TSQLSubQuerySelectExpression> q(TSQLSubQuerySelectExpression::Create(p.SQLContext()));
         FillSelectClause(p, n, q.get());
         return q.release();
     });
     reg("selectList", [](P &p, const N &n) -> TastNode * {
-        TReader r(p, n);
-        TOwn<TSQLSelectItems> list = r.New<TSQLSelectItems>();
+        TvxRuleReader r(p, n);
+        TvxOwned<TSQLSelectItems> list = r.New<TSQLSelectItems>();
         if (r.Taken()) {
             list->Add(r.Node<TSQLSelectItem>().release());
             while (r.Taken()) {
@@ -441,34 +370,34 @@ TvxRuleBuilders MakeRuleBuilders()
         return list.release();
     });
     reg("selectItem", [](P &p, const N &n) -> TastNode * {
-        TReader r(p, n);
+        TvxRuleReader r(p, n);
         switch (r.Decision()) {
-        case 0:
+        case G::selectItem::kStar:
             r.Token(); // *
             return r.New<TSQLSelectItemAllColumns>().release();
-        case 1: {
-            TOwn<TSQLAliasEqualsExpression> alias = r.New<TSQLAliasEqualsExpression>();
+        case G::selectItem::kAliasExpression: {
+            TvxOwned<TSQLAliasEqualsExpression> alias = r.New<TSQLAliasEqualsExpression>();
             FillAliasExpression(p, r.Sub(), alias.get());
             r.Token(); // =
-            TOwn<TSQLSelectItemExpression> item = r.New<TSQLSelectItemExpression>();
+            TvxOwned<TSQLSelectItemExpression> item = r.New<TSQLSelectItemExpression>();
             item->Expression.Set(r.Node<TSQLExpressionItem>().release());
             item->Alias.Set(alias.release());
             return item.release();
         }
-        case 2: {
-            TOwn<TSQLSelectItemAllTableColumns> item = r.New<TSQLSelectItemAllTableColumns>();
+        case G::selectItem::kDbObject: {
+            TvxOwned<TSQLSelectItemAllTableColumns> item = r.New<TSQLSelectItemAllTableColumns>();
             item->DatabaseObject.Set(r.Node<TSQLDatabaseObject>().release());
             r.Token(); // .*
             return item.release();
         }
-        case 3: {
-            TOwn<TSQLSelectItemExpression> item = r.New<TSQLSelectItemExpression>();
+        case G::selectItem::kExpression: {
+            TvxOwned<TSQLSelectItemExpression> item = r.New<TSQLSelectItemExpression>();
             item->Expression.Set(r.Node<TSQLExpressionItem>().release());
             if (r.Taken()) {
                 const bool as = r.Taken();
                 if (as)
                     r.Token();
-                TOwn<TSQLAliasExpressionAlias> alias = r.New<TSQLAliasExpressionAlias>();
+                TvxOwned<TSQLAliasExpressionAlias> alias = r.New<TSQLAliasExpressionAlias>();
                 alias->AsKeyword = as;
                 FillAliasExpression(p, r.Sub(), alias.get());
                 item->Alias.Set(alias.release());
@@ -480,13 +409,13 @@ TvxRuleBuilders MakeRuleBuilders()
         }
     });
     reg("aliasExpression", [](P &p, const N &n) -> TastNode * {
-        TOwn<TSQLAliasExpressionAlias> alias(TSQLAliasExpressionAlias::Create(p.SQLContext()));
+        TvxOwned<TSQLAliasExpressionAlias> alias(TSQLAliasExpressionAlias::Create(p.SQLContext()));
         FillAliasExpression(p, n, alias.get());
         return alias.release();
     });
     reg("orderByClause", [](P &p, const N &n) -> TastNode * {
-        TReader r(p, n);
-        TOwn<TSQLOrderByClause> clause = r.New<TSQLOrderByClause>();
+        TvxRuleReader r(p, n);
+        TvxOwned<TSQLOrderByClause> clause = r.New<TSQLOrderByClause>();
         r.Token(); // ORDER
         r.Token(); // BY
         clause->Add(r.Node<TSQLOrderByItem>().release());
@@ -497,19 +426,19 @@ TvxRuleBuilders MakeRuleBuilders()
         return clause.release();
     });
     reg("orderByItem", [](P &p, const N &n) -> TastNode * {
-        TReader r(p, n);
-        TOwn<TSQLOrderByItem> item = r.New<TSQLOrderByItem>();
+        TvxRuleReader r(p, n);
+        TvxOwned<TSQLOrderByItem> item = r.New<TSQLOrderByItem>();
         item->Expression.Set(r.Node<TSQLExpressionItem>().release());
         if (r.Taken()) {
-            if (r.Decision() == 1)
+            if (r.Decision() == G::orderByItem::kDESC)
                 item->Sort = obDesc;
             r.Token();
         }
         return item.release();
     });
     reg("groupByList", [](P &p, const N &n) -> TastNode * {
-        TReader r(p, n);
-        TOwn<TSQLGroupByList> list = r.New<TSQLGroupByList>();
+        TvxRuleReader r(p, n);
+        TvxOwned<TSQLGroupByList> list = r.New<TSQLGroupByList>();
         r.Token(); // GROUP
         r.Token(); // BY
         list->Add(r.Node<TSQLExpressionItem>().release());
@@ -520,38 +449,38 @@ TvxRuleBuilders MakeRuleBuilders()
         return list.release();
     });
     reg("fromClause", [](P &p, const N &n) -> TastNode * {
-        TReader r(p, n);
-        TOwn<TSQLFromClause> clause = r.New<TSQLFromClause>();
+        TvxRuleReader r(p, n);
+        TvxOwned<TSQLFromClause> clause = r.New<TSQLFromClause>();
         r.Token(); // FROM
         if (r.Taken())
             FillTableSource(p, r.Sub(), clause.get());
         return clause.release();
     });
     reg("tableSource", [](P &p, const N &n) -> TastNode * {
-        TOwn<TSQLFromGroup> group(TSQLFromGroup::Create(p.SQLContext()));
+        TvxOwned<TSQLFromGroup> group(TSQLFromGroup::Create(p.SQLContext()));
         FillTableSource(p, n, group.get());
         return group.release();
     });
     reg("subTableSource", [](P &p, const N &n) -> TastNode * {
-        TReader r(p, n);
+        TvxRuleReader r(p, n);
         switch (r.Decision()) {
-        case 0: {
+        case G::subTableSource::kLParen: {
             r.Token(); // (
-            if (r.Decision() == 0) {
-                TOwn<TSQLFromQuery> query = r.New<TSQLFromQuery>();
+            if (r.Decision() == G::subTableSource::kSubSelectStatement) {
+                TvxOwned<TSQLFromQuery> query = r.New<TSQLFromQuery>();
                 query->SubQuery.Set(r.Node<TSQLSubSelectStatement>().release());
                 r.Token(); // )
                 if (r.Taken())
                     query->Alias.Set(r.Node<TSQLAliasObjectAlias>().release());
                 return query.release();
             }
-            TOwn<TSQLFromGroup> group = r.New<TSQLFromGroup>();
+            TvxOwned<TSQLFromGroup> group = r.New<TSQLFromGroup>();
             FillTableSource(p, r.Sub(), group.get());
             r.Token(); // )
             return group.release();
         }
-        case 1: {
-            TOwn<TSQLFromFunction> function = r.New<TSQLFromFunction>();
+        case G::subTableSource::kFunction: {
+            TvxOwned<TSQLFromFunction> function = r.New<TSQLFromFunction>();
             function->Name.Set(r.Node<TSQLDatabaseObject>().release());
             r.Token(); // (
             function->Params.Set(r.Node<TSQLExpressionsList>().release());
@@ -560,8 +489,8 @@ TvxRuleBuilders MakeRuleBuilders()
                 function->Alias.Set(r.Node<TSQLAliasObjectAlias>().release());
             return function.release();
         }
-        case 2: {
-            TOwn<TSQLFromObject> object = r.New<TSQLFromObject>();
+        case G::subTableSource::kObject: {
+            TvxOwned<TSQLFromObject> object = r.New<TSQLFromObject>();
             object->FromObj.Set(r.Node<TSQLDatabaseObject>().release());
             if (r.Taken())
                 object->Alias.Set(r.Node<TSQLAliasObjectAlias>().release());
@@ -572,29 +501,29 @@ TvxRuleBuilders MakeRuleBuilders()
         }
     });
     reg("joinedTable", [](P &p, const N &n) -> TastNode * {
-        TReader r(p, n);
+        TvxRuleReader r(p, n);
         switch (r.Decision()) {
-        case 0:
+        case G::joinedTable::kComma:
             r.Token(); // ,
             return r.Node<TSQLFromSource>().release();
-        case 1: {
+        case G::joinedTable::kCROSS: {
             r.Token(); // CROSS
             r.Token(); // JOIN
-            TOwn<TSQLFromSource> source = r.Node<TSQLFromSource>();
+            TvxOwned<TSQLFromSource> source = r.Node<TSQLFromSource>();
             source->JoinKind.Set(r.New<TSQLJoinKindCross>().release());
             return source.release();
         }
-        case 2: {
-            TOwn<TSQLJoinKind> kind;
-            if (r.Decision() == 0) {
-                if (r.Decision() == 0) {
+        case G::joinedTable::kQualified: {
+            TvxOwned<TSQLJoinKind> kind;
+            if (r.Decision() == G::joinedTable::kKind) {
+                if (r.Decision() == G::joinedTable::kINNER) {
                     r.Token(); // INNER
                     kind = r.New<TSQLJoinKindInner>();
                 } else {
-                    TOwn<TSQLJoinKindOuter> outer;
+                    TvxOwned<TSQLJoinKindOuter> outer;
                     switch (r.Decision()) {
-                    case 0: outer = r.New<TSQLJoinKindLeft>(); break;
-                    case 1: outer = r.New<TSQLJoinKindRight>(); break;
+                    case G::joinedTable::kLEFT: outer = r.New<TSQLJoinKindLeft>(); break;
+                    case G::joinedTable::kRIGHT: outer = r.New<TSQLJoinKindRight>(); break;
                     default: outer = r.New<TSQLJoinKindFull>(); break;
                     }
                     r.Token();
@@ -608,9 +537,9 @@ TvxRuleBuilders MakeRuleBuilders()
                 kind = r.New<TSQLJoinKindInner>(); // a plain JOIN
             }
             r.Token(); // JOIN
-            TOwn<TSQLFromSource> source = r.Node<TSQLFromSource>();
+            TvxOwned<TSQLFromSource> source = r.Node<TSQLFromSource>();
             if (r.Taken()) {
-                TOwn<TSQLFromGroup> group = r.New<TSQLFromGroup>();
+                TvxOwned<TSQLFromGroup> group = r.New<TSQLFromGroup>();
                 group->Add(source.release());
                 group->Add(r.Node<TSQLFromSource>().release());
                 while (r.Taken())
@@ -627,8 +556,8 @@ TvxRuleBuilders MakeRuleBuilders()
         }
     });
     reg("aliasObject", [](P &p, const N &n) -> TastNode * {
-        TReader r(p, n);
-        TOwn<TSQLAliasObjectAlias> alias = r.New<TSQLAliasObjectAlias>();
+        TvxRuleReader r(p, n);
+        TvxOwned<TSQLAliasObjectAlias> alias = r.New<TSQLAliasObjectAlias>();
         if (r.Taken()) {
             r.Token(); // AS
             alias->AsKeyword = true;
@@ -640,36 +569,36 @@ TvxRuleBuilders MakeRuleBuilders()
     reg("dbColumn", BuildDottedName<TSQLObjectColumn>);
     reg("qualifiedName", BuildDottedName<TSQLQualifiedName>);
     reg("identifier", [](P &p, const N &n) -> TastNode * {
-        TReader r(p, n);
+        TvxRuleReader r(p, n);
         const int alternative = r.Decision();
         const TvxToken *token = nullptr;
         QString text;
         bool caseSensitive = false;
-        if (alternative == 4) {
+        if (alternative == G::identifier::kKeywordAsIdentifier) {
             const N &keyword = r.Sub(); // keywordAsIdentifier
             token = keyword.Token(0);
             text = token->val();
         } else {
             token = r.Token();
             text = token->val();
-            if (alternative != 0) {
+            if (alternative != G::identifier::kIdentifier) {
                 text = Unquote(text);
                 caseSensitive = true;
             }
         }
-        TOwn<TastTokenIdentifier> id = r.New<TastTokenIdentifier>(text, caseSensitive);
+        TvxOwned<TastTokenIdentifier> id = r.New<TastTokenIdentifier>(text, caseSensitive);
         id->SetPosition(token->pos());
         return id.release();
     });
     // keywordAsIdentifier makes nothing: identifier reads its keyword.
     reg("keywordAsIdentifier", [](P &, const N &) -> TastNode * { return nullptr; });
     reg("stringLiteral", [](P &p, const N &n) -> TastNode * {
-        TReader r(p, n);
+        TvxRuleReader r(p, n);
         return r.New<TastTokenString>(r.TokenText()).release();
     });
     reg("functionParametersList", [](P &p, const N &n) -> TastNode * {
-        TReader r(p, n);
-        TOwn<TSQLExpressionsList> list = r.New<TSQLExpressionsList>();
+        TvxRuleReader r(p, n);
+        TvxOwned<TSQLExpressionsList> list = r.New<TSQLExpressionsList>();
         if (r.Taken()) {
             r.Decision(); // expression or logical expression
             list->Add(r.Node<TSQLExpressionItem>().release());
@@ -681,8 +610,8 @@ TvxRuleBuilders MakeRuleBuilders()
         return list.release();
     });
     reg("expressionsList", [](P &p, const N &n) -> TastNode * {
-        TReader r(p, n);
-        TOwn<TSQLExpressionsList> list = r.New<TSQLExpressionsList>();
+        TvxRuleReader r(p, n);
+        TvxOwned<TSQLExpressionsList> list = r.New<TSQLExpressionsList>();
         list->Add(r.Node<TSQLExpressionItem>().release());
         while (r.Taken()) {
             r.Token(); // ,
@@ -693,68 +622,68 @@ TvxRuleBuilders MakeRuleBuilders()
     reg("expressionLogical", BuildLogicalChain<TSQLExpressionOr>);
     reg("expressionAnd", BuildLogicalChain<TSQLExpressionAnd>);
     reg("expressionNot", [](P &p, const N &n) -> TastNode * {
-        TReader r(p, n);
-        if (r.Decision() == 1)
+        TvxRuleReader r(p, n);
+        if (r.Decision() == G::expressionNot::kExpressionLogicalTerm)
             return r.Node<TSQLExpressionItem>().release();
         r.Token(); // NOT
-        TOwn<TSQLExpressionNot> node = r.New<TSQLExpressionNot>();
+        TvxOwned<TSQLExpressionNot> node = r.New<TSQLExpressionNot>();
         node->LExpression.Set(r.Node<TSQLExpressionItem>().release());
         return node.release();
     });
     reg("expressionLogicalTerm", [](P &p, const N &n) -> TastNode * {
-        TReader r(p, n);
+        TvxRuleReader r(p, n);
         switch (r.Decision()) {
-        case 0: {
+        case G::expressionLogicalTerm::kLParen: {
             r.Token(); // (
-            TOwn<TSQLExpressionBrackets> brackets = r.New<TSQLExpressionBrackets>();
+            TvxOwned<TSQLExpressionBrackets> brackets = r.New<TSQLExpressionBrackets>();
             brackets->LExpression.Set(r.Node<TSQLExpressionItem>().release());
             r.Token(); // )
             return brackets.release();
         }
-        case 1:
+        case G::expressionLogicalTerm::kPredicate:
             break;
-        case 2: {
+        case G::expressionLogicalTerm::kEXISTS: {
             r.Token(); // EXISTS
             r.Token(); // (
-            TOwn<TSQLExpressionExists> exists = r.New<TSQLExpressionExists>();
+            TvxOwned<TSQLExpressionExists> exists = r.New<TSQLExpressionExists>();
             exists->SubQuery.Set(r.Node<TSQLSubSelectStatement>().release());
             r.Token(); // )
             return exists.release();
         }
-        case 3:
+        case G::expressionLogicalTerm::kExpressionParameter:
             return r.Node<TSQLExpressionItem>().release();
         default:
             return nullptr;
         }
         // A predicate; its left operand may be left out (criteria of a column).
-        TOwn<TSQLExpressionItem> left;
-        if (r.Decision() == 1)
+        TvxOwned<TSQLExpressionItem> left;
+        if (r.Decision() == G::expressionLogicalTerm::kLeftOperand)
             left = r.Node<TSQLExpressionItem>();
         switch (r.Decision()) {
-        case 0: {
+        case G::expressionLogicalTerm::kEqual: {
             r.Token(); // =
-            const bool isTrue = r.Decision() == 0;
+            const bool isTrue = r.Decision() == G::expressionLogicalTerm::kTRUE;
             r.Token(); // TRUE or FALSE
-            TOwn<TSQLExpressionConstant> constant = r.New<TSQLExpressionConstant>();
+            TvxOwned<TSQLExpressionConstant> constant = r.New<TSQLExpressionConstant>();
             constant->AddKeyword(isTrue ? QStringLiteral("True") : QStringLiteral("False"), false, kNewLine);
-            TOwn<TSQLExpressionOperatorBinary> bin = r.New<TSQLExpressionOperatorBinary>();
+            TvxOwned<TSQLExpressionOperatorBinary> bin = r.New<TSQLExpressionOperatorBinary>();
             bin->LExpression.Set(left.release());
             bin->OperatorObj.Set(r.New<TSQLOperator>(QStringLiteral("=")).release());
             bin->RExpression.Set(constant.release());
             return bin.release();
         }
-        case 1: {
-            TOwn<TSQLOperator> op = r.Node<TSQLOperator>();
-            TOwn<TSQLExpressionOperatorBinary> bin = r.New<TSQLExpressionOperatorBinary>();
+        case G::expressionLogicalTerm::kComparisonOperator: {
+            TvxOwned<TSQLOperator> op = r.Node<TSQLOperator>();
+            TvxOwned<TSQLExpressionOperatorBinary> bin = r.New<TSQLExpressionOperatorBinary>();
             bin->LExpression.Set(left.release());
             bin->OperatorObj.Set(op.release());
             r.Decision(); // expression or comparison with a set
             bin->RExpression.Set(r.Node<TSQLExpressionItem>().release());
             return bin.release();
         }
-        case 2: {
+        case G::expressionLogicalTerm::kIS: {
             r.Token(); // IS
-            TOwn<TSQLExpressionIsNull> isNull = r.New<TSQLExpressionIsNull>();
+            TvxOwned<TSQLExpressionIsNull> isNull = r.New<TSQLExpressionIsNull>();
             isNull->LExpression.Set(left.release());
             isNull->HaveNot = r.Taken();
             if (isNull->HaveNot)
@@ -762,8 +691,8 @@ TvxRuleBuilders MakeRuleBuilders()
             r.Token(); // NULL
             return isNull.release();
         }
-        case 3: {
-            TOwn<TSQLExpressionLikeTemplate> like = r.New<TSQLExpressionLikeTemplate>();
+        case G::expressionLogicalTerm::kLike: {
+            TvxOwned<TSQLExpressionLikeTemplate> like = r.New<TSQLExpressionLikeTemplate>();
             like->LExpression.Set(left.release());
             like->HaveNot = r.Taken();
             if (like->HaveNot)
@@ -777,8 +706,8 @@ TvxRuleBuilders MakeRuleBuilders()
             }
             return like.release();
         }
-        case 4: {
-            TOwn<TSQLExpressionBetween> between = r.New<TSQLExpressionBetween>();
+        case G::expressionLogicalTerm::kBetween: {
+            TvxOwned<TSQLExpressionBetween> between = r.New<TSQLExpressionBetween>();
             between->LExpression.Set(left.release());
             between->HaveNot = r.Taken();
             if (between->HaveNot)
@@ -789,19 +718,19 @@ TvxRuleBuilders MakeRuleBuilders()
             between->Max.Set(r.Node<TSQLExpressionItem>().release());
             return between.release();
         }
-        case 5: {
+        case G::expressionLogicalTerm::kIn: {
             const bool haveNot = r.Taken();
             if (haveNot)
                 r.Token();
             r.Token(); // IN
             r.Token(); // (
-            TOwn<TSQLExpressionIn> in;
-            if (r.Decision() == 0) {
-                TOwn<TSQLExpressionInSubQuery> sub = r.New<TSQLExpressionInSubQuery>();
+            TvxOwned<TSQLExpressionIn> in;
+            if (r.Decision() == G::expressionLogicalTerm::kSubSelectStatement) {
+                TvxOwned<TSQLExpressionInSubQuery> sub = r.New<TSQLExpressionInSubQuery>();
                 sub->SubQuery.Set(r.Node<TSQLSubSelectStatement>().release());
                 in = std::move(sub);
             } else {
-                TOwn<TSQLExpressionInSet> set = r.New<TSQLExpressionInSet>();
+                TvxOwned<TSQLExpressionInSet> set = r.New<TSQLExpressionInSet>();
                 set->SetItems.Set(r.Node<TSQLExpressionsList>().release());
                 in = std::move(set);
             }
@@ -815,16 +744,16 @@ TvxRuleBuilders MakeRuleBuilders()
         }
     });
     reg("comparisonOperator", [](P &p, const N &n) -> TastNode * {
-        TReader r(p, n);
+        TvxRuleReader r(p, n);
         r.Decision();
         return r.New<TSQLOperator>(r.TokenText()).release();
     });
     reg("expressionCompWithSet", [](P &p, const N &n) -> TastNode * {
-        TReader r(p, n);
-        TOwn<TSQLExpressionCompWithSubQuery> comp = r.New<TSQLExpressionCompWithSubQuery>();
+        TvxRuleReader r(p, n);
+        TvxOwned<TSQLExpressionCompWithSubQuery> comp = r.New<TSQLExpressionCompWithSubQuery>();
         switch (r.Decision()) {
-        case 0: comp->CompareType = cwsAll; break;
-        case 1: comp->CompareType = cwsSome; break;
+        case G::expressionCompWithSet::kALL: comp->CompareType = cwsAll; break;
+        case G::expressionCompWithSet::kSOME: comp->CompareType = cwsSome; break;
         default: comp->CompareType = cwsAny; break;
         }
         r.Token(); // ALL, SOME or ANY
@@ -834,12 +763,14 @@ TvxRuleBuilders MakeRuleBuilders()
         return comp.release();
     });
     reg("expressionParameter", [](P &p, const N &n) -> TastNode * {
-        TReader r(p, n);
-        static const QString symbols[] = {QStringLiteral("?"), QStringLiteral(":"), QStringLiteral("@")};
+        TvxRuleReader r(p, n);
         const int alternative = r.Decision();
+        const QString symbol = alternative == G::expressionParameter::kColonParameter ? QStringLiteral(":")
+                               : alternative == G::expressionParameter::kAtParameter ? QStringLiteral("@")
+                                                                                      : QStringLiteral("?");
         const QString text = r.TokenText();
-        TOwn<TSQLExpressionParameter> param = r.New<TSQLExpressionParameter>();
-        param->Symbol.Set(r.New<TastTokenSymbol>(symbols[qBound(0, alternative, 2)]).release());
+        TvxOwned<TSQLExpressionParameter> param = r.New<TSQLExpressionParameter>();
+        param->Symbol.Set(r.New<TastTokenSymbol>(symbol).release());
         if (text.size() > 1)
             param->Name.Set(r.New<TastToken>(text.mid(1)).release());
         return param.release();
@@ -847,36 +778,36 @@ TvxRuleBuilders MakeRuleBuilders()
     reg("expressionAdd", BuildBinaryChain);
     reg("expressionFactor", BuildBinaryChain);
     reg("expression", [](P &p, const N &n) -> TastNode * {
-        TReader r(p, n);
+        TvxRuleReader r(p, n);
         return r.Node<TSQLExpressionItem>().release();
     });
     reg("expressionUnary", [](P &p, const N &n) -> TastNode * {
-        TReader r(p, n);
-        if (r.Decision() == 1)
+        TvxRuleReader r(p, n);
+        if (r.Decision() == G::expressionUnary::kExpressionTerm)
             return r.Node<TSQLExpressionItem>().release();
         r.Decision(); // which operator
-        TOwn<TSQLExpressionOperatorPrefix> prefix = r.New<TSQLExpressionOperatorPrefix>(r.TokenText());
+        TvxOwned<TSQLExpressionOperatorPrefix> prefix = r.New<TSQLExpressionOperatorPrefix>(r.TokenText());
         prefix->LExpression.Set(r.Node<TSQLExpressionItem>().release());
         return prefix.release();
     });
     reg("expressionTerm", [](P &p, const N &n) -> TastNode * {
-        TReader r(p, n);
+        TvxRuleReader r(p, n);
         switch (r.Decision()) {
-        case 0: {
+        case G::expressionTerm::kBrackets: {
             r.Token(); // (
-            TOwn<TSQLExpressionBrackets> brackets = r.New<TSQLExpressionBrackets>();
+            TvxOwned<TSQLExpressionBrackets> brackets = r.New<TSQLExpressionBrackets>();
             brackets->LExpression.Set(r.Node<TSQLExpressionItem>().release());
             r.Token(); // )
             return brackets.release();
         }
-        case 2: {
-            TOwn<TSQLExpressionColumn> column = r.New<TSQLExpressionColumn>();
+        case G::expressionTerm::kDbColumn: {
+            TvxOwned<TSQLExpressionColumn> column = r.New<TSQLExpressionColumn>();
             column->Column.Set(r.Node<TSQLObjectColumn>().release());
             return column.release();
         }
-        case 5: {
+        case G::expressionTerm::kSubQuery: {
             r.Token(); // (
-            TOwn<TSQLExpressionSelect> select = r.New<TSQLExpressionSelect>();
+            TvxOwned<TSQLExpressionSelect> select = r.New<TSQLExpressionSelect>();
             select->SubQuery.Set(r.Node<TSQLSubSelectStatement>().release());
             r.Token(); // )
             return select.release();
@@ -886,57 +817,58 @@ TvxRuleBuilders MakeRuleBuilders()
         }
     });
     reg("constant", [](P &p, const N &n) -> TastNode * {
-        TReader r(p, n);
-        TOwn<TSQLExpressionConstant> constant = r.New<TSQLExpressionConstant>();
+        TvxRuleReader r(p, n);
+        TvxOwned<TSQLExpressionConstant> constant = r.New<TSQLExpressionConstant>();
         static const char *const keywords[] = {"Current_Date", "Current_Time", "Current_TimeStamp",
                                                "Current_User", "Session_User", "System_User"};
+        static_assert(G::constant::kSYSTEM_USER - G::constant::kCURRENT_DATE + 1 == std::size(keywords));
         const int alternative = r.Decision();
         switch (alternative) {
-        case 0:
-        case 1:
-        case 4:
+        case G::constant::kInteger:
+        case G::constant::kReal:
+        case G::constant::kHexNumber:
             constant->AddNumber(r.TokenText(), false, kNewLine);
             break;
-        case 2:
+        case G::constant::kNULL:
             r.Token();
             constant->AddKeyword(QStringLiteral("Null"), false, kNewLine);
             break;
-        case 3:
+        case G::constant::kStringLiteral:
             constant->AddNode(r.Node<TastTokenString>().release(), false, kNewLine);
             break;
         default:
             r.Token();
-            constant->AddKeyword(QString::fromLatin1(keywords[qBound(5, alternative, 10) - 5]), false, kNewLine);
+            constant->AddKeyword(QString::fromLatin1(keywords[qBound(G::constant::kCURRENT_DATE, alternative, G::constant::kSYSTEM_USER) - G::constant::kCURRENT_DATE]), false, kNewLine);
             break;
         }
         return constant.release();
     });
     reg("SQLFunction", [](P &p, const N &n) -> TastNode * {
-        TReader r(p, n);
+        TvxRuleReader r(p, n);
         r.Decision(); // built-in or qualified name
-        TOwn<TSQLQualifiedName> name = r.Node<TSQLQualifiedName>();
+        TvxOwned<TSQLQualifiedName> name = r.Node<TSQLQualifiedName>();
         r.Token(); // (
         TastNode *result = nullptr;
-        if (r.Decision() == 0) {
+        if (r.Decision() == G::SQLFunction::kStar) {
             r.Token(); // *
-            TOwn<TSQLExpressionAggregate> aggregate = r.New<TSQLExpressionAggregate>();
+            TvxOwned<TSQLExpressionAggregate> aggregate = r.New<TSQLExpressionAggregate>();
             aggregate->Name.Set(name.release());
             result = aggregate.release();
         } else {
             bool distinct = false;
             if (r.Taken()) {
-                distinct = r.Decision() == 1;
+                distinct = r.Decision() == G::SQLFunction::kDISTINCT;
                 r.Token(); // ALL or DISTINCT
             }
-            TOwn<TSQLExpressionsList> params = r.Node<TSQLExpressionsList>();
+            TvxOwned<TSQLExpressionsList> params = r.Node<TSQLExpressionsList>();
             if (IsAggregateName(p.SQLContext(), name.get())) {
-                TOwn<TSQLExpressionAggregate> aggregate = r.New<TSQLExpressionAggregate>();
+                TvxOwned<TSQLExpressionAggregate> aggregate = r.New<TSQLExpressionAggregate>();
                 aggregate->Name.Set(name.release());
                 aggregate->Params.Set(params.release());
                 aggregate->Prefix = distinct ? ppDistinct : ppAll;
                 result = aggregate.release();
             } else {
-                TOwn<TSQLExpressionFunction> function = r.New<TSQLExpressionFunction>();
+                TvxOwned<TSQLExpressionFunction> function = r.New<TSQLExpressionFunction>();
                 function->Name.Set(name.release());
                 function->Params.Set(params.release());
                 result = function.release();
@@ -946,11 +878,11 @@ TvxRuleBuilders MakeRuleBuilders()
         return result;
     });
     reg("SubstringFunction", [](P &p, const N &n) -> TastNode * {
-        TReader r(p, n);
+        TvxRuleReader r(p, n);
         r.Token(); // SUBSTRING
         r.Token(); // (
-        TOwn<TSQLExpressionFunctionSubString> function = r.New<TSQLExpressionFunctionSubString>();
-        TOwn<TSQLExpressionsList> params = r.New<TSQLExpressionsList>();
+        TvxOwned<TSQLExpressionFunctionSubString> function = r.New<TSQLExpressionFunctionSubString>();
+        TvxOwned<TSQLExpressionsList> params = r.New<TSQLExpressionsList>();
         params->Add(r.Node<TSQLExpressionItem>().release());
         r.Token(); // FROM
         params->Add(r.Node<TSQLExpressionItem>().release());
@@ -963,16 +895,16 @@ TvxRuleBuilders MakeRuleBuilders()
         return function.release();
     });
     reg("caseFunction", [](P &p, const N &n) -> TastNode * {
-        TReader r(p, n);
+        TvxRuleReader r(p, n);
         r.Token(); // CASE
-        TOwn<TSQLExpressionCaseFunction> node = r.New<TSQLExpressionCaseFunction>();
-        if (r.Decision() == 0)
+        TvxOwned<TSQLExpressionCaseFunction> node = r.New<TSQLExpressionCaseFunction>();
+        if (r.Decision() == G::caseFunction::kExpression)
             node->Value.Set(r.Node<TSQLExpressionItem>().release());
         do {
             r.Token(); // WHEN
-            TOwn<TSQLExpressionItem> test = r.Node<TSQLExpressionItem>();
+            TvxOwned<TSQLExpressionItem> test = r.Node<TSQLExpressionItem>();
             r.Token(); // THEN
-            TOwn<TSQLExpressionItem> result = r.Node<TSQLExpressionItem>();
+            TvxOwned<TSQLExpressionItem> result = r.Node<TSQLExpressionItem>();
             node->AddBranch(test.release(), result.release());
         } while (r.Taken());
         if (r.Taken()) {
@@ -983,10 +915,10 @@ TvxRuleBuilders MakeRuleBuilders()
         return node.release();
     });
     reg("castFunction", [](P &p, const N &n) -> TastNode * {
-        TReader r(p, n);
+        TvxRuleReader r(p, n);
         r.Token(); // CAST
         r.Token(); // (
-        TOwn<TSQLExpressionCast> cast = r.New<TSQLExpressionCast>();
+        TvxOwned<TSQLExpressionCast> cast = r.New<TSQLExpressionCast>();
         cast->LExpression.Set(r.Node<TSQLExpressionItem>().release());
         r.Token(); // AS
         cast->CastToType.Set(r.Node<TSQLType>().release());
@@ -994,20 +926,23 @@ TvxRuleBuilders MakeRuleBuilders()
         return cast.release();
     });
     reg("odbcDateTime", [](P &p, const N &n) -> TastNode * {
-        TReader r(p, n);
-        TOwn<TastNodeWithList> list;
-        TOwn<TSQLExpressionNodesList> node = NewEscape(r, list);
-        static const char *const kinds[] = {"d", "t", "ts"};
-        list->AddBuiltin(QString::fromLatin1(kinds[qBound(0, r.Decision(), 2)]), false, kNewLine);
+        TvxRuleReader r(p, n);
+        TvxOwned<TastNodeWithList> list;
+        TvxOwned<TSQLExpressionNodesList> node = NewEscape(r, list);
+        const int kind = r.Decision();
+        list->AddBuiltin(kind == G::odbcDateTime::kD   ? QStringLiteral("d")
+                         : kind == G::odbcDateTime::kT ? QStringLiteral("t")
+                                                       : QStringLiteral("ts"),
+                         false, kNewLine);
         r.Token();
         list->AddSpace(kNewLine);
         list->AddString(r.TokenText(), false, kNewLine);
         return CloseEscape(r, std::move(node), std::move(list));
     });
     reg("odbcGuid", [](P &p, const N &n) -> TastNode * {
-        TReader r(p, n);
-        TOwn<TastNodeWithList> list;
-        TOwn<TSQLExpressionNodesList> node = NewEscape(r, list);
+        TvxRuleReader r(p, n);
+        TvxOwned<TastNodeWithList> list;
+        TvxOwned<TSQLExpressionNodesList> node = NewEscape(r, list);
         r.Token(); // GUID
         list->AddBuiltin(QStringLiteral("GUID"), false, kNewLine);
         list->AddSpace(kNewLine);
@@ -1015,9 +950,9 @@ TvxRuleBuilders MakeRuleBuilders()
         return CloseEscape(r, std::move(node), std::move(list));
     });
     reg("odbcStoredProcCall", [](P &p, const N &n) -> TastNode * {
-        TReader r(p, n);
-        TOwn<TastNodeWithList> list;
-        TOwn<TSQLExpressionNodesList> node = NewEscape(r, list);
+        TvxRuleReader r(p, n);
+        TvxOwned<TastNodeWithList> list;
+        TvxOwned<TSQLExpressionNodesList> node = NewEscape(r, list);
         if (r.Taken()) {
             r.Token(); // ?=
             list->AddSymbol(QStringLiteral("?="), false, kNewLine);
@@ -1030,9 +965,9 @@ TvxRuleBuilders MakeRuleBuilders()
         return CloseEscape(r, std::move(node), std::move(list));
     });
     reg("odbcFunCall", [](P &p, const N &n) -> TastNode * {
-        TReader r(p, n);
-        TOwn<TastNodeWithList> list;
-        TOwn<TSQLExpressionNodesList> node = NewEscape(r, list);
+        TvxRuleReader r(p, n);
+        TvxOwned<TastNodeWithList> list;
+        TvxOwned<TSQLExpressionNodesList> node = NewEscape(r, list);
         r.Token(); // FN
         list->AddBuiltin(QStringLiteral("Fn"), false, kNewLine);
         list->AddSpace(kNewLine);
@@ -1047,66 +982,69 @@ TvxRuleBuilders MakeRuleBuilders()
             "Right",       "Replace",   "Current_Date", "Current_Time", "Current_Timestamp", "Day",
             "Hour",        "Microsecond", "Minute",     "Month",       "Second",        "Year",
             "NullIf",      "Coalesce"};
-        TReader r(p, n);
+        // One name per alternative, in the grammar's order (UNIVERSAL.choices holds it).
+        static_assert(std::size(names) == G::builtInFunctionName::kCOALESCE + 1);
+        TvxRuleReader r(p, n);
         const int alternative = r.Decision();
         VX_ASSERT(alternative >= 0 && alternative < static_cast<int>(std::size(names)));
         r.Token();
-        TOwn<TSQLQualifiedName> name = r.New<TSQLQualifiedName>();
+        TvxOwned<TSQLQualifiedName> name = r.New<TSQLQualifiedName>();
         name->AddBuiltin(QString::fromLatin1(names[alternative]), false, kNewLine);
         return name.release();
     });
     reg("SQLTypeUser", [](P &p, const N &n) -> TastNode * {
-        TReader r(p, n);
-        TOwn<TSQLTypeUser> type = r.New<TSQLTypeUser>();
+        TvxRuleReader r(p, n);
+        TvxOwned<TSQLTypeUser> type = r.New<TSQLTypeUser>();
         type->TypeName.Set(r.Node<TSQLQualifiedName>().release());
         return type.release();
     });
     reg("SQLType", [](P &p, const N &n) -> TastNode * {
-        TReader r(p, n);
-        if (r.Decision() == 0)
+        TvxRuleReader r(p, n);
+        if (r.Decision() == G::SQLType::kSQLTypeUser)
             return r.Node<TSQLType>().release();
-        TOwn<TSQLTypeStandard> type = r.New<TSQLTypeStandard>();
-        TOwn<TastNodeWithList> list = r.New<TastNodeWithList>();
+        TvxOwned<TSQLTypeStandard> type = r.New<TSQLTypeStandard>();
+        TvxOwned<TastNodeWithList> list = r.New<TastNodeWithList>();
         auto keyword = [&list](const char *AText, bool ASpaceBefore = false) {
             list->AddKeyword(QString::fromLatin1(AText), ASpaceBefore, kNewLine);
         };
         switch (r.Decision()) {
-        case 0: {
+        case G::SQLType::kPlain: {
             static const char *const names[] = {"Int", "Integer", "SmallInt", "Real", nullptr, "Date"};
+            static_assert(G::SQLType::kDATE - G::SQLType::kINT + 1 == std::size(names));
             const int which = r.Decision();
             r.Token();
-            if (which == 4) {
+            if (which == G::SQLType::kDOUBLE) {
                 r.Token(); // PRECISION
                 keyword("Double");
                 keyword("Precision", true);
             } else {
-                keyword(names[qBound(0, which, 5)]);
+                keyword(names[qBound(G::SQLType::kINT, which, G::SQLType::kDATE) - G::SQLType::kINT]);
             }
             break;
         }
-        case 1: {
+        case G::SQLType::kSized: {
             switch (r.Decision()) {
-            case 0:
+            case G::SQLType::kCharacters:
                 if (r.Taken()) {
                     r.Token(); // NATIONAL
                     keyword("National");
                     list->AddSpace(kNewLine);
                 }
-                keyword(r.Decision() == 0 ? "Char" : "Character");
+                keyword(r.Decision() == G::SQLType::kCHAR ? "Char" : "Character");
                 r.Token();
                 if (r.Taken()) {
                     r.Token();
                     keyword("Varying", true);
                 }
                 break;
-            case 1:
+            case G::SQLType::kVARCHAR:
                 r.Token();
                 keyword("VarChar");
                 break;
-            case 2:
-            case 3:
+            case G::SQLType::kNCHAR:
+            case G::SQLType::kBIT:
                 r.Token(); // NCHAR or BIT
-                keyword(r.LastDecision() == 2 ? "NChar" : "Bit");
+                keyword(r.LastDecision() == G::SQLType::kNCHAR ? "NChar" : "Bit");
                 if (r.Taken()) {
                     r.Token();
                     keyword("Varying", true);
@@ -1121,9 +1059,10 @@ TvxRuleBuilders MakeRuleBuilders()
                 AddBracketedNumber(r, list.get());
             break;
         }
-        case 2: {
+        case G::SQLType::kDecimal: {
             static const char *const names[] = {"Decimal", "Dec", "Numeric"};
-            keyword(names[qBound(0, r.Decision(), 2)]);
+            static_assert(G::SQLType::kNUMERIC - G::SQLType::kDECIMAL + 1 == std::size(names));
+            keyword(names[qBound(G::SQLType::kDECIMAL, r.Decision(), G::SQLType::kNUMERIC) - G::SQLType::kDECIMAL]);
             r.Token();
             if (r.Taken()) {
                 r.Token();
@@ -1139,8 +1078,8 @@ TvxRuleBuilders MakeRuleBuilders()
             }
             break;
         }
-        case 3: {
-            keyword(r.Decision() == 0 ? "Time" : "TimeStamp");
+        case G::SQLType::kTime: {
+            keyword(r.Decision() == G::SQLType::kTIME ? "Time" : "TimeStamp");
             r.Token();
             if (r.Taken())
                 AddBracketedNumber(r, list.get());
@@ -1154,11 +1093,11 @@ TvxRuleBuilders MakeRuleBuilders()
             }
             break;
         }
-        case 4: {
+        case G::SQLType::kINTERVAL: {
             r.Token(); // INTERVAL
             keyword("Interval");
             list->AddSpace(kNewLine);
-            if (r.Decision() == 0) {
+            if (r.Decision() == G::SQLType::kStartField) {
                 FillStartField(p, r.Sub(), list.get());
                 list->AddSpace(kNewLine);
                 r.Token(); // TO
@@ -1178,23 +1117,24 @@ TvxRuleBuilders MakeRuleBuilders()
     });
     reg("nonSecondDatetimeField", [](P &p, const N &n) -> TastNode * {
         static const char *const names[] = {"Year", "Month", "Day", "Hour", "Minute"};
-        TReader r(p, n);
+        static_assert(G::nonSecondDatetimeField::kYEAR == 0 && G::nonSecondDatetimeField::kMINUTE == 4);
+        TvxRuleReader r(p, n);
         const int alternative = qBound(0, r.Decision(), 4);
         r.Token();
         return r.New<TastTokenKeyword>(QString::fromLatin1(names[alternative])).release();
     });
     reg("startField", [](P &p, const N &n) -> TastNode * {
-        TOwn<TastNodeWithList> list(TastNodeWithList::Create(p.SQLContext()));
+        TvxOwned<TastNodeWithList> list(TastNodeWithList::Create(p.SQLContext()));
         FillStartField(p, n, list.get());
         return list.release();
     });
     reg("endField", [](P &p, const N &n) -> TastNode * {
-        TOwn<TastNodeWithList> list(TastNodeWithList::Create(p.SQLContext()));
+        TvxOwned<TastNodeWithList> list(TastNodeWithList::Create(p.SQLContext()));
         FillEndField(p, n, list.get());
         return list.release();
     });
     reg("singleDatetimeField", [](P &p, const N &n) -> TastNode * {
-        TOwn<TastNodeWithList> list(TastNodeWithList::Create(p.SQLContext()));
+        TvxOwned<TastNodeWithList> list(TastNodeWithList::Create(p.SQLContext()));
         FillSingleDatetimeField(p, n, list.get());
         return list.release();
     });
@@ -1238,61 +1178,4 @@ UNIVERSALParser::UNIVERSALParser(TvxBaseScanner *AScanner, TvxBaseSQLContext *AS
     };
     for (const auto &e : kEntries)
         SetEntryRule(e.first, QString::fromLatin1(e.second));
-}
-
-template <typename T>
-T *UNIVERSALParser::BuildEntry(TvxParseEntry AEntry)
-{
-    const std::unique_ptr<TvxConcreteNode> tree = ReplayEntry(AEntry);
-    TastNode *node = Build(*tree);
-    if (!node)
-        return nullptr;
-    T *result = dynamic_cast<T *>(node);
-    VX_ASSERT_MSG(result, QStringLiteral("the builder of rule %1 made a node of another class").arg(tree->RuleName()));
-    return result;
-}
-
-TSQLSelectStatement *UNIVERSALParser::ParseSelect()
-{
-    return BuildEntry<TSQLSelectStatement>(TvxParseEntry::Select);
-}
-
-TSQLSubSelectStatement *UNIVERSALParser::ParseSubQuery()
-{
-    return BuildEntry<TSQLSubSelectStatement>(TvxParseEntry::SubQuery);
-}
-
-TSQLDatabaseObject *UNIVERSALParser::ParseObjectName()
-{
-    return BuildEntry<TSQLDatabaseObject>(TvxParseEntry::ObjectName);
-}
-
-TSQLExpressionItem *UNIVERSALParser::ParseExpression()
-{
-    return BuildEntry<TSQLExpressionItem>(TvxParseEntry::Expression);
-}
-
-TSQLSelectItem *UNIVERSALParser::ParseSelectItem()
-{
-    return BuildEntry<TSQLSelectItem>(TvxParseEntry::SelectItem);
-}
-
-TSQLExpressionItem *UNIVERSALParser::ParseLogicalExpression()
-{
-    return BuildEntry<TSQLExpressionItem>(TvxParseEntry::LogicalExpression);
-}
-
-TSQLFromSource *UNIVERSALParser::ParseFromSource()
-{
-    return BuildEntry<TSQLFromSource>(TvxParseEntry::FromSource);
-}
-
-TastTokenIdentifier *UNIVERSALParser::ParseIdentifier()
-{
-    return BuildEntry<TastTokenIdentifier>(TvxParseEntry::Identifier);
-}
-
-TSQLExpressionsList *UNIVERSALParser::ParseExpressionsList()
-{
-    return BuildEntry<TSQLExpressionsList>(TvxParseEntry::ExpressionsList);
 }

@@ -1,0 +1,95 @@
+#pragma once
+// The reader a dialect's rule builders use in the second pass: it walks one
+// rule's concrete node in the order the way calculation recorded it.
+//
+//   Decision()  the next decision read inside the rule (alternative index,
+//               option 1/0, repetition 1 per pass and 0 at the end); compare
+//               it with the named constants the grammar generator emits
+//   Taken()     Decision() == 1, for options and repetitions
+//   Token()     steps over the next token of the rule
+//   Sub()       steps over the next sub-rule and gives its concrete node
+//   Node<T>()   the node of the next sub-rule, made by that rule's builder
+//   New<T>()    a new node of class T in the parser's SQL context
+//
+// Nodes under construction are held by TvxOwned (unique_ptr), so nothing
+// leaks when an assertion fires half-way.
+
+#include "core/vxAST.h"
+#include "core/vxGrammarParser.h"
+#include "platform/Exception.h"
+
+#include <QString>
+
+#include <memory>
+#include <utility>
+
+// A node under construction, owned until it is handed to its parent.
+template <class T>
+using TvxOwned = std::unique_ptr<T>;
+
+class TvxRuleReader
+{
+public:
+    TvxRuleReader(TvxGrammarParser &AParser, const TvxConcreteNode &ANode) : fParser(AParser), fNode(ANode) {}
+
+    TvxBaseSQLContext *Ctx() const { return fParser.SQLContext(); }
+    TvxGrammarParser &Parser() const { return fParser; }
+    const TvxConcreteNode &ConcreteNode() const { return fNode; }
+
+    int Decision()
+    {
+        VX_ASSERT_MSG(fDecision < fNode.Decisions().size(),
+                      QStringLiteral("rule %1 read more decisions than its way holds").arg(fNode.RuleName()));
+        return fNode.Decisions()[fDecision++];
+    }
+    bool Taken() { return Decision() == 1; }
+    // The decision read last (-1 before the first).
+    int LastDecision() const { return fDecision > 0 ? fNode.Decisions()[fDecision - 1] : -1; }
+
+    const TvxToken *Token()
+    {
+        const TvxConcreteNode::TItem &item = NextItem();
+        VX_ASSERT_MSG(item.IsToken(), QStringLiteral("rule %1: a token was expected").arg(fNode.RuleName()));
+        return fParser.GetScanner()->GetToken(item.TokenIndex);
+    }
+    QString TokenText() { return Token()->val(); }
+
+    const TvxConcreteNode &Sub()
+    {
+        const TvxConcreteNode::TItem &item = NextItem();
+        VX_ASSERT_MSG(!item.IsToken(), QStringLiteral("rule %1: a sub-rule was expected").arg(fNode.RuleName()));
+        return *item.Node;
+    }
+
+    template <class T>
+    TvxOwned<T> Node()
+    {
+        const TvxConcreteNode &sub = Sub();
+        TvxOwned<TastNode> node(fParser.Build(sub));
+        if (!node)
+            return nullptr;
+        T *typed = dynamic_cast<T *>(node.get());
+        VX_ASSERT_MSG(typed, QStringLiteral("rule %1 made a node of an unexpected class").arg(sub.RuleName()));
+        node.release();
+        return TvxOwned<T>(typed);
+    }
+
+    template <class T, class... TArgs>
+    TvxOwned<T> New(TArgs &&...AArgs) const
+    {
+        return TvxOwned<T>(T::Create(Ctx(), std::forward<TArgs>(AArgs)...));
+    }
+
+private:
+    const TvxConcreteNode::TItem &NextItem()
+    {
+        VX_ASSERT_MSG(fItem < fNode.Items().size(),
+                      QStringLiteral("rule %1 read past its tokens").arg(fNode.RuleName()));
+        return fNode.Items()[fItem++];
+    }
+
+    TvxGrammarParser &fParser;
+    const TvxConcreteNode &fNode;
+    size_t fDecision = 0;
+    size_t fItem = 0;
+};
