@@ -399,3 +399,37 @@ TEST_F(UniversalTreeTest, TpchQueriesRoundTrip)
     }
     EXPECT_GT(stable, 0);
 }
+
+// Everyday column names that are keywords of the dialect stand wherever a
+// name may, read as the same tree a plain name gives, and print bare.
+TEST_F(UniversalTreeTest, EverydayNamesStandWhereverANameMay)
+{
+    const QString pattern = QStringLiteral(
+        "SELECT Q, Q.Q, s.Q.Q, x AS Q, y Q, Q.*, Q = 1, s.Q(Q) FROM Q.Q Q, u AS Q, s.Q() AS Q "
+        "JOIN v Q ON Q.Q = Q WHERE Q > 1 AND CAST(Q AS Q) = Q GROUP BY Q HAVING Q < 2 ORDER BY Q DESC");
+    const char *words[] = {"id",    "name",     "value", "type",  "year",  "month", "user", "key",
+                           "position", "size", "level", "count", "first", "last",  "rows", "zone",
+                           "source", "path",   "day",   "min",   "max",   "sum",   "avg",  "hour",
+                           "minute", "second"};
+    auto plain = Parse<TSQLSelectStatement>(QString(pattern).replace(u'Q', QStringLiteral("plain_name")));
+    ASSERT_TRUE(plain);
+    const QString plainSql = Sql(plain.get());
+    for (const char *word : words) {
+        const QString w = QString::fromLatin1(word);
+        std::unique_ptr<TastNode> st;
+        try {
+            st = ParseAny(QString(pattern).replace(u'Q', w), TvxParseEntry::Select);
+        } catch (const EvxSQLError &e) {
+            ADD_FAILURE() << word << ": " << e.Message().toStdString();
+            continue;
+        }
+        EXPECT_EQ(Sql(st.get()), QString(plainSql).replace(QStringLiteral("plain_name"), w)) << word;
+        EXPECT_TRUE(Ctx()->IsValidIdent(w)) << word;
+    }
+    // Upper-case writing is the same name.
+    auto upper = Parse<TSQLSelectStatement>(QStringLiteral("SELECT ID, Name FROM Users"));
+    EXPECT_EQ(Sql(upper.get()), QStringLiteral("SELECT ID, Name FROM Users"));
+    // The words that stay syntax are quoted when they are names.
+    for (const char *word : {"select", "from", "left", "join", "union", "natural", "using", "into", "table"})
+        EXPECT_FALSE(Ctx()->IsValidIdent(QString::fromLatin1(word))) << word;
+}
