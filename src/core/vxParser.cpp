@@ -287,7 +287,9 @@ inline bool KindIn(const std::vector<int> &AKinds, int AKind)
 inline bool Skippable(const TvxToken *AToken)
 {
     const int k = AToken->kind();
-    return k == vxTokenEol || k == vxTokenSpace || AToken->isComment();
+    // An unterminated comment (partial) is never stepped over: the parse
+    // fails at its start.
+    return k == vxTokenEol || k == vxTokenSpace || (AToken->isComment() && !AToken->partial());
 }
 
 } // namespace
@@ -345,7 +347,7 @@ int TvxBaseParser::CandidateForExpect(int AFrom, int AKind)
             ++i;
             continue;
         }
-        if (comments && tok->isComment()) {
+        if (comments && tok->isComment() && !tok->partial()) {
             ++i;
             continue;
         }

@@ -452,7 +452,7 @@ TEST_F(ExprTest, RemoveBooleanConstantComparisons)
         {Cmp(param("flag"), "<>", Kw("True")), ":flag <> True"},
         {Cmp(Id("flag"), "=", Kw("True")), "flag = True"}, // not logical, no universal expressions
         {Cmp(param("flag"), "=", Id("True")), ":flag = True"}, // an identifier, not the keyword
-        {Cmp(param("flag"), "=", TSQLExpressionConstant::Create(Ctx())->Keyword("True")->Keyword("X")), ":flag = TrueX"},
+        {Cmp(param("flag"), "=", TSQLExpressionConstant::Create(Ctx())->Keyword("True")->Keyword("X")), ":flag = True X"},
         {And({Not(Br(Cmp(param("p"), "=", Kw("True")))), Cmp(param("q"), "=", Kw("False")), Cmp("a", "=", "1")}),
          "Not (:p) And Not :q And a = 1"},
     };
@@ -509,7 +509,7 @@ TEST_F(ExprTest, TakeItemsFromCopiesTheSourceExtender)
     ASSERT_NE(copied, nullptr);
     EXPECT_NE(copied, note);
     // The group is written through its extender.
-    EXPECT_EQ(Sql(target.get()), QStringLiteral("<Nx = 0 Or a = 1>"));
+    EXPECT_EQ(Sql(target.get()), QStringLiteral("<N x = 0 Or a = 1>"));
     std::unique_ptr<TSQLExpressionItem> outer(Not(target.release()));
-    EXPECT_EQ(Sql(outer.get()), QStringLiteral("Not (<Nx = 0 Or a = 1>)"));
+    EXPECT_EQ(Sql(outer.get()), QStringLiteral("Not (<N x = 0 Or a = 1>)"));
 }

@@ -371,6 +371,10 @@ TEST(UniversalGrammar, ErrorsNameTheTokenAfterTheFurthestMatch)
         {"SELECT a FROM t; SELECT b FROM u", "SELECT", 1, 18},
         {"UPDATE t SET a = 1", "UPDATE", 1, 1},
         {"SELECT a FROM t WHERE b = DATE '2020-01-01'", "DATE", 1, 27},
+        // an unterminated block comment is an error at its start, not the end
+        // of the text
+        {"SELECT a FROM t WHERE x = 1 /* AND y = 2", "/* AND y = 2", 1, 29},
+        {"SELECT a FROM t /* x /* y */", "/* x /* y */", 1, 17},
     };
     for (const auto &c : cases) {
         const TOutcome out = Parse(QString::fromUtf8(c.Text));

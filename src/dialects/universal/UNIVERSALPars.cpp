@@ -182,13 +182,15 @@ QString Unquote(const QString &AText)
 void FillQueryExpression(TvxGrammarParser &AParser, const TvxConcreteNode &ANode, TSQLSubQueryExpressions *ATarget)
 {
     TReader r(AParser, ANode);
+    // Parts keep the operator's name, not its text as written; the first
+    // part keeps the default "Union".
+    static const char *const kOperators[] = {"Union", "Except", "Intersect"};
     TOwn<TSQLSubQueryExpression> first = r.Node<TSQLSubQueryExpression>();
-    first->SetUnionOperator(QString());
     first->SetAll(false);
     ATarget->Add(first.release());
     while (r.Taken()) {
-        r.Decision(); // UNION, EXCEPT or INTERSECT
-        const QString op = r.TokenText();
+        const QString op = QString::fromLatin1(kOperators[qBound(0, r.Decision(), 2)]);
+        r.Token();
         const bool all = r.Taken();
         if (all)
             r.Token();
