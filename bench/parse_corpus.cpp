@@ -6,7 +6,8 @@
 // statement's first line in the file, the error message with its line and
 // position inside the statement) and a summary: statements, parsed, failed,
 // round-trip stable (parse, print, parse the print, print again: both prints
-// equal), and MB/s of parsing and of printing.
+// equal and both trees of the same shape, vxTreeShape), and MB/s of parsing
+// and of printing.
 //
 // NAME is a registered syntax provider's class name (TvxUniversalSyntaxProvider)
 // or that name without its "Tvx" prefix and "SyntaxProvider" suffix, in any
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include "core/vxASTStatements.h"
+#include "core/vxASTTokens.h"
 #include "core/vxParser.h"
 #include "core/vxProviderRegistries.h"
 #include "core/vxSQLBuilder.h"
@@ -229,13 +231,20 @@ int main(int argc, char **argv)
                 const QString once = tree->SimpleSQL(&builder);
                 printNs += timer.nsecsElapsed();
                 printBytes += once.toUtf8().size();
+                const QString shape = vxTreeShape(tree.get());
                 tree.reset();
 
                 try {
                     std::unique_ptr<TSQLSelectStatement> again(context.ParseSelect(once));
                     const QString twice = again->SimpleSQL(&builder);
-                    if (twice == once)
+                    const QString againShape = vxTreeShape(again.get());
+                    if (twice == once && againShape == shape)
                         ++stable;
+                    else if (twice == once)
+                        std::printf("%s: statement %d (line %d): printed text reads back as another tree:\n  %s\n"
+                                    "  %s\n  %s\n",
+                                    qPrintable(fileName), st.Number, st.Line, qPrintable(once), qPrintable(shape),
+                                    qPrintable(againShape));
                     else
                         std::printf("%s: statement %d (line %d): round trip differs:\n  %s\n  %s\n",
                                     qPrintable(fileName), st.Number, st.Line, qPrintable(once), qPrintable(twice));

@@ -15,18 +15,30 @@ bool HasLineBreak(const QString &AText)
     return AText.contains(QLatin1Char('\r')) || AText.contains(QLatin1Char('\n'));
 }
 
+// Loading and writing take the same names: what the writer refuses, the
+// loader leaves out.
+bool IsValidSectionName(const QString &AName)
+{
+    return !AName.trimmed().isEmpty() && AName.trimmed() == AName && !HasLineBreak(AName) &&
+           !AName.contains(QLatin1Char(']'));
+}
+
+bool IsValidKey(const QString &AKey)
+{
+    return !AKey.trimmed().isEmpty() && AKey.trimmed() == AKey && !HasLineBreak(AKey) &&
+           !AKey.contains(QLatin1Char('=')) && !AKey.startsWith(QLatin1Char(';')) &&
+           !AKey.startsWith(QLatin1Char('['));
+}
+
 void CheckSectionName(const QString &AName)
 {
-    if (AName.trimmed().isEmpty() || AName.trimmed() != AName || HasLineBreak(AName)
-        || AName.contains(QLatin1Char(']')))
+    if (!IsValidSectionName(AName))
         throw EIniFileError(QStringLiteral("Invalid INI section name \"%1\"").arg(AName));
 }
 
 void CheckKey(const QString &AKey)
 {
-    if (AKey.trimmed().isEmpty() || AKey.trimmed() != AKey || HasLineBreak(AKey)
-        || AKey.contains(QLatin1Char('=')) || AKey.startsWith(QLatin1Char(';'))
-        || AKey.startsWith(QLatin1Char('[')))
+    if (!IsValidKey(AKey))
         throw EIniFileError(QStringLiteral("Invalid INI key \"%1\"").arg(AKey));
 }
 
@@ -77,6 +89,10 @@ void TMemIniFile::LoadFromString(const QString &AText)
             continue;
         if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
             const QString name = line.mid(1, line.size() - 2).trimmed();
+            if (!IsValidSectionName(name)) {
+                current = nullptr; // the section and its lines are left out
+                continue;
+            }
             current = FindSection(name);
             if (!current) {
                 fSections.append(TSection{name, {}});
@@ -94,6 +110,8 @@ void TMemIniFile::LoadFromString(const QString &AText)
             entry.Key = line.left(eq).trimmed();
             entry.Value = line.mid(eq + 1).trimmed();
         }
+        if (!IsValidKey(entry.Key))
+            continue;
         current->Entries.append(entry);
     }
 }

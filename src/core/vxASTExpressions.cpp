@@ -1,5 +1,7 @@
 #include "core/vxASTExpressions.h"
 
+#include "core/vxIdentifiers.h"
+
 #include <memory>
 
 #include "core/vxASTClauses.h"
@@ -462,6 +464,11 @@ TSQLExpressionConstant *TSQLExpressionConstant::String_(const QString &AText)
 {
     AddString(AText, false, 2);
     return this;
+}
+
+TSQLExpressionConstant *TSQLExpressionConstant::StringLiteral(const QString &AText)
+{
+    return String_(QuoteStringLiteral(AText));
 }
 
 void TSQLExpressionConstant::BuildSQLDirect(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)

@@ -246,7 +246,11 @@ public:
     TSQLExpressionConstant *Identifier(const QString &AText);
     TSQLExpressionConstant *Symbol(const QString &AText);
     TSQLExpressionConstant *Number(const QString &AText);
+    // AText is the token text of a string literal, quotes included (as read).
     TSQLExpressionConstant *String_(const QString &AText);
+    // The literal of any text, such as one a user typed: quoted, inner
+    // quotes doubled (QuoteStringLiteral).
+    TSQLExpressionConstant *StringLiteral(const QString &AText);
 
     // Every item in order, nothing between them.
     void BuildSQLDirect(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;

@@ -1,5 +1,7 @@
 #include "core/vxASTLists.h"
 
+#include "core/vxIdentifiers.h"
+
 #include "core/vxASTWriting.h"
 #include "core/vxBaseSyntaxProvider.h"
 #include "core/vxSQLContext.h"
@@ -363,6 +365,11 @@ TastNodeWithList *TastNodeWithList::String_(const QString &AString)
 {
     AddString(AString, false, 2);
     return this;
+}
+
+TastNodeWithList *TastNodeWithList::StringLiteral(const QString &AText)
+{
+    return String_(QuoteStringLiteral(AText));
 }
 
 TastTokenString *TastNodeWithList::InsertString(int AIndex, const QString &AString, bool SpaceBefore,

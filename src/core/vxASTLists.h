@@ -128,7 +128,11 @@ public:
     {
         return AddString(AString, SpaceBefore, ANewLineIndex);
     }
+    // AString is the token text of a string literal, quotes included, as a
+    // scanner delivers it; for a text from outside use StringLiteral.
     TastNodeWithList *String_(const QString &AString);
+    // The literal of any text (quoted, inner quotes doubled: QuoteStringLiteral).
+    TastNodeWithList *StringLiteral(const QString &AText);
     TastTokenString *InsertString(int AIndex, const QString &AString, bool SpaceBefore = false,
                                   int ANewLineIndex = 3);
 

@@ -1,5 +1,7 @@
 #include "core/vxASTTokens.h"
 
+#include "core/vxASTExpressions.h"
+
 #include "core/vxBaseSyntaxProvider.h"
 #include "core/vxSQLContext.h"
 
@@ -166,12 +168,18 @@ void TastTokenIdentifier::BuildSQLDirect(TSQLBuilder *Builder, TSQLBuilderSelect
 void TastTokenIdentifier::BuildIdentifier(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format,
                                           TvxIdentQuotation AQuote)
 {
-    if (fToken.isEmpty())
+    // An empty name read from quotes is written in quotes: bare, it would
+    // vanish from the text.
+    if (fToken.isEmpty() && !fCaseSensitive)
         return;
     TvxBaseSQLContext *context = SQLContext();
     TvxBaseSyntaxProvider *provider = context->SyntaxProvider();
     if (!provider) {
         Builder->WriteIdentifier(fToken);
+        return;
+    }
+    if (fToken.isEmpty()) {
+        Builder->WriteIdentifier(provider->QuoteBegin() + provider->QuoteEnd());
         return;
     }
     bool quote = false;
@@ -272,4 +280,39 @@ void TastNodeAddIndent::DoConditionalAssign(TastNodeBase *ASource, const TvxCond
 void TastNodeEndIndent::BuildSQLDirect(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
     Builder->EndIndent();
+}
+
+namespace {
+
+void AppendTreeShape(TastNodeBase *ANode, QString &AOut)
+{
+    AOut += ANode->ClassName();
+    if (auto *token = dynamic_cast<TastToken *>(ANode)) {
+        AOut += QLatin1Char('[');
+        AOut += dynamic_cast<TastTokenKeyword *>(ANode) ? token->Token().toLower() : token->Token();
+        AOut += QLatin1Char(']');
+    } else if (auto *op = dynamic_cast<TSQLOperator *>(ANode)) {
+        AOut += QLatin1Char('[') + op->OperatorName + QLatin1Char(']');
+    }
+    TastNodesList children;
+    ANode->GetMyChildren(children);
+    if (children.isEmpty())
+        return;
+    AOut += QLatin1Char('(');
+    for (int i = 0; i < children.size(); ++i) {
+        if (i > 0)
+            AOut += QLatin1Char(' ');
+        AppendTreeShape(children[i], AOut);
+    }
+    AOut += QLatin1Char(')');
+}
+
+} // namespace
+
+QString vxTreeShape(TastNodeBase *ANode)
+{
+    QString out;
+    if (ANode)
+        AppendTreeShape(ANode, out);
+    return out;
 }

@@ -212,3 +212,10 @@ class TastNodeEndIndent : public TastNode
 public:
     void BuildSQLDirect(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
 };
+
+// The shape of a syntax tree as text: each node's class, the text of each
+// token (keywords lower-cased; a name as its text, whether it was quoted or
+// not, since a writer drops quotes that change nothing), each operator's text
+// and the children in brackets. Printing a tree and reading it back must keep
+// its shape.
+QString vxTreeShape(TastNodeBase *ANode);

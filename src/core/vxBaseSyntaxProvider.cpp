@@ -224,6 +224,11 @@ QString TvxBaseSyntaxProvider::GetQuoteBegin() const
     return QStringLiteral("\"");
 }
 
+QString TvxBaseSyntaxProvider::GetIdentifierQuoteChars() const
+{
+    return GetQuoteBegin().left(1);
+}
+
 QString TvxBaseSyntaxProvider::GetQuoteEnd() const
 {
     return QStringLiteral("\"");

@@ -124,6 +124,10 @@ public:
     void SetIdentCaseSens(TvxIdentCaseSensitivity AValue) { WriteIdentCaseSens(AValue); }
     QString QuoteBegin() const { return GetQuoteBegin(); }
     QString QuoteEnd() const { return GetQuoteEnd(); }
+    // Every character that opens a quoted name in the dialect's text (the
+    // writer's QuoteBegin among them): a name that starts with one is never
+    // written bare.
+    QString IdentifierQuoteChars() const { return GetIdentifierQuoteChars(); }
 
     bool DenyIntoClause() const { return fDenyIntoClause; }
     void SetDenyIntoClause(bool AValue) { fDenyIntoClause = AValue; }
@@ -411,6 +415,8 @@ protected:
     virtual void WriteIdentCaseSens(TvxIdentCaseSensitivity AValue);
     virtual QString GetQuoteBegin() const;
     virtual QString GetQuoteEnd() const;
+    // The base: the first character of QuoteBegin.
+    virtual QString GetIdentifierQuoteChars() const;
     // Stores the value and-ed with CanDetectServerVersion; notifies a change.
     virtual void WriteDetectServerVersion(bool AValue);
 

@@ -1,8 +1,11 @@
 #include "core/vxConditionHelpers.h"
 
+#include <QStringList>
+
 #include "core/vxASTExprServices.h"
 #include "core/vxASTLogical.h"
 #include "core/vxSQLContext.h"
+#include "platform/Exception.h"
 
 namespace {
 
@@ -210,4 +213,57 @@ TSQLExpressionItem *NormalizeLogicalExpression(TSQLExpressionItem *ANode)
     else
         StripAndGroup(collection);
     return collection;
+}
+
+// ---------------------------------------------------------------------------
+// Composing expressions
+
+int OperatorPrecedence(const QString &AOperator)
+{
+    static const QStringList factors{QStringLiteral("*"), QStringLiteral("/"), QStringLiteral("%")};
+    static const QStringList terms{QStringLiteral("+"), QStringLiteral("-"), QStringLiteral("||")};
+    static const QStringList comparisons{QStringLiteral("="),  QStringLiteral("<>"), QStringLiteral("!="),
+                                         QStringLiteral("<"),  QStringLiteral(">"),  QStringLiteral("<="),
+                                         QStringLiteral(">="), QStringLiteral("!<"), QStringLiteral("!>")};
+    const QString op = AOperator.trimmed();
+    if (factors.contains(op))
+        return 3;
+    if (terms.contains(op))
+        return 2;
+    if (comparisons.contains(op))
+        return 1;
+    return -1;
+}
+
+TSQLExpressionItem *BracketOperand(TSQLExpressionItem *AOperand, const QString &AParentOperator, bool ARightSide)
+{
+    if (!AOperand || dynamic_cast<TSQLExpressionBrackets *>(AOperand))
+        return AOperand;
+    const int parent = OperatorPrecedence(AParentOperator);
+    bool bracket = false;
+    if (auto *binary = dynamic_cast<TSQLExpressionOperatorBinary *>(AOperand)) {
+        const int own = OperatorPrecedence(binary->OperatorName());
+        bracket = own < 0 || (parent >= 0 && (own < parent || (ARightSide && own == parent)));
+    } else if (AOperand->IsLogical()) {
+        // Groups, NOT and predicates (IS NULL, LIKE, IN, ...) bind more
+        // loosely than every arithmetic operator and comparison.
+        bracket = parent >= 0;
+    }
+    if (!bracket)
+        return AOperand;
+    TSQLExpressionBrackets *brackets = TSQLExpressionBrackets::Create(AOperand->SQLContext());
+    brackets->LExpression.Set(AOperand);
+    return brackets;
+}
+
+TSQLExpressionOperatorBinary *NewBinaryExpression(TSQLExpressionItem *ALeft, const QString &AOperator,
+                                                  TSQLExpressionItem *ARight)
+{
+    VX_ASSERT(ALeft != nullptr && ARight != nullptr);
+    TvxBaseSQLContext *context = ALeft->SQLContext();
+    TSQLExpressionOperatorBinary *binary = TSQLExpressionOperatorBinary::Create(context);
+    binary->OperatorObj.Set(TSQLOperator::Create(context, AOperator));
+    binary->LExpression.Set(BracketOperand(ALeft, AOperator, false));
+    binary->RExpression.Set(BracketOperand(ARight, AOperator, true));
+    return binary;
 }

@@ -6,6 +6,8 @@
 // The routines work in place on nodes the caller owns: they free the nodes
 // they drop and return the node that now stands for the condition.
 
+#include <QString>
+
 class TSQLExpressionItem;
 class TSQLExpressionOperatorBinary;
 
@@ -28,3 +30,22 @@ TSQLExpressionItem *RemoveBooleanConstantComparisons(TSQLExpressionItem *AItem);
 // groups of the same kind and strips needless brackets. Returns the node that
 // replaces ANode; nil when the condition became empty.
 TSQLExpressionItem *NormalizeLogicalExpression(TSQLExpressionItem *ANode);
+
+// --- composing expressions in code
+//
+// Writers print "L op R" as they stand, so an operand that binds more loosely
+// than its parent must carry brackets in the tree itself.
+
+// How tightly a binary operator binds (higher binds tighter): "*" "/" "%",
+// then "+" "-" "||", then the comparisons; -1 for any other text.
+int OperatorPrecedence(const QString &AOperator);
+// AOperand, or AOperand in a new bracket node when it would read otherwise
+// as operand of AParentOperator (a binary operator's text; ARightSide: the
+// right operand): a binary operator that binds more loosely, or as loosely on
+// the right side (a - (b - c)); or a logical group, negation or predicate
+// under an arithmetic operator or a comparison ((x OR y) = TRUE).
+TSQLExpressionItem *BracketOperand(TSQLExpressionItem *AOperand, const QString &AParentOperator, bool ARightSide);
+// A new binary operation "ALeft AOperator ARight" (taking both operands),
+// with brackets added where BracketOperand needs them.
+TSQLExpressionOperatorBinary *NewBinaryExpression(TSQLExpressionItem *ALeft, const QString &AOperator,
+                                                  TSQLExpressionItem *ARight);

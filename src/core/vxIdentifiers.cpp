@@ -31,6 +31,13 @@ QString QuoteIdentText(const QString &AText, const QString &AQuoteBegin, const Q
     return AQuoteBegin + inner + AQuoteEnd;
 }
 
+QString QuoteStringLiteral(const QString &AText)
+{
+    QString inner = AText;
+    inner.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + inner + QLatin1Char('\'');
+}
+
 TSQLQualifiedNamesList *GetNameCandidates(TSQLQualifiedName *AName)
 {
     VX_ASSERT(AName != nullptr && AName->Count() > 0);

@@ -17,6 +17,10 @@ QString UnquoteIdentText(const QString &AText, const QString &AQuoteBegin, const
 // AQuoteBegin + AText with every AQuoteEnd doubled + AQuoteEnd. Requires a
 // non-empty text.
 QString QuoteIdentText(const QString &AText, const QString &AQuoteBegin, const QString &AQuoteEnd);
+// A string literal of standard SQL for any text, such as one a user typed:
+// the text in single quotes with every single quote doubled ("O'Brien" gives
+// 'O''Brien').
+QString QuoteStringLiteral(const QString &AText);
 
 // The names under which a reference can be found in the catalog of AName's
 // context, in order: AName as written; then the name completed with its own

@@ -293,7 +293,9 @@ inline bool KindIn(const std::vector<int> &AKinds, int AKind)
 inline bool Skippable(const TvxToken *AToken)
 {
     const int k = AToken->kind();
-    return k == vxTokenEol || k == vxTokenSpace || AToken->isComment();
+    // An unterminated comment (partial) is never stepped over: the parse
+    // fails at its start.
+    return k == vxTokenEol || k == vxTokenSpace || (AToken->isComment() && !AToken->partial());
 }
 
 } // namespace
@@ -367,7 +369,7 @@ int TvxBaseParser::CandidateForExpect(int AFrom, int AKind)
             ++i;
             continue;
         }
-        if (comments && tok->isComment()) {
+        if (comments && tok->isComment() && !tok->partial()) {
             ++i;
             continue;
         }

@@ -281,12 +281,20 @@ IvxXMLDOMElement TSQLQualifiedName::SaveToXML(IvxXMLDOMDocument &ADocument, cons
 
 void TSQLQualifiedName::LoadFromXML(const IvxXMLDOMElement &AElement, const QString &AItemTagName)
 {
+    LoadFromXMLAtDepth(AElement, AItemTagName, 0);
+}
+
+void TSQLQualifiedName::LoadFromXMLAtDepth(const IvxXMLDOMElement &AElement, const QString &AItemTagName, int ADepth)
+{
     Clear();
+    if (ADepth > MaxXMLDBLinkDepth)
+        throw EvxNestingTooDeep(
+            QStringLiteral("database links nested deeper than %1 levels").arg(MaxXMLDBLinkDepth));
     for (const IvxXMLDOMElement &child : AElement.childElements()) {
         const QString tag = child.nodeName();
         if (tag == QLatin1String("dblink")) {
             std::unique_ptr<TSQLQualifiedName> link(TSQLQualifiedName::Create(SQLContext()));
-            link->LoadFromXML(child, AItemTagName);
+            link->LoadFromXMLAtDepth(child, AItemTagName, ADepth + 1);
             DBLink.Set(link.release());
         } else if (tag == AItemTagName) {
             std::unique_ptr<TastTokenIdentifier> part(TastTokenIdentifier::Create(SQLContext()));

@@ -82,13 +82,26 @@ public:
     // one AItemTagName element per part, innermost first.
     IvxXMLDOMElement SaveToXML(IvxXMLDOMDocument &ADocument, const QString &ATagName, const QString &AItemTagName);
     // Clears the name and reads it back; a part that fails to load is skipped.
+    // Links nested deeper than MaxXMLDBLinkDepth raise EvxNestingTooDeep
+    // (the name is left cleared).
     void LoadFromXML(const IvxXMLDOMElement &AElement, const QString &AItemTagName);
+    // A link of a link is already rare; outside input may nest without end.
+    static constexpr int MaxXMLDBLinkDepth = 32;
 
 protected:
     void RegisterASTFields(TastFieldsList *AList) override;
 
 private:
     QString SimpleSQLWith(TSQLBuilder *ABuilder);
+    void LoadFromXMLAtDepth(const IvxXMLDOMElement &AElement, const QString &AItemTagName, int ADepth);
+};
+
+// Outside input (an XML file) nests deeper than the reader follows.
+class EvxNestingTooDeep : public Exception
+{
+public:
+    using Exception::Exception;
+    QString ClassName() const override { return QStringLiteral("EvxNestingTooDeep"); }
 };
 
 // True for nil and for a name without parts whose link is empty too.

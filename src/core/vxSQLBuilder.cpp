@@ -230,6 +230,7 @@ void TSQLBuilder::BeginBuild()
     fNewLineWasWritten = true;
     fSpaceWritten = false;
     fSpaceNewLineIndex = 2147483647;
+    fLastChar = QChar();
 }
 
 void TSQLBuilder::EndBuild()
@@ -259,23 +260,69 @@ QString TSQLBuilder::GetResult() const
 
 // --- writing
 
-void TSQLBuilder::BeforeWrite()
+namespace {
+
+bool IsWordChar(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u >= 128 || c.isLetterOrNumber() || u == u'_' || u == u'#' || u == u'$' || u == u'~';
+}
+
+} // namespace
+
+bool vxTokensWouldJoin(QChar ALast, QChar AFirst)
+{
+    if (ALast.isNull() || AFirst.isNull())
+        return false;
+    if (IsWordChar(ALast) && IsWordChar(AFirst))
+        return true;
+    const char16_t a = ALast.unicode();
+    const char16_t b = AFirst.unicode();
+    switch (a) {
+    case u'-': return b == u'-';
+    case u'/': return b == u'*';
+    case u'*': return b == u'/';
+    case u'<': return b == u'>' || b == u'=';
+    case u'>': return b == u'=';
+    case u'!': return b == u'=' || b == u'<' || b == u'>';
+    case u'|': return b == u'|';
+    case u'.': return b == u'*' || (b >= u'0' && b <= u'9');
+    case u'?': return b == u'=';
+    case u'\'':
+    case u'"':
+    case u'`':
+        return b == a;
+    case u']':
+        return b == u']';
+    default:
+        return false;
+    }
+}
+
+void TSQLBuilder::BeforeWrite(const QString &ANext)
 {
     VX_ASSERT_MSG(fBuildingInProgress, QStringLiteral("Assertion failure: output written outside BeginBuild/EndBuild"));
     if (fNewLineWasWritten) {
         WriteIndent();
         fSpaceWritten = false;
         fNewLineWasWritten = false;
+        fLastChar = QLatin1Char(' ');
     }
     if (fSpaceWritten) {
         fSpaceWritten = false;
         WriteSpace(fSpaceNewLineIndex);
+        fLastChar = QLatin1Char(' ');
     }
+    if (ANext.isEmpty())
+        return;
+    if (vxTokensWouldJoin(fLastChar, ANext.front()))
+        WriteSpace(3);
+    fLastChar = ANext.back();
 }
 
 void TSQLBuilder::WriteKeyword(const QString &AKeyword)
 {
-    BeforeWrite();
+    BeforeWrite(AKeyword);
     switch (fKeywordFormat) {
     case akfUpperCase:
         AppendKeyword(AKeyword.toUpper());
@@ -292,7 +339,7 @@ void TSQLBuilder::WriteKeyword(const QString &AKeyword)
 
 void TSQLBuilder::WriteBuiltin(const QString &ABuiltin)
 {
-    BeforeWrite();
+    BeforeWrite(ABuiltin);
     switch (fBuiltinFormat) {
     case abfUpperCase:
         AppendKeyword(ABuiltin.toUpper());
@@ -309,28 +356,28 @@ void TSQLBuilder::WriteBuiltin(const QString &ABuiltin)
 
 void TSQLBuilder::WriteIdentifier(const QString &AIdentifier)
 {
-    BeforeWrite();
+    BeforeWrite(AIdentifier);
     AppendIdentifier(AIdentifier);
     fNewLineWasWritten = false;
 }
 
 void TSQLBuilder::WriteSymbol(const QString &ASymbol)
 {
-    BeforeWrite();
+    BeforeWrite(ASymbol);
     AppendSymbol(ASymbol);
     fNewLineWasWritten = false;
 }
 
 void TSQLBuilder::WriteNumber(const QString &ANumber)
 {
-    BeforeWrite();
+    BeforeWrite(ANumber);
     AppendNumber(ANumber);
     fNewLineWasWritten = false;
 }
 
 void TSQLBuilder::WriteString(const QString &AString)
 {
-    BeforeWrite();
+    BeforeWrite(AString);
     AppendString(AString);
     fNewLineWasWritten = false;
 }

@@ -452,8 +452,9 @@ protected:
     // Floor(current indent) spaces straight into the result.
     void WriteIndentSpaces();
     // Steps 1 and 2 of every write: the indent at a line start, then a
-    // pending space.
-    void BeforeWrite();
+    // pending space; then a space where ANext would otherwise join the text
+    // before it into one token (see vxTokensWouldJoin).
+    void BeforeWrite(const QString &ANext);
 
     // Copies the settings of ASource (inside the caller's update batch).
     void AssignSettings(const TSQLBuilder *ASource);
@@ -488,9 +489,21 @@ protected:
     TvxSimpleStringBuilder fResult;
 
 private:
+    // The last character written by a token, a space or a line break (0 at
+    // the start of a build).
+    QChar fLastChar;
     QRecursiveMutex fLock;
     int fLockDepth = 0;
 };
+
+// True when a token ending in ALast followed at once by a token starting with
+// AFirst could read as one token (or a comment) in some dialect: two word
+// characters ("~", "#", "$" and every character above 127 count as word
+// characters, as dialects take them into names; the at sign does not, as
+// parameter prefixes and database links are written as separate symbols on
+// purpose), "--", "/*", "*/", the parts of the two-character operators, a dot
+// before a digit or "*", and a quote character before the same one.
+bool vxTokensWouldJoin(QChar ALast, QChar AFirst);
 
 // Holds one build of a builder for the life of a scope:
 //     { TSQLBuildScope build(Builder); ...write...; }  then Builder->Result().

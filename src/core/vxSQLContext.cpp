@@ -418,6 +418,10 @@ bool TvxBaseSQLContext::IsValidIdent(const QString &AIdent) const
     const QString quoteBegin = fSyntaxProvider->QuoteBegin();
     if (quoteBegin.isEmpty() || AIdent.startsWith(quoteBegin))
         return false;
+    // A bare name that starts with a quote character would read back as
+    // another, quoted, name.
+    if (fSyntaxProvider->IdentifierQuoteChars().contains(AIdent.front()))
+        return false;
     if (!HasGrammar())
         return IsPlainWord(AIdent) && fSyntaxProvider->IsValidIdentInternal(AIdent);
 

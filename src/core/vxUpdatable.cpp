@@ -95,7 +95,11 @@ void TvxEvent::EndFire()
 // ---------------------------------------------------------------------------
 // TvxBatchUpdateState
 
-TvxBatchUpdateState::~TvxBatchUpdateState() = default;
+TvxBatchUpdateState::~TvxBatchUpdateState()
+{
+    if (fDestroyedFlag)
+        *fDestroyedFlag = true;
+}
 
 TvxNotificationEvent *TvxBatchUpdateState::OnBeginUpdate()
 {
@@ -140,19 +144,25 @@ void TvxBatchUpdateState::EndUpdate(const std::function<void()> &ADoUpdated,
         --fUpdating;
         return;
     }
+    TvxDestructionWatch watch(fDestroyedFlag);
     struct TFinally
     {
         TvxBatchUpdateState *State;
+        const TvxDestructionWatch &Watch;
         ~TFinally()
         {
+            if (Watch.Destroyed())
+                return;
             State->fUpdated = false;
             if (State->fUpdatedChildren)
                 State->fUpdatedChildren->clear();
             --State->fUpdating;
         }
-    } finally{this};
+    } finally{this, watch};
     if (fUpdated || (fUpdatedChildren && !fUpdatedChildren->isEmpty()))
         ADoUpdated();
+    if (watch.Destroyed())
+        return;
     ADoEndUpdate();
 }
 
@@ -165,8 +175,12 @@ void TvxBatchUpdateState::NotifyChildUpdated(QObject *AChild)
 
 void TvxBatchUpdateState::DoUpdated(QObject *ASelf)
 {
-    if (fOnUpdated)
+    if (fOnUpdated) {
+        TvxDestructionWatch watch(fDestroyedFlag);
         fOnUpdated->Fire(ASelf);
+        if (watch.Destroyed())
+            return;
+    }
     if (fParent == nullptr)
         return;
     IvxBatchUpdatable *parent = fParent;

@@ -106,6 +106,40 @@ auto vxMethod(TObject *AObject)
 using TvxNotifyMethod = TvxMethod<QObject *>;
 
 // ---------------------------------------------------------------------------
+// Destruction during a call
+
+// Notices that an object was destroyed while one of its own operations was
+// running (a handler freed it): the operation keeps a watch on its stack and
+// the object's destructor sets the flag of the innermost watch through the
+// slot. Each watch hands the news on to the one around it; a watch whose
+// object is gone never touches the object again.
+//     TvxDestructionWatch watch(fDestroyedFlag);
+//     CallHandlers();
+//     if (watch.Destroyed()) return;
+// and in the destructor: if (fDestroyedFlag) *fDestroyedFlag = true;
+class TvxDestructionWatch
+{
+public:
+    explicit TvxDestructionWatch(bool *&ASlot) : fSlot(ASlot), fOuter(ASlot) { ASlot = &fDestroyed; }
+    ~TvxDestructionWatch()
+    {
+        if (!fDestroyed)
+            fSlot = fOuter;
+        else if (fOuter)
+            *fOuter = true;
+    }
+    TvxDestructionWatch(const TvxDestructionWatch &) = delete;
+    TvxDestructionWatch &operator=(const TvxDestructionWatch &) = delete;
+
+    bool Destroyed() const { return fDestroyed; }
+
+private:
+    bool *&fSlot;
+    bool *fOuter;
+    bool fDestroyed = false;
+};
+
+// ---------------------------------------------------------------------------
 // Multicast events
 
 // The slot store of a multicast event. Removing a handler clears its slot
@@ -124,7 +158,13 @@ public:
     using TvxEventArray = std::vector<TvxEventSlot>;
 
     TvxEvent() = default;
-    virtual ~TvxEvent() = default;
+    // Tells a Fire in progress that the event is gone (a handler freed the
+    // object that owns it).
+    virtual ~TvxEvent()
+    {
+        if (fDestroyedFlag)
+            *fDestroyedFlag = true;
+    }
     TvxEvent(const TvxEvent &) = delete;
     TvxEvent &operator=(const TvxEvent &) = delete;
 
@@ -150,6 +190,8 @@ protected:
     int fMustShrink = 0;
     int fCount = 0;
     TvxEventArray fHandlers;
+    // The watch of the innermost Fire in progress.
+    bool *fDestroyedFlag = nullptr;
 
 private:
     // Depth of nested Fire calls: packing waits until the outermost one ends.
@@ -180,19 +222,30 @@ public:
 
     // Calls every handler in slot order. A handler added during Fire is called
     // in the same Fire; a removed one leaves a hole that is skipped; an
-    // exception stops the remaining calls and propagates.
+    // exception stops the remaining calls and propagates. A handler may free
+    // the event (with the object that owns it): Fire then stops at once and
+    // touches nothing of it.
     void Fire(TArgs... AArgs)
     {
+        TvxDestructionWatch watch(fDestroyedFlag);
         BeginFire();
         struct TFireGuard
         {
             TvxMulticastEvent *Event;
-            ~TFireGuard() { Event->EndFire(); }
-        } guard{this};
+            const TvxDestructionWatch &Watch;
+            ~TFireGuard()
+            {
+                if (!Watch.Destroyed())
+                    Event->EndFire();
+            }
+        } guard{this, watch};
         for (int i = 0; i < fCount; ++i) {
             const TvxEventSlot slot = fHandlers[static_cast<size_t>(i)];
-            if (slot.Code != nullptr)
+            if (slot.Code != nullptr) {
                 reinterpret_cast<typename THandler::TCode>(slot.Code)(slot.Object, AArgs...);
+                if (watch.Destroyed())
+                    return;
+            }
         }
     }
 
@@ -294,6 +347,9 @@ public:
     std::unique_ptr<TvxNotificationEvent> fOnEndUpdate;
     IvxBatchUpdatable *fParent = nullptr;
     std::unique_ptr<QList<QObject *>> fUpdatedChildren;
+    // The watch of the innermost EndUpdate or DoUpdated in progress: a
+    // handler of OnUpdated may free the object.
+    bool *fDestroyedFlag = nullptr;
 };
 
 // ---------------------------------------------------------------------------

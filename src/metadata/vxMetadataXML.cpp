@@ -22,6 +22,7 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <climits>
 #include <memory>
 
@@ -80,20 +81,49 @@ bool ValueToBool(const QString &AValue)
     return ok ? result : ValueToFlag(AValue);
 }
 
-TFieldType ReadFieldType(const IvxXMLDOMElement &AElement)
+int ReadFieldTypeCode(const IvxXMLDOMElement &AElement)
 {
     const IvxXMLDOMNode child = AElement.firstChild();
     const QVariant value(child.nodeValue());
     if (!AElement.hasAttribute(QStringLiteral("platform")))
-        return static_cast<TFieldType>(VarToFieldTypeCode(value));
+        return VarToFieldTypeCode(value);
     const QString platform = AElement.getAttribute(QStringLiteral("platform")).toLower();
     if (platform == QLatin1String("delphi"))
-        return static_cast<TFieldType>(VarToIntDef(value, 0));
+        return VarToIntDef(value, 0);
     if (platform == QLatin1String("net"))
-        return static_cast<TFieldType>(FieldTypeByDbTypeName(value.toString()));
+        return FieldTypeByDbTypeName(value.toString());
     if (platform == QLatin1String("java"))
-        return static_cast<TFieldType>(FieldTypeByJdbcType(VarToIntDef(value, INT_MAX)));
-    return static_cast<TFieldType>(VarToFieldTypeCode(value));
+        return FieldTypeByJdbcType(VarToIntDef(value, INT_MAX));
+    return VarToFieldTypeCode(value);
+}
+
+// A code outside the field types (a damaged or foreign file) reads as
+// unknown, so that it is never written back.
+TFieldType ReadFieldType(const IvxXMLDOMElement &AElement)
+{
+    const int code = ReadFieldTypeCode(AElement);
+    return IsValidFieldType(code) ? static_cast<TFieldType>(code) : ftUnknown;
+}
+
+// Size, precision and scale: a whole number from 0 up; a negative one, or one
+// too large for an int, is refused like a file that does not parse. Text
+// that is no number reads as 0, as before.
+int ReadSizeValue(const QString &ATagName, const QString &AValue)
+{
+    const QString text = AValue.trimmed();
+    const qsizetype start = text.startsWith(u'-') || text.startsWith(u'+') ? 1 : 0;
+    if (text.size() <= start || !std::all_of(text.begin() + start, text.end(), [](QChar c) {
+            return c >= u'0' && c <= u'9';
+        }))
+        return 0;
+    bool ok = false;
+    const qlonglong n = text.toLongLong(&ok);
+    if (ok && n >= 0 && n <= INT_MAX)
+        return static_cast<int>(n);
+    throw EvxMetadataError(
+        QStringLiteral("Error parsing XML: invalid %1 \"%2\" (a whole number from 0 to %3 is expected)")
+            .arg(ATagName, text)
+            .arg(INT_MAX));
 }
 
 QString CardinalityText(TvxMetadataRelationCardinality AValue)
@@ -236,11 +266,11 @@ void TvxMetadataField::LoadFromXML(const IvxXMLDOMElement &AElement)
         } else if (tag == QLatin1String("alt_name")) {
             SetAltName(value);
         } else if (tag == QLatin1String("size")) {
-            fSize = VarToIntDef(value, 0);
+            fSize = ReadSizeValue(tag, value);
         } else if (tag == QLatin1String("precision")) {
-            fPrecision = VarToIntDef(value, 0);
+            fPrecision = ReadSizeValue(tag, value);
         } else if (tag == QLatin1String("scale")) {
-            fScale = VarToIntDef(value, 0);
+            fScale = ReadSizeValue(tag, value);
         } else if (tag == QLatin1String("primary_key")) {
             fPrimaryKey = ValueToFlag(value);
         } else if (tag == QLatin1String("nullable")) {
@@ -301,11 +331,11 @@ void TvxMetadataParameter::LoadFromXML(const IvxXMLDOMElement &AElement)
         } else if (tag == QLatin1String("alt_name_case_sens")) {
             fAltNameId->SetCaseSensitive(ValueToFlag(value));
         } else if (tag == QLatin1String("size")) {
-            fSize = VarToIntDef(value, 0);
+            fSize = ReadSizeValue(tag, value);
         } else if (tag == QLatin1String("precision")) {
-            fPrecision = VarToIntDef(value, 0);
+            fPrecision = ReadSizeValue(tag, value);
         } else if (tag == QLatin1String("scale")) {
-            fScale = VarToIntDef(value, 0);
+            fScale = ReadSizeValue(tag, value);
         } else if (tag == QLatin1String("param_type")) {
             const int paramType = VarToIntDef(value, 0);
             fParamType = paramType >= ptUnknown && paramType <= ptResult ? static_cast<TParamType>(paramType)
@@ -547,28 +577,33 @@ void TvxMetadataContainer::LoadFromXMLElement(const IvxXMLDOMElement &AElement)
     const bool loadedBefore = fLoaded;
 
     try {
-        IvxXMLDOMElement child = FindChildElement(QStringLiteral("default_database"), AElement);
-        if (!child.isNull())
-            fDefaultDatabaseName->LoadFromXML(child, sItem);
-        child = FindChildElement(QStringLiteral("default_schemas"), AElement);
-        if (!child.isNull())
-            fDefaultSchemaNames->LoadFromXML(child, sItem);
-        child = FindChildElement(QStringLiteral("custom_aggregate_functions"), AElement);
-        if (!child.isNull())
-            fCustomAggregateFunctions->LoadFromXML(child, QStringLiteral("custom_aggregate_function"));
+        try {
+            IvxXMLDOMElement child = FindChildElement(QStringLiteral("default_database"), AElement);
+            if (!child.isNull())
+                fDefaultDatabaseName->LoadFromXML(child, sItem);
+            child = FindChildElement(QStringLiteral("default_schemas"), AElement);
+            if (!child.isNull())
+                fDefaultSchemaNames->LoadFromXML(child, sItem);
+            child = FindChildElement(QStringLiteral("custom_aggregate_functions"), AElement);
+            if (!child.isNull())
+                fCustomAggregateFunctions->LoadFromXML(child, QStringLiteral("custom_aggregate_function"));
 
-        const std::vector<IvxXMLDOMElement> children = AElement.childElements();
-        if (Capacity() < Count() + static_cast<int>(children.size()))
-            SetCapacity(Count() + static_cast<int>(children.size()));
-        for (const IvxXMLDOMElement &element : children) {
-            const TvxMetadataClass *objectClass = ObjectClassOfTag(element.tagName());
-            if (!objectClass)
-                continue;
-            std::unique_ptr<TvxMetadataBase> made(objectClass->Create(this, context));
-            auto *object = static_cast<TvxMetadataObject *>(made.get());
-            Add(object);
-            made.release();
-            object->LoadFromXML(element);
+            const std::vector<IvxXMLDOMElement> children = AElement.childElements();
+            if (Capacity() < Count() + static_cast<int>(children.size()))
+                SetCapacity(Count() + static_cast<int>(children.size()));
+            for (const IvxXMLDOMElement &element : children) {
+                const TvxMetadataClass *objectClass = ObjectClassOfTag(element.tagName());
+                if (!objectClass)
+                    continue;
+                std::unique_ptr<TvxMetadataBase> made(objectClass->Create(this, context));
+                auto *object = static_cast<TvxMetadataObject *>(made.get());
+                Add(object);
+                made.release();
+                object->LoadFromXML(element);
+            }
+        } catch (const EvxNestingTooDeep &e) {
+            // Refused like a file that does not parse.
+            throw EvxMetadataError(QStringLiteral("Error parsing XML: %1").arg(e.Message()));
         }
     } catch (...) {
         // Take back what this read added, so that a failed read never

@@ -489,11 +489,11 @@ TEST_F(AstTest, WritingPairsTheNodeHooksAndReleasesTheBuilderOnErrors)
     // BuildChildSQL of a nil node writes nothing, not even the space.
     {
         TSQLBuildScope build(builder);
-        builder->WriteSymbol(QStringLiteral("a"));
+        builder->WriteSymbol(QStringLiteral("("));
         TastExtender::BuildChildSQL(nullptr, builder, true, builder->MainQueryFormat());
-        builder->WriteSymbol(QStringLiteral("b"));
+        builder->WriteSymbol(QStringLiteral(")"));
     }
-    EXPECT_EQ(builder->Result(), QStringLiteral("ab"));
+    EXPECT_EQ(builder->Result(), QStringLiteral("()"));
 }
 
 TEST_F(AstTest, EditPropsTakesTheEditedCopyOnlyWhenAccepted)

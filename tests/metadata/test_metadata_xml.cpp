@@ -275,6 +275,16 @@ TEST_F(MetadataFixture, BadXmlGivesAClearErrorAndLeavesTheCatalogAlone)
         {"<metadata><default_database><item name=\"X\"/></default_database><table><name name=\"ok\"/></table>"
          "<table><name name=\"bad\" case_sens=\"maybe\"/></table></metadata>",
          "Invalid Boolean value"},
+        // sizes below 0 or beyond an int, in fields and in parameters
+        {"<metadata><table><name name=\"t\"/><fields><field><name><item name=\"a\"/></name><size>-1</size>"
+         "</field></fields></table></metadata>",
+         "Error parsing XML: invalid size \"-1\""},
+        {"<metadata><table><name name=\"t\"/><fields><field><name><item name=\"a\"/></name>"
+         "<precision>2147483648</precision></field></fields></table></metadata>",
+         "Error parsing XML: invalid precision"},
+        {"<metadata><procedure><name name=\"p\"/><parameters><parameter><name name=\"x\"/>"
+         "<scale>-3</scale></parameter></parameters></procedure></metadata>",
+         "Error parsing XML: invalid scale"},
     };
     for (const Case &c : cases) {
         for (bool add : {false, true}) {
@@ -299,6 +309,61 @@ TEST_F(MetadataFixture, BadXmlGivesAClearErrorAndLeavesTheCatalogAlone)
         EXPECT_TRUE(e.Message().startsWith("Error parsing XML: "));
     }
     EXPECT_EQ(Catalog->XML(), before);
+}
+
+// Outside input may nest database links without end: reading refuses it with
+// the parse error, without exhausting the stack, and the catalog stays.
+TEST_F(MetadataFixture, EndlesslyNestedDatabaseLinksAreRefused)
+{
+    Catalog->AddTable("kept");
+    const QString before = Catalog->XML();
+    auto nested = [](int ADepth) -> QString {
+        // The object's link element, then ADepth links of links.
+        QString xml = QStringLiteral("<metadata><table><dblink>");
+        for (int i = 0; i < ADepth; ++i)
+            xml += QStringLiteral("<dblink>");
+        xml += QStringLiteral("<item name=\"l\"/>");
+        for (int i = 0; i < ADepth; ++i)
+            xml += QStringLiteral("</dblink>");
+        return xml + QStringLiteral("<item name=\"m\"/></dblink><name name=\"t\"/></table></metadata>");
+    };
+    for (int depth : {100000, TSQLQualifiedName::MaxXMLDBLinkDepth + 1}) {
+        try {
+            Catalog->AddFromXML(nested(depth));
+            ADD_FAILURE() << "no error at depth " << depth;
+        } catch (const EvxMetadataError &e) {
+            EXPECT_TRUE(e.Message().startsWith("Error parsing XML: ")) << e.Message().toStdString();
+        }
+        EXPECT_EQ(Catalog->XML(), before) << depth;
+    }
+    // As deep as allowed reads and writes back the same.
+    Catalog->AddFromXML(nested(TSQLQualifiedName::MaxXMLDBLinkDepth));
+    ASSERT_EQ(Catalog->Count(), 2);
+    const QString once = Catalog->XML();
+    Catalog->LoadFromXML(once);
+    EXPECT_EQ(Catalog->XML(), once);
+}
+
+// Field type codes outside the field types read as unknown and are not
+// written back.
+TEST_F(MetadataFixture, FieldTypesOutOfRangeReadAsUnknown)
+{
+    Catalog->AddFromXML(R"(<metadata><table><name name="t"/><fields>
+          <field><name><item name="a"/></name><type platform="delphi">-7</type></field>
+          <field><name><item name="b"/></name><type platform="delphi">999</type></field>
+          <field><name><item name="c"/></name><type platform="delphi">52</type></field>
+          <field><name><item name="d"/></name><type platform="delphi">51</type><size>2147483647</size></field>
+          <field><name><item name="e"/></name><type>-1</type></field>
+        </fields></table></metadata>)");
+    TvxMetadataFieldsList *fields = Catalog->Items(0)->OwnFields();
+    ASSERT_EQ(fields->Count(), 5);
+    const TFieldType expected[] = {ftUnknown, ftUnknown, ftUnknown, ftSingle, ftUnknown};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(fields->Items(i)->FieldType(), expected[i]) << i;
+    EXPECT_EQ(fields->Items(3)->Size(), 2147483647);
+    const QString xml = Catalog->XML();
+    EXPECT_FALSE(xml.contains(QStringLiteral(">-7<")));
+    EXPECT_FALSE(xml.contains(QStringLiteral(">999<")));
 }
 
 TEST_F(MetadataXml, VirtualObjectsTakeTheColumnsOfTheirSource)

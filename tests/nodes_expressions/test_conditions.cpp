@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/vxConditionHelpers.h"
+#include "core/vxIdentifiers.h"
 
 // ---------------------------------------------------------------------------
 // Layout
@@ -452,7 +453,7 @@ TEST_F(ExprTest, RemoveBooleanConstantComparisons)
         {Cmp(param("flag"), "<>", Kw("True")), ":flag <> True"},
         {Cmp(Id("flag"), "=", Kw("True")), "flag = True"}, // not logical, no universal expressions
         {Cmp(param("flag"), "=", Id("True")), ":flag = True"}, // an identifier, not the keyword
-        {Cmp(param("flag"), "=", TSQLExpressionConstant::Create(Ctx())->Keyword("True")->Keyword("X")), ":flag = TrueX"},
+        {Cmp(param("flag"), "=", TSQLExpressionConstant::Create(Ctx())->Keyword("True")->Keyword("X")), ":flag = True X"},
         {And({Not(Br(Cmp(param("p"), "=", Kw("True")))), Cmp(param("q"), "=", Kw("False")), Cmp("a", "=", "1")}),
          "Not (:p) And Not :q And a = 1"},
     };
@@ -509,7 +510,59 @@ TEST_F(ExprTest, TakeItemsFromCopiesTheSourceExtender)
     ASSERT_NE(copied, nullptr);
     EXPECT_NE(copied, note);
     // The group is written through its extender.
-    EXPECT_EQ(Sql(target.get()), QStringLiteral("<Nx = 0 Or a = 1>"));
+    EXPECT_EQ(Sql(target.get()), QStringLiteral("<N x = 0 Or a = 1>"));
     std::unique_ptr<TSQLExpressionItem> outer(Not(target.release()));
-    EXPECT_EQ(Sql(outer.get()), QStringLiteral("Not (<Nx = 0 Or a = 1>)"));
+    EXPECT_EQ(Sql(outer.get()), QStringLiteral("Not (<N x = 0 Or a = 1>)"));
+}
+
+// Trees built in code print as they mean: the composing helper brackets an
+// operand that binds more loosely than its parent.
+TEST_F(ExprTest, ComposedExpressionsCarryTheBracketsTheyNeed)
+{
+    // Without the helper the writer prints the operands as they stand.
+    std::unique_ptr<TSQLExpressionItem> plain(Cmp(Id("a"), "*", Cmp(Id("b"), "+", Id("c"))));
+    EXPECT_EQ(Sql(plain.get()), QStringLiteral("a * b + c"));
+
+    const struct
+    {
+        std::function<TSQLExpressionItem *()> Build;
+        const char *Expected;
+    } cases[] = {
+        {[&] { return NewBinaryExpression(Id("a"), "*", NewBinaryExpression(Id("b"), "+", Id("c"))); }, "a * (b + c)"},
+        {[&] { return NewBinaryExpression(Id("a"), "-", NewBinaryExpression(Id("b"), "-", Id("c"))); }, "a - (b - c)"},
+        {[&] { return NewBinaryExpression(NewBinaryExpression(Id("a"), "-", Id("b")), "-", Id("c")); }, "a - b - c"},
+        {[&] { return NewBinaryExpression(Id("a"), "+", NewBinaryExpression(Id("b"), "*", Id("c"))); }, "a + b * c"},
+        {[&] { return NewBinaryExpression(NewBinaryExpression(Id("a"), "||", Id("b")), "/", Id("c")); },
+         "(a || b) / c"},
+        {[&] { return NewBinaryExpression(Or({Cmp("x", "=", "1"), Cmp("y", "=", "2")}), "=", Kw("True")); },
+         "(x = 1 Or y = 2) = True"},
+        {[&] { return NewBinaryExpression(Not(Cmp("x", "=", "1")), "=", Kw("False")); }, "(Not x = 1) = False"},
+        {[&] { return NewBinaryExpression(NewBinaryExpression(Id("a"), "+", Id("b")), "=", Id("c")); },
+         "a + b = c"},
+        {[&] { return NewBinaryExpression(Id("a"), "=", NewBinaryExpression(Id("b"), "<", Id("c"))); },
+         "a = (b < c)"},
+        // brackets already there are kept, not doubled
+        {[&] { return NewBinaryExpression(Id("a"), "*", Br(Cmp(Id("b"), "+", Id("c")))); }, "a * (b + c)"},
+    };
+    for (const auto &c : cases) {
+        std::unique_ptr<TSQLExpressionItem> tree(c.Build());
+        EXPECT_EQ(Sql(tree.get()), QString::fromLatin1(c.Expected));
+    }
+}
+
+// String_ takes token text that is already quoted; StringLiteral makes the
+// literal of any text, such as one a user typed.
+TEST_F(ExprTest, StringLiteralsOfOutsideTextAreQuoted)
+{
+    std::unique_ptr<TSQLExpressionConstant> typed(TSQLExpressionConstant::Create(Ctx())->StringLiteral("O'Brien"));
+    EXPECT_EQ(Sql(typed.get()), QStringLiteral("'O''Brien'"));
+    std::unique_ptr<TSQLExpressionConstant> quoted(TSQLExpressionConstant::Create(Ctx())->String_("'it''s'"));
+    EXPECT_EQ(Sql(quoted.get()), QStringLiteral("'it''s'"));
+    const struct
+    {
+        const char *Text;
+        const char *Literal;
+    } cases[] = {{"", "''"}, {"'", "''''"}, {"a''b", "'a''''b'"}, {"x' Or '1'='1", "'x'' Or ''1''=''1'"}};
+    for (const auto &c : cases)
+        EXPECT_EQ(QuoteStringLiteral(QString::fromUtf8(c.Text)), QString::fromUtf8(c.Literal)) << c.Text;
 }

@@ -92,6 +92,23 @@ TEST(MemIniFile, RejectsNamesAndValuesThatWouldCorruptTheFile)
     EXPECT_TRUE(ini.ReadSections().isEmpty());
 }
 
+// What the writer refuses, the loader leaves out: every loaded file can be
+// written and read back the same.
+TEST(MemIniFile, LoadingTakesOnlyWhatWritingAccepts)
+{
+    TMemIniFile ini;
+    ini.LoadFromString("[a]b]\nlost=1\n[]\nlost=2\n[ok]\nk=v\n=nokey\n[half\n[ok2]\nx=1\n");
+    EXPECT_EQ(ini.ReadSections(), (QStringList{"ok", "ok2"}));
+    EXPECT_EQ(ini.ReadSection("ok"), (QStringList{"k"}));
+    TMemIniFile again;
+    again.LoadFromString(ini.ToString());
+    EXPECT_EQ(again.ToString(), ini.ToString());
+    // Every section and key loaded can be written again.
+    for (const QString &section : ini.ReadSections())
+        for (const QString &key : ini.ReadSection(section))
+            EXPECT_NO_THROW(ini.WriteString(section, key, ini.ReadString(section, key)));
+}
+
 TEST(IniFile, EveryWriteReachesTheFileAndOtherObjectsSeeIt)
 {
     QTemporaryDir dir;

@@ -499,3 +499,63 @@ TEST(UpdatableCollection, AssignCopiesTheItemsInOneUpdate)
     EXPECT_THROW(target.Assign(&other), Exception);
     EXPECT_THROW(target.Items(0)->Assign(&other), Exception);
 }
+
+// A handler may free the object that fires: the rest of the fire, and of the
+// update that fired it, leaves the freed memory alone (AddressSanitizer
+// would report a use after free).
+TEST(UpdatablePersistent, AHandlerMayFreeTheObjectThatFires)
+{
+    struct TFreer
+    {
+        TvxUpdatablePersistent *Victim = nullptr;
+        int Calls = 0;
+        void Free(QObject *)
+        {
+            ++Calls;
+            delete Victim;
+            Victim = nullptr;
+        }
+    };
+    // Freed by the first of two handlers of OnUpdated, inside a parent's
+    // update and while a nested fire of its own event runs.
+    TvxUpdatablePersistent parent;
+    QStringList log;
+    TListener parentListener{QStringLiteral("parent"), &log};
+    parentListener.Listen(&parent);
+    TFreer freer;
+    TCounter after;
+    freer.Victim = new TvxUpdatablePersistent(&parent);
+    freer.Victim->OnUpdated()->AddHandler(vxMethod<&TFreer::Free>(&freer));
+    freer.Victim->OnUpdated()->AddHandler(HitOf(&after));
+    freer.Victim->OnEndUpdate()->AddHandler(HitOf(&after));
+    freer.Victim->NotifyUpdated();
+    EXPECT_EQ(freer.Calls, 1);
+    EXPECT_EQ(freer.Victim, nullptr);
+    EXPECT_EQ(after.Calls, 0); // nothing of the freed object runs on
+    // The parent hears nothing of the freed object and stays usable.
+    parent.NotifyUpdated();
+    EXPECT_EQ(log.count(QStringLiteral("parent:updated")), 1);
+
+    // A bare event freed by its handler during a nested fire.
+    struct TNested
+    {
+        TvxNotificationEvent *Event;
+        bool Inside = false;
+        void Hit(QObject *)
+        {
+            if (!Inside) {
+                Inside = true;
+                Event->Fire(nullptr);
+                return;
+            }
+            delete Event;
+        }
+    };
+    auto *event = new TvxNotificationEvent;
+    TNested nested{event};
+    TCounter later;
+    event->AddHandler(vxMethod<&TNested::Hit>(&nested));
+    event->AddHandler(HitOf(&later));
+    event->Fire(nullptr);
+    EXPECT_EQ(later.Calls, 0);
+}

@@ -133,7 +133,16 @@ TEST(UniversalGrammar, WhatParses)
         {E::Select, true, "SELECT [a b], \"c\"\"d\", `e` FROM [s].\"t\"", true},
         {E::Select, true, "SELECT t, d, ts, guid, call, fn, true, false FROM t", true},
         {E::Select, true, "SELECT select FROM t", false},
-        {E::Select, true, "SELECT a FROM value", false},
+        {E::Select, true, "SELECT a FROM value", true},
+        // clause, join and set-operator words never stand as names
+        {E::Select, true, "SELECT a FROM t left", false},
+        {E::Select, true, "SELECT a FROM t natural JOIN u ON 1 = 1", false},
+        {E::Select, true, "SELECT a FROM only t", false},
+        {E::Select, true, "SELECT a into FROM t", false},
+        {E::Select, true, "SELECT top a FROM t", false},
+        {E::Select, true, "SELECT a FROM t union", false},
+        {E::Select, true, "SELECT a over FROM t", false},
+        {E::Select, true, "SELECT a FROM t JOIN u using ON 1 = 1", false},
         // joins
         {E::Select, true, "SELECT * FROM a JOIN b JOIN c ON p = 1 ON q = 2", true},
         {E::Select, true,
@@ -325,6 +334,16 @@ TEST(UniversalGrammar, WhichReadingWins)
         // ODBC escapes
         {E::Expression, true, "{d '2020-01-01'}", "expressionTerm/8(odbcDateTime(", nullptr},
         {E::Expression, true, "{?= CALL p(1)}", "odbcStoredProcCall({ ?= CALL SQLFunction(", nullptr},
+        // function and date-part words that may name columns keep their
+        // readings before "(" and inside CAST
+        {E::Expression, true, "COUNT(*)", "SQLFunction(builtInFunctionName/1(COUNT) (", "qualifiedName"},
+        {E::Expression, true, "year(d)", "SQLFunction(builtInFunctionName/29(year) (", "keywordAsIdentifier/8(year"},
+        {E::Expression, true, "CAST(a AS INTERVAL YEAR TO MONTH)", "startField(nonSecondDatetimeField/0(YEAR))",
+         "SQLTypeUser"},
+        {E::Expression, true, "CAST(a AS TIME WITH TIME ZONE)", "WITH TIME ZONE", "SQLTypeUser"},
+        {E::Select, true, "SELECT count, zone FROM t", "dbColumn(identifier/4(keywordAsIdentifier/8(count)))",
+         nullptr},
+        {E::Select, true, "SELECT a FROM t LEFT JOIN u ON 1 = 1", "joinedTable/2(", "aliasObject"},
     };
     for (const auto &c : cases) {
         const TOutcome out = Parse(QString::fromUtf8(c.Text), c.Entry, c.Strict);
@@ -355,6 +374,10 @@ TEST(UniversalGrammar, ErrorsNameTheTokenAfterTheFurthestMatch)
         {"SELECT a FROM t; SELECT b FROM u", "SELECT", 1, 18},
         {"UPDATE t SET a = 1", "UPDATE", 1, 1},
         {"SELECT a FROM t WHERE b = DATE '2020-01-01'", "DATE", 1, 27},
+        // an unterminated block comment is an error at its start, not the end
+        // of the text
+        {"SELECT a FROM t WHERE x = 1 /* AND y = 2", "/* AND y = 2", 1, 29},
+        {"SELECT a FROM t /* x /* y */", "/* x /* y */", 1, 17},
     };
     for (const auto &c : cases) {
         const TOutcome out = Parse(QString::fromUtf8(c.Text));
@@ -411,7 +434,7 @@ TEST(UniversalGrammar, TpchQueries)
     } cases[] = {
         {"q01.sql", "date", 33},  {"q02.sql", nullptr, 0},   {"q03.sql", "date", 34}, {"q04.sql", "date", 27},
         {"q05.sql", "date", 39},  {"q06.sql", "date", 26},   {"q07.sql", "from", 31}, {"q08.sql", "from", 30},
-        {"q09.sql", "from", 29},  {"q10.sql", "date", 38},   {"q11.sql", "value", 23}, {"q12.sql", "date", 43},
+        {"q09.sql", "from", 29},  {"q10.sql", "date", 38},   {"q11.sql", nullptr, 0}, {"q12.sql", "date", 43},
         {"q13.sql", "(", 35},     {"q14.sql", "date", 32},   {"q15.sql", nullptr, 0}, {"q16.sql", nullptr, 0},
         {"q17.sql", nullptr, 0},  {"q18.sql", nullptr, 0},   {"q19.sql", nullptr, 0}, {"q20.sql", "date", 50},
         {"q21.sql", nullptr, 0},  {"q22.sql", nullptr, 0},

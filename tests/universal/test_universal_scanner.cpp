@@ -47,7 +47,8 @@ TEST(UniversalScanner, TokenShapes)
         {"a/b", "identifier[a] \"/\"[/] identifier[b]"},
         {"/* a /* b */ c */x", "block comment[/* a /* b */ c */] identifier[x]"},
         {"/***/x", "block comment[/***/] identifier[x]"},
-        {"/* open", "block comment[/* open]"},
+        {"/* open", "block comment[/* open]!"},
+        {"/* a /* b */ c", "block comment[/* a /* b */ c]!"},
         // numbers
         {"1.5e+3 .5 5. 12 0 007", "real[1.5e+3] _ real[.5] _ real[5.] _ integer[12] _ integer[0] _ integer[007]"},
         {"1e", "real[1e]!"},

@@ -233,13 +233,19 @@ TEST_F(UniversalTreeTest, IdentifiersParametersAndUnions)
     EXPECT_EQ(As<TSQLExpressionParameter>(bracketed.get())->Name->Token(), QStringLiteral("[my name]"));
 
     auto unionSt = Parse<TSQLSelectStatement>(
+        QStringLiteral("SELECT a FROM t union ALL SELECT b FROM u EXCEPT (SELECT c FROM v) intersect SELECT d"));
+    ASSERT_EQ(unionSt->Count(), 4);
+    // The operator's name whatever the writing; "Union" for the first part.
+    EXPECT_EQ(unionSt->Items(0)->UnionOperator(), QStringLiteral("Union"));
+    EXPECT_EQ(unionSt->Items(1)->UnionOperator(), QStringLiteral("Union"));
+    EXPECT_TRUE(unionSt->Items(1)->All());
+    EXPECT_EQ(unionSt->Items(2)->UnionOperator(), QStringLiteral("Except"));
+    EXPECT_FALSE(unionSt->Items(2)->All());
+    EXPECT_EQ(unionSt->Items(3)->UnionOperator(), QStringLiteral("Intersect"));
+    As<TSQLSubQueryExpressions>(unionSt->Items(2));
+    unionSt = Parse<TSQLSelectStatement>(
         QStringLiteral("SELECT a FROM t union ALL SELECT b FROM u EXCEPT (SELECT c FROM v) ORDER BY 1 DESC, 2"));
     ASSERT_EQ(unionSt->Count(), 3);
-    EXPECT_EQ(unionSt->Items(0)->UnionOperator(), QString());
-    EXPECT_EQ(unionSt->Items(1)->UnionOperator(), QStringLiteral("union"));
-    EXPECT_TRUE(unionSt->Items(1)->All());
-    EXPECT_EQ(unionSt->Items(2)->UnionOperator(), QStringLiteral("EXCEPT"));
-    EXPECT_FALSE(unionSt->Items(2)->All());
     As<TSQLSubQueryExpressions>(unionSt->Items(2));
     ASSERT_EQ(unionSt->OrderBy->Count(), 2);
     EXPECT_EQ(unionSt->OrderBy->Items(0)->Sort, obDesc);
@@ -398,4 +404,84 @@ TEST_F(UniversalTreeTest, TpchQueriesRoundTrip)
         }
     }
     EXPECT_GT(stable, 0);
+}
+
+// Everyday column names that are keywords of the dialect stand wherever a
+// name may, read as the same tree a plain name gives, and print bare.
+TEST_F(UniversalTreeTest, EverydayNamesStandWhereverANameMay)
+{
+    const QString pattern = QStringLiteral(
+        "SELECT Q, Q.Q, s.Q.Q, x AS Q, y Q, Q.*, Q = 1, s.Q(Q) FROM Q.Q Q, u AS Q, s.Q() AS Q "
+        "JOIN v Q ON Q.Q = Q WHERE Q > 1 AND CAST(Q AS Q) = Q GROUP BY Q HAVING Q < 2 ORDER BY Q DESC");
+    const char *words[] = {"id",    "name",     "value", "type",  "year",  "month", "user", "key",
+                           "position", "size", "level", "count", "first", "last",  "rows", "zone",
+                           "source", "path",   "day",   "min",   "max",   "sum",   "avg",  "hour",
+                           "minute", "second"};
+    auto plain = Parse<TSQLSelectStatement>(QString(pattern).replace(u'Q', QStringLiteral("plain_name")));
+    ASSERT_TRUE(plain);
+    const QString plainSql = Sql(plain.get());
+    for (const char *word : words) {
+        const QString w = QString::fromLatin1(word);
+        std::unique_ptr<TastNode> st;
+        try {
+            st = ParseAny(QString(pattern).replace(u'Q', w), TvxParseEntry::Select);
+        } catch (const EvxSQLError &e) {
+            ADD_FAILURE() << word << ": " << e.Message().toStdString();
+            continue;
+        }
+        EXPECT_EQ(Sql(st.get()), QString(plainSql).replace(QStringLiteral("plain_name"), w)) << word;
+        EXPECT_TRUE(Ctx()->IsValidIdent(w)) << word;
+    }
+    // Upper-case writing is the same name.
+    auto upper = Parse<TSQLSelectStatement>(QStringLiteral("SELECT ID, Name FROM Users"));
+    EXPECT_EQ(Sql(upper.get()), QStringLiteral("SELECT ID, Name FROM Users"));
+    // The words that stay syntax are quoted when they are names.
+    for (const char *word : {"select", "from", "left", "join", "union", "natural", "using", "into", "table"})
+        EXPECT_FALSE(Ctx()->IsValidIdent(QString::fromLatin1(word))) << word;
+}
+
+// What the writer prints reads back as the same tree: no two tokens glued into
+// one, no quoted name lost or unquoted into another name.
+TEST_F(UniversalTreeTest, PrintedTextReadsBackAsTheSameTree)
+{
+    const struct
+    {
+        const char *Text;
+        const char *Printed; // nullptr: only the tree is compared
+    } cases[] = {
+        // "~" is an identifier character: "~a" would be one name
+        {"SELECT ~ a", "SELECT ~ a"},
+        {"SELECT - ~ a", nullptr},
+        {"SELECT ~ ~ a", nullptr},
+        {"SELECT ~ 1, ~ [x], ~ #t", nullptr},
+        // "--" starts a comment
+        {"SELECT - - a, 1 - -1, - -1", nullptr},
+        {"SELECT + - a, - + a", nullptr},
+        // empty quoted names keep their quotes (the server's quotes)
+        {"SELECT a FROM \"\"", "SELECT a FROM []"},
+        {"SELECT \"\" AS x", "SELECT [] AS x"},
+        {"SELECT a FROM t \"\"", "SELECT a FROM t []"},
+        {"SELECT [] FROM ``.t", nullptr},
+        // a name that begins with a quote character stays quoted
+        {"SELECT [\"a\"]", nullptr},
+        {"SELECT \"[a]\", \"`b`\", [\"\"]", nullptr},
+        {"SELECT [\"a\"\"\"]", nullptr},
+    };
+    for (const auto &c : cases) {
+        const QString text = QString::fromUtf8(c.Text);
+        auto first = ParseAny(text, TvxParseEntry::Select);
+        const QString once = Sql(first.get());
+        if (c.Printed)
+            EXPECT_EQ(once, QString::fromUtf8(c.Printed)) << c.Text;
+        std::unique_ptr<TastNode> second;
+        try {
+            second = ParseAny(once, TvxParseEntry::Select);
+        } catch (const EvxSQLError &e) {
+            ADD_FAILURE() << c.Text << " printed as " << once.toStdString() << ", which does not parse";
+            continue;
+        }
+        EXPECT_EQ(vxTreeShape(second.get()), vxTreeShape(first.get()))
+            << c.Text << " printed as " << once.toStdString();
+        EXPECT_EQ(Sql(second.get()), once) << c.Text;
+    }
 }

@@ -111,13 +111,19 @@ QString Unquote(const QString &AText)
 void FillQueryExpression(TvxGrammarParser &AParser, const TvxConcreteNode &ANode, TSQLSubQueryExpressions *ATarget)
 {
     TvxRuleReader r(AParser, ANode);
+    // Parts keep the operator's name, not its text as written; the first
+    // part keeps the default "Union".
     TvxOwned<TSQLSubQueryExpression> first = r.Node<TSQLSubQueryExpression>();
-    first->SetUnionOperator(QString());
     first->SetAll(false);
     ATarget->Add(first.release());
     while (r.Taken()) {
-        r.Decision(); // UNION, EXCEPT or INTERSECT
-        const QString op = r.TokenText();
+        QString op;
+        switch (r.Decision()) {
+        case G::queryExpression::kEXCEPT: op = QStringLiteral("Except"); break;
+        case G::queryExpression::kINTERSECT: op = QStringLiteral("Intersect"); break;
+        default: op = QStringLiteral("Union"); break;
+        }
+        r.Token();
         const bool all = r.Taken();
         if (all)
             r.Token();

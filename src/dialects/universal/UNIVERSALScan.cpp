@@ -343,6 +343,7 @@ TvxToken UNIVERSALScanner::NextToken()
         ReadNextChar();
         ReadNextChar();
         int depth = 1;
+        bool closed = false;
         for (;;) {
             if (ch == -1)
                 break; // an unterminated comment runs to the end of the text
@@ -358,8 +359,10 @@ TvxToken UNIVERSALScanner::NextToken()
                 ReadNextChar();
                 if (ch == '/') {
                     ReadNextChar();
-                    if (depth == 1)
+                    if (depth == 1) {
+                        closed = true;
                         break;
+                    }
                     --depth;
                 }
                 continue;
@@ -371,6 +374,9 @@ TvxToken UNIVERSALScanner::NextToken()
         }
         EndToken(t, utkBlockComment);
         t.SetIsComment(true);
+        // Unterminated, it is partial: no parse steps over it, as a server
+        // would not.
+        t.SetPartial(!closed);
         return t;
     }
 

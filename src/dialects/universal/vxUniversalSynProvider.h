@@ -426,6 +426,9 @@ protected:
     TvxIdentCaseSensitivity GetIdentCaseSens() const override { return fServerDescriptor->GetIdentCaseSens(); }
     QString GetQuoteBegin() const override { return fServerDescriptor->GetQuoteBegin(); }
     QString GetQuoteEnd() const override { return fServerDescriptor->GetQuoteEnd(); }
+    // The scanner reads brackets, double quotes and backquotes whatever the
+    // server.
+    QString GetIdentifierQuoteChars() const override { return QStringLiteral("[\"`"); }
 
 private:
     // AutoDetectServer: redetect; else the preferred server goes in use.
