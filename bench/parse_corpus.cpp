@@ -27,7 +27,7 @@
 #include "core/vxProviderRegistries.h"
 #include "core/vxSQLBuilder.h"
 #include "core/vxSQLContext.h"
-#include "core/vxStartup.h"
+#include "dialects/vxStartup.h"
 #include "dialects/universal/vxUniversalSynProvider.h"
 #include "platform/Exception.h"
 

@@ -1,6 +1,8 @@
 #pragma once
-// Readable QString values in test failure messages.
+// Readable Qt values in test failure messages: texts quoted with their line
+// breaks shown, lists of texts in braces.
 #include <QString>
+#include <QStringList>
 
 #include <ostream>
 
@@ -9,4 +11,9 @@ inline void PrintTo(const QString &AValue, std::ostream *AStream)
     QString shown = AValue;
     shown.replace(QStringLiteral("\r"), QStringLiteral("\\r")).replace(QStringLiteral("\n"), QStringLiteral("\\n"));
     *AStream << '"' << shown.toStdString() << '"';
+}
+
+inline void PrintTo(const QStringList &AValue, std::ostream *AStream)
+{
+    *AStream << '{' << AValue.join(QStringLiteral(", ")).toStdString() << '}';
 }

@@ -12,21 +12,13 @@
 #include <memory>
 #include <ostream>
 
+#include "common/printers.h"
 #include "common/context_fixture.h"
 #include "core/vxBaseSyntaxProvider.h"
 #include "core/vxSQLBuilder.h"
 #include "core/vxSQLContext.h"
 #include "dialects/universal/UNIVERSALPars.h"
 #include "dialects/universal/UNIVERSALScan.h"
-
-inline void PrintTo(const QString &AValue, std::ostream *AStream)
-{
-    *AStream << '"' << AValue.toStdString() << '"';
-}
-inline void PrintTo(const QStringList &AValue, std::ostream *AStream)
-{
-    *AStream << '{' << AValue.join(QStringLiteral(", ")).toStdString() << '}';
-}
 
 // A dialect with a grammar: the universal scanner and parser.
 class TvxGrammarTestSyntaxProvider : public TvxBaseSyntaxProvider

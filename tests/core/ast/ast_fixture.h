@@ -9,6 +9,7 @@
 #include <memory>
 #include <ostream>
 
+#include "common/printers.h"
 #include "core/vxAST.h"
 #include "core/vxASTLists.h"
 #include "core/vxASTTokens.h"
@@ -16,15 +17,6 @@
 #include "core/vxQualifiedName.h"
 #include "core/vxSQLBuilder.h"
 #include "core/vxSQLContext.h"
-
-inline void PrintTo(const QString &AValue, std::ostream *AStream)
-{
-    *AStream << '"' << AValue.toStdString() << '"';
-}
-inline void PrintTo(const QStringList &AValue, std::ostream *AStream)
-{
-    *AStream << '{' << AValue.join(QStringLiteral(", ")).toStdString() << '}';
-}
 
 // A dialect whose reserved words may not stand unquoted.
 class TTestSyntaxProvider : public TvxBaseSyntaxProvider

@@ -1,17 +1,13 @@
 #pragma once
 // Parsing helpers for the universal dialect tests.
 
+#include "common/printers.h"
 #include "dialects/universal/UNIVERSALPars.h"
 #include "dialects/universal/UNIVERSALScan.h"
 
 #include <QString>
 
 #include <ostream>
-
-inline void PrintTo(const QString &AValue, std::ostream *AOut)
-{
-    *AOut << '"' << AValue.toStdString() << '"';
-}
 
 namespace universal_test {
 

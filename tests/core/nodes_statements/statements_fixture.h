@@ -11,6 +11,7 @@
 #include <memory>
 #include <ostream>
 
+#include "common/printers.h"
 #include "common/context_fixture.h"
 #include "core/vxAST.h"
 #include "core/vxASTClauses.h"
@@ -26,12 +27,6 @@
 #include "core/vxSQLContext.h"
 #include "dialects/universal/UNIVERSALPars.h"
 #include "dialects/universal/UNIVERSALScan.h"
-
-// Readable test failures for texts.
-inline void PrintTo(const QString &AText, std::ostream *AStream)
-{
-    *AStream << '"' << AText.toStdString() << '"';
-}
 
 // The base dialect's answers over the universal scanner and parser (names
 // and identifiers given as text are parsed by the dialect).

@@ -1,4 +1,4 @@
-#include "core/vxStartup.h"
+#include "dialects/vxStartup.h"
 
 #include "core/vxParser.h"
 #include "core/vxProviderRegistries.h"

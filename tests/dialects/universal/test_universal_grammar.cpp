@@ -1,6 +1,6 @@
 // Universal grammar: decisions of the way calculation, what parses and what
 // does not, which reading wins, error positions, and the TPC-H queries.
-#include "UniversalParse.h"
+#include "common/universal_outcome.h"
 
 #include <gtest/gtest.h>
 

@@ -10,6 +10,7 @@
 
 #include <memory>
 
+#include "common/printers.h"
 #include "common/universal_parse.h"
 #include "core/vxAST.h"
 #include "core/vxASTClauses.h"
@@ -28,11 +29,6 @@
 #include "dialects/universal/UNIVERSALScan.h"
 #include "metadata/vxMetadataContainer.h"
 #include "metadata/vxMetadataObjects.h"
-
-inline void PrintTo(const QString &AValue, std::ostream *AOut)
-{
-    *AOut << '"' << AValue.toStdString() << '"';
-}
 
 namespace binding_test {
 
@@ -61,7 +57,7 @@ protected:
         Context->SetSyntaxProvider(Provider.get());
         Catalog = std::make_unique<TvxMetadataContainer>(nullptr, Ctx());
         Catalog->SetWorkOffline(true);
-        Catalog->LoadFromXMLFile(QStringLiteral(VXQB_SOURCE_DIR "/tests/binding/data/catalog.xml"));
+        Catalog->LoadFromXMLFile(QStringLiteral(VXQB_SOURCE_DIR "/tests/core/binding/data/catalog.xml"));
         Context->SetMetadataContainer(Catalog.get());
         Fast = std::make_unique<TSQLBuilderFast>();
         Fast->SetKeywordFormat(akfUpperCase);

@@ -4,6 +4,7 @@
 // comments, a few symbols and a fixed keyword list (which includes the
 // letters a, b, c, d, x and y, so that tiny grammars can use them as tokens).
 
+#include "common/printers.h"
 #include "core/vxGrammarParser.h"
 #include "core/vxScanner.h"
 
@@ -11,12 +12,6 @@
 
 #include <ostream>
 #include <vector>
-
-// Readable QString values in test failure messages.
-inline void PrintTo(const QString &AValue, std::ostream *AOut)
-{
-    *AOut << '"' << AValue.toStdString() << '"';
-}
 
 namespace toy {
 

@@ -1,6 +1,6 @@
 // Universal scanner: token classes, keywords, comments, quoting, numbers,
 // parameters, partial tokens and positions.
-#include "UniversalParse.h"
+#include "common/universal_outcome.h"
 
 #include <gtest/gtest.h>
 

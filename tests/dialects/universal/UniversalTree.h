@@ -4,7 +4,7 @@
 // the first pass, keep the winning way and build its nodes through the
 // parser's entry operations, as the SQL context does.
 
-#include "UniversalParse.h"
+#include "common/universal_outcome.h"
 #include "common/context_fixture.h"
 #include "common/universal_parse.h"
 

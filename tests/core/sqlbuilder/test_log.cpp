@@ -4,7 +4,7 @@
 
 #include "platform/Exception.h"
 
-#include "printers.h"
+#include "common/printers.h"
 
 #include <gtest/gtest.h>
 

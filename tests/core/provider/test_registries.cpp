@@ -5,7 +5,7 @@
 
 #include "core/vxProviderRegistries.h"
 #include "core/vxQBLocalizer.h"
-#include "core/vxStartup.h"
+#include "dialects/vxStartup.h"
 #include "metadata/vxMetadataProvider.h"
 
 namespace {

@@ -10,19 +10,12 @@
 #include <memory>
 #include <ostream>
 
+#include "common/printers.h"
 #include "core/vxASTExpressions.h"
 #include "core/vxASTLogical.h"
 #include "core/vxBaseSyntaxProvider.h"
 #include "core/vxSQLBuilder.h"
 #include "core/vxSQLContext.h"
-
-// Readable QString values in failure messages.
-inline void PrintTo(const QString &AValue, std::ostream *AStream)
-{
-    QString text = AValue;
-    text.replace(QLatin1String("\r"), QLatin1String("\\r")).replace(QLatin1String("\n"), QLatin1String("\\n"));
-    *AStream << '"' << text.toStdString() << '"';
-}
 
 class ExprTest : public ::testing::Test
 {
