@@ -80,9 +80,9 @@ public:
 
     // A new element ATagName: the link (when not empty) under "dblink", then
     // one AItemTagName element per part, innermost first.
-    IvxXMLDOMElement SaveToXML(IvxXMLDOMDocument &ADocument, const QString &ATagName, const QString &AItemTagName);
+    vxplatform::IvxXMLDOMElement SaveToXML(vxplatform::IvxXMLDOMDocument &ADocument, const QString &ATagName, const QString &AItemTagName);
     // Clears the name and reads it back; a part that fails to load is skipped.
-    void LoadFromXML(const IvxXMLDOMElement &AElement, const QString &AItemTagName);
+    void LoadFromXML(const vxplatform::IvxXMLDOMElement &AElement, const QString &AItemTagName);
 
 protected:
     void RegisterASTFields(TastFieldsList *AList) override;
@@ -136,9 +136,9 @@ public:
     int FindByName(const QString &AName) const;
     void SortByNames();
 
-    IvxXMLDOMElement SaveToXML(IvxXMLDOMDocument &ADocument, const QString &ARootElement,
+    vxplatform::IvxXMLDOMElement SaveToXML(vxplatform::IvxXMLDOMDocument &ADocument, const QString &ARootElement,
                                const QString &AItemsName) const;
-    void LoadFromXML(const IvxXMLDOMElement &AElement, const QString &AItemsName);
+    void LoadFromXML(const vxplatform::IvxXMLDOMElement &AElement, const QString &AItemsName);
     QString GetXML(const QString &ARootElement, const QString &AItemsName) const;
     // Raises "Error parsing XML: %s" for text that is not XML.
     void SetXML(const QString &AItemsName, const QString &AXML);

@@ -3,6 +3,8 @@
 #include "metadata/vxMetadataObjects.h"
 #include "platform/Exception.h"
 
+using namespace vxplatform;
+
 TvxBaseMetadataProvider::TvxBaseMetadataProvider(QObject *AOwner) : QObject(AOwner) {}
 
 TvxBaseMetadataProvider::~TvxBaseMetadataProvider() = default;

@@ -19,6 +19,8 @@
 #include <memory>
 #include <utility>
 
+using namespace vxplatform;
+
 namespace {
 
 int Kw(const char16_t *AWord)

@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+using namespace vxplatform;
+
 VX_AST_DEFINE_CLASS(TTestA)
 VX_AST_DEFINE_CLASS(TTestB)
 VX_AST_DEFINE_CLASS(TTestSource)

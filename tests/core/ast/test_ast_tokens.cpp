@@ -2,6 +2,8 @@
 
 #include "ast_fixture.h"
 
+using namespace vxplatform;
+
 namespace {
 
 QStringList Describe(TastNodeWithList *AList)

@@ -3,6 +3,8 @@
 
 #include "binding_fixture.h"
 
+using namespace vxplatform;
+
 using namespace binding_test;
 
 TEST_F(BindingTest, JoinBindsColumnsAndStarToTheirSourcesAndCatalogFields)

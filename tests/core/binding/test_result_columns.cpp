@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+using namespace vxplatform;
+
 using namespace binding_test;
 
 namespace {

@@ -10,6 +10,8 @@
 #include <QSaveFile>
 #include <QTemporaryDir>
 
+using namespace vxplatform;
+
 namespace {
 
 QString JoinLines(const QString &AText)

@@ -6,6 +6,8 @@
 
 #include <QStringList>
 
+using namespace vxplatform;
+
 namespace {
 
 // Every test starts with a freshly started localizer: the built-in languages, none current.

@@ -7,6 +7,8 @@
 
 #include "core/vxConditionHelpers.h"
 
+using namespace vxplatform;
+
 // ---------------------------------------------------------------------------
 // Layout
 

@@ -12,6 +12,8 @@
 #include "core/vxASTStatements.h"
 #include "metadata/vxMetadataContainer.h"
 
+using namespace vxplatform;
+
 class ExprOutputTest;
 
 namespace {

@@ -7,6 +7,8 @@
 #include "metadata/vxMetadataObjects.h"
 #include "metadata/vxMetadataStats.h"
 
+using namespace vxplatform;
+
 namespace {
 
 class CatalogBindingTest : public StatementsTest

@@ -3,6 +3,8 @@
 
 #include "statements_fixture.h"
 
+using namespace vxplatform;
+
 using ClausesTest = StatementsTest;
 
 TEST_F(ClausesTest, RowLimitingClauses)

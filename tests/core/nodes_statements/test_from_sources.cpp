@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+using namespace vxplatform;
+
 using FromSourcesTest = StatementsTest;
 
 namespace {

@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+using namespace vxplatform;
+
 namespace {
 
 QStringList ClassNames(const TastNodesList &AList)

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace vxplatform;
+
 namespace {
 
 using namespace toy;

@@ -56,7 +56,7 @@ public:
     TvxSyntaxSupportConectedServer IsSupportConnectedServer(TvxBaseMetadataProvider *, QObject *) override
     {
         if (TDetectionScript::Third == scsNotSupport)
-            throw Exception(QStringLiteral("probe failed"));
+            throw vxplatform::Exception(QStringLiteral("probe failed"));
         return TDetectionScript::Third;
     }
 };

@@ -15,6 +15,8 @@
 #include "metadata/vxMetadataObjects.h"
 #include "metadata/vxMetadataProvider.h"
 
+using namespace vxplatform;
+
 namespace {
 
 // The error a statement-level parse raises.

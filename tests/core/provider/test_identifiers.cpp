@@ -14,6 +14,8 @@
 #include "metadata/vxMetadataContainer.h"
 #include "metadata/vxMetadataStats.h"
 
+using namespace vxplatform;
+
 namespace {
 
 // A dialect that keeps reserved words the grammar accepts from standing unquoted.

@@ -8,6 +8,8 @@
 #include "dialects/vxStartup.h"
 #include "metadata/vxMetadataProvider.h"
 
+using namespace vxplatform;
+
 namespace {
 
 class RegistryTest : public ::testing::Test

@@ -12,6 +12,8 @@
 #include "metadata/vxMetadataObjects.h"
 #include "metadata/vxMetadataProvider.h"
 
+using namespace vxplatform;
+
 namespace {
 
 // Records the catalog calls that reach the metadata provider.

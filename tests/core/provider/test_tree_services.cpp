@@ -12,6 +12,8 @@
 #include "metadata/vxMetadataContainer.h"
 #include "metadata/vxMetadataObjects.h"
 
+using namespace vxplatform;
+
 namespace {
 
 // The first FROM source of a block.

@@ -14,6 +14,8 @@
 #include <climits>
 #include <memory>
 
+using namespace vxplatform;
+
 namespace {
 
 class TRecordingLogger : public IvxLogger

@@ -19,6 +19,8 @@
 #include <thread>
 #include <vector>
 
+using namespace vxplatform;
+
 namespace {
 
 using TWriter = std::function<void(TSQLBuilder &)>;

@@ -12,6 +12,8 @@
 #include <memory>
 #include <stdexcept>
 
+using namespace vxplatform;
+
 namespace {
 
 // Records what it hears, as "name:event".

@@ -6,6 +6,8 @@
 
 #include <memory>
 
+using namespace vxplatform;
+
 TEST(QBHelper, SplitsAndJoinsWideStrings)
 {
     const std::pair<const char *, QStringList> splits[] = {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace vxplatform;
+
 namespace {
 
 IvxXMLDOMElement newRoot(IvxXMLDOMDocument &ADoc, const QString &ATag = QStringLiteral("properties"))

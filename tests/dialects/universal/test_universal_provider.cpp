@@ -20,6 +20,8 @@
 #include "metadata/vxMetadataContainer.h"
 #include "metadata/vxMetadataProvider.h"
 
+using namespace vxplatform;
+
 namespace {
 
 class TLinesLogger : public IvxLogger

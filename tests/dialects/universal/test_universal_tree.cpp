@@ -1,5 +1,5 @@
 // Universal dialect: the syntax trees the second pass builds, their SQL, and
-// parse -> print -> parse round trips.
+// round trips of the TPC-H queries (the printed-back cases are data: cases/*.sql).
 #include "UniversalTree.h"
 
 #include <QDir>
@@ -258,70 +258,10 @@ TEST_F(UniversalTreeTest, EntryOperationsReturnTheirNodes)
     EXPECT_EQ(st->Count(), 1);
 }
 
-// What the second pass builds, printed back through the SQL builder.
-TEST_F(UniversalTreeTest, PrintedBack)
+// The texts printed back are cases/*.sql (test_universal_cases.cpp); these
+// are the nodes behind one of them.
+TEST_F(UniversalTreeTest, TrueIsAConstantOnlyWhenNotStrict)
 {
-    struct TCase
-    {
-        TvxParseEntry Entry;
-        bool Strict;
-        const char *Text;
-        const char *Sql; // nullptr: the text does not parse
-    };
-    const TCase cases[] = {
-        {TvxParseEntry::LogicalExpression, true, "a NOT LIKE 'x%'", "a NOT LIKE 'x%'"},
-        {TvxParseEntry::LogicalExpression, true, "a not like b escape '\\'", "a NOT LIKE b ESCAPE '\\'"},
-        // A predicate without its left operand only when not strict.
-        {TvxParseEntry::LogicalExpression, false, "> 5", "> 5"},
-        {TvxParseEntry::LogicalExpression, false, "NOT LIKE 'a%'", "NOT LIKE 'a%'"},
-        {TvxParseEntry::LogicalExpression, false, "IS NULL", "IS NULL"},
-        {TvxParseEntry::LogicalExpression, true, "> 5", nullptr},
-        // "= TRUE" is a boolean constant when not strict, a column when strict.
-        {TvxParseEntry::LogicalExpression, false, "a = TRUE", "a = TRUE"},
-        {TvxParseEntry::LogicalExpression, false, "= false", "= FALSE"},
-        {TvxParseEntry::LogicalExpression, true, "a = TRUE", "a = TRUE"},
-        {TvxParseEntry::LogicalExpression, true, "= TRUE", nullptr},
-        // Four parts name an object, five a column; one more does not parse.
-        {TvxParseEntry::ObjectName, true, "srv.db.sch.tab", "srv.db.sch.tab"},
-        {TvxParseEntry::ObjectName, true, "x.srv.db.sch.tab", nullptr},
-        {TvxParseEntry::Expression, true, "srv.db.sch.tab.col", "srv.db.sch.tab.col"},
-        {TvxParseEntry::Expression, true, "x.srv.db.sch.tab.col", nullptr},
-        {TvxParseEntry::Expression, true, "f(:p)", "f(:p)"},
-        {TvxParseEntry::Expression, true, "f()", "f()"},
-        {TvxParseEntry::Expression, true, "a - b - c", "a - b - c"},
-        {TvxParseEntry::Expression, true, "a - (b - c)", "a - (b - c)"},
-        {TvxParseEntry::Expression, true, "-~a || 'x'", "-~a || 'x'"},
-        {TvxParseEntry::Expression, true, "0x1F + 1.5e3 + .5", "0x1F + 1.5e3 + .5"},
-        {TvxParseEntry::Expression, true, "current_timestamp", "CURRENT_TIMESTAMP"},
-        {TvxParseEntry::Expression, true, "{d '2020-01-01'}", "{d '2020-01-01'}"},
-        {TvxParseEntry::Expression, true, "{ts '2020-01-01 10:00:00'}", "{ts '2020-01-01 10:00:00'}"},
-        {TvxParseEntry::Expression, true, "{guid 'abc'}", "{GUID 'abc'}"},
-        {TvxParseEntry::Expression, true, "{?= call p(1)}", "{?=Call p(1)}"},
-        {TvxParseEntry::Expression, true, "{fn ucase(a)}", "{Fn ucase(a)}"},
-        {TvxParseEntry::Expression, true, "CAST(a AS national character varying (5))",
-         "CAST(a AS NATIONAL CHARACTER VARYING(5))"},
-        {TvxParseEntry::Expression, true, "CAST(a AS double precision)", "CAST(a AS DOUBLE PRECISION)"},
-        {TvxParseEntry::Expression, true, "CAST(a AS numeric(10, 2))", "CAST(a AS NUMERIC(10,2))"},
-        {TvxParseEntry::Expression, true, "CAST(a AS nchar varying(3))", "CAST(a AS NCHAR VARYING(3))"},
-        {TvxParseEntry::Expression, true, "CAST(a AS time(3) with time zone)", "CAST(a AS TIME(3) WITH TIME ZONE)"},
-        {TvxParseEntry::Expression, true, "CAST(a AS interval year(2) to month)",
-         "CAST(a AS INTERVAL YEAR(2) TO MONTH)"},
-        {TvxParseEntry::Expression, true, "CAST(a AS interval second(2, 3))", "CAST(a AS INTERVAL SECOND(2,3))"},
-        {TvxParseEntry::Expression, true, "CAST(a AS my.money)", "CAST(a AS my.money)"},
-    };
-    for (const TCase &c : cases) {
-        const QString text = QString::fromUtf8(c.Text);
-        if (!c.Sql) {
-            EXPECT_THROW(ParseAny(text, c.Entry, c.Strict), EvxSQLError) << c.Text;
-            continue;
-        }
-        try {
-            auto node = ParseAny(text, c.Entry, c.Strict);
-            EXPECT_EQ(Sql(node.get()), QString::fromUtf8(c.Sql)) << c.Text;
-        } catch (const EvxSQLError &e) {
-            ADD_FAILURE() << c.Text << ": " << e.Message().toStdString();
-        }
-    }
     // "= TRUE" when not strict is a comparison with the constant True.
     auto boolean = Logical(QStringLiteral("= TRUE"), false);
     auto *bin = As<TSQLExpressionOperatorBinary>(boolean.get());
@@ -332,41 +272,6 @@ TEST_F(UniversalTreeTest, PrintedBack)
     // ... and with strict expressions TRUE is a column.
     auto strict = Logical(QStringLiteral("a = TRUE"), true);
     As<TSQLExpressionColumn>(As<TSQLExpressionOperatorBinary>(strict.get())->RExpression.get());
-}
-
-TEST_F(UniversalTreeTest, RoundTripsAreStable)
-{
-    const char *texts[] = {
-        "SELECT DISTINCT a AS x, b y, z = c, t.*, * FROM t",
-        "select a from s.t as x where a > 1 and (b < 2 or c <> 3)",
-        "SELECT * FROM a LEFT OUTER JOIN b ON a.k = b.k RIGHT JOIN c ON c.k = b.k CROSS JOIN d, e",
-        "SELECT * FROM a INNER JOIN b JOIN c ON c.x = b.x LEFT JOIN d ON d.y = c.y ON b.z = a.z",
-        "SELECT * FROM (SELECT a FROM t) q, (a JOIN b ON x = y), f(1, 2) AS g",
-        "SELECT a FROM t union ALL SELECT b FROM u INTERSECT (SELECT c FROM v EXCEPT SELECT d FROM w) ORDER BY 1 DESC",
-        "SELECT COUNT(DISTINCT a), UPPER(a), MYFUNC(a), COUNT(*), SUBSTRING(a FROM 1 FOR 2), dbo.f(:p, ?, @q) FROM t",
-        "SELECT CASE a WHEN 1 THEN 'x' ELSE 'y' END, CASE WHEN a > 1 THEN 2 END, CAST(a AS VARCHAR(10)) FROM t",
-        "SELECT {d '2020-01-01'}, {fn UPPER(a)}, {call p(1)}, {?= call q}, {guid 'abc'} FROM t",
-        "SELECT a FROM t WHERE x NOT BETWEEN 1 AND 2 AND y IS NOT NULL AND z NOT LIKE 'a%' ESCAPE '!' OR w IN (1, 2) "
-        "AND EXISTS (SELECT 1 FROM u) AND NOT v = 1",
-        "SELECT [Order Details].\"x\"\"y\", `a`, -a + b * c - d % 2 / 3 FROM [Order Details] GROUP BY a HAVING "
-        "SUM(b) >= ALL (SELECT c FROM u)",
-        "SELECT CAST(a AS INTERVAL DAY(2) TO SECOND(3)), CAST(b AS DOUBLE PRECISION), CAST(c AS DECIMAL(10,2)), "
-        "CAST(d AS TIMESTAMP(3) WITH TIME ZONE) FROM t",
-        "SELECT a FROM t WHERE a IN (SELECT b FROM u WHERE u.c = t.c) AND (SELECT MAX(x) FROM v) > 0",
-        "SELECT NULL, CURRENT_DATE, 0x1F, 1.5e-3, 'it''s' FROM t",
-    };
-    for (const char *t : texts) {
-        try {
-            const auto [once, twice] = RoundTrip(QString::fromUtf8(t));
-            EXPECT_EQ(once, twice) << t;
-        } catch (const EvxSQLError &e) {
-            ADD_FAILURE() << t << ": " << e.Message().toStdString();
-        }
-    }
-    // Criteria without a left operand round-trip when not strict.
-    const auto [once, twice] = RoundTrip(QStringLiteral("> 5 AND NOT LIKE 'a%' OR = TRUE"),
-                                         TvxParseEntry::LogicalExpression, false);
-    EXPECT_EQ(once, twice);
 }
 
 TEST_F(UniversalTreeTest, TpchQueriesRoundTrip)
