@@ -49,7 +49,7 @@ TEST(EnglishLanguageFile, ShippedFileMatchesTheTextsInTheSources)
     }
     const QByteArray shipped = LoadResource("LANGUAGE", "ENGLISH.LNG");
     EXPECT_EQ(shipped.toStdString(), english.File.toStdString())
-        << "ENGLISH.LNG and the texts in the sources disagree: run test_localizer with VXQB_UPDATE_ENGLISH=1";
+        << "ENGLISH.LNG and the texts in the sources disagree: run test_core_localizer with VXQB_UPDATE_ENGLISH=1";
 }
 
 TEST(EnglishLanguageFile, EveryTextReadsBackAsItsEnglishDefault)
