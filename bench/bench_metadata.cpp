@@ -22,6 +22,8 @@
 #include "core/vxSQLContext.h"
 #include "metadata/vxMetadataContainer.h"
 
+using namespace vxplatform;
+
 namespace {
 
 constexpr int kObjects = 100000;

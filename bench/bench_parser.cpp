@@ -1,6 +1,6 @@
 // Scanner throughput and first-pass cost per token on large generated SQL,
 // over the toy SQL dialect of the parser tests.
-#include "tests/parser/ToySql.h"
+#include "tests/core/parser/ToySql.h"
 
 #include <benchmark/benchmark.h>
 

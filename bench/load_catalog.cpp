@@ -22,8 +22,9 @@
 #include <memory>
 
 #include "core/vxSQLContext.h"
-#include "core/vxStartup.h"
+#include "dialects/vxStartup.h"
 #include "dialects/universal/vxUniversalSynProvider.h"
+#include "dialects/universal/vxUniversalCatalogSQL.h"
 #include "metadata/catalog/vxCatalogSQL.h"
 #include "metadata/vxMetadataContainer.h"
 #include "metadata/vxMetadataObjects.h"

@@ -1,4 +1,4 @@
-// parse_corpus --dialect NAME FILE...
+// parse_corpus --dialect NAME [--print] FILE...
 //
 // Splits each file into statements (at semicolons outside strings, quoted
 // names and comments; lines starting with "#" are left out), parses each with
@@ -8,6 +8,9 @@
 // round-trip stable (parse, print, parse the print, print again: both prints
 // equal and both trees of the same shape, vxTreeShape), and MB/s of parsing
 // and of printing.
+//
+// With --print, after the summary, each statement that parsed as the fast
+// (one-line) builder prints it, one per line, in the order of the files.
 //
 // NAME is a registered syntax provider's class name (TvxUniversalSyntaxProvider)
 // or that name without its "Tvx" prefix and "SyntaxProvider" suffix, in any
@@ -29,9 +32,11 @@
 #include "core/vxProviderRegistries.h"
 #include "core/vxSQLBuilder.h"
 #include "core/vxSQLContext.h"
-#include "core/vxStartup.h"
+#include "dialects/vxStartup.h"
 #include "dialects/universal/vxUniversalSynProvider.h"
 #include "platform/Exception.h"
+
+using namespace vxplatform;
 
 namespace {
 
@@ -154,7 +159,7 @@ double MBPerSecond(qint64 ABytes, qint64 ANanoseconds)
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: parse_corpus --dialect NAME FILE...\n");
+    std::fprintf(stderr, "usage: parse_corpus --dialect NAME [--print] FILE...\n");
     return 2;
 }
 
@@ -166,8 +171,11 @@ int main(int argc, char **argv)
     QStringList args = app.arguments().mid(1);
     QString dialect;
     QStringList files;
+    bool print = false;
     for (int i = 0; i < args.size(); ++i) {
-        if (args[i] == QStringLiteral("--dialect") && i + 1 < args.size())
+        if (args[i] == QStringLiteral("--print"))
+            print = true;
+        else if (args[i] == QStringLiteral("--dialect") && i + 1 < args.size())
             dialect = args[++i];
         else if (args[i].startsWith(QStringLiteral("--dialect=")))
             dialect = args[i].mid(10);
@@ -189,6 +197,7 @@ int main(int argc, char **argv)
     }
 
     int total = 0, parsed = 0, failed = 0, stable = 0;
+    QStringList prints; // with --print
     qint64 parseBytes = 0, parseNs = 0, printBytes = 0, printNs = 0;
     {
         std::unique_ptr<TvxBaseSyntaxProvider> provider(CreateSyntaxProvider(cls));
@@ -233,6 +242,8 @@ int main(int argc, char **argv)
                 printBytes += once.toUtf8().size();
                 const QString shape = vxTreeShape(tree.get());
                 tree.reset();
+                if (print)
+                    prints.append(once);
 
                 try {
                     std::unique_ptr<TSQLSelectStatement> again(context.ParseSelect(once));
@@ -261,6 +272,8 @@ int main(int argc, char **argv)
                 "MB/s\n",
                 total, parsed, failed, stable, parsed, MBPerSecond(parseBytes, parseNs),
                 MBPerSecond(printBytes, printNs));
+    for (const QString &text : std::as_const(prints))
+        std::printf("%s\n", qPrintable(text));
     ShutdownSyntaxCore();
     return failed == 0 && stable == parsed ? 0 : 1;
 }

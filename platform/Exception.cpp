@@ -2,6 +2,8 @@
 
 #include <QFileInfo>
 
+namespace vxplatform {
+
 Exception::Exception(const QString &AMessage) : fMessage(AMessage) {}
 
 Exception::~Exception() = default;
@@ -32,3 +34,5 @@ void vxAssertionFailed(const char *ACondition, const QString &AMessage, const ch
     text += QStringLiteral(" (%1, line %2)").arg(file).arg(ALine);
     throw EAssertionFailed(text, AFile, ALine);
 }
+
+} // namespace vxplatform

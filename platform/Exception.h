@@ -7,6 +7,8 @@
 
 #include <exception>
 
+namespace vxplatform {
+
 class Exception : public std::exception
 {
 public:
@@ -47,11 +49,13 @@ private:
 #define VX_ASSERT(cond) \
     do { \
         if (!(cond)) \
-            ::vxAssertionFailed(#cond, QString(), __FILE__, __LINE__); \
+            ::vxplatform::vxAssertionFailed(#cond, QString(), __FILE__, __LINE__); \
     } while (false)
 
 #define VX_ASSERT_MSG(cond, msg) \
     do { \
         if (!(cond)) \
-            ::vxAssertionFailed(#cond, (msg), __FILE__, __LINE__); \
+            ::vxplatform::vxAssertionFailed(#cond, (msg), __FILE__, __LINE__); \
     } while (false)
+
+} // namespace vxplatform

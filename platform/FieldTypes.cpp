@@ -1,5 +1,7 @@
 #include "platform/FieldTypes.h"
 
+namespace vxplatform {
+
 namespace {
 
 const char *const kIdentifiers[ftLastFieldType + 1] = {
@@ -32,3 +34,5 @@ TFieldType FieldTypeFromIdentifier(const QString &AIdentifier, bool *AOk)
         *AOk = false;
     return ftUnknown;
 }
+
+} // namespace vxplatform

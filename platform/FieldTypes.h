@@ -4,6 +4,8 @@
 
 #include <QString>
 
+namespace vxplatform {
+
 enum TFieldType : int {
     ftUnknown = 0,
     ftString = 1,
@@ -68,3 +70,5 @@ QString FieldTypeIdentifier(int AFieldType);
 // The field type of an identifier (compared without regard to case), or
 // ftUnknown with *AOk false when there is none.
 TFieldType FieldTypeFromIdentifier(const QString &AIdentifier, bool *AOk = nullptr);
+
+} // namespace vxplatform

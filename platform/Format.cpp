@@ -7,6 +7,8 @@
 #include <limits>
 #include <optional>
 
+namespace vxplatform {
+
 namespace {
 
 constexpr int kMaxWidth = 100000;
@@ -427,3 +429,5 @@ QString Format(const QString &AFormat, const QVariantList &AArgs)
     }
     return result;
 }
+
+} // namespace vxplatform

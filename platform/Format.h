@@ -27,6 +27,8 @@
 
 #include <type_traits>
 
+namespace vxplatform {
+
 QString Format(const QString &AFormat, const QVariantList &AArgs);
 
 // Wraps one argument for Format: character arrays become strings, pointers
@@ -51,3 +53,5 @@ QString FormatArgs(const QString &AFormat, const TArgs &...AArgs)
 {
     return Format(AFormat, QVariantList{FormatArg(AArgs)...});
 }
+
+} // namespace vxplatform

@@ -6,6 +6,8 @@
 #include <QIODevice>
 #include <QSaveFile>
 
+namespace vxplatform {
+
 namespace {
 
 const QByteArray kBom("\xEF\xBB\xBF", 3);
@@ -378,3 +380,5 @@ void TIniFile::DeleteKey(const QString &ASection, const QString &AKey)
     ini.DeleteKey(ASection, AKey);
     ini.UpdateFile();
 }
+
+} // namespace vxplatform

@@ -21,6 +21,8 @@
 
 class QIODevice;
 
+namespace vxplatform {
+
 // Raised when an INI file cannot be read or written.
 class EIniFileError : public Exception
 {
@@ -119,3 +121,5 @@ private:
 
     QString fFileName;
 };
+
+} // namespace vxplatform

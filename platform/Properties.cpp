@@ -10,6 +10,8 @@
 #include <map>
 #include <mutex>
 
+namespace vxplatform {
+
 namespace {
 
 int firstPublishedIndex(const QMetaObject *AMetaObject)
@@ -650,3 +652,5 @@ QObject *CreateComponent(const QMetaObject *AMetaObject, QObject *AOwner)
     }
     return result;
 }
+
+} // namespace vxplatform

@@ -46,6 +46,8 @@
 
 class QObject;
 
+namespace vxplatform {
+
 class EPropertyError : public Exception
 {
 public:
@@ -181,3 +183,5 @@ void RegisterComponentClass()
 // (QObject *), declared by the class itself (moc does not see inherited
 // constructors). Raises EComponentError when neither exists.
 QObject *CreateComponent(const QMetaObject *AMetaObject, QObject *AOwner);
+
+} // namespace vxplatform

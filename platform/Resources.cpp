@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+namespace vxplatform {
+
 namespace {
 
 // The entry of ADir whose name equals AName ignoring case, or an empty string.
@@ -53,3 +55,5 @@ QStringList ResourceNames(const QString &AType)
         return {};
     return QDir(typeDir).entryList(QDir::Files, QDir::Name);
 }
+
+} // namespace vxplatform

@@ -12,6 +12,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace vxplatform {
+
 // Raised when a resource that must exist is missing.
 class EResNotFound : public Exception
 {
@@ -30,3 +32,5 @@ QByteArray LoadResource(const QString &AType, const QString &AName);
 
 // The names of every resource of a type, as compiled in, sorted.
 QStringList ResourceNames(const QString &AType);
+
+} // namespace vxplatform

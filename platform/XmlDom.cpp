@@ -8,6 +8,8 @@
 #include <string>
 #include <utility>
 
+namespace vxplatform {
+
 namespace {
 
 // Detached nodes live below this element, the last top-level child of the
@@ -749,3 +751,5 @@ bool XMLTextToBool(const QString &AText, bool ADefault, bool *AOk)
         *AOk = ok;
     return ok ? result : ADefault;
 }
+
+} // namespace vxplatform

@@ -32,6 +32,8 @@
 #include <memory>
 #include <vector>
 
+namespace vxplatform {
+
 class EvxXMLError : public Exception
 {
 public:
@@ -233,3 +235,5 @@ private:
 // "-1" and other whole numbers (non-zero is true). *AOk is false, and the result
 // ADefault, for any other text.
 bool XMLTextToBool(const QString &AText, bool ADefault = false, bool *AOk = nullptr);
+
+} // namespace vxplatform

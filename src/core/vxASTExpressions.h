@@ -46,7 +46,7 @@ class TSQLExpressionItem : public TastNode
 
 public:
     // The result type; set by the dialect's type calculation or a parser.
-    TFieldType DataType = ftUnknown;
+    vxplatform::TFieldType DataType = vxplatform::ftUnknown;
     QString DataTypeName;
 
     // Frees, in every operation of the condition, the left operand that

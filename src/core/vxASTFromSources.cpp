@@ -14,6 +14,8 @@
 #include "metadata/vxMetadataObjects.h"
 #include "metadata/vxMetadataStats.h"
 
+using namespace vxplatform;
+
 namespace {
 
 // The join words of OUTER-like keywords: written when the node asks for it

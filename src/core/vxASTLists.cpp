@@ -6,6 +6,8 @@
 #include "core/vxBaseSyntaxProvider.h"
 #include "core/vxSQLContext.h"
 
+using namespace vxplatform;
+
 VX_AST_DEFINE_CLASS(TastNodeWithList)
 VX_AST_DEFINE_CLASS(TastTokenList)
 VX_AST_DEFINE_CLASS(TastIdentifiersList)

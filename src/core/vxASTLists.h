@@ -261,8 +261,8 @@ public:
     bool ContainsSameId(TastTokenIdentifier *AIdentifier);
     bool ContainsSameIdStr(const QString &AIdentifier);
 
-    IvxXMLDOMElement SaveToXML(IvxXMLDOMDocument &ADocument, const QString &ATagName, const QString &AItemTagName);
-    void LoadFromXML(const IvxXMLDOMElement &AElement, const QString &AItemTagName);
+    vxplatform::IvxXMLDOMElement SaveToXML(vxplatform::IvxXMLDOMDocument &ADocument, const QString &ATagName, const QString &AItemTagName);
+    void LoadFromXML(const vxplatform::IvxXMLDOMElement &AElement, const QString &AItemTagName);
 
 protected:
     void AfterConstruction() override;

@@ -10,6 +10,8 @@
 #include "metadata/vxMetadataObjects.h"
 #include "metadata/vxMetadataStats.h"
 
+using namespace vxplatform;
+
 namespace {
 
 // ORDER BY of a block or of a whole union.

@@ -279,18 +279,18 @@ protected:
 };
 
 // Raised by the proxy's refusals.
-class EvxSubSelectStatementProxyError : public Exception
+class EvxSubSelectStatementProxyError : public vxplatform::Exception
 {
 public:
-    using Exception::Exception;
+    using vxplatform::Exception::Exception;
     QString ClassName() const override { return QStringLiteral("EvxSubSelectStatementProxyError"); }
 };
 
 // A union part that is neither a SELECT block nor a union tree where a SELECT
 // block is expected ("Invalid class typecast").
-class EvxInvalidCast : public Exception
+class EvxInvalidCast : public vxplatform::Exception
 {
 public:
-    using Exception::Exception;
+    using vxplatform::Exception::Exception;
     QString ClassName() const override { return QStringLiteral("EvxInvalidCast"); }
 };

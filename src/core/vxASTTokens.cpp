@@ -5,6 +5,8 @@
 #include "core/vxBaseSyntaxProvider.h"
 #include "core/vxSQLContext.h"
 
+using namespace vxplatform;
+
 // ---------------------------------------------------------------------------
 // TastToken and the plain token classes
 

@@ -129,7 +129,7 @@ public:
 
     // Reads the attributes "name" (into the text, not parsed) and
     // "case_sens", each only when present and not empty.
-    void LoadFromXML(const IvxXMLDOMElement &AElement);
+    void LoadFromXML(const vxplatform::IvxXMLDOMElement &AElement);
 
 protected:
     void DoConditionalAssign(TastNodeBase *ASource, const TvxConditionalCloneCallback &ACallback,
@@ -148,7 +148,7 @@ private:
 };
 
 // A new element ATagName with the identifier's "name" and "case_sens".
-IvxXMLDOMElement SaveIdentifierToXML(TastTokenIdentifier *AIdentifier, IvxXMLDOMDocument &ADocument,
+vxplatform::IvxXMLDOMElement SaveIdentifierToXML(TastTokenIdentifier *AIdentifier, vxplatform::IvxXMLDOMDocument &ADocument,
                                      const QString &ATagName);
 
 // ---------------------------------------------------------------------------

@@ -17,6 +17,8 @@
 #include <QLocale>
 #include <QMetaObject>
 
+using namespace vxplatform;
+
 namespace {
 
 const char *const DefaultFieldsTemplate = "select %0:s from %1:s a where 0<>0";

@@ -71,10 +71,10 @@ struct QStringHash
 }  // namespace vxDictionaryDetail
 
 // Raised by Add for a key that is already present and by Items for a missing key.
-class EvxDictionaryError : public Exception
+class EvxDictionaryError : public vxplatform::Exception
 {
 public:
-    using Exception::Exception;
+    using vxplatform::Exception::Exception;
     QString ClassName() const override { return QStringLiteral("EvxDictionaryError"); }
 };
 

@@ -59,10 +59,10 @@ class TvxTokenTable;
 class TvxWayPointsList;
 
 // Error in a grammar text; the message names the rule.
-class EvxGrammarError : public Exception
+class EvxGrammarError : public vxplatform::Exception
 {
 public:
-    using Exception::Exception;
+    using vxplatform::Exception::Exception;
     QString ClassName() const override { return QStringLiteral("EvxGrammarError"); }
 };
 

@@ -10,6 +10,8 @@
 
 #include <memory>
 
+using namespace vxplatform;
+
 QString UnquoteIdentText(const QString &AText, const QString &AQuoteBegin, const QString &AQuoteEnd)
 {
     VX_ASSERT(!AText.isEmpty());

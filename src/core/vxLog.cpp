@@ -13,6 +13,8 @@
 #include <cxxabi.h>
 #include <typeinfo>
 
+using namespace vxplatform;
+
 // ---------------------------------------------------------------------------
 // TvxLogHelper
 

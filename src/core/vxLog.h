@@ -70,31 +70,31 @@ public:
     void DebugFmt(const QString &AMessage, const TArgs &...AArgs) const
     {
         if (fLogger)
-            Debug(AMessage, QVariantList{FormatArg(AArgs)...});
+            Debug(AMessage, QVariantList{vxplatform::FormatArg(AArgs)...});
     }
     template <typename... TArgs>
     void InfoFmt(const QString &AMessage, const TArgs &...AArgs) const
     {
         if (fLogger)
-            Info(AMessage, QVariantList{FormatArg(AArgs)...});
+            Info(AMessage, QVariantList{vxplatform::FormatArg(AArgs)...});
     }
     template <typename... TArgs>
     void WarnFmt(const QString &AMessage, const TArgs &...AArgs) const
     {
         if (fLogger)
-            Warn(AMessage, QVariantList{FormatArg(AArgs)...});
+            Warn(AMessage, QVariantList{vxplatform::FormatArg(AArgs)...});
     }
     template <typename... TArgs>
     void ErrorFmt(const QString &AMessage, const TArgs &...AArgs) const
     {
         if (fLogger)
-            Error(AMessage, QVariantList{FormatArg(AArgs)...});
+            Error(AMessage, QVariantList{vxplatform::FormatArg(AArgs)...});
     }
     template <typename... TArgs>
     void FatalFmt(const QString &AMessage, const TArgs &...AArgs) const
     {
         if (fLogger)
-            Fatal(AMessage, QVariantList{FormatArg(AArgs)...});
+            Fatal(AMessage, QVariantList{vxplatform::FormatArg(AArgs)...});
     }
 
     // Error level: "APlace: Exception: <class name>; Message: <message>".

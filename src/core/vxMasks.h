@@ -17,10 +17,10 @@
 #include <vector>
 
 // "Invalid Mask": the mask has more than 30 many-characters wildcards.
-class EMaskException : public Exception
+class EMaskException : public vxplatform::Exception
 {
 public:
-    using Exception::Exception;
+    using vxplatform::Exception::Exception;
     QString ClassName() const override { return QStringLiteral("EMaskException"); }
 };
 

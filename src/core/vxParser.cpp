@@ -13,6 +13,8 @@
 
 #include <algorithm>
 
+using namespace vxplatform;
+
 // --- Localized texts ----------------------------------------------------------
 
 QString vxUnexpectedTokenAtText(const QString &AToken, int ALine, int ACol)

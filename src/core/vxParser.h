@@ -161,7 +161,7 @@ private:
 
 enum TvxParseErrorKind { ekNotSelectStatement, ekInvalidSelectStatement, ekNotASingleSelectStatement };
 
-class EvxSQLError : public Exception
+class EvxSQLError : public vxplatform::Exception
 {
 public:
     EvxSQLError(const QString &Msg, const TvxToken *Token);

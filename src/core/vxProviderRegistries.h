@@ -6,7 +6,7 @@
 // A provider class is named by its QMetaObject (see vxBaseSyntaxProvider.h);
 // instances are created through CreateComponent (platform/Properties.h), so
 // every registered class declares a Q_INVOKABLE constructor taking its owner.
-// Registration happens during start-up (vxStartup.h), before any provider is
+// Registration happens during start-up (src/dialects/vxStartup.h), before any provider is
 // created; afterwards the registries are only read.
 
 #include <QList>

@@ -23,6 +23,8 @@
 #include <climits>
 #include <memory>
 
+using namespace vxplatform;
+
 namespace {
 
 // Every source of a FROM group, nested groups flattened in order.

@@ -7,6 +7,8 @@
 #include <climits>
 #include <memory>
 
+using namespace vxplatform;
+
 // --- Strings and arrays --------------------------------------------------------
 
 TvxWideStringArray SplitWideString(const QString &S, QChar ASeparator)

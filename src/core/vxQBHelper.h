@@ -23,10 +23,10 @@ using TvxWideStringArray = QStringList;
 using TvxIntegerArray = QList<int>;
 
 // Raised when a variant cannot be converted to the type asked for.
-class EVariantTypeCastError : public Exception
+class EVariantTypeCastError : public vxplatform::Exception
 {
 public:
-    using Exception::Exception;
+    using vxplatform::Exception::Exception;
     QString ClassName() const override { return QStringLiteral("EVariantTypeCastError"); }
 };
 

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 
+using namespace vxplatform;
+
 namespace {
 
 const QByteArray kBom("\xEF\xBB\xBF", 3);

@@ -18,10 +18,10 @@
 class QIODevice;
 
 // Raised when a language file cannot be opened or written.
-class EvxLanguageFileError : public Exception
+class EvxLanguageFileError : public vxplatform::Exception
 {
 public:
-    using Exception::Exception;
+    using vxplatform::Exception::Exception;
     QString ClassName() const override { return QStringLiteral("EvxLanguageFileError"); }
 };
 

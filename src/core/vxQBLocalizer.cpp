@@ -9,6 +9,8 @@
 #include <atomic>
 #include <mutex>
 
+using namespace vxplatform;
+
 // --- character sets -------------------------------------------------------------
 
 quint8 vxCharsetFromName(const QString &AName)

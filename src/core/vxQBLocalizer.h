@@ -58,10 +58,10 @@ quint8 vxCharsetFromName(const QString &AName);
 quint32 vxCodePageFromCharset(quint8 ACharset);
 
 // Raised when eight-bit text cannot be converted with a language's code page.
-class EvxCodePageError : public Exception
+class EvxCodePageError : public vxplatform::Exception
 {
 public:
-    using Exception::Exception;
+    using vxplatform::Exception::Exception;
     QString ClassName() const override { return QStringLiteral("EvxCodePageError"); }
 };
 

@@ -485,7 +485,7 @@ QByteArray vxQBBuildEnglishLanguageFile(const QList<TvxQBTextUse> &AUses, QStrin
         "THAI_CHARSET", "EASTEUROPE_CHARSET", "OEM_CHARSET"};
     QStringList out;
     out << QStringLiteral("; English language file, generated from the English texts in the sources.")
-        << QStringLiteral("; Do not edit: run test_localizer with VXQB_UPDATE_ENGLISH=1 to write it anew.")
+        << QStringLiteral("; Do not edit: run test_core_localizer with VXQB_UPDATE_ENGLISH=1 to write it anew.")
         << QStringLiteral("[General Settings]");
     for (const char *charset : kCharsets)
         out << QStringLiteral(";CharSet=") + QLatin1String(charset);

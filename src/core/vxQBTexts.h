@@ -15,7 +15,7 @@
 // sources for them and fails when the shipped ENGLISH.LNG differs, or when one
 // key has two different English texts. After adding or changing a text, run
 //
-//   VXQB_UPDATE_ENGLISH=1 test_localizer --gtest_filter='EnglishLanguageFile.*'
+//   VXQB_UPDATE_ENGLISH=1 build/tests/test_core_localizer --gtest_filter='EnglishLanguageFile.*'
 //
 // to rewrite resources/LANGUAGE/ENGLISH.LNG.
 

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+using namespace vxplatform;
+
 VX_AST_DEFINE_CLASS(TSQLQualifiedName)
 
 namespace {

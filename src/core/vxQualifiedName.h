@@ -80,11 +80,11 @@ public:
 
     // A new element ATagName: the link (when not empty) under "dblink", then
     // one AItemTagName element per part, innermost first.
-    IvxXMLDOMElement SaveToXML(IvxXMLDOMDocument &ADocument, const QString &ATagName, const QString &AItemTagName);
+    vxplatform::IvxXMLDOMElement SaveToXML(vxplatform::IvxXMLDOMDocument &ADocument, const QString &ATagName, const QString &AItemTagName);
     // Clears the name and reads it back; a part that fails to load is skipped.
     // Links nested deeper than MaxXMLDBLinkDepth raise EvxNestingTooDeep
     // (the name is left cleared).
-    void LoadFromXML(const IvxXMLDOMElement &AElement, const QString &AItemTagName);
+    void LoadFromXML(const vxplatform::IvxXMLDOMElement &AElement, const QString &AItemTagName);
     // A link of a link is already rare; outside input may nest without end.
     static constexpr int MaxXMLDBLinkDepth = 32;
 
@@ -93,14 +93,14 @@ protected:
 
 private:
     QString SimpleSQLWith(TSQLBuilder *ABuilder);
-    void LoadFromXMLAtDepth(const IvxXMLDOMElement &AElement, const QString &AItemTagName, int ADepth);
+    void LoadFromXMLAtDepth(const vxplatform::IvxXMLDOMElement &AElement, const QString &AItemTagName, int ADepth);
 };
 
 // Outside input (an XML file) nests deeper than the reader follows.
-class EvxNestingTooDeep : public Exception
+class EvxNestingTooDeep : public vxplatform::Exception
 {
 public:
-    using Exception::Exception;
+    using vxplatform::Exception::Exception;
     QString ClassName() const override { return QStringLiteral("EvxNestingTooDeep"); }
 };
 
@@ -149,9 +149,9 @@ public:
     int FindByName(const QString &AName) const;
     void SortByNames();
 
-    IvxXMLDOMElement SaveToXML(IvxXMLDOMDocument &ADocument, const QString &ARootElement,
+    vxplatform::IvxXMLDOMElement SaveToXML(vxplatform::IvxXMLDOMDocument &ADocument, const QString &ARootElement,
                                const QString &AItemsName) const;
-    void LoadFromXML(const IvxXMLDOMElement &AElement, const QString &AItemsName);
+    void LoadFromXML(const vxplatform::IvxXMLDOMElement &AElement, const QString &AItemsName);
     QString GetXML(const QString &ARootElement, const QString &AItemsName) const;
     // Raises "Error parsing XML: %s" for text that is not XML.
     void SetXML(const QString &AItemsName, const QString &AXML);

@@ -21,6 +21,8 @@
 #include "metadata/vxMetadataObjects.h"
 #include "platform/Exception.h"
 
+using namespace vxplatform;
+
 // ---------------------------------------------------------------------------
 // Parameter groups
 

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+using namespace vxplatform;
+
 namespace {
 
 QObject *OwnerOf(IvxBatchUpdatable *AParent)

@@ -78,7 +78,21 @@ Q_ENUM_NS(TSQLBuilderElementType)
 
 } // namespace SQLBuilderEnums
 
-using namespace SQLBuilderEnums;
+// The enumerations and their values at file scope, as the rest of the code names them.
+using SQLBuilderEnums::TvxKeywordFormat;
+using enum SQLBuilderEnums::TvxKeywordFormat;
+using SQLBuilderEnums::TvxBuiltinFormat;
+using enum SQLBuilderEnums::TvxBuiltinFormat;
+using SQLBuilderEnums::TvxIdentQuotation;
+using enum SQLBuilderEnums::TvxIdentQuotation;
+using SQLBuilderEnums::TvxObjectPrefixSkipping;
+using enum SQLBuilderEnums::TvxObjectPrefixSkipping;
+using SQLBuilderEnums::TvxSkipKeywordMode;
+using enum SQLBuilderEnums::TvxSkipKeywordMode;
+using SQLBuilderEnums::TSQLBuilderConditionFormatNL;
+using enum SQLBuilderEnums::TSQLBuilderConditionFormatNL;
+using SQLBuilderEnums::TSQLBuilderElementType;
+using enum SQLBuilderEnums::TSQLBuilderElementType;
 
 // ---------------------------------------------------------------------------
 // Format options

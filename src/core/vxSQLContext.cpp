@@ -22,6 +22,8 @@
 #include <QMutexLocker>
 #include <QPair>
 
+using namespace vxplatform;
+
 namespace {
 
 std::unique_ptr<TSQLBuilder> NewContextBuilder()

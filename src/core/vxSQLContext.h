@@ -66,10 +66,10 @@ class TSQLQualifiedNamesList;
 enum class TvxParseEntry;
 
 // An error of the component's own operations.
-class EvxQueryBuilderError : public Exception
+class EvxQueryBuilderError : public vxplatform::Exception
 {
 public:
-    using Exception::Exception;
+    using vxplatform::Exception::Exception;
     QString ClassName() const override { return QStringLiteral("EvxQueryBuilderError"); }
 };
 

@@ -6,6 +6,8 @@
 
 #include <climits>
 
+using namespace vxplatform;
+
 // --- TvxToken ---------------------------------------------------------------
 
 QString TvxToken::val() const

@@ -2,6 +2,8 @@
 
 #include <unordered_set>
 
+using namespace vxplatform;
+
 QVariant VariantForXML(const QVariant &AValue)
 {
     if (AValue.typeId() == QMetaType::Bool)

@@ -20,34 +20,34 @@
 QVariant VariantForXML(const QVariant &AValue);
 
 // Creates an element, appends it to AParent and returns it.
-IvxXMLDOMElement AppendChildElement(IvxXMLDOMDocument &ADocument, const IvxXMLDOMNode &AParent,
+vxplatform::IvxXMLDOMElement AppendChildElement(vxplatform::IvxXMLDOMDocument &ADocument, const vxplatform::IvxXMLDOMNode &AParent,
                                     const QString &ATagName);
 // An element whose text is VariantForXML(AValue); not appended.
-IvxXMLDOMElement CreateValueElement(IvxXMLDOMDocument &ADocument, const QString &ATagName, const QVariant &AValue);
+vxplatform::IvxXMLDOMElement CreateValueElement(vxplatform::IvxXMLDOMDocument &ADocument, const QString &ATagName, const QVariant &AValue);
 // CreateValueElement appended to AParent.
-IvxXMLDOMElement AppendValueElement(IvxXMLDOMDocument &ADocument, const IvxXMLDOMNode &AParent,
+vxplatform::IvxXMLDOMElement AppendValueElement(vxplatform::IvxXMLDOMDocument &ADocument, const vxplatform::IvxXMLDOMNode &AParent,
                                     const QString &ATagName, const QVariant &AValue);
 
 // The first child node of AParent named exactly ATagName; null when none.
-IvxXMLDOMNode FindChildNode(const QString &ATagName, const IvxXMLDOMNode &AParent);
+vxplatform::IvxXMLDOMNode FindChildNode(const QString &ATagName, const vxplatform::IvxXMLDOMNode &AParent);
 // FindChildNode as an element; null when none or when the node is not one.
-IvxXMLDOMElement FindChildElement(const QString &ATagName, const IvxXMLDOMNode &AParent);
+vxplatform::IvxXMLDOMElement FindChildElement(const QString &ATagName, const vxplatform::IvxXMLDOMNode &AParent);
 // The value of the first child of AParent's child element ATagName (a text
 // node's text), or a null QVariant when the element or its child is missing.
-QVariant GetChildElementValue(const IvxXMLDOMNode &AParent, const QString &ATagName);
+QVariant GetChildElementValue(const vxplatform::IvxXMLDOMNode &AParent, const QString &ATagName);
 // The first child element ATagName whose attribute AAttributeName equals
 // AValue (numbers compare as numbers, Booleans as Booleans, everything else as
 // text); a value that cannot be compared counts as not equal.
-IvxXMLDOMElement FindChildElementByAttribute(const QString &ATagName, const QString &AAttributeName,
-                                             const QVariant &AValue, const IvxXMLDOMNode &AParent);
+vxplatform::IvxXMLDOMElement FindChildElementByAttribute(const QString &ATagName, const QString &AAttributeName,
+                                             const QVariant &AValue, const vxplatform::IvxXMLDOMNode &AParent);
 
 // Keeps, below ARoot, only the elements that AXPath selects, their descendants
 // and their ancestors (a selected attribute keeps its element); non-element
 // children are never removed. Nothing happens for an empty expression.
-void XMLKeepSelectedNodes(IvxXMLDOMDocument &ADocument, const IvxXMLDOMNode &ARoot, const QString &AXPath);
+void XMLKeepSelectedNodes(vxplatform::IvxXMLDOMDocument &ADocument, const vxplatform::IvxXMLDOMNode &ARoot, const QString &AXPath);
 // Removes every node that AXPath selects below ARoot (a selected attribute is
 // removed from its element). Nothing happens for an empty expression.
-void XMLDeleteSelectedNodes(IvxXMLDOMDocument &ADocument, const IvxXMLDOMNode &ARoot, const QString &AXPath);
+void XMLDeleteSelectedNodes(vxplatform::IvxXMLDOMDocument &ADocument, const vxplatform::IvxXMLDOMNode &ARoot, const QString &AXPath);
 
 // The parts of APath separated by "/"; a "/" in the last position stays in the
 // last part, an empty path gives one empty part.
@@ -55,16 +55,16 @@ QStringList SplitPropertyPath(const QString &APath);
 // The element reached from AParent through the child elements named by
 // AParts, created and appended where missing when ACreate; null when a part is
 // missing and ACreate is false. Asserts at least one part and a parent.
-IvxXMLDOMElement FindElementByPath(const QStringList &AParts, IvxXMLDOMDocument &ADocument,
-                                   const IvxXMLDOMNode &AParent, bool ACreate);
+vxplatform::IvxXMLDOMElement FindElementByPath(const QStringList &AParts, vxplatform::IvxXMLDOMDocument &ADocument,
+                                   const vxplatform::IvxXMLDOMNode &AParent, bool ACreate);
 // Appends to the element at APath (created when missing) a child element
 // "value" holding the published property APropName of AObject. APropName may
 // be a property path through sub-objects ("MainQueryFormat.RightMargin").
-void SavePropertyToXML(IvxXMLDOMDocument &ADocument, const IvxXMLDOMNode &ARoot, const QString &APath,
-                       const QString &APropName, const TPublishedObject &AObject);
+void SavePropertyToXML(vxplatform::IvxXMLDOMDocument &ADocument, const vxplatform::IvxXMLDOMNode &ARoot, const QString &APath,
+                       const QString &APropName, const vxplatform::TPublishedObject &AObject);
 // Sets the published property from the first "value" child of the element at
 // APath. A missing element or an empty value leaves the property unchanged; a
 // property the class does not publish, or a value it cannot take, raises
 // EPropertyError.
-void LoadPropertyFromXML(IvxXMLDOMDocument &ADocument, const IvxXMLDOMNode &ARoot, const QString &APath,
-                         const QString &APropName, const TPublishedObject &AObject);
+void LoadPropertyFromXML(vxplatform::IvxXMLDOMDocument &ADocument, const vxplatform::IvxXMLDOMNode &ARoot, const QString &APath,
+                         const QString &APropName, const vxplatform::TPublishedObject &AObject);

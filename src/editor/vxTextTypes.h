@@ -14,10 +14,10 @@
 #include <QtGlobal>
 
 // Raised for an argument outside what an operation accepts.
-class EInvalidArgument : public Exception
+class EInvalidArgument : public vxplatform::Exception
 {
 public:
-    using Exception::Exception;
+    using vxplatform::Exception::Exception;
     QString ClassName() const override { return QStringLiteral("EInvalidArgument"); }
 };
 

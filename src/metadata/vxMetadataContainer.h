@@ -201,8 +201,8 @@ public:
     void AddFromXML(const QString &AXML);
     QString XML();
     void SetXML(const QString &AValue) { LoadFromXML(AValue); }
-    IvxXMLDOMElement SaveToXML(IvxXMLDOMDocument &ADocument, const QString &ATagName) override;
-    void LoadFromXMLElement(const IvxXMLDOMElement &AElement);
+    vxplatform::IvxXMLDOMElement SaveToXML(vxplatform::IvxXMLDOMDocument &ADocument, const QString &ATagName) override;
+    void LoadFromXMLElement(const vxplatform::IvxXMLDOMElement &AElement);
 
     // --- events
     TvxMetadataObjectVisibleEvent GetMetadataObjectVisible;
@@ -242,10 +242,10 @@ private:
     TvxMetadataObject *FindByFullNameText(const QString &AName, TvxMetadataObjectClass AObjectClass);
     TvxMetadataObject *FindByAltNameText(const QString &AAltName, bool ACaseSensitive,
                                          TvxMetadataObjectClass AObjectClass);
-    void AddFromDocument(IvxXMLDOMDocument &ADocument);
+    void AddFromDocument(vxplatform::IvxXMLDOMDocument &ADocument);
     // Replaces the catalog by the document's content, read completely before
     // anything here changes.
-    void ReplaceFromDocument(IvxXMLDOMDocument &ADocument);
+    void ReplaceFromDocument(vxplatform::IvxXMLDOMDocument &ADocument);
 
     QRecursiveMutex fLock;
     std::vector<TvxMetadataObject *> fItems;

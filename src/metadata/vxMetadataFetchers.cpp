@@ -15,8 +15,7 @@
 #include "metadata/vxMetadataStats.h"
 #include "platform/Exception.h"
 
-using vxplatform::TDataSet;
-using vxplatform::TField;
+using namespace vxplatform;
 
 namespace {
 

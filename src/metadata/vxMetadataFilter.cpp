@@ -6,6 +6,8 @@
 #include "metadata/vxMetadataObjects.h"
 #include "platform/Exception.h"
 
+using namespace vxplatform;
+
 // ---------------------------------------------------------------------------
 // TvxMetadataFilterItem
 

@@ -29,7 +29,10 @@ Q_FLAG_NS(TvxMetadataFilterApplyForSet)
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(MetadataFilterEnums::TvxMetadataFilterApplyForSet)
 
-using namespace MetadataFilterEnums;
+// The enumerations and their values at file scope, as the rest of the code names them.
+using MetadataFilterEnums::TvxMetadataFilterApplyFor;
+using enum MetadataFilterEnums::TvxMetadataFilterApplyFor;
+using MetadataFilterEnums::TvxMetadataFilterApplyForSet;
 
 constexpr TvxMetadataFilterApplyForSet mfAllKinds = TvxMetadataFilterApplyForSet(mfTables | mfViews | mfProcedures |
                                                                                    mfSynonyms);

@@ -21,6 +21,8 @@
 #include "metadata/vxMetadataContextBridge.h"
 #include "metadata/vxMetadataStats.h"
 
+using namespace vxplatform;
+
 namespace {
 
 const char *const sAlreadyFreed = "TvxMetadataBase descendant already freed!";

@@ -63,10 +63,10 @@ class TFieldDef;
 }
 
 // Errors of the catalog (invalid names, bad metadata files).
-class EvxMetadataError : public Exception
+class EvxMetadataError : public vxplatform::Exception
 {
 public:
-    using Exception::Exception;
+    using vxplatform::Exception::Exception;
     QString ClassName() const override { return QStringLiteral("EvxMetadataError"); }
 };
 
@@ -171,7 +171,7 @@ public:
     static void CheckIsAlive(const TvxMetadataBase *AItem);
 
     // A new element ATagName (not appended); descendants add their content.
-    virtual IvxXMLDOMElement SaveToXML(IvxXMLDOMDocument &ADocument, const QString &ATagName);
+    virtual vxplatform::IvxXMLDOMElement SaveToXML(vxplatform::IvxXMLDOMDocument &ADocument, const QString &ATagName);
 
 protected:
     // Destruction steps that must see the whole object: descendants call it
@@ -202,7 +202,7 @@ public:
     TvxMetadataCollectionBase *Collection() const { return fCollection; }
 
     // Reads the item from its XML element; the base does nothing.
-    virtual void LoadFromXML(const IvxXMLDOMElement &AElement);
+    virtual void LoadFromXML(const vxplatform::IvxXMLDOMElement &AElement);
 
 private:
     TvxMetadataCollectionBase *fCollection;
@@ -249,11 +249,11 @@ public:
     // The element of one item: "item" in the base.
     virtual QString GetItemXMLTagName() const;
     // The list element: one child per item, tagged GetItemXMLTagName.
-    IvxXMLDOMElement SaveToXML(IvxXMLDOMDocument &ADocument, const QString &ATagName) override;
+    vxplatform::IvxXMLDOMElement SaveToXML(vxplatform::IvxXMLDOMDocument &ADocument, const QString &ATagName) override;
     // Clears, then adds an item for each child element named by the item tag
     // (the plain Add of this base, which does not set a Loaded flag) and lets
     // it read that element. Returns the number of items read.
-    int LoadFromXML(const IvxXMLDOMElement &AElement);
+    int LoadFromXML(const vxplatform::IvxXMLDOMElement &AElement);
 
 protected:
     // The base Add/Insert without the Loaded side effect of typed lists.
@@ -309,8 +309,8 @@ public:
     void SetLongDescription(const QString &AValue) { fLongDescription = AValue; }
     const QString &FieldTypeName() const { return fFieldTypeName; }
     void SetFieldTypeName(const QString &AValue) { fFieldTypeName = AValue; }
-    TFieldType FieldType() const { return fFieldType; }
-    void SetFieldType(TFieldType AValue) { fFieldType = AValue; }
+    vxplatform::TFieldType FieldType() const { return fFieldType; }
+    void SetFieldType(vxplatform::TFieldType AValue) { fFieldType = AValue; }
     int Size() const { return fSize; }
     void SetSize(int AValue) { fSize = AValue; }
     int Precision() const { return fPrecision; }
@@ -340,11 +340,11 @@ public:
     // definition's precision), nullable unless required, read-only.
     void Assign(const vxplatform::TField &ASource);
     void Assign(const vxplatform::TFieldDef &ASource);
-    IvxXMLDOMElement SaveToXML(IvxXMLDOMDocument &ADocument, const QString &ATagName) override;
-    void LoadFromXML(const IvxXMLDOMElement &AElement) override;
+    vxplatform::IvxXMLDOMElement SaveToXML(vxplatform::IvxXMLDOMDocument &ADocument, const QString &ATagName) override;
+    void LoadFromXML(const vxplatform::IvxXMLDOMElement &AElement) override;
 
 private:
-    void AssignFromDataSet(const QString &AName, TFieldType AType, int ASize, int APrecision, bool AUsePrecision,
+    void AssignFromDataSet(const QString &AName, vxplatform::TFieldType AType, int ASize, int APrecision, bool AUsePrecision,
                            bool ARequired, bool AReadOnly);
     void ResetToDefaults();
 
@@ -357,7 +357,7 @@ private:
     QString fShortDescription;
     QString fLongDescription;
     QString fFieldTypeName;
-    TFieldType fFieldType = ftUnknown;
+    vxplatform::TFieldType fFieldType = vxplatform::ftUnknown;
     int fSize = 0;
     int fPrecision = 0;
     int fScale = 0;
@@ -385,7 +385,7 @@ public:
     int IndexOf(const TvxMetadataField *AItem) const { return TvxMetadataCollectionBase::IndexOf(AItem); }
     int Remove(TvxMetadataField *AItem) { return TvxMetadataCollectionBase::Remove(AItem); }
 
-    TvxMetadataField *AddField(TSQLQualifiedName *AFieldName, TFieldType AFieldType, int ASize, bool ANullable,
+    TvxMetadataField *AddField(TSQLQualifiedName *AFieldName, vxplatform::TFieldType AFieldType, int ASize, bool ANullable,
                                bool AReadOnly, const QString &AShortDescription = QString(),
                                const QString &ALongDescription = QString(), const QString &AAltName = QString());
     // Parsed (quoted if needed); raises "Invalid object name".
@@ -473,8 +473,8 @@ public:
     QString ChildTableStrNotQuoted() const;
 
     void Assign(QObject *ASource) override;
-    IvxXMLDOMElement SaveToXML(IvxXMLDOMDocument &ADocument, const QString &ATagName) override;
-    void LoadFromXML(const IvxXMLDOMElement &AElement) override;
+    vxplatform::IvxXMLDOMElement SaveToXML(vxplatform::IvxXMLDOMDocument &ADocument, const QString &ATagName) override;
+    void LoadFromXML(const vxplatform::IvxXMLDOMElement &AElement) override;
 
 private:
     void RebuildChildTable();
@@ -537,8 +537,8 @@ public:
     void SetAltName(const QString &AValue);
     bool AltNameCaseSensitive() const;
     void SetAltNameCaseSensitive(bool AValue);
-    TFieldType FieldType() const { return fFieldType; }
-    void SetFieldType(TFieldType AValue) { fFieldType = AValue; }
+    vxplatform::TFieldType FieldType() const { return fFieldType; }
+    void SetFieldType(vxplatform::TFieldType AValue) { fFieldType = AValue; }
     int Size() const { return fSize; }
     void SetSize(int AValue) { fSize = AValue; }
     int Precision() const { return fPrecision; }
@@ -553,13 +553,13 @@ public:
     void SetLongDescription(const QString &AValue) { fLongDescription = AValue; }
 
     void Assign(QObject *ASource) override;
-    IvxXMLDOMElement SaveToXML(IvxXMLDOMDocument &ADocument, const QString &ATagName) override;
-    void LoadFromXML(const IvxXMLDOMElement &AElement) override;
+    vxplatform::IvxXMLDOMElement SaveToXML(vxplatform::IvxXMLDOMDocument &ADocument, const QString &ATagName) override;
+    void LoadFromXML(const vxplatform::IvxXMLDOMElement &AElement) override;
 
 private:
     TastTokenIdentifier *fName = nullptr;
     TastTokenIdentifier *fAltNameId = nullptr;
-    TFieldType fFieldType = ftUnknown;
+    vxplatform::TFieldType fFieldType = vxplatform::ftUnknown;
     int fPrecision = 0;
     int fScale = 0;
     TParamType fParamType = ptUnknown;
@@ -674,8 +674,8 @@ public:
 
     // --- XML and loading
     virtual QString GetXMLTagName() const;
-    virtual void LoadFromXML(const IvxXMLDOMElement &AElement);
-    IvxXMLDOMElement SaveToXML(IvxXMLDOMDocument &ADocument, const QString &ATagName) override;
+    virtual void LoadFromXML(const vxplatform::IvxXMLDOMElement &AElement);
+    vxplatform::IvxXMLDOMElement SaveToXML(vxplatform::IvxXMLDOMDocument &ADocument, const QString &ATagName) override;
     // Fetches the object's details through the SQL context; the plain object
     // has nothing to fetch.
     virtual void LoadMetadataFromServer(QObject *AConnection);
@@ -778,8 +778,8 @@ public:
     QString GetXMLTagName() const override { return QStringLiteral("procedure"); }
     void LoadMetadataFromServer(QObject *AConnection) override;
     QString GetQueryToLoadFields(const QString &AFieldName) override;
-    void LoadFromXML(const IvxXMLDOMElement &AElement) override;
-    IvxXMLDOMElement SaveToXML(IvxXMLDOMDocument &ADocument, const QString &ATagName) override;
+    void LoadFromXML(const vxplatform::IvxXMLDOMElement &AElement) override;
+    vxplatform::IvxXMLDOMElement SaveToXML(vxplatform::IvxXMLDOMDocument &ADocument, const QString &ATagName) override;
     void Assign(QObject *ASource) override;
 
 private:
@@ -815,8 +815,8 @@ public:
     QString GetXMLTagName() const override { return QStringLiteral("synonym"); }
     void LoadMetadataFromServer(QObject *AConnection) override;
     QString GetQueryToLoadFields(const QString &AFieldName) override;
-    void LoadFromXML(const IvxXMLDOMElement &AElement) override;
-    IvxXMLDOMElement SaveToXML(IvxXMLDOMDocument &ADocument, const QString &ATagName) override;
+    void LoadFromXML(const vxplatform::IvxXMLDOMElement &AElement) override;
+    vxplatform::IvxXMLDOMElement SaveToXML(vxplatform::IvxXMLDOMDocument &ADocument, const QString &ATagName) override;
     void Assign(QObject *ASource) override;
 
 private:

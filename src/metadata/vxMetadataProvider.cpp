@@ -17,6 +17,8 @@
 #include <QDateTime>
 #include <QMutexLocker>
 
+using namespace vxplatform;
+
 using vxplatform::TCustomConnection;
 using vxplatform::TFieldDef;
 using vxplatform::TFieldDefs;

@@ -7,6 +7,8 @@
 #include "core/vxQualifiedName.h"
 #include "core/vxSQLContext.h"
 
+using namespace vxplatform;
+
 VX_METADATA_DEFINE_CLASS(TvxMetadataQualifiedNamesList)
 
 namespace {

@@ -172,9 +172,9 @@ public:
     // The base copy, then the names copied; no change report.
     void Assign(QObject *ASource) override;
 
-    IvxXMLDOMElement SaveToXML(IvxXMLDOMDocument &ADocument, const QString &ATagName,
+    vxplatform::IvxXMLDOMElement SaveToXML(vxplatform::IvxXMLDOMDocument &ADocument, const QString &ATagName,
                                const QString &AItemTagName) const;
-    void LoadFromXML(const IvxXMLDOMElement &AElement, const QString &AItemTagName);
+    void LoadFromXML(const vxplatform::IvxXMLDOMElement &AElement, const QString &AItemTagName);
 
 private:
     std::unique_ptr<TSQLQualifiedNamesList> fItems;

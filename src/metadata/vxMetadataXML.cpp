@@ -34,6 +34,8 @@
 #include "metadata/vxMetadataContainer.h"
 #include "metadata/vxMetadataStats.h"
 
+using namespace vxplatform;
+
 namespace {
 
 const QString sItem = QStringLiteral("item");

@@ -12,6 +12,8 @@
 
 #include <chrono>
 
+using namespace vxplatform;
+
 namespace {
 
 QString messageOf(const std::exception &AError)

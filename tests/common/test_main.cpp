@@ -1,20 +1,28 @@
-// Test entry point: Qt's offscreen platform, one application object, a private
-// runtime folder and Qt's test-mode standard paths, then GoogleTest.
+// Test entry point: a private runtime folder and Qt's test-mode standard
+// paths, one application object, then GoogleTest. Non-visual tests run under
+// a QCoreApplication; widget tests (built with VXQB_WIDGET_TESTS) under a
+// QApplication on Qt's offscreen platform.
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QByteArray>
 #include <QDir>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#ifdef VXQB_WIDGET_TESTS
+#include <QApplication>
+#else
+#include <QCoreApplication>
+#endif
 
 #include <cstdlib>
 #include <sys/stat.h>
 
 int main(int argc, char **argv)
 {
+#ifdef VXQB_WIDGET_TESTS
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+#endif
 
     QTemporaryDir runtimeDir;
     if (runtimeDir.isValid()) {
@@ -24,6 +32,10 @@ int main(int argc, char **argv)
     QStandardPaths::setTestModeEnabled(true);
 
     ::testing::InitGoogleTest(&argc, argv);
+#ifdef VXQB_WIDGET_TESTS
     QApplication app(argc, argv);
+#else
+    QCoreApplication app(argc, argv);
+#endif
     return RUN_ALL_TESTS();
 }

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace vxplatform;
+
 namespace {
 
 // Counts the updated notifications of an object.

@@ -8,6 +8,8 @@
 
 #include <QRandomGenerator>
 
+using namespace vxplatform;
+
 namespace {
 
 struct TLineCase

@@ -8,6 +8,8 @@
 
 #include <typeinfo>
 
+using namespace vxplatform;
+
 namespace {
 
 QStringList RecordKinds(const TvxUndoManager &AManager)

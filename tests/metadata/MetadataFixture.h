@@ -11,17 +11,13 @@
 #include <ostream>
 #include <memory>
 
+#include "common/printers.h"
 #include "core/vxASTLists.h"
 #include "core/vxBaseSyntaxProvider.h"
 #include "core/vxQualifiedName.h"
 #include "core/vxSQLContext.h"
 #include "metadata/vxMetadataContainer.h"
 #include "metadata/vxMetadataStats.h"
-
-inline void PrintTo(const QString &AText, std::ostream *AStream)
-{
-    *AStream << '"' << AText.toStdString() << '"';
-}
 
 class MetadataFixture : public ::testing::Test
 {

@@ -6,6 +6,8 @@
 
 #include <vector>
 
+using namespace vxplatform;
+
 namespace {
 
 QStringList CandidateTexts(TvxMetadataContainer *ACatalog, TSQLQualifiedName *AName)

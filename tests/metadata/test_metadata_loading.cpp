@@ -5,6 +5,8 @@
 
 #include "metadata/vxMetadataProvider.h"
 
+using namespace vxplatform;
+
 namespace {
 
 // A driver that lists two fields for every table it is asked about (or

@@ -7,6 +7,8 @@
 
 #include "dialects/universal/vxUniversalSynProvider.h"
 
+using namespace vxplatform;
+
 namespace {
 
 // A catalog that uses every element and attribute of the format.

@@ -2,6 +2,8 @@
 
 #include "platform/Exception.h"
 
+using namespace vxplatform;
+
 TEST(Assertions, NameFileAndLineAndAreNeverCompiledOut)
 {
     try {

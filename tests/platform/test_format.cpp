@@ -5,6 +5,8 @@
 #include <QString>
 #include <QVariant>
 
+using namespace vxplatform;
+
 namespace {
 
 struct TFormatCase

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+using namespace vxplatform;
+
 namespace {
 
 const QByteArray kBom("\xEF\xBB\xBF", 3);

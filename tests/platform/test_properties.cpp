@@ -5,6 +5,8 @@
 
 #include <memory>
 
+using namespace vxplatform;
+
 namespace {
 
 QStringList names(const QList<QMetaProperty> &AProps)

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace vxplatform;
+
 namespace {
 
 TEST(Resources, FindsCompiledInResourcesByTypeAndNameInAnyCase)

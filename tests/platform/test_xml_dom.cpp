@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace vxplatform;
+
 namespace {
 
 const char kCatalog[] =

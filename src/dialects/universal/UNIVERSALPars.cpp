@@ -20,6 +20,8 @@
 #include <memory>
 #include <utility>
 
+using namespace vxplatform;
+
 namespace {
 
 namespace G = UNIVERSALGrammar;

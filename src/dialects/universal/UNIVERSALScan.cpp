@@ -5,6 +5,8 @@
 #include <string>
 #include <unordered_map>
 
+using namespace vxplatform;
+
 namespace {
 
 // The keyword list, in kind order. The order is part of the dialect: every

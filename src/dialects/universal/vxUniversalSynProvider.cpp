@@ -16,6 +16,8 @@
 #include "metadata/vxMetadataProvider.h"
 #include "platform/Exception.h"
 
+using namespace vxplatform;
+
 namespace {
 
 const QString kDetect = QStringLiteral("TvxUniversalSyntaxProvider.DetectServerInternal: ");

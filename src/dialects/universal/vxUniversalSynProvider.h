@@ -51,7 +51,9 @@ Q_ENUM_NS(TvxUniversalSyntaxServerType)
 
 } // namespace UniversalSyntaxEnums
 
-using namespace UniversalSyntaxEnums;
+// The enumerations and their values at file scope, as the rest of the code names them.
+using UniversalSyntaxEnums::TvxUniversalSyntaxServerType;
+using enum UniversalSyntaxEnums::TvxUniversalSyntaxServerType;
 
 // "ustMSSQL", ... for a server type.
 QString UniversalServerTypeName(TvxUniversalSyntaxServerType AType);

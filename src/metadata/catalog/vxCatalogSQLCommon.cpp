@@ -1,9 +1,8 @@
-// Shared routines of the catalog SQL families, the SQL-92 information-schema
-// family, and the registration of every family with the universal dialect.
+// Shared routines of the catalog SQL families and the SQL-92
+// information-schema family.
 
 #include "metadata/catalog/vxCatalogSQLInternal.h"
 
-#include "dialects/universal/vxUniversalSynProvider.h"
 #include "platform/Exception.h"
 #include "core/vxASTLists.h"
 #include "core/vxASTTokens.h"
@@ -267,102 +266,4 @@ bool SQL92LoadMetadataRelations(TvxBaseSQLContext *ASQLContext, QObject *AConnec
                        QStringLiteral("FK_TABLE_DATABASE"), QStringLiteral("FK_SCHEMA_NAME"),
                        QStringLiteral("FK_TABLE_NAME"), QStringLiteral("FK_FIELD_NAME"), QStringLiteral("Ordinal"));
     return LoadObjects(relations, ACatalog, AFilter, ADatabase);
-}
-
-// ---------------------------------------------------------------------------
-// Server versions
-
-QString CatalogServerVersion(int AServerType, TvxBaseMetadataProvider *AProvider, QObject *AConnection)
-{
-    if (!CanExec(AProvider))
-        return QString();
-    auto text = [&](const QString &ASQL) -> QString {
-        try {
-            return FirstText(AProvider, AConnection, ASQL).value_or(QString()).trimmed();
-        } catch (const EAssertionFailed &) {
-            throw;
-        } catch (const std::exception &) {
-            return QString();
-        }
-    };
-    auto withCode = [](const QString &AText, int ACode) -> QString {
-        return AText + QStringLiteral(" [%1]").arg(ACode);
-    };
-    switch (AServerType) {
-    case ustPostgreSQL:
-        return text(QStringLiteral("select current_setting('server_version')"));
-    case ustMySQL:
-        return withCode(text(QStringLiteral("select version()")), MySQLDoDetectServerVersion(AProvider, AConnection));
-    case ustFirebird:
-    case ustInterbase:
-        return withCode(text(QStringLiteral("SELECT rdb$get_context('SYSTEM', 'ENGINE_VERSION') from rdb$database")),
-                        FirebirdDoDetectServerVersion(AProvider, AConnection));
-    case ustSQLite:
-        return text(QStringLiteral("select sqlite_version()"));
-    default:
-        return CatalogServerVersionMore(AServerType, AProvider, AConnection);
-    }
-}
-
-// ---------------------------------------------------------------------------
-// Registration with the universal dialect
-
-namespace {
-
-using TLoader = bool (*)(TvxBaseSQLContext *, QObject *, TvxMetadataContainer *, TSQLQualifiedName *,
-                         TvxMetadataFilter *);
-
-auto Loader(TLoader ALoader)
-{
-    return [ALoader](TvxBaseSQLContext *ASQLContext, QObject *AConnection, TvxMetadataContainer *ACatalog,
-                     TvxMetadataFilter *AFilter, TSQLQualifiedName *ADatabase) {
-        return ALoader(ASQLContext, AConnection, ACatalog, ADatabase, AFilter);
-    };
-}
-
-} // namespace
-
-void RegisterCatalogSQLHelpers()
-{
-    TvxServerCatalogSQL pg;
-    pg.IsSupportConnectedServer = PgSQLIsSupportConnectedServer;
-    pg.GetDefaultDatabaseName = PgSQLGetDefaultDatabaseName;
-    pg.GetDefaultSchemaNames = PgSQLGetDefaultSchemaNames;
-    pg.LoadMetadataObjects = Loader(PgSQLLoadMetadataObjects);
-    pg.LoadMetadataRelations = Loader(PgSQLLoadMetadataRelations);
-    pg.LoadFieldsForObject = PgSQLLoadFieldsForObject;
-    RegisterServerCatalogSQL(ustPostgreSQL, pg);
-
-    TvxServerCatalogSQL my;
-    my.IsSupportConnectedServer = MySQLIsSupportConnectedServer;
-    my.GetDefaultDatabaseName = MySQLGetDefaultDatabaseName;
-    my.GetDatabasesList = MySQLGetDatabasesList;
-    my.LoadMetadataObjects = Loader(MySQLLoadMetadataObjects);
-    my.LoadMetadataRelations = Loader(MySQLLoadMetadataRelations);
-    my.LoadFieldsForObject = MySQLLoadFieldsForObject;
-    RegisterServerCatalogSQL(ustMySQL, my);
-
-    TvxServerCatalogSQL fb;
-    fb.IsSupportConnectedServer = FirebirdIsSupportConnectedServer;
-    fb.LoadMetadataObjects = Loader(FirebirdLoadMetadataObjects);
-    fb.LoadMetadataRelations = Loader(FirebirdLoadMetadataRelations);
-    fb.LoadFieldsForObject = FirebirdLoadFieldsForObject;
-    RegisterServerCatalogSQL(ustFirebird, fb);
-
-    TvxServerCatalogSQL ib;
-    ib.IsSupportConnectedServer = InterbaseIsSupportConnectedServer;
-    ib.LoadMetadataObjects = Loader(InterbaseLoadMetadataObjects);
-    ib.LoadMetadataRelations = Loader(InterbaseLoadMetadataRelations);
-    ib.LoadFieldsForObject = FirebirdLoadFieldsForObject;
-    RegisterServerCatalogSQL(ustInterbase, ib);
-
-    TvxServerCatalogSQL lite;
-    lite.IsSupportConnectedServer = SQLiteIsSupportConnectedServer;
-    lite.GetDefaultDatabaseName = SQLiteGetDefaultDatabaseName;
-    lite.GetDatabasesList = SQLiteGetDatabasesList;
-    lite.LoadMetadataObjects = Loader(SQLiteLoadMetadataObjects);
-    lite.LoadFieldsForObject = SQLiteLoadFieldsForObject;
-    RegisterServerCatalogSQL(ustSQLite, lite);
-
-    RegisterMoreCatalogSQLHelpers();
 }

@@ -56,7 +56,7 @@ protected:
         if (!this->IsDatasetCreated()) {
             try {
                 this->CreateDataset();
-            } catch (const EAssertionFailed &) {
+            } catch (const vxplatform::EAssertionFailed &) {
                 throw;
             } catch (const std::exception &) {
                 OpenFailed = true;
@@ -75,7 +75,7 @@ bool LoadGuarded(TGuarded<TFetcher> &AFetcher, TCall ACall)
     try {
         ACall();
         return true;
-    } catch (const EAssertionFailed &) {
+    } catch (const vxplatform::EAssertionFailed &) {
         throw;
     } catch (const std::exception &) {
         if (AFetcher.OpenFailed)
@@ -127,10 +127,5 @@ bool LoadFieldsFromQuery(TvxBaseSQLContext *ASQLContext, QObject *AConnection, T
 
 // Integer variant arrays for type values.
 QVariant Values(const QVariantList &AValues);
-
-// The families that only the text tests reach (MS SQL Server, Sybase,
-// Oracle, DB2, MS Access, Informix).
-void RegisterMoreCatalogSQLHelpers();
-QString CatalogServerVersionMore(int AServerType, TvxBaseMetadataProvider *AProvider, QObject *AConnection);
 
 } // namespace vxcatalog

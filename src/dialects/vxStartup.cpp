@@ -1,0 +1,50 @@
+#include "dialects/vxStartup.h"
+
+#include "core/vxParser.h"
+#include "core/vxProviderRegistries.h"
+#include "core/vxQBLocalizer.h"
+#include "dialects/universal/vxUniversalSynProvider.h"
+#include "dialects/universal/vxUniversalCatalogSQL.h"
+#include "metadata/catalog/vxCatalogSQL.h"
+
+namespace {
+
+// The dialects' registration calls, in the registry order (vxStartup.h).
+// A dialect adds its call here at its place when it is built.
+void RegisterSyntaxProviders(TvxSyntaxProvidersList *ARegistry)
+{
+    RegisterUniversalSyntaxProvider(ARegistry);
+}
+
+void RegisterMetadataProviders(TvxMetadataProvidersList *ARegistry)
+{
+    (void)ARegistry;
+}
+
+} // namespace
+
+void StartupSyntaxCore()
+{
+    if (vxStartupDetail::RegistriesExist())
+        return;
+    StartupLocalizer();
+    WayPointsCache();
+    WayPointListsCache();
+    vxStartupDetail::CreateRegistries();
+    RegisterSyntaxProviders(SyntaxProviders());
+    RegisterMetadataProviders(MetadataProviders());
+    RegisterCatalogSQLHelpers();
+}
+
+void ShutdownSyntaxCore()
+{
+    if (!vxStartupDetail::RegistriesExist())
+        return;
+    vxStartupDetail::FreeRegistries();
+    ShutdownLocalizer();
+}
+
+bool IsSyntaxCoreStarted()
+{
+    return vxStartupDetail::RegistriesExist();
+}

@@ -1,0 +1,672 @@
+// The node base: child-field table, copy, clone, walks, extenders, registry.
+
+#include "ast_fixture.h"
+
+#include <QThread>
+
+#include "metadata/vxMetadataStats.h"
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+using namespace vxplatform;
+
+VX_AST_DEFINE_CLASS(TTestA)
+VX_AST_DEFINE_CLASS(TTestB)
+VX_AST_DEFINE_CLASS(TTestSource)
+VX_AST_DEFINE_CLASS(TTestRef)
+VX_AST_DEFINE_CLASS(TTestExtender)
+VX_AST_DEFINE_CLASS(TTestExtender2)
+
+namespace {
+
+QStringList Tags(const TastNodesList &ANodes)
+{
+    QStringList result;
+    for (TastNodeBase *node : ANodes) {
+        if (auto *a = dynamic_cast<TTestA *>(node))
+            result << a->Tag;
+        else if (auto *t = dynamic_cast<TastToken *>(node))
+            result << t->Token();
+        else
+            result << node->ClassName();
+    }
+    return result;
+}
+
+} // namespace
+
+TEST_F(AstTest, FieldsAreRegisteredFromTheRootClassDownWithTheirDeclaringClass)
+{
+    std::unique_ptr<TTestB> b(TTestB::Create(Context.get()));
+    TastFieldsList *fields = b->ASTFieldsList();
+    ASSERT_EQ(fields->Count(), 4);
+    EXPECT_EQ(fields->GetASTTypes(0), &TastNode::StaticClass());
+    EXPECT_EQ(fields->GetASTTypes(1), &TTestA::StaticClass());
+    EXPECT_EQ(fields->GetASTTypes(2), &TTestA::StaticClass());
+    EXPECT_EQ(fields->GetASTTypes(3), &TTestB::StaticClass());
+    EXPECT_EQ(fields->GetASTFields(1), &b->Left);
+    EXPECT_EQ(fields->GetASTFields(3), &b->Extra);
+
+    EXPECT_EQ(b->ClassName(), QStringLiteral("TTestB"));
+    EXPECT_TRUE(b->InheritsFrom(TTestA::StaticClass()));
+    EXPECT_FALSE(TTestA::StaticClass().InheritsFrom(&TTestB::StaticClass()));
+    EXPECT_TRUE(b->IsAlive());
+    // Nothing registered but the extender slot, which is empty: no children.
+    std::unique_ptr<TastNode> plain(TastNode::Create(Context.get()));
+    TastNodesList children;
+    plain->GetMyChildren(children);
+    EXPECT_TRUE(children.isEmpty());
+}
+
+TEST_F(AstTest, AssignCopiesOnlyTheFieldsBothClassesRegister)
+{
+    // B <- A: the shared fields are copied, B's own field is freed and cleared.
+    std::unique_ptr<TTestA> a(TTestA::Create(Context.get(), QStringLiteral("a")));
+    a->Left.Set(TTestA::Create(Context.get(), QStringLiteral("l")));
+    std::unique_ptr<TTestB> b(TTestB::Create(Context.get(), QStringLiteral("b")));
+    b->Right.Set(TTestA::Create(Context.get(), QStringLiteral("old")));
+    b->Extra.Set(TTestA::Create(Context.get(), QStringLiteral("extra")));
+    b->Data = this;
+
+    b->Assign(a.get());
+    ASSERT_NE(b->Left.get(), nullptr);
+    EXPECT_NE(b->Left.get(), a->Left.get());
+    EXPECT_EQ(static_cast<TTestA *>(b->Left.get())->Tag, QStringLiteral("l"));
+    EXPECT_EQ(b->Right.get(), nullptr);
+    EXPECT_EQ(b->Extra.get(), nullptr);
+    EXPECT_EQ(b->Tag, QStringLiteral("a"));
+    EXPECT_EQ(b->Data, nullptr);
+
+    // A <- B: A's fields are copied, B's extra field is ignored.
+    b->Extra.Set(TTestA::Create(Context.get(), QStringLiteral("extra")));
+    b->Right.Set(TTestA::Create(Context.get(), QStringLiteral("r")));
+    a->Assign(b.get());
+    ASSERT_NE(a->Right.get(), nullptr);
+    EXPECT_EQ(static_cast<TTestA *>(a->Right.get())->Tag, QStringLiteral("r"));
+    EXPECT_EQ(static_cast<TTestA *>(a->Left.get())->Tag, QStringLiteral("l"));
+
+    EXPECT_THROW(a->Assign(nullptr), EAssertionFailed);
+}
+
+TEST_F(AstTest, AssignFromANodeOfItsOwnSubtreeIsSafe)
+{
+    // n = <n <c <g1> <g2>>>; n.Assign(c) must read c's children before the
+    // old children (c among them) are freed.
+    std::unique_ptr<TTestA> n(TTestA::Create(Context.get(), QStringLiteral("n")));
+    auto *c = TTestA::Create(Context.get(), QStringLiteral("c"));
+    c->Left.Set(TTestA::Create(Context.get(), QStringLiteral("g1")));
+    c->Right.Set(TTestA::Create(Context.get(), QStringLiteral("g2")));
+    n->Left.Set(c);
+
+    n->Assign(c);
+    EXPECT_EQ(n->Tag, QStringLiteral("c"));
+    ASSERT_NE(n->Left.get(), nullptr);
+    EXPECT_EQ(static_cast<TTestA *>(n->Left.get())->Tag, QStringLiteral("g1"));
+    EXPECT_EQ(static_cast<TTestA *>(n->Right.get())->Tag, QStringLiteral("g2"));
+
+    // The same for list items: a list assigned from one of its own items.
+    std::unique_ptr<TastNodeWithList> list(TastNodeWithList::Create(Context.get()));
+    auto *inner = TastNodeWithList::Create(Context.get());
+    inner->AddKeyword(QStringLiteral("Select"));
+    inner->AddIdentifier(QStringLiteral("a"), true);
+    list->Add(inner);
+    list->AddSymbol(QStringLiteral(";"));
+    list->Assign(inner);
+    EXPECT_EQ(Sql(list.get()), QStringLiteral("Select a"));
+
+    // And self-assignment.
+    n->Assign(n.get());
+    EXPECT_EQ(static_cast<TTestA *>(n->Left.get())->Tag, QStringLiteral("g1"));
+}
+
+TEST_F(AstTest, FilteredCloneDropsRejectedChildrenAndAsksAboutEmptySlots)
+{
+    UseProvider()->RegisterExtender(TTestA::StaticClass(), TTestExtender::StaticClass());
+    std::unique_ptr<TTestA> root(TTestA::Create(Context.get(), QStringLiteral("root")));
+    root->Left.Set(TTestA::Create(Context.get(), QStringLiteral("keep")));
+    root->Right.Set(TTestA::Create(Context.get(), QStringLiteral("drop")));
+    ASSERT_NE(root->Extender(), nullptr);
+
+    int nilAsked = 0;
+    auto filter = [&](TastNodeBase *ANode) {
+        if (!ANode) {
+            ++nilAsked;
+            return true;
+        }
+        if (dynamic_cast<TastExtender *>(ANode) && !dynamic_cast<TastNode *>(ANode))
+            return false;  // reject the extender
+        auto *a = dynamic_cast<TTestA *>(ANode);
+        return !a || a->Tag != QStringLiteral("drop");
+    };
+    std::unique_ptr<TastNodeBase> copy(root->ConditionalClone(Context.get(), filter, nullptr));
+    auto *clone = dynamic_cast<TTestA *>(copy.get());
+    ASSERT_NE(clone, nullptr);
+    EXPECT_EQ(clone->Extender(), nullptr);
+    ASSERT_NE(clone->Left.get(), nullptr);
+    EXPECT_EQ(static_cast<TTestA *>(clone->Left.get())->Tag, QStringLiteral("keep"));
+    EXPECT_EQ(clone->Right.get(), nullptr);
+    // keep's three slots (extender rejected before) are asked about: the
+    // empty Left and Right of "keep" at least.
+    EXPECT_GE(nilAsked, 2);
+
+    // Without a filter the extender is copied like any other child.
+    std::unique_ptr<TTestA> full(root->Clone(Context.get()));
+    ASSERT_NE(full->Extender(), nullptr);
+    EXPECT_NE(full->Extender(), root->Extender());
+    EXPECT_EQ(&full->Extender()->ClassType(), &TTestExtender::StaticClass());
+}
+
+TEST_F(AstTest, MappingCallbackIsToldOfChildrenBeforeTheirParent)
+{
+    std::unique_ptr<TTestA> root(TTestA::Create(Context.get(), QStringLiteral("root")));
+    auto *mid = TTestA::Create(Context.get(), QStringLiteral("mid"));
+    mid->Left.Set(TTestA::Create(Context.get(), QStringLiteral("leaf")));
+    root->Left.Set(mid);
+    root->Right.Set(TTestA::Create(Context.get(), QStringLiteral("right")));
+
+    QStringList order;
+    QList<QPair<TastNodeBase *, TastNodeBase *>> pairs;
+    std::unique_ptr<TastNodeBase> copy(root->ConditionalClone(
+        Context.get(), [](TastNodeBase *) { return true; },
+        [&](TastNodeBase *AFrom, TastNodeBase *ATo) {
+            order << static_cast<TTestA *>(AFrom)->Tag;
+            pairs.append(qMakePair(AFrom, ATo));
+        }));
+    EXPECT_EQ(order, (QStringList{"leaf", "mid", "right", "root"}));
+    EXPECT_EQ(pairs.last().first, root.get());
+    EXPECT_EQ(pairs.last().second, copy.get());
+    EXPECT_EQ(static_cast<TTestA *>(pairs[1].second)->Left.get(), pairs[0].second);
+}
+
+TEST_F(AstTest, WalksNeverReportTheStartNodeAndSiblingFirstFinishesLevelOneFirst)
+{
+    // root -> a (a1, a2), b (b1)
+    std::unique_ptr<TTestA> root(TTestA::Create(Context.get(), QStringLiteral("root")));
+    auto *a = TTestA::Create(Context.get(), QStringLiteral("a"));
+    a->Left.Set(TTestA::Create(Context.get(), QStringLiteral("a1")));
+    a->Right.Set(TTestA::Create(Context.get(), QStringLiteral("a2")));
+    auto *b = TTestA::Create(Context.get(), QStringLiteral("b"));
+    b->Left.Set(TTestA::Create(Context.get(), QStringLiteral("b1")));
+    root->Left.Set(a);
+    root->Right.Set(b);
+
+    TastNodesList visited;
+    auto collect = [&](TastNodeBase *ANode) { visited.append(ANode); };
+    root->TraverseASTTreeSiblingFirst(collect);
+    EXPECT_EQ(Tags(visited), (QStringList{"a", "b", "a1", "a2", "b1"}));
+
+    visited.clear();
+    root->TraverseASTTreeDepthFirst(collect);
+    EXPECT_EQ(Tags(visited), (QStringList{"a", "a1", "a2", "b", "b1"}));
+
+    visited.clear();
+    root->GetMyChildrenRecursive(visited, false);
+    EXPECT_EQ(Tags(visited), (QStringList{"a", "b", "a1", "a2", "b1"}));
+}
+
+TEST_F(AstTest, ExtenderIsReattachedWhenTheProviderChanges)
+{
+    TvxBaseSyntaxProvider *provider = UseProvider();
+    provider->RegisterExtender(TTestA::StaticClass(), TTestExtender::StaticClass());
+    std::unique_ptr<TTestB> node(TTestB::Create(Context.get(), QStringLiteral("n")));
+    // The nearest registered ancestor class decides.
+    ASSERT_NE(node->Extender(), nullptr);
+    EXPECT_EQ(&node->Extender()->ClassType(), &TTestExtender::StaticClass());
+    EXPECT_EQ(Sql(node.get()), QStringLiteral("[<n>]"));
+    static_cast<TTestExtender *>(node->Extender())->Note.Set(TastTokenKeyword::Create(Context.get(), "note"));
+
+    // The same mapping keeps the very same extender object.
+    TastExtender *before = node->Extender();
+    provider->SetIdentCaseSens(icsSensitiveLowerCase);
+    EXPECT_EQ(node->Extender(), before);
+
+    // Another extender class: a new object that carries the fields both register.
+    auto other = std::make_unique<TTestSyntaxProvider>();
+    other->RegisterExtender(TTestB::StaticClass(), TTestExtender2::StaticClass());
+    Context->SetSyntaxProvider(other.get());
+    auto *second = dynamic_cast<TTestExtender2 *>(node->Extender());
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(second->Note.get(), nullptr);
+    EXPECT_EQ(static_cast<TastToken *>(second->Note.get())->Token(), QStringLiteral("note"));
+    EXPECT_EQ(Sql(node.get()), QStringLiteral("<n>"));
+
+    // No mapping: the extender is freed.
+    auto none = std::make_unique<TTestSyntaxProvider>();
+    Context->SetSyntaxProvider(none.get());
+    EXPECT_EQ(node->Extender(), nullptr);
+
+    // Freeing the provider drops it from the context.
+    none.reset();
+    EXPECT_EQ(Context->SyntaxProvider(), nullptr);
+    Context->SetSyntaxProvider(nullptr);
+
+    // A second registration for one node class is refused.
+    try {
+        provider->RegisterExtender(TTestA::StaticClass(), TTestExtender2::StaticClass());
+        FAIL() << "no exception";
+    } catch (const Exception &E) {
+        EXPECT_EQ(E.Message(), QStringLiteral("Extender for \"TTestA\" already registered!"));
+    }
+}
+
+TEST_F(AstTest, ProviderChangeIsAnnouncedOnceAfterTheOutermostUpdate)
+{
+    struct TListener
+    {
+        int Fired = 0;
+        void Changed(QObject *) { ++Fired; }
+    } listener;
+    Context->OnSyntaxProviderChangedEvent()->AddHandler(vxMethod<&TListener::Changed>(&listener));
+    std::unique_ptr<TTestA> node(TTestA::Create(Context.get()));
+
+    auto provider = std::make_unique<TTestSyntaxProvider>();
+    provider->RegisterExtender(TTestA::StaticClass(), TTestExtender::StaticClass());
+    Context->BeginUpdate();
+    Context->SetSyntaxProvider(provider.get());
+    EXPECT_EQ(listener.Fired, 0);
+    EXPECT_TRUE(Context->SyntaxProviderChangedFlag());
+    EXPECT_NE(node->Extender(), nullptr);  // every live node has seen it already
+    Context->EndUpdate();
+    EXPECT_EQ(listener.Fired, 1);
+    EXPECT_FALSE(Context->SyntaxProviderChangedFlag());
+
+    Context->SetSyntaxProvider(nullptr);
+    EXPECT_EQ(listener.Fired, 2);
+}
+
+TEST_F(AstTest, RegistryReusesTheMostRecentlyFreedCell)
+{
+    std::unique_ptr<TastNode> n1(TastNode::Create(Context.get()));
+    std::unique_ptr<TastNode> n2(TastNode::Create(Context.get()));
+    std::unique_ptr<TastNode> n3(TastNode::Create(Context.get()));
+    const int second = n2->NodeRegistrationIndex();
+    EXPECT_EQ(Context->AstNodesCount(), 3);
+    n2.reset();
+    EXPECT_EQ(Context->AstNodesCount(), 2);
+    std::unique_ptr<TastNode> n4(TastNode::Create(Context.get()));
+    EXPECT_EQ(n4->NodeRegistrationIndex(), second);
+}
+
+TEST_F(AstTest, NodesMayBeCreatedAndFreedOnSeveralThreads)
+{
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([this] {
+            for (int i = 0; i < 500; ++i) {
+                std::unique_ptr<TTestA> n(TTestA::Create(Context.get()));
+                n->Left.Set(TastTokenKeyword::Create(Context.get(), "k"));
+            }
+        });
+    for (std::thread &t : threads)
+        t.join();
+    EXPECT_EQ(Context->AstNodesCount(), 0);
+}
+
+namespace {
+
+QStringList gFreed;
+
+class TLoggedA : public TTestA
+{
+    VX_AST_CLASS(TLoggedA, TTestA)
+
+public:
+    ~TLoggedA() override
+    {
+        // Unregistered before any class frees its parts.
+        gFreed << Tag + (NodeRegistrationIndex() == -1 ? QString() : QStringLiteral("(registered)"));
+    }
+};
+VX_AST_DEFINE_CLASS(TLoggedA)
+
+class TLoggedExtender : public TastExtender
+{
+    VX_AST_CLASS(TLoggedExtender, TastExtender)
+
+public:
+    ~TLoggedExtender() override { gFreed << QStringLiteral("extender"); }
+};
+VX_AST_DEFINE_CLASS(TLoggedExtender)
+
+} // namespace
+
+TEST_F(AstTest, DestructionUnregistersFirstAndFreesSlotsLastToFirstWithTheExtenderLast)
+{
+    UseProvider()->RegisterExtender(TLoggedA::StaticClass(), TLoggedExtender::StaticClass());
+    auto *node = TLoggedA::Create(Context.get(), QStringLiteral("n"));
+    node->Left.Set(TLoggedA::Create(Context.get(), QStringLiteral("l")));
+    node->Right.Set(TLoggedA::Create(Context.get(), QStringLiteral("r")));
+    EXPECT_EQ(Context->AstNodesCount(), 3);
+    gFreed.clear();
+    delete node;
+    EXPECT_EQ(gFreed, (QStringList{"n", "r", "extender", "l", "extender", "extender"}));
+    EXPECT_EQ(Context->AstNodesCount(), 0);
+}
+
+TEST_F(AstTest, ReferencesToADatasourceAreReplacedAndRemoved)
+{
+    std::unique_ptr<TTestSource> from(TTestSource::Create(Context.get()));
+    std::unique_ptr<TTestSource> to(TTestSource::Create(Context.get()));
+    std::unique_ptr<TTestA> root(TTestA::Create(Context.get()));
+    root->Left.Set(TTestRef::Create(Context.get(), static_cast<TastNodeBase *>(from.get())));
+    auto *nested = TTestA::Create(Context.get());
+    nested->Right.Set(TTestRef::Create(Context.get(), static_cast<TastNodeBase *>(from.get())));
+    root->Right.Set(nested);
+
+    TastNodesList refs;
+    root->GetReferencedDatasourcesRecursive(refs);
+    EXPECT_EQ(refs.size(), 2);
+
+    EXPECT_TRUE(root->ReplaceReferencesToDatasourceRecursive(from.get(), to.get(), nullptr));
+    EXPECT_EQ(static_cast<TTestRef *>(root->Left.get())->Source, to.get());
+    EXPECT_FALSE(root->ReplaceReferencesToDatasourceRecursive(from.get(), to.get(), nullptr));
+
+    // Removing frees the slots whose subtree references the source.
+    EXPECT_TRUE(root->RemoveReferencesToDatasource(to.get()));
+    EXPECT_EQ(root->Left.get(), nullptr);
+    ASSERT_NE(root->Right.get(), nullptr);
+    EXPECT_EQ(static_cast<TTestA *>(root->Right.get())->Right.get(), nullptr);
+    // Nothing referenced: still true.
+    EXPECT_TRUE(root->RemoveReferencesToDatasource(from.get()));
+}
+
+TEST_F(AstTest, ReplaceDoesNotDescendIntoTheReplacedSourceItself)
+{
+    // A source that itself holds a reference to itself is not entered.
+    std::unique_ptr<TTestA> root(TTestA::Create(Context.get()));
+    auto *from = TTestA::Create(Context.get());
+    from->Left.Set(TTestRef::Create(Context.get(), static_cast<TastNodeBase *>(from)));
+    root->Left.Set(from);
+    std::unique_ptr<TTestSource> to(TTestSource::Create(Context.get()));
+    EXPECT_FALSE(root->ReplaceReferencesToDatasourceRecursive(from, to.get(), nullptr));
+    EXPECT_EQ(static_cast<TTestRef *>(from->Left.get())->Source, from);
+}
+
+namespace {
+
+class TRecordingVisitor : public TastNodeVisitor
+{
+public:
+    struct TParam : TastNodeVisitorParam
+    {
+        TParam(int *ALive) : Live(ALive) { ++*Live; }
+        ~TParam() override { --*Live; }
+        int *Live;
+    };
+    QStringList Log;
+    int LiveParams = 0;
+    QString ThrowAt;
+
+protected:
+    TastNodeVisitorParam *CreateParam(TastNodeBase *, TastNodeBase *, TastNodeVisitorParam *) override
+    {
+        return new TParam(&LiveParams);
+    }
+    void BeforeChildren(TastNodeBase *ANode, TastNodeVisitorParam *, TastNodeBase *, TastNodeVisitorParam *) override
+    {
+        const QString tag = static_cast<TTestA *>(ANode)->Tag;
+        Log << "before " + tag;
+        if (tag == ThrowAt)
+            throw Exception(QStringLiteral("stop"));
+    }
+    void AfterChildren(TastNodeBase *ANode, TastNodeVisitorParam *, TastNodeBase *, TastNodeVisitorParam *) override
+    {
+        Log << "after " + static_cast<TTestA *>(ANode)->Tag;
+    }
+};
+
+} // namespace
+
+TEST_F(AstTest, VisitorRunsHooksAroundChildrenAndFreesParamsAlsoOnErrors)
+{
+    std::unique_ptr<TTestA> root(TTestA::Create(Context.get(), QStringLiteral("r")));
+    root->Left.Set(TTestA::Create(Context.get(), QStringLiteral("x")));
+    root->Right.Set(TTestA::Create(Context.get(), QStringLiteral("y")));
+
+    TRecordingVisitor visitor;
+    visitor.Visit(root.get(), nullptr);
+    EXPECT_EQ(visitor.Log, (QStringList{"before r", "before x", "after x", "before y", "after y", "after r"}));
+    EXPECT_EQ(visitor.LiveParams, 0);
+
+    TRecordingVisitor failing;
+    failing.ThrowAt = QStringLiteral("x");
+    EXPECT_THROW(failing.Visit(root.get(), nullptr), Exception);
+    EXPECT_EQ(failing.Log, (QStringList{"before r", "before x", "after x", "after r"}));
+    EXPECT_EQ(failing.LiveParams, 0);
+}
+
+namespace {
+
+class TFailingNode : public TastNode
+{
+    VX_AST_CLASS(TFailingNode, TastNode)
+
+public:
+    void BuildSQLDirect(TSQLBuilder *Builder, TSQLBuilderSelectFormat *) override
+    {
+        Builder->WriteSymbol(QStringLiteral("x"));
+        throw Exception(QStringLiteral("write failed"));
+    }
+};
+VX_AST_DEFINE_CLASS(TFailingNode)
+
+class TEditableNode : public TTestA
+{
+    VX_AST_CLASS(TEditableNode, TTestA)
+
+public:
+    bool Accept = true;
+    bool DoEditProps(TastNode *ANode, void *AParam) override
+    {
+        static_cast<TTestA *>(ANode)->Tag = *static_cast<QString *>(AParam);
+        if (!Accept)
+            return false;
+        return true;
+    }
+};
+VX_AST_DEFINE_CLASS(TEditableNode)
+
+} // namespace
+
+TEST_F(AstTest, WritingPairsTheNodeHooksAndReleasesTheBuilderOnErrors)
+{
+    TSQLBuilder *builder = Context->SQLBuilderExpression();
+    QStringList events;
+    builder->OnBeginBuildSQLForNode = [&](TSQLBuilder *, TastNodeBase *ANode) { events << "begin " + ANode->ClassName(); };
+    builder->OnEndBuildSQLForNode = [&](TSQLBuilder *, TastNodeBase *ANode) { events << "end " + ANode->ClassName(); };
+
+    std::unique_ptr<TTestA> root(TTestA::Create(Context.get(), QStringLiteral("r")));
+    root->Left.Set(TFailingNode::Create(Context.get()));
+    EXPECT_THROW(Sql(root.get()), Exception);
+    EXPECT_EQ(events, (QStringList{"begin TTestA", "begin TFailingNode", "end TFailingNode", "end TTestA"}));
+    EXPECT_FALSE(builder->BuildingInProgress());
+
+    builder->OnBeginBuildSQLForNode = nullptr;
+    builder->OnEndBuildSQLForNode = nullptr;
+    root->Left.Set(nullptr);
+    EXPECT_EQ(Sql(root.get()), QStringLiteral("<r>"));
+
+    // BuildChildSQL of a nil node writes nothing, not even the space.
+    {
+        TSQLBuildScope build(builder);
+        builder->WriteSymbol(QStringLiteral("("));
+        TastExtender::BuildChildSQL(nullptr, builder, true, builder->MainQueryFormat());
+        builder->WriteSymbol(QStringLiteral(")"));
+    }
+    EXPECT_EQ(builder->Result(), QStringLiteral("()"));
+}
+
+TEST_F(AstTest, EditPropsTakesTheEditedCopyOnlyWhenAccepted)
+{
+    std::unique_ptr<TEditableNode> node(TEditableNode::Create(Context.get(), QStringLiteral("old")));
+    QString value = QStringLiteral("new");
+    node->Accept = false;
+    EXPECT_FALSE(node->EditProps(&value));
+    EXPECT_EQ(node->Tag, QStringLiteral("old"));
+    node->Accept = true;
+    EXPECT_TRUE(node->EditProps(&value));
+    EXPECT_EQ(node->Tag, QStringLiteral("new"));
+}
+
+TEST_F(AstTest, CloneIntoAnotherContextRegistersThereAndKeepsTheClass)
+{
+    TvxBaseSQLContext other;
+    std::unique_ptr<TTestA> node(TTestB::Create(Context.get(), QStringLiteral("b")));
+    std::unique_ptr<TTestA> copy(node->Clone(&other));
+    EXPECT_EQ(copy->SQLContext(), &other);
+    EXPECT_EQ(&copy->ClassType(), &TTestB::StaticClass());
+    EXPECT_EQ(other.AstNodesCount(), 1);
+    copy.reset();
+    EXPECT_EQ(other.AstNodesCount(), 0);
+
+    EXPECT_THROW(TastNodeBase::StaticClass().Create(Context.get()), EAssertionFailed);
+}
+
+namespace {
+
+// Answers to the class name of the statement layer's sub-query statement, so
+// that the proxy walk treats it as a sub-query.
+class TTestSubQuery : public TTestA
+{
+    VX_AST_CLASS(TTestSubQuery, TTestA)
+};
+
+const TastNodeClass &TTestSubQuery::StaticClass()
+{
+    static const TastNodeClass sClass("TSQLSubSelectStatement", &TTestA::StaticClass(),
+                                      [](TvxBaseSQLContext *AContext) -> TastNodeBase * {
+                                          return TTestSubQuery::Create(AContext);
+                                      });
+    return sClass;
+}
+
+// Keeps the sub-query outside the tree, as the query model does.
+class TTestProxy : public TastNode
+{
+    VX_AST_CLASS(TTestProxy, TastNode)
+
+public:
+    std::unique_ptr<TastNode> Held;
+    TastNodeBase *Parent = nullptr;
+    void *Param = nullptr;
+};
+VX_AST_DEFINE_CLASS(TTestProxy)
+
+} // namespace
+
+TEST_F(AstTest, SubQueriesAreMovedIntoProxiesInSlotsAndListItems)
+{
+    std::unique_ptr<TTestA> root(TTestA::Create(Context.get(), QStringLiteral("root")));
+    auto *sub = TTestSubQuery::Create(Context.get(), QStringLiteral("sub"));
+    auto *inner = TTestSubQuery::Create(Context.get(), QStringLiteral("inner"));
+    sub->Left.Set(inner);
+    root->Left.Set(sub);
+    auto *list = TastNodeWithList::Create(Context.get());
+    auto *listed = TTestSubQuery::Create(Context.get(), QStringLiteral("listed"));
+    list->AddKeyword(QStringLiteral("k"));
+    list->Add(listed);
+    root->Right.Set(list);
+
+    int param = 0;
+    QList<TastNodeBase *> wrapped;
+    TastSubQueryProxyClass proxyClass = [&](TvxBaseSQLContext *AContext, void *AParam, TastNodeBase *AParent,
+                                            TastNode *ASubQuery) -> TastNode * {
+        TTestProxy *proxy = TTestProxy::Create(AContext);
+        proxy->Held.reset(ASubQuery);
+        proxy->Parent = AParent;
+        proxy->Param = AParam;
+        wrapped << ASubQuery;
+        return proxy;
+    };
+    root->MoveSubQueryInProxyRecursive(&param, proxyClass);
+
+    // The sub-queries are handed to the proxies; the inner one went with its
+    // parent out of the tree.
+    auto *p1 = dynamic_cast<TTestProxy *>(root->Left.get());
+    ASSERT_NE(p1, nullptr);
+    EXPECT_EQ(p1->Held.get(), sub);
+    EXPECT_EQ(p1->Parent, root.get());
+    EXPECT_EQ(p1->Param, &param);
+    auto *p2 = dynamic_cast<TTestProxy *>(list->Items(1));
+    ASSERT_NE(p2, nullptr);
+    EXPECT_EQ(p2->Held.get(), listed);
+    EXPECT_EQ(p2->Parent, list);
+    EXPECT_EQ(wrapped, (QList<TastNodeBase *>{sub, listed}));
+    EXPECT_EQ(sub->Left.get(), inner);
+
+    // Sub-queries are listed but not entered unless asked.
+    std::unique_ptr<TTestA> tree(TTestA::Create(Context.get(), QStringLiteral("t")));
+    auto *q = TTestSubQuery::Create(Context.get(), QStringLiteral("q"));
+    q->Left.Set(TTestA::Create(Context.get(), QStringLiteral("inside")));
+    tree->Left.Set(q);
+    TastNodesList shallow, deep;
+    tree->GetMyChildrenRecursive(shallow, false);
+    tree->GetMyChildrenRecursive(deep, true);
+    EXPECT_EQ(shallow.size(), 1);
+    EXPECT_EQ(deep.size(), 2);
+}
+
+namespace {
+
+// A leaf that uses one database object.
+class TTestUses : public TastNode
+{
+    VX_AST_CLASS(TTestUses, TastNode)
+
+public:
+    QString ObjectName;
+
+    int CalcStatistics() override
+    {
+        int result = inherited::CalcStatistics();
+        std::unique_ptr<TSQLQualifiedName> name(TSQLQualifiedName::Create(SQLContext()));
+        name->AddName(ObjectName, false);
+        result += UsedDatabaseObjects()->AddObjectIfNotExists(nullptr, name.get(), nullptr);
+        return result;
+    }
+
+protected:
+    void Init(const QString &AName) { ObjectName = AName; }
+};
+VX_AST_DEFINE_CLASS(TTestUses)
+
+QStringList UsedNames(TastNodeBase *ANode)
+{
+    QStringList result;
+    for (int i = 0; i < ANode->UsedDatabaseObjects()->Count(); ++i)
+        result << ANode->UsedDatabaseObjects()->Items(i)->Name()->QualifiedName();
+    return result;
+}
+
+} // namespace
+
+TEST_F(AstTest, StatisticsAreMergedFromTheChildrenUpAndCopiedWithTheNode)
+{
+    UseProvider();
+    std::unique_ptr<TTestA> root(TTestA::Create(Context.get()));
+    root->Left.Set(TTestUses::Create(Context.get(), QStringLiteral("t1")));
+    auto *nested = TTestA::Create(Context.get());
+    nested->Left.Set(TTestUses::Create(Context.get(), QStringLiteral("t2")));
+    nested->Right.Set(TTestUses::Create(Context.get(), QStringLiteral("T1")));
+    root->Right.Set(nested);
+    EXPECT_EQ(root->UsedDatabaseObjects(), nullptr);
+
+    root->PrepareCalcStatisticsRecursive();
+    std::unique_ptr<TastNode> unprepared(TastNode::Create(Context.get()));
+    EXPECT_THROW(unprepared->CalcStatistics(), EAssertionFailed);
+    const int added = root->CalcStatisticsRecursive();
+    EXPECT_EQ(UsedNames(root.get()), (QStringList{"t1", "t2"}));
+    EXPECT_EQ(UsedNames(nested), (QStringList{"t2", "T1"}));
+    EXPECT_EQ(added, 3 + 2 + 2);  // leaves 3, nested 2, root 2
+
+    std::unique_ptr<TTestA> copy(root->Clone(Context.get()));
+    ASSERT_NE(copy->UsedDatabaseObjects(), nullptr);
+    EXPECT_EQ(UsedNames(copy.get()), (QStringList{"t1", "t2"}));
+    EXPECT_EQ(copy->UsedDatabaseObjectColumns()->Count(), 0);
+
+    // Preparing again empties the lists.
+    root->PrepareCalcStatisticsRecursive();
+    EXPECT_EQ(root->UsedDatabaseObjects()->Count(), 0);
+}

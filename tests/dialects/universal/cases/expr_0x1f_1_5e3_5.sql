@@ -1,0 +1,2 @@
+-- entry: expression
+0x1F + 1.5e3 + .5

@@ -1,0 +1,2 @@
+-- entry: expression
+CAST(a AS interval second(2, 3))

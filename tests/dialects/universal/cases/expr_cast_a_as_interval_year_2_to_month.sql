@@ -1,0 +1,2 @@
+-- entry: expression
+CAST(a AS interval year(2) to month)

@@ -1,0 +1,2 @@
+-- entry: expression
+CAST(a AS national character varying (5))

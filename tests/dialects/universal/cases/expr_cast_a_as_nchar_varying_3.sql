@@ -1,0 +1,2 @@
+-- entry: expression
+CAST(a AS nchar varying(3))

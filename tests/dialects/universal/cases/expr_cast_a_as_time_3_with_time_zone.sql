@@ -1,0 +1,2 @@
+-- entry: expression
+CAST(a AS time(3) with time zone)

@@ -1,0 +1,2 @@
+-- entry: expression
+current_timestamp

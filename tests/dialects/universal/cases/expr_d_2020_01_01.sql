@@ -1,0 +1,2 @@
+-- entry: expression
+{d '2020-01-01'}

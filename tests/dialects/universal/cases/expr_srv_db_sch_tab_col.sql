@@ -1,0 +1,2 @@
+-- entry: expression
+srv.db.sch.tab.col

@@ -1,0 +1,2 @@
+-- entry: expression
+x.srv.db.sch.tab.col

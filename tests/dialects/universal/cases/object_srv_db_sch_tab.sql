@@ -1,0 +1,2 @@
+-- entry: object-name
+srv.db.sch.tab

@@ -1,0 +1,2 @@
+-- entry: object-name
+x.srv.db.sch.tab

@@ -1,0 +1,1 @@
+SELECT a FROM t WHERE a IN (SELECT b FROM u WHERE u.c = t.c) AND (SELECT MAX(x) FROM v) > 0

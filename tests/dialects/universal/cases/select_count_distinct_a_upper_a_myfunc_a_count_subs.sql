@@ -1,0 +1,1 @@
+SELECT COUNT(DISTINCT a), UPPER(a), MYFUNC(a), COUNT(*), SUBSTRING(a FROM 1 FOR 2), dbo.f(:p, ?, @q) FROM t

@@ -1,0 +1,1 @@
+SELECT DISTINCT a AS x, b y, z = c, t.*, * FROM t

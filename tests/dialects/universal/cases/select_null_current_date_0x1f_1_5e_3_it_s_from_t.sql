@@ -1,0 +1,1 @@
+SELECT NULL, CURRENT_DATE, 0x1F, 1.5e-3, 'it''s' FROM t

@@ -1,0 +1,161 @@
+// Universal scanner: token classes, keywords, comments, quoting, numbers,
+// parameters, partial tokens and positions.
+#include "common/universal_outcome.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The tokens of a text up to the end of text: "_" for whitespace, "NL" for a
+// line break, otherwise the kind's name and the text in brackets, with "!"
+// for a partial token.
+QString Render(const QString &AText)
+{
+    UNIVERSALScanner s;
+    s.Init(AText);
+    const TvxTokenTable &table = UNIVERSALScanner::TokenTable();
+    QStringList parts;
+    for (int i = 0;; ++i) {
+        const TvxToken *t = s.Token(i);
+        if (t->IsEof())
+            break;
+        if (t->kind() == vxTokenSpace)
+            parts << QStringLiteral("_");
+        else if (t->kind() == vxTokenEol)
+            parts << QStringLiteral("NL");
+        else
+            parts << table.KindName(t->kind()) + QLatin1Char('[') + t->val() + QLatin1Char(']') +
+                         (t->partial() ? QStringLiteral("!") : QString());
+    }
+    return parts.join(QLatin1Char(' '));
+}
+
+} // namespace
+
+TEST(UniversalScanner, TokenShapes)
+{
+    const struct
+    {
+        const char *Text;
+        const char *Tokens;
+    } cases[] = {
+        // keywords in any case; the text stays as written
+        {"SELECT select SeLeCt", "SELECT[SELECT] _ SELECT[select] _ SELECT[SeLeCt]"},
+        // comments and minus signs
+        {"a--b", "identifier[a] line comment[--b]"},
+        {"a - -b", "identifier[a] _ \"-\"[-] _ \"-\"[-] identifier[b]"},
+        {"a/b", "identifier[a] \"/\"[/] identifier[b]"},
+        {"/* a /* b */ c */x", "block comment[/* a /* b */ c */] identifier[x]"},
+        {"/***/x", "block comment[/***/] identifier[x]"},
+        {"/* open", "block comment[/* open]!"},
+        {"/* a /* b */ c", "block comment[/* a /* b */ c]!"},
+        // numbers
+        {"1.5e+3 .5 5. 12 0 007", "real[1.5e+3] _ real[.5] _ real[5.] _ integer[12] _ integer[0] _ integer[007]"},
+        {"1e", "real[1e]!"},
+        {"1e-x", "real[1e-]! identifier[x]"},
+        {"2E10 0.5e2", "real[2E10] _ real[0.5e2]"},
+        {"0x1F 0xg", "hex number[0x1F] _ hex number[0x]! identifier[g]"},
+        // dots
+        {"t.* x.y", "T[t] \".*\"[.*] _ identifier[x] \".\"[.] identifier[y]"},
+        // identifier characters
+        {"#temp a$b a@b _x ~x", "identifier[#temp] _ identifier[a$b] _ identifier[a@b] _ identifier[_x] _ identifier[~x]"},
+        {"$a", "unknown character[$] identifier[a]"},
+        {"~ a", "~[~] _ identifier[a]"},
+        {"] ^ & \\", "unknown character[]] _ unknown character[^] _ unknown character[&] _ unknown character[\\]"},
+        // quoting
+        {"[a b] \"x\"\"y\" `q`", "bracketed identifier[[a b]] _ quoted identifier[\"x\"\"y\"] _ backquoted identifier[`q`]"},
+        {"[a]]b]", "bracketed identifier[[a]]b]]"},
+        {"'it''s'", "string['it''s']"},
+        {"'abc", "string['abc]!"},
+        {"[abc", "bracketed identifier[[abc]!"},
+        {"\"abc", "quoted identifier[\"abc]!"},
+        {"`abc", "backquoted identifier[`abc]!"},
+        // parameters
+        {"? ?p1 ?[p 1] ?=", "question parameter[?] _ question parameter[?p1] _ question parameter[?[p 1]] _ \"?=\"[?=]"},
+        {"?\"a b\" ?`c`", "question parameter[?\"a b\"] _ question parameter[?`c`]"},
+        {"?[open", "question parameter[?[open]!"},
+        {":name @name : x", "colon parameter[:name] _ at parameter[@name] _ colon parameter[:] _ identifier[x]"},
+        {"::", "colon parameter[:] colon parameter[:]"},
+        {"@@x :=", "at parameter[@@x] _ colon parameter[:] \"=\"[=]"},
+        // END-EXEC
+        {"end-exec END-EXEC", "END-EXEC[end-exec] _ END-EXEC[END-EXEC]"},
+        {"end-ex", "END-EXEC[end-ex]!"},
+        {"end-1", "END-EXEC[end-]! integer[1]"},
+        {"end-execx", "END-EXEC[end-exec] identifier[x]"},
+        {"end ends e", "END[end] _ identifier[ends] _ identifier[e]"},
+        {"endx-1", "identifier[endx] \"-\"[-] integer[1]"},
+        // symbols
+        {"a||b a|b", "identifier[a] \"||\"[||] identifier[b] _ identifier[a] \"||\"[|]! identifier[b]"},
+        {"!= !> !< !x", "\"!=\"[!=] _ \"!>\"[!>] _ \"!<\"[!<] _ \"!=\"[!]! identifier[x]"},
+        {"<> <= < >= > =", "\"<>\"[<>] _ \"<=\"[<=] _ \"<\"[<] _ \">=\"[>=] _ \">\"[>] _ \"=\"[=]"},
+        {"();*+,%{}", "\"(\"[(] \")\"[)] \";\"[;] \"*\"[*] \"+\"[+] \",\"[,] \"%\"[%] \"{\"[{] \"}\"[}]"},
+        // whitespace characters, the no-break space among them
+        {"a\tb\u00a0c", "identifier[a] _ identifier[b] _ identifier[c]"},
+        // line breaks
+        {"a\r\nb\rc\nd", "identifier[a] NL identifier[b] NL identifier[c] NL D[d]"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(Render(QString::fromUtf8(c.Text)), QString::fromUtf8(c.Tokens)) << c.Text;
+}
+
+TEST(UniversalScanner, KindsThatOtherCodeReliesOn)
+{
+    // Kind 10 is the string kind; every keyword has its own kind in list
+    // order, END-EXEC right after END, and "~", T and GUID last.
+    UNIVERSALScanner s;
+    s.Init(QStringLiteral("'x'"));
+    EXPECT_EQ(s.Token(0)->kind(), 10);
+    EXPECT_EQ(utkString, 10);
+
+    const auto &words = UNIVERSALScanner::Keywords();
+    ASSERT_EQ(words.size(), 388u);
+    EXPECT_EQ(words.front(), QStringLiteral("absent"));
+    EXPECT_EQ(UNIVERSALScanner::KeywordKind(u"ABSENT"), utkFirstKeyword);
+    const int end = UNIVERSALScanner::KeywordKind(u"end");
+    EXPECT_EQ(UNIVERSALScanner::KeywordKind(u"end-exec"), end + 1);
+    EXPECT_EQ(UNIVERSALScanner::KeywordKind(u"epoch"), end + 2);
+    EXPECT_EQ(UNIVERSALScanner::KeywordKind(u"~"), utkFirstKeyword + 385);
+    EXPECT_EQ(UNIVERSALScanner::KeywordKind(u"t"), utkFirstKeyword + 386);
+    EXPECT_EQ(UNIVERSALScanner::KeywordKind(u"guid"), utkFirstKeyword + 387);
+    EXPECT_EQ(UNIVERSALScanner::KeywordKind(u"zone"), utkFirstKeyword + 384);
+    EXPECT_EQ(UNIVERSALScanner::KeywordKind(u"identifier"), -1);
+    // No two keywords and no keyword and symbol share a kind.
+    for (size_t i = 0; i < words.size(); ++i)
+        EXPECT_EQ(UNIVERSALScanner::KeywordKind(words[i]), utkFirstKeyword + static_cast<int>(i)) << words[i].toStdString();
+    EXPECT_EQ(UNIVERSALScanner::TokenTable().SymbolKind(QStringLiteral(";")), utkFirstKeyword + 388);
+}
+
+TEST(UniversalScanner, PositionsFollowLineBreaksInsideTokens)
+{
+    // A multi-line block comment, a "/" at the end of a line and a string
+    // that spans lines all keep the line numbers of the tokens after them.
+    UNIVERSALScanner s;
+    s.Init(QStringLiteral("select /* one\r\n two\n */ a /\nb 'x\ny' c"));
+    std::vector<const TvxToken *> significant;
+    for (int i = 0; !s.Token(i)->IsEof(); ++i)
+        if (s.Token(i)->kind() > vxTokenSpace)
+            significant.push_back(s.Token(i));
+    ASSERT_EQ(significant.size(), 7u);
+    EXPECT_TRUE(significant[1]->isComment());
+    EXPECT_EQ(significant[1]->pos(), (TvxPos{7, 8, 1}));
+    EXPECT_EQ(significant[2]->val(), QStringLiteral("a"));
+    EXPECT_EQ(significant[2]->pos().line, 3);
+    EXPECT_EQ(significant[2]->pos().col, 5);
+    EXPECT_EQ(significant[3]->kind(), utkSlash);
+    EXPECT_EQ(significant[3]->pos().line, 3);
+    EXPECT_EQ(significant[4]->val(), QStringLiteral("b"));
+    EXPECT_EQ(significant[4]->pos(), (TvxPos{28, 1, 4}));
+    EXPECT_EQ(significant[5]->kind(), utkString);
+    EXPECT_EQ(significant[6]->val(), QStringLiteral("c"));
+    EXPECT_EQ(significant[6]->pos().line, 5);
+    EXPECT_EQ(significant[6]->pos().col, 4);
+}
+
+TEST(UniversalScanner, CodeZeroAndHighCharactersAreIdentifierCharacters)
+{
+    // Code 0 and characters above the no-break space continue and start
+    // identifiers; code 160 separates.
+    const QString text = QString(QChar(0)) + QStringLiteral("a") + QChar(0x00E9) + QChar(0x00A0) + QChar(0x4E2D);
+    EXPECT_EQ(Render(text), QStringLiteral("identifier[") + QChar(0) + QStringLiteral("a") + QChar(0x00E9) +
+                                QStringLiteral("] _ identifier[") + QChar(0x4E2D) + QStringLiteral("]"));
+}
