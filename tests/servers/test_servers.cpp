@@ -14,6 +14,8 @@
 #include <QStringList>
 #include <QUuid>
 
+#include "common/server_settings.h"
+
 #include <functional>
 #include <ostream>
 #include <optional>
@@ -21,36 +23,10 @@
 
 namespace {
 
-// The connection settings: from the environment (scripts/test exports them),
-// else from the servers.env that `scripts/test-servers start` leaves at the
-// well-known place, so that a person can start the servers and run ctest.
+// The connection settings (see common/server_settings.h).
 QString setting(const QString &name)
 {
-    const QString fromEnvironment = qEnvironmentVariable(name.toLatin1().constData());
-    if (!fromEnvironment.isEmpty())
-        return fromEnvironment;
-
-    static const QHash<QString, QString> fromFile = [] {
-        QHash<QString, QString> values;
-        QString dir = qEnvironmentVariable("VXQB_SERVERS_DIR");
-        if (dir.isEmpty())
-            dir = QStringLiteral("/tmp/vxqb-servers");
-        QFile file(dir + QStringLiteral("/servers.env"));
-        if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-            return values;
-        while (!file.atEnd()) {
-            const QString line = QString::fromUtf8(file.readLine()).trimmed();
-            const qsizetype eq = line.indexOf(QLatin1Char('='));
-            if (eq <= 0)
-                continue;
-            QString value = line.mid(eq + 1);
-            if (value.size() >= 2 && value.startsWith(QLatin1Char('\'')) && value.endsWith(QLatin1Char('\'')))
-                value = value.mid(1, value.size() - 2);
-            values.insert(line.left(eq), value);
-        }
-        return values;
-    }();
-    return fromFile.value(name);
+    return vxqbtest::ServerSetting(name);
 }
 
 // What the fixture of one server family holds, asked in that server's own SQL.

@@ -15,6 +15,8 @@
 #include "metadata/vxMetadataProvider.h"
 #include "metadata/vxMetadataStats.h"
 
+#include "common/server_settings.h"
+
 #include <QFile>
 #include <QHash>
 #include <QStringList>
@@ -23,34 +25,10 @@
 
 namespace catalogtest {
 
-// A test-server setting: from the environment (scripts/test exports them),
-// else from the servers.env that `scripts/test-servers start` leaves.
+// A test-server setting (see common/server_settings.h).
 inline QString Setting(const QString &AName)
 {
-    const QString fromEnvironment = qEnvironmentVariable(AName.toLatin1().constData());
-    if (!fromEnvironment.isEmpty())
-        return fromEnvironment;
-    static const QHash<QString, QString> fromFile = [] {
-        QHash<QString, QString> values;
-        QString dir = qEnvironmentVariable("VXQB_SERVERS_DIR");
-        if (dir.isEmpty())
-            dir = QStringLiteral("/tmp/vxqb-servers");
-        QFile file(dir + QStringLiteral("/servers.env"));
-        if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-            return values;
-        while (!file.atEnd()) {
-            const QString line = QString::fromUtf8(file.readLine()).trimmed();
-            const qsizetype eq = line.indexOf(QLatin1Char('='));
-            if (eq <= 0)
-                continue;
-            QString value = line.mid(eq + 1);
-            if (value.size() >= 2 && value.startsWith(QLatin1Char('\'')) && value.endsWith(QLatin1Char('\'')))
-                value = value.mid(1, value.size() - 2);
-            values.insert(line.left(eq), value);
-        }
-        return values;
-    }();
-    return fromFile.value(AName);
+    return vxqbtest::ServerSetting(AName);
 }
 
 // "table public.orders", "view db_1:only_in_db_1", ... of every object that is
