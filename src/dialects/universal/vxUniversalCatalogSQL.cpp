@@ -33,7 +33,9 @@ static void RegisterMoreCatalogSQLHelpers()
     ms.IsSupportConnectedServer = MSSQLIsSupportConnectedServer;
     ms.GetDefaultDatabaseName = MSSQLGetDefaultDatabaseName;
     ms.GetDefaultSchemaNames = MSSQLGetDefaultSchemaNames;
-    ms.GetDatabasesList = MSSQLGetDatabasesList;
+    ms.GetDatabasesList = [](TvxBaseSQLContext *ASQLContext, QObject *AConnection, TSQLQualifiedNamesList *AList) {
+        return MSSQLGetDatabasesList(ASQLContext, AConnection, AList);
+    };
     ms.LoadMetadataObjects = Loader(MSSQLLoadMetadataObjects);
     ms.LoadMetadataRelations = Loader(MSSQLLoadMetadataRelations);
     RegisterServerCatalogSQL(ustMSSQL, ms);

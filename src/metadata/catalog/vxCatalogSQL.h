@@ -145,6 +145,16 @@ TSQLQualifiedName *MSSQLGetDefaultDatabaseName(TvxBaseSQLContext *ASQLContext, Q
 bool MSSQLGetDefaultSchemaNames(TvxBaseSQLContext *ASQLContext, QObject *AConnection,
                                 TSQLIdentifiersCollection *ASchemas);
 bool MSSQLGetDatabasesList(TvxBaseSQLContext *ASQLContext, QObject *AConnection, TSQLQualifiedNamesList *AList);
+// The databases of a linked server (version 9 on); without a server name the
+// databases of the connected one.
+bool MSSQLGetDatabasesList(TvxBaseSQLContext *ASQLContext, QObject *AConnection, TSQLQualifiedNamesList *AList,
+                           TSQLQualifiedName *AServer);
+// The linked servers (version 9 on).
+bool MSSQLGetServersList(TvxBaseSQLContext *ASQLContext, QObject *AConnection, TSQLQualifiedNamesList *AList);
+// The schemas of the current database, of another one, or of a database on a
+// linked server (a name of two parts, the database first).
+bool MSSQLGetSchemasList(TvxBaseSQLContext *ASQLContext, QObject *AConnection, TSQLIdentifiersCollection *ASchemas,
+                         TSQLQualifiedName *ADatabase);
 bool MSSQLLoadMetadataObjects(TvxBaseSQLContext *ASQLContext, QObject *AConnection, TvxMetadataContainer *ACatalog,
                               TSQLQualifiedName *ADatabase, TvxMetadataFilter *AFilter);
 bool MSSQLLoadMetadataRelations(TvxBaseSQLContext *ASQLContext, QObject *AConnection, TvxMetadataContainer *ACatalog,
@@ -156,9 +166,22 @@ TvxSyntaxSupportConectedServer SybaseIsSupportConnectedServer(TvxBaseMetadataPro
 TSQLQualifiedName *SybaseGetDefaultDatabaseName(TvxBaseSQLContext *ASQLContext, QObject *AConnection);
 bool SybaseGetDefaultSchemaNames(TvxBaseSQLContext *ASQLContext, QObject *AConnection,
                                  TSQLIdentifiersCollection *ASchemas);
+// SQL Anywhere: the current user, then "dbo".
+bool SybaseAnywhereGetDefaultSchemaNames(TvxBaseSQLContext *ASQLContext, QObject *AConnection,
+                                         TSQLIdentifiersCollection *ASchemas);
+bool SybaseGetSchemasList(TvxBaseSQLContext *ASQLContext, QObject *AConnection, TSQLIdentifiersCollection *ASchemas,
+                          TSQLQualifiedName *ADatabase);
 bool SybaseGetDatabasesList(TvxBaseSQLContext *ASQLContext, QObject *AConnection, TSQLQualifiedNamesList *AList);
 bool SybaseLoadMetadataObjects(TvxBaseSQLContext *ASQLContext, QObject *AConnection, TvxMetadataContainer *ACatalog,
                                TSQLQualifiedName *ADatabase, TvxMetadataFilter *AFilter);
+// SQL Anywhere's objects from sys.systab, and from sys.systable of older
+// catalogs.
+bool SybaseAnywhereLoadMetadataObjects(TvxBaseSQLContext *ASQLContext, QObject *AConnection,
+                                       TvxMetadataContainer *ACatalog, TSQLQualifiedName *ADatabase,
+                                       TvxMetadataFilter *AFilter);
+bool SybaseAnywhereOldLoadMetadataObjects(TvxBaseSQLContext *ASQLContext, QObject *AConnection,
+                                          TvxMetadataContainer *ACatalog, TSQLQualifiedName *ADatabase,
+                                          TvxMetadataFilter *AFilter);
 bool SybaseLoadMetadataRelations(TvxBaseSQLContext *ASQLContext, QObject *AConnection, TvxMetadataContainer *ACatalog,
                                  TSQLQualifiedName *ADatabase, TvxMetadataFilter *AFilter);
 
@@ -171,6 +194,8 @@ TvxSyntaxSupportConectedServer OracleIsSupportConnectedServer(TvxBaseMetadataPro
 int OracleDoDetectServerVersion(TvxBaseMetadataProvider *AProvider, QObject *AConnection);
 bool OracleGetDefaultSchemaNames(TvxBaseSQLContext *ASQLContext, QObject *AConnection,
                                  TSQLIdentifiersCollection *ASchemas);
+bool OracleGetSchemasList(TvxBaseSQLContext *ASQLContext, QObject *AConnection, TSQLIdentifiersCollection *ASchemas,
+                          TSQLQualifiedName *ADatabase);
 bool OracleLoadMetadataObjects(TvxBaseSQLContext *ASQLContext, QObject *AConnection, TvxMetadataContainer *ACatalog,
                                TSQLQualifiedName *ADatabase, TvxMetadataFilter *AFilter);
 bool OracleLoadMetadataRelations(TvxBaseSQLContext *ASQLContext, QObject *AConnection, TvxMetadataContainer *ACatalog,
@@ -183,6 +208,8 @@ TvxSyntaxSupportConectedServer DB2IsSupportConnectedServer(TvxBaseMetadataProvid
 TSQLQualifiedName *DB2GetDefaultDatabaseName(TvxBaseSQLContext *ASQLContext, QObject *AConnection);
 bool DB2GetDefaultSchemaNames(TvxBaseSQLContext *ASQLContext, QObject *AConnection,
                               TSQLIdentifiersCollection *ASchemas);
+bool DB2GetSchemasList(TvxBaseSQLContext *ASQLContext, QObject *AConnection, TSQLIdentifiersCollection *ASchemas,
+                       TSQLQualifiedName *ADatabase);
 bool DB2LoadMetadataObjects(TvxBaseSQLContext *ASQLContext, QObject *AConnection, TvxMetadataContainer *ACatalog,
                             TSQLQualifiedName *ADatabase, TvxMetadataFilter *AFilter);
 bool DB2LoadMetadataObjectsQSys2(TvxBaseSQLContext *ASQLContext, QObject *AConnection, TvxMetadataContainer *ACatalog,
@@ -202,6 +229,8 @@ int InformixDoDetectServerVersion(TvxBaseMetadataProvider *AProvider, QObject *A
 bool CalcInformixSupportQuotedIdentifiers(TvxBaseMetadataProvider *AProvider, QObject *AConnection);
 TSQLQualifiedName *InformixGetDefaultDatabaseName(TvxBaseSQLContext *ASQLContext, QObject *AConnection);
 bool InformixGetDatabasesList(TvxBaseSQLContext *ASQLContext, QObject *AConnection, TSQLQualifiedNamesList *AList);
+bool InformixGetSchemasList(TvxBaseSQLContext *ASQLContext, QObject *AConnection, TSQLIdentifiersCollection *ASchemas,
+                            TSQLQualifiedName *ADatabase);
 bool InformixLoadMetadataObjects(TvxBaseSQLContext *ASQLContext, QObject *AConnection, TvxMetadataContainer *ACatalog,
                                  TSQLQualifiedName *ADatabase, TvxMetadataFilter *AFilter);
 // The relation query for the "database:" prefix (empty for the current one).

@@ -194,3 +194,16 @@ bool DB2LoadMetadataRelations(TvxBaseSQLContext *ASQLContext, QObject *AConnecti
     relations.SetTrimQuotes(true);
     return LoadObjects(relations, ACatalog, AFilter, ADatabase);
 }
+
+bool DB2GetSchemasList(TvxBaseSQLContext *ASQLContext, QObject *AConnection, TSQLIdentifiersCollection *ASchemas,
+                       TSQLQualifiedName *ADatabase)
+{
+    if (!SQLProvider(ASQLContext) || !IsQualifiedNameEmpty(ADatabase))
+        return false;
+    TIdentifiersQuery schemas(ASQLContext, AConnection);
+    schemas.Query = QStringLiteral("select SCHEMANAME as NAME from SYSCAT.SCHEMATA order by NAME");
+    schemas.NameFieldName = QStringLiteral("NAME");
+    schemas.SetTrimSpaces(true);
+    schemas.SetTrimQuotes(true);
+    return LoadIdentifiers(schemas, ASchemas);
+}

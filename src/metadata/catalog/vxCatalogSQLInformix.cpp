@@ -168,3 +168,15 @@ bool InformixLoadMetadataRelations(TvxBaseSQLContext *ASQLContext, QObject *ACon
     relations.SetTrimSpaces(true);
     return LoadObjects(relations, ACatalog, AFilter, ADatabase);
 }
+
+bool InformixGetSchemasList(TvxBaseSQLContext *ASQLContext, QObject *AConnection, TSQLIdentifiersCollection *ASchemas,
+                            TSQLQualifiedName *ADatabase)
+{
+    if (!SQLProvider(ASQLContext) || !IsQualifiedNameEmpty(ADatabase))
+        return false;
+    TIdentifiersQuery schemas(ASQLContext, AConnection);
+    schemas.Query = QStringLiteral("select distinct OWNER as NAME from SYSTABLES order by NAME");
+    schemas.NameFieldName = QStringLiteral("NAME");
+    schemas.SetTrimSpaces(true);
+    return LoadIdentifiers(schemas, ASchemas);
+}

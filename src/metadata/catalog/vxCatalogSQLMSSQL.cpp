@@ -551,3 +551,163 @@ bool SybaseLoadMetadataRelations(TvxBaseSQLContext *ASQLContext, QObject *AConne
     relations.Query = sql;
     return LoadObjects(relations, ACatalog, AFilter, ADatabase);
 }
+
+// ---------------------------------------------------------------------------
+// Lists of linked servers, databases and schemas
+
+namespace {
+
+// The text the linked-server lists wrap around sp_tables_ex: a temporary
+// table takes the procedure's result and the distinct column is read back.
+QString TablesExScript(const QString &AExec, const QString &AColumn)
+{
+    return QStringLiteral("exec master.dbo.sp_executesql N'create table #tmp_tables (catalog_name varchar(4000), "
+                          "schema_name varchar(4000), object_name varchar(4000), object_type varchar(50), "
+                          "object_description varchar(4000)) insert into #tmp_tables(catalog_name, schema_name, "
+                          "object_name, object_type, object_description) exec sp_tables_ex ") +
+           AExec + QStringLiteral(" select distinct ") + AColumn +
+           QStringLiteral(" from #tmp_tables drop table #tmp_tables', ");
+}
+
+} // namespace
+
+bool MSSQLGetServersList(TvxBaseSQLContext *ASQLContext, QObject *AConnection, TSQLQualifiedNamesList *AList)
+{
+    TvxBaseMetadataProvider *provider = SQLProvider(ASQLContext);
+    if (!provider || MSSQLDoDetectServerVersion(provider, AConnection) < 9)
+        return false;
+    TNamesQuery names(ASQLContext, AConnection);
+    names.Query = QStringLiteral("select srv.name from sys.servers srv where srv.server_id != 0");
+    names.NameFieldName = QStringLiteral("name");
+    return LoadNames(names, AList);
+}
+
+bool MSSQLGetDatabasesList(TvxBaseSQLContext *ASQLContext, QObject *AConnection, TSQLQualifiedNamesList *AList,
+                           TSQLQualifiedName *AServer)
+{
+    if (IsQualifiedNameEmpty(AServer))
+        return MSSQLGetDatabasesList(ASQLContext, AConnection, AList);
+    TvxBaseMetadataProvider *provider = SQLProvider(ASQLContext);
+    if (!provider || MSSQLDoDetectServerVersion(provider, AConnection) <= 8)
+        return false;
+    const QString server = SqlLiteral(AServer->Items(0)->Token());
+    const QStringList queries = {
+        QStringLiteral("exec master.dbo.sp_catalogs ") + server,
+        TablesExScript(QStringLiteral("@table_server = @server"), QStringLiteral("catalog_name")) +
+            QStringLiteral("N'@server nvarchar(4000)', @server = ") + server,
+    };
+    for (const QString &sql : queries) {
+        TNamesQuery names(ASQLContext, AConnection);
+        names.Query = sql;
+        names.NameFieldName = QStringLiteral("CATALOG_NAME");
+        if (LoadNames(names, AList))
+            return true;
+    }
+    return false;
+}
+
+bool MSSQLGetSchemasList(TvxBaseSQLContext *ASQLContext, QObject *AConnection, TSQLIdentifiersCollection *ASchemas,
+                         TSQLQualifiedName *ADatabase)
+{
+    TvxBaseMetadataProvider *provider = SQLProvider(ASQLContext);
+    if (!provider)
+        return false;
+    const int version = MSSQLDoDetectServerVersion(provider, AConnection);
+    TIdentifiersQuery schemas(ASQLContext, AConnection);
+    if (IsQualifiedNameEmpty(ADatabase) || ADatabase->Count() == 1) {
+        const QString p =
+            IsQualifiedNameEmpty(ADatabase) ? QString() : ServerText(ADatabase) + QLatin1Char('.');
+        schemas.Query = version < 9 ? QStringLiteral("select NAME from ") + p +
+                                          QStringLiteral("SYSUSERS where ISSQLROLE=0 and ISAPPROLE=0 order by NAME")
+                                    : QStringLiteral("select NAME from ") + p + QStringLiteral("SYS.SCHEMAS order by NAME");
+        schemas.NameFieldName = QStringLiteral("NAME");
+    } else if (ADatabase->Count() == 2 && version > 8) {
+        const QString database = ADatabase->Items(0)->Token();
+        schemas.Query = TablesExScript(QStringLiteral("@table_server = @server, @table_catalog = @database"),
+                                       QStringLiteral("schema_name")) +
+                        QStringLiteral("N'@server nvarchar(4000), @database nvarchar(4000)', @server = ") +
+                        SqlLiteral(ADatabase->Items(1)->Token()) + QStringLiteral(", @database = ") +
+                        (database.isEmpty() ? QStringLiteral("null") : SqlLiteral(database));
+        schemas.NameFieldName = QStringLiteral("SCHEMA_NAME");
+    } else {
+        return false;
+    }
+    return LoadIdentifiers(schemas, ASchemas);
+}
+
+// ---------------------------------------------------------------------------
+// Sybase: schemas, and the objects of SQL Anywhere
+
+bool SybaseAnywhereGetDefaultSchemaNames(TvxBaseSQLContext *ASQLContext, QObject *AConnection,
+                                         TSQLIdentifiersCollection *ASchemas)
+{
+    TvxBaseMetadataProvider *provider = ASQLContext->MetadataProvider();
+    if (!provider)
+        return false;
+    try {
+        const int before = ASchemas->Count();
+        if (auto text = FirstText(provider, AConnection, QStringLiteral("select CURRENT USER as cu")))
+            AppendIdentifier(ASchemas, *text, SyntaxCaseSensitive(ASQLContext));
+        if (!ASchemas->ContainsSameIdStr(QStringLiteral("dbo")))
+            AppendIdentifier(ASchemas, QStringLiteral("dbo"), SyntaxCaseSensitive(ASQLContext));
+        return ASchemas->Count() > before;
+    } catch (const EAssertionFailed &) {
+        throw;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+bool SybaseGetSchemasList(TvxBaseSQLContext *ASQLContext, QObject *AConnection, TSQLIdentifiersCollection *ASchemas,
+                          TSQLQualifiedName *ADatabase)
+{
+    if (!SQLProvider(ASQLContext) || !IsQualifiedNameEmpty(ADatabase))
+        return false;
+    TIdentifiersQuery schemas(ASQLContext, AConnection);
+    schemas.Query = QStringLiteral("select NAME from SYSUSERS order by NAME");
+    schemas.NameFieldName = QStringLiteral("NAME");
+    return LoadIdentifiers(schemas, ASchemas);
+}
+
+namespace {
+
+bool SybaseAnywhereLoadObjects(TvxBaseSQLContext *ASQLContext, QObject *AConnection, TvxMetadataContainer *ACatalog,
+                               TSQLQualifiedName *ADatabase, TvxMetadataFilter *AFilter, const QString &ASQL,
+                               const QVariant &ATableType, const QVariant &AViewType)
+{
+    if (!SQLProvider(ASQLContext))
+        return false;
+    TObjectsQuery objects(ASQLContext, AConnection);
+    objects.Query = ASQL;
+    objects.SchemaFieldName = QStringLiteral("user_name");
+    objects.NameFieldName = QStringLiteral("table_name");
+    objects.TypeFieldName = QStringLiteral("table_type");
+    objects.TableType = ATableType;
+    objects.ViewType = AViewType;
+    objects.LongDescriptionFieldName = QStringLiteral("remarks");
+    objects.SetSystemSchemaNamesStr({QStringLiteral("sys"), QStringLiteral("rs_systabgroup")});
+    return LoadObjects(objects, ACatalog, AFilter, ADatabase);
+}
+
+} // namespace
+
+bool SybaseAnywhereLoadMetadataObjects(TvxBaseSQLContext *ASQLContext, QObject *AConnection,
+                                       TvxMetadataContainer *ACatalog, TSQLQualifiedName *ADatabase,
+                                       TvxMetadataFilter *AFilter)
+{
+    return SybaseAnywhereLoadObjects(
+        ASQLContext, AConnection, ACatalog, ADatabase, AFilter,
+        QStringLiteral("select user_name(t.creator) as user_name, t.table_name, t.table_type, r.remarks from "
+                       "sys.systab t left outer join SYS.SYSREMARK as r on t.object_id = r.object_id"),
+        Values({1, 3, 4}), Values({2, 21}));
+}
+
+bool SybaseAnywhereOldLoadMetadataObjects(TvxBaseSQLContext *ASQLContext, QObject *AConnection,
+                                          TvxMetadataContainer *ACatalog, TSQLQualifiedName *ADatabase,
+                                          TvxMetadataFilter *AFilter)
+{
+    return SybaseAnywhereLoadObjects(ASQLContext, AConnection, ACatalog, ADatabase, AFilter,
+                                     QStringLiteral("select user_name(t.creator) as user_name, t.table_name, "
+                                                    "t.table_type, t.remarks from sys.systable t"),
+                                     QStringLiteral("BASE"), QStringLiteral("VIEW"));
+}

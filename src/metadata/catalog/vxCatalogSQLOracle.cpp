@@ -240,3 +240,15 @@ bool OracleLoadMetadataRelations(TvxBaseSQLContext *ASQLContext, QObject *AConne
                        QStringLiteral("FK_TABLE_NAME"), QStringLiteral("FK_FIELD_NAME"), QStringLiteral("ORDINAL"));
     return LoadObjects(relations, ACatalog, AFilter, ADatabase);
 }
+
+bool OracleGetSchemasList(TvxBaseSQLContext *ASQLContext, QObject *AConnection, TSQLIdentifiersCollection *ASchemas,
+                          TSQLQualifiedName *ADatabase)
+{
+    if (!SQLProvider(ASQLContext) || !IsQualifiedNameEmpty(ADatabase))
+        return false;
+    TIdentifiersQuery schemas(ASQLContext, AConnection);
+    schemas.Query = QStringLiteral("select u.USERNAME as NAME from ALL_USERS u where exists(select * from ALL_TABLES t "
+                                   "where t.OWNER=u.USERNAME) order by u.USERNAME");
+    schemas.NameFieldName = QStringLiteral("NAME");
+    return LoadIdentifiers(schemas, ASchemas);
+}

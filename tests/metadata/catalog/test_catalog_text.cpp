@@ -22,6 +22,22 @@ std::string J(const QStringList &AList)
     return AList.join(QLatin1Char('\n')).toStdString();
 }
 
+QStringList IdentifierTexts(TSQLIdentifiersCollection *AList)
+{
+    QStringList texts;
+    for (int i = 0; i < AList->Count(); ++i)
+        texts << AList->Items(i)->Token();
+    return texts;
+}
+
+QStringList NameTexts(TSQLQualifiedNamesList *AList)
+{
+    QStringList texts;
+    for (int i = 0; i < AList->Count(); ++i)
+        texts << AList->Items(i)->QualifiedNameWithoutQuotes();
+    return texts;
+}
+
 TFieldDefs Columns(const QStringList &ANames)
 {
     TFieldDefs defs;
@@ -318,6 +334,92 @@ TEST_F(MSSQLTextTest, DefaultSchemasHoldDboOnce)
     EXPECT_EQ(schemas->Items(0)->Token(), QStringLiteral("dbo"));
 }
 
+QString MSSQLTablesEx(const QString &AExec, const QString &AColumn, const QString &AParams)
+{
+    return QStringLiteral("exec master.dbo.sp_executesql N'create table #tmp_tables (catalog_name varchar(4000), "
+                          "schema_name varchar(4000), object_name varchar(4000), object_type varchar(50), "
+                          "object_description varchar(4000)) insert into #tmp_tables(catalog_name, schema_name, "
+                          "object_name, object_type, object_description) exec sp_tables_ex %1 select distinct %2 from "
+                          "#tmp_tables drop table #tmp_tables', %3")
+        .arg(AExec, AColumn, AParams);
+}
+
+TEST_F(MSSQLTextTest, LinkedServersTheirDatabasesAndSchemas)
+{
+    Answer(QStringLiteral("select srv.name from sys.servers srv where srv.server_id != 0"), {QStringLiteral("name")},
+           {{QStringLiteral("LNK")}});
+    TSQLQualifiedNamesList servers(&Context);
+    ASSERT_TRUE(MSSQLGetServersList(&Context, &Connection, &servers));
+    EXPECT_EQ(J(NameTexts(&servers)), J({"LNK"}));
+
+    // sp_catalogs fails here: the catalogs come from sp_tables_ex.
+    const QString catalogs = MSSQLTablesEx(QStringLiteral("@table_server = @server"), QStringLiteral("catalog_name"),
+                                           QStringLiteral("N'@server nvarchar(4000)', @server = 'LNK'"));
+    Answer(catalogs, {QStringLiteral("CATALOG_NAME")}, {{QStringLiteral("north")}, {QStringLiteral("south")}});
+    TSQLQualifiedNamesList databases(&Context);
+    ASSERT_TRUE(MSSQLGetDatabasesList(&Context, &Connection, &databases, Name(QStringLiteral("LNK"))));
+    EXPECT_EQ(J(NameTexts(&databases)), J({"north", "south"}));
+    EXPECT_TRUE(Sent.contains(QStringLiteral("exec master.dbo.sp_catalogs 'LNK'"))) << J(Sent);
+
+    TSQLQualifiedName *linked = Name(QStringLiteral("north"));
+    linked->AddPrefix(QStringLiteral("LNK"), true);
+    const QString schemasOfLinked = MSSQLTablesEx(
+        QStringLiteral("@table_server = @server, @table_catalog = @database"), QStringLiteral("schema_name"),
+        QStringLiteral("N'@server nvarchar(4000), @database nvarchar(4000)', @server = 'LNK', @database = 'north'"));
+    Answer(schemasOfLinked, {QStringLiteral("SCHEMA_NAME")}, {{QStringLiteral("dbo")}, {QStringLiteral("hr")}});
+    std::unique_ptr<TSQLIdentifiersCollection> schemas(TSQLIdentifiersCollection::Create(&Context));
+    ASSERT_TRUE(MSSQLGetSchemasList(&Context, &Connection, schemas.get(), linked));
+    EXPECT_EQ(J(IdentifierTexts(schemas.get())), J({"dbo", "hr"}));
+
+    // Quotes in a server or database name are doubled in every literal.
+    Sent.clear();
+    TSQLQualifiedNamesList none(&Context);
+    EXPECT_FALSE(MSSQLGetDatabasesList(&Context, &Connection, &none, Name(QStringLiteral("o'x"))));
+    EXPECT_TRUE(Sent.contains(QStringLiteral("exec master.dbo.sp_catalogs 'o''x'"))) << J(Sent);
+    TSQLQualifiedName *quoted = Name(QStringLiteral("d'b"));
+    quoted->AddPrefix(QStringLiteral("o'x"), true);
+    EXPECT_FALSE(MSSQLGetSchemasList(&Context, &Connection, schemas.get(), quoted));
+    EXPECT_TRUE(Sent.contains(MSSQLTablesEx(
+        QStringLiteral("@table_server = @server, @table_catalog = @database"), QStringLiteral("schema_name"),
+        QStringLiteral("N'@server nvarchar(4000), @database nvarchar(4000)', @server = 'o''x', @database = 'd''b'"))))
+        << J(Sent);
+}
+
+TEST_F(MSSQLTextTest, SchemasOfTheCurrentAndAnotherDatabase)
+{
+    const struct {
+        int Version;
+        const char *Database;
+        const char *Expected;
+    } cases[] = {
+        {15, nullptr, "select NAME from SYS.SCHEMAS order by NAME"},
+        {15, "sales", "select NAME from sales.SYS.SCHEMAS order by NAME"},
+        {15, "a]b", "select NAME from [a]]b].SYS.SCHEMAS order by NAME"},
+        {8, nullptr, "select NAME from SYSUSERS where ISSQLROLE=0 and ISAPPROLE=0 order by NAME"},
+        {8, "sales", "select NAME from sales.SYSUSERS where ISSQLROLE=0 and ISAPPROLE=0 order by NAME"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Expected);
+        Answer(kMSSQLVersion, {QStringLiteral("VersionMajor")}, {{c.Version}});
+        Answer(QString::fromUtf8(c.Expected), {QStringLiteral("NAME")}, {{QStringLiteral("dbo")}, {QStringLiteral("guest")}});
+        std::unique_ptr<TSQLIdentifiersCollection> schemas(TSQLIdentifiersCollection::Create(&Context));
+        ASSERT_TRUE(MSSQLGetSchemasList(&Context, &Connection, schemas.get(),
+                                        c.Database ? Name(QString::fromUtf8(c.Database)) : nullptr));
+        EXPECT_EQ(J(IdentifierTexts(schemas.get())), J({"dbo", "guest"}));
+    }
+
+    // Up to version 8 there are no linked-server lists.
+    TSQLQualifiedName *linked = Name(QStringLiteral("north"));
+    linked->AddPrefix(QStringLiteral("LNK"), true);
+    Sent.clear();
+    std::unique_ptr<TSQLIdentifiersCollection> schemas(TSQLIdentifiersCollection::Create(&Context));
+    EXPECT_FALSE(MSSQLGetSchemasList(&Context, &Connection, schemas.get(), linked));
+    TSQLQualifiedNamesList list(&Context);
+    EXPECT_FALSE(MSSQLGetServersList(&Context, &Connection, &list));
+    EXPECT_FALSE(MSSQLGetDatabasesList(&Context, &Connection, &list, Name(QStringLiteral("LNK"))));
+    EXPECT_EQ(J(Sent), J({kMSSQLVersion, kMSSQLVersion, kMSSQLVersion}));
+}
+
 // ---------------------------------------------------------------------------
 // Sybase
 
@@ -337,6 +439,87 @@ TEST_F(CatalogTextTest, SybaseEnterpriseObjectsAndNoRelationsForOtherServers)
              QStringLiteral("SYSTEM TABLE")}});
     ASSERT_TRUE(SybaseLoadMetadataObjects(&Context, &Connection, Catalog.get(), nullptr, nullptr));
     EXPECT_EQ(J(ObjectsText(Catalog.get())), J({"table dbo.titles", "view dbo.titleview"}));
+}
+
+TEST_F(CatalogTextTest, SybaseAnywhereObjectsSchemasAndDefaultSchemas)
+{
+    UseServer(ustSybase);
+    Answer(QStringLiteral("select user_name(t.creator) as user_name, t.table_name, t.table_type, r.remarks from "
+                          "sys.systab t left outer join SYS.SYSREMARK as r on t.object_id = r.object_id"),
+           {QStringLiteral("user_name"), QStringLiteral("table_name"), QStringLiteral("table_type"),
+            QStringLiteral("remarks")},
+           {{QStringLiteral("DBA"), QStringLiteral("orders"), 1, QStringLiteral("All orders")},
+            {QStringLiteral("DBA"), QStringLiteral("order_view"), 21, VarNull()},
+            {QStringLiteral("DBA"), QStringLiteral("remote_t"), 3, VarNull()},
+            {QStringLiteral("sys"), QStringLiteral("systab"), 1, VarNull()}});
+    ASSERT_TRUE(SybaseAnywhereLoadMetadataObjects(&Context, &Connection, Catalog.get(), nullptr, nullptr));
+    EXPECT_EQ(J(ObjectsText(Catalog.get())), J({"table DBA.orders", "table DBA.remote_t", "view DBA.order_view"}));
+
+    Catalog = std::make_unique<TvxMetadataContainer>(nullptr, &Context);
+    EXPECT_FALSE(SybaseAnywhereOldLoadMetadataObjects(&Context, &Connection, Catalog.get(), nullptr, nullptr))
+        << "a query that cannot be opened answers false";
+    Answer(QStringLiteral("select user_name(t.creator) as user_name, t.table_name, t.table_type, t.remarks from "
+                          "sys.systable t"),
+           {QStringLiteral("user_name"), QStringLiteral("table_name"), QStringLiteral("table_type"),
+            QStringLiteral("remarks")},
+           {{QStringLiteral("DBA"), QStringLiteral("orders"), QStringLiteral("BASE"), VarNull()},
+            {QStringLiteral("DBA"), QStringLiteral("order_view"), QStringLiteral("VIEW"), VarNull()}});
+    ASSERT_TRUE(SybaseAnywhereOldLoadMetadataObjects(&Context, &Connection, Catalog.get(), nullptr, nullptr));
+    EXPECT_EQ(J(ObjectsText(Catalog.get())), J({"table DBA.orders", "view DBA.order_view"}));
+
+    Answer(QStringLiteral("select CURRENT USER as cu"), {QStringLiteral("cu")}, {{QStringLiteral("DBA")}});
+    std::unique_ptr<TSQLIdentifiersCollection> schemas(TSQLIdentifiersCollection::Create(&Context));
+    ASSERT_TRUE(SybaseAnywhereGetDefaultSchemaNames(&Context, &Connection, schemas.get()));
+    EXPECT_EQ(J(IdentifierTexts(schemas.get())), J({"DBA", "dbo"}));
+
+    Answer(QStringLiteral("select NAME from SYSUSERS order by NAME"), {QStringLiteral("NAME")},
+           {{QStringLiteral("DBA")}, {QStringLiteral("guest")}});
+    std::unique_ptr<TSQLIdentifiersCollection> all(TSQLIdentifiersCollection::Create(&Context));
+    ASSERT_TRUE(SybaseGetSchemasList(&Context, &Connection, all.get(), nullptr));
+    EXPECT_EQ(J(IdentifierTexts(all.get())), J({"DBA", "guest"}));
+    Sent.clear();
+    EXPECT_FALSE(SybaseGetSchemasList(&Context, &Connection, all.get(), Name(QStringLiteral("pubs"))));
+    EXPECT_TRUE(Sent.isEmpty()) << "only the current database has a schema list";
+}
+
+// The schema lists of the servers that read only the current database (or,
+// for Oracle, no database link): the statement, the names as answered after
+// trimming, and no statement for another database.
+TEST_F(CatalogTextTest, SchemaListsOfTheCurrentDatabaseOnly)
+{
+    using THelper = bool (*)(TvxBaseSQLContext *, QObject *, TSQLIdentifiersCollection *, TSQLQualifiedName *);
+    const struct {
+        TvxUniversalSyntaxServerType Server;
+        THelper Helper;
+        const char *SQL;
+        QStringList Answered;
+        const char *Expected;
+    } cases[] = {
+        {ustOracle, OracleGetSchemasList,
+         "select u.USERNAME as NAME from ALL_USERS u where exists(select * from ALL_TABLES t where "
+         "t.OWNER=u.USERNAME) order by u.USERNAME",
+         {QStringLiteral("HR"), QStringLiteral("SCOTT")}, "HR\nSCOTT"},
+        {ustDB2, DB2GetSchemasList, "select SCHEMANAME as NAME from SYSCAT.SCHEMATA order by NAME",
+         {QStringLiteral("DB2INST1 "), QStringLiteral("\"My Schema\"")}, "DB2INST1\nMy Schema"},
+        {ustInformix, InformixGetSchemasList, "select distinct OWNER as NAME from SYSTABLES order by NAME",
+         {QStringLiteral("informix "), QStringLiteral("sales   ")}, "informix\nsales"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.SQL);
+        UseServer(c.Server);
+        QList<QVariantList> rows;
+        for (const QString &name : c.Answered)
+            rows << QVariantList{name};
+        Answer(QString::fromUtf8(c.SQL), {QStringLiteral("NAME")}, rows);
+        Sent.clear();
+        std::unique_ptr<TSQLIdentifiersCollection> schemas(TSQLIdentifiersCollection::Create(&Context));
+        ASSERT_TRUE(c.Helper(&Context, &Connection, schemas.get(), nullptr));
+        EXPECT_EQ(J(IdentifierTexts(schemas.get())), std::string(c.Expected));
+        EXPECT_EQ(J(Sent), std::string(c.SQL));
+        Sent.clear();
+        EXPECT_FALSE(c.Helper(&Context, &Connection, schemas.get(), Name(QStringLiteral("other"))));
+        EXPECT_TRUE(Sent.isEmpty());
+    }
 }
 
 // ---------------------------------------------------------------------------
