@@ -507,33 +507,8 @@ QString TvxMetadataObjectFetcherFromQuery::QueryWithFilterConditions() const
 void TvxMetadataObjectFetcherFromQuery::CreateDataset()
 {
     TvxBaseMetadataProvider *provider = RequireSQLProvider();
-    fOwnedDataset.reset();
-    fDataset = nullptr;
-    fOwnedDataset = provider->ExecSQLDatasetUR(Connection(), QueryWithFilterConditions(), nullptr);
-    fDataset = fOwnedDataset.get();
-}
-
-void TvxMetadataObjectFetcherFromQuery::DestroyDataset()
-{
-    fOwnedDataset.reset();
-    fDataset = nullptr;
-}
-
-bool TvxMetadataObjectFetcherFromQuery::IsDatasetCreated() const
-{
-    return fOwnedDataset && fOwnedDataset->Active();
-}
-
-void TvxMetadataObjectFetcherFromQuery::Prepare()
-{
-    if (!IsDatasetCreated())
-        CreateDataset();
-    TvxMetadataObjectFetcherFromDataset::Prepare();
-}
-
-void TvxMetadataObjectFetcherFromQuery::Done()
-{
     DestroyDataset();
+    AdoptDataset(provider->ExecSQLDatasetUR(Connection(), QueryWithFilterConditions(), nullptr));
 }
 
 void TvxMetadataObjectsFetcherFromStringLists::Prepare()
@@ -933,32 +908,7 @@ void TvxMetadataRelationsFetcherFromQuery::CreateDataset()
 {
     TvxBaseMetadataProvider *provider = RequireSQLProvider();
     DestroyDataset();
-    fOwnedDataset = provider->ExecSQLDatasetUR(Connection(), Query, nullptr);
-    fDataset = fOwnedDataset.get();
-}
-
-void TvxMetadataRelationsFetcherFromQuery::DestroyDataset()
-{
-    fOwnedDataset.reset();
-    fDataset = nullptr;
-}
-
-bool TvxMetadataRelationsFetcherFromQuery::IsDatasetCreated() const
-{
-    return fOwnedDataset && fOwnedDataset->Active();
-}
-
-void TvxMetadataRelationsFetcherFromQuery::Prepare()
-{
-    if (!IsDatasetCreated())
-        CreateDataset();
-    TvxMetadataRelationsFetcherFromDataset::Prepare();
-}
-
-void TvxMetadataRelationsFetcherFromQuery::Done()
-{
-    TvxMetadataRelationsFetcherFromDataset::Done();
-    DestroyDataset();
+    AdoptDataset(provider->ExecSQLDatasetUR(Connection(), Query, nullptr));
 }
 
 // ---------------------------------------------------------------------------
@@ -1163,31 +1113,7 @@ void TvxMetadataFieldsFetcherFromQuery::CreateDataset()
 {
     TvxBaseMetadataProvider *provider = RequireSQLProvider();
     DestroyDataset();
-    fOwnedDataset = provider->ExecSQLDatasetUR(Connection(), Query, &fParams);
-    fDataset = fOwnedDataset.get();
-}
-
-void TvxMetadataFieldsFetcherFromQuery::DestroyDataset()
-{
-    fOwnedDataset.reset();
-    fDataset = nullptr;
-}
-
-bool TvxMetadataFieldsFetcherFromQuery::IsDatasetCreated() const
-{
-    return fOwnedDataset && fOwnedDataset->Active();
-}
-
-void TvxMetadataFieldsFetcherFromQuery::Prepare()
-{
-    if (!IsDatasetCreated())
-        CreateDataset();
-    TvxMetadataFieldsFetcherFromDataset::Prepare();
-}
-
-void TvxMetadataFieldsFetcherFromQuery::Done()
-{
-    DestroyDataset();
+    AdoptDataset(provider->ExecSQLDatasetUR(Connection(), Query, &fParams));
 }
 
 // ---------------------------------------------------------------------------
@@ -1261,31 +1187,7 @@ void TvxQualifiedNamesFetcherFromQuery::CreateDataset()
     DestroyDataset();
     if (Query.isEmpty())
         throw Exception(QStringLiteral("TvxQualifiedNamesFetcherFromQuery.CreateDataset: query is empty!"));
-    fOwnedDataset = provider->ExecSQLDatasetUR(Connection(), Query, nullptr);
-    fDataset = fOwnedDataset.get();
-}
-
-void TvxQualifiedNamesFetcherFromQuery::DestroyDataset()
-{
-    fOwnedDataset.reset();
-    fDataset = nullptr;
-}
-
-bool TvxQualifiedNamesFetcherFromQuery::IsDatasetCreated() const
-{
-    return fOwnedDataset && fOwnedDataset->Active();
-}
-
-void TvxQualifiedNamesFetcherFromQuery::Prepare()
-{
-    if (!IsDatasetCreated())
-        CreateDataset();
-    TvxQualifiedNamesFetcherFromDataset::Prepare();
-}
-
-void TvxQualifiedNamesFetcherFromQuery::Done()
-{
-    DestroyDataset();
+    AdoptDataset(provider->ExecSQLDatasetUR(Connection(), Query, nullptr));
 }
 
 void TvxQualifiedNamesFetcherFromStringList::GetName(TSQLQualifiedName *AName)
@@ -1363,31 +1265,7 @@ void TvxIdentifiersFetcherFromQuery::CreateDataset()
     DestroyDataset();
     if (Query.isEmpty())
         return;
-    fOwnedDataset = provider->ExecSQLDatasetUR(Connection(), Query, nullptr);
-    fDataset = fOwnedDataset.get();
-}
-
-void TvxIdentifiersFetcherFromQuery::DestroyDataset()
-{
-    fOwnedDataset.reset();
-    fDataset = nullptr;
-}
-
-bool TvxIdentifiersFetcherFromQuery::IsDatasetCreated() const
-{
-    return fOwnedDataset && fOwnedDataset->Active();
-}
-
-void TvxIdentifiersFetcherFromQuery::Prepare()
-{
-    if (!IsDatasetCreated())
-        CreateDataset();
-    TvxIdentifiersFetcherFromDataset::Prepare();
-}
-
-void TvxIdentifiersFetcherFromQuery::Done()
-{
-    DestroyDataset();
+    AdoptDataset(provider->ExecSQLDatasetUR(Connection(), Query, nullptr));
 }
 
 void TvxIdentifiersFetcherFromStringList::GetIdentifier(TastTokenIdentifier *AIdentifier)

@@ -192,28 +192,58 @@ private:
                        *fReferencedNameField = nullptr;
 };
 
-class TvxMetadataObjectFetcherFromQuery : public TvxMetadataObjectFetcherFromDataset
+// A fetcher that runs its own query: the derived class's CreateDataset opens
+// it (through AdoptDataset) when Prepare finds no open dataset, and Done frees
+// it after the rows have been read.
+template <class TFromDataset>
+class TvxQueryFetcher : public TFromDataset
 {
 public:
-    using TvxMetadataObjectFetcherFromDataset::TvxMetadataObjectFetcherFromDataset;
-    ~TvxMetadataObjectFetcherFromQuery() override;
+    using TFromDataset::TFromDataset;
 
-    // May hold the four filter markers.
     QString Query;
 
-    // Runs Query, the markers replaced by the kept filter's conditions.
-    void CreateDataset();
-    void DestroyDataset();
-    bool IsDatasetCreated() const;
-    // Query with every marker replaced (exact letter case).
-    QString QueryWithFilterConditions() const;
+    virtual void CreateDataset() = 0;
+    void DestroyDataset()
+    {
+        fOwnedDataset.reset();
+        this->SetDataset(nullptr);
+    }
+    bool IsDatasetCreated() const { return fOwnedDataset && fOwnedDataset->Active(); }
 
 protected:
-    void Prepare() override;
-    void Done() override;
+    void Prepare() override
+    {
+        if (!IsDatasetCreated())
+            CreateDataset();
+        TFromDataset::Prepare();
+    }
+    void Done() override
+    {
+        TFromDataset::Done();
+        DestroyDataset();
+    }
+    void AdoptDataset(std::unique_ptr<vxplatform::TDataSet> ADataset)
+    {
+        fOwnedDataset = std::move(ADataset);
+        this->SetDataset(fOwnedDataset.get());
+    }
 
 private:
     std::unique_ptr<vxplatform::TDataSet> fOwnedDataset;
+};
+
+class TvxMetadataObjectFetcherFromQuery : public TvxQueryFetcher<TvxMetadataObjectFetcherFromDataset>
+{
+public:
+    using TvxQueryFetcher::TvxQueryFetcher;
+    ~TvxMetadataObjectFetcherFromQuery() override;
+
+    // Query may hold the four filter markers; this runs it with the markers
+    // replaced by the kept filter's conditions.
+    void CreateDataset() override;
+    // Query with every marker replaced (exact letter case).
+    QString QueryWithFilterConditions() const;
 };
 
 class TvxMetadataObjectsFetcherFromStringLists : public TvxBaseMetadataObjectsFetcher
@@ -332,24 +362,13 @@ private:
     QStringList fKeyFields, fChildFields;
 };
 
-class TvxMetadataRelationsFetcherFromQuery : public TvxMetadataRelationsFetcherFromDataset
+class TvxMetadataRelationsFetcherFromQuery : public TvxQueryFetcher<TvxMetadataRelationsFetcherFromDataset>
 {
 public:
-    using TvxMetadataRelationsFetcherFromDataset::TvxMetadataRelationsFetcherFromDataset;
+    using TvxQueryFetcher::TvxQueryFetcher;
     ~TvxMetadataRelationsFetcherFromQuery() override;
 
-    QString Query;
-
-    void CreateDataset();
-    void DestroyDataset();
-    bool IsDatasetCreated() const;
-
-protected:
-    void Prepare() override;
-    void Done() override;
-
-private:
-    std::unique_ptr<vxplatform::TDataSet> fOwnedDataset;
+    void CreateDataset() override;
 };
 
 // ---------------------------------------------------------------------------
@@ -457,28 +476,20 @@ private:
                        *fDefaultValue = nullptr, *fShortDescription = nullptr, *fLongDescription = nullptr;
 };
 
-class TvxMetadataFieldsFetcherFromQuery : public TvxMetadataFieldsFetcherFromDataset
+class TvxMetadataFieldsFetcherFromQuery : public TvxQueryFetcher<TvxMetadataFieldsFetcherFromDataset>
 {
 public:
-    using TvxMetadataFieldsFetcherFromDataset::TvxMetadataFieldsFetcherFromDataset;
+    using TvxQueryFetcher::TvxQueryFetcher;
     ~TvxMetadataFieldsFetcherFromQuery() override;
 
-    QString Query;
     // The query's parameters (a copy is kept).
     vxplatform::TParams &Params() { return fParams; }
     void SetParams(const vxplatform::TParams &AValue) { fParams = AValue; }
 
-    void CreateDataset();
-    void DestroyDataset();
-    bool IsDatasetCreated() const;
-
-protected:
-    void Prepare() override;
-    void Done() override;
+    void CreateDataset() override;
 
 private:
     vxplatform::TParams fParams;
-    std::unique_ptr<vxplatform::TDataSet> fOwnedDataset;
 };
 
 // ---------------------------------------------------------------------------
@@ -521,23 +532,13 @@ private:
     vxplatform::TField *fName = nullptr;
 };
 
-class TvxQualifiedNamesFetcherFromQuery : public TvxQualifiedNamesFetcherFromDataset
+class TvxQualifiedNamesFetcherFromQuery : public TvxQueryFetcher<TvxQualifiedNamesFetcherFromDataset>
 {
 public:
-    using TvxQualifiedNamesFetcherFromDataset::TvxQualifiedNamesFetcherFromDataset;
+    using TvxQueryFetcher::TvxQueryFetcher;
     ~TvxQualifiedNamesFetcherFromQuery() override;
-    QString Query;
     // Raises for an empty query.
-    void CreateDataset();
-    void DestroyDataset();
-    bool IsDatasetCreated() const;
-
-protected:
-    void Prepare() override;
-    void Done() override;
-
-private:
-    std::unique_ptr<vxplatform::TDataSet> fOwnedDataset;
+    void CreateDataset() override;
 };
 
 class TvxQualifiedNamesFetcherFromStringList : public TvxBaseQualifiedNamesFetcher
@@ -596,23 +597,13 @@ private:
     vxplatform::TField *fName = nullptr;
 };
 
-class TvxIdentifiersFetcherFromQuery : public TvxIdentifiersFetcherFromDataset
+class TvxIdentifiersFetcherFromQuery : public TvxQueryFetcher<TvxIdentifiersFetcherFromDataset>
 {
 public:
-    using TvxIdentifiersFetcherFromDataset::TvxIdentifiersFetcherFromDataset;
+    using TvxQueryFetcher::TvxQueryFetcher;
     ~TvxIdentifiersFetcherFromQuery() override;
     // An empty query yields nothing.
-    QString Query;
-    void CreateDataset();
-    void DestroyDataset();
-    bool IsDatasetCreated() const;
-
-protected:
-    void Prepare() override;
-    void Done() override;
-
-private:
-    std::unique_ptr<vxplatform::TDataSet> fOwnedDataset;
+    void CreateDataset() override;
 };
 
 class TvxIdentifiersFetcherFromStringList : public TvxBaseIdentifiersFetcher
