@@ -281,6 +281,7 @@ void TSQLObjectColumn::DoConditionalAssign(TastNodeBase *ASource, const TvxCondi
     if (auto *source = dynamic_cast<TSQLObjectColumn *>(ASource)) {
         Datasource = source->Datasource;
         OuterJoin = source->OuterJoin;
+        Ambiguous = source->Ambiguous;
         SetMetadataField(source->fMetadataField);
     }
 }
@@ -316,8 +317,11 @@ void TSQLObjectColumn::RestoreColumnPrefix()
 {
     if (!Datasource)
         return;
-    RestorePrefixFrom(this, Datasource);
+    // An ambiguous column had no prefix and gets none.
+    if (!Ambiguous)
+        RestorePrefixFrom(this, Datasource);
     Datasource = nullptr;
+    Ambiguous = false;
 }
 
 void TSQLObjectColumn::GetReferencedDatasources(TastNodesList &AList)
@@ -355,6 +359,8 @@ bool TSQLObjectColumn::ReplaceReferencesToDatasourceRenaming(TastNodeBase *fsFro
     if (!Datasource || Datasource != fsFrom)
         return false;
     Datasource = dynamic_cast<TSQLFromSource *>(fsTo);
+    if (!Datasource)
+        Ambiguous = false;
     TvxBaseSyntaxProvider *provider = SQLContext()->SyntaxProvider();
     if (!ARenames || Count() != 1 || !Items(0) || !provider)
         return true;
@@ -371,6 +377,9 @@ void TSQLObjectColumn::BuildSQLDirect(TSQLBuilder *Builder, TSQLBuilderSelectFor
     TSQLFromSource *source = Datasource;
     if (source && fMetadataField && fMetadataField->IsVirtualCalculatedField() && Builder->ExpandVirtualFields()) {
         BuildVirtualFieldExpression(source, Builder, Format);
+    } else if (source && Ambiguous) {
+        // A prefix would pick one of the sources the text leaves open.
+        BuildQualifiedNameNames(Builder, Format);
     } else if (source) {
         if (source->BuildColumnPrefix(Builder, Format))
             Builder->WriteSymbol(QStringLiteral("."));

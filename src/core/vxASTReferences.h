@@ -88,6 +88,13 @@ public:
     TSQLFromSource *Datasource = nullptr;
     // The column carries the outer-join marker "(+)".
     bool OuterJoin = false;
+    // Bound without a prefix although more than one source of its scope has
+    // a column of that name (SELECT cid FROM orders a, orders b): the server
+    // would refuse the reference. The column stays bound to the source the
+    // search found, but is written and restored without a prefix, so that
+    // the text keeps its meaning; the builder may warn about it. Binding
+    // sets it, unbinding clears it.
+    bool Ambiguous = false;
 
     // The node's own copy of the bound catalog field, or nil. Setting another
     // field copies it (the column never points into the catalog); nil frees

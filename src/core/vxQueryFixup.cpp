@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 
+#include <algorithm>
 #include <atomic>
 #include <concepts>
 #include <cstdint>
@@ -314,8 +315,10 @@ void TvxPrepareAndFixupVisitor::Run(TastNodeBase *ARootNode, const TastNodesList
     std::function<void(TastNodeBase *)> clear = [&clear](TastNodeBase *ANode) {
         if (auto *object = As<TSQLDatabaseObject>(ANode))
             object->Datasource = nullptr;
-        else if (auto *column = As<TSQLObjectColumn>(ANode))
+        else if (auto *column = As<TSQLObjectColumn>(ANode)) {
             column->Datasource = nullptr;
+            column->Ambiguous = false;
+        }
         TastNodesList children;
         ANode->GetMyChildren(children);
         for (TastNodeBase *child : children)
@@ -600,6 +603,41 @@ void TvxPrepareAndFixupVisitor::BindFromFunction(TSQLFromFunction *ASource, TvxP
 
 // --- column references
 
+namespace {
+
+// Whether another source of the scope that ABound belongs to has a column
+// named as the unqualified AColumn. The scope's sources are those between
+// the list lengths recorded by the enclosing blocks.
+bool IsAmbiguousColumn(TSQLObjectColumn *AColumn, TSQLFromSource *ABound, TvxPrepareAndFixupParam *AParam)
+{
+    const TastNodesList &sources = *AParam->FROMItems;
+    const qsizetype index = sources.lastIndexOf(ABound);
+    if (index < 0)
+        return false;
+    qsizetype first = 0;
+    qsizetype last = sources.size();
+    for (TvxPrepareAndFixupParam *p = AParam; p; p = p->ParentParam) {
+        if (!p->CountersStored())
+            continue;
+        if (p->FROMItemsCount <= index)
+            first = std::max<qsizetype>(first, p->FROMItemsCount);
+        else
+            last = std::min<qsizetype>(last, p->FROMItemsCount);
+    }
+    TvxBaseSyntaxProvider *provider = AColumn->SQLContext()->SyntaxProvider();
+    for (qsizetype i = first; i < last; ++i) {
+        auto *s = As<TSQLFromSource>(sources.at(i));
+        if (!s || s == ABound)
+            continue;
+        TvxMetadataFieldsList *fields = s->FieldsList();
+        if (fields && provider->FindFieldInFieldsList(AColumn, fields) >= 0)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 void TvxPrepareAndFixupVisitor::BindColumn(TSQLObjectColumn *AColumn, TvxPrepareAndFixupParam *AParam)
 {
     if (fOrderByAlias.contains(AColumn) || fGroupByAlias.contains(AColumn))
@@ -711,6 +749,7 @@ void TvxPrepareAndFixupVisitor::BindColumn(TSQLObjectColumn *AColumn, TvxPrepare
     if (!bound)
         return;
     c->Datasource = bound;
+    c->Ambiguous = parts == 1 && IsAmbiguousColumn(c, bound, AParam);
     if (TvxMetadataFieldsList *fields = bound->FieldsList()) {
         const int index = provider->FindFieldInFieldsList(c, fields);
         if (index >= 0) {

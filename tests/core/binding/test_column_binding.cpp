@@ -363,3 +363,96 @@ TEST_F(BindingTest, BracketedJoinIsBoundInsideFirstAndItsConditionSeesAllItsSour
     EXPECT_EQ(FieldNames(st->FirstUnionSubQuery()->FieldsList()),
               "id,ono,cid,amount,note,id,cno,cname,city,eno,boss,ename");
 }
+
+TEST_F(BindingTest, UnqualifiedColumnOfMoreThanOneSourceIsMarkedAmbiguousAndKeepsItsText)
+{
+    struct Case
+    {
+        const char *Text;
+        const char *Column; // the unqualified column looked at
+        int Index;          // which of the columns of that name
+        const char *Source; // where the search binds it
+        bool Ambiguous;
+        const char *Sql; // written again
+    };
+    const Case cases[] = {
+        // Both sources have cid: bound as the search finds it, written as it stood.
+        {"SELECT cid FROM orders a, orders b", "cid", 0, "b", true, "SELECT cid FROM orders a, orders b"},
+        {"SELECT id FROM orders, customers", "id", 0, "customers", true, "SELECT id FROM orders, customers"},
+        {"SELECT id FROM orders o INNER JOIN customers c ON o.cid = c.cno WHERE id > 1", "id", 1, "c", true,
+         "SELECT id FROM orders o INNER JOIN customers c ON o.cid = c.cno WHERE id > 1"},
+        // One source has it: the prefix is written.
+        {"SELECT city FROM orders, customers", "city", 0, "customers", false,
+         "SELECT customers.city FROM orders, customers"},
+        // The first ON sees only a and c, so cid is a's alone.
+        {"SELECT a.ono FROM orders a INNER JOIN customers c ON cid = c.cno INNER JOIN orders b ON b.id = a.id", "cid",
+         0, "a", false,
+         "SELECT a.ono FROM orders a INNER JOIN customers c ON a.cid = c.cno INNER JOIN orders b ON b.id = a.id"},
+        // The sub-query's own source answers first; the outer ones do not count.
+        {"SELECT o.ono FROM orders o, orders p WHERE EXISTS (SELECT id FROM customers c)", "id", 0, "c", false,
+         "SELECT o.ono FROM orders o, orders p WHERE EXISTS(SELECT c.id FROM customers c)"},
+        // Found outside the sub-query, among two outer sources that have it.
+        {"SELECT o.ono FROM orders o, orders p WHERE EXISTS (SELECT c.id FROM customers c WHERE note = 'x')", "note", 0,
+         "p", true, "SELECT o.ono FROM orders o, orders p WHERE EXISTS(SELECT c.id FROM customers c WHERE note = 'x')"},
+        // The derived table's inner source is out of scope outside it.
+        {"SELECT cid FROM (SELECT cid FROM orders) d, customers", "cid", 0, "d", false,
+         "SELECT d.cid FROM (SELECT orders.cid FROM orders) d, customers"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Text);
+        auto st = Bind(QString::fromLatin1(c.Text));
+        ASSERT_TRUE(st);
+        TSQLObjectColumn *column = Column(st.get(), QString::fromLatin1(c.Column), c.Index);
+        ASSERT_TRUE(column);
+        EXPECT_EQ(column->Datasource, Source(st.get(), QString::fromLatin1(c.Source)));
+        EXPECT_EQ(column->Ambiguous, c.Ambiguous);
+        EXPECT_EQ(Sql(st.get()), QString::fromLatin1(c.Sql));
+        // A qualified reference is never ambiguous.
+        for (TSQLObjectColumn *other : Columns(st.get())) {
+            if (other != column && other->Datasource && other->NonQualifiedNameNames() != c.Column) {
+                EXPECT_FALSE(other->Ambiguous) << other->NonQualifiedNameNames().toStdString();
+            }
+        }
+    }
+}
+
+TEST_F(BindingTest, AmbiguousMarkTravelsWithCopiesAndGoesWithTheBinding)
+{
+    auto st = Bind("SELECT cid FROM orders a, orders b WHERE cid > 0");
+    ASSERT_TRUE(st);
+    const QString text = QStringLiteral("SELECT cid FROM orders a, orders b WHERE cid > 0");
+    ASSERT_EQ(Sql(st.get()), text);
+
+    // A clone and an assigned copy carry the mark with the binding.
+    std::unique_ptr<TSQLSelectStatement> clone(st->Clone(Ctx()));
+    EXPECT_TRUE(Column(clone.get(), "cid")->Ambiguous);
+    EXPECT_EQ(Sql(clone.get()), text);
+    std::unique_ptr<TSQLObjectColumn> copy(TSQLObjectColumn::Create(Ctx()));
+    EXPECT_FALSE(copy->Ambiguous);
+    copy->Assign(Column(st.get(), "cid"));
+    EXPECT_TRUE(copy->Ambiguous);
+    EXPECT_EQ(copy->Datasource, Source(st.get(), "b"));
+    std::unique_ptr<TSQLObjectColumn> plain(Name<TSQLObjectColumn>({"cid"}));
+    copy->Assign(plain.get());
+    EXPECT_FALSE(copy->Ambiguous);
+    EXPECT_EQ(copy->Datasource, nullptr);
+
+    // Restoring prefixes leaves the column as the text had it; binding again
+    // marks it again.
+    st->RestoreColumnPrefixRecursive(true);
+    for (TSQLObjectColumn *column : Columns(st.get())) {
+        EXPECT_EQ(column->Datasource, nullptr);
+        EXPECT_FALSE(column->Ambiguous);
+    }
+    EXPECT_EQ(Sql(st.get()), text);
+    st->PrepareAndFixupRecursive();
+    EXPECT_TRUE(Column(st.get(), "cid")->Ambiguous);
+    EXPECT_TRUE(Column(st.get(), "cid", 1)->Ambiguous);
+
+    // Rebinding after one source went away clears it.
+    ASSERT_EQ(st->FirstUnionSubQuery()->From->Items(0), Source(st.get(), "a"));
+    st->FirstUnionSubQuery()->From->Delete(0);
+    st->PrepareAndFixupRecursive();
+    EXPECT_FALSE(Column(st.get(), "cid")->Ambiguous);
+    EXPECT_EQ(Sql(st.get()), "SELECT b.cid FROM orders b WHERE b.cid > 0");
+}
