@@ -8,6 +8,7 @@
 #include "core/vxASTExprServices.h"
 #include "core/vxASTReferences.h"
 #include "core/vxASTWriting.h"
+#include "core/vxConditionHelpers.h"
 #include "core/vxSQLContext.h"
 
 VX_AST_DEFINE_CLASS(TSQLExpressionItem)
@@ -140,7 +141,9 @@ TSQLExpressionItem *TSQLExpressionItem::FindExpressionItem(TSQLExpressionItem *&
     comparison->OperatorObj.Set(TSQLOperator::Create(SQLContext(), QStringLiteral("=")));
     comparison->RExpression.Set(TSQLExpressionConstant::Create(SQLContext()));
     static_cast<TSQLExpressionConstant *>(comparison->RExpression.get())->AddKeyword(QStringLiteral("True"), false, 2);
-    comparison->LExpression.Set(this);
+    // A condition that is not an operation ("a = Any (...)") keeps its
+    // meaning only in brackets.
+    comparison->LExpression.Set(BracketOperand(this, QStringLiteral("="), false));
     ei = this;
     return comparison.release();
 }

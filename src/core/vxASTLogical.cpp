@@ -132,14 +132,23 @@ TSQLExpressionItem *TSQLExpressionNot::FindExpressionItem(TSQLExpressionItem *&e
 
 void TSQLExpressionOperation::RemoveLExpression(TSQLExpressionItem *e)
 {
-    if (IsSameExpressionSQL(LExpression, e))
+    if (IsSameExpressionSQL(LExpression, e)) {
+        LExpression.Set(nullptr);
+        return;
+    }
+    // The brackets that restoring put around the operand go with it.
+    auto *brackets = dynamic_cast<TSQLExpressionBrackets *>(LExpression.get());
+    if (e && brackets && brackets->LExpression && IsSameExpressionSQL(brackets->LExpression, e) &&
+        NeedsBracketsAsOperandOf(this, brackets->LExpression, false))
         LExpression.Set(nullptr);
 }
 
 void TSQLExpressionOperation::RestoreLExpression(TSQLExpressionItem *e)
 {
+    // Bracketed where the operand binds more loosely than the operation:
+    // "(x Or y) = True", not "x Or y = True".
     if (!LExpression && e)
-        LExpression.Set(e->Clone(SQLContext()));
+        LExpression.Set(BracketOperandOf(this, e->Clone(SQLContext()), false));
 }
 
 TSQLExpressionItem *TSQLExpressionOperation::FindExpressionItem(TSQLExpressionItem *&ei)

@@ -235,25 +235,62 @@ int OperatorPrecedence(const QString &AOperator)
     return -1;
 }
 
+namespace {
+
+// Whether AOperand needs brackets under a binary operator of the given
+// binding strength (-1: unknown).
+bool NeedsBracketsUnderBinary(TSQLExpressionItem *AOperand, int AParent, bool ARightSide)
+{
+    if (auto *binary = dynamic_cast<TSQLExpressionOperatorBinary *>(AOperand)) {
+        const int own = OperatorPrecedence(binary->OperatorName());
+        return own < 0 || (AParent >= 0 && (own < AParent || (ARightSide && own == AParent)));
+    }
+    // Groups, NOT and predicates (IS NULL, LIKE, IN, ...) bind more loosely
+    // than every arithmetic operator and comparison.
+    return AOperand->IsLogical() && AParent >= 0;
+}
+
+TSQLExpressionItem *InBrackets(TSQLExpressionItem *AOperand)
+{
+    TSQLExpressionBrackets *brackets = TSQLExpressionBrackets::Create(AOperand->SQLContext());
+    brackets->LExpression.Set(AOperand);
+    return brackets;
+}
+
+} // namespace
+
 TSQLExpressionItem *BracketOperand(TSQLExpressionItem *AOperand, const QString &AParentOperator, bool ARightSide)
 {
     if (!AOperand || dynamic_cast<TSQLExpressionBrackets *>(AOperand))
         return AOperand;
-    const int parent = OperatorPrecedence(AParentOperator);
-    bool bracket = false;
-    if (auto *binary = dynamic_cast<TSQLExpressionOperatorBinary *>(AOperand)) {
-        const int own = OperatorPrecedence(binary->OperatorName());
-        bracket = own < 0 || (parent >= 0 && (own < parent || (ARightSide && own == parent)));
-    } else if (AOperand->IsLogical()) {
-        // Groups, NOT and predicates (IS NULL, LIKE, IN, ...) bind more
-        // loosely than every arithmetic operator and comparison.
-        bracket = parent >= 0;
-    }
-    if (!bracket)
+    if (!NeedsBracketsUnderBinary(AOperand, OperatorPrecedence(AParentOperator), ARightSide))
         return AOperand;
-    TSQLExpressionBrackets *brackets = TSQLExpressionBrackets::Create(AOperand->SQLContext());
-    brackets->LExpression.Set(AOperand);
-    return brackets;
+    return InBrackets(AOperand);
+}
+
+bool NeedsBracketsAsOperandOf(TSQLExpressionOperation *AParent, TSQLExpressionItem *AOperand, bool ARightSide)
+{
+    VX_ASSERT(AParent != nullptr);
+    if (!AOperand || dynamic_cast<TSQLExpressionBrackets *>(AOperand))
+        return false;
+    if (auto *binary = dynamic_cast<TSQLExpressionOperatorBinary *>(AParent))
+        return NeedsBracketsUnderBinary(AOperand, OperatorPrecedence(binary->OperatorName()), ARightSide);
+    const bool operandIsBinary = dynamic_cast<TSQLExpressionOperatorBinary *>(AOperand) != nullptr;
+    if (dynamic_cast<TSQLExpressionOperatorPrefix *>(AParent) ||
+        dynamic_cast<TSQLExpressionOperatorPrefixWithSpace *>(AParent) ||
+        dynamic_cast<TSQLExpressionOperatorPostfix *>(AParent) || dynamic_cast<TSQLExpressionCastOperator *>(AParent))
+        return operandIsBinary || AOperand->IsLogical();
+    if (dynamic_cast<TSQLExpressionTypeCast *>(AParent))
+        return false; // CAST(x AS t), CONVERT(...): the operand stands inside the call's brackets
+    if (operandIsBinary)
+        return AOperand->IsLogical() ||
+               OperatorPrecedence(static_cast<TSQLExpressionOperatorBinary *>(AOperand)->OperatorName()) < 0;
+    return AOperand->IsLogical();
+}
+
+TSQLExpressionItem *BracketOperandOf(TSQLExpressionOperation *AParent, TSQLExpressionItem *AOperand, bool ARightSide)
+{
+    return NeedsBracketsAsOperandOf(AParent, AOperand, ARightSide) ? InBrackets(AOperand) : AOperand;
 }
 
 TSQLExpressionOperatorBinary *NewBinaryExpression(TSQLExpressionItem *ALeft, const QString &AOperator,

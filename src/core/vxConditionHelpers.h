@@ -9,6 +9,7 @@
 #include <QString>
 
 class TSQLExpressionItem;
+class TSQLExpressionOperation;
 class TSQLExpressionOperatorBinary;
 
 // The first node below any chain of bracket nodes (ANode itself when it is
@@ -45,6 +46,15 @@ int OperatorPrecedence(const QString &AOperator);
 // the right side (a - (b - c)); or a logical group, negation or predicate
 // under an arithmetic operator or a comparison ((x OR y) = TRUE).
 TSQLExpressionItem *BracketOperand(TSQLExpressionItem *AOperand, const QString &AParentOperator, bool ARightSide);
+// Whether AOperand needs brackets to stand as an operand of AParent: under a
+// binary operator as BracketOperand says; under a prefix or postfix operator
+// (-x, x::t) any binary operation or condition; under a predicate (IS NULL,
+// LIKE, IN, BETWEEN, ...) a condition or an operator of unknown binding.
+// Bracket nodes and nil need none.
+bool NeedsBracketsAsOperandOf(TSQLExpressionOperation *AParent, TSQLExpressionItem *AOperand, bool ARightSide);
+// AOperand, or AOperand in a new bracket node when NeedsBracketsAsOperandOf
+// says so.
+TSQLExpressionItem *BracketOperandOf(TSQLExpressionOperation *AParent, TSQLExpressionItem *AOperand, bool ARightSide);
 // A new binary operation "ALeft AOperator ARight" (taking both operands),
 // with brackets added where BracketOperand needs them.
 TSQLExpressionOperatorBinary *NewBinaryExpression(TSQLExpressionItem *ALeft, const QString &AOperator,

@@ -552,6 +552,65 @@ TEST_F(ExprTest, ComposedExpressionsCarryTheBracketsTheyNeed)
     }
 }
 
+// Splitting a condition from its left operand and joining it back composes
+// expressions too: the operand joined back carries the brackets it needs, and
+// splitting again takes them with it.
+TEST_F(ExprTest, RestoredOperandIsBracketedWhereItBindsMoreLoosely)
+{
+    const struct
+    {
+        std::function<TSQLExpressionItem *()> Operation; // without its left operand
+        std::function<TSQLExpressionItem *()> Operand;
+        const char *Restored;
+    } cases[] = {
+        // Written "x = 1 Or y = 2 = True" before: another condition.
+        {[&] { return Cmp(nullptr, "=", Kw("True")); }, [&] { return Or({Cmp("x", "=", "1"), Cmp("y", "=", "2")}); },
+         "(x = 1 Or y = 2) = True"},
+        {[&] { return Cmp(nullptr, "*", Num("2")); }, [&] { return Cmp(Id("a"), "+", Id("b")); }, "(a + b) * 2"},
+        {[&] { return Cmp(nullptr, "-", Num("2")); }, [&] { return Cmp(Id("a"), "-", Id("b")); }, "a - b - 2"},
+        {[&] { return Cmp(nullptr, ">", Num("1")); }, [&] { return Cmp(Id("a"), "+", Id("b")); }, "a + b > 1"},
+        {[&] { return TSQLExpressionIsNull::Create(Ctx()); },
+         [&] { return And({Cmp("x", "=", "1"), Cmp("y", "=", "2")}); }, "(x = 1 And y = 2) Is Null"},
+        {[&] { return TSQLExpressionIsNull::Create(Ctx()); }, [&] { return Cmp(Id("a"), "||", Id("b")); },
+         "a || b Is Null"},
+        {[&] { return TSQLExpressionIsNull::Create(Ctx()); }, [&] { return Cmp(Id("a"), "<", Id("b")); },
+         "(a < b) Is Null"},
+    };
+    for (const auto &c : cases) {
+        std::unique_ptr<TSQLExpressionItem> operation(c.Operation());
+        std::unique_ptr<TSQLExpressionItem> operand(c.Operand());
+        const QString empty = Sql(operation.get());
+        operation->RestoreLExpression(operand.get());
+        EXPECT_EQ(Sql(operation.get()), QString::fromLatin1(c.Restored));
+        operation->RemoveLExpression(operand.get());
+        EXPECT_EQ(Sql(operation.get()), empty) << c.Restored;
+    }
+
+    // Brackets of the text's own that the operand does not need stay.
+    std::unique_ptr<TSQLExpressionItem> own(Cmp(Br(Id("a")), ">", Num("1")));
+    std::unique_ptr<TSQLExpressionItem> a(Id("a"));
+    own->RemoveLExpression(a.get());
+    EXPECT_EQ(Sql(own.get()), QStringLiteral("(a) > 1"));
+}
+
+// A condition that is no operation, split from "itself = True", keeps its
+// meaning in brackets.
+TEST_F(ExprTest, BareConditionComparedWithTrueIsBracketed)
+{
+    auto *list = TSQLExpressionNodesList::Create(Ctx());
+    list->Logical = true;
+    list->Items.Set(TastNodeWithList::Create(Ctx()));
+    list->Items->Add(TastTokenIdentifier::Create(Ctx(), QStringLiteral("a"), false));
+    list->Items->Add(TastTokenSymbol::Create(Ctx(), QStringLiteral(" @@ ")));
+    list->Items->Add(TastTokenIdentifier::Create(Ctx(), QStringLiteral("b"), false));
+    TSQLExpressionItem *ei = nullptr;
+    std::unique_ptr<TSQLExpressionItem> r(list->FindExpressionItem(ei));
+    EXPECT_EQ(ei, list);
+    EXPECT_EQ(Sql(r.get()), QStringLiteral("(a @@ b) = True"));
+    r->RemoveLExpression(ei);
+    EXPECT_EQ(Sql(r.get()), QStringLiteral("= True"));
+}
+
 // String_ takes token text that is already quoted; StringLiteral makes the
 // literal of any text, such as one a user typed.
 TEST_F(ExprTest, StringLiteralsOfOutsideTextAreQuoted)
