@@ -10,6 +10,7 @@
 #include "core/vxASTWriting.h"
 #include "core/vxConditionHelpers.h"
 #include "core/vxSQLContext.h"
+#include "metadata/vxMetadataObjects.h"
 
 VX_AST_DEFINE_CLASS(TSQLExpressionItem)
 VX_AST_DEFINE_CLASS(TSQLOperator)
@@ -92,6 +93,36 @@ void Child(const TastChildBase &AChild, TSQLBuilder *Builder, TSQLBuilderSelectF
 {
     if (TastNode *node = AsNode(AChild))
         node->BuildSQL(Builder, Format);
+}
+
+// The expression a column operand is written as when ABuilder expands
+// virtual fields and the column is bound to one; nil otherwise.
+TSQLExpressionItem *ExpandedVirtualField(TastNode *AOperand, TSQLBuilder *ABuilder)
+{
+    auto *column = dynamic_cast<TSQLExpressionColumn *>(AOperand);
+    if (!column || !column->Column || !column->Column->Datasource || !ABuilder->ExpandVirtualFields())
+        return nullptr;
+    TvxMetadataField *field = column->Column->MetadataField();
+    if (!field || !field->IsVirtualCalculatedField())
+        return nullptr;
+    return dynamic_cast<TSQLExpressionItem *>(field->ExpressionAST());
+}
+
+// An operand of AParent: a column that expands to an expression binding more
+// loosely than AParent is written in brackets ("(Price - Qty) * 2").
+void OperandChild(TSQLExpressionOperation *AParent, const TastChildBase &AChild, bool ARightSide,
+                  TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+{
+    TastNode *node = AsNode(AChild);
+    if (!node)
+        return;
+    TSQLExpressionItem *expanded = ExpandedVirtualField(node, Builder);
+    const bool brackets = expanded && NeedsBracketsAsOperandOf(AParent, expanded, ARightSide);
+    if (brackets)
+        Builder->WriteSymbol(QStringLiteral("("));
+    node->BuildSQL(Builder, Format);
+    if (brackets)
+        Builder->WriteSymbol(QStringLiteral(")"));
 }
 
 // A child followed by a space of index 3, both only when the child exists.
@@ -885,7 +916,10 @@ void TSQLExpressionExpressionItem::BuildSQLDirect(TSQLBuilder *Builder, TSQLBuil
 
 void TSQLExpressionExpressionItem::BuildSQLExpression(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
-    Child(LExpression, Builder, Format);
+    if (auto *operation = dynamic_cast<TSQLExpressionOperation *>(this))
+        OperandChild(operation, LExpression, false, Builder, Format);
+    else
+        Child(LExpression, Builder, Format);
 }
 
 bool TSQLExpressionBrackets::IsLogical()
@@ -1040,7 +1074,7 @@ void TSQLExpressionOperatorBinary::BuildSQLDirect(TSQLBuilder *Builder, TSQLBuil
     Builder->Space(3);
     Child(OperatorObj, Builder, Format);
     Builder->Space(2);
-    Child(RExpression, Builder, Format);
+    OperandChild(this, RExpression, true, Builder, Format);
 }
 
 void TSQLExpressionIsNullOp::BuildSQLDirect(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)

@@ -3,6 +3,8 @@
 
 #include "statements_fixture.h"
 
+#include <functional>
+
 #include "metadata/vxMetadataContainer.h"
 #include "metadata/vxMetadataObjects.h"
 #include "metadata/vxMetadataStats.h"
@@ -299,6 +301,61 @@ TEST_F(CatalogBindingTest, VirtualFieldsAndObjectsAreExpanded)
         source->Alias.Set(nullptr);
         EXPECT_EQ(Sql(source), QStringLiteral("(SELECT 1 AS Price, 2 AS Qty) Orders"));
     }
+}
+
+// An expanded virtual field stands where its column stood: as an operand it
+// is bracketed where its expression binds more loosely than the operator.
+TEST_F(CatalogBindingTest, ExpandedVirtualFieldKeepsItsMeaningAsAnOperand)
+{
+    TvxMetadataObject *orders = AddTable("db.dbo.Orders", {"Price", "Qty"});
+    TvxMetadataField *margin = orders->Fields()->AddField(QStringLiteral("Margin"));
+    margin->SetExpression(QStringLiteral("Price - Qty"));
+    TvxMetadataField *total = orders->Fields()->AddField(QStringLiteral("Total"));
+    total->SetExpression(QStringLiteral("Price * Qty"));
+    if (!margin->IsVirtualCalculatedField() || !total->IsVirtualCalculatedField())
+        GTEST_SKIP() << "the catalog does not parse field expressions in this build";
+
+    auto *source = Table({"Orders"}, "o");
+    source->FromObj->Datasource = source;
+    source->SetMetadataObject(orders);
+    source->CalcFieldsList(nullptr, nullptr, nullptr);
+    std::unique_ptr<TSQLFromClause> from(TSQLFromClause::Create(Ctx()));
+    from->Add(source);
+    auto column = [&](TvxMetadataField *AField) {
+        auto *c = TSQLObjectColumn::Create(Ctx());
+        c->AddName(AField->NameStr(), false);
+        c->Datasource = source;
+        c->SetMetadataField(AField);
+        return TSQLExpressionColumn::Create(Ctx(), c);
+    };
+    auto number = [&](const char *AText) { return TSQLExpressionConstant::Create(Ctx())->Number(AText); };
+    Fast->SetObjectPrefixSkipping(opsSkipAll);
+    Fast->SetExpandVirtualFields(true);
+
+    const struct
+    {
+        std::function<TSQLExpressionItem *()> Build;
+        const char *Expected;
+    } cases[] = {
+        {[&] { return TSQLExpressionOperatorBinary::Create(Ctx(), column(margin), QStringLiteral("*"), number("2")); },
+         "(o.Price - o.Qty) * 2"},
+        {[&] { return TSQLExpressionOperatorBinary::Create(Ctx(), number("100"), QStringLiteral("-"), column(margin)); },
+         "100 - (o.Price - o.Qty)"},
+        {[&] { return TSQLExpressionOperatorBinary::Create(Ctx(), column(margin), QStringLiteral("-"), number("1")); },
+         "o.Price - o.Qty - 1"},
+        {[&] { return TSQLExpressionOperatorBinary::Create(Ctx(), number("1"), QStringLiteral("+"), column(total)); },
+         "1 + o.Price * o.Qty"},
+        {[&] { return TSQLExpressionOperatorBinary::Create(Ctx(), column(margin), QStringLiteral(">"), number("0")); },
+         "o.Price - o.Qty > 0"},
+    };
+    for (const auto &c : cases) {
+        std::unique_ptr<TSQLExpressionItem> tree(c.Build());
+        EXPECT_EQ(Sql(tree.get()), QString::fromLatin1(c.Expected));
+    }
+    // Not expanded, the column is written as it is.
+    Fast->SetExpandVirtualFields(false);
+    std::unique_ptr<TSQLExpressionItem> plain(cases[0].Build());
+    EXPECT_EQ(Sql(plain.get()), QStringLiteral("o.Margin * 2"));
 }
 
 TEST_F(CatalogBindingTest, CommonTableExpressionsCarryTheirStatisticsFirst)
