@@ -1,0 +1,46 @@
+#pragma once
+// Shared helpers of the libFuzzer targets: a finding prints the input and
+// what went wrong, then aborts, so that libFuzzer keeps the input as a crash
+// file; resources are checked once, since a target that runs without its
+// grammars or language files would test nothing.
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+namespace vxfuzz {
+
+[[noreturn]] inline void Fail(const char *AWhat, const QString &AInput, const QString &AFirst = QString(),
+                              const QString &ASecond = QString())
+{
+    std::fprintf(stderr, "\n*** %s\n--- input:\n%s\n", AWhat, AInput.toUtf8().constData());
+    if (!AFirst.isNull())
+        std::fprintf(stderr, "--- first:\n%s\n", AFirst.toUtf8().constData());
+    if (!ASecond.isNull())
+        std::fprintf(stderr, "--- second:\n%s\n", ASecond.toUtf8().constData());
+    std::abort();
+}
+
+inline void RequireResource(const char *APath)
+{
+    if (!QFile::exists(QString::fromLatin1(APath))) {
+        std::fprintf(stderr, "resource %s is missing: the target was linked without the resource objects\n", APath);
+        std::abort();
+    }
+}
+
+inline QString Text(const uint8_t *AData, size_t ASize)
+{
+    return QString::fromUtf8(reinterpret_cast<const char *>(AData), static_cast<qsizetype>(ASize));
+}
+
+inline QByteArray Bytes(const uint8_t *AData, size_t ASize)
+{
+    return QByteArray(reinterpret_cast<const char *>(AData), static_cast<qsizetype>(ASize));
+}
+
+} // namespace vxfuzz
