@@ -43,7 +43,9 @@ std::unique_ptr<TvxMetadataContainer> NewCatalog(TvxBaseSQLContext *AContext)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *AData, size_t ASize)
 {
-    static TSetup setup;
+    // Never freed: the context's parser must go before the thread's way-point
+    // pools, which end before static objects do.
+    static TSetup &setup = *new TSetup;
     if (ASize > 16384)
         return 0;
     const QString text = vxfuzz::Text(AData, ASize);

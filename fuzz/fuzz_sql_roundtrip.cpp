@@ -60,7 +60,9 @@ QString WithoutBrackets(QString AShape)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *AData, size_t ASize)
 {
-    static TSetup setup;
+    // Never freed: the context's parser must go before the thread's way-point
+    // pools, which end before static objects do.
+    static TSetup &setup = *new TSetup;
     if (ASize > 4096)
         return 0;
     const QString text = vxfuzz::Text(AData, ASize);
