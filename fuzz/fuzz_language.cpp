@@ -58,7 +58,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *AData, size_t ASize)
         if (!entries)
             vxfuzz::Fail("a listed section is not found", text, section);
         for (int i = 0; i < entries->Count(); ++i) {
+            // The localizer asks only for names its code defines, never empty ones.
             const QString key = entries->Names(i);
+            if (section.isEmpty() || key.isEmpty())
+                continue;
             const QString value = language->ReadWideString(section, key, QString());
             (void)Format(value, args);
             QStringList list;
