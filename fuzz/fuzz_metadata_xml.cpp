@@ -7,8 +7,6 @@
 #include <memory>
 
 #include "core/vxSQLContext.h"
-#include "dialects/universal/vxUniversalSynProvider.h"
-#include "dialects/vxStartup.h"
 #include "fuzz_support.h"
 #include "metadata/vxMetadataContainer.h"
 #include "platform/Exception.h"
@@ -16,21 +14,6 @@
 using namespace vxplatform;
 
 namespace {
-
-struct TSetup
-{
-    TSetup()
-    {
-        StartupSyntaxCore();
-        // Field and object expressions are parsed with the universal grammar.
-        vxfuzz::RequireResource(":/GRAMMAR/UNIVERSAL");
-        Provider = std::make_unique<TvxUniversalSyntaxProvider>();
-        Context = std::make_unique<TvxBaseSQLContext>();
-        Context->SetSyntaxProvider(Provider.get());
-    }
-    std::unique_ptr<TvxUniversalSyntaxProvider> Provider;
-    std::unique_ptr<TvxBaseSQLContext> Context;
-};
 
 std::unique_ptr<TvxMetadataContainer> NewCatalog(TvxBaseSQLContext *AContext)
 {
@@ -43,15 +26,14 @@ std::unique_ptr<TvxMetadataContainer> NewCatalog(TvxBaseSQLContext *AContext)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *AData, size_t ASize)
 {
-    // Never freed: the context's parser must go before the thread's way-point
-    // pools, which end before static objects do.
-    static TSetup &setup = *new TSetup;
+    // Field and object expressions are parsed with the universal grammar.
+    TvxBaseSQLContext *context = vxfuzz::Universal().Context.get();
     if (ASize > 16384)
         return 0;
     const QString text = vxfuzz::Text(AData, ASize);
     QString once;
     {
-        auto catalog = NewCatalog(setup.Context.get());
+        auto catalog = NewCatalog(context);
         try {
             catalog->LoadFromXML(text);
         } catch (const EAssertionFailed &) {
@@ -61,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *AData, size_t ASize)
         }
         once = catalog->XML();
     }
-    auto again = NewCatalog(setup.Context.get());
+    auto again = NewCatalog(context);
     try {
         again->LoadFromXML(once);
     } catch (const EAssertionFailed &) {

@@ -3,7 +3,8 @@
 // same again. The one-line builder, without brackets around AND groups in an
 // OR, writes the tree as it is; with the builders' default options brackets
 // of their own may be added, so that text is compared without bracket nodes,
-// which only group what the structure shows anyway. Input that does not parse is simply rejected.
+// which only group what the structure shows anyway. Input that does not parse
+// is simply rejected.
 
 #include <QString>
 
@@ -14,25 +15,13 @@
 #include "core/vxParser.h"
 #include "core/vxSQLBuilder.h"
 #include "core/vxSQLContext.h"
-#include "dialects/universal/vxUniversalSynProvider.h"
-#include "dialects/vxStartup.h"
 #include "fuzz_support.h"
 
 namespace {
 
-struct TSetup
+struct TBuilders
 {
-    TSetup()
-    {
-        StartupSyntaxCore();
-        vxfuzz::RequireResource(":/GRAMMAR/UNIVERSAL");
-        Provider = std::make_unique<TvxUniversalSyntaxProvider>();
-        Context = std::make_unique<TvxBaseSQLContext>();
-        Context->SetSyntaxProvider(Provider.get());
-        Fast.SetParenthesizeANDGroups(false);
-    }
-    std::unique_ptr<TvxUniversalSyntaxProvider> Provider;
-    std::unique_ptr<TvxBaseSQLContext> Context;
+    TBuilders() { Fast.SetParenthesizeANDGroups(false); }
     TSQLBuilderFast Fast;
     TSQLBuilder Plain;
 };
@@ -60,15 +49,14 @@ QString WithoutBrackets(QString AShape)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *AData, size_t ASize)
 {
-    // Never freed: the context's parser must go before the thread's way-point
-    // pools, which end before static objects do.
-    static TSetup &setup = *new TSetup;
+    TvxBaseSQLContext *context = vxfuzz::Universal().Context.get();
+    static TBuilders setup;
     if (ASize > 4096)
         return 0;
     const QString text = vxfuzz::Text(AData, ASize);
     std::unique_ptr<TSQLSelectStatement> first;
     try {
-        first.reset(setup.Context->ParseSelect(text));
+        first.reset(context->ParseSelect(text));
     } catch (const EvxSQLError &) {
         return 0;
     }
@@ -78,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *AData, size_t ASize)
         const QString once = first->SimpleSQL(builder);
         std::unique_ptr<TSQLSelectStatement> second;
         try {
-            second.reset(setup.Context->ParseSelect(once));
+            second.reset(context->ParseSelect(once));
         } catch (const EvxSQLError &e) {
             vxfuzz::Fail("the printed text does not parse", text, once, e.Message());
         }

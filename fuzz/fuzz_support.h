@@ -11,6 +11,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+
+#include "core/vxSQLContext.h"
+#include "dialects/universal/vxUniversalSynProvider.h"
+#include "dialects/vxStartup.h"
 
 namespace vxfuzz {
 
@@ -31,6 +36,29 @@ inline void RequireResource(const char *APath)
         std::fprintf(stderr, "resource %s is missing: the target was linked without the resource objects\n", APath);
         std::abort();
     }
+}
+
+// The syntax core started, with a SQL context of the universal dialect.
+struct TUniversal
+{
+    std::unique_ptr<TvxUniversalSyntaxProvider> Provider;
+    std::unique_ptr<TvxBaseSQLContext> Context;
+};
+
+// Made on first use and never freed: the context's parser must go before the
+// thread's way-point pools, which end before static objects do.
+inline TUniversal &Universal()
+{
+    static TUniversal &universal = *[] {
+        StartupSyntaxCore();
+        RequireResource(":/GRAMMAR/UNIVERSAL");
+        auto *result = new TUniversal;
+        result->Provider = std::make_unique<TvxUniversalSyntaxProvider>();
+        result->Context = std::make_unique<TvxBaseSQLContext>();
+        result->Context->SetSyntaxProvider(result->Provider.get());
+        return result;
+    }();
+    return universal;
 }
 
 inline QString Text(const uint8_t *AData, size_t ASize)
