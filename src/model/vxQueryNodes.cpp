@@ -1,0 +1,652 @@
+#include "model/vxQueryNodes.h"
+
+#include "core/vxASTClauses.h"
+#include "core/vxASTFromSources.h"
+#include "core/vxASTStatements.h"
+#include "core/vxBaseSyntaxProvider.h"
+#include "core/vxQBTexts.h"
+#include "core/vxSQLContext.h"
+#include "model/vxQueryBuilderCore.h"
+#include "model/vxSubQuery.h"
+#include "model/vxUnionSubQuery.h"
+#include "platform/Exception.h"
+
+namespace {
+struct TvxUpdateGuard
+{
+    TvxQueryBuilderControlOwner *Object;
+    explicit TvxUpdateGuard(TvxQueryBuilderControlOwner *AObject) : Object(AObject) { Object->BeginUpdate(); }
+    ~TvxUpdateGuard() noexcept(false)
+    {
+        if (TvxQueryBuilderControlOwner::IsAlive(Object))
+            Object->EndUpdate();
+    }
+};
+
+QString RemoveAll(QString AText)
+{
+    static const QString all = QStringLiteral(" ALL");
+    int at;
+    while ((at = AText.indexOf(all, 0, Qt::CaseInsensitive)) >= 0)
+        AText.remove(at, all.size());
+    return AText;
+}
+} // namespace
+
+// ---------------------------------------------------------------------------
+// TvxQueryBase
+
+TvxQueryBase::TvxQueryBase(TvxQueryBuilderControlOwner *AOwner, TvxQueryBuilderCore *AQueryBuilder)
+    : TvxQueryBuilderControlOwner(AOwner, AQueryBuilder, AOwner)
+{
+    fRootQuery = FindRootQuery();
+}
+
+TvxQueryBase::~TvxQueryBase()
+{
+    BeginDestruction();
+    SetParentQuery(nullptr);
+    FreeQueryBaseAST();
+}
+
+void TvxQueryBase::FreeQueryBaseAST()
+{
+    delete astQueryBase;
+    astQueryBase = nullptr;
+}
+
+TvxSubQuery *TvxQueryBase::FindRootQuery()
+{
+    if (auto *self = qobject_cast<TvxSubQuery *>(this))
+        return self;
+    if (auto *owner = qobject_cast<TvxQueryBase *>(Owner()))
+        return owner->RootQuery();
+    return nullptr;
+}
+
+void TvxQueryBase::SetParentQuery(TvxUnionGroup *AValue)
+{
+    if (AValue == fParentQuery)
+        return;
+    if (TvxUnionGroup *old = fParentQuery) {
+        old->fItems.removeOne(this);
+        if (!old->IsDestroying())
+            old->NotifySQLUpdated();
+    }
+    fParentQuery = AValue;
+    SetUpdateParent(AValue ? static_cast<TvxQueryBuilderControlOwner *>(AValue) : nullptr);
+    if (AValue) {
+        AValue->fItems.append(this);
+        AValue->NotifySQLUpdated();
+        if (fRootQuery)
+            fRootQuery->RealignQueryPage();
+    }
+    if (fRootQuery && !fRootQuery->IsDestroying())
+        fRootQuery->ReorderPlainUnionSubQueries();
+}
+
+void TvxQueryBase::LoadFromAST(TSQLSubQueryExpression *astQuery)
+{
+    if (astQuery == astQueryBase)
+        return;
+    delete astQueryBase;
+    astQueryBase = astQuery;
+    if (ControlsCreated())
+        UpdateUnionOperatorControl();
+}
+
+void TvxQueryBase::GetASTChildren(TastNodesList &AList)
+{
+    TvxQueryBuilderControlOwner::GetASTChildren(AList);
+    if (astQueryBase)
+        AList.append(astQueryBase);
+}
+
+QString TvxQueryBase::UnionOperator() const
+{
+    return astQueryBase ? astQueryBase->UnionOperator() : QString();
+}
+
+bool TvxQueryBase::UnionAllFlag() const
+{
+    return astQueryBase && astQueryBase->All();
+}
+
+QString TvxQueryBase::UnionOperatorFull() const
+{
+    return astQueryBase ? astQueryBase->GetSimpleUnionOperator(SQLContext()->SQLBuilderExpression()) : QString();
+}
+
+void TvxQueryBase::SetUnionOperator(const QString &AValue)
+{
+    if (!astQueryBase || AValue.compare(UnionOperator(), Qt::CaseInsensitive) == 0)
+        return;
+    TvxUpdateGuard update(this);
+    astQueryBase->SetUnionOperator(RemoveAll(AValue));
+    NotifySQLUpdated();
+    if (ControlsCreated())
+        if (IvxUnionOperatorControl *control = IUnionOperatorControl()) {
+            control->SetOperator(astQueryBase->UnionOperator());
+            control->SetAll(astQueryBase->All());
+        }
+}
+
+void TvxQueryBase::SetUnionAllFlag(bool AValue)
+{
+    if (!astQueryBase)
+        return;
+    TvxUpdateGuard update(this);
+    astQueryBase->SetAll(AValue);
+    NotifySQLUpdated();
+    if (ControlsCreated())
+        if (IvxUnionOperatorControl *control = IUnionOperatorControl())
+            control->SetAll(AValue);
+}
+
+void TvxQueryBase::SetUnionOperatorFull(const QString &AValue)
+{
+    if (AValue.compare(UnionOperatorFull(), Qt::CaseInsensitive) == 0)
+        return;
+    const bool all = AValue.toUpper().contains(QStringLiteral(" ALL"));
+    const QString op = all ? RemoveAll(AValue) : AValue;
+    TvxUpdateGuard update(this);
+    SetUnionOperator(op);
+    SetUnionAllFlag(all);
+}
+
+void TvxQueryBase::UnionOperatorItemClick(TvxMenuItem *ASender)
+{
+    if (ASender)
+        SetUnionOperatorFull(ASender->Caption);
+}
+
+IvxUnionOperatorControl *TvxQueryBase::IUnionOperatorControl() const
+{
+    return dynamic_cast<IvxUnionOperatorControl *>(UnionOperatorControl());
+}
+
+void TvxQueryBase::UpdateUnionOperatorControl()
+{
+    QObject *control = UnionOperatorControl();
+    if (!control)
+        return;
+    const bool visible = astQueryBase && fParentQuery && fParentQuery->IndexOf(this) > 0;
+    if (IvxControlFactory *factory = ControlFactory())
+        factory->SetControlVisible(control, visible);
+    if (visible)
+        if (IvxUnionOperatorControl *iControl = IUnionOperatorControl()) {
+            iControl->SetOperator(astQueryBase->UnionOperator());
+            iControl->SetAll(astQueryBase->All());
+        }
+}
+
+void TvxQueryBase::MoveItemAfter(TvxQueryBase *AItem)
+{
+    if (!AItem || AItem == this || !fParentQuery)
+        return;
+    int offset = 0;
+    if (AItem->ParentQuery() != fParentQuery) {
+        AItem->SetParentQuery(fParentQuery);
+        offset = 1;
+    }
+    const int from = fParentQuery->IndexOf(AItem);
+    int to = fParentQuery->IndexOf(this) + offset;
+    if (to >= fParentQuery->Count())
+        to = fParentQuery->Count() - 1;
+    fParentQuery->fItems.move(from, to);
+    if (fRootQuery)
+        fRootQuery->ReorderPlainUnionSubQueries();
+    NotifySQLUpdated();
+    if (fRootQuery)
+        fRootQuery->RealignQueryPage();
+}
+
+void TvxQueryBase::MoveItemBefore(TvxQueryBase *AItem)
+{
+    if (!AItem || AItem == this || !fParentQuery)
+        return;
+    AItem->SetParentQuery(fParentQuery);
+    const int from = fParentQuery->IndexOf(AItem);
+    int to = fParentQuery->IndexOf(this);
+    if (from < to)
+        --to; // the item leaves its place before this one
+    fParentQuery->fItems.move(from, to);
+    if (fRootQuery)
+        fRootQuery->ReorderPlainUnionSubQueries();
+    NotifySQLUpdated();
+    if (fRootQuery)
+        fRootQuery->RealignQueryPage();
+}
+
+// ---------------------------------------------------------------------------
+// TvxUnionGroup
+
+TvxUnionGroup::TvxUnionGroup(TvxQueryBuilderControlOwner *AOwner, TvxQueryBuilderCore *AQueryBuilder)
+    : TvxQueryBase(AOwner, AQueryBuilder)
+{
+}
+
+TvxUnionGroup::~TvxUnionGroup()
+{
+    BeginDestruction();
+    FreeMembers();
+}
+
+void TvxUnionGroup::FreeMembers()
+{
+    while (!fItems.isEmpty())
+        delete fItems.last();
+}
+
+TSQLSubQueryExpressions *TvxUnionGroup::UnionGroupAST() const
+{
+    return static_cast<TSQLSubQueryExpressions *>(astQueryBase);
+}
+
+IvxControl *TvxUnionGroup::ILeftBracket() const
+{
+    return dynamic_cast<IvxControl *>(LeftBracket());
+}
+
+IvxControl *TvxUnionGroup::IRightBracket() const
+{
+    return dynamic_cast<IvxControl *>(RightBracket());
+}
+
+void TvxUnionGroup::CheckCanAdd()
+{
+    TvxSubQuery *root = RootQuery();
+    if (!root || root->PlainUnionSubQueries().isEmpty())
+        return;
+    TvxBaseSyntaxProvider *provider = SQLContext()->SyntaxProvider();
+    if (!provider)
+        return;
+    if (root->IsMainQuery() && !provider->IsSupportUnions())
+        throw EvxQueryBuilderError(VXQB_MSG("vxQBDialectDontSupportUnions", "The server doesn't support unions."));
+    if (root->IsSubQuery() && !provider->IsSupportSubQueryUnions())
+        throw EvxQueryBuilderError(
+            VXQB_MSG("vxQBDialectDontSupportUnionsInSubQueries", "The server doesn't support unions in sub-queries."));
+}
+
+void TvxUnionGroup::CheckCanAddGroup()
+{
+    TvxBaseSyntaxProvider *provider = SQLContext()->SyntaxProvider();
+    if (!provider)
+        return;
+    if (static_cast<TvxQueryBuilderControlOwner *>(this) ==
+        static_cast<TvxQueryBuilderControlOwner *>(QueryBuilder()->Query())) {
+        if (!provider->IsSupportBracketsInUnions())
+            throw EvxQueryBuilderError(
+                VXQB_MSG("vxQBDialectDontSupportUnionsBrackets", "The server doesn't support brackets in unions."));
+    } else if (!provider->IsSupportSubQueryBracketsInUnions()) {
+        throw EvxQueryBuilderError(VXQB_MSG("vxQBDialectDontSupportUnionsBracketsInSubQuery",
+                                            "The server doesn't support brackets in unions in sub-queries."));
+    }
+}
+
+TvxUnionSubQuery *TvxUnionGroup::Add()
+{
+    CheckCanAdd();
+    if (IsDestroying())
+        return nullptr;
+    auto *node = TSQLSubQuerySelectExpression::Create(SQLContext());
+    node->SelectItems.Set(TSQLSelectItems::Create(SQLContext()));
+    node->From.Set(TSQLFromClause::Create(SQLContext()));
+    return AddUnionSubQueryFromAST(node);
+}
+
+TvxUnionGroup *TvxUnionGroup::AddGroup()
+{
+    CheckCanAddGroup();
+    if (IsDestroying())
+        return nullptr;
+    return AddUnionGroupFromAST(TSQLSubQueryExpressions::Create(SQLContext()));
+}
+
+void TvxUnionGroup::CheckInsertIndex(int AIndex) const
+{
+    if (AIndex < 0 || AIndex > Count())
+        throw EListError(QStringLiteral("List index out of bounds (%1)").arg(AIndex));
+}
+
+TvxUnionSubQuery *TvxUnionGroup::Insert(int AIndex)
+{
+    CheckInsertIndex(AIndex);
+    CheckCanAdd();
+    TvxUpdateGuard update(this);
+    TvxUnionSubQuery *item = Add();
+    if (item) {
+        Move(IndexOf(item), AIndex);
+        if (item->IsOwnerControlsCreated())
+            item->CreateControl();
+    }
+    return item;
+}
+
+TvxUnionGroup *TvxUnionGroup::InsertGroup(int AIndex)
+{
+    CheckInsertIndex(AIndex);
+    CheckCanAddGroup();
+    TvxUpdateGuard update(this);
+    TvxUnionGroup *item = AddGroup();
+    if (item) {
+        Move(IndexOf(item), AIndex);
+        if (item->IsOwnerControlsCreated())
+            item->CreateControl();
+    }
+    return item;
+}
+
+void TvxUnionGroup::Move(int CurIndex, int NewIndex)
+{
+    if (CurIndex == NewIndex)
+        return;
+    fItems.move(CurIndex, NewIndex);
+    if (RootQuery())
+        RootQuery()->ReorderPlainUnionSubQueries();
+    NotifySQLUpdated();
+}
+
+void TvxUnionGroup::Delete(int AIndex)
+{
+    fItems.removeAt(AIndex);
+}
+
+void TvxUnionGroup::Remove(TvxQueryBase *AItem)
+{
+    fItems.removeOne(AItem);
+}
+
+void TvxUnionGroup::Clear()
+{
+    TvxSubQuery *root = RootQuery();
+    IvxUnionNavBar *bar = nullptr;
+    if (root && root->ControlsCreated() && root->IQueryPage())
+        bar = dynamic_cast<IvxUnionNavBar *>(root->IQueryPage()->GetUnionNavBar());
+    if (bar)
+        bar->DisableAlign();
+    struct TResume
+    {
+        IvxUnionNavBar *Bar;
+        ~TResume()
+        {
+            if (Bar)
+                Bar->EnableAlign();
+        }
+    } resume{bar};
+    TvxUpdateGuard update(this);
+    FreeMembers();
+    NotifySQLUpdated();
+}
+
+void TvxUnionGroup::GatherUnionSubQueries(QList<TvxUnionSubQuery *> &AToList) const
+{
+    for (TvxQueryBase *item : fItems) {
+        if (auto *member = qobject_cast<TvxUnionSubQuery *>(item))
+            AToList.append(member);
+        else if (auto *group = qobject_cast<TvxUnionGroup *>(item))
+            group->GatherUnionSubQueries(AToList);
+        else
+            VX_ASSERT_MSG(false, QStringLiteral("Assertion failure"));
+    }
+}
+
+QList<TvxUnionSubQuery *> TvxUnionGroup::GetUnionSubQueriesList() const
+{
+    QList<TvxUnionSubQuery *> result;
+    GatherUnionSubQueries(result);
+    return result;
+}
+
+TvxUnionSubQuery *TvxUnionGroup::AddUnionSubQueryFromAST(TSQLSubQuerySelectExpression *ANode)
+{
+    TvxUnionSubQuery *item = nullptr;
+    {
+        TvxUpdateGuard update(this);
+        std::unique_ptr<TSQLSubQuerySelectExpression> node(ANode);
+        item = new TvxUnionSubQuery(RootQuery(), QueryBuilder());
+        TvxUpdateGuard itemUpdate(item);
+        item->SetParentQuery(this);
+        item->LoadFromAST(node.release());
+    }
+    if (item->IsOwnerControlsCreated())
+        item->CreateControl();
+    if (item->UnionButton() && RootQuery())
+        RootQuery()->RealignQueryPage();
+    return item;
+}
+
+TvxUnionGroup *TvxUnionGroup::AddUnionGroupFromAST(TSQLSubQueryExpressions *ANode)
+{
+    TvxUnionGroup *item = nullptr;
+    {
+        TvxUpdateGuard update(this);
+        std::unique_ptr<TSQLSubQueryExpressions> node(ANode);
+        item = new TvxUnionGroup(RootQuery(), QueryBuilder());
+        TvxUpdateGuard itemUpdate(item);
+        item->SetParentQuery(this);
+        item->LoadFromAST(node.release());
+    }
+    if (item->IsOwnerControlsCreated())
+        item->CreateControl();
+    if (item->LeftBracket() && RootQuery())
+        RootQuery()->RealignQueryPage();
+    return item;
+}
+
+void TvxUnionGroup::LoadFromAST(TSQLSubQueryExpression *SubQuery)
+{
+    auto *group = dynamic_cast<TSQLSubQueryExpressions *>(SubQuery);
+    VX_ASSERT(group != nullptr || SubQuery == nullptr);
+    TvxQueryBase::LoadFromAST(SubQuery);
+    if (!group)
+        return;
+    TvxUpdateGuard update(this);
+    const int count = group->Count();
+    QList<TSQLSubQueryExpression *> members;
+    for (int i = 0; i < count; ++i)
+        members << group->Items(i);
+    // The members go to the model objects; the kept node keeps none.
+    for (int i = count - 1; i >= 0; --i)
+        group->Extract(i);
+    for (TSQLSubQueryExpression *member : members) {
+        if (auto *select = dynamic_cast<TSQLSubQuerySelectExpression *>(member))
+            AddUnionSubQueryFromAST(select);
+        else if (auto *nested = dynamic_cast<TSQLSubQueryExpressions *>(member))
+            AddUnionGroupFromAST(nested);
+        else
+            delete member;
+    }
+    NotifySQLUpdated();
+}
+
+TastNode *TvxUnionGroup::BuildResultAST()
+{
+    if (!astQueryBase)
+        return nullptr;
+    auto *copy = static_cast<TSQLSubQueryExpressions *>(astQueryBase->Clone(SQLContext()));
+    std::unique_ptr<TSQLSubQueryExpressions> guard(copy);
+    copy->Clear();
+    for (TvxQueryBase *item : std::as_const(fItems))
+        if (TastNode *member = item->ResultAST())
+            copy->Add(static_cast<TSQLSubQueryExpression *>(member));
+    return guard.release();
+}
+
+QObject *TvxUnionGroup::CreateControlInstance(int AIndex)
+{
+    if (AIndex < 0 || AIndex > 2)
+        return nullptr;
+    QObject *control = TvxQueryBase::CreateControlInstance(AIndex);
+    return control;
+}
+
+// --- brackets
+
+void TvxUnionGroup::ExpandLeftBracket(TvxQueryBase *AItem)
+{
+    TvxUnionGroup *parent = ParentQuery();
+    if (!parent || !AItem)
+        return;
+    TvxUpdateGuard update(parent);
+    for (;;) {
+        const int g = parent->IndexOf(this);
+        if (g <= 0)
+            break;
+        TvxQueryBase *item = parent->GetItems(g - 1);
+        item->SetParentQuery(this);
+        Move(IndexOf(item), 0);
+        if (item == AItem)
+            break;
+    }
+    if (RootQuery())
+        RootQuery()->ReorderPlainUnionSubQueries();
+}
+
+void TvxUnionGroup::ExpandRightBracket(TvxQueryBase *AItem)
+{
+    TvxUnionGroup *parent = ParentQuery();
+    if (!parent || !AItem)
+        return;
+    TvxUpdateGuard update(parent);
+    for (;;) {
+        const int g = parent->IndexOf(this);
+        if (g < 0 || g + 1 >= parent->Count())
+            break;
+        TvxQueryBase *item = parent->GetItems(g + 1);
+        item->SetParentQuery(this);
+        if (item == AItem)
+            break;
+    }
+    if (RootQuery())
+        RootQuery()->ReorderPlainUnionSubQueries();
+}
+
+void TvxUnionGroup::ShrinkLeftBracket(TvxQueryBase *AItem)
+{
+    TvxUnionGroup *parent = ParentQuery();
+    if (!parent || !AItem)
+        return;
+    TvxUpdateGuard update(parent);
+    int target = parent->IndexOf(this);
+    while (Count() > 0) {
+        TvxQueryBase *item = GetItems(0);
+        item->SetParentQuery(parent);
+        parent->Move(parent->IndexOf(item), target++);
+        if (item == AItem)
+            break;
+    }
+    if (RootQuery())
+        RootQuery()->ReorderPlainUnionSubQueries();
+}
+
+void TvxUnionGroup::ShrinkRightBracket(TvxQueryBase *AItem)
+{
+    TvxUnionGroup *parent = ParentQuery();
+    if (!parent || !AItem)
+        return;
+    TvxUpdateGuard update(parent);
+    while (Count() > 0) {
+        TvxQueryBase *item = GetItems(Count() - 1);
+        item->SetParentQuery(parent);
+        parent->Move(parent->IndexOf(item), parent->IndexOf(this) + 1);
+        if (item == AItem)
+            break;
+    }
+    if (RootQuery())
+        RootQuery()->ReorderPlainUnionSubQueries();
+}
+
+void TvxUnionGroup::FreeIfEmptyAfterMove()
+{
+    TvxSubQuery *root = RootQuery();
+    if (Count() == 0)
+        delete this;
+    if (root)
+        root->RealignQueryPage();
+}
+
+void TvxUnionGroup::MoveLeftBracketLeft()
+{
+    if (ParentQuery() && ParentQuery()->IndexOf(this) > 0)
+        ExpandLeftBracket(ParentQuery()->GetItems(ParentQuery()->IndexOf(this) - 1));
+    FreeIfEmptyAfterMove();
+}
+
+void TvxUnionGroup::MoveLeftBracketRight()
+{
+    if (Count() > 0)
+        ShrinkLeftBracket(GetItems(0));
+    FreeIfEmptyAfterMove();
+}
+
+void TvxUnionGroup::MoveRightBracketRight()
+{
+    if (ParentQuery() && ParentQuery()->IndexOf(this) < ParentQuery()->Count() - 1)
+        ExpandRightBracket(ParentQuery()->GetItems(ParentQuery()->IndexOf(this) + 1));
+    FreeIfEmptyAfterMove();
+}
+
+void TvxUnionGroup::MoveRightBracketLeft()
+{
+    if (Count() > 0)
+        ShrinkRightBracket(GetItems(Count() - 1));
+    FreeIfEmptyAfterMove();
+}
+
+void TvxUnionGroup::RemoveBrackets()
+{
+    TvxSubQuery *root = RootQuery();
+    if (Count() > 0) {
+        TvxUpdateGuard update(this);
+        GetItems(0)->SetUnionOperatorFull(UnionOperatorFull());
+        ShrinkLeftBracket(GetItems(Count() - 1));
+    }
+    delete this;
+    if (root)
+        root->RealignQueryPage();
+}
+
+// --- menus
+
+TvxPopupMenu *TvxUnionGroup::LeftBracketPopupMenu(QObject *AForControl)
+{
+    TvxQueryBuilderCore *qb = QueryBuilder();
+    qb->ClearPopupMenu();
+    const bool notFirst = ParentQuery() && ParentQuery()->IndexOf(this) > 0;
+    qb->AddPopupMenuItem(nullptr, VXQB_MSG("vxMoveLeft", "Move Left"), nullptr, notFirst, false, false,
+                         [this](TvxMenuItem *) { MoveLeftBracketLeft(); });
+    qb->AddPopupMenuItem(nullptr, VXQB_MSG("vxMoveRight", "Move Right"), nullptr, Count() > 0, false, false,
+                         [this](TvxMenuItem *) { MoveLeftBracketRight(); });
+    qb->AddPopupMenuItem(nullptr, QStringLiteral("-"), nullptr, true, false, false, {});
+    qb->AddPopupMenuItem(nullptr, VXQB_MSG("vxQBRemoveBrackets", "Remove Brackets"), nullptr, true, false, false,
+                         [this](TvxMenuItem *) { RemoveBrackets(); });
+    qb->FinishPopupMenu(this, AForControl);
+    return qb->PopupMenu();
+}
+
+TvxPopupMenu *TvxUnionGroup::RightBracketPopupMenu(QObject *AForControl)
+{
+    TvxQueryBuilderCore *qb = QueryBuilder();
+    qb->ClearPopupMenu();
+    const bool notLast = ParentQuery() && ParentQuery()->IndexOf(this) < ParentQuery()->Count() - 1;
+    qb->AddPopupMenuItem(nullptr, VXQB_MSG("vxMoveLeft", "Move Left"), nullptr, Count() > 0, false, false,
+                         [this](TvxMenuItem *) { MoveRightBracketLeft(); });
+    qb->AddPopupMenuItem(nullptr, VXQB_MSG("vxMoveRight", "Move Right"), nullptr, notLast, false, false,
+                         [this](TvxMenuItem *) { MoveRightBracketRight(); });
+    qb->AddPopupMenuItem(nullptr, QStringLiteral("-"), nullptr, true, false, false, {});
+    qb->AddPopupMenuItem(nullptr, VXQB_MSG("vxQBRemoveBrackets", "Remove Brackets"), nullptr, true, false, false,
+                         [this](TvxMenuItem *) { RemoveBrackets(); });
+    qb->FinishPopupMenu(this, AForControl);
+    return qb->PopupMenu();
+}
+
+TvxPopupMenu *TvxUnionGroup::GetPopupMenu(QObject *AForControl)
+{
+    TvxQueryBuilderCore *qb = QueryBuilder();
+    qb->ClearPopupMenu();
+    qb->AddPopupMenuItem(nullptr, VXQB_MSG("vxQBRemoveBrackets", "Remove Brackets"), nullptr, true, false, false,
+                         [this](TvxMenuItem *) { RemoveBrackets(); });
+    qb->FinishPopupMenu(this, AForControl);
+    return qb->PopupMenu();
+}
