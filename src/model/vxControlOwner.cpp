@@ -202,21 +202,18 @@ void TvxQueryBuilderControlOwner::EndSQLUpdate()
 
 void TvxQueryBuilderControlOwner::NotifySQLUpdated()
 {
-    const bool begun = !IsUpdating();
-    if (begun)
-        BeginUpdate();
-    TvxFinally end{[this, begun] {
-        if (begun)
-            EndUpdate();
-    }};
-    fSQLUpdated = true;
-    FreeResultAST();
-    if (fUpdateParent)
-        fUpdateParent->NotifySQLUpdated();
+    MarkSQLUpdated(false);
 }
 
 void TvxQueryBuilderControlOwner::NotifySQLUpdatedRecursive()
 {
+    MarkSQLUpdated(true);
+}
+
+void TvxQueryBuilderControlOwner::MarkSQLUpdated(bool ARecursive)
+{
+    // Outside any update the mark opens one of its own, so the change loop
+    // runs at once when it closes.
     const bool begun = !IsUpdating();
     if (begun)
         BeginUpdate();
@@ -226,9 +223,11 @@ void TvxQueryBuilderControlOwner::NotifySQLUpdatedRecursive()
     }};
     fSQLUpdated = true;
     FreeResultAST();
-    const QList<TvxQueryBuilderControlOwner *> children = fUpdateChildren;
-    for (TvxQueryBuilderControlOwner *child : children)
-        child->NotifySQLUpdatedRecursive();
+    if (ARecursive) {
+        const QList<TvxQueryBuilderControlOwner *> children = fUpdateChildren;
+        for (TvxQueryBuilderControlOwner *child : children)
+            child->NotifySQLUpdatedRecursive();
+    }
     if (fUpdateParent)
         fUpdateParent->NotifySQLUpdated();
 }

@@ -242,6 +242,7 @@ protected:
     IvxControlFactory *ControlFactory() const;
 
 private:
+    void MarkSQLUpdated(bool ARecursive);
     void BeginParentSQLUpdate();
     void EndParentSQLUpdate();
     void BeginSQLUpdate();
@@ -271,4 +272,22 @@ private:
     bool fSQLUpdated = false;
     std::unique_ptr<TvxNotificationEvent> fOnAfterUpdatedEvent;
     bool fDestroying = false;
+};
+
+// One BeginUpdate ... EndUpdate of a model object for the life of a scope (the
+// end is skipped when the object went meanwhile).
+class TvxModelUpdateScope
+{
+public:
+    explicit TvxModelUpdateScope(TvxQueryBuilderControlOwner *AObject) : fObject(AObject) { fObject->BeginUpdate(); }
+    ~TvxModelUpdateScope() noexcept(false)
+    {
+        if (TvxQueryBuilderControlOwner::IsAlive(fObject))
+            fObject->EndUpdate();
+    }
+    TvxModelUpdateScope(const TvxModelUpdateScope &) = delete;
+    TvxModelUpdateScope &operator=(const TvxModelUpdateScope &) = delete;
+
+private:
+    TvxQueryBuilderControlOwner *fObject;
 };

@@ -23,7 +23,8 @@ struct TvxCoreUpdateGuard
     ~TvxCoreUpdateGuard() noexcept(false) { Builder->EndUpdate(); }
 };
 
-// True when the block selects nothing but "*" from nothing.
+} // namespace
+
 bool IsEmptySelectExpression(TSQLSubQuerySelectExpression *ANode)
 {
     if (!ANode)
@@ -34,7 +35,6 @@ bool IsEmptySelectExpression(TSQLSubQuerySelectExpression *ANode)
     const bool emptyFrom = !ANode->From.get() || ANode->From.get()->Count() == 0;
     return emptyList && emptyFrom && !ANode->Where.get() && !ANode->GroupBy.get() && !ANode->Having.get();
 }
-} // namespace
 
 bool IsEmptySelectQuery(TSQLSubQueryExpressions *ANode)
 {
@@ -623,26 +623,23 @@ void TvxQueryBuilderCore::ClearUpdateLog()
 
 void TvxQueryBuilderCore::LogBeginUpdate(TvxQueryBuilderControlOwner *AOwner, const QString &ATag, int ALevel)
 {
-    if (!fUpdateLog) {
-        fUpdateLog = std::make_unique<QStringList>();
-        fUpdateLogCreationTime = QDateTime::currentDateTimeUtc();
-    }
-    fUpdateLog->append(QStringLiteral("+%1(%2): %3")
-                           .arg(QString::fromLatin1(AOwner->metaObject()->className()))
-                           .arg(ALevel)
-                           .arg(ATag));
+    AppendUpdateLogLine(QStringLiteral("+"), AOwner, ATag, ALevel);
 }
 
 void TvxQueryBuilderCore::LogEndUpdate(TvxQueryBuilderControlOwner *AOwner, const QString &ATag, int ALevel)
+{
+    AppendUpdateLogLine(QStringLiteral("-"), AOwner, ATag, ALevel);
+}
+
+void TvxQueryBuilderCore::AppendUpdateLogLine(const QString &ASign, TvxQueryBuilderControlOwner *AOwner,
+                                              const QString &ATag, int ALevel)
 {
     if (!fUpdateLog) {
         fUpdateLog = std::make_unique<QStringList>();
         fUpdateLogCreationTime = QDateTime::currentDateTimeUtc();
     }
-    fUpdateLog->append(QStringLiteral("-%1(%2): %3")
-                           .arg(QString::fromLatin1(AOwner->metaObject()->className()))
-                           .arg(ALevel)
-                           .arg(ATag));
+    fUpdateLog->append(ASign + QString::fromLatin1(AOwner->metaObject()->className()) + QStringLiteral("(") +
+                       QString::number(ALevel) + QStringLiteral("): ") + ATag);
 }
 
 QString TvxQueryBuilderCore::GetUpdateLogText() const

@@ -57,6 +57,16 @@ enum TvxQueryPart { vxqpQuery, vxqpSubQuery, vxqpUnionSubQuery };
 // The kinds of deferred call (the builder window's messages).
 enum TvxDeferredCallKind { dcClearKeepingSleepText = 1, dcDestroyQueuedControls = 2, dcRaiseAsyncError = 3 };
 
+class TSQLSubQueryExpressions;
+class TSQLSubQuerySelectExpression;
+
+// A SELECT block that selects nothing but "*" (or nothing) from nothing, with
+// no criteria and no grouping; a nil block counts as empty.
+bool IsEmptySelectExpression(TSQLSubQuerySelectExpression *ANode);
+// A statement (or union tree) of exactly one empty SELECT block and no common
+// table expressions; nil counts as empty.
+bool IsEmptySelectQuery(TSQLSubQueryExpressions *ANode);
+
 class TvxQueryBuilderCore : public QObject
 {
     Q_OBJECT
@@ -241,6 +251,8 @@ private:
     void SetSleepModeText(const QString &AText);
     void ClearQueryKeepingSleepText();
     void FireSQLUpdated();
+    void AppendUpdateLogLine(const QString &ASign, TvxQueryBuilderControlOwner *AOwner, const QString &ATag,
+                             int ALevel);
     void SyntaxProviderChanged(QObject *ASender);
     void DestroyQueuedControls();
     void RaiseAsyncError();

@@ -12,17 +12,6 @@
 #include "platform/Exception.h"
 
 namespace {
-struct TvxUpdateGuard
-{
-    TvxQueryBuilderControlOwner *Object;
-    explicit TvxUpdateGuard(TvxQueryBuilderControlOwner *AObject) : Object(AObject) { Object->BeginUpdate(); }
-    ~TvxUpdateGuard() noexcept(false)
-    {
-        if (TvxQueryBuilderControlOwner::IsAlive(Object))
-            Object->EndUpdate();
-    }
-};
-
 QString RemoveAll(QString AText)
 {
     static const QString all = QStringLiteral(" ALL");
@@ -121,7 +110,7 @@ void TvxQueryBase::SetUnionOperator(const QString &AValue)
 {
     if (!astQueryBase || AValue.compare(UnionOperator(), Qt::CaseInsensitive) == 0)
         return;
-    TvxUpdateGuard update(this);
+    TvxModelUpdateScope update(this);
     astQueryBase->SetUnionOperator(RemoveAll(AValue));
     NotifySQLUpdated();
     if (ControlsCreated())
@@ -135,7 +124,7 @@ void TvxQueryBase::SetUnionAllFlag(bool AValue)
 {
     if (!astQueryBase)
         return;
-    TvxUpdateGuard update(this);
+    TvxModelUpdateScope update(this);
     astQueryBase->SetAll(AValue);
     NotifySQLUpdated();
     if (ControlsCreated())
@@ -149,7 +138,7 @@ void TvxQueryBase::SetUnionOperatorFull(const QString &AValue)
         return;
     const bool all = AValue.toUpper().contains(QStringLiteral(" ALL"));
     const QString op = all ? RemoveAll(AValue) : AValue;
-    TvxUpdateGuard update(this);
+    TvxModelUpdateScope update(this);
     SetUnionOperator(op);
     SetUnionAllFlag(all);
 }
@@ -165,12 +154,24 @@ IvxUnionOperatorControl *TvxQueryBase::IUnionOperatorControl() const
     return dynamic_cast<IvxUnionOperatorControl *>(UnionOperatorControl());
 }
 
+bool TvxQueryBase::IsUnionOperatorVisible() const
+{
+    return astQueryBase && fParentQuery && fParentQuery->IndexOf(const_cast<TvxQueryBase *>(this)) > 0;
+}
+
+void TvxQueryBase::CreateControl()
+{
+    TvxQueryBuilderControlOwner::CreateControl();
+    if (ControlsCreated())
+        UpdateUnionOperatorControl();
+}
+
 void TvxQueryBase::UpdateUnionOperatorControl()
 {
     QObject *control = UnionOperatorControl();
     if (!control)
         return;
-    const bool visible = astQueryBase && fParentQuery && fParentQuery->IndexOf(this) > 0;
+    const bool visible = IsUnionOperatorVisible();
     if (IvxControlFactory *factory = ControlFactory())
         factory->SetControlVisible(control, visible);
     if (visible)
@@ -313,7 +314,7 @@ TvxUnionSubQuery *TvxUnionGroup::Insert(int AIndex)
 {
     CheckInsertIndex(AIndex);
     CheckCanAdd();
-    TvxUpdateGuard update(this);
+    TvxModelUpdateScope update(this);
     TvxUnionSubQuery *item = Add();
     if (item) {
         Move(IndexOf(item), AIndex);
@@ -327,7 +328,7 @@ TvxUnionGroup *TvxUnionGroup::InsertGroup(int AIndex)
 {
     CheckInsertIndex(AIndex);
     CheckCanAddGroup();
-    TvxUpdateGuard update(this);
+    TvxModelUpdateScope update(this);
     TvxUnionGroup *item = AddGroup();
     if (item) {
         Move(IndexOf(item), AIndex);
@@ -374,7 +375,7 @@ void TvxUnionGroup::Clear()
                 Bar->EnableAlign();
         }
     } resume{bar};
-    TvxUpdateGuard update(this);
+    TvxModelUpdateScope update(this);
     FreeMembers();
     NotifySQLUpdated();
 }
@@ -398,40 +399,34 @@ QList<TvxUnionSubQuery *> TvxUnionGroup::GetUnionSubQueriesList() const
     return result;
 }
 
-TvxUnionSubQuery *TvxUnionGroup::AddUnionSubQueryFromAST(TSQLSubQuerySelectExpression *ANode)
+template <class TMember, class TNode>
+TMember *TvxUnionGroup::AddMemberFromAST(TNode *ANode)
 {
-    TvxUnionSubQuery *item = nullptr;
+    TMember *item = nullptr;
     {
-        TvxUpdateGuard update(this);
-        std::unique_ptr<TSQLSubQuerySelectExpression> node(ANode);
-        item = new TvxUnionSubQuery(RootQuery(), QueryBuilder());
-        TvxUpdateGuard itemUpdate(item);
+        TvxModelUpdateScope update(this);
+        std::unique_ptr<TNode> node(ANode);
+        item = new TMember(RootQuery(), QueryBuilder());
+        TvxModelUpdateScope itemUpdate(item);
         item->SetParentQuery(this);
         item->LoadFromAST(node.release());
     }
     if (item->IsOwnerControlsCreated())
         item->CreateControl();
-    if (item->UnionButton() && RootQuery())
+    // A member with a union button (a group: with brackets) changes the bar.
+    if (item->GetControls(qobject_cast<TvxUnionGroup *>(item) ? 0 : 1) && RootQuery())
         RootQuery()->RealignQueryPage();
     return item;
 }
 
+TvxUnionSubQuery *TvxUnionGroup::AddUnionSubQueryFromAST(TSQLSubQuerySelectExpression *ANode)
+{
+    return AddMemberFromAST<TvxUnionSubQuery>(ANode);
+}
+
 TvxUnionGroup *TvxUnionGroup::AddUnionGroupFromAST(TSQLSubQueryExpressions *ANode)
 {
-    TvxUnionGroup *item = nullptr;
-    {
-        TvxUpdateGuard update(this);
-        std::unique_ptr<TSQLSubQueryExpressions> node(ANode);
-        item = new TvxUnionGroup(RootQuery(), QueryBuilder());
-        TvxUpdateGuard itemUpdate(item);
-        item->SetParentQuery(this);
-        item->LoadFromAST(node.release());
-    }
-    if (item->IsOwnerControlsCreated())
-        item->CreateControl();
-    if (item->LeftBracket() && RootQuery())
-        RootQuery()->RealignQueryPage();
-    return item;
+    return AddMemberFromAST<TvxUnionGroup>(ANode);
 }
 
 void TvxUnionGroup::LoadFromAST(TSQLSubQueryExpression *SubQuery)
@@ -441,7 +436,7 @@ void TvxUnionGroup::LoadFromAST(TSQLSubQueryExpression *SubQuery)
     TvxQueryBase::LoadFromAST(SubQuery);
     if (!group)
         return;
-    TvxUpdateGuard update(this);
+    TvxModelUpdateScope update(this);
     const int count = group->Count();
     QList<TSQLSubQueryExpression *> members;
     for (int i = 0; i < count; ++i)
@@ -488,7 +483,7 @@ void TvxUnionGroup::ExpandLeftBracket(TvxQueryBase *AItem)
     TvxUnionGroup *parent = ParentQuery();
     if (!parent || !AItem)
         return;
-    TvxUpdateGuard update(parent);
+    TvxModelUpdateScope update(parent);
     for (;;) {
         const int g = parent->IndexOf(this);
         if (g <= 0)
@@ -508,7 +503,7 @@ void TvxUnionGroup::ExpandRightBracket(TvxQueryBase *AItem)
     TvxUnionGroup *parent = ParentQuery();
     if (!parent || !AItem)
         return;
-    TvxUpdateGuard update(parent);
+    TvxModelUpdateScope update(parent);
     for (;;) {
         const int g = parent->IndexOf(this);
         if (g < 0 || g + 1 >= parent->Count())
@@ -527,7 +522,7 @@ void TvxUnionGroup::ShrinkLeftBracket(TvxQueryBase *AItem)
     TvxUnionGroup *parent = ParentQuery();
     if (!parent || !AItem)
         return;
-    TvxUpdateGuard update(parent);
+    TvxModelUpdateScope update(parent);
     int target = parent->IndexOf(this);
     while (Count() > 0) {
         TvxQueryBase *item = GetItems(0);
@@ -545,7 +540,7 @@ void TvxUnionGroup::ShrinkRightBracket(TvxQueryBase *AItem)
     TvxUnionGroup *parent = ParentQuery();
     if (!parent || !AItem)
         return;
-    TvxUpdateGuard update(parent);
+    TvxModelUpdateScope update(parent);
     while (Count() > 0) {
         TvxQueryBase *item = GetItems(Count() - 1);
         item->SetParentQuery(parent);
@@ -598,7 +593,7 @@ void TvxUnionGroup::RemoveBrackets()
 {
     TvxSubQuery *root = RootQuery();
     if (Count() > 0) {
-        TvxUpdateGuard update(this);
+        TvxModelUpdateScope update(this);
         GetItems(0)->SetUnionOperatorFull(UnionOperatorFull());
         ShrinkLeftBracket(GetItems(Count() - 1));
     }

@@ -56,6 +56,10 @@ public:
     virtual QObject *UnionOperatorControl() const = 0;
     IvxUnionOperatorControl *IUnionOperatorControl() const;
     void UpdateUnionOperatorControl();
+    // The operator shows before every member of a group but the first.
+    bool IsUnionOperatorVisible() const;
+    // Makes the controls, then sets up the operator glyph.
+    void CreateControl() override;
 
     // Drag and drop of union buttons.
     void MoveItemAfter(TvxQueryBase *AItem);
@@ -141,9 +145,12 @@ protected:
     TastNode *BuildResultAST() override;
     QObject *CreateControlInstance(int AIndex) override;
     int GetControlsCount() const override { return 3; }
+    bool IsControlVisible(int AIndex) override { return AIndex != 2 || IsUnionOperatorVisible(); }
     void CheckCanAdd();
     void CheckCanAddGroup();
     void FreeMembers();
+    template <class TMember, class TNode>
+    TMember *AddMemberFromAST(TNode *ANode);
     void CheckInsertIndex(int AIndex) const;
     // The members added after the kept node was loaded (used by the loader).
     QList<TvxQueryBase *> fItems;

@@ -15,17 +15,6 @@
 #include "platform/Exception.h"
 
 namespace {
-struct TvxUpdateGuard
-{
-    TvxQueryBuilderControlOwner *Object;
-    explicit TvxUpdateGuard(TvxQueryBuilderControlOwner *AObject) : Object(AObject) { Object->BeginUpdate(); }
-    ~TvxUpdateGuard() noexcept(false)
-    {
-        if (TvxQueryBuilderControlOwner::IsAlive(Object))
-            Object->EndUpdate();
-    }
-};
-
 struct TvxBuilderUpdateGuard
 {
     TvxQueryBuilderCore *Builder;
@@ -260,7 +249,7 @@ void TvxSubQuery::LoadFromAST(TSQLSubQueryExpression *SubQuery)
 {
     auto *statement = dynamic_cast<TSQLSubSelectStatement *>(SubQuery);
     VX_ASSERT(statement != nullptr);
-    TvxUpdateGuard update(this);
+    TvxModelUpdateScope update(this);
     if (astQueryBase != statement) {
         delete astQueryBase;
         astQueryBase = statement;
@@ -305,20 +294,18 @@ TastNode *TvxSubQuery::BuildResultAST()
                 statement->OrderBy.Set(orderBy);
             }
         }
-    if (TSQLWithClause *with = statement->WithClause.get(); with && with->Count() == 0) {
+    if (TSQLWithClause *with = statement->WithClause.get(); with && with->Count() == 0)
         delete statement->WithClause.Extract();
-    }
     return tree.release();
 }
 
 void TvxSubQuery::Clear()
 {
-    TvxUpdateGuard update(this);
+    TvxModelUpdateScope update(this);
     TvxUnionGroup::Clear();
+    // Freeing the WITH clause frees the CTE proxies and so the CTE queries.
     if (TSQLSubSelectStatement *statement = SubQueryAST())
-        if (TSQLWithClause *with = statement->WithClause.get()) {
-            delete statement->WithClause.Extract();
-        }
+        delete statement->WithClause.Extract();
     NotifySQLUpdated();
 }
 
@@ -431,10 +418,9 @@ int TvxSubQuery::SubQueryCTEIndex() const
 
 TSQLWithClauseItem *TvxSubQuery::AddNewCTE(const QString &ASubQuery, const QString &AAlias)
 {
-    VX_ASSERT_MSG(!ASubQuery.isEmpty() && !AAlias.isEmpty(), QStringLiteral("Assertion failure"));
-    std::unique_ptr<TSQLSubSelectStatement> statement(SQLContext()->ParseSubQuery(ASubQuery));
-    std::unique_ptr<TastTokenIdentifier> alias(SQLContext()->ParseIdentifierQuoteIfNeed(AAlias));
-    return AddNewCTE(statement.get(), alias.get());
+    TSQLSubSelectStatement *statement = SubQueryAST();
+    const int index = statement && statement->WithClause.get() ? statement->WithClause.get()->Count() : 0;
+    return InsertNewCTE(index, ASubQuery, AAlias);
 }
 
 TSQLWithClauseItem *TvxSubQuery::InsertNewCTE(int AIndex, const QString &ASubQuery, const QString &AAlias)
@@ -459,7 +445,7 @@ TSQLWithClauseItem *TvxSubQuery::InsertNewCTE(int AIndex, TSQLSubSelectStatement
     VX_ASSERT_MSG(statement != nullptr, QStringLiteral("Assertion failure"));
     TSQLWithClause *with = statement->WithClause.get();
     VX_ASSERT_MSG(with ? AIndex >= 0 && AIndex <= with->Count() : AIndex == 0, QStringLiteral("Assertion failure"));
-    TvxUpdateGuard update(this);
+    TvxModelUpdateScope update(this);
     auto *item = TSQLWithClauseItem::Create(SQLContext());
     std::unique_ptr<TSQLWithClauseItem> guard(item);
     item->Name.Set(AAlias->Clone(SQLContext()));
@@ -535,7 +521,7 @@ void TvxSubQuery::RenameCTE(TastTokenIdentifier *ANewName)
     for (TvxSubQuery *query : queries)
         for (TvxUnionSubQuery *member : query->GetUnionSubQueriesList()) {
             TvxDatasourceGroup *from = member->FromClause();
-            TvxUpdateGuard memberUpdate(from);
+            TvxModelUpdateScope memberUpdate(from);
             if (from->RenameCTEReferences(fWithClauseItem, ANewName))
                 from->NotifySQLUpdated();
         }
@@ -696,7 +682,9 @@ void TvxSubSelectStatementProxy::InitProxy(void *AParam, TastNodeBase *ASubQuery
 
 TvxSubSelectStatementProxy::~TvxSubSelectStatementProxy()
 {
-    if (fSubQuery) {
+    // The query is also a child of the loader; when the loader freed its
+    // children first, the query is gone already.
+    if (fSubQuery && TvxQueryBuilderControlOwner::IsAlive(fSubQuery)) {
         fSubQuery->OnAfterUpdatedEvent()->RemoveHandler(vxMethod<&TvxSubSelectStatementProxy::UpdateFields>(this),
                                                          fSubqueryChangedHint);
         if (TvxQueryBuilderControlOwner::IsAlive(fOwner))

@@ -12,17 +12,6 @@
 #include "model/vxSubQuery.h"
 
 namespace {
-struct TvxUpdateGuard
-{
-    TvxQueryBuilderControlOwner *Object;
-    explicit TvxUpdateGuard(TvxQueryBuilderControlOwner *AObject) : Object(AObject) { Object->BeginUpdate(); }
-    ~TvxUpdateGuard() noexcept(false)
-    {
-        if (TvxQueryBuilderControlOwner::IsAlive(Object))
-            Object->EndUpdate();
-    }
-};
-
 QString PrintOrEmpty(TastNode *ANode, TvxBaseSQLContext *AContext)
 {
     return ANode ? ANode->SimpleSQL(AContext->SQLBuilderExpression()) : QString();
@@ -91,8 +80,6 @@ QObject *TvxUnionSubQuery::CreateControlInstance(int AIndex)
     if (AIndex == 1 && control && RootQuery())
         if (auto *button = dynamic_cast<IvxUnionSubQueryNavButtonControl *>(control))
             button->SetDown(RootQuery()->ActiveUnionSubquery() == this);
-    if (AIndex == 2 && control)
-        UpdateUnionOperatorControl();
     return control;
 }
 
@@ -131,7 +118,7 @@ void TvxUnionSubQuery::LoadFromAST(TSQLSubQueryExpression *SubQuery)
     auto *node = dynamic_cast<TSQLSubQuerySelectExpression *>(SubQuery);
     VX_ASSERT(node != nullptr);
     TvxQueryBase::LoadFromAST(node);
-    TvxUpdateGuard update(this);
+    TvxModelUpdateScope update(this);
     TSQLFromClause *from = node->From.Extract();
     fFrom->LoadFromAST(from);
     TSQLSelectItems *items = node->SelectItems.Extract();
@@ -151,7 +138,7 @@ void TvxUnionSubQuery::LoadFromAST(TSQLSubQueryExpression *SubQuery)
 
 void TvxUnionSubQuery::Clear()
 {
-    TvxUpdateGuard update(this);
+    TvxModelUpdateScope update(this);
     fFrom->Clear();
     fSelectList->Clear();
     TSQLSubQuerySelectExpression *node = NewEmptySelect(false);
@@ -181,7 +168,7 @@ void TvxUnionSubQuery::SetSQL(const QString &Value)
     FixupNode(node.get(), false);
     node->SetUnionOperator(UnionOperator());
     node->SetAll(UnionAllFlag());
-    TvxUpdateGuard update(this);
+    TvxModelUpdateScope update(this);
     Clear();
     TSQLOrderByClause *orderBy = node->OrderBy.Extract();
     LoadFromAST(node.release());
@@ -190,34 +177,35 @@ void TvxUnionSubQuery::SetSQL(const QString &Value)
     NotifySQLUpdatedRecursive();
 }
 
-QString TvxUnionSubQuery::SelectListString()
+QString TvxUnionSubQuery::CachedClauseString(TastNode *(*AClause)(TSQLSubQuerySelectExpression *))
 {
     auto *tree = static_cast<TSQLSubQuerySelectExpression *>(GetCachedResultAST());
-    return tree ? PrintOrEmpty(tree->SelectItems.get(), SQLContext()) : QString();
+    return tree ? PrintOrEmpty(AClause(tree), SQLContext()) : QString();
+}
+
+QString TvxUnionSubQuery::SelectListString()
+{
+    return CachedClauseString([](TSQLSubQuerySelectExpression *T) -> TastNode * { return T->SelectItems.get(); });
 }
 
 QString TvxUnionSubQuery::FromClauseString()
 {
-    auto *tree = static_cast<TSQLSubQuerySelectExpression *>(GetCachedResultAST());
-    return tree ? PrintOrEmpty(tree->From.get(), SQLContext()) : QString();
+    return CachedClauseString([](TSQLSubQuerySelectExpression *T) -> TastNode * { return T->From.get(); });
 }
 
 QString TvxUnionSubQuery::WhereClauseString()
 {
-    auto *tree = static_cast<TSQLSubQuerySelectExpression *>(GetCachedResultAST());
-    return tree ? PrintOrEmpty(tree->Where.get(), SQLContext()) : QString();
+    return CachedClauseString([](TSQLSubQuerySelectExpression *T) -> TastNode * { return T->Where.get(); });
 }
 
 QString TvxUnionSubQuery::GroupByClauseString()
 {
-    auto *tree = static_cast<TSQLSubQuerySelectExpression *>(GetCachedResultAST());
-    return tree ? PrintOrEmpty(tree->GroupBy.get(), SQLContext()) : QString();
+    return CachedClauseString([](TSQLSubQuerySelectExpression *T) -> TastNode * { return T->GroupBy.get(); });
 }
 
 QString TvxUnionSubQuery::HavingClauseString()
 {
-    auto *tree = static_cast<TSQLSubQuerySelectExpression *>(GetCachedResultAST());
-    return tree ? PrintOrEmpty(tree->Having.get(), SQLContext()) : QString();
+    return CachedClauseString([](TSQLSubQuerySelectExpression *T) -> TastNode * { return T->Having.get(); });
 }
 
 QString TvxUnionSubQuery::OrderByClauseString()

@@ -73,11 +73,13 @@ public:
 protected:
     TastNode *BuildResultAST() override;
     QObject *CreateControlInstance(int AIndex) override;
-    bool IsControlVisible(int AIndex) override { return AIndex != 0; }
+    bool IsControlVisible(int AIndex) override { return AIndex == 1 || (AIndex == 2 && IsUnionOperatorVisible()); }
     int GetControlsCount() const override { return 3; }
 
 private:
     TSQLSubQuerySelectExpression *NewEmptySelect(bool AStar) const;
+    // A clause of the cached result tree printed with the expression builder.
+    QString CachedClauseString(TastNode *(*AClause)(TSQLSubQuerySelectExpression *));
 
     TvxSelectList *fSelectList = nullptr;
     TvxDatasourceGroup *fFrom = nullptr;

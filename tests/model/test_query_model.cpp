@@ -211,6 +211,25 @@ TEST_F(TvxModelTest, BracketMovesKeepOrderAndFreeEmptyGroups)
     EXPECT_EQ(Builder->SQL(), "SELECT a FROM t UNION SELECT b FROM u UNION SELECT c FROM v");
 }
 
+TEST_F(TvxModelTest, FreeingTheActiveMemberActivatesANeighbour)
+{
+    Builder->SetSQL("SELECT a FROM t UNION SELECT b FROM u UNION SELECT c FROM v");
+    QList<TvxUnionSubQuery *> flat = Root()->PlainUnionSubQueries();
+    ASSERT_EQ(flat.size(), 3);
+    EXPECT_EQ(Root()->ActiveUnionSubquery(), flat[0]);
+    TvxUnionSubQuery *previous = nullptr;
+    Builder->OnActiveUnionSubQueryChanged = [&](QObject *, TvxUnionSubQuery *ASubQuery) { previous = ASubQuery; };
+    delete flat[0]; // the first: the second becomes active
+    EXPECT_EQ(Root()->ActiveUnionSubquery(), flat[1]);
+    EXPECT_EQ(previous, flat[0]);
+    Root()->SetActiveUnionSubquery(flat[2]);
+    delete flat[2]; // the last: the one before it
+    EXPECT_EQ(Root()->ActiveUnionSubquery(), flat[1]);
+    delete flat[1]; // the only one: none
+    EXPECT_EQ(Root()->ActiveUnionSubquery(), nullptr);
+    EXPECT_TRUE(Root()->PlainUnionSubQueries().isEmpty());
+}
+
 TEST_F(TvxModelTest, UnionOperatorTexts)
 {
     Builder->SetSQL("SELECT a FROM t UNION SELECT b FROM u");
@@ -301,6 +320,10 @@ TEST_F(TvxModelTest, CteQueriesAreMadeForEachItem)
     EXPECT_EQ(Builder->SQL(), "WITH c AS (SELECT 1 AS x) SELECT * FROM c, c AS y");
     EXPECT_EQ(cte->GetCTEUsages().size(), 1);
     EXPECT_EQ(cte->GetSqlForDataPreview(), "WITH c AS (SELECT 1 AS x) SELECT * FROM c");
+
+    Builder->OnGetTabHeaderText = [](TvxQueryBuilderCore *, TvxSubQuery *, QString &ACaption) { ACaption += "!"; };
+    EXPECT_EQ(cte->Caption(), "CTE: c!");
+    EXPECT_EQ(Root()->Caption(), "Main!");
 }
 
 TEST_F(TvxModelTest, UniqueCteNames)
