@@ -478,78 +478,73 @@ QObject *TvxUnionGroup::CreateControlInstance(int AIndex)
 
 // --- brackets
 
-void TvxUnionGroup::ExpandLeftBracket(TvxQueryBase *AItem)
+void TvxUnionGroup::MoveAcrossBracket(TvxQueryBase *AItem, const std::function<TvxQueryBase *()> &AMoveOne)
 {
     TvxUnionGroup *parent = ParentQuery();
     if (!parent || !AItem)
         return;
-    TvxModelUpdateScope update(parent);
-    for (;;) {
-        const int g = parent->IndexOf(this);
-        if (g <= 0)
-            break;
-        TvxQueryBase *item = parent->GetItems(g - 1);
-        item->SetParentQuery(this);
-        Move(IndexOf(item), 0);
-        if (item == AItem)
-            break;
+    {
+        TvxModelUpdateScope update(parent);
+        while (TvxQueryBase *moved = AMoveOne())
+            if (moved == AItem)
+                break;
     }
     if (RootQuery())
         RootQuery()->ReorderPlainUnionSubQueries();
+}
+
+void TvxUnionGroup::ExpandLeftBracket(TvxQueryBase *AItem)
+{
+    MoveAcrossBracket(AItem, [this]() -> TvxQueryBase * {
+        TvxUnionGroup *parent = ParentQuery();
+        const int g = parent->IndexOf(this);
+        if (g <= 0)
+            return nullptr;
+        TvxQueryBase *item = parent->GetItems(g - 1);
+        item->SetParentQuery(this);
+        Move(IndexOf(item), 0);
+        return item;
+    });
 }
 
 void TvxUnionGroup::ExpandRightBracket(TvxQueryBase *AItem)
 {
-    TvxUnionGroup *parent = ParentQuery();
-    if (!parent || !AItem)
-        return;
-    TvxModelUpdateScope update(parent);
-    for (;;) {
+    MoveAcrossBracket(AItem, [this]() -> TvxQueryBase * {
+        TvxUnionGroup *parent = ParentQuery();
         const int g = parent->IndexOf(this);
         if (g < 0 || g + 1 >= parent->Count())
-            break;
+            return nullptr;
         TvxQueryBase *item = parent->GetItems(g + 1);
         item->SetParentQuery(this);
-        if (item == AItem)
-            break;
-    }
-    if (RootQuery())
-        RootQuery()->ReorderPlainUnionSubQueries();
+        return item;
+    });
 }
 
 void TvxUnionGroup::ShrinkLeftBracket(TvxQueryBase *AItem)
 {
-    TvxUnionGroup *parent = ParentQuery();
-    if (!parent || !AItem)
-        return;
-    TvxModelUpdateScope update(parent);
-    int target = parent->IndexOf(this);
-    while (Count() > 0) {
+    // The members that leave keep their order before the group.
+    MoveAcrossBracket(AItem, [this]() -> TvxQueryBase * {
+        if (Count() == 0)
+            return nullptr;
+        TvxUnionGroup *parent = ParentQuery();
         TvxQueryBase *item = GetItems(0);
         item->SetParentQuery(parent);
-        parent->Move(parent->IndexOf(item), target++);
-        if (item == AItem)
-            break;
-    }
-    if (RootQuery())
-        RootQuery()->ReorderPlainUnionSubQueries();
+        parent->Move(parent->IndexOf(item), parent->IndexOf(this));
+        return item;
+    });
 }
 
 void TvxUnionGroup::ShrinkRightBracket(TvxQueryBase *AItem)
 {
-    TvxUnionGroup *parent = ParentQuery();
-    if (!parent || !AItem)
-        return;
-    TvxModelUpdateScope update(parent);
-    while (Count() > 0) {
+    MoveAcrossBracket(AItem, [this]() -> TvxQueryBase * {
+        if (Count() == 0)
+            return nullptr;
+        TvxUnionGroup *parent = ParentQuery();
         TvxQueryBase *item = GetItems(Count() - 1);
         item->SetParentQuery(parent);
         parent->Move(parent->IndexOf(item), parent->IndexOf(this) + 1);
-        if (item == AItem)
-            break;
-    }
-    if (RootQuery())
-        RootQuery()->ReorderPlainUnionSubQueries();
+        return item;
+    });
 }
 
 void TvxUnionGroup::FreeIfEmptyAfterMove()

@@ -12,6 +12,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 #include "model/vxControlOwner.h"
 
 class TSQLSubQueryExpression;
@@ -157,6 +159,10 @@ protected:
 
 private:
     void FreeIfEmptyAfterMove();
+    // Runs AMoveOne (which moves one member across a bracket and returns it,
+    // or nil when none is left) until AItem has moved, in one update of the
+    // parent group.
+    void MoveAcrossBracket(TvxQueryBase *AItem, const std::function<TvxQueryBase *()> &AMoveOne);
 };
 
 // Raised for an index outside a list.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include "core/vxSQLBuilder.h"
@@ -12,6 +13,18 @@
 #include "model/vxQueryBuilderCore.h"
 #include "model/vxSubQuery.h"
 #include "model/vxUnionSubQuery.h"
+#include "platform/Exception.h"
+
+// The message of what AAction raises, or "<no exception>".
+inline QString Message(const std::function<void()> &AAction)
+{
+    try {
+        AAction();
+    } catch (const vxplatform::Exception &e) {
+        return e.Message();
+    }
+    return QStringLiteral("<no exception>");
+}
 
 // The universal dialect with common table expressions switched on (it
 // parses WITH, but does not count it as the start of a SELECT otherwise).

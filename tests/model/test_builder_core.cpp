@@ -10,17 +10,6 @@
 #include "model_fixture.h"
 #include "platform/Exception.h"
 
-namespace {
-QString Message(const std::function<void()> &AAction)
-{
-    try {
-        AAction();
-    } catch (const vxplatform::Exception &e) {
-        return e.Message();
-    }
-    return QStringLiteral("<no exception>");
-}
-} // namespace
 
 TEST_F(TvxModelTest, NewBuilderIsEmptyWithOneUnionMember)
 {

@@ -15,17 +15,6 @@
 
 using vxplatform::EAssertionFailed;
 
-namespace {
-QString Message(const std::function<void()> &AAction)
-{
-    try {
-        AAction();
-    } catch (const vxplatform::Exception &e) {
-        return e.Message();
-    }
-    return QStringLiteral("<no exception>");
-}
-} // namespace
 
 // ---------------------------------------------------------------------------
 // Update batching over the update tree
