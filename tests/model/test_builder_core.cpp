@@ -172,3 +172,63 @@ TEST_F(TvxModelTest, UpdateLogLinesAndExpiry)
     Builder->ClearUpdateLog();
     EXPECT_EQ(Builder->GetUpdateLogText(), "");
 }
+
+TEST_F(TvxModelTest, PropertiesDialogAskedFirstAndMarksTheObjectWhenConfirmed)
+{
+    Builder->SetSQL("SELECT a FROM t");
+    TvxUnionSubQuery *member = Root()->FirstSelect();
+    QStringList calls;
+    bool confirm = true;
+    Builder->PropertiesDialogRunner = [&](const QString &AClass, TvxQueryBuilderControlOwner *AObject,
+                                          TvxBaseSQLContext *, TvxDialogPosition APosition) {
+        calls << AClass;
+        EXPECT_EQ(AObject, member);
+        EXPECT_EQ(APosition, poMainFormCenter);
+        return confirm;
+    };
+    bool allow = false;
+    Builder->OnBeforePropertiesDialog = [&](TvxQueryBuilderCore *, TvxQueryBuilderControlOwner *, bool &AAllow) {
+        AAllow = allow;
+    };
+    int after = 0, updates = 0;
+    Builder->OnAfterPropertiesDialog = [&](TvxQueryBuilderCore *, TvxQueryBuilderControlOwner *) { ++after; };
+    Builder->OnSQLUpdated = [&](QObject *) { ++updates; };
+
+    member->ShowPropertiesDialog();
+    EXPECT_TRUE(calls.isEmpty()); // vetoed
+    allow = true;
+    member->ShowPropertiesDialog();
+    EXPECT_EQ(calls, QStringList({"TvxQueryPropsForm"}));
+    EXPECT_EQ(after, 1);
+    EXPECT_EQ(updates, 1);
+    confirm = false;
+    member->ShowPropertiesDialog();
+    EXPECT_EQ(after, 2);
+    EXPECT_EQ(updates, 1);
+    Root()->ShowPropertiesDialog(); // the dialect has no dialog for a query
+    EXPECT_EQ(calls.size(), 2);
+}
+
+TEST_F(TvxModelTest, CteMenuListsUsagesAndDeletes)
+{
+    LoadCteQuery();
+    TvxSubQuery *cte = Root()->SubQueries()->GetItem(0);
+    TvxPopupMenu *menu = cte->GetPopupMenu(nullptr);
+    EXPECT_EQ(menu->Captions(), QStringList({"Rename CTE...", "Usages...", "-", "Delete CTE", "-", "About Zentiq..."}));
+    TvxMenuItem *usages = menu->Item(1);
+    ASSERT_EQ(usages->Count(), 1);
+    EXPECT_EQ(usages->Items(0)->Caption, "Main");
+    usages->Items(0)->Click();
+    EXPECT_EQ(Builder->ActiveSubQuery(), Root());
+    menu->Item(3)->Click();
+    EXPECT_EQ(Builder->SQL(), "SELECT * FROM c, c AS y");
+
+    // A dialect without CTEs offers no usages.
+    Builder->SetSyntaxProvider(Provider.get());
+    Builder->SetSQL("SELECT * FROM t");
+    UseCteDialect();
+    Root()->AddNewCTE("SELECT 1 AS x", "c");
+    Builder->SetSyntaxProvider(Provider.get());
+    menu = Root()->SubQueries()->GetItem(0)->GetPopupMenu(nullptr);
+    EXPECT_EQ(menu->Captions(), QStringList({"Rename CTE...", "-", "Delete CTE", "-", "About Zentiq..."}));
+}
