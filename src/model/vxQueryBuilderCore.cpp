@@ -128,6 +128,117 @@ void TvxQueryBuilderCore::SetCanReorderDatasources(bool AValue)
 }
 
 // ---------------------------------------------------------------------------
+// SQL format
+
+QList<TSQLBuilder *> TvxQueryBuilderCore::AllBuilders() const
+{
+    TvxBaseSQLContext *c = fSQLContext.get();
+    return {c->SQLBuilderExpression(),          c->SQLBuilderExpressionQuoted(),
+            c->SQLBuilderExpressionNonQuoted(), c->SQLBuilderExpressionForServer(),
+            c->SQLBuilderExpressionForServerWithoutQuotes(), c->SQLBuilderMetadata()};
+}
+
+bool TvxQueryBuilderCore::QuoteAllIdentifiers() const
+{
+    return fSQLContext->SQLBuilderExpression()->QuoteIdentifiers() == icAll;
+}
+
+void TvxQueryBuilderCore::SetQuoteAllIdentifiers(bool AValue)
+{
+    if (AValue == QuoteAllIdentifiers())
+        return;
+    const TvxIdentQuotation quotation = AValue ? icAll : icIfNeed;
+    fSQLContext->BeginUpdate();
+    fSQLContext->SQLBuilderExpression()->SetQuoteIdentifiers(quotation);
+    fSQLContext->SQLBuilderExpressionForServer()->SetQuoteIdentifiers(quotation);
+    fSQLContext->EndUpdate();
+    fQuery->NotifySQLUpdatedRecursive();
+}
+
+TvxObjectPrefixSkipping TvxQueryBuilderCore::ObjectPrefixSkipping() const
+{
+    return fSQLContext->SQLBuilderExpression()->ObjectPrefixSkipping();
+}
+
+void TvxQueryBuilderCore::SetObjectPrefixSkipping(TvxObjectPrefixSkipping AValue)
+{
+    if (AValue == ObjectPrefixSkipping())
+        return;
+    fSQLContext->BeginUpdate();
+    for (TSQLBuilder *builder : AllBuilders())
+        builder->SetObjectPrefixSkipping(AValue);
+    fSQLContext->EndUpdate();
+    fQuery->NotifySQLUpdatedRecursive();
+}
+
+bool TvxQueryBuilderCore::UseAltNames() const
+{
+    return fSQLContext->SQLBuilderExpression()->UseAltNames();
+}
+
+void TvxQueryBuilderCore::SetUseAltNames(bool AValue)
+{
+    TvxBaseSQLContext *c = fSQLContext.get();
+    c->BeginUpdate();
+    for (TSQLBuilder *builder : {c->SQLBuilderExpression(), c->SQLBuilderExpressionQuoted(),
+                                 c->SQLBuilderExpressionNonQuoted(), c->SQLBuilderMetadata()})
+        builder->SetUseAltNames(AValue);
+    c->EndUpdate();
+}
+
+TvxSkipKeywordMode TvxQueryBuilderCore::OuterKeywordInLinks() const
+{
+    return fSQLContext->SQLBuilderExpression()->OuterKeywordInLinks();
+}
+
+TvxSkipKeywordMode TvxQueryBuilderCore::InnerKeywordInLinks() const
+{
+    return fSQLContext->SQLBuilderExpression()->InnerKeywordInLinks();
+}
+
+TvxSkipKeywordMode TvxQueryBuilderCore::AsKeywordInExpressionAlias() const
+{
+    return fSQLContext->SQLBuilderExpression()->AsKeywordInExpressionAlias();
+}
+
+TvxSkipKeywordMode TvxQueryBuilderCore::AsKeywordInObjectAlias() const
+{
+    return fSQLContext->SQLBuilderExpression()->AsKeywordInObjectAlias();
+}
+
+void TvxQueryBuilderCore::SetOuterKeywordInLinks(TvxSkipKeywordMode AValue)
+{
+    fSQLContext->BeginUpdate();
+    for (TSQLBuilder *builder : AllBuilders())
+        builder->SetOuterKeywordInLinks(AValue);
+    fSQLContext->EndUpdate();
+}
+
+void TvxQueryBuilderCore::SetInnerKeywordInLinks(TvxSkipKeywordMode AValue)
+{
+    fSQLContext->BeginUpdate();
+    for (TSQLBuilder *builder : AllBuilders())
+        builder->SetInnerKeywordInLinks(AValue);
+    fSQLContext->EndUpdate();
+}
+
+void TvxQueryBuilderCore::SetAsKeywordInExpressionAlias(TvxSkipKeywordMode AValue)
+{
+    fSQLContext->BeginUpdate();
+    for (TSQLBuilder *builder : AllBuilders())
+        builder->SetAsKeywordInExpressionAlias(AValue);
+    fSQLContext->EndUpdate();
+}
+
+void TvxQueryBuilderCore::SetAsKeywordInObjectAlias(TvxSkipKeywordMode AValue)
+{
+    fSQLContext->BeginUpdate();
+    for (TSQLBuilder *builder : AllBuilders())
+        builder->SetAsKeywordInObjectAlias(AValue);
+    fSQLContext->EndUpdate();
+}
+
+// ---------------------------------------------------------------------------
 // SQL
 
 bool TvxQueryBuilderCore::IsSelectStatement(const QString &ASQL)

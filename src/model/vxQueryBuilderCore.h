@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "core/vxLog.h"
+#include "core/vxSQLBuilder.h"
 #include "core/vxScanner.h"
 #include "core/vxUpdatable.h"
 #include "model/vxControlOwner.h"
@@ -191,6 +192,27 @@ public:
     // call.
     void ReportAsyncError(std::exception_ptr AError);
 
+    // --- SQL format (forwarded to the SQL context's builders)
+    bool QuoteAllIdentifiers() const;
+    // A changed value quotes every identifier (or only where needed) in the
+    // expression and server builders and regenerates the SQL.
+    void SetQuoteAllIdentifiers(bool AValue);
+    TvxObjectPrefixSkipping ObjectPrefixSkipping() const;
+    // A changed value goes to all six builders and regenerates the SQL.
+    void SetObjectPrefixSkipping(TvxObjectPrefixSkipping AValue);
+    bool UseAltNames() const;
+    // Written to the expression, quoted, non-quoted and metadata builders.
+    void SetUseAltNames(bool AValue);
+    TvxSkipKeywordMode OuterKeywordInLinks() const;
+    TvxSkipKeywordMode InnerKeywordInLinks() const;
+    TvxSkipKeywordMode AsKeywordInExpressionAlias() const;
+    TvxSkipKeywordMode AsKeywordInObjectAlias() const;
+    // Written to all six builders, without a change test.
+    void SetOuterKeywordInLinks(TvxSkipKeywordMode AValue);
+    void SetInnerKeywordInLinks(TvxSkipKeywordMode AValue);
+    void SetAsKeywordInExpressionAlias(TvxSkipKeywordMode AValue);
+    void SetAsKeywordInObjectAlias(TvxSkipKeywordMode AValue);
+
     // --- flags read by the model
     bool AllowSleepMode = true;
     bool ParsingErrorOnUnknownObjects = false;
@@ -251,6 +273,8 @@ private:
     void SetSleepModeText(const QString &AText);
     void ClearQueryKeepingSleepText();
     void FireSQLUpdated();
+    // The six builders of the SQL context.
+    QList<TSQLBuilder *> AllBuilders() const;
     void AppendUpdateLogLine(const QString &ASign, TvxQueryBuilderControlOwner *AOwner, const QString &ATag,
                              int ALevel);
     void SyntaxProviderChanged(QObject *ASender);

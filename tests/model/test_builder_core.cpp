@@ -232,3 +232,16 @@ TEST_F(TvxModelTest, CteMenuListsUsagesAndDeletes)
     menu = Root()->SubQueries()->GetItem(0)->GetPopupMenu(nullptr);
     EXPECT_EQ(menu->Captions(), QStringList({"Rename CTE...", "-", "Delete CTE", "-", "About Zentiq..."}));
 }
+
+TEST_F(TvxModelTest, QuotingAllIdentifiersRegeneratesTheSql)
+{
+    Builder->SetSQL("SELECT a FROM t");
+    int updates = 0;
+    Builder->OnSQLUpdated = [&](QObject *) { ++updates; };
+    Builder->SetQuoteAllIdentifiers(false); // the current value: nothing
+    EXPECT_EQ(updates, 0);
+    Builder->SetQuoteAllIdentifiers(true);
+    EXPECT_TRUE(Builder->QuoteAllIdentifiers());
+    EXPECT_EQ(updates, 1);
+    EXPECT_EQ(Builder->SQL(), "SELECT [a] FROM [t]"); // the universal dialect's quotes
+}
