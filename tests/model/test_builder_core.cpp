@@ -245,3 +245,39 @@ TEST_F(TvxModelTest, QuotingAllIdentifiersRegeneratesTheSql)
     EXPECT_EQ(updates, 1);
     EXPECT_EQ(Builder->SQL(), "SELECT [a] FROM [t]"); // the universal dialect's quotes
 }
+
+TEST_F(TvxModelTest, UnknownObjectsFailWhenTheBuilderAsksForThem)
+{
+    Builder->ParsingErrorOnUnknownObjects = true;
+    QString error, token;
+    TvxPos position{};
+    Builder->OnSQLError = [&](QObject *, const QString &, const QString &AError, const QString &AToken,
+                              const TvxPos &APos) {
+        error = AError;
+        token = AToken;
+        position = APos;
+    };
+    Builder->SetSQL("SELECT a\nFROM  nosuch");
+    EXPECT_TRUE(error.startsWith("Unknown object name: \"nosuch\"")) << qPrintable(error);
+    EXPECT_EQ(token, "nosuch");
+    EXPECT_EQ(position.line, 2);
+    EXPECT_EQ(Builder->SQL(), "");
+}
+
+TEST_F(TvxModelTest, LoadingAStatementChecksItsContext)
+{
+    EXPECT_EQ(Message([&] { Builder->SetSqlAst(nullptr); }), "TvxQueryBuilder.SetSqlAst: cannot load null AST tree");
+    TvxBaseSQLContext other;
+    other.SetSyntaxProvider(Provider.get());
+    std::unique_ptr<TSQLSelectStatement> foreign(other.ParseSelect("SELECT a FROM t"));
+    EXPECT_EQ(Message([&] { Builder->SetSqlAst(foreign.get()); }),
+              "TvxQueryBuilder.SetSqlAst: cannot load AST tree referencing different SQLContext");
+    foreign.reset();
+    other.SetSyntaxProvider(nullptr);
+
+    Builder->SetSqlAst(Ctx()->ParseSelect("SELECT b FROM u"));
+    EXPECT_EQ(Builder->SQL(), "SELECT b FROM u");
+    std::unique_ptr<TSQLSelectStatement> copy(Builder->GetSqlAst(Ctx()));
+    ASSERT_TRUE(copy);
+    EXPECT_NE(copy.get(), Builder->ResultQueryAST());
+}
