@@ -310,18 +310,23 @@ void TvxUnionGroup::CheckInsertIndex(int AIndex) const
         throw EListError(QStringLiteral("List index out of bounds (%1)").arg(AIndex));
 }
 
+template <class TMember>
+TMember *TvxUnionGroup::PlaceInserted(TMember *AItem, int AIndex)
+{
+    if (AItem) {
+        Move(IndexOf(AItem), AIndex);
+        if (AItem->IsOwnerControlsCreated())
+            AItem->CreateControl();
+    }
+    return AItem;
+}
+
 TvxUnionSubQuery *TvxUnionGroup::Insert(int AIndex)
 {
     CheckInsertIndex(AIndex);
     CheckCanAdd();
     TvxModelUpdateScope update(this);
-    TvxUnionSubQuery *item = Add();
-    if (item) {
-        Move(IndexOf(item), AIndex);
-        if (item->IsOwnerControlsCreated())
-            item->CreateControl();
-    }
-    return item;
+    return PlaceInserted(Add(), AIndex);
 }
 
 TvxUnionGroup *TvxUnionGroup::InsertGroup(int AIndex)
@@ -329,13 +334,7 @@ TvxUnionGroup *TvxUnionGroup::InsertGroup(int AIndex)
     CheckInsertIndex(AIndex);
     CheckCanAddGroup();
     TvxModelUpdateScope update(this);
-    TvxUnionGroup *item = AddGroup();
-    if (item) {
-        Move(IndexOf(item), AIndex);
-        if (item->IsOwnerControlsCreated())
-            item->CreateControl();
-    }
-    return item;
+    return PlaceInserted(AddGroup(), AIndex);
 }
 
 void TvxUnionGroup::Move(int CurIndex, int NewIndex)

@@ -153,6 +153,9 @@ protected:
     void FreeMembers();
     template <class TMember, class TNode>
     TMember *AddMemberFromAST(TNode *ANode);
+    // Moves a member just added to AIndex and makes its controls when due.
+    template <class TMember>
+    TMember *PlaceInserted(TMember *AItem, int AIndex);
     void CheckInsertIndex(int AIndex) const;
     // The members added after the kept node was loaded (used by the loader).
     QList<TvxQueryBase *> fItems;
