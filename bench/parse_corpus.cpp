@@ -1,4 +1,4 @@
-// parse_corpus --dialect NAME [--print] FILE...
+// parse_corpus --dialect NAME [--print] [--model] FILE...
 //
 // Splits each file into statements (at semicolons outside strings, quoted
 // names and comments; lines starting with "#" are left out), parses each with
@@ -8,6 +8,12 @@
 // round-trip stable (parse, print, parse the print, print again: both prints
 // equal and both trees of the same shape, vxTreeShape), and MB/s of parsing
 // and of printing.
+//
+// With --model, each statement that parsed is also loaded into the query
+// model of a builder core and printed back from the model; the summary adds
+// "model loaded: N, same tree: M" (statements the model loads, and those whose
+// print from the model parses to a tree of the same shape), and each failure
+// is listed with its reason.
 //
 // With --print, after the summary, each statement that parsed as the fast
 // (one-line) builder prints it, one per line, in the order of the files.
@@ -34,6 +40,8 @@
 #include "core/vxSQLContext.h"
 #include "dialects/vxStartup.h"
 #include "dialects/universal/vxUniversalSynProvider.h"
+#include "model/vxQueryBuilderCore.h"
+#include "model/vxSubQuery.h"
 #include "platform/Exception.h"
 
 using namespace vxplatform;
@@ -159,7 +167,7 @@ double MBPerSecond(qint64 ABytes, qint64 ANanoseconds)
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: parse_corpus --dialect NAME [--print] FILE...\n");
+    std::fprintf(stderr, "usage: parse_corpus --dialect NAME [--print] [--model] FILE...\n");
     return 2;
 }
 
@@ -172,9 +180,12 @@ int main(int argc, char **argv)
     QString dialect;
     QStringList files;
     bool print = false;
+    bool model = false;
     for (int i = 0; i < args.size(); ++i) {
         if (args[i] == QStringLiteral("--print"))
             print = true;
+        else if (args[i] == QStringLiteral("--model"))
+            model = true;
         else if (args[i] == QStringLiteral("--dialect") && i + 1 < args.size())
             dialect = args[++i];
         else if (args[i].startsWith(QStringLiteral("--dialect=")))
@@ -197,6 +208,7 @@ int main(int argc, char **argv)
     }
 
     int total = 0, parsed = 0, failed = 0, stable = 0;
+    int modelLoaded = 0, modelSameTree = 0;
     QStringList prints; // with --print
     qint64 parseBytes = 0, parseNs = 0, printBytes = 0, printNs = 0;
     {
@@ -205,6 +217,11 @@ int main(int argc, char **argv)
         context.SetSyntaxProvider(provider.get());
         TSQLBuilderFast builder;
         QElapsedTimer timer;
+        std::unique_ptr<TvxQueryBuilderCore> core;
+        if (model) {
+            core = std::make_unique<TvxQueryBuilderCore>();
+            core->SetSyntaxProvider(provider.get());
+        }
         // One parse before timing, so loading the grammar is not counted.
         try {
             std::unique_ptr<TSQLSelectStatement> warm(context.ParseSelect(QStringLiteral("SELECT a FROM t")));
@@ -245,6 +262,26 @@ int main(int argc, char **argv)
                 if (print)
                     prints.append(once);
 
+                if (core) {
+                    // Load the statement into the model, print it from there
+                    // and read that print back.
+                    try {
+                        core->SetSqlAst(core->SQLContext()->ParseSelect(st.Text));
+                        ++modelLoaded;
+                        std::unique_ptr<TastNode> result(core->Query()->ResultAST());
+                        const QString fromModel = result ? result->SimpleSQL(&builder) : QString();
+                        std::unique_ptr<TSQLSelectStatement> back(context.ParseSelect(fromModel));
+                        if (vxTreeShape(back.get()) == shape)
+                            ++modelSameTree;
+                        else
+                            std::printf("%s: statement %d (line %d): the model prints another tree:\n  %s\n",
+                                        qPrintable(fileName), st.Number, st.Line, qPrintable(fromModel));
+                    } catch (const Exception &e) {
+                        std::printf("%s: statement %d (line %d): model: %s\n", qPrintable(fileName), st.Number,
+                                    st.Line, qPrintable(OneLine(e.Message())));
+                    }
+                }
+
                 try {
                     std::unique_ptr<TSQLSelectStatement> again(context.ParseSelect(once));
                     const QString twice = again->SimpleSQL(&builder);
@@ -266,14 +303,19 @@ int main(int argc, char **argv)
                 }
             }
         }
+        core.reset();
         context.SetSyntaxProvider(nullptr);
     }
     std::printf("statements: %d, parsed: %d, failed: %d, round-trip stable: %d/%d, parse: %.2f MB/s, print: %.2f "
-                "MB/s\n",
+                "MB/s",
                 total, parsed, failed, stable, parsed, MBPerSecond(parseBytes, parseNs),
                 MBPerSecond(printBytes, printNs));
+    if (model)
+        std::printf(", model loaded: %d, same tree: %d", modelLoaded, modelSameTree);
+    std::printf("\n");
     for (const QString &text : std::as_const(prints))
         std::printf("%s\n", qPrintable(text));
     ShutdownSyntaxCore();
-    return failed == 0 && stable == parsed ? 0 : 1;
+    const bool modelOk = !model || (modelLoaded == parsed && modelSameTree == parsed);
+    return failed == 0 && stable == parsed && modelOk ? 0 : 1;
 }

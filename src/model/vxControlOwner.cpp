@@ -1,0 +1,711 @@
+#include "model/vxControlOwner.h"
+
+#include <QSet>
+
+#include "core/vxASTStatements.h"
+#include "core/vxBaseSyntaxProvider.h"
+#include "core/vxSQLBuilder.h"
+#include "core/vxSQLContext.h"
+#include "core/vxQBHelper.h"
+#include "model/vxQueryBuilderCore.h"
+#include "model/vxSubQuery.h"
+#include "platform/Exception.h"
+
+namespace {
+// Addresses of the live model objects: a released object is recognised
+// without reading its (freed) memory.
+QSet<const void *> &LiveObjects()
+{
+    static QSet<const void *> objects;
+    return objects;
+}
+
+// Marks with a flag for the duration of a scope, restoring on exit.
+struct TvxFinally
+{
+    std::function<void()> Action;
+    ~TvxFinally()
+    {
+        if (Action)
+            Action();
+    }
+};
+} // namespace
+
+TvxQueryBuilderControlOwner::TvxQueryBuilderControlOwner(TvxQueryBuilderControlOwner *AOwner,
+                                                         TvxQueryBuilderCore *AQueryBuilder,
+                                                         TvxQueryBuilderControlOwner *AUpdateParent)
+{
+    LiveObjects().insert(this);
+    fOnDestroyEvent = std::make_unique<TvxNotificationEvent>();
+    fOnAfterUpdatedEvent = std::make_unique<TvxNotificationEvent>();
+    fQueryBuilder = AQueryBuilder;
+    fSQLContext = AQueryBuilder ? AQueryBuilder->SQLContext() : nullptr;
+    VX_ASSERT(fSQLContext != nullptr);
+    fVxOwner = AOwner;
+    if (AOwner)
+        AOwner->AddChild(this);
+    SetUpdateParent(AUpdateParent);
+}
+
+void TvxQueryBuilderControlOwner::BeginDestruction()
+{
+    if (fDestroying)
+        return;
+    fDestroying = true;
+    fOnDestroyEvent->Fire(this);
+    if (fControlsCreated)
+        DestroyControl();
+}
+
+TvxQueryBuilderControlOwner::~TvxQueryBuilderControlOwner()
+{
+    BeginDestruction();
+    // Children go last first; each takes itself out of the list.
+    while (!fChildren.empty())
+        delete fChildren.back();
+    SetUpdateParent(nullptr);
+    VX_ASSERT_MSG(fUpdateChildren.isEmpty(), QStringLiteral("Assertion failure"));
+    FreeResultAST();
+    if (fVxOwner)
+        fVxOwner->RemoveChild(this);
+    fVxOwner = nullptr;
+    fOnAfterUpdatedEvent.reset();
+    fOnDestroyEvent.reset();
+    fSQLContext = nullptr;
+    LiveObjects().remove(this);
+}
+
+bool TvxQueryBuilderControlOwner::IsAlive(const TvxQueryBuilderControlOwner *AObject)
+{
+    return AObject && LiveObjects().contains(AObject) && AObject->fSQLContext != nullptr;
+}
+
+void TvxQueryBuilderControlOwner::CheckIsAlive(const TvxQueryBuilderControlOwner *AObject)
+{
+    if (!IsAlive(AObject))
+        vxplatform::vxAssertionFailed("IsAlive", QStringLiteral("TvxQueryBuilderControlOwner descendant already freed."),
+                                      __FILE__, __LINE__);
+}
+
+void TvxQueryBuilderControlOwner::DestroyObject()
+{
+    CheckIsAlive(this);
+    delete this;
+}
+
+TvxLogHelper &TvxQueryBuilderControlOwner::Log() const
+{
+    return fQueryBuilder->Log();
+}
+
+IvxControlFactory *TvxQueryBuilderControlOwner::ControlFactory() const
+{
+    return fQueryBuilder ? fQueryBuilder->ControlFactory() : nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Updates
+
+void TvxQueryBuilderControlOwner::BeginUpdate(const QString &ATag)
+{
+    CheckIsAlive(this);
+    ++fUserSQLUpdating;
+    VX_ASSERT_MSG(fUserSQLUpdating > 0, QStringLiteral("Assertion failure"));
+    TvxQueryBuilderCore *qb = fQueryBuilder;
+    if (fUserSQLUpdating == 1) {
+        if (qb && this == static_cast<TvxQueryBuilderControlOwner *>(qb->Query()) && qb->IsUpdateLogExpired())
+            qb->ClearUpdateLog();
+        if (qb && qb->WriteExtendedUpdateLogToException())
+            qb->LogBeginUpdate(this, ATag, fUserSQLUpdating);
+        BeginParentSQLUpdate();
+    } else if (qb && qb->WriteExtendedUpdateLogToException()) {
+        qb->LogBeginUpdate(this, ATag, fUserSQLUpdating);
+    }
+}
+
+void TvxQueryBuilderControlOwner::EndUpdate(const QString &ATag)
+{
+    CheckIsAlive(this);
+    TvxQueryBuilderCore *qb = fQueryBuilder;
+    if (qb && qb->WriteExtendedUpdateLogToException())
+        qb->LogEndUpdate(this, ATag, fUserSQLUpdating - 1);
+    if (fUserSQLUpdating <= 0)
+        vxplatform::vxAssertionFailed(
+            "fUserSQLUpdating > 0",
+            QStringLiteral("TvxQueryBuilderControlOwner: BeginUpdate and EndUpdate should be paired. Update log:\r\n") +
+                (qb ? qb->GetUpdateLogText() : QString()),
+            __FILE__, __LINE__);
+    --fUserSQLUpdating;
+    if (fUserSQLUpdating == 0)
+        EndParentSQLUpdate();
+}
+
+void TvxQueryBuilderControlOwner::BeginParentSQLUpdate()
+{
+    CheckIsAlive(this);
+    ++fParentSQLUpdating;
+    VX_ASSERT_MSG(fParentSQLUpdating > 0, QStringLiteral("Assertion failure"));
+    if (fUpdateParent)
+        fUpdateParent->BeginParentSQLUpdate();
+    else
+        BeginSQLUpdate();
+}
+
+void TvxQueryBuilderControlOwner::EndParentSQLUpdate()
+{
+    CheckIsAlive(this);
+    --fParentSQLUpdating;
+    VX_ASSERT_MSG(fParentSQLUpdating >= 0, QStringLiteral("Assertion failure"));
+    if (fUpdateParent)
+        fUpdateParent->EndParentSQLUpdate();
+    else
+        EndSQLUpdate();
+}
+
+void TvxQueryBuilderControlOwner::BeginSQLUpdate()
+{
+    CheckIsAlive(this);
+    VX_ASSERT_MSG(fSQLUpdating >= 0, QStringLiteral("Assertion failure"));
+    ++fSQLUpdating;
+    ++fChildUpdating;
+    const QList<TvxQueryBuilderControlOwner *> children = fUpdateChildren;
+    for (TvxQueryBuilderControlOwner *child : children)
+        child->BeginSQLUpdate();
+    VX_ASSERT_MSG(!fUpdateParent || fUpdateParent->fSQLUpdating >= fSQLUpdating, QStringLiteral("Assertion failure"));
+}
+
+void TvxQueryBuilderControlOwner::EndSQLUpdate()
+{
+    CheckIsAlive(this);
+    {
+        TvxFinally lower{[this] { --fSQLUpdating; }};
+        const QList<TvxQueryBuilderControlOwner *> children = fUpdateChildren;
+        for (int i = children.size() - 1; i >= 0; --i)
+            children[i]->EndSQLUpdate();
+        --fChildUpdating;
+        if (fSQLUpdating == 1) {
+            while (fSQLUpdated) {
+                {
+                    TvxFinally clear{[this] { fSQLUpdated = false; }};
+                    DoSQLUpdated();
+                }
+                FreeResultAST();
+                DoAfterUpdated();
+                fOnAfterUpdatedEvent->Fire(this);
+            }
+        }
+    }
+    VX_ASSERT_MSG(fSQLUpdating >= 0, QStringLiteral("Assertion failure"));
+    VX_ASSERT_MSG(!fUpdateParent || fUpdateParent->fSQLUpdating >= fSQLUpdating, QStringLiteral("Assertion failure"));
+}
+
+void TvxQueryBuilderControlOwner::NotifySQLUpdated()
+{
+    MarkSQLUpdated(false);
+}
+
+void TvxQueryBuilderControlOwner::NotifySQLUpdatedRecursive()
+{
+    MarkSQLUpdated(true);
+}
+
+void TvxQueryBuilderControlOwner::MarkSQLUpdated(bool ARecursive)
+{
+    // Outside any update the mark opens one of its own, so the change loop
+    // runs at once when it closes.
+    const bool begun = !IsUpdating();
+    if (begun)
+        BeginUpdate();
+    TvxFinally end{[this, begun] {
+        if (begun)
+            EndUpdate();
+    }};
+    fSQLUpdated = true;
+    FreeResultAST();
+    if (ARecursive) {
+        const QList<TvxQueryBuilderControlOwner *> children = fUpdateChildren;
+        for (TvxQueryBuilderControlOwner *child : children)
+            child->NotifySQLUpdatedRecursive();
+    }
+    if (fUpdateParent)
+        fUpdateParent->NotifySQLUpdated();
+}
+
+void TvxQueryBuilderControlOwner::SetUpdateParent(TvxQueryBuilderControlOwner *Value)
+{
+    if (Value == fUpdateParent)
+        return;
+    if (Value) {
+        // The new parent is the owner or is owned (through model objects) by it.
+        const QObject *walk = Value;
+        while (walk && walk != fVxOwner) {
+            auto *owner = qobject_cast<const TvxQueryBuilderControlOwner *>(walk);
+            walk = owner ? owner->fVxOwner : nullptr;
+        }
+        VX_ASSERT_MSG(walk == fVxOwner && walk != nullptr, QStringLiteral("Assertion failure"));
+    }
+    TvxQueryBuilderControlOwner *old = fUpdateParent;
+    if (old)
+        old->RemoveUpdateChild(this);
+    for (int i = 0; i < fParentSQLUpdating; ++i) {
+        if (Value)
+            Value->BeginParentSQLUpdate();
+        if (old)
+            old->EndParentSQLUpdate();
+    }
+    if (Value) {
+        const int raise = Value->fChildUpdating - fSQLUpdating;
+        for (int i = 0; i < raise; ++i)
+            BeginSQLUpdate();
+    }
+    if (old) {
+        const int lower = fSQLUpdating - old->fChildUpdating;
+        for (int i = 0; i < lower; ++i)
+            EndSQLUpdate();
+    }
+    fUpdateParent = Value;
+    if (Value)
+        Value->AddUpdateChild(this);
+    VX_ASSERT_MSG(!fUpdateParent || fUpdateParent->fSQLUpdating >= fSQLUpdating, QStringLiteral("Assertion failure"));
+}
+
+void TvxQueryBuilderControlOwner::AddUpdateChild(TvxQueryBuilderControlOwner *AChild)
+{
+    if (!fUpdateChildren.contains(AChild))
+        fUpdateChildren.append(AChild);
+}
+
+void TvxQueryBuilderControlOwner::RemoveUpdateChild(TvxQueryBuilderControlOwner *AChild)
+{
+    fUpdateChildren.removeOne(AChild);
+}
+
+void TvxQueryBuilderControlOwner::DoSQLUpdated() {}
+
+void TvxQueryBuilderControlOwner::DoAfterUpdated()
+{
+    if (fVxOwner)
+        fVxOwner->NotifySQLUpdated();
+}
+
+// ---------------------------------------------------------------------------
+// Children
+
+TvxQueryBuilderControlOwner *TvxQueryBuilderControlOwner::GetChild(int AIndex) const
+{
+    CheckIsAlive(this);
+    return fChildren.at(static_cast<size_t>(AIndex));
+}
+
+void TvxQueryBuilderControlOwner::AddChild(TvxQueryBuilderControlOwner *AChild)
+{
+    CheckIsAlive(this);
+    fChildren.push_back(AChild);
+}
+
+void TvxQueryBuilderControlOwner::RemoveChild(TvxQueryBuilderControlOwner *AChild)
+{
+    CheckIsAlive(this);
+    auto it = std::find(fChildren.begin(), fChildren.end(), AChild);
+    if (it != fChildren.end())
+        fChildren.erase(it);
+}
+
+QList<TvxQueryBuilderControlOwner *> TvxQueryBuilderControlOwner::GetChildren(TvxControlOwnerClass AChildType) const
+{
+    QList<TvxQueryBuilderControlOwner *> result;
+    CollectChildren(AChildType, result);
+    return result;
+}
+
+QList<TvxQueryBuilderControlOwner *>
+TvxQueryBuilderControlOwner::GetChildrenRecursive(TvxControlOwnerClass AChildType, bool ACrossSubqieriesBoundary) const
+{
+    QList<TvxQueryBuilderControlOwner *> result;
+    CollectChildrenRecursive(AChildType, result, ACrossSubqieriesBoundary);
+    return result;
+}
+
+void TvxQueryBuilderControlOwner::CollectChildren(TvxControlOwnerClass AChildType,
+                                                  QList<TvxQueryBuilderControlOwner *> &AList) const
+{
+    for (TvxQueryBuilderControlOwner *child : fChildren)
+        if (child->metaObject()->inherits(AChildType))
+            AList.append(child);
+}
+
+void TvxQueryBuilderControlOwner::CollectChildrenRecursive(TvxControlOwnerClass AChildType,
+                                                           QList<TvxQueryBuilderControlOwner *> &AList,
+                                                           bool ACrossSubqieriesBoundary) const
+{
+    for (TvxQueryBuilderControlOwner *child : fChildren) {
+        if (child->metaObject()->inherits(AChildType))
+            AList.append(child);
+        if (!ACrossSubqieriesBoundary && qobject_cast<TvxSubQuery *>(child))
+            continue;
+        child->CollectChildrenRecursive(AChildType, AList, ACrossSubqieriesBoundary);
+    }
+}
+
+QList<TvxQueryBuilderControlOwner *> TvxQueryBuilderControlOwner::GetVisibleDatasources()
+{
+    QList<TvxQueryBuilderControlOwner *> result;
+    CollectVisibleDatasources(result);
+    return result;
+}
+
+TastNodesList TvxQueryBuilderControlOwner::GetVisibleCte()
+{
+    TastNodesList result;
+    CollectVisibleCte(result);
+    return result;
+}
+
+TastNodesList TvxQueryBuilderControlOwner::GetReferencedColumns()
+{
+    TastNodesList nodes;
+    GetASTChildren(nodes);
+    TastNodesList result;
+    for (TastNodeBase *node : std::as_const(nodes))
+        node->GetReferencedColumnsRecursive(result);
+    return result;
+}
+
+void TvxQueryBuilderControlOwner::GatherPrepareAndFixupContext(TastNodesList &ACTEList, TastNodesList &AFromSourcesList,
+                                                               bool AInclParentQueryFromSources)
+{
+    if (fVxOwner)
+        fVxOwner->GatherPrepareAndFixupContext(ACTEList, AFromSourcesList, AInclParentQueryFromSources);
+}
+
+void TvxQueryBuilderControlOwner::CollectVisibleDatasources(QList<TvxQueryBuilderControlOwner *> &ADatasourcesList)
+{
+    if (!fVxOwner)
+        return;
+    fVxOwner->CollectVisibleDatasources(ADatasourcesList);
+    // An object owned by a data source does not see that data source.
+    if (fVxOwner->inherits("TvxDatasource"))
+        ADatasourcesList.removeAll(fVxOwner);
+}
+
+void TvxQueryBuilderControlOwner::CollectVisibleCte(TastNodesList &ACteList)
+{
+    if (fVxOwner)
+        fVxOwner->CollectVisibleCte(ACteList);
+}
+
+void TvxQueryBuilderControlOwner::GetASTChildren(TastNodesList &) {}
+
+// ---------------------------------------------------------------------------
+// Result tree
+
+TastNode *TvxQueryBuilderControlOwner::BuildResultAST()
+{
+    return nullptr;
+}
+
+TastNode *TvxQueryBuilderControlOwner::GetCachedResultAST()
+{
+    if (!fResultAST)
+        fResultAST = BuildResultAST();
+    return fResultAST;
+}
+
+void TvxQueryBuilderControlOwner::FreeResultAST()
+{
+    delete fResultAST;
+    fResultAST = nullptr;
+}
+
+TastNode *TvxQueryBuilderControlOwner::CloneResultAST(TvxBaseSQLContext *ASQLContext)
+{
+    CheckIsAlive(this);
+    TastNode *cached = GetCachedResultAST();
+    return cached ? static_cast<TastNode *>(cached->Clone(ASQLContext)) : nullptr;
+}
+
+TastNode *TvxQueryBuilderControlOwner::ConditionalCloneResultAST(TvxBaseSQLContext *ASQLContext,
+                                                                 const TvxConditionalCloneCallback &ACallback,
+                                                                 const TvxConditionalCloneMappingCallback &AMappingCallback)
+{
+    CheckIsAlive(this);
+    TastNode *cached = GetCachedResultAST();
+    return cached ? static_cast<TastNode *>(cached->ConditionalClone(ASQLContext, ACallback, AMappingCallback))
+                  : nullptr;
+}
+
+QString TvxQueryBuilderControlOwner::GetResultSQL()
+{
+    return GetResultSQL(fSQLContext->SQLBuilderExpression());
+}
+
+QString TvxQueryBuilderControlOwner::GetResultSQL(TSQLBuilder *ABuilder)
+{
+    TastNode *cached = GetCachedResultAST();
+    return cached ? cached->SimpleSQL(ABuilder) : QString();
+}
+
+// ---------------------------------------------------------------------------
+// Controls
+
+QObject *TvxQueryBuilderControlOwner::CreateControlInstance(int AIndex)
+{
+    IvxControlFactory *factory = ControlFactory();
+    return factory ? factory->CreateControl(this, AIndex) : nullptr;
+}
+
+bool TvxQueryBuilderControlOwner::IsControlVisible(int)
+{
+    return true;
+}
+
+int TvxQueryBuilderControlOwner::GetControlsCount() const
+{
+    return 0;
+}
+
+bool TvxQueryBuilderControlOwner::IsOwnerControlsCreated()
+{
+    return fVxOwner && fVxOwner->ControlsCreated();
+}
+
+QObject *TvxQueryBuilderControlOwner::GetControls(int AIndex) const
+{
+    if (AIndex < 0 || AIndex >= static_cast<int>(fControls.size()))
+        return nullptr;
+    return fControls[static_cast<size_t>(AIndex)];
+}
+
+void TvxQueryBuilderControlOwner::CreateControl()
+{
+    CheckIsAlive(this);
+    if (!fControlsCreated)
+        CreateControls();
+}
+
+void TvxQueryBuilderControlOwner::CreateControls()
+{
+    fControls.assign(static_cast<size_t>(GetControlsCount()), nullptr);
+    for (int i = 0; i < static_cast<int>(fControls.size()); ++i) {
+        QObject *control = CreateControlInstance(i);
+        fControls[static_cast<size_t>(i)] = control;
+        if (!control)
+            continue;
+        if (auto *saver = dynamic_cast<IvxStateSaver *>(control))
+            saver->RestoreState(this);
+        if (auto *iControl = dynamic_cast<IvxControl *>(control))
+            iControl->RefreshFromOwner(this);
+        if (fQueryBuilder->OnAfterCreateControl)
+            fQueryBuilder->OnAfterCreateControl(fQueryBuilder, this, control);
+        if (IsControlVisible(i))
+            if (IvxControlFactory *factory = ControlFactory())
+                factory->SetControlVisible(control, true);
+    }
+    fControlsCreated = true;
+    const std::vector<TvxQueryBuilderControlOwner *> children = fChildren;
+    for (TvxQueryBuilderControlOwner *child : children)
+        child->CreateControl();
+}
+
+void TvxQueryBuilderControlOwner::DestroyControl()
+{
+    CheckIsAlive(this);
+    if (!fControlsCreated)
+        return;
+    MarkControlsDestroying();
+    DestroyControls();
+}
+
+void TvxQueryBuilderControlOwner::MarkControlsDestroying()
+{
+    for (TvxQueryBuilderControlOwner *child : fChildren)
+        child->MarkControlsDestroying();
+    if (!fControlsCreated)
+        return;
+    if (IvxControlFactory *factory = ControlFactory())
+        for (QObject *control : fControls)
+            if (control)
+                factory->MarkControlDestroying(control);
+}
+
+void TvxQueryBuilderControlOwner::DestroyControls()
+{
+    const std::vector<TvxQueryBuilderControlOwner *> children = fChildren;
+    for (TvxQueryBuilderControlOwner *child : children)
+        child->DestroyControl();
+    fControlsCreated = false;
+    IvxControlFactory *factory = ControlFactory();
+    for (size_t i = 0; i < fControls.size(); ++i) {
+        QObject *control = fControls[i];
+        if (!control)
+            continue;
+        if (fQueryBuilder->OnBeforeDestroyControl)
+            fQueryBuilder->OnBeforeDestroyControl(fQueryBuilder, this, control);
+        if (!fDestroying)
+            if (auto *saver = dynamic_cast<IvxStateSaver *>(control))
+                saver->SaveState(this);
+        if (factory)
+            factory->DetachControl(control);
+        fQueryBuilder->QueueControlForDestruction(control);
+        fControls[i] = nullptr;
+    }
+    fControls.clear();
+}
+
+void TvxQueryBuilderControlOwner::BindControlsRecursive()
+{
+    if (!fControlsCreated)
+        return;
+    for (QObject *control : fControls)
+        if (auto *iControl = dynamic_cast<IvxControl *>(control))
+            iControl->RefreshFromOwner(this);
+    const std::vector<TvxQueryBuilderControlOwner *> children = fChildren;
+    for (TvxQueryBuilderControlOwner *child : children)
+        child->BindControlsRecursive();
+}
+
+void TvxQueryBuilderControlOwner::ShowPropertiesDialog()
+{
+    EditProps(poMainFormCenter);
+}
+
+void TvxQueryBuilderControlOwner::EditProps(TvxDialogPosition APosition)
+{
+    CheckIsAlive(this);
+    TvxBaseSyntaxProvider *provider = fSQLContext->SyntaxProvider();
+    if (!provider)
+        return;
+    bool allow = true;
+    if (fQueryBuilder->OnBeforePropertiesDialog)
+        fQueryBuilder->OnBeforePropertiesDialog(fQueryBuilder, this, allow);
+    if (!allow)
+        return;
+    const QString dialogClass = provider->GetEditPropsFormClass(this);
+    if (dialogClass.isEmpty() || !fQueryBuilder->PropertiesDialogRunner)
+        return;
+    BeginUpdate();
+    TvxFinally end{[this] { EndUpdate(); }};
+    if (Log().IsActive())
+        Log().DebugFmt(QStringLiteral("%s(%p).EditProps"), QString::fromLatin1(metaObject()->className()),
+                       static_cast<const void *>(this));
+    if (fQueryBuilder->PropertiesDialogRunner(dialogClass, this, fSQLContext, APosition))
+        NotifySQLUpdated();
+    if (fQueryBuilder->OnAfterPropertiesDialog)
+        fQueryBuilder->OnAfterPropertiesDialog(fQueryBuilder, this);
+}
+
+TvxPopupMenu *TvxQueryBuilderControlOwner::GetPopupMenu(QObject *)
+{
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Data-source references
+
+bool TvxQueryBuilderControlOwner::ReferencesDatasource(TvxQueryBuilderControlOwner *)
+{
+    return false;
+}
+
+void TvxQueryBuilderControlOwner::ReplaceDatasource(TvxQueryBuilderControlOwner *, TvxQueryBuilderControlOwner *,
+                                                    TvxFieldRenames *)
+{
+}
+
+bool TvxQueryBuilderControlOwner::RemoveDatasourceReferences(TvxQueryBuilderControlOwner *ADatasource)
+{
+    BeginUpdate();
+    TvxFinally end{[this] { EndUpdate(); }};
+    if (ReferencesDatasource(ADatasource))
+        return true;
+    for (int i = ChildCount() - 1; i >= 0; --i) {
+        if (i >= ChildCount())
+            continue;
+        TvxQueryBuilderControlOwner *child = fChildren[static_cast<size_t>(i)];
+        if (child->RemoveDatasourceReferences(ADatasource)) {
+            delete child;
+            NotifySQLUpdated();
+        }
+    }
+    return false;
+}
+
+void TvxQueryBuilderControlOwner::ReplaceDatasourceRecursive(TvxQueryBuilderControlOwner *AOld,
+                                                             TvxQueryBuilderControlOwner *ANew,
+                                                             TvxFieldRenames *AFieldRenames)
+{
+    BeginUpdate();
+    TvxFinally end{[this] { EndUpdate(); }};
+    ReplaceDatasource(AOld, ANew, AFieldRenames);
+    for (int i = ChildCount() - 1; i >= 0; --i) {
+        TvxQueryBuilderControlOwner *child = fChildren[static_cast<size_t>(i)];
+        if (child != AOld)
+            child->ReplaceDatasourceRecursive(AOld, ANew, AFieldRenames);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Sub-query proxies
+
+void TvxQueryBuilderControlOwner::MoveSubQueriesInProxies(TastNodeBase *ANode)
+{
+    if (!ANode)
+        return;
+    TInternalSubqueriesLoader loader;
+    loader.Loader = this;
+    loader.RootNode = ANode;
+    loader.QueryBuilder = fQueryBuilder;
+    ANode->MoveSubQueryInProxyRecursive(&loader,
+                                        TSQLSubSelectStatementProxy::ProxyClass(TvxSubSelectStatementProxy::StaticClass()));
+}
+
+void TvxQueryBuilderControlOwner::AddSubQueryProxy(TvxSubSelectStatementProxy *AProxy)
+{
+    if (!fSubQueryProxies.contains(AProxy))
+        fSubQueryProxies.append(AProxy);
+}
+
+void TvxQueryBuilderControlOwner::RemoveSubQueryProxy(TvxSubSelectStatementProxy *AProxy)
+{
+    fSubQueryProxies.removeAll(AProxy);
+}
+
+void TvxQueryBuilderControlOwner::CollectSubQueryProxies(QList<TvxSubSelectStatementProxy *> &AList,
+                                                         TastNodeBase *ANode)
+{
+    if (!ANode)
+        return;
+    TastNodesList nodes;
+    ANode->GetMyChildrenRecursive(nodes, false);
+    for (TastNodeBase *node : std::as_const(nodes))
+        if (auto *proxy = dynamic_cast<TvxSubSelectStatementProxy *>(node))
+            AList.append(proxy);
+}
+
+int TvxQueryBuilderControlOwner::GetSubQueryProxiesCount(TastNodeBase *ANode)
+{
+    QList<TvxSubSelectStatementProxy *> proxies;
+    CollectSubQueryProxies(proxies, ANode);
+    return proxies.size();
+}
+
+void TvxQueryBuilderControlOwner::AddSubQueryMenuItems(const QList<TvxSubSelectStatementProxy *> &AProxies)
+{
+    for (TvxSubSelectStatementProxy *proxy : AProxies) {
+        std::unique_ptr<TastNode> tree(proxy->SubQuery()->ResultAST());
+        const QString caption = ShortenQueryCaption(tree ? tree->SimpleSQL(fSQLContext->SQLBuilderExpression()) : QString());
+        TvxMenuItem *item = fQueryBuilder->AddPopupMenuItem(nullptr, caption, nullptr, true, false, false,
+                                                            [this](TvxMenuItem *ASender) { SubQueryMenuItemClick(ASender); });
+        item->Tag = static_cast<int>(reinterpret_cast<quintptr>(proxy) & 0x7fffffff);
+        item->Data = proxy->SubQuery();
+    }
+}
+
+void TvxQueryBuilderControlOwner::SubQueryMenuItemClick(TvxMenuItem *ASender)
+{
+    if (!ASender)
+        return;
+    if (auto *subQuery = qobject_cast<TvxSubQuery *>(ASender->Data))
+        fQueryBuilder->SetActiveSubQuery(subQuery);
+}

@@ -1,0 +1,316 @@
+#pragma once
+// The non-visual core of the query builder.
+//
+// Everything the query model asks of the builder lives here: the SQL context
+// and the catalog, the flags and events a host sets, the SQL property with
+// sleep mode, update batching of the whole model, the active sub-query and
+// union member, unique query names, the update log, the context menu (as a
+// plain menu model) and the queue of controls to free. The query-builder
+// widget owns one TvxQueryBuilderCore, installs its control factory and
+// properties-dialog runner, and drains the deferred calls from its event
+// loop (it learns of each posted call through OnDeferredCallPosted).
+//
+// Without a control factory no control is ever made (IsControlsCreated stays
+// false): that is the model's state without controls, in which it is tested.
+
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "core/vxLog.h"
+#include "core/vxSQLBuilder.h"
+#include "core/vxScanner.h"
+#include "core/vxUpdatable.h"
+#include "model/vxControlOwner.h"
+#include "model/vxMenuModel.h"
+
+class TvxBaseSQLContext;
+class TvxBaseSyntaxProvider;
+class TvxBaseMetadataProvider;
+class TvxMetadataContainer;
+class TSQLSelectStatement;
+class TSQLSubSelectStatement;
+class TastTokenIdentifier;
+class TvxQuery;
+class TvxSubQuery;
+class TvxUnionSubQuery;
+class TvxSubQueriesList;
+
+enum TvxUserMessageId { vxMsgColumnNameAlreadyUsed, vxMsgDeletingAliasCauseConflict, vxMsgSelectingExpressionCauseConflict };
+
+// What a user-message handler receives.
+class TvxUserMessageParams
+{
+public:
+    TvxUserMessageId MessageId = vxMsgColumnNameAlreadyUsed;
+    QString Text;
+};
+
+// The part of the query a text is asked for.
+enum TvxQueryPart { vxqpQuery, vxqpSubQuery, vxqpUnionSubQuery };
+
+// The kinds of deferred call (the builder window's messages).
+enum TvxDeferredCallKind { dcClearKeepingSleepText = 1, dcDestroyQueuedControls = 2, dcRaiseAsyncError = 3 };
+
+class TSQLSubQueryExpressions;
+class TSQLSubQuerySelectExpression;
+
+// A SELECT block that selects nothing but "*" (or nothing) from nothing, with
+// no criteria and no grouping; a nil block counts as empty.
+bool IsEmptySelectExpression(TSQLSubQuerySelectExpression *ANode);
+// A statement (or union tree) of exactly one empty SELECT block and no common
+// table expressions; nil counts as empty.
+bool IsEmptySelectQuery(TSQLSubQueryExpressions *ANode);
+
+class TvxQueryBuilderCore : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TvxQueryBuilderCore(QObject *AParent = nullptr);
+    ~TvxQueryBuilderCore() override;
+
+    // --- parts
+    TvxBaseSQLContext *SQLContext() const { return fSQLContext.get(); }
+    TvxMetadataContainer *MetadataContainer() const { return fMetadataContainer.get(); }
+    TvxQuery *Query() const { return fQuery; }
+    TvxSubQueriesList *SubQueries() const { return fSubQueries.get(); }
+    TvxBaseSyntaxProvider *SyntaxProvider() const;
+    void SetSyntaxProvider(TvxBaseSyntaxProvider *AValue);
+    TvxBaseMetadataProvider *MetadataProvider() const;
+    void SetMetadataProvider(TvxBaseMetadataProvider *AValue);
+    bool WorkOffline() const;
+    void SetWorkOffline(bool AValue);
+    TvxLogHelper &Log() { return fLog; }
+    bool IsDestroying() const { return fDestroying; }
+
+    // --- controls (installed by the widget library)
+    IvxControlFactory *ControlFactory() const { return fControlFactory; }
+    void SetControlFactory(IvxControlFactory *AValue) { fControlFactory = AValue; }
+    bool IsControlsCreated() const { return fIsControlsCreated; }
+    void SetControlsCreated(bool AValue) { fIsControlsCreated = AValue; }
+    TvxPropertiesDialogRunner PropertiesDialogRunner;
+
+    // --- SQL in and out
+    // In sleep mode the kept text; else the query's SQL for the server, ""
+    // for the empty query.
+    QString SQL();
+    // Parses and loads a SELECT, keeps a non-SELECT text in sleep mode, loads
+    // the empty query for a blank text. Parse errors go to OnSQLError when it
+    // is assigned, else propagate; the model is then unchanged.
+    void SetSQL(const QString &Value);
+    bool SleepMode() const { return fSleepMode; }
+    bool IsSelectStatement(const QString &ASQL);
+    // A copy of the result statement in ASqlContext (nil in sleep mode).
+    TSQLSelectStatement *GetSqlAst(TvxBaseSQLContext *ASqlContext);
+    // Loads the statement (taken over); it must belong to this context.
+    void SetSqlAst(TSQLSelectStatement *AValue);
+    // The cached result statement, rebuilt first when stale; owned here.
+    TSQLSelectStatement *ResultQueryAST();
+    void RebuildResultQueryAST();
+    void ResetResultQueryAST();
+    QString GetActivePartSQL(TvxQueryPart ATargetQueryPart);
+    // Empties the query (one empty union member stays).
+    void Clear();
+
+    // --- update batching
+    void BeginUpdate();
+    void EndUpdate();
+    bool IsUpdating() const { return fUpdating > 0; }
+    bool IsQueryLoading() const { return fQueryLoadingFlag; }
+    // Called by the root query after every outermost update that changed it.
+    void QuerySQLUpdated();
+
+    // --- active sub-query and union member
+    TvxSubQuery *ActiveSubQuery() const { return fActiveSubquery; }
+    void SetActiveSubQuery(TvxSubQuery *Value);
+    bool ActiveSubQueryChanging(TvxSubQuery *ASubQuery);
+    void ActiveSubQueryChanged(TvxSubQuery *ASubQuery);
+    bool ActiveUnionSubQueryChanging(TvxUnionSubQuery *AUnionSubQuery);
+    void ActiveUnionSubQueryChanged(TvxUnionSubQuery *AUnionSubQuery);
+    // The model tells the core that a sub-query goes.
+    void SubQueryRemoved(TvxSubQuery *ASubQuery);
+    int RegisterSubQuery(TvxSubQuery *ASubQuery);
+    void UnregisterSubQuery(TvxSubQuery *ASubQuery);
+    QList<TvxUnionSubQuery *> GetUnionSubQueriesList() const;
+
+    // --- names and messages
+    bool IsUniqueQueryName(TastTokenIdentifier *AName);
+    // base + the next number, until no union member uses it as an alias; the
+    // caller owns the token. An empty base is "Query".
+    TastTokenIdentifier *CreateUniqueQueryName(const QString &ABaseName = QString());
+    QString CreateUniqueQueryNameStr();
+    int NextUniqueQueryNumber() { return fUniqueQueryNameCounter++; }
+    // The localized text of AMessageId through OnUserMessage (or, without a
+    // handler, OnShowWarning; nothing more without either).
+    void DoUserMessage(int AMessageId);
+    void DoGetTabHeaderText(TvxSubQuery *ASubQuery, QString &ACaption);
+
+    // --- update log
+    bool WriteExtendedUpdateLogToException() const { return fWriteExtendedUpdateLogToException; }
+    void SetWriteExtendedUpdateLogToException(bool AValue) { fWriteExtendedUpdateLogToException = AValue; }
+    bool IsUpdateLogExpired() const;
+    void ClearUpdateLog();
+    void LogBeginUpdate(TvxQueryBuilderControlOwner *AOwner, const QString &ATag, int ALevel);
+    void LogEndUpdate(TvxQueryBuilderControlOwner *AOwner, const QString &ATag, int ALevel);
+    QString GetUpdateLogText() const;
+
+    // --- the context menu
+    TvxPopupMenu *PopupMenu() { return &fPopupMenu; }
+    void ClearPopupMenu();
+    TvxMenuItem *AddPopupMenuItem(TvxMenuItem *AParent, const QString &ACaption, QObject *AData, bool AEnabled,
+                                  bool AChecked, bool ADefault, TvxMenuItem::TClickHandler AOnClick);
+    void FinishPopupMenu(TvxQueryBuilderControlOwner *AControlOwner, QObject *AForControl);
+    // Selects the object's node in the structure tree (widget side).
+    std::function<void(TvxQueryBuilderControlOwner *AObject)> OnUpdateStructureTreePosition;
+    void UpdateStructureTreePosition(TvxQueryBuilderControlOwner *AObject);
+
+    // --- deferred work (the builder window's posted messages)
+    // Puts the control into its destroying state and queues it; the queue is
+    // freed by a deferred call.
+    void QueueControlForDestruction(QObject *AControl);
+    void PostDestroyQueuedControls();
+    void KeepControl(QObject *AControl);
+    void ReleaseKeptControl(QObject *AControl);
+    int QueuedControlsCount() const { return static_cast<int>(fControlsToDestroy.size()); }
+    // Frees the whole queue, kept controls too (the widget's controls go).
+    void DestroyQueuedControlsNow();
+    // Queues a deferred call; OnDeferredCallPosted tells the host.
+    void PostDeferredCall(TvxDeferredCallKind AKind);
+    // Runs the queued calls in order (calls queued meanwhile included);
+    // returns how many ran.
+    int ProcessDeferredCalls();
+    int PendingDeferredCalls() const { return fDeferredCalls.size(); }
+    std::function<void()> OnDeferredCallPosted;
+    // Stores the error of a background job and re-raises it from a deferred
+    // call.
+    void ReportAsyncError(std::exception_ptr AError);
+
+    // --- SQL format (forwarded to the SQL context's builders)
+    bool QuoteAllIdentifiers() const;
+    // A changed value quotes every identifier (or only where needed) in the
+    // expression and server builders and regenerates the SQL.
+    void SetQuoteAllIdentifiers(bool AValue);
+    TvxObjectPrefixSkipping ObjectPrefixSkipping() const;
+    // A changed value goes to all six builders and regenerates the SQL.
+    void SetObjectPrefixSkipping(TvxObjectPrefixSkipping AValue);
+    bool UseAltNames() const;
+    // Written to the expression, quoted, non-quoted and metadata builders.
+    void SetUseAltNames(bool AValue);
+    TvxSkipKeywordMode OuterKeywordInLinks() const;
+    TvxSkipKeywordMode InnerKeywordInLinks() const;
+    TvxSkipKeywordMode AsKeywordInExpressionAlias() const;
+    TvxSkipKeywordMode AsKeywordInObjectAlias() const;
+    // Written to all six builders, without a change test.
+    void SetOuterKeywordInLinks(TvxSkipKeywordMode AValue);
+    void SetInnerKeywordInLinks(TvxSkipKeywordMode AValue);
+    void SetAsKeywordInExpressionAlias(TvxSkipKeywordMode AValue);
+    void SetAsKeywordInObjectAlias(TvxSkipKeywordMode AValue);
+
+    // --- flags read by the model
+    bool AllowSleepMode = true;
+    bool ParsingErrorOnUnknownObjects = false;
+    bool LoadJoinsFromWhereClause = true;
+    bool GenerateShortObjectAliases = false;
+    bool PartialMetadataLoading = false;
+    bool SubQueryTabsVisible = true;
+    bool UnionNavBarVisible = true;
+    bool CanReorderDatasources() const { return fCanReorderDatasources; }
+    // A change empties the query.
+    void SetCanReorderDatasources(bool AValue);
+
+    // --- events (one handler each)
+    std::function<void(QObject *ASender)> OnSQLUpdated;
+    std::function<void(QObject *ASender, const QString &ASQL, const QString &AError, const QString &AErrToken,
+                       const TvxPos &AErrTokenPos)>
+        OnSQLError;
+    std::function<void(QObject *ASender)> OnSleep;
+    std::function<void(QObject *ASender)> OnWake;
+    std::function<void(TvxQueryBuilderCore *ASender, bool &AAllow)> OnWakeQuery;
+    std::function<void(TvxQueryBuilderCore *ASender, TvxUserMessageParams *AParams)> OnUserMessage;
+    // The warning box of DoUserMessage when no handler is assigned (widget side).
+    std::function<void(const QString &AText)> OnShowWarning;
+    std::function<void(QObject *ASender, TvxSubQuery *ASubQuery, bool &AAllow)> OnActiveSubQueryChanging;
+    std::function<void(QObject *ASender, TvxSubQuery *ASubQuery)> OnActiveSubQueryChanged;
+    std::function<void(QObject *ASender, TvxUnionSubQuery *ASubQuery, bool &AAllow)> OnActiveUnionSubQueryChanging;
+    std::function<void(QObject *ASender, TvxUnionSubQuery *ASubQuery)> OnActiveUnionSubQueryChanged;
+    std::function<void(TvxQueryBuilderCore *ASender, TvxSubQuery *AFor, QString &ACaption)> OnGetTabHeaderText;
+    std::function<void(TvxQueryBuilderCore *ASender, TvxQueryBuilderControlOwner *AOwner, QObject *AControl)>
+        OnAfterCreateControl;
+    std::function<void(TvxQueryBuilderCore *ASender, TvxQueryBuilderControlOwner *AOwner, QObject *AControl)>
+        OnBeforeDestroyControl;
+    std::function<void(TvxQueryBuilderCore *ASender, TvxQueryBuilderControlOwner *AControlOwner, bool &AAllow)>
+        OnBeforePropertiesDialog;
+    std::function<void(TvxQueryBuilderCore *ASender, TvxQueryBuilderControlOwner *AControlOwner)>
+        OnAfterPropertiesDialog;
+    std::function<void(TvxQueryBuilderCore *ASender, TvxQueryBuilderControlOwner *AControlOwner, QObject *AForControl,
+                       TvxPopupMenu *APopupMenu)>
+        OnValidatePopupMenu;
+    // The About item's action (widget side).
+    std::function<void()> OnAbout;
+
+    // Multicast notifications.
+    TvxNotificationEvent *OnDestroyEvent() { return &fOnDestroyEvent; }
+    TvxNotificationEvent *OnSqlUpdatedEvent() { return &fOnSqlUpdatedEvent; }
+    TvxNotificationEvent *OnActiveSubQueryChangingEvent() { return &fOnActiveSubQueryChangingEvent; }
+    TvxNotificationEvent *OnActiveSubQueryChangedEvent() { return &fOnActiveSubQueryChangedEvent; }
+    TvxNotificationEvent *OnActiveUnionSubQueryChangingEvent() { return &fOnActiveUnionSubQueryChangingEvent; }
+    TvxNotificationEvent *OnActiveUnionSubQueryChangedEvent() { return &fOnActiveUnionSubQueryChangedEvent; }
+
+private:
+    TSQLSelectStatement *ParseSqlText(const QString &Value);
+    TSQLSelectStatement *CreateEmptySelectStatement();
+    void PrepareLoadedStatement(TSQLSelectStatement *AStatement);
+    void LoadStatement(TSQLSelectStatement *AStatement);
+    void ClearQuery();
+    void SetSleepMode(bool AValue);
+    void SetSleepModeText(const QString &AText);
+    void ClearQueryKeepingSleepText();
+    void FireSQLUpdated();
+    // The six builders of the SQL context.
+    QList<TSQLBuilder *> AllBuilders() const;
+    void AppendUpdateLogLine(const QString &ASign, TvxQueryBuilderControlOwner *AOwner, const QString &ATag,
+                             int ALevel);
+    void SyntaxProviderChanged(QObject *ASender);
+    void DestroyQueuedControls();
+    void RaiseAsyncError();
+
+    std::unique_ptr<TvxBaseSQLContext> fSQLContext;
+    std::unique_ptr<TvxMetadataContainer> fMetadataContainer;
+    TvxQuery *fQuery = nullptr;
+    std::unique_ptr<TSQLSelectStatement> fResultQueryAST;
+    bool fIsControlsCreated = false;
+    TvxSubQuery *fActiveSubquery = nullptr;
+    std::unique_ptr<TvxSubQueriesList> fSubQueries;
+    int fUpdating = 0;
+    TvxPopupMenu fPopupMenu;
+    bool fQueryLoadingFlag = false;
+    bool fDestroying = false;
+    TvxNotificationEvent fOnDestroyEvent;
+    TvxNotificationEvent fOnSqlUpdatedEvent;
+    TvxNotificationEvent fOnActiveSubQueryChangingEvent;
+    TvxNotificationEvent fOnActiveSubQueryChangedEvent;
+    TvxNotificationEvent fOnActiveUnionSubQueryChangingEvent;
+    TvxNotificationEvent fOnActiveUnionSubQueryChangedEvent;
+    std::vector<QObject *> fControlsToDestroy; // owned
+    QList<QObject *> fControlsToKeep;
+    bool fDestroyContainedControlsMsgPosted = false;
+    bool fWriteExtendedUpdateLogToException = false;
+    QDateTime fUpdateLogCreationTime;
+    std::unique_ptr<QStringList> fUpdateLog;
+    std::exception_ptr fAsyncException;
+    bool fSleepMode = false;
+    QString fSleepModeText;
+    bool fSleepModeSettingText = false;
+    bool fCanReorderDatasources = true;
+    int fUniqueQueryNameCounter = 1;
+    IvxControlFactory *fControlFactory = nullptr;
+    QList<TvxDeferredCallKind> fDeferredCalls;
+    TvxLogHelper fLog;
+};

@@ -1,0 +1,362 @@
+// The query model's base, union trees, queries and common table expressions
+// over the builder core, headless (no control factory).
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
+
+#include "core/vxASTStatements.h"
+#include "core/vxASTTokens.h"
+#include "core/vxParser.h"
+#include "model/vxDatasourceGroup.h"
+#include "model/vxSelectList.h"
+#include "model_fixture.h"
+#include "platform/Exception.h"
+
+using vxplatform::EAssertionFailed;
+
+
+// ---------------------------------------------------------------------------
+// Update batching over the update tree
+
+TEST_F(TvxModelTest, ChangeLoopRunsChildrenBeforeParents)
+{
+    // Q (root) <- G (bracket group) <- U (union member inside G).
+    TvxUnionGroup *group = Root()->AddGroup();
+    TvxUnionSubQuery *member = group->Add();
+    ASSERT_EQ(member->UpdateParent(), group);
+    ASSERT_EQ(group->UpdateParent(), Root());
+
+    QStringList order;
+    auto record = [&order](const QString &AName) { order << AName; };
+    struct TRec
+    {
+        std::function<void()> F;
+        void Fire(QObject *) { F(); }
+    } u{[&] { record("U"); }}, g{[&] { record("G"); }}, q{[&] { record("Q"); }};
+    member->OnAfterUpdatedEvent()->AddHandler(vxMethod<&TRec::Fire>(&u));
+    group->OnAfterUpdatedEvent()->AddHandler(vxMethod<&TRec::Fire>(&g));
+    Root()->OnAfterUpdatedEvent()->AddHandler(vxMethod<&TRec::Fire>(&q));
+
+    member->NotifySQLUpdated();
+    EXPECT_EQ(order, QStringList({"U", "G", "Q"}));
+    EXPECT_EQ(member->UpdateLevel(), 0);
+    EXPECT_EQ(group->UpdateLevel(), 0);
+    EXPECT_EQ(Root()->UpdateLevel(), 0);
+
+    // Inside one update of the root any number of changes give one pass each.
+    order.clear();
+    Root()->BeginUpdate();
+    member->NotifySQLUpdated();
+    member->NotifySQLUpdated();
+    group->NotifySQLUpdated();
+    EXPECT_TRUE(order.isEmpty());
+    EXPECT_EQ(member->UpdateLevel(), 1);
+    Root()->EndUpdate();
+    EXPECT_EQ(order, QStringList({"U", "G", "Q"}));
+
+    member->OnAfterUpdatedEvent()->RemoveHandler(vxMethod<&TRec::Fire>(&u));
+    group->OnAfterUpdatedEvent()->RemoveHandler(vxMethod<&TRec::Fire>(&g));
+    Root()->OnAfterUpdatedEvent()->RemoveHandler(vxMethod<&TRec::Fire>(&q));
+}
+
+TEST_F(TvxModelTest, HandlerThatMarksAgainRunsOneMorePass)
+{
+    TvxUnionSubQuery *member = Root()->FirstSelect();
+    int passes = 0;
+    struct TRec
+    {
+        int *Passes;
+        TvxUnionSubQuery *Member;
+        void Fire(QObject *)
+        {
+            if (++*Passes == 1)
+                Member->NotifySQLUpdated();
+        }
+    } rec{&passes, member};
+    member->OnAfterUpdatedEvent()->AddHandler(vxMethod<&TRec::Fire>(&rec));
+    member->NotifySQLUpdated();
+    EXPECT_EQ(passes, 2);
+    member->OnAfterUpdatedEvent()->RemoveHandler(vxMethod<&TRec::Fire>(&rec));
+}
+
+TEST_F(TvxModelTest, ObjectBornInsideAnUpdateSharesItsLevel)
+{
+    Root()->BeginUpdate();
+    auto *child = new TvxQueryBuilderControlOwner(Root(), Builder.get(), Root());
+    EXPECT_EQ(child->UpdateLevel(), 1);
+    child->NotifySQLUpdated();
+    EXPECT_TRUE(child->IsMarkedUpdated());
+    Root()->EndUpdate();
+    EXPECT_FALSE(child->IsMarkedUpdated());
+    EXPECT_EQ(child->UpdateLevel(), 0);
+    delete child;
+}
+
+TEST_F(TvxModelTest, UnpairedEndUpdateRaisesWithTheUpdateLog)
+{
+    TvxUnionSubQuery *member = Root()->FirstSelect();
+    const QString plain = Message([&] { member->EndUpdate(); });
+    EXPECT_TRUE(plain.startsWith(
+        "TvxQueryBuilderControlOwner: BeginUpdate and EndUpdate should be paired. Update log:\r\n"
+        "Turn on IsWriteUpdateLog to get the log"))
+        << qPrintable(plain);
+    EXPECT_EQ(member->UserUpdateDepth(), 0);
+
+    Builder->SetWriteExtendedUpdateLogToException(true);
+    member->BeginUpdate("tag");
+    member->EndUpdate("tag");
+    const QString logged = Message([&] { member->EndUpdate("extra"); });
+    EXPECT_TRUE(logged.contains("+TvxUnionSubQuery(1): tag\r\n-TvxUnionSubQuery(0): tag\r\n-TvxUnionSubQuery(-1): extra"))
+        << qPrintable(logged);
+    EXPECT_EQ(member->UserUpdateDepth(), 0);
+}
+
+// A call on a released object must be recognised without touching it; the
+// call itself is what the sanitizer's type check would flag, so it is made
+// from an uninstrumented helper.
+__attribute__((no_sanitize("undefined"))) static void CallBeginUpdate(TvxQueryBuilderControlOwner *AObject)
+{
+    AObject->BeginUpdate();
+}
+
+TEST_F(TvxModelTest, CallOnReleasedObjectRaises)
+{
+    auto *object = new TvxQueryBuilderControlOwner(Root(), Builder.get(), Root());
+    EXPECT_TRUE(object->IsAlive());
+    object->DestroyObject();
+    EXPECT_FALSE(TvxQueryBuilderControlOwner::IsAlive(object));
+    const QString message = Message([&] { CallBeginUpdate(object); });
+    EXPECT_TRUE(message.startsWith("TvxQueryBuilderControlOwner descendant already freed.")) << qPrintable(message);
+}
+
+TEST_F(TvxModelTest, ResultTreeReadsAreDistinctCopies)
+{
+    Builder->SetSQL("SELECT a FROM t");
+    std::unique_ptr<TastNode> first(Root()->ResultAST());
+    std::unique_ptr<TastNode> second(Root()->ResultAST());
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(first.get(), second.get());
+    EXPECT_EQ(first->SimpleSQL(Ctx()->SQLBuilderExpression()), second->SimpleSQL(Ctx()->SQLBuilderExpression()));
+
+    // An object without a tree prints nothing.
+    auto *bare = new TvxQueryBuilderControlOwner(Root(), Builder.get(), Root());
+    EXPECT_EQ(bare->ResultAST(), nullptr);
+    EXPECT_EQ(bare->GetResultSQL(), QString());
+    delete bare;
+}
+
+TEST_F(TvxModelTest, ChildrenCollectedByClassAndSubQueryBoundary)
+{
+    Builder->SetSQL("SELECT a FROM t UNION SELECT b FROM u");
+    const QList<TvxUnionSubQuery *> members = Root()->ChildrenRecursive<TvxUnionSubQuery>(false);
+    EXPECT_EQ(members.size(), 2);
+    EXPECT_EQ(Root()->GetChildren(&TvxDatasourceGroup::staticMetaObject).size(), 0);
+    EXPECT_EQ(Root()->GetChildrenRecursive(&TvxDatasourceGroup::staticMetaObject, false).size(), 2);
+}
+
+// ---------------------------------------------------------------------------
+// Union trees
+
+TEST_F(TvxModelTest, UnionWithBracketGroupLoadsAndPrintsBack)
+{
+    const QString sql = "SELECT a FROM t UNION (SELECT b FROM u EXCEPT SELECT c FROM v) UNION ALL SELECT d FROM w";
+    Builder->SetSQL(sql);
+    ASSERT_EQ(Root()->Count(), 3);
+    auto *first = qobject_cast<TvxUnionSubQuery *>(Root()->GetItems(0));
+    auto *group = qobject_cast<TvxUnionGroup *>(Root()->GetItems(1));
+    auto *last = qobject_cast<TvxUnionSubQuery *>(Root()->GetItems(2));
+    ASSERT_TRUE(first && group && last);
+    ASSERT_EQ(group->Count(), 2);
+    EXPECT_EQ(group->GetItems(1)->UnionOperator().toUpper(), "EXCEPT");
+    EXPECT_TRUE(last->UnionAllFlag());
+    EXPECT_EQ(Root()->PlainUnionSubQueries().size(), 4);
+    EXPECT_EQ(Root()->PlainUnionSubQueries().at(1), group->GetItems(0));
+    EXPECT_TRUE(Root()->IsQueryWithUnions());
+    EXPECT_EQ(Builder->SQL(), sql);
+
+    group->RemoveBrackets();
+    EXPECT_EQ(Builder->SQL(),
+              "SELECT a FROM t UNION SELECT b FROM u EXCEPT SELECT c FROM v UNION ALL SELECT d FROM w");
+    EXPECT_EQ(Root()->Count(), 4);
+    EXPECT_EQ(Root()->PlainUnionSubQueries().size(), 4);
+}
+
+TEST_F(TvxModelTest, BracketMovesKeepOrderAndFreeEmptyGroups)
+{
+    Builder->SetSQL("SELECT a FROM t UNION (SELECT b FROM u) UNION SELECT c FROM v");
+    auto *group = qobject_cast<TvxUnionGroup *>(Root()->GetItems(1));
+    ASSERT_TRUE(group);
+    group->MoveLeftBracketLeft();
+    EXPECT_EQ(Builder->SQL(), "(SELECT a FROM t UNION SELECT b FROM u) UNION SELECT c FROM v");
+    group->MoveRightBracketRight();
+    EXPECT_EQ(Builder->SQL(), "(SELECT a FROM t UNION SELECT b FROM u UNION SELECT c FROM v)");
+    group->MoveLeftBracketRight();
+    group->MoveLeftBracketRight();
+    EXPECT_EQ(Builder->SQL(), "SELECT a FROM t UNION SELECT b FROM u UNION (SELECT c FROM v)");
+    // The last member leaves: the emptied group goes, the member stays.
+    group->MoveLeftBracketRight();
+    EXPECT_EQ(Root()->Count(), 3);
+    EXPECT_EQ(Builder->SQL(), "SELECT a FROM t UNION SELECT b FROM u UNION SELECT c FROM v");
+}
+
+TEST_F(TvxModelTest, FreeingTheActiveMemberActivatesANeighbour)
+{
+    Builder->SetSQL("SELECT a FROM t UNION SELECT b FROM u UNION SELECT c FROM v");
+    QList<TvxUnionSubQuery *> flat = Root()->PlainUnionSubQueries();
+    ASSERT_EQ(flat.size(), 3);
+    EXPECT_EQ(Root()->ActiveUnionSubquery(), flat[0]);
+    TvxUnionSubQuery *previous = nullptr;
+    Builder->OnActiveUnionSubQueryChanged = [&](QObject *, TvxUnionSubQuery *ASubQuery) { previous = ASubQuery; };
+    delete flat[0]; // the first: the second becomes active
+    EXPECT_EQ(Root()->ActiveUnionSubquery(), flat[1]);
+    EXPECT_EQ(previous, flat[0]);
+    Root()->SetActiveUnionSubquery(flat[2]);
+    delete flat[2]; // the last: the one before it
+    EXPECT_EQ(Root()->ActiveUnionSubquery(), flat[1]);
+    delete flat[1]; // the only one: none
+    EXPECT_EQ(Root()->ActiveUnionSubquery(), nullptr);
+    EXPECT_TRUE(Root()->PlainUnionSubQueries().isEmpty());
+}
+
+TEST_F(TvxModelTest, UnionOperatorTexts)
+{
+    Builder->SetSQL("SELECT a FROM t UNION SELECT b FROM u");
+    TvxQueryBase *second = Root()->GetItems(1);
+    second->SetUnionOperatorFull("Union All");
+    EXPECT_EQ(second->UnionOperator(), "Union");
+    EXPECT_TRUE(second->UnionAllFlag());
+    EXPECT_EQ(Builder->SQL(), "SELECT a FROM t UNION ALL SELECT b FROM u");
+
+    int updates = 0;
+    Builder->OnSQLUpdated = [&](QObject *) { ++updates; };
+    second->SetUnionOperatorFull("UNION all");
+    EXPECT_EQ(updates, 0);
+    second->SetUnionOperatorFull("EXCEPT");
+    EXPECT_EQ(second->UnionOperator(), "EXCEPT");
+    EXPECT_FALSE(second->UnionAllFlag());
+    EXPECT_EQ(updates, 1);
+}
+
+TEST_F(TvxModelTest, InsertChecksTheIndexAndAppendsAtCount)
+{
+    EXPECT_EQ(Message([&] { Root()->Insert(Root()->Count() + 1); }), "List index out of bounds (2)");
+    EXPECT_EQ(Message([&] { Root()->Insert(-1); }), "List index out of bounds (-1)");
+    TvxUnionSubQuery *added = Root()->Insert(Root()->Count());
+    EXPECT_EQ(Root()->GetItems(1), added);
+    TvxUnionSubQuery *front = Root()->Insert(0);
+    EXPECT_EQ(Root()->GetItems(0), front);
+    EXPECT_EQ(Root()->PlainUnionSubQueries().first(), front);
+}
+
+class TvxNoUnionsProvider : public TvxUniversalSyntaxProvider
+{
+public:
+    bool IsSupportUnions() const override { return false; }
+    bool IsSupportSubQueryUnions() const override { return false; }
+    bool IsSupportBracketsInUnions() const override { return false; }
+    bool IsSupportSubQueryBracketsInUnions() const override { return false; }
+};
+
+TEST_F(TvxModelTest, DialectWithoutUnionsRefusesASecondMember)
+{
+    TvxNoUnionsProvider noUnions;
+    Builder->SetSyntaxProvider(&noUnions);
+    EXPECT_EQ(Root()->Count(), 1); // the first SELECT is always allowed
+    EXPECT_EQ(Message([&] { Root()->Add(); }), "The server doesn't support unions.");
+    EXPECT_EQ(Message([&] { Root()->AddGroup(); }), "The server doesn't support brackets in unions.");
+    EXPECT_EQ(Root()->Count(), 1);
+    Builder->SetSyntaxProvider(Provider.get());
+}
+
+// ---------------------------------------------------------------------------
+// Queries
+
+TEST_F(TvxModelTest, OrderByOfAUnionGoesToTheFirstSelectAndPrintsAfterTheUnion)
+{
+    Builder->SetSQL("SELECT a FROM t UNION SELECT b FROM u ORDER BY 1");
+    EXPECT_EQ(Root()->FirstSelect()->SelectList()->OrderByCount(), 1);
+    EXPECT_EQ(Builder->SQL(), "SELECT a FROM t UNION SELECT b FROM u ORDER BY 1");
+    Builder->SetSQL("SELECT a FROM t ORDER BY a");
+    EXPECT_FALSE(Root()->IsQueryWithUnions());
+    EXPECT_EQ(Builder->SQL(), "SELECT a FROM t ORDER BY a");
+}
+
+TEST_F(TvxModelTest, EmptyTextOfAQueryIsSelectStar)
+{
+    Root()->SetSQL("   ");
+    EXPECT_EQ(Root()->SQL(), "SELECT *");
+    EXPECT_EQ(Builder->SQL(), ""); // the empty query
+    EXPECT_EQ(Root()->Caption(), "Main");
+}
+
+// ---------------------------------------------------------------------------
+// Common table expressions
+//
+// The universal grammar has no WITH clause: the CTE is added to a loaded
+// query, which is what the model does when the user adds one.
+
+TEST_F(TvxModelTest, CteQueriesAreMadeForEachItem)
+{
+    LoadCteQuery();
+    ASSERT_EQ(Root()->SubQueries()->Count(), 1);
+    TvxSubQuery *cte = Root()->SubQueries()->GetItem(0);
+    EXPECT_TRUE(cte->IsSubQueryCTE());
+    EXPECT_EQ(cte->OwnerSubQuery(), Root());
+    EXPECT_EQ(cte->Caption(), "CTE: c");
+    EXPECT_EQ(cte->SQL(), "SELECT 1 AS x");
+    EXPECT_EQ(Builder->SubQueries()->Count(), 2);
+    EXPECT_EQ(Builder->SQL(), "WITH c AS (SELECT 1 AS x) SELECT * FROM c, c AS y");
+    EXPECT_EQ(cte->GetCTEUsages().size(), 1);
+    EXPECT_EQ(cte->GetSqlForDataPreview(), "WITH c AS (SELECT 1 AS x) SELECT * FROM c");
+
+    Builder->OnGetTabHeaderText = [](TvxQueryBuilderCore *, TvxSubQuery *, QString &ACaption) { ACaption += "!"; };
+    EXPECT_EQ(cte->Caption(), "CTE: c!");
+    EXPECT_EQ(Root()->Caption(), "Main!");
+}
+
+TEST_F(TvxModelTest, UniqueCteNames)
+{
+    UseCteDialect();
+    std::unique_ptr<TastTokenIdentifier> first(Root()->CreateUniqueCTEName("cte"));
+    EXPECT_EQ(first->Token(), "cte");
+    UseCteDialect();
+    Root()->AddNewCTE("SELECT 1 AS x", "cte");
+    Root()->AddNewCTE("SELECT 2 AS y", "cte1");
+    std::unique_ptr<TastTokenIdentifier> next(Root()->CreateUniqueCTEName("cte"));
+    EXPECT_EQ(next->Token(), "cte2");
+    std::unique_ptr<TastTokenIdentifier> upper(Ctx()->ParseIdentifierQuoteIfNeed("CTE"));
+    EXPECT_FALSE(Root()->IsUniqueCTEName(upper.get()));
+}
+
+TEST_F(TvxModelTest, RenamingACteRewritesEveryReference)
+{
+    LoadCteQuery();
+    TvxSubQuery *cte = Root()->SubQueries()->GetItem(0);
+    std::unique_ptr<TastTokenIdentifier> d(Ctx()->ParseIdentifierQuoteIfNeed("d"));
+    ASSERT_TRUE(cte->CanRenameCTETo(d.get()));
+    cte->RenameCTE(d.get());
+    EXPECT_EQ(Builder->SQL(), "WITH d AS (SELECT 1 AS x) SELECT * FROM d, d AS y");
+    EXPECT_EQ(cte->Caption(), "CTE: d");
+
+    // Its own name in another case conflicts; so does an alias in use.
+    EXPECT_EQ(Message([&] { cte->RenameCTETo("D"); }), "Name D conflicts with names already used in the query");
+    EXPECT_EQ(Message([&] { cte->RenameCTETo("y"); }), "Name y conflicts with names already used in the query");
+    EXPECT_EQ(Message([&] { cte->RenameCTETo(""); }), "New common table expression name cannot be empty");
+    EXPECT_EQ(Builder->SQL(), "WITH d AS (SELECT 1 AS x) SELECT * FROM d, d AS y");
+}
+
+TEST_F(TvxModelTest, AddingAndDeletingCtes)
+{
+    UseCteDialect();
+    Builder->SetSQL("SELECT * FROM t");
+    Root()->AddNewCTE("SELECT 1 AS x", "c");
+    EXPECT_EQ(Builder->SQL(), "WITH c AS (SELECT 1 AS x) SELECT * FROM t");
+    ASSERT_EQ(Root()->SubQueries()->Count(), 1);
+    TvxSubQuery *cte = Root()->SubQueries()->GetItem(0);
+    Builder->SetActiveSubQuery(cte);
+    cte->DeleteCTE();
+    EXPECT_EQ(Builder->ActiveSubQuery(), Root());
+    EXPECT_EQ(Root()->SubQueries()->Count(), 0);
+    EXPECT_EQ(Builder->SQL(), "SELECT * FROM t");
+}
