@@ -329,6 +329,7 @@ void TvxTextDocument::SetText(const QString &AValue)
     if (OnDocumentChanging)
         OnDocumentChanging(this, 1, qint32(oldText.size()), oldText, AValue);
     FText = AValue;
+    ++fRevision;
     FUndoManager->ClearAll();
     // Every line goes: the editor hears of it once, the event for each line.
     if (FTextEditor)
@@ -400,6 +401,7 @@ void TvxTextDocument::Replace(qint32 AOffset, qint32 ALength, const QString &ATe
             FUndoManager->Push(std::make_shared<TvxUndoableDelete>(this, AOffset, oldText));
         }
         FText.remove(AOffset - 1, ALength);
+        ++fRevision;
     }
 
     // 8. Insertion.
@@ -415,6 +417,7 @@ void TvxTextDocument::Replace(qint32 AOffset, qint32 ALength, const QString &ATe
             FUndoManager->Push(std::make_shared<TvxUndoableInsert>(this, AOffset, AText));
         }
         FText.insert(AOffset - 1, AText);
+        ++fRevision;
     }
 
     // 9.
