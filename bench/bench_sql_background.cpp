@@ -29,9 +29,22 @@
 #include <QThread>
 
 #include <algorithm>
+#include <ctime>
+#include <vector>
 #include <memory>
 
 namespace {
+
+// CPU time of the calling thread, in milliseconds: a slice's wall time less
+// the time the system gave the processor to others.
+double ThreadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+double gLongestCpu = 0;
 
 // About AChars characters of statements over several lines, with strings,
 // numbers, comments and sub-queries on lines of their own.
@@ -81,8 +94,10 @@ double DrainEvents(TEditorParts &AParts)
     QElapsedTimer slice;
     while (AParts.Busy()) {
         slice.start();
+        const double cpu = ThreadCpuMs();
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         longest = std::max(longest, slice.nsecsElapsed() / 1e6);
+        gLongestCpu = std::max(gLongestCpu, ThreadCpuMs() - cpu);
         QThread::usleep(200);
     }
     return longest;
@@ -115,8 +130,11 @@ void BM_TypingDuringParse(benchmark::State &AState)
     parts.Document.SetText(GenerateScript(AState.range(0) * 1024 * 1024));
     parts.Document.SetParseTextRegions(true);
     DrainEvents(parts);
+    gLongestCpu = 0;
     double longest = 0;
     double longestKey = 0;
+    std::vector<double> keys;
+    double landing = 0;
     for (auto _ : AState) {
         parts.Colorizer.ParseNow();
         parts.Document.ParseRegionsNow();
@@ -128,21 +146,31 @@ void BM_TypingDuringParse(benchmark::State &AState)
             pause.start();
             while (pause.elapsed() < 30) {
                 slice.start();
+                const double cpu = ThreadCpuMs();
                 QCoreApplication::processEvents(QEventLoop::AllEvents);
                 longest = std::max(longest, slice.nsecsElapsed() / 1e6);
+                gLongestCpu = std::max(gLongestCpu, ThreadCpuMs() - cpu);
                 QThread::usleep(500);
             }
             slice.start();
+            const double cpu = ThreadCpuMs();
             parts.Document.Insert(offset, QStringLiteral("x"));
+            gLongestCpu = std::max(gLongestCpu, ThreadCpuMs() - cpu);
             ++offset;
             const double keyTime = slice.nsecsElapsed() / 1e6;
+            keys.push_back(keyTime);
             longestKey = std::max(longestKey, keyTime);
             longest = std::max(longest, keyTime);
         }
-        longest = std::max(longest, DrainEvents(parts));
+        landing = std::max(landing, DrainEvents(parts));
     }
+    longest = std::max(longest, landing);
+    AState.counters["max_landing_ms"] = landing;
+    AState.counters["max_main_cpu_ms"] = gLongestCpu;
     AState.counters["max_main_ms"] = longest;
     AState.counters["max_key_ms"] = longestKey;
+    std::sort(keys.begin(), keys.end());
+    AState.counters["median_key_ms"] = keys.empty() ? 0 : keys[keys.size() / 2];
     AState.counters["under_16ms"] = longest <= 16.0 ? 1 : 0;
     AState.counters["MB"] = double(AState.range(0));
 }
@@ -150,7 +178,7 @@ void BM_TypingDuringParse(benchmark::State &AState)
 } // namespace
 
 BENCHMARK(BM_BackgroundSpansAndRegions)->Arg(1)->Arg(10)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_TypingDuringParse)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_TypingDuringParse)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char **argv)
 {

@@ -21,6 +21,7 @@
 // lets a test (or a host that drives time itself) move the clock and run the
 // work when it chooses.
 
+#include <QString>
 #include <QtGlobal>
 
 #include <atomic>
@@ -31,6 +32,15 @@
 #include <mutex>
 #include <optional>
 #include <vector>
+
+// A worker's own copy of a text it received shared with the main thread.
+// Taking the copy at once, on the worker, gives the live text back to sole
+// ownership, so the next edit on the main thread changes it in place instead
+// of copying the whole text first.
+inline void vxTakeOwnCopy(QString &AText)
+{
+    AText = QString(AText.constData(), AText.size());
+}
 
 // The cancel flag of one run, as the work sees it.
 class TvxJobCancel

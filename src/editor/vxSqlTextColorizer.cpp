@@ -86,6 +86,7 @@ public:
     qint32 ParseGlobalSpans(qint32 AStart, qint32 AStop, TvxColorSpanDynArray &AList) override
     {
         qint32 result = AStart;
+        vxTakeOwnCopy(fText);
         if (IsParseCancelled())
             return result;
         fScanner->Init(AStart <= 1 ? fText : fText.mid(AStart - 1));

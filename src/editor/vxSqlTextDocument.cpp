@@ -48,6 +48,7 @@ std::vector<TvxSqlRegionSpec> vxFindSqlRegions(TvxSqlRegionSnapshot &ASnapshot, 
     std::vector<TvxSqlRegionSpec> regions;
     if (!ASnapshot.Scanner)
         return regions;
+    vxTakeOwnCopy(ASnapshot.Text);
     const std::vector<qint32> lineStarts = VisualLineStarts(ASnapshot.Text, ASnapshot.WrapOffsets, ACancel);
     auto lineOf = [&lineStarts](qint32 AOffset) {
         return std::upper_bound(lineStarts.begin(), lineStarts.end(), AOffset) - lineStarts.begin();
@@ -188,12 +189,15 @@ void TvxSqlTextDocument::ParseRegionsNow()
 void TvxSqlTextDocument::ApplyRegions(std::vector<TvxSqlRegionSpec> &&ARegions)
 {
     const std::vector<TvxTextRegion *> current = TextRegions();
+    std::vector<bool> kept(current.size(), false);
     // Regions of other kinds stay as they are.
     std::vector<TvxTextRegion *> parsed;
     parsed.reserve(current.size() + ARegions.size());
-    for (TvxTextRegion *region : current)
-        if (region->RegionType() != cvxParsedRegionType)
-            parsed.push_back(region);
+    for (size_t i = 0; i < current.size(); ++i)
+        if (current[i]->RegionType() != cvxParsedRegionType) {
+            parsed.push_back(current[i]);
+            kept[i] = true;
+        }
     // A region that is still there is kept, with its folded state; the
     // search resumes after the previous match, as both lists are in text order.
     bool added = false;
@@ -201,8 +205,9 @@ void TvxSqlTextDocument::ApplyRegions(std::vector<TvxSqlRegionSpec> &&ARegions)
     for (const TvxSqlRegionSpec &spec : ARegions) {
         int index = from;
         if (CheckRegion(spec.RegionBegin, spec.RegionEnd, cvxParsedRegionType, index)
-            && current[size_t(index)]->Subregion() == spec.Subregion) {
+            && current[size_t(index)]->Subregion() == spec.Subregion && !kept[size_t(index)]) {
             parsed.push_back(current[size_t(index)]);
+            kept[size_t(index)] = true;
             from = index + 1;
             continue;
         }
@@ -212,9 +217,12 @@ void TvxSqlTextDocument::ApplyRegions(std::vector<TvxSqlRegionSpec> &&ARegions)
         parsed.push_back(region);
         added = true;
     }
+    std::vector<TvxTextRegion *> dropped;
+    for (size_t i = 0; i < current.size(); ++i)
+        if (!kept[i])
+            dropped.push_back(current[i]);
     SetTextRegionsParsing(false);
-    HandOverParsedRegions(std::move(parsed));
-    TextRegions();  // takes the list over now (dropped regions go)
-    if (added)
+    ReplaceTextRegions(std::move(parsed), dropped);
+    if (added && dropped.empty())
         DoTextRegionsChanged();
 }

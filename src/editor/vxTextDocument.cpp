@@ -329,6 +329,10 @@ void TvxTextDocument::SetText(const QString &AValue)
     if (OnDocumentChanging)
         OnDocumentChanging(this, 1, qint32(oldText.size()), oldText, AValue);
     FText = AValue;
+    // A large text gets room to grow now: the first key typed into it
+    // would otherwise copy the whole text into a new block.
+    if (FText.size() > 65536)
+        FText.reserve(FText.size() + FText.size() / 16);
     ++fRevision;
     FUndoManager->ClearAll();
     // Every line goes: the editor hears of it once, the event for each line.
@@ -630,6 +634,26 @@ void TvxTextDocument::HandOverParsedRegions(std::vector<TvxTextRegion *> ARegion
     }
     fParsedRegions = std::make_unique<std::vector<TvxTextRegion *>>(std::move(ARegions));
     fUpdateRegions = true;
+}
+
+void TvxTextDocument::ReplaceTextRegions(std::vector<TvxTextRegion *> ARegions,
+                                         const std::vector<TvxTextRegion *> &ADropped)
+{
+    if (fParsedRegions) {
+        // A list that was never taken over: free what only it holds.
+        const QSet<TvxTextRegion *> current(FTextRegionsList.begin(), FTextRegionsList.end());
+        const QSet<TvxTextRegion *> next(ARegions.begin(), ARegions.end());
+        for (TvxTextRegion *region : *fParsedRegions)
+            if (region && !current.contains(region) && !next.contains(region))
+                delete region;
+        fParsedRegions.reset();
+    }
+    fUpdateRegions = false;
+    FTextRegionsList = std::move(ARegions);
+    for (TvxTextRegion *region : ADropped)
+        delete region;
+    if (!ADropped.empty())
+        DoTextRegionsChanged();
 }
 
 bool TvxTextDocument::CheckRegion(qint32 ARegionBegin, qint32 AFinish, int ARegionType, int &AStart) const

@@ -363,6 +363,10 @@ protected:
     // A background region parse hands its list over (regions shared with the
     // current list stay the same objects); taken over on the next TextRegions read.
     void HandOverParsedRegions(std::vector<TvxTextRegion *> ARegions);
+    // Puts a parsed list in place at once: ARegions becomes the region list
+    // (regions taken over from the current list stay the same objects) and
+    // ADropped, current regions left out of it, are freed.
+    void ReplaceTextRegions(std::vector<TvxTextRegion *> ARegions, const std::vector<TvxTextRegion *> &ADropped);
     bool TextRegionsParsing() const { return fTextRegionsParsing; }
     void SetTextRegionsParsing(bool AValue) { fTextRegionsParsing = AValue; }
 
