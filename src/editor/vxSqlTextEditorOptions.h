@@ -107,27 +107,17 @@ public:
     void Assign(QObject *ASource) override;
 
     TColor CommentColor() const { return FCommentColor; }
-    void SetCommentColor(TColor AValue) { SetValue(FCommentColor, AValue); }
+    void SetCommentColor(TColor AValue) { SetOption(FCommentColor, AValue); }
     TColor StringColor() const { return FStringColor; }
-    void SetStringColor(TColor AValue) { SetValue(FStringColor, AValue); }
+    void SetStringColor(TColor AValue) { SetOption(FStringColor, AValue); }
     TColor NumberColor() const { return FNumberColor; }
-    void SetNumberColor(TColor AValue) { SetValue(FNumberColor, AValue); }
+    void SetNumberColor(TColor AValue) { SetOption(FNumberColor, AValue); }
     TColor KeywordColor() const { return FKeywordColor; }
-    void SetKeywordColor(TColor AValue) { SetValue(FKeywordColor, AValue); }
+    void SetKeywordColor(TColor AValue) { SetOption(FKeywordColor, AValue); }
     TColor FunctionColor() const { return FFunctionColor; }
-    void SetFunctionColor(TColor AValue) { SetValue(FFunctionColor, AValue); }
+    void SetFunctionColor(TColor AValue) { SetOption(FFunctionColor, AValue); }
 
 private:
-    template <typename T>
-    void SetValue(T &AField, const T &AValue)
-    {
-        if (AField == AValue)
-            return;
-        TvxUpdateScope update(this);
-        AField = AValue;
-        NotifyUpdated();
-    }
-
     TColor FCommentColor = clGreen;
     TColor FStringColor = clFuchsia;
     TColor FNumberColor = clFuchsia;
@@ -176,44 +166,34 @@ public:
     // Copies the given colours (the options keep their own object).
     void SetColors(TvxSqlTextEditorColorProperties *AValue);
     TvxAutocompletedKeywordsCasing KeywordsCasing() const { return FKeywordsCasing; }
-    void SetKeywordsCasing(TvxAutocompletedKeywordsCasing AValue) { SetValue(FKeywordsCasing, AValue); }
+    void SetKeywordsCasing(TvxAutocompletedKeywordsCasing AValue) { SetOption(FKeywordsCasing, AValue); }
     TvxCodeCompletion CodeCompletion() const { return FCodeCompletion; }
-    void SetCodeCompletion(TvxCodeCompletion AValue) { SetValue(FCodeCompletion, AValue); }
+    void SetCodeCompletion(TvxCodeCompletion AValue) { SetOption(FCodeCompletion, AValue); }
     bool UseAltNames() const { return FUseAltNames; }
-    void SetUseAltNames(bool AValue) { SetValue(FUseAltNames, AValue); }
+    void SetUseAltNames(bool AValue) { SetOption(FUseAltNames, AValue); }
     // Stored and copied; nothing consults it yet.
     bool ShowOnlyActualObjects() const { return FShowOnlyActualObjects; }
-    void SetShowOnlyActualObjects(bool AValue) { SetValue(FShowOnlyActualObjects, AValue); }
+    void SetShowOnlyActualObjects(bool AValue) { SetOption(FShowOnlyActualObjects, AValue); }
     int SuggestionDelay() const { return FSuggestionDelay; }
-    void SetSuggestionDelay(int AValue) { SetValue(FSuggestionDelay, AValue); }
+    void SetSuggestionDelay(int AValue) { SetOption(FSuggestionDelay, AValue); }
     TvxCompleteOnKeysSet CompleteOnKeys() const { return FCompleteOnKeys; }
-    void SetCompleteOnKeys(TvxCompleteOnKeysSet AValue) { SetValue(FCompleteOnKeys, AValue); }
+    void SetCompleteOnKeys(TvxCompleteOnKeysSet AValue) { SetOption(FCompleteOnKeys, AValue); }
     TvxFiltrationAlgorythmsSet FiltrationAlgorythms() const { return FFiltrationAlgorythms; }
     // Written directly, without a change report.
     void SetFiltrationAlgorythms(TvxFiltrationAlgorythmsSet AValue) { FFiltrationAlgorythms = AValue; }
     int ShowSuggestionAfterCharCount() const { return FShowSuggestionAfterCharCount; }
-    void SetShowSuggestionAfterCharCount(int AValue) { SetValue(FShowSuggestionAfterCharCount, AValue); }
+    void SetShowSuggestionAfterCharCount(int AValue) { SetOption(FShowSuggestionAfterCharCount, AValue); }
     int SuggestionMetadataMaxLineCount() const { return FSuggestionMetadataMaxLineCount; }
-    void SetSuggestionMetadataMaxLineCount(int AValue) { SetValue(FSuggestionMetadataMaxLineCount, AValue); }
+    void SetSuggestionMetadataMaxLineCount(int AValue) { SetOption(FSuggestionMetadataMaxLineCount, AValue); }
     // Write-only: sets SuggestionsContent from row kinds (a catalog object
     // stands for tables, views, procedures and synonyms).
     void SetSuggestionListContent(TvxSuggestionObjectTypeSet AValue);
     TvxSuggestionTypeSet SuggestionsContent() const { return FSuggestionsContent; }
-    void SetSuggestionsContent(TvxSuggestionTypeSet AValue) { SetValue(FSuggestionsContent, AValue); }
+    void SetSuggestionsContent(TvxSuggestionTypeSet AValue) { SetOption(FSuggestionsContent, AValue); }
     bool SyncSuggestionsLoading() const { return FSyncSuggestionsLoading; }
-    void SetSyncSuggestionsLoading(bool AValue) { SetValue(FSyncSuggestionsLoading, AValue); }
+    void SetSyncSuggestionsLoading(bool AValue) { SetOption(FSyncSuggestionsLoading, AValue); }
 
 private:
-    template <typename T>
-    void SetValue(T &AField, const T &AValue)
-    {
-        if (AField == AValue)
-            return;
-        TvxUpdateScope update(this);
-        AField = AValue;
-        NotifyUpdated();
-    }
-
     std::unique_ptr<TvxSqlTextEditorColorProperties> FColors;
     TvxAutocompletedKeywordsCasing FKeywordsCasing = akcUppercase;
     TvxCodeCompletion FCodeCompletion = ccAutomatic;

@@ -622,16 +622,22 @@ const std::vector<TvxTextRegion *> &TvxTextDocument::TextRegions()
     return FTextRegionsList;
 }
 
+void TvxTextDocument::DropPendingRegions(const std::vector<TvxTextRegion *> &ANext)
+{
+    if (!fParsedRegions)
+        return;
+    // A list that was never taken over: free what only it holds.
+    const QSet<TvxTextRegion *> current(FTextRegionsList.begin(), FTextRegionsList.end());
+    const QSet<TvxTextRegion *> next(ANext.begin(), ANext.end());
+    for (TvxTextRegion *region : *fParsedRegions)
+        if (region && !current.contains(region) && !next.contains(region))
+            delete region;
+    fParsedRegions.reset();
+}
+
 void TvxTextDocument::HandOverParsedRegions(std::vector<TvxTextRegion *> ARegions)
 {
-    if (fParsedRegions) {
-        // A list that was never taken over: free what only it holds.
-        const QSet<TvxTextRegion *> current(FTextRegionsList.begin(), FTextRegionsList.end());
-        const QSet<TvxTextRegion *> next(ARegions.begin(), ARegions.end());
-        for (TvxTextRegion *region : *fParsedRegions)
-            if (region && !current.contains(region) && !next.contains(region))
-                delete region;
-    }
+    DropPendingRegions(ARegions);
     fParsedRegions = std::make_unique<std::vector<TvxTextRegion *>>(std::move(ARegions));
     fUpdateRegions = true;
 }
@@ -639,15 +645,7 @@ void TvxTextDocument::HandOverParsedRegions(std::vector<TvxTextRegion *> ARegion
 void TvxTextDocument::ReplaceTextRegions(std::vector<TvxTextRegion *> ARegions,
                                          const std::vector<TvxTextRegion *> &ADropped)
 {
-    if (fParsedRegions) {
-        // A list that was never taken over: free what only it holds.
-        const QSet<TvxTextRegion *> current(FTextRegionsList.begin(), FTextRegionsList.end());
-        const QSet<TvxTextRegion *> next(ARegions.begin(), ARegions.end());
-        for (TvxTextRegion *region : *fParsedRegions)
-            if (region && !current.contains(region) && !next.contains(region))
-                delete region;
-        fParsedRegions.reset();
-    }
+    DropPendingRegions(ARegions);
     fUpdateRegions = false;
     FTextRegionsList = std::move(ARegions);
     for (TvxTextRegion *region : ADropped)

@@ -376,6 +376,9 @@ private:
     void UpdateRegionsAfterReplace(qint32 AOffset, qint32 ALength, const QString &AOldText, const QString &ANewText);
     void UnfoldTouchedRegions(qint32 AOffset, qint32 ALength, const QString &AOldText, const QString &AText);
     void FreeRegion(TvxTextRegion *ARegion);
+    // Frees the regions only a pending, never taken over list holds (those
+    // of ANext stay) and forgets that list.
+    void DropPendingRegions(const std::vector<TvxTextRegion *> &ANext);
 
     QString FText;
     quint64 fRevision = 0;

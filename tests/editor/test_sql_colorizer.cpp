@@ -5,10 +5,14 @@
 #include "editor/vxSqlTextColorizer.h"
 
 #include "editor/vxKeywordLists.h"
+#include "editor/vxSqlTextDocument.h"
 #include "editor/vxTextDocument.h"
 #include "sql_fixture.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QStringList>
+#include <QThread>
 
 namespace {
 
@@ -180,6 +184,44 @@ TEST_F(TSqlColorizerTest, ProviderDestroyedWhileBound)
     Parse(QStringLiteral("select 1"));
     EXPECT_TRUE(Colorizer.GlobalSpans().empty());
     EXPECT_EQ(Words(Document.Lines(0)).size(), 3);
+}
+
+// Real worker threads: the parts go while their workers run, at different
+// moments; a late completion must find nothing (AddressSanitizer watches).
+TEST_F(TSqlColorizerTest, WorkersOutliveNothing)
+{
+    QString text;
+    for (int i = 0; i < 4000; ++i)
+        text += QStringLiteral("SELECT a, 'b', 12 FROM (SELECT c FROM t) q; -- %1\n").arg(i);
+    for (int pause = 0; pause < 6; ++pause) {
+        auto colorizer = std::make_unique<TvxSqlTextColorizer>();
+        auto regions = std::make_unique<TvxSqlTextDocument>(nullptr, colorizer.get());
+        regions->SetText(text);
+        colorizer->SetSyntaxProvider(Provider.get());
+        colorizer->ParseNow();
+        regions->SetParseTextRegions(true);
+        regions->ParseRegionsNow();
+        QThread::msleep(pause * 3);
+        regions.reset();
+        colorizer.reset();
+        QCoreApplication::processEvents();
+    }
+    // Undisturbed, both results land.
+    TvxSqlTextColorizer colorizer;
+    TvxSqlTextDocument document(nullptr, &colorizer);
+    colorizer.SetSyntaxProvider(Provider.get());
+    document.SetText(text);
+    document.SetParseTextRegions(true);
+    colorizer.ParseNow();
+    document.ParseRegionsNow();
+    QElapsedTimer timer;
+    timer.start();
+    while ((colorizer.IsParsePending() || document.IsRegionParsePending()) && timer.elapsed() < 60000) {
+        QCoreApplication::processEvents();
+        QThread::msleep(1);
+    }
+    EXPECT_FALSE(colorizer.GlobalSpans().empty());
+    EXPECT_EQ(document.TextRegions().size(), 4000u);
 }
 
 TEST(KeywordLookup, IgnoresCaseAndPrefersFunctions)
