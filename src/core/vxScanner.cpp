@@ -251,6 +251,7 @@ void TvxBaseScanner::Init(const QString &AString)
     ReadNextChar();
     tokensNextIndex = 0;
     tokensCompleted = false;
+    fStreamEnded = false;
 }
 
 void TvxBaseScanner::ReadNextChar()
@@ -335,6 +336,21 @@ const TvxToken *TvxBaseScanner::GetToken(int AIndex)
         return &tokens.back();
     }
     return &tokens[AIndex];
+}
+
+TvxToken TvxBaseScanner::ReadNextToken()
+{
+    if (!Buffer || fStreamEnded) {
+        TvxToken eof;
+        eof.Start(Buffer ? &Buffer->buf : nullptr, Buffer ? Buffer->bufLen : 0, line, 0);
+        return eof;
+    }
+    TvxToken t = NextToken();
+    if (t.kind() == vxTokenEof) {
+        t.SetLength(0);
+        fStreamEnded = true;
+    }
+    return t;
 }
 
 int TvxBaseScanner::GetCount()

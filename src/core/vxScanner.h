@@ -196,6 +196,10 @@ public:
     // The scanner keeps ownership; references stay valid until the next Init.
     const TvxToken *GetToken(int AIndex);
     const TvxToken *Token(int AIndex) { return GetToken(AIndex); }
+    // One pass over a large text without keeping the tokens: each call reads
+    // the next token, the end-of-text token once the text is done (and again
+    // after). Not to be mixed with GetToken after the same Init.
+    TvxToken ReadNextToken();
     // Reads the whole text; the number of tokens with the end-of-text token.
     int GetCount();
     int Count() { return GetCount(); }
@@ -245,6 +249,7 @@ protected:
 
 private:
     bool fStartTableReady = false;
+    bool fStreamEnded = false;
     void ReadTokensUpTo(int AIndex);
     QString fEmptyText;
 };

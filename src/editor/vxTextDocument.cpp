@@ -329,6 +329,11 @@ void TvxTextDocument::SetText(const QString &AValue)
     if (OnDocumentChanging)
         OnDocumentChanging(this, 1, qint32(oldText.size()), oldText, AValue);
     FText = AValue;
+    // A large text gets room to grow now: the first key typed into it
+    // would otherwise copy the whole text into a new block.
+    if (FText.size() > 65536)
+        FText.reserve(FText.size() + FText.size() / 16);
+    ++fRevision;
     FUndoManager->ClearAll();
     // Every line goes: the editor hears of it once, the event for each line.
     if (FTextEditor)
@@ -400,6 +405,7 @@ void TvxTextDocument::Replace(qint32 AOffset, qint32 ALength, const QString &ATe
             FUndoManager->Push(std::make_shared<TvxUndoableDelete>(this, AOffset, oldText));
         }
         FText.remove(AOffset - 1, ALength);
+        ++fRevision;
     }
 
     // 8. Insertion.
@@ -415,6 +421,7 @@ void TvxTextDocument::Replace(qint32 AOffset, qint32 ALength, const QString &ATe
             FUndoManager->Push(std::make_shared<TvxUndoableInsert>(this, AOffset, AText));
         }
         FText.insert(AOffset - 1, AText);
+        ++fRevision;
     }
 
     // 9.
@@ -615,18 +622,36 @@ const std::vector<TvxTextRegion *> &TvxTextDocument::TextRegions()
     return FTextRegionsList;
 }
 
+void TvxTextDocument::DropPendingRegions(const std::vector<TvxTextRegion *> &ANext)
+{
+    if (!fParsedRegions)
+        return;
+    // A list that was never taken over: free what only it holds.
+    const QSet<TvxTextRegion *> current(FTextRegionsList.begin(), FTextRegionsList.end());
+    const QSet<TvxTextRegion *> next(ANext.begin(), ANext.end());
+    for (TvxTextRegion *region : *fParsedRegions)
+        if (region && !current.contains(region) && !next.contains(region))
+            delete region;
+    fParsedRegions.reset();
+}
+
 void TvxTextDocument::HandOverParsedRegions(std::vector<TvxTextRegion *> ARegions)
 {
-    if (fParsedRegions) {
-        // A list that was never taken over: free what only it holds.
-        const QSet<TvxTextRegion *> current(FTextRegionsList.begin(), FTextRegionsList.end());
-        const QSet<TvxTextRegion *> next(ARegions.begin(), ARegions.end());
-        for (TvxTextRegion *region : *fParsedRegions)
-            if (region && !current.contains(region) && !next.contains(region))
-                delete region;
-    }
+    DropPendingRegions(ARegions);
     fParsedRegions = std::make_unique<std::vector<TvxTextRegion *>>(std::move(ARegions));
     fUpdateRegions = true;
+}
+
+void TvxTextDocument::ReplaceTextRegions(std::vector<TvxTextRegion *> ARegions,
+                                         const std::vector<TvxTextRegion *> &ADropped)
+{
+    DropPendingRegions(ARegions);
+    fUpdateRegions = false;
+    FTextRegionsList = std::move(ARegions);
+    for (TvxTextRegion *region : ADropped)
+        delete region;
+    if (!ADropped.empty())
+        DoTextRegionsChanged();
 }
 
 bool TvxTextDocument::CheckRegion(qint32 ARegionBegin, qint32 AFinish, int ARegionType, int &AStart) const

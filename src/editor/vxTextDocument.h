@@ -191,7 +191,8 @@ public:
     virtual ~IvxTextColorizer() = default;
     // Fills the line's words (AddWord), in order, terminator last.
     virtual void ParseLine(TvxTextDocument *ADocument, TvxTextLine *ALine) = 0;
-    // Drops the global spans that end inside AOffset .. AOffset + ALength.
+    // Drops the global spans that share a character with the ALength
+    // characters removed at AOffset.
     virtual void InvalidateGlobalColorSpansFrom(qint32 AOffset, qint32 ALength) = 0;
     // Drops every global span that does not end before AOffset.
     virtual void InvalidateGlobalColorSpansFrom(qint32 AOffset) = 0;
@@ -200,6 +201,13 @@ public:
     virtual void ShiftGlobalColorSpans(qint32 AOffset, qint32 ADelta) = 0;
     // Schedules a new span parse (cancelling a running one).
     virtual void RestartParse() = 0;
+    // The global span holding AOffset (its end included); false when none.
+    virtual bool GetSpan(qint32 AOffset, TvxColorSpan &ASpan)
+    {
+        Q_UNUSED(AOffset);
+        Q_UNUSED(ASpan);
+        return false;
+    }
 };
 
 // The editor a document reports to.
@@ -237,6 +245,9 @@ public:
     }
     // A region is being freed: the editor takes back the lines it parked there.
     virtual void TextRegionDestroying(TvxTextRegion *ARegion) { Q_UNUSED(ARegion); }
+    // The offsets, in ascending order, at which word wrap starts a visual line
+    // inside a text line (folded lines included); empty without word wrap.
+    virtual std::vector<qint32> WrapOffsets() const { return {}; }
 
     // Caret and selection, saved and restored by undo.
     virtual TvxTextLocation CaretVisualPosition() = 0;
@@ -274,6 +285,9 @@ public:
     const QString &Text() const { return FText; }
     void SetText(const QString &AValue);
     qint32 TextLength() const { return qint32(FText.size()); }
+    // Counts the changes of the text (SetText and every Replace): a result
+    // computed from the text of one revision is stale under another.
+    quint64 Revision() const { return fRevision; }
     // Replaces ALength characters at AOffset by AText. The caller keeps
     // AOffset within 1 .. TextLength + 1 and the range within the text.
     void Replace(qint32 AOffset, qint32 ALength, const QString &AText);
@@ -349,6 +363,10 @@ protected:
     // A background region parse hands its list over (regions shared with the
     // current list stay the same objects); taken over on the next TextRegions read.
     void HandOverParsedRegions(std::vector<TvxTextRegion *> ARegions);
+    // Puts a parsed list in place at once: ARegions becomes the region list
+    // (regions taken over from the current list stay the same objects) and
+    // ADropped, current regions left out of it, are freed.
+    void ReplaceTextRegions(std::vector<TvxTextRegion *> ARegions, const std::vector<TvxTextRegion *> &ADropped);
     bool TextRegionsParsing() const { return fTextRegionsParsing; }
     void SetTextRegionsParsing(bool AValue) { fTextRegionsParsing = AValue; }
 
@@ -358,8 +376,12 @@ private:
     void UpdateRegionsAfterReplace(qint32 AOffset, qint32 ALength, const QString &AOldText, const QString &ANewText);
     void UnfoldTouchedRegions(qint32 AOffset, qint32 ALength, const QString &AOldText, const QString &AText);
     void FreeRegion(TvxTextRegion *ARegion);
+    // Frees the regions only a pending, never taken over list holds (those
+    // of ANext stay) and forgets that list.
+    void DropPendingRegions(const std::vector<TvxTextRegion *> &ANext);
 
     QString FText;
+    quint64 fRevision = 0;
     std::vector<std::unique_ptr<TvxTextLine>> FLines;
     IvxTextColorizer *FColorizer;
     std::unique_ptr<TvxUndoManager> FUndoManager;

@@ -1094,10 +1094,30 @@ void TvxTextEditorModel::ClipboardPaste()
 
 bool TvxTextEditorModel::GetColorSpan(qint32 AOffset, TvxColorKind &AKind, TvxTextRange &ASpan) const
 {
-    Q_UNUSED(AOffset);
-    Q_UNUSED(AKind);
-    Q_UNUSED(ASpan);
-    return false;
+    IvxTextColorizer *colorizer = FDocument->Colorizer();
+    TvxColorSpan span;
+    if (!colorizer || !colorizer->GetSpan(AOffset, span))
+        return false;
+    AKind = span.Color;
+    ASpan = TvxTextRange(std::max(span.Start, 1), span.Length);
+    return true;
+}
+
+std::vector<qint32> TvxTextEditorModel::WrapOffsets() const
+{
+    std::vector<qint32> offsets;
+    if (!FWordWrap)
+        return offsets;
+    auto collect = [&offsets](const TvxVisualLines &ALines) {
+        for (int i = 0; i < ALines.Count(); ++i)
+            if (const TvxVisualLine *line = ALines.Items(i); line && line->StartColumn() > 1)
+                offsets.push_back(line->Offset());
+    };
+    collect(FVisualLines);
+    for (TvxTextRegion *region : fParked)
+        collect(region->VisualLines());
+    std::sort(offsets.begin(), offsets.end());
+    return offsets;
 }
 
 bool TvxTextEditorModel::ShowFindDialog(bool AReplace)

@@ -230,6 +230,7 @@ public:
     void UnfoldRegion(TvxTextRegion *ARegion) override;
     void SetRegionFolded(TvxTextRegion *ARegion, bool AFolded) override;
     void TextRegionDestroying(TvxTextRegion *ARegion) override;
+    std::vector<qint32> WrapOffsets() const override;
     TvxTextLocation CaretVisualPosition() override { return FCaret->VisualPosition(); }
     void RestoreCaretAndSelection(const TvxTextLocation &APos, qint32 ASelectionStart,
                                   qint32 ASelectionEnd) override;

@@ -71,6 +71,21 @@ enum TvxTextWordType : quint8 {
 // Colour kinds the colorizer gives words and spans.
 enum TvxColorKind : quint8 { ckNormalText, ckComment, ckString, ckNumber, ckKeyword, ckAdvancedKeyword };
 
+// What a global colour span covers.
+enum TvxColorSpanType : quint8 { stComments, stStringConst, stNumber, stWord };
+
+// One global colour span: Length characters from the 1-based document offset
+// Start.
+struct TvxColorSpan
+{
+    qint32 Start = 0;
+    qint32 Length = 0;
+    TvxColorSpanType FType = stWord;
+    TvxColorKind Color = ckNormalText;
+
+    friend bool operator==(const TvxColorSpan &A, const TvxColorSpan &B) = default;
+};
+
 // Character classes of the word scans.
 enum TvxCharType : quint8 { ctLetterDigitOrUnderscore, ctWhiteSpace, ctOther };
 

@@ -1,0 +1,192 @@
+// The SQL document's statement and sub-query regions, found in the
+// background and driven here by a manual clock.
+
+#include "editor/vxSqlTextDocument.h"
+
+#include "editor/vxSqlTextColorizer.h"
+#include "editor/vxTextEditorModel.h"
+#include "sql_fixture.h"
+
+#include <QStringList>
+
+namespace {
+
+class TSqlDocumentTest : public TSqlEditorTest
+{
+protected:
+    TSqlDocumentTest()
+    {
+        Scheduler.SetRunWorkAtOnce(true);
+        Colorizer.SetSyntaxProvider(Provider.get());
+        Document.SetParseTextRegions(true);
+    }
+
+    // Sets the text and lets the parse land.
+    void Parse(const QString &AText)
+    {
+        Document.SetText(AText);
+        Scheduler.Advance(300);
+    }
+
+    // "text" per region ("sub:" before a sub-query region).
+    QStringList Regions()
+    {
+        QStringList regions;
+        for (TvxTextRegion *region : Document.TextRegions())
+            regions << (region->Subregion() ? QStringLiteral("sub:") : QString()) + region->Text();
+        return regions;
+    }
+
+    TvxManualJobScheduler Scheduler;
+    TvxSqlTextColorizer Colorizer{nullptr, &Scheduler};
+    TvxSqlTextDocument Document{nullptr, &Colorizer, &Scheduler};
+};
+
+TEST_F(TSqlDocumentTest, OneRegionPerStatementThroughItsSeparator)
+{
+    Parse(QStringLiteral("SELECT 1;\nSELECT 2 ;\nUPDATE t SET a = 1"));
+    EXPECT_EQ(Regions(), QStringList({"SELECT 1;", "SELECT 2 ;", "UPDATE t SET a = 1"}));
+}
+
+TEST_F(TSqlDocumentTest, SubQueryRegionOnlyWhenItStartsOnAnotherLine)
+{
+    struct TCase
+    {
+        const char *Name;
+        const char *Text;
+        QStringList Regions;
+    };
+    const TCase cases[] = {
+        {"same line", "SELECT * FROM (SELECT 1) q", {"SELECT * FROM (SELECT 1) q"}},
+        {"next line",
+         "SELECT * FROM\n(\n  SELECT a FROM t\n) q",
+         {"SELECT * FROM\n(\n  SELECT a FROM t\n) q", "sub:\n  SELECT a FROM t\n"}},
+        {"not a select", "SELECT *\nFROM t WHERE a IN\n(1, 2)", {"SELECT *\nFROM t WHERE a IN\n(1, 2)"}},
+        {"nested",
+         "SELECT *\nFROM (SELECT *\nFROM (SELECT 1) x) y",
+         {"SELECT *\nFROM (SELECT *\nFROM (SELECT 1) x) y", "sub:SELECT *\nFROM (SELECT 1) x", "sub:SELECT 1"}},
+        {"unclosed runs to the end of the statement",
+         "SELECT *\nFROM (SELECT 1 FROM t;\nSELECT 2",
+         {"SELECT *\nFROM (SELECT 1 FROM t;", "sub:SELECT 1 FROM t", "SELECT 2"}},
+        {"parentheses in strings and comments do not count",
+         "SELECT * FROM\n(SELECT ')' /* ( */ FROM t) q",
+         {"SELECT * FROM\n(SELECT ')' /* ( */ FROM t) q", "sub:SELECT ')' /* ( */ FROM t"}},
+    };
+    for (const TCase &c : cases) {
+        Parse(QString::fromUtf8(c.Text));
+        EXPECT_EQ(Regions(), c.Regions) << c.Name;
+    }
+}
+
+TEST_F(TSqlDocumentTest, UnchangedRegionsKeepTheirObjectsAndFoldedState)
+{
+    Parse(QStringLiteral("SELECT 1;\nSELECT 2;\nSELECT 3;"));
+    ASSERT_EQ(Document.TextRegions().size(), 3u);
+    const std::vector<TvxTextRegion *> before = Document.TextRegions();
+    before[0]->SetIsFolded(true);
+    int changes = 0;
+    Document.OnTextRegionsChanged = [&changes](TvxTextDocument *) { ++changes; };
+
+    // The regions follow the edit, so the parse finds them all again.
+    Document.Replace(18, 1, QStringLiteral("22"));
+    Scheduler.Advance(300);
+    ASSERT_EQ(Regions(), QStringList({"SELECT 1;", "SELECT 22;", "SELECT 3;"}));
+    EXPECT_EQ(Document.TextRegions(), before);
+    EXPECT_TRUE(before[0]->IsFolded());
+
+    // A new statement gets a new region, and the change is reported.
+    Document.Replace(10, 0, QStringLiteral("\nSELECT 4;"));
+    changes = 0;
+    Scheduler.Advance(300);
+    ASSERT_EQ(Regions(), QStringList({"SELECT 1;", "SELECT 4;", "SELECT 22;", "SELECT 3;"}));
+    EXPECT_EQ(Document.TextRegions()[0], before[0]);
+    EXPECT_TRUE(before[0]->IsFolded());
+    EXPECT_EQ(Document.TextRegions()[3], before[2]);
+    EXPECT_GT(changes, 0);
+}
+
+TEST_F(TSqlDocumentTest, TypingDefersTheParse)
+{
+    Scheduler.SetRunWorkAtOnce(false);
+    Document.SetText(QStringLiteral("SELECT 1"));
+    for (int i = 0; i < 5; ++i) {
+        Scheduler.Advance(100);
+        Document.Insert(Document.TextLength() + 1, QStringLiteral(";\nSELECT 2"));
+        EXPECT_EQ(Scheduler.PendingWorkCount(), 0);
+    }
+    Scheduler.Advance(300);
+    ASSERT_EQ(Scheduler.PendingWorkCount(), 2) << "spans and regions";
+    // An edit before the results land: they are dropped and new parses wait.
+    Document.Insert(1, QStringLiteral(" "));
+    Scheduler.RunPendingWork();
+    EXPECT_TRUE(Regions().isEmpty());
+    Scheduler.Advance(300);
+    Scheduler.RunPendingWork();
+    EXPECT_EQ(Regions().size(), 6);
+}
+
+TEST_F(TSqlDocumentTest, NoDialectNoRegions)
+{
+    Colorizer.SetSyntaxProvider(nullptr);
+    Parse(QStringLiteral("SELECT 1;\nSELECT 2"));
+    EXPECT_TRUE(Regions().isEmpty());
+    // The document's own dialect wins over the colorizer's.
+    Document.SetSyntaxProvider(Provider.get());
+    Scheduler.Advance(300);
+    EXPECT_EQ(Regions().size(), 2);
+}
+
+TEST_F(TSqlDocumentTest, DestroyedDocumentDropsItsLateResult)
+{
+    TvxManualJobScheduler scheduler;
+    {
+        TvxSqlTextDocument document(nullptr, nullptr, &scheduler);
+        document.SetSyntaxProvider(Provider.get());
+        document.SetText(QStringLiteral("SELECT 1;\nSELECT 2"));
+        document.SetParseTextRegions(true);
+        scheduler.Advance(300);
+        ASSERT_EQ(scheduler.PendingWorkCount(), 1);
+    }
+    EXPECT_EQ(scheduler.RunPendingWork(), 1);
+}
+
+// The visual lines of an editor decide what "another line" is: with word
+// wrap, a sub-query wrapped onto the next visual line gets its region.
+class TSqlEditorModelTest : public TSqlEditorTest
+{
+protected:
+    TSqlEditorModelTest()
+        : Editor([this](IvxTextDocumentEditor *AEditor) {
+              auto document = std::make_unique<TvxSqlTextDocument>(AEditor, &Colorizer, &Scheduler);
+              Document = document.get();
+              return document;
+          })
+    {
+        Scheduler.SetRunWorkAtOnce(true);
+        Colorizer.SetSyntaxProvider(Provider.get());
+        Editor.SetMetrics(&Metrics);
+        Document->SetParseTextRegions(true);
+    }
+
+    TvxManualJobScheduler Scheduler;
+    TvxSqlTextColorizer Colorizer{nullptr, &Scheduler};
+    TvxFixedTextMetrics Metrics{10, 16};
+    TvxSqlTextDocument *Document = nullptr;
+    TvxTextEditorModel Editor;
+};
+
+TEST_F(TSqlEditorModelTest, WrappedSubQueryCountsAsAnotherLine)
+{
+    Editor.SetText(QStringLiteral("SELECT * FROM (SELECT a FROM t) q"));
+    Scheduler.Advance(300);
+    EXPECT_EQ(Document->TextRegions().size(), 1u);
+    Editor.SetWrapWidth(150);
+    Editor.SetWordWrap(true);
+    ASSERT_GT(Editor.VisualLineCount(), 1);
+    Document->RefreshTextRegions();
+    Scheduler.Advance(300);
+    ASSERT_EQ(Document->TextRegions().size(), 2u);
+    EXPECT_EQ(Document->TextRegions()[1]->Text(), QStringLiteral("SELECT a FROM t"));
+}
+
+} // namespace
