@@ -504,8 +504,10 @@ void TOdbcConnection::SetDefaultDatabase(const QString &AValue)
     fDefaultDatabase = AValue;
     if (!fDbc || AValue.isEmpty() || AValue == DefaultDatabase())
         return;
-    TWide name(AValue);
-    check(SQLSetConnectAttrW(fDbc, SQL_ATTR_CURRENT_CATALOG, name.Data(), SQLINTEGER(name.Length() * sizeof(SQLWCHAR))),
+    // Null-terminated, with room to spare: some drivers read the text in blocks.
+    std::vector<SQLWCHAR> name(AValue.size() + 16, 0);
+    memcpy(name.data(), AValue.utf16(), AValue.size() * sizeof(SQLWCHAR));
+    check(SQLSetConnectAttrW(fDbc, SQL_ATTR_CURRENT_CATALOG, name.data(), SQL_NTS),
           SQL_HANDLE_DBC, fDbc, QStringLiteral("Cannot switch to database %1").arg(AValue));
 }
 
@@ -647,7 +649,8 @@ std::unique_ptr<TDataSet> TOdbcConnection::OpenSchema(TSchemaInfo ASchema, const
         return rowset({textColumn("CATALOG_NAME"), textColumn("SCHEMA_NAME"), textColumn("SCHEMA_OWNER")}, result);
     }
     case siTables: {
-        TArg catalog(catalogOr(r(0))), schema(pattern(r(1))), table(pattern(r(2))), type(r(3));
+        // The catalog of SQLTables is a search pattern too.
+        TArg catalog(pattern(catalogOr(r(0)))), schema(pattern(r(1))), table(pattern(r(2))), type(r(3));
         const QList<QVariantList> rows = call([&](SQLHSTMT s) {
             return SQLTablesW(s, catalog.Data(), catalog.Length(), schema.Data(), schema.Length(), table.Data(),
                               table.Length(), type.Data(), type.Length());
