@@ -63,7 +63,9 @@ TvxADOAccessDialect ADOAccessDialectOf(TvxBaseSyntaxProvider *ASyntaxProvider)
         QMutexLocker lock(&gProbesLock);
         list = probes();
     }
-    for (const TvxADOAccessDialectProbe &probe : list) {
+    // The latest registration first: a more specific dialect registers later.
+    for (auto it = list.crbegin(); it != list.crend(); ++it) {
+        const TvxADOAccessDialectProbe &probe = *it;
         TvxADOAccessDialect answer;
         if (probe(ASyntaxProvider, answer))
             return answer;

@@ -44,7 +44,8 @@ struct TvxADOAccessDialect
 };
 
 // A dialect tells the provider about itself: true when it answered for
-// ASyntaxProvider. Dialects register theirs at start-up; the MS Access
+// ASyntaxProvider. Dialects register theirs at start-up; the latest
+// registration is asked first; the MS Access
 // dialect's class (TvxMSAccessSyntaxProvider, with its published
 // LoadLinkedTables and LoadQueriesWithParameters) is known by name.
 using TvxADOAccessDialectProbe = std::function<bool(TvxBaseSyntaxProvider *ASyntaxProvider, TvxADOAccessDialect &AResult)>;
