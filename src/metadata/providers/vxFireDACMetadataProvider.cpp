@@ -104,7 +104,8 @@ void TvxFireDACMetadataProvider::GetSchemasList(TvxBaseSQLContext *ASQLContext, 
 {
     TSqlConnection *connection = Connect(AConnection);
     QString catalog = quotedText(AFromDatabase);
-    if (IsQualifiedNameEmpty(AFromDatabase) && ASQLContext && ASQLContext->SyntaxProvider()) {
+    if (IsQualifiedNameEmpty(AFromDatabase) && ASQLContext && ASQLContext->SyntaxProvider() &&
+        ASQLContext->SyntaxProvider()->IsSupportDatabases()) {
         std::unique_ptr<TSQLQualifiedName> name(
             ASQLContext->SyntaxProvider()->GetDefaultDatabaseName(ASQLContext, connection));
         catalog = quotedText(name.get());
@@ -286,10 +287,18 @@ void TvxFireDACMetadataProvider::LoadFieldsForObjectFromDriver(TvxBaseSQLContext
         const QStringList keys = connection->GetKeyFieldNames(unquotedText(AMetadataObject->Database()), schema,
                                                               AMetadataObject->NameStrNotQuoted(), QString());
         TvxMetadataFieldsList *fields = AMetadataObject->Fields();
+        // The driver spells the names as the catalog stores them: the exact
+        // name first, else one that differs in letter case only.
         for (const QString &key : keys) {
-            const int index = fields->FindFieldByName(key);
-            if (index >= 0)
-                fields->Items(index)->SetPrimaryKey(true);
+            TvxMetadataField *found = nullptr;
+            for (int i = 0; i < fields->Count() && !found; ++i)
+                if (fields->Items(i)->NameStrNotQuoted() == key)
+                    found = fields->Items(i);
+            for (int i = 0; i < fields->Count() && !found; ++i)
+                if (fields->Items(i)->NameStrNotQuoted().compare(key, Qt::CaseInsensitive) == 0)
+                    found = fields->Items(i);
+            if (found)
+                found->SetPrimaryKey(true);
         }
     } catch (const EAssertionFailed &) {
         throw;
