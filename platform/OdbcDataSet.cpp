@@ -672,7 +672,10 @@ std::unique_ptr<TDataSet> TOdbcConnection::OpenSchema(TSchemaInfo ASchema, const
         int ordinal = 0;
         for (const QVariantList &row : rows) {
             const int sqlType = at(row, 4).toInt();
-            const QVariant size = intOrNull(at(row, 6));
+            // Drivers give a negative size (SQL_NO_TOTAL) where there is no limit.
+            QVariant size = intOrNull(at(row, 6));
+            if (!VarIsNull(size) && size.toInt() < 0)
+                size = VarNull();
             QVariant position = intOrNull(at(row, 16));
             ++ordinal;
             if (VarIsNull(position))

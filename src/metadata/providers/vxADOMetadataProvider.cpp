@@ -3,10 +3,12 @@
 #include "core/vxASTLists.h"
 #include "core/vxASTTokens.h"
 #include "core/vxBaseSyntaxProvider.h"
+#include "core/vxQBTexts.h"
 #include "core/vxQualifiedName.h"
 #include "core/vxSQLContext.h"
 #include "metadata/vxMetadataContainer.h"
 #include "metadata/vxMetadataObjects.h"
+#include "platform/Format.h"
 #include "platform/OdbcDataSet.h"
 
 #include <QMutex>
@@ -244,8 +246,8 @@ void TvxADOMetadataProvider::LoadObjectsFromADOX(TvxBaseSQLContext *ASQLContext,
 {
     Log().Debug(QStringLiteral("ADOMetadataProvider.LoadMetadataObjects: syntax is Access, use ADOX to fetch database objects"));
     if (!ADOXCatalogFactory)
-        throw Exception(QStringLiteral("ADOMetadataProvider.LoadMetadataObjects: no ADOX catalog for %1")
-                            .arg(AConnection->Description()));
+        throw Exception(Format(VXQB_MSG("vxQBNoADOXCatalog", "No Access catalog is available for %s"),
+                               {AConnection->Description()}));
     std::unique_ptr<IvxADOXCatalog> catalog = ADOXCatalogFactory(AConnection);
     VX_ASSERT(catalog != nullptr);
     TvxMetadataObjectFetcherFromADOX fetcher(ASQLContext, AConnection);
