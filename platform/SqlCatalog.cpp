@@ -88,6 +88,18 @@ int scopeOf(bool ASystem)
     return ASystem ? TSqlConnection::osSystem : TSqlConnection::osMy;
 }
 
+// Rows of (schema, name, system flag "1"/"0") of the scopes asked for.
+QStringList postgresNames(const QList<QStringList> &ARows, int AScopes, bool AFullName)
+{
+    QStringList names;
+    for (const QStringList &row : ARows)
+        if (AScopes & scopeOf(row[2] == QLatin1String("1")))
+            names.append(AFullName ? quoteIfNeeded(row[0], QLatin1Char('"')) + QLatin1Char('.') +
+                                         quoteIfNeeded(row[1], QLatin1Char('"'))
+                                   : row[1]);
+    return names;
+}
+
 bool isMySQLSystemDatabase(const QString &AName)
 {
     static const QStringList system = {QStringLiteral("information_schema"), QStringLiteral("mysql"),
@@ -156,12 +168,7 @@ QStringList TSqlConnection::GetTableNames(const QString &ACatalog, const QString
                            "n.nspname like ? and c.relname like ? and n.nspname not like 'pg\\_temp\\_%' order by 1, 2")
                 .arg(relkinds.join(QLatin1Char(','))),
             {orAll(ASchema), orAll(APattern)});
-        for (const QStringList &row : rows)
-            if (AScopes & scopeOf(row[2] == QLatin1String("1")))
-                names.append(AFullName ? quoteIfNeeded(row[0], QLatin1Char('"')) + QLatin1Char('.') +
-                                             quoteIfNeeded(row[1], QLatin1Char('"'))
-                                       : row[1]);
-        return names;
+        return postgresNames(rows, AScopes, AFullName);
     }
     if (fDriverName == QLatin1String("QMYSQL")) {
         const QList<QStringList> rows = select(
@@ -213,12 +220,7 @@ QStringList TSqlConnection::GetStoredProcNames(const QString &ACatalog, const QS
                            "pg_catalog.pg_namespace n on n.oid = p.pronamespace where p.prokind in ('f', 'p') and "
                            "n.nspname like ? and p.proname like ? order by 1, 2"),
             {orAll(ASchema), orAll(APattern)});
-        for (const QStringList &row : rows)
-            if (AScopes & scopeOf(row[2] == QLatin1String("1")))
-                names.append(AFullName ? quoteIfNeeded(row[0], QLatin1Char('"')) + QLatin1Char('.') +
-                                             quoteIfNeeded(row[1], QLatin1Char('"'))
-                                       : row[1]);
-        return names;
+        return postgresNames(rows, AScopes, AFullName);
     }
     if (fDriverName == QLatin1String("QMYSQL")) {
         const bool systemDatabase = isMySQLSystemDatabase(ACatalog.isEmpty() ? CurrentCatalog() : ACatalog);

@@ -203,6 +203,26 @@ QString withWildcard(const QString &AMask)
 
 } // namespace
 
+void TvxFireDACMetadataProvider::PrefilterByMasks(TvxMetadataFilter *AMetadataFilter, const QString &AWhat,
+                                                  QStringList &AUserNames, QStringList &ASystemNames,
+                                                  const std::function<QStringList(const QString &, int)> &AList)
+{
+    // User objects in the schemas the mask starts, system objects in the
+    // schema it names.
+    for (const QString &mask : prefilterMasks(AMetadataFilter)) {
+        Log().DebugFmt(QStringLiteral("LoadMetadataObjectsFireDac: load USER %s with schemaMask: %s"), AWhat,
+                       withWildcard(mask));
+        QStringList found = AList(mask + QLatin1Char('%'), TSqlConnection::osMy | TSqlConnection::osOther);
+        Log().DebugFmt(QStringLiteral("LoadMetadataObjectsFireDac: %s found: %d"), AWhat, int(found.size()));
+        AUserNames += found;
+        Log().DebugFmt(QStringLiteral("LoadMetadataObjectsFireDac: load SYSTEM %s with schemaMask: %s"), AWhat,
+                       withWildcard(mask));
+        found = AList(mask, TSqlConnection::osSystem);
+        Log().DebugFmt(QStringLiteral("LoadMetadataObjectsFireDac: %s found: %d"), AWhat, int(found.size()));
+        ASystemNames += found;
+    }
+}
+
 void TvxFireDACMetadataProvider::LoadObjectsOfKinds(TvxBaseSQLContext *ASQLContext, TSqlConnection *AConnection,
                                                     TvxMetadataContainer *AMetadataContainer,
                                                     TvxMetadataFilter *AMetadataFilter, TSQLQualifiedName *ADatabase,
@@ -223,18 +243,10 @@ void TvxFireDACMetadataProvider::LoadObjectsOfKinds(TvxBaseSQLContext *ASQLConte
         }
     } else {
         Log().Debug(QStringLiteral("LoadMetadataObjectsFireDac: MetadataFilter is NOT empty, use it to prefilter objects"));
-        for (const QString &mask : prefilterMasks(AMetadataFilter)) {
-            Log().DebugFmt(QStringLiteral("LoadMetadataObjectsFireDac: load USER objects with schemaMask: %s"),
-                           withWildcard(mask));
-            QStringList found = AConnection->GetTableNames(catalog, mask + QLatin1Char('%'), QString(), user, AKinds);
-            Log().DebugFmt(QStringLiteral("LoadMetadataObjectsFireDac: objects found: %d"), int(found.size()));
-            fetcher.UserObjects += found;
-            Log().DebugFmt(QStringLiteral("LoadMetadataObjectsFireDac: load SYSTEM objects with schemaMask: %s"),
-                           withWildcard(mask));
-            found = AConnection->GetTableNames(catalog, mask, QString(), system, AKinds);
-            Log().DebugFmt(QStringLiteral("LoadMetadataObjectsFireDac: objects found: %d"), int(found.size()));
-            fetcher.SystemObjects += found;
-        }
+        PrefilterByMasks(AMetadataFilter, QStringLiteral("objects"), fetcher.UserObjects, fetcher.SystemObjects,
+                         [&](const QString &ASchema, int AScopes) {
+                             return AConnection->GetTableNames(catalog, ASchema, QString(), AScopes, AKinds);
+                         });
     }
     fetcher.SetDefaultObjectClass(AClass);
     fetcher.LoadMetadata(AMetadataContainer, AMetadataFilter, ADatabase);
@@ -257,19 +269,10 @@ void TvxFireDACMetadataProvider::LoadStoredProcs(TvxBaseSQLContext *ASQLContext,
             fetcher.UserObjects = AConnection->GetStoredProcNames(QString(), QString(), QString(), QString(), user);
     } else {
         Log().Debug(QStringLiteral("LoadMetadataObjectsFireDac: MetadataFilter is NOT empty, use it to prefilter objects"));
-        for (const QString &mask : prefilterMasks(AMetadataFilter)) {
-            Log().DebugFmt(QStringLiteral("LoadMetadataObjectsFireDac: load USER stored procs with schemaMask: %s"),
-                           withWildcard(mask));
-            QStringList found =
-                AConnection->GetStoredProcNames(catalog, mask + QLatin1Char('%'), QString(), QString(), user);
-            Log().DebugFmt(QStringLiteral("LoadMetadataObjectsFireDac: stored procs found: %d"), int(found.size()));
-            fetcher.UserObjects += found;
-            Log().DebugFmt(QStringLiteral("LoadMetadataObjectsFireDac: load SYSTEM stored procs with schemaMask: %s"),
-                           withWildcard(mask));
-            found = AConnection->GetStoredProcNames(catalog, mask, QString(), QString(), system);
-            Log().DebugFmt(QStringLiteral("LoadMetadataObjectsFireDac: stored procs found: %d"), int(found.size()));
-            fetcher.SystemObjects += found;
-        }
+        PrefilterByMasks(AMetadataFilter, QStringLiteral("stored procs"), fetcher.UserObjects, fetcher.SystemObjects,
+                         [&](const QString &ASchema, int AScopes) {
+                             return AConnection->GetStoredProcNames(catalog, ASchema, QString(), QString(), AScopes);
+                         });
     }
     fetcher.SetDefaultObjectClass(&TvxMetadataProcedure::StaticClass());
     fetcher.LoadMetadata(AMetadataContainer, AMetadataFilter, ADatabase);

@@ -7,6 +7,10 @@
 
 #include "metadata/vxMetadataProvider.h"
 
+#include <QStringList>
+
+#include <functional>
+
 class TvxMetadataClass;
 
 namespace vxplatform {
@@ -66,6 +70,9 @@ private:
     void LoadObjectsOfKinds(TvxBaseSQLContext *ASQLContext, vxplatform::TSqlConnection *AConnection,
                             TvxMetadataContainer *AMetadataContainer, TvxMetadataFilter *AMetadataFilter,
                             TSQLQualifiedName *ADatabase, int AKinds, const TvxMetadataClass *AClass);
+    // The names of the filter's prefiltering schema masks through AList(schema pattern, scopes).
+    void PrefilterByMasks(TvxMetadataFilter *AMetadataFilter, const QString &AWhat, QStringList &AUserNames,
+                          QStringList &ASystemNames, const std::function<QStringList(const QString &, int)> &AList);
     void LoadStoredProcs(TvxBaseSQLContext *ASQLContext, vxplatform::TSqlConnection *AConnection,
                          TvxMetadataContainer *AMetadataContainer, TvxMetadataFilter *AMetadataFilter,
                          TSQLQualifiedName *ADatabase);

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "common/server_settings.h"
+#include "core/vxSQLContext.h"
+#include "dialects/universal/vxUniversalSynProvider.h"
+#include "metadata/vxMetadataProvider.h"
 #include "platform/OdbcDataSet.h"
 #include "platform/SqlDataSet.h"
 
@@ -84,6 +87,24 @@ inline QStringList Rows(vxplatform::TDataSet &ADataset, const QStringList &AColu
         rows.append(values.join(QLatin1Char('|')));
     }
     return rows;
+}
+
+// The context reads through AProvider with the generic dialect fixed on one
+// server type; UnbindDialect undoes it before the three go.
+inline void BindDialect(TvxBaseSQLContext &AContext, TvxUniversalSyntaxProvider &ASyntax,
+                        TvxBaseMetadataProvider *AProvider, TvxUniversalSyntaxServerType AType)
+{
+    ASyntax.SetAutoDetectServer(false);
+    ASyntax.SetPreferredServer(AType);
+    ASyntax.SetUsedServer(AType);
+    AContext.SetSyntaxProvider(&ASyntax);
+    AContext.SetMetadataProvider(AProvider);
+}
+
+inline void UnbindDialect(TvxBaseSQLContext &AContext)
+{
+    AContext.SetMetadataProvider(nullptr);
+    AContext.SetSyntaxProvider(nullptr);
 }
 
 inline std::string J(const QStringList &AList)

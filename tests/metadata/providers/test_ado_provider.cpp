@@ -86,18 +86,13 @@ protected:
         ASSERT_NO_FATAL_FAILURE(RequireServer(AServer));
         SetUpOdbc(AServer, Connection);
         Provider.SetConnection(&Connection);
-        Syntax.SetAutoDetectServer(false);
-        Syntax.SetPreferredServer(AType);
-        Syntax.SetUsedServer(AType);
-        Context.SetSyntaxProvider(&Syntax);
-        Context.SetMetadataProvider(&Provider);
+        BindDialect(Context, Syntax, &Provider, AType);
         Catalog = std::make_unique<TvxMetadataContainer>(nullptr, &Context);
     }
     void TearDown() override
     {
         Catalog.reset();
-        Context.SetMetadataProvider(nullptr);
-        Context.SetSyntaxProvider(nullptr);
+        UnbindDialect(Context);
     }
     std::unique_ptr<TSQLQualifiedName> Database(const QString &AName)
     {

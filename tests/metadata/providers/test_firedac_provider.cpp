@@ -64,18 +64,13 @@ protected:
         Connection.Open();
         Connection.Database().exec(QStringLiteral("create table t1 (id integer not null, name varchar(10), primary key (id))"));
         Provider.SetConnection(&Connection);
-        Syntax.SetAutoDetectServer(false);
-        Syntax.SetPreferredServer(ustSQLite);
-        Syntax.SetUsedServer(ustSQLite);
-        Context.SetSyntaxProvider(&Syntax);
-        Context.SetMetadataProvider(&Provider);
+        BindDialect(Context, Syntax, &Provider, ustSQLite);
         Catalog = std::make_unique<TvxMetadataContainer>(nullptr, &Context);
     }
     void TearDown() override
     {
         Catalog.reset();
-        Context.SetMetadataProvider(nullptr);
-        Context.SetSyntaxProvider(nullptr);
+        UnbindDialect(Context);
     }
     QStringList TableCalls() const { return Connection.Calls.filter(QStringLiteral("kinds 18")); }
 
@@ -251,12 +246,8 @@ TEST(FireDACProvider, CatalogDefaultsAndKeysFromEveryServer)
         TvxFireDACMetadataProvider provider;
         provider.SetConnection(&connection);
         TvxUniversalSyntaxProvider syntax;
-        syntax.SetAutoDetectServer(false);
-        syntax.SetPreferredServer(c.Type);
-        syntax.SetUsedServer(c.Type);
         TvxBaseSQLContext context;
-        context.SetSyntaxProvider(&syntax);
-        context.SetMetadataProvider(&provider);
+        BindDialect(context, syntax, &provider, c.Type);
         {
             TvxMetadataContainer catalog(nullptr, &context);
             provider.LoadMetadataObjects(&context, &connection, &catalog, nullptr, nullptr);
@@ -286,8 +277,7 @@ TEST(FireDACProvider, CatalogDefaultsAndKeysFromEveryServer)
             for (const QString &s : c.Schemas)
                 EXPECT_TRUE(schemas->ContainsSameIdStr(s)) << s.toStdString();
         }
-        context.SetMetadataProvider(nullptr);
-        context.SetSyntaxProvider(nullptr);
+        UnbindDialect(context);
     }
 }
 
@@ -313,12 +303,8 @@ TEST(FireDACProvider, DatabaseAndSchemaLists)
         TvxFireDACMetadataProvider provider;
         provider.SetConnection(&connection);
         TvxUniversalSyntaxProvider syntax;
-        syntax.SetAutoDetectServer(false);
-        syntax.SetPreferredServer(c.Type);
-        syntax.SetUsedServer(c.Type);
         TvxBaseSQLContext context;
-        context.SetSyntaxProvider(&syntax);
-        context.SetMetadataProvider(&provider);
+        BindDialect(context, syntax, &provider, c.Type);
         TSQLQualifiedNamesList databases(&context);
         provider.GetDatabasesList(&context, &connection, &databases, nullptr);
         QStringList names;
@@ -332,7 +318,6 @@ TEST(FireDACProvider, DatabaseAndSchemaLists)
             EXPECT_TRUE(schemas->ContainsSameIdStr(s)) << s.toStdString();
         if (c.Schemas.isEmpty())
             EXPECT_EQ(schemas->Count(), 0);
-        context.SetMetadataProvider(nullptr);
-        context.SetSyntaxProvider(nullptr);
+        UnbindDialect(context);
     }
 }
