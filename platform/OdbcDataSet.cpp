@@ -542,7 +542,9 @@ void TOdbcConnection::DoConnect()
     SQLSMALLINT outLength = 0;
     const SQLRETURN r = SQLDriverConnectW(dbc, nullptr, wide.Data(), SQLSMALLINT(wide.Length()), out, 1024,
                                           &outLength, SQL_DRIVER_NOPROMPT);
+    // The copies that held the password are blanked.
     wide.Text.fill(QLatin1Char(' '));
+    text.fill(QLatin1Char(' '));
     if (!SQL_SUCCEEDED(r)) {
         const QString diag = diagnostics(SQL_HANDLE_DBC, dbc);
         release();
