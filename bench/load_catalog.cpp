@@ -1,7 +1,11 @@
 // load_catalog --driver QPSQL|QMYSQL|QIBASE|QSQLITE [--host H] [--port P]
 //              [--user U] --database D [--dialect NAME] [--xml FILE]
+//              [--provider ado|firedac]
 //
-// Connects through the Qt Sql driver, detects the server with the generic
+// Connects through the Qt Sql driver (or, with --provider ado, through the
+// server's ODBC driver: PostgreSQL Unicode, MariaDB Unicode, SQLite3; there is
+// none for Firebird), runs every query through the chosen metadata provider
+// (without --provider: the provider base class), detects the server with the generic
 // dialect's server descriptors and loads every object, the fields of every
 // table and view, and every relation through the catalog SQL. Prints the
 // detected server and its version, the counts and the time of each step
@@ -14,6 +18,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QMetaEnum>
 #include <QString>
 #include <QStringList>
@@ -29,6 +34,9 @@
 #include "metadata/vxMetadataContainer.h"
 #include "metadata/vxMetadataObjects.h"
 #include "metadata/vxMetadataProvider.h"
+#include "metadata/providers/vxADOMetadataProvider.h"
+#include "metadata/providers/vxFireDACMetadataProvider.h"
+#include "platform/OdbcDataSet.h"
 #include "platform/SqlDataSet.h"
 
 namespace {
@@ -37,7 +45,8 @@ int Usage(const char *AError)
 {
     std::fprintf(stderr,
                  "load_catalog: %s\nusage: load_catalog --driver QPSQL|QMYSQL|QIBASE|QSQLITE [--host H] [--port P] "
-                 "[--user U] --database D [--dialect NAME] [--xml FILE]\n(the password comes from VXQB_DB_PASSWORD)\n",
+                 "[--user U] --database D [--dialect NAME] [--xml FILE] [--provider ado|firedac]\n"
+                 "(the password comes from VXQB_DB_PASSWORD)\n",
                  AError);
     return 2;
 }
@@ -65,7 +74,7 @@ double Seconds(const QElapsedTimer &ATimer)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QString driver, host, user, database, dialect, xml;
+    QString driver, host, user, database, dialect, xml, providerName;
     int port = 0;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
@@ -93,6 +102,8 @@ int main(int argc, char **argv)
             ok = value(dialect);
         else if (a == QLatin1String("--xml"))
             ok = value(xml);
+        else if (a == QLatin1String("--provider"))
+            ok = value(providerName);
         else if (a == QLatin1String("--password"))
             return Usage("the password is read from VXQB_DB_PASSWORD only");
         else
@@ -106,6 +117,13 @@ int main(int argc, char **argv)
         return Usage("--driver must be QPSQL, QMYSQL, QIBASE or QSQLITE");
     if (database.isEmpty())
         return Usage("--database is required");
+    if (!providerName.isEmpty() && providerName != QLatin1String("ado") && providerName != QLatin1String("firedac"))
+        return Usage("--provider must be ado or firedac");
+    const QHash<QString, QString> odbcDrivers = {{QStringLiteral("QPSQL"), QStringLiteral("PostgreSQL Unicode")},
+                                                 {QStringLiteral("QMYSQL"), QStringLiteral("MariaDB Unicode")},
+                                                 {QStringLiteral("QSQLITE"), QStringLiteral("SQLite3")}};
+    if (providerName == QLatin1String("ado") && !odbcDrivers.contains(driver))
+        return Usage("--provider ado needs an ODBC driver: there is none for QIBASE");
     TvxUniversalSyntaxServerType chosen = ustUnknown;
     if (!dialect.isEmpty() && !ServerTypeByName(dialect, chosen))
         return Usage(qPrintable(QStringLiteral("unknown dialect %1").arg(dialect)));
@@ -113,17 +131,42 @@ int main(int argc, char **argv)
     StartupSyntaxCore();
     RegisterCatalogSQLHelpers();
     try {
-        vxplatform::TSqlConnection connection;
-        connection.SetDriverName(driver);
-        connection.SetDatabaseName(database);
-        connection.SetHostName(host);
-        if (port > 0)
-            connection.SetPort(port);
-        connection.SetUserName(user);
-        connection.SetPassword(qEnvironmentVariable("VXQB_DB_PASSWORD"));
+        // The connection and the provider that runs every query.
+        std::unique_ptr<vxplatform::TCustomConnection> owned;
+        std::unique_ptr<TvxBaseMetadataProvider> owner;
+        const QString password = qEnvironmentVariable("VXQB_DB_PASSWORD");
+        if (providerName == QLatin1String("ado")) {
+            auto odbc = std::make_unique<vxplatform::TOdbcConnection>();
+            QString text = QStringLiteral("Driver={%1};Database=%2").arg(odbcDrivers.value(driver), database);
+            if (!host.isEmpty())
+                text += QStringLiteral(";Server=") + host;
+            if (port > 0)
+                text += QStringLiteral(";Port=") + QString::number(port);
+            if (!user.isEmpty())
+                text += QStringLiteral(";Uid=") + user;
+            odbc->SetConnectionString(text);
+            odbc->SetPassword(password);
+            owned = std::move(odbc);
+            owner = std::make_unique<TvxADOMetadataProvider>();
+        } else {
+            auto sql = std::make_unique<vxplatform::TSqlConnection>();
+            sql->SetDriverName(driver);
+            sql->SetDatabaseName(database);
+            sql->SetHostName(host);
+            if (port > 0)
+                sql->SetPort(port);
+            sql->SetUserName(user);
+            sql->SetPassword(password);
+            owned = std::move(sql);
+            if (providerName == QLatin1String("firedac"))
+                owner = std::make_unique<TvxFireDACMetadataProvider>();
+            else
+                owner = std::make_unique<TvxBaseMetadataProvider>();
+        }
+        vxplatform::TCustomConnection &connection = *owned;
         connection.Open();
 
-        TvxBaseMetadataProvider provider;
+        TvxBaseMetadataProvider &provider = *owner;
         provider.SetConnection(&connection);
         TvxUniversalSyntaxProvider syntax;
         TvxBaseSQLContext context;

@@ -11,6 +11,9 @@
 #include <QSqlResult>
 
 #include <dlfcn.h>
+#include <sql.h>
+
+#include <initializer_list>
 
 namespace vxplatform {
 
@@ -99,6 +102,105 @@ QVariant boundValue(const TParam &AParam)
     if (AParam.IsNull())
         return QVariant(QMetaType::fromType<QString>());  // a NULL of some type
     return AParam.Value();
+}
+
+// A symbol of a client library that a Qt Sql driver has loaded; nil when the
+// library is not loaded.
+void *loadedSymbol(std::initializer_list<const char *> ALibraries, const char *ASymbol)
+{
+    for (const char *name : ALibraries) {
+        void *lib = dlopen(name, RTLD_NOW | RTLD_NOLOAD);
+        if (!lib)
+            continue;
+        void *symbol = dlsym(lib, ASymbol);
+        dlclose(lib);  // the driver keeps the library loaded
+        if (symbol)
+            return symbol;
+    }
+    return nullptr;
+}
+
+// PQcancel: asks the server, on a connection of its own, to stop what the
+// connection runs. The cancel object is made here, in the query's thread.
+std::function<bool()> postgresCancel(void *AConnection)
+{
+    using TGetCancel = void *(*)(void *);
+    using TFreeCancel = void (*)(void *);
+    using TCancel = int (*)(void *, char *, int);
+    static const auto getCancel = reinterpret_cast<TGetCancel>(loadedSymbol({"libpq.so.5"}, "PQgetCancel"));
+    static const auto freeCancel = reinterpret_cast<TFreeCancel>(loadedSymbol({"libpq.so.5"}, "PQfreeCancel"));
+    static const auto cancel = reinterpret_cast<TCancel>(loadedSymbol({"libpq.so.5"}, "PQcancel"));
+    if (!AConnection || !getCancel || !freeCancel || !cancel)
+        return {};
+    std::shared_ptr<void> handle(getCancel(AConnection), [](void *p) {
+        if (p)
+            freeCancel(p);
+    });
+    if (!handle)
+        return {};
+    return [handle] {
+        char error[256];
+        return cancel(handle.get(), error, int(sizeof(error))) == 1;
+    };
+}
+
+// KILL QUERY for the connection's thread id, sent on a connection of its own
+// with the same settings (MariaDB's client library has no cancel call).
+std::function<bool()> mysqlCancel(void *AConnection, const TSqlConnection &ASettings)
+{
+    using TThreadId = unsigned long (*)(void *);
+    static const auto threadId =
+        reinterpret_cast<TThreadId>(loadedSymbol({"libmariadb.so.3", "libmysqlclient.so.21"}, "mysql_thread_id"));
+    if (!AConnection || !threadId)
+        return {};
+    const unsigned long id = threadId(AConnection);
+    const QString host = ASettings.HostName(), user = ASettings.UserName(), password = ASettings.Password(),
+                  database = ASettings.DatabaseName(), options = ASettings.ConnectOptions();
+    const int port = ASettings.Port();
+    return [=] {
+        const QString name = QStringLiteral("vxqb-cancel-%1").arg(++gConnectionCounter);
+        bool ok = false;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), name);
+            db.setHostName(host);
+            if (port > 0)
+                db.setPort(port);
+            db.setUserName(user);
+            db.setPassword(password);
+            db.setDatabaseName(database);
+            db.setConnectOptions(options);
+            if (db.open()) {
+                QSqlQuery kill(db);
+                ok = kill.exec(QStringLiteral("KILL QUERY %1").arg(id));
+                db.close();
+            }
+        }
+        QSqlDatabase::removeDatabase(name);
+        return ok;
+    };
+}
+
+// fb_cancel_operation with fb_cancel_raise: the running request of the
+// attachment fails with "operation was cancelled".
+std::function<bool()> firebirdCancel(unsigned int AAttachment)
+{
+    using TCancel = intptr_t (*)(intptr_t *, unsigned int *, unsigned short);
+    static const auto cancel = reinterpret_cast<TCancel>(loadedSymbol({"libfbclient.so.2"}, "fb_cancel_operation"));
+    if (!AAttachment || !cancel)
+        return {};
+    return [AAttachment] {
+        intptr_t status[20] = {};
+        unsigned int handle = AAttachment;
+        cancel(status, &handle, 3 /* fb_cancel_raise */);
+        return status[1] == 0;
+    };
+}
+
+std::function<bool()> odbcCancel(void *AStatement)
+{
+    if (!AStatement)
+        return {};
+    return [AStatement] { return SQL_SUCCEEDED(SQLCancel(AStatement)); };
 }
 
 } // namespace
@@ -236,23 +338,39 @@ TSqlQuery::~TSqlQuery()
     Close();
 }
 
-void TSqlQuery::SetRunning(TSqlConnection *AConnection)
+void TSqlQuery::SetRunning(TSqlConnection *AConnection, const QSqlQuery &AQuery)
 {
-    void *handle = nullptr;
     const QSqlDatabase db = AConnection->Database();
-    if (db.driver()) {
-        const QVariant v = db.driver()->handle();
-        if (v.isValid() && qstrcmp(v.typeName(), "sqlite3*") == 0)
-            handle = *static_cast<void *const *>(v.constData());
+    const QString driver = db.driverName();
+    const QVariant v = db.driver() ? db.driver()->handle() : QVariant();
+    std::function<bool()> cancel;
+    if (driver == QLatin1String("QSQLITE") && v.isValid() && qstrcmp(v.typeName(), "sqlite3*") == 0) {
+        void *handle = *static_cast<void *const *>(v.constData());
+        if (handle && CommandTimeout() > 0)
+            if (TSqliteProgressHandler progress = sqliteProgressHandler()) {
+                fDeadline = QDeadlineTimer(qint64(CommandTimeout()) * 1000);
+                progress(handle, 1000, &sqliteDeadlineReached, &fDeadline);
+                fTimeoutHandle = handle;
+            }
+        if (handle)
+            if (TSqliteInterrupt interrupt = sqliteInterrupt())
+                cancel = [interrupt, handle] {
+                    interrupt(handle);
+                    return true;
+                };
+    } else if (driver == QLatin1String("QPSQL") && v.isValid()) {
+        cancel = postgresCancel(*static_cast<void *const *>(v.constData()));
+    } else if (driver == QLatin1String("QMYSQL") && v.isValid()) {
+        cancel = mysqlCancel(*static_cast<void *const *>(v.constData()), *AConnection);
+    } else if (driver == QLatin1String("QIBASE") && v.isValid() && v.metaType().sizeOf() == sizeof(unsigned int)) {
+        cancel = firebirdCancel(*static_cast<const unsigned int *>(v.constData()));
+    } else if (driver == QLatin1String("QODBC") && AQuery.result()) {
+        const QVariant statement = AQuery.result()->handle();
+        if (statement.isValid() && statement.metaType().sizeOf() == sizeof(void *))
+            cancel = odbcCancel(*static_cast<void *const *>(statement.constData()));
     }
-    if (handle && CommandTimeout() > 0)
-        if (TSqliteProgressHandler progress = sqliteProgressHandler()) {
-            fDeadline = QDeadlineTimer(qint64(CommandTimeout()) * 1000);
-            progress(handle, 1000, &sqliteDeadlineReached, &fDeadline);
-            fTimeoutHandle = handle;
-        }
     QMutexLocker lock(&fCancelLock);
-    fSqliteHandle = handle;
+    fCancel = std::move(cancel);
 }
 
 void TSqlQuery::ClearRunning()
@@ -261,8 +379,10 @@ void TSqlQuery::ClearRunning()
         sqliteProgressHandler()(fTimeoutHandle, 0, nullptr, nullptr);
         fTimeoutHandle = nullptr;
     }
+    std::function<bool()> cancel;
     QMutexLocker lock(&fCancelLock);
-    fSqliteHandle = nullptr;
+    std::swap(cancel, fCancel);
+    lock.unlock();
 }
 
 std::unique_ptr<QSqlQuery> TSqlQuery::Run(const QString &ASQL, const TParams &AParams, bool AForwardOnly,
@@ -282,7 +402,7 @@ std::unique_ptr<QSqlQuery> TSqlQuery::Run(const QString &ASQL, const TParams &AP
             throw EDatabaseError(QStringLiteral("Parameter '%1' not found").arg(name));
         query->addBindValue(boundValue(*param));
     }
-    SetRunning(connection);
+    SetRunning(connection, *query);
     const bool ok = query->exec();
     if (!ok || !AKeepCancellable)
         ClearRunning();
@@ -365,13 +485,7 @@ int TSqlQuery::DoExecute(const QString &ASQL, const TParams &AParams)
 bool TSqlQuery::DoCancel()
 {
     QMutexLocker lock(&fCancelLock);
-    if (!fSqliteHandle)
-        return false;
-    TSqliteInterrupt interrupt = sqliteInterrupt();
-    if (!interrupt)
-        return false;
-    interrupt(fSqliteHandle);
-    return true;
+    return fCancel && fCancel();
 }
 
 } // namespace vxplatform

@@ -14,6 +14,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 class QSqlQuery;
@@ -63,6 +64,32 @@ public:
     // The thread that opened the connection (nil while closed).
     QThread *OwnerThread() const { return fThread; }
 
+    // --- name lists (SqlCatalog.cpp): what Qt Sql lists, and per-driver
+    // catalog SQL where it has no call. They open the connection when needed.
+    // Object scopes and table kinds, combined as bit sets.
+    enum TObjectScope : int { osMy = 1, osOther = 2, osSystem = 4 };
+    enum TTableKind : int { tkSynonym = 1, tkTable = 2, tkView = 4, tkTempTable = 8, tkLocalTable = 16 };
+    // Patterns are LIKE patterns ("%", "_"); an empty one matches every name.
+    // Full names are the parts the name needs below the catalog ("schema.name"
+    // where the server has schemas), each quoted when it is no plain
+    // identifier.
+    virtual QStringList GetCatalogNames(const QString &APattern);
+    virtual QStringList GetSchemaNames(const QString &ACatalog, const QString &APattern);
+    // ASchema: a LIKE pattern of schemas (servers without schemas ignore it);
+    // ACatalog: the catalog (database) where the server lists others than
+    // the current one; empty: the current one.
+    virtual QStringList GetTableNames(const QString &ACatalog, const QString &ASchema, const QString &APattern,
+                                      int AScopes, int AKinds, bool AFullName = true);
+    virtual QStringList GetStoredProcNames(const QString &ACatalog, const QString &ASchema, const QString &APackage,
+                                           const QString &APattern, int AScopes, bool AFullName = true);
+    // The primary-key columns of a table, in key order.
+    virtual QStringList GetKeyFieldNames(const QString &ACatalog, const QString &ASchema, const QString &ATable,
+                                         const QString &APattern);
+    // The current catalog and schema of the open connection ("" where the
+    // server has none).
+    virtual QString CurrentCatalog();
+    virtual QString CurrentSchema();
+
 protected:
     bool GetConnected() const override { return fConnectionName.size() > 0; }
     void DoConnect() override;
@@ -83,8 +110,10 @@ private:
 };
 
 // A query over a TSqlConnection. Parameters (":name") are bound by position.
-// On SQLite, Cancel interrupts the running statement and CommandTimeout stops
-// a statement that runs longer; other drivers add their own hooks here.
+// Cancel stops the running statement through the driver's own call:
+// sqlite3_interrupt (QSQLITE), PQcancel (QPSQL), KILL QUERY on a connection
+// of its own (QMYSQL), fb_cancel_operation (QIBASE), SQLCancel (QODBC).
+// On SQLite, CommandTimeout stops a statement that runs longer.
 class TSqlQuery : public TDataSet
 {
     Q_OBJECT
@@ -100,7 +129,6 @@ protected:
     void DoClose() override;
     void DoDescribe(TFieldDefs &ADefs) override;
     int DoExecute(const QString &ASQL, const TParams &AParams) override;
-    // SQLite: sqlite3_interrupt on the connection that runs the query.
     bool DoCancel() override;
 
 private:
@@ -109,14 +137,14 @@ private:
     std::unique_ptr<QSqlQuery> Run(const QString &ASQL, const TParams &AParams, bool AForwardOnly,
                                    bool AKeepCancellable);
     static void Describe(const QSqlQuery &AQuery, TFieldDefs &ADefs);
-    void SetRunning(TSqlConnection *AConnection);
+    void SetRunning(TSqlConnection *AConnection, const QSqlQuery &AQuery);
     void ClearRunning();
 
     std::unique_ptr<QSqlQuery> fQuery;
     int fColumns = 0;
-    // The native handle of what runs now, for Cancel from another thread.
+    // The driver's cancel of what runs now, for Cancel from another thread.
     QMutex fCancelLock;
-    void *fSqliteHandle = nullptr;
+    std::function<bool()> fCancel;
     // The command timeout of SQLite: a progress handler on the connection
     // while this query runs (owner thread only).
     QDeadlineTimer fDeadline;

@@ -6,6 +6,7 @@
 #include "dialects/universal/vxUniversalSynProvider.h"
 #include "dialects/universal/vxUniversalCatalogSQL.h"
 #include "metadata/catalog/vxCatalogSQL.h"
+#include "metadata/providers/vxADOMetadataProvider.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ void RegisterSyntaxProviders(TvxSyntaxProvidersList *ARegistry)
 
 void RegisterMetadataProviders(TvxMetadataProvidersList *ARegistry)
 {
-    (void)ARegistry;
+    ARegistry->RegisterMetadataProvider(&TvxADOMetadataProvider::staticMetaObject);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include "dialects/universal/vxUniversalSynProvider.h"
 #include "metadata/catalog/vxCatalogSQLInternal.h"
+#include "metadata/providers/vxADOMetadataProvider.h"
 
 using namespace vxplatform;
 
@@ -133,6 +134,19 @@ QString CatalogServerVersion(int AServerType, TvxBaseMetadataProvider *AProvider
 
 void RegisterCatalogSQLHelpers()
 {
+    // The ADO provider reads an Access server's objects from its ADOX catalog.
+    static const bool accessProbe = [] {
+        RegisterADOAccessDialectProbe([](TvxBaseSyntaxProvider *ASyntax, TvxADOAccessDialect &AResult) {
+            auto *universal = qobject_cast<TvxUniversalSyntaxProvider *>(ASyntax);
+            if (!universal)
+                return false;
+            AResult = TvxADOAccessDialect();
+            AResult.IsAccess = universal->UsedServer() == ustMSAccess;
+            return true;
+        });
+        return true;
+    }();
+    (void)accessProbe;
     TvxServerCatalogSQL pg;
     pg.IsSupportConnectedServer = PgSQLIsSupportConnectedServer;
     pg.GetDefaultDatabaseName = PgSQLGetDefaultDatabaseName;
