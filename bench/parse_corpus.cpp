@@ -1,4 +1,4 @@
-// parse_corpus --dialect NAME [--print | --speed] FILE...
+// parse_corpus --dialect NAME [--print | --speed] [--choices] FILE...
 //
 // Splits each file into statements (at semicolons outside strings, quoted
 // names and comments; lines starting with "#" are left out), parses each with
@@ -22,6 +22,11 @@
 // surrounding blanks as the anchor trims them. The environment variables
 // ANCHOR_SECONDS and ANCHOR_WARMUP change the timed and warm-up seconds.
 //
+// With --choices, one more line after the summary tells how the grammar's
+// choice points went in all parses: predicted (one way, one viable
+// alternative), ambiguous (one way, several viable alternatives: the full
+// calculation ran) and several ways (the full calculation ran).
+//
 // NAME is a registered syntax provider's class name (TvxUniversalSyntaxProvider)
 // or that name without its "Tvx" prefix and "SyntaxProvider" suffix, in any
 // letter case (universal).
@@ -38,6 +43,7 @@
 
 #include "core/vxASTStatements.h"
 #include "core/vxASTTokens.h"
+#include "core/vxGrammarParser.h"
 #include "core/vxParser.h"
 #include "core/vxProviderRegistries.h"
 #include "core/vxSQLBuilder.h"
@@ -169,7 +175,7 @@ double MBPerSecond(qint64 ABytes, qint64 ANanoseconds)
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: parse_corpus --dialect NAME [--print | --speed] FILE...\n");
+    std::fprintf(stderr, "usage: parse_corpus --dialect NAME [--print | --speed] [--choices] FILE...\n");
     return 2;
 }
 
@@ -264,11 +270,14 @@ int main(int argc, char **argv)
     QStringList files;
     bool print = false;
     bool speed = false;
+    bool choices = false;
     for (int i = 0; i < args.size(); ++i) {
         if (args[i] == QStringLiteral("--print"))
             print = true;
         else if (args[i] == QStringLiteral("--speed"))
             speed = true;
+        else if (args[i] == QStringLiteral("--choices"))
+            choices = true;
         else if (args[i] == QStringLiteral("--dialect") && i + 1 < args.size())
             dialect = args[++i];
         else if (args[i].startsWith(QStringLiteral("--dialect=")))
@@ -379,6 +388,12 @@ int main(int argc, char **argv)
                 "MB/s\n",
                 total, parsed, failed, stable, parsed, MBPerSecond(parseBytes, parseNs),
                 MBPerSecond(printBytes, printNs));
+    if (choices) {
+        const TvxGrammarParser::TChoiceCounts &c = TvxGrammarParser::ChoiceCounts();
+        std::printf("choices: predicted: %lld, ambiguous: %lld, several ways: %lld\n",
+                    static_cast<long long>(c.Predicted), static_cast<long long>(c.Ambiguous),
+                    static_cast<long long>(c.SeveralWays));
+    }
     for (const QString &text : std::as_const(prints))
         std::printf("%s\n", qPrintable(text));
     ShutdownSyntaxCore();
