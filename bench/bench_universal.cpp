@@ -1,9 +1,15 @@
 // Universal dialect: scanner tokens per second and first-pass statements per
-// second over the TPC-DS queries. Before the benchmarks run, the program
+// second over the TPC-DS queries; whole parses of one small statement (the
+// fixed cost) and of long select lists, long AND chains and deeply nested
+// sub-queries (each should cost the same per item at every size). Before the benchmarks run, the program
 // prints how many statements the first pass accepts and, for each one it
 // rejects, the token where it stops with that token's line.
+#include "core/vxASTStatements.h"
+#include "core/vxSQLContext.h"
 #include "dialects/universal/UNIVERSALPars.h"
 #include "dialects/universal/UNIVERSALScan.h"
+#include "dialects/universal/vxUniversalSynProvider.h"
+#include "dialects/vxStartup.h"
 
 #include <benchmark/benchmark.h>
 
@@ -12,6 +18,7 @@
 #include <QStringList>
 
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -214,6 +221,84 @@ void BM_UniversalParseTree(benchmark::State &AState)
     AState.counters["statements"] = benchmark::Counter(static_cast<double>(count), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_UniversalParseTree)->Unit(benchmark::kMillisecond);
+
+// Whole parses (first pass, tree, syntax-tree nodes) through a SQL context,
+// as the builder and the editor run them.
+class TContextParse
+{
+public:
+    TContextParse()
+    {
+        StartupSyntaxCore();
+        fProvider = std::make_unique<TvxUniversalSyntaxProvider>();
+        fContext.SetSyntaxProvider(fProvider.get());
+    }
+    ~TContextParse() { fContext.SetSyntaxProvider(nullptr); }
+
+    void Run(benchmark::State &AState, const QString &AText)
+    {
+        for (auto _ : AState) {
+            std::unique_ptr<TSQLSelectStatement> tree(fContext.ParseSelect(AText));
+            benchmark::DoNotOptimize(tree.get());
+        }
+        AState.SetBytesProcessed(AState.iterations() * AText.toUtf8().size());
+    }
+
+private:
+    std::unique_ptr<TvxUniversalSyntaxProvider> fProvider;
+    TvxBaseSQLContext fContext;
+};
+
+TContextParse &ContextParse()
+{
+    static TContextParse parse;
+    return parse;
+}
+
+// The fixed cost of one statement.
+void BM_UniversalSmallStatement(benchmark::State &AState)
+{
+    ContextParse().Run(AState, QStringLiteral("SELECT a FROM t"));
+}
+BENCHMARK(BM_UniversalSmallStatement)->Unit(benchmark::kMicrosecond);
+
+// Scaling: the time per column, per comparison and per level stays flat.
+void BM_UniversalSelectList(benchmark::State &AState)
+{
+    QStringList columns;
+    for (int i = 0; i < AState.range(0); ++i)
+        columns << QStringLiteral("c%1").arg(i);
+    ContextParse().Run(AState, QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) +
+                                   QStringLiteral(" FROM t"));
+    AState.counters["per_column"] = benchmark::Counter(static_cast<double>(AState.range(0)),
+                                                       benchmark::Counter::kIsIterationInvariantRate |
+                                                           benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_UniversalSelectList)->RangeMultiplier(10)->Range(10, 10000)->Unit(benchmark::kMicrosecond);
+
+void BM_UniversalAndChain(benchmark::State &AState)
+{
+    QStringList comparisons;
+    for (int i = 0; i < AState.range(0); ++i)
+        comparisons << QStringLiteral("c%1 = %1").arg(i);
+    ContextParse().Run(AState, QStringLiteral("SELECT a FROM t WHERE ") + comparisons.join(QStringLiteral(" AND ")));
+    AState.counters["per_comparison"] = benchmark::Counter(static_cast<double>(AState.range(0)),
+                                                           benchmark::Counter::kIsIterationInvariantRate |
+                                                               benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_UniversalAndChain)->Arg(10)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMicrosecond);
+
+void BM_UniversalNestedSubQueries(benchmark::State &AState)
+{
+    QString text = QStringLiteral("SELECT a FROM t");
+    for (int i = 0; i < AState.range(0); ++i)
+        text = QStringLiteral("SELECT a FROM (%1) q%2").arg(text).arg(i);
+    ContextParse().Run(AState, text);
+    AState.counters["per_level"] = benchmark::Counter(static_cast<double>(AState.range(0)),
+                                                      benchmark::Counter::kIsIterationInvariantRate |
+                                                          benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_UniversalNestedSubQueries)->Arg(1)->Arg(10)->Arg(25)->Arg(50)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

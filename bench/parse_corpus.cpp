@@ -1,4 +1,4 @@
-// parse_corpus --dialect NAME [--print] [--model] FILE...
+// parse_corpus --dialect NAME [--print | --speed] [--model] [--choices] FILE...
 //
 // Splits each file into statements (at semicolons outside strings, quoted
 // names and comments; lines starting with "#" are left out), parses each with
@@ -18,6 +18,21 @@
 // With --print, after the summary, each statement that parsed as the fast
 // (one-line) builder prints it, one per line, in the order of the files.
 //
+// With --speed, only parsing is timed: after a first pass (which decides
+// each statement's outcome) and a warm-up of 0.2 s, the statements of all
+// files are parsed one by one, each on its own, in passes for at least one
+// second, and one line is printed in the format of the speed anchor
+// (pgq_bench): bytes of one pass, statements that parse and fail, timed
+// passes, seconds (the sum of the per-parse times), MB/s over all statements
+// and over the parsing ones (MB = 10^6 bytes). Statements are trimmed of
+// surrounding blanks as the anchor trims them. The environment variables
+// ANCHOR_SECONDS and ANCHOR_WARMUP change the timed and warm-up seconds.
+//
+// With --choices, one more line after the summary tells how the grammar's
+// choice points went in all parses: predicted (one way, one viable
+// alternative), ambiguous (one way, several viable alternatives: the full
+// calculation ran) and several ways (the full calculation ran).
+//
 // NAME is a registered syntax provider's class name (TvxUniversalSyntaxProvider)
 // or that name without its "Tvx" prefix and "SyntaxProvider" suffix, in any
 // letter case (universal).
@@ -34,6 +49,7 @@
 
 #include "core/vxASTStatements.h"
 #include "core/vxASTTokens.h"
+#include "core/vxGrammarParser.h"
 #include "core/vxParser.h"
 #include "core/vxProviderRegistries.h"
 #include "core/vxSQLBuilder.h"
@@ -167,8 +183,89 @@ double MBPerSecond(qint64 ABytes, qint64 ANanoseconds)
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: parse_corpus --dialect NAME [--print] [--model] FILE...\n");
+    std::fprintf(stderr, "usage: parse_corpus --dialect NAME [--print | --speed] [--model] [--choices] FILE...\n");
     return 2;
+}
+
+double EnvSeconds(const char *AName, double ADefault)
+{
+    bool ok = false;
+    const double value = qEnvironmentVariable(AName).toDouble(&ok);
+    return ok && value >= 0 ? value : ADefault;
+}
+
+// One parse of a statement, tree dropped; answers whether it parsed.
+bool ParseOnce(TvxBaseSQLContext &AContext, const QString &AText)
+{
+    try {
+        std::unique_ptr<TSQLSelectStatement> tree(AContext.ParseSelect(AText));
+        return true;
+    } catch (const Exception &) {
+        return false;
+    }
+}
+
+// --speed: parse time only, printed in the speed anchor's format.
+int RunSpeed(TvxBaseSQLContext &AContext, const QStringList &AFiles)
+{
+    struct TTimed
+    {
+        QString Text;
+        qint64 Bytes = 0;
+        bool Ok = false;
+    };
+    std::vector<TTimed> statements;
+    for (const QString &fileName : AFiles) {
+        QFile file(fileName);
+        if (!file.open(QIODevice::ReadOnly)) {
+            std::fprintf(stderr, "parse_corpus: cannot read %s\n", qPrintable(fileName));
+            return 2;
+        }
+        for (const TStatement &st : SplitStatements(QString::fromUtf8(file.readAll()))) {
+            const QString text = st.Text.trimmed();
+            statements.push_back(TTimed{text, text.toUtf8().size(), false});
+        }
+    }
+    if (statements.empty()) {
+        std::fprintf(stderr, "parse_corpus: no statements\n");
+        return 2;
+    }
+    qint64 bytes = 0, okBytes = 0;
+    int ok = 0;
+    for (TTimed &st : statements) {
+        st.Ok = ParseOnce(AContext, st.Text);
+        bytes += st.Bytes;
+        if (st.Ok) {
+            ++ok;
+            okBytes += st.Bytes;
+        }
+    }
+    const double seconds = EnvSeconds("ANCHOR_SECONDS", 1.0);
+    const double warmup = EnvSeconds("ANCHOR_WARMUP", 0.2);
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.nsecsElapsed() < qint64(warmup * 1e9))
+        for (const TTimed &st : statements)
+            ParseOnce(AContext, st.Text);
+
+    QElapsedTimer timer;
+    qint64 okNs = 0, failNs = 0, passes = 0;
+    clock.start();
+    do {
+        for (const TTimed &st : statements) {
+            timer.start();
+            ParseOnce(AContext, st.Text);
+            (st.Ok ? okNs : failNs) += timer.nsecsElapsed();
+        }
+        ++passes;
+    } while (clock.nsecsElapsed() < qint64(seconds * 1e9));
+
+    const qint64 totalNs = okNs + failNs;
+    std::printf("bytes=%lld ok=%d failed=%d passes=%lld seconds=%.3f mbps=%.2f ok_mbps=%.2f\n",
+                static_cast<long long>(bytes), ok, static_cast<int>(statements.size()) - ok,
+                static_cast<long long>(passes), double(totalNs) / 1e9, MBPerSecond(bytes * passes, totalNs),
+                MBPerSecond(okBytes * passes, okNs));
+    return 0;
 }
 
 } // namespace
@@ -181,11 +278,17 @@ int main(int argc, char **argv)
     QStringList files;
     bool print = false;
     bool model = false;
+    bool speed = false;
+    bool choices = false;
     for (int i = 0; i < args.size(); ++i) {
         if (args[i] == QStringLiteral("--print"))
             print = true;
         else if (args[i] == QStringLiteral("--model"))
             model = true;
+        else if (args[i] == QStringLiteral("--speed"))
+            speed = true;
+        else if (args[i] == QStringLiteral("--choices"))
+            choices = true;
         else if (args[i] == QStringLiteral("--dialect") && i + 1 < args.size())
             dialect = args[++i];
         else if (args[i].startsWith(QStringLiteral("--dialect=")))
@@ -193,7 +296,7 @@ int main(int argc, char **argv)
         else
             files << args[i];
     }
-    if (dialect.isEmpty() || files.isEmpty())
+    if (dialect.isEmpty() || files.isEmpty() || (print && speed))
         return Usage();
 
     StartupSyntaxCore();
@@ -205,6 +308,19 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "\n");
         ShutdownSyntaxCore();
         return 2;
+    }
+
+    if (speed) {
+        int code;
+        {
+            std::unique_ptr<TvxBaseSyntaxProvider> provider(CreateSyntaxProvider(cls));
+            TvxBaseSQLContext context;
+            context.SetSyntaxProvider(provider.get());
+            code = RunSpeed(context, files);
+            context.SetSyntaxProvider(nullptr);
+        }
+        ShutdownSyntaxCore();
+        return code;
     }
 
     int total = 0, parsed = 0, failed = 0, stable = 0;
@@ -313,6 +429,12 @@ int main(int argc, char **argv)
     if (model)
         std::printf(", model loaded: %d, same tree: %d", modelLoaded, modelSameTree);
     std::printf("\n");
+    if (choices) {
+        const TvxGrammarParser::TChoiceCounts &c = TvxGrammarParser::ChoiceCounts();
+        std::printf("choices: predicted: %lld, ambiguous: %lld, several ways: %lld\n",
+                    static_cast<long long>(c.Predicted), static_cast<long long>(c.Ambiguous),
+                    static_cast<long long>(c.SeveralWays));
+    }
     for (const QString &text : std::as_const(prints))
         std::printf("%s\n", qPrintable(text));
     ShutdownSyntaxCore();

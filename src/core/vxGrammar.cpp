@@ -5,6 +5,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 #include <set>
 
 // --- TvxKindSet ---------------------------------------------------------------
@@ -706,10 +708,19 @@ void ComputeLookahead(TvxGrammarNode &ANode)
             APart.Lookahead.Unite(AFollow);
     };
     switch (ANode.Type) {
-    case NT::Choice:
-        for (auto &c : ANode.Children)
+    case NT::Choice: {
+        size_t kinds = 0;
+        for (auto &c : ANode.Children) {
             lookahead(c, ANode.Follow);
+            kinds = std::max(kinds, c.Lookahead.Bits().size() * 64);
+        }
+        ANode.Predict.assign(kinds, -1);
+        for (size_t k = 0; k < kinds; ++k)
+            for (size_t i = 0; i < ANode.Children.size(); ++i)
+                if (ANode.Children[i].Lookahead.Contains(static_cast<int>(k)))
+                    ANode.Predict[k] = ANode.Predict[k] == -1 ? static_cast<int16_t>(i) : int16_t(-2);
         break;
+    }
     case NT::Option:
     case NT::Repeat:
         lookahead(ANode.Children[0], ANode.Follow);

@@ -142,6 +142,13 @@ struct TvxGrammarNode
     TvxKindSet Follow;
     // Entry look-ahead (FIRST, with FOLLOW when the part can match nothing).
     TvxKindSet Lookahead;
+    // Choice: per token kind, the only alternative whose look-ahead holds the
+    // kind, -1 when none does, -2 when several do.
+    std::vector<int16_t> Predict;
+    int PredictAlternative(int AKind) const
+    {
+        return AKind >= 0 && static_cast<size_t>(AKind) < Predict.size() ? Predict[AKind] : -1;
+    }
     bool HasDecision() const
     {
         return Type == TvxGrammarNodeType::Choice || Type == TvxGrammarNodeType::Option ||

@@ -4,13 +4,21 @@
 
 #include <vector>
 
+struct TvxWayPoint;
+
 // One result of a rule from one start token: the token it ends before and its
-// decisions, a range of TvxMemoStore::Data.
+// decisions. The memo holds the result's last way point (Tip, retained) and
+// the way point the rule started from (Root, an ancestor of Tip); the
+// decisions between them are copied to a range of TvxMemoStore::Data only
+// when the result is grafted or ordered (Offset -1 until then), since most
+// results are never looked up again.
 struct TvxMemoResult
 {
     int End;
     int Offset;
     int Length;
+    TvxWayPoint *Tip;
+    TvxWayPoint *Root;
 };
 
 // The results of one rule from one start token: a range of Results; the
@@ -26,6 +34,7 @@ struct TvxMemoEntry
 struct TvxMemoStore
 {
     std::vector<int> Heads; // per start token + 1: first entry or -1
+    size_t HeadsUsed = 0;   // Heads beyond this are all -1
     std::vector<TvxMemoEntry> Entries;
     std::vector<TvxMemoResult> Results;
     std::vector<int> Data;

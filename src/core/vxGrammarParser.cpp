@@ -14,6 +14,93 @@ using NT = TvxGrammarNodeType;
 
 // --- TvxConcreteNode ----------------------------------------------------------
 
+namespace {
+
+// Spare node memory and emptied lists of this thread's concrete trees.
+struct TConcretePool
+{
+    static constexpr size_t kKeep = 4096;         // spares of each sort
+    static constexpr size_t kKeepCapacity = 1024; // longer lists are freed
+    std::vector<void *> Nodes;
+    std::vector<std::vector<int>> Ints;
+    std::vector<std::vector<TvxConcreteNode::TItem>> Items;
+    std::vector<std::vector<std::unique_ptr<TvxConcreteNode>>> Children;
+    bool Alive = true;
+    ~TConcretePool()
+    {
+        Alive = false;
+        for (void *p : Nodes)
+            ::operator delete(p);
+    }
+
+    template <typename V>
+    static V Take(std::vector<V> &ASpares)
+    {
+        if (ASpares.empty())
+            return V();
+        V v = std::move(ASpares.back());
+        ASpares.pop_back();
+        return v;
+    }
+    template <typename V>
+    void Give(std::vector<V> &ASpares, V &AList)
+    {
+        if (!Alive || ASpares.size() >= kKeep || AList.capacity() == 0 || AList.capacity() > kKeepCapacity)
+            return;
+        AList.clear();
+        ASpares.push_back(std::move(AList));
+    }
+};
+
+TConcretePool &ConcretePool()
+{
+    thread_local TConcretePool pool;
+    return pool;
+}
+
+} // namespace
+
+TvxConcreteNode::TvxConcreteNode(const TvxGrammar *AGrammar, TvxBaseScanner *AScanner, int ARule)
+    : fGrammar(AGrammar), fScanner(AScanner), fRule(ARule)
+{
+    TConcretePool &pool = ConcretePool();
+    fDecisions = TConcretePool::Take(pool.Ints);
+    fTokens = TConcretePool::Take(pool.Ints);
+    fChildren = TConcretePool::Take(pool.Children);
+    fItems = TConcretePool::Take(pool.Items);
+}
+
+TvxConcreteNode::~TvxConcreteNode()
+{
+    fChildren.clear(); // the sub-rules give theirs back first
+    TConcretePool &pool = ConcretePool();
+    pool.Give(pool.Ints, fDecisions);
+    pool.Give(pool.Ints, fTokens);
+    pool.Give(pool.Children, fChildren);
+    pool.Give(pool.Items, fItems);
+}
+
+void *TvxConcreteNode::operator new(size_t ASize)
+{
+    TConcretePool &pool = ConcretePool();
+    if (ASize == sizeof(TvxConcreteNode) && !pool.Nodes.empty()) {
+        void *p = pool.Nodes.back();
+        pool.Nodes.pop_back();
+        return p;
+    }
+    return ::operator new(ASize);
+}
+
+void TvxConcreteNode::operator delete(void *APointer, size_t ASize)
+{
+    TConcretePool &pool = ConcretePool();
+    if (ASize == sizeof(TvxConcreteNode) && pool.Alive && pool.Nodes.size() < TConcretePool::kKeep) {
+        pool.Nodes.push_back(APointer);
+        return;
+    }
+    ::operator delete(APointer);
+}
+
 const TvxConcreteNode *TvxConcreteNode::FindChild(const QString &ARule, int ANth) const
 {
     const int r = fGrammar->RuleIndex(ARule);
@@ -157,7 +244,10 @@ void TvxMemoStore::Release(TvxMemoStore *AStore)
         delete AStore;
         return;
     }
-    std::fill(AStore->Heads.begin(), AStore->Heads.end(), -1);
+    // Only the slots a parse touched: a store that once served a long
+    // statement is re-used by short ones (identifier checks) at little cost.
+    std::fill(AStore->Heads.begin(), AStore->Heads.begin() + AStore->HeadsUsed, -1);
+    AStore->HeadsUsed = 0;
     AStore->Entries.clear();
     AStore->Results.clear();
     AStore->Data.clear();
@@ -168,6 +258,8 @@ void TvxGrammarParser::ResetMemo()
 {
     if (!fMemo)
         return;
+    for (const TvxMemoResult &r : fMemo->Results)
+        ReleaseWayPoint(r.Tip);
     TvxMemoStore::Release(fMemo);
     fMemo = nullptr;
 }
@@ -285,14 +377,59 @@ void TvxGrammarParser::Run(const TvxGrammarNode &ANode, TvxWayPointsList &L)
     }
 }
 
+TvxGrammarParser::TChoiceCounts &TvxGrammarParser::ChoiceCounts()
+{
+    thread_local TChoiceCounts counts;
+    return counts;
+}
+
+bool TvxGrammarParser::ExitMayPass(const TvxGrammarNode &ANode, int AKind) const
+{
+    if (!ANode.ExitGuards.empty())
+        return true;
+    if (ANode.HasExitSet && !ANode.ExitSet.Contains(AKind))
+        return false;
+    return !FollowFilter() || ANode.Follow.Contains(AKind);
+}
+
 void TvxGrammarParser::RunChoice(const TvxGrammarNode &ANode, TvxWayPointsList &L)
 {
+    int kind = -1;
+    if (fUsePrediction) {
+        if (L.Count() == 1) {
+            // Alternatives whose look-ahead lacks the next token would be
+            // filtered to nothing: with one left, it runs on the list itself.
+            kind = NextKind(L[0]);
+            const int only = ANode.PredictAlternative(kind);
+            if (only == -1) {
+                ++ChoiceCounts().Predicted;
+                L.Clear();
+                return;
+            }
+            if (only >= 0) {
+                ++ChoiceCounts().Predicted;
+                const TvxGrammarNode &alt = ANode.Children[only];
+                if (!ApplyGuards(alt.Guards, L))
+                    return;
+                MarkWays(L, only);
+                RunPart(alt, L);
+                Dedup(L);
+                return;
+            }
+            ++ChoiceCounts().Ambiguous;
+        } else {
+            ++ChoiceCounts().SeveralWays;
+        }
+    }
     TvxPooledWayList saved;
     TvxPooledWayList result;
     saved->MoveFrom(L);
     const int n = static_cast<int>(ANode.Children.size());
+    const bool oneWay = fUsePrediction && saved->Count() == 1;
     for (int i = 0; i < n; ++i) {
         const TvxGrammarNode &alt = ANode.Children[i];
+        if (oneWay && !alt.Lookahead.Contains(kind))
+            continue; // its look-ahead filter would leave nothing
         L.CopyFrom(*saved);
         if (!EnterPart(alt, L))
             continue;
@@ -306,11 +443,29 @@ void TvxGrammarParser::RunChoice(const TvxGrammarNode &ANode, TvxWayPointsList &
 
 void TvxGrammarParser::RunOption(const TvxGrammarNode &ANode, TvxWayPointsList &L)
 {
+    const TvxGrammarNode &body = ANode.Children[0];
+    if (fUsePrediction && L.Count() == 1) {
+        // One side that cannot start at the next token runs on nothing: the
+        // other runs on the list itself.
+        const int kind = NextKind(L[0]);
+        if (!body.Lookahead.Contains(kind)) {
+            ApplyExit(ANode, L);
+            MarkWays(L, 0);
+            return;
+        }
+        if (!ExitMayPass(ANode, kind)) {
+            if (EnterPart(body, L)) {
+                MarkWays(L, 1);
+                RunPart(body, L);
+                Dedup(L);
+            }
+            return;
+        }
+    }
     TvxPooledWayList skip;
     skip->CopyFrom(L);
     ApplyExit(ANode, *skip);
     MarkWays(*skip, 0);
-    const TvxGrammarNode &body = ANode.Children[0];
     if (EnterPart(body, L)) {
         MarkWays(L, 1);
         RunPart(body, L);
@@ -321,11 +476,21 @@ void TvxGrammarParser::RunOption(const TvxGrammarNode &ANode, TvxWayPointsList &
 
 void TvxGrammarParser::RunRepeat(const TvxGrammarNode &ANode, TvxWayPointsList &L)
 {
-    TvxPooledWayList done;
-    done->CopyFrom(L);
-    ApplyExit(ANode, *done);
-    MarkWays(*done, 0);
     const TvxGrammarNode &body = ANode.Children[0];
+    // With one way, an exit or a pass that cannot start at the next token
+    // would be filtered to nothing: neither is copied.
+    const auto exitDead = [&] { return fUsePrediction && L.Count() == 1 && !ExitMayPass(ANode, NextKind(L[0])); };
+    if (fUsePrediction && L.Count() == 1 && !body.Lookahead.Contains(NextKind(L[0]))) {
+        ApplyExit(ANode, L);
+        MarkWays(L, 0);
+        return;
+    }
+    TvxPooledWayList done;
+    if (!exitDead()) {
+        done->CopyFrom(L);
+        ApplyExit(ANode, *done);
+        MarkWays(*done, 0);
+    }
     const bool plainExit = ANode.ExitGuards.empty() && !ANode.HasExitSet && !FollowFilter();
     while (!L.IsEmpty()) {
         if (!EnterPart(body, L))
@@ -337,6 +502,8 @@ void TvxGrammarParser::RunRepeat(const TvxGrammarNode &ANode, TvxWayPointsList &
         Dedup(L);
         if (plainExit) {
             AddMarkedWays(*done, L, 0);
+        } else if (exitDead()) {
+            continue;
         } else {
             TvxPooledWayList exits;
             exits->CopyFrom(L);
@@ -360,26 +527,37 @@ int TvxGrammarParser::StoreMemo(int ARule, int AStart, PvxWayPoint ARoot, const 
     const size_t slot = static_cast<size_t>(AStart + 1);
     if (slot >= fMemo->Heads.size())
         fMemo->Heads.resize(std::max(slot + 1, fMemo->Heads.size() * 2), -1);
+    fMemo->HeadsUsed = std::max(fMemo->HeadsUsed, slot + 1);
     const int entry = static_cast<int>(fMemo->Entries.size());
     fMemo->Entries.push_back(TvxMemoEntry{ARule, static_cast<int>(fMemo->Results.size()), AResults.Count(), fMemo->Heads[slot]});
     fMemo->Heads[slot] = entry;
     for (int i = 0; i < AResults.Count(); ++i) {
-        const size_t offset = fMemo->Data.size();
-        for (PvxWayPoint p = AResults[i]; p != ARoot; p = p->Parent) {
-            VX_ASSERT(p);
-            fMemo->Data.push_back(p->Data);
-        }
-        std::reverse(fMemo->Data.begin() + offset, fMemo->Data.end());
-        fMemo->Results.push_back(TvxMemoResult{AResults[i]->TokenNum, static_cast<int>(offset),
-                                           static_cast<int>(fMemo->Data.size() - offset)});
+        PvxWayPoint tip = AResults[i];
+        RetainWayPoint(tip);
+        fMemo->Results.push_back(TvxMemoResult{tip->TokenNum, -1, 0, tip, ARoot});
     }
-    if (fWayPointLimit > 0 && static_cast<int64_t>(fMemo->Data.size()) > fWayPointLimit * 4)
-        RaiseTooComplex();
     return entry;
 }
 
-void TvxGrammarParser::Graft(const TvxMemoResult &r, PvxWayPoint AWay, TvxWayPointsList &AOut)
+void TvxGrammarParser::Materialize(TvxMemoResult &r)
 {
+    if (r.Offset >= 0)
+        return;
+    const size_t offset = fMemo->Data.size();
+    for (PvxWayPoint p = r.Tip; p != r.Root; p = p->Parent) {
+        VX_ASSERT(p);
+        fMemo->Data.push_back(p->Data);
+    }
+    std::reverse(fMemo->Data.begin() + offset, fMemo->Data.end());
+    r.Offset = static_cast<int>(offset);
+    r.Length = static_cast<int>(fMemo->Data.size() - offset);
+    if (fWayPointLimit > 0 && static_cast<int64_t>(fMemo->Data.size()) > fWayPointLimit * 4)
+        RaiseTooComplex();
+}
+
+void TvxGrammarParser::Graft(TvxMemoResult &r, PvxWayPoint AWay, TvxWayPointsList &AOut)
+{
+    Materialize(r);
     if (r.Length == 0) {
         // The rule made no decision: the way itself moves on.
         AWay->TokenNum = r.End;
@@ -530,7 +708,8 @@ void TvxGrammarParser::RunRule(int ARule, TvxWayPointsList &L)
         }
         if (nonEmpty > 1) {
             for (TRef &ref : refs) {
-                const TvxMemoResult &mr = fMemo->Results[fMemo->Entries[sources[ref.Source].Entry].First + ref.Result];
+                TvxMemoResult &mr = fMemo->Results[fMemo->Entries[sources[ref.Source].Entry].First + ref.Result];
+                Materialize(mr);
                 const int *cursor = fMemo->Data.data() + mr.Offset;
                 SortKey(fGrammar.Rule(ARule).Body, cursor, ref.Key);
             }

@@ -51,10 +51,15 @@ public:
         bool IsToken() const { return Node == nullptr; }
     };
 
-    TvxConcreteNode(const TvxGrammar *AGrammar, TvxBaseScanner *AScanner, int ARule)
-        : fGrammar(AGrammar), fScanner(AScanner), fRule(ARule)
-    {
-    }
+    TvxConcreteNode(const TvxGrammar *AGrammar, TvxBaseScanner *AScanner, int ARule);
+    ~TvxConcreteNode();
+    TvxConcreteNode(const TvxConcreteNode &) = delete;
+    TvxConcreteNode &operator=(const TvxConcreteNode &) = delete;
+
+    // Nodes and their lists are recycled through a per-thread pool: a parse
+    // makes one node per rule it met, and the next parse re-uses them.
+    static void *operator new(size_t ASize);
+    static void operator delete(void *APointer, size_t ASize);
 
     int Rule() const { return fRule; }
     QString RuleName() const { return fGrammar->Rule(fRule).Name; }
@@ -191,6 +196,25 @@ public:
     // when no token that can follow it comes next.
     bool UseFollow() const { return fUseFollow; }
     void SetUseFollow(bool AValue) { fUseFollow = AValue; }
+    // Prediction (on by default; never changes a result): with one way, a
+    // choice point reads the next token's kind and follows the only
+    // alternative whose look-ahead holds it without copying the way list; an
+    // option or repetition whose body or skip (exit) cannot start there runs
+    // only the other side.
+    bool UsePrediction() const { return fUsePrediction; }
+    void SetUsePrediction(bool AValue) { fUsePrediction = AValue; }
+
+    // How the choice points of this thread's parses went with prediction on:
+    // one way and one viable alternative, one way and several viable
+    // alternatives (the full calculation ran), several ways.
+    struct TChoiceCounts
+    {
+        int64_t Predicted = 0;
+        int64_t Ambiguous = 0;
+        int64_t SeveralWays = 0;
+    };
+    static TChoiceCounts &ChoiceCounts();
+
     // Nesting of rules one parse may reach; beyond it "statement too complex".
     // Starts at the grammar's DepthLimit(); 0 means no limit.
     int MaxDepth() const { return fMaxDepth; }
@@ -215,10 +239,17 @@ private:
     void RunRuleBody(int ARule, TvxWayPointsList &L);
     void Dedup(TvxWayPointsList &L);
     bool FollowFilter() const { return fUseFollow && fGrammar.AutoFollow(); }
+    // Kind of the first significant token after the way.
+    int NextKind(PvxWayPoint AWay) { return Scanner->GetToken(Scanner->NextSignificant(AWay->TokenNum + 1))->kind(); }
+    // False when no way before a token of kind AKind can pass the node's skip
+    // (exit) filters; true when one may (exit guards are not predicted).
+    bool ExitMayPass(const TvxGrammarNode &ANode, int AKind) const;
 
     int FindMemo(int ARule, int AStart) const; // entry index or -1
     int StoreMemo(int ARule, int AStart, PvxWayPoint ARoot, const TvxWayPointsList &AResults);
-    void Graft(const TvxMemoResult &AResult, PvxWayPoint AWay, TvxWayPointsList &AOut);
+    void Graft(TvxMemoResult &AResult, PvxWayPoint AWay, TvxWayPointsList &AOut);
+    // Copies the result's decisions to the memo's data (once).
+    void Materialize(TvxMemoResult &AResult);
     void SortKey(const TvxGrammarNode &ANode, const int *&ACursor, std::vector<int> &AKey) const;
 
     // First pass of ARule to the end of the text; unrolls the winning way
@@ -237,6 +268,7 @@ private:
     bool fUseDedup = true;
     bool fUseMemo = true;
     bool fUseFollow = true;
+    bool fUsePrediction = true;
     int fMaxDepth;
     int fDepth = 0;
     std::vector<uint32_t> fSeen;

@@ -189,6 +189,7 @@ TvxWayPointsList *TvxQBWayPointListsCache::Get()
         return new TvxWayPointsList();
     TvxWayPointsList *l = fPool.back();
     fPool.pop_back();
+    l->fPooled = false;
     return l;
 }
 
@@ -197,8 +198,9 @@ void TvxQBWayPointListsCache::Put(TvxWayPointsList *AItem)
     if (!AItem)
         return;
     AItem->Clear();
-    if (std::find(fPool.begin() + (fPool.size() > 8 ? fPool.size() - 8 : 0), fPool.end(), AItem) != fPool.end())
-        return;
+    if (AItem->fPooled)
+        return; // given back twice
+    AItem->fPooled = true;
     fPool.push_back(AItem);
 }
 
@@ -292,14 +294,6 @@ inline bool KindIn(const std::vector<int> &AKinds, int AKind)
     return false;
 }
 
-inline bool Skippable(const TvxToken *AToken)
-{
-    const int k = AToken->kind();
-    // An unterminated comment (partial) is never stepped over: the parse
-    // fails at its start.
-    return k == vxTokenEol || k == vxTokenSpace || (AToken->isComment() && !AToken->partial());
-}
-
 } // namespace
 
 TvxBaseParser::TvxBaseParser(TvxBaseScanner *AScanner, TvxBaseSQLContext *ASQLContext)
@@ -344,16 +338,6 @@ TastNode *TvxBaseParser::BuildEntry(TvxParseEntry AEntry)
     return nullptr;
 }
 
-int TvxBaseParser::NextSignificant(int AFrom)
-{
-    int i = AFrom;
-    for (;;) {
-        const TvxToken *tok = Scanner->GetToken(i);
-        if (!Skippable(tok) || tok->IsEof())
-            return tok->IsEof() ? std::min(i, Scanner->ReadCount() - 1) : i;
-        ++i;
-    }
-}
 
 int TvxBaseParser::CandidateForExpect(int AFrom, int AKind)
 {

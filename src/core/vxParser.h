@@ -116,7 +116,9 @@ public:
     std::vector<PvxWayPoint> &Raw() { return fItems; }
 
 private:
+    friend class TvxQBWayPointListsCache;
     std::vector<PvxWayPoint> fItems;
+    bool fPooled = false; // in a TvxQBWayPointListsCache
 };
 
 // Pool of empty way lists (per thread).
@@ -292,7 +294,7 @@ public:
 
     // Index of the first token at or after AFrom that is not a line break,
     // whitespace or comment.
-    int NextSignificant(int AFrom);
+    int NextSignificant(int AFrom) { return Scanner->NextSignificant(AFrom); }
 
 protected:
     // A new way point; enforces the way-point limit.

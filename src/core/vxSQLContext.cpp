@@ -171,6 +171,7 @@ void TvxBaseSQLContext::DoSyntaxProviderChanged()
         QMutexLocker lock(&fIdentifiersLock);
         fIdentifiersParser.reset();
         fIdentifiersScanner.reset();
+        fIdentifierChecks.clear();
     }
     fComparisonOperators.reset();
 
@@ -202,6 +203,7 @@ void TvxBaseSQLContext::DoUpdated()
             QMutexLocker lock(&fIdentifiersLock);
             fIdentifiersParser.reset();
             fIdentifiersScanner.reset();
+            fIdentifierChecks.clear();
         }
         fComparisonOperators.reset();
         fOnSyntaxProviderChangedEvent->Fire(this);
@@ -430,6 +432,11 @@ bool TvxBaseSQLContext::IsValidIdent(const QString &AIdent) const
     bool survived = false;
     {
         QMutexLocker lock(&fIdentifiersLock);
+        // The same parser gives the same answer for the same text: names
+        // recur in every statement, so each is parsed once.
+        const auto known = fIdentifierChecks.constFind(AIdent);
+        if (known != fIdentifierChecks.constEnd())
+            return known.value() && fSyntaxProvider->IsValidIdentInternal(AIdent);
         auto *self = const_cast<TvxBaseSQLContext *>(this);
         if (!fIdentifiersScanner) {
             self->fIdentifiersScanner = fSyntaxProvider->CreateScanner();
@@ -465,6 +472,9 @@ bool TvxBaseSQLContext::IsValidIdent(const QString &AIdent) const
         } catch (const EvxSQLError &) {
             survived = false;
         }
+        if (fIdentifierChecks.size() >= 65536)
+            fIdentifierChecks.clear();
+        fIdentifierChecks.insert(AIdent, survived);
     }
     return survived && fSyntaxProvider->IsValidIdentInternal(AIdent);
 }

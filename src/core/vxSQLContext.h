@@ -19,6 +19,7 @@
 // lives; nodes must not outlive their context. The context's own name lists
 // hold nodes too; AstNodesCount does not count them.
 
+#include <QHash>
 #include <QList>
 #include <QMutex>
 #include <QObject>
@@ -298,6 +299,8 @@ private:
 
     std::unique_ptr<TvxBaseScanner> fIdentifiersScanner;
     std::unique_ptr<TvxBaseParser> fIdentifiersParser;
+    // What the identifiers parser answered per text (until it is reset).
+    mutable QHash<QString, bool> fIdentifierChecks;
     mutable QMutex fIdentifiersLock;
     std::unique_ptr<QStringList> fComparisonOperators;
     std::unique_ptr<TSQLQualifiedNamesList> fPrefixed1ParamAggregateNames;

@@ -222,10 +222,15 @@ QString TvxTokenTable::KindName(int AKind) const
 
 // --- TvxBaseScanner ---------------------------------------------------------
 
-TvxBaseScanner::TvxBaseScanner()
-    : start(std::make_unique<TvxStartTable>()), ignore(std::make_unique<TvxCharSet>())
+TvxBaseScanner::TvxBaseScanner() : start(std::make_unique<TvxStartTable>()) {}
+
+TvxCharSet &TvxBaseScanner::IgnoreSet()
 {
-    ignore->SetItems(u' ', true);
+    if (!ignore) {
+        ignore = std::make_unique<TvxCharSet>();
+        ignore->SetItems(u' ', true);
+    }
+    return *ignore;
 }
 
 TvxBaseScanner::~TvxBaseScanner()
@@ -243,6 +248,8 @@ void TvxBaseScanner::Init(const QString &AString)
         fStartTableReady = true;
     }
     tokens.clear();
+    fSignificant.clear();
+    fSignificantRank.clear();
     Buffer = std::make_unique<TvxBuffer>();
     Buffer->Fill(AString);
     pos = -1;
@@ -315,17 +322,40 @@ void TvxBaseScanner::ReadTokensUpTo(int AIndex)
         if (t.kind() == vxTokenEof) {
             // The end-of-text token has no characters; val() answers "EOF".
             t.SetLength(0);
-            tokens.push_back(t);
+            PushToken(t);
             tokensCompleted = true;
             break;
         }
-        tokens.push_back(t);
+        PushToken(t);
     }
     if (AIndex > tokensNextIndex)
         tokensNextIndex = AIndex;
 }
 
-const TvxToken *TvxBaseScanner::GetToken(int AIndex)
+void TvxBaseScanner::PushToken(const TvxToken &AToken)
+{
+    fSignificantRank.push_back(static_cast<int32_t>(fSignificant.size()));
+    if (!IsSkippable(AToken))
+        fSignificant.push_back(static_cast<int32_t>(tokens.size()));
+    tokens.push_back(AToken);
+}
+
+int TvxBaseScanner::ReadSignificant(int AFrom)
+{
+    // Reads on until a significant token at or after AFrom is known.
+    for (;;) {
+        if (static_cast<size_t>(AFrom) < fSignificantRank.size() &&
+            static_cast<size_t>(fSignificantRank[AFrom]) < fSignificant.size())
+            return fSignificant[fSignificantRank[AFrom]];
+        if (tokensCompleted || !Buffer)
+            break;
+        ReadTokensUpTo(static_cast<int>(tokens.size()));
+    }
+    // Past the end (the end-of-text token is significant, so only before Init).
+    return tokens.empty() ? AFrom : static_cast<int>(tokens.size()) - 1;
+}
+
+const TvxToken *TvxBaseScanner::ReadToken(int AIndex)
 {
     VX_ASSERT(AIndex >= 0);
     if (AIndex >= static_cast<int>(tokens.size()))

@@ -194,7 +194,33 @@ public:
 
     // Reads tokens up to AIndex; beyond the end answers the end-of-text token.
     // The scanner keeps ownership; references stay valid until the next Init.
-    const TvxToken *GetToken(int AIndex);
+    const TvxToken *GetToken(int AIndex)
+    {
+        if (AIndex >= 0 && static_cast<size_t>(AIndex) < tokens.size())
+            return &tokens[AIndex];
+        return ReadToken(AIndex);
+    }
+    // Index of the first token at or after AFrom that is not a line break,
+    // whitespace or a (complete) comment: the end-of-text token at the end.
+    // Answered from an index kept as tokens are read.
+    int NextSignificant(int AFrom)
+    {
+        if (AFrom < 0)
+            AFrom = 0;
+        if (static_cast<size_t>(AFrom) < fSignificantRank.size()) {
+            const size_t rank = static_cast<size_t>(fSignificantRank[AFrom]);
+            if (rank < fSignificant.size())
+                return fSignificant[rank];
+        }
+        return ReadSignificant(AFrom);
+    }
+    // Whether the parser steps over the token between two others.
+    static bool IsSkippable(const TvxToken &AToken)
+    {
+        const int k = AToken.kind();
+        // An unterminated comment (partial) is never stepped over.
+        return k == vxTokenEol || k == vxTokenSpace || (AToken.isComment() && !AToken.partial());
+    }
     const TvxToken *Token(int AIndex) { return GetToken(AIndex); }
     // One pass over a large text without keeping the tokens: each call reads
     // the next token, the end-of-text token once the text is done (and again
@@ -243,7 +269,10 @@ protected:
     int pos = -1;
     int line = 1;
     int lineStart = 0;
+    // Characters the scanner steps over; made by IgnoreSet() on first use
+    // (holding " "), so a scanner costs no 8 KB table unless it needs one.
     std::unique_ptr<TvxCharSet> ignore;
+    TvxCharSet &IgnoreSet();
     bool fAllowComments = true;
     bool fAllowSpaces = true;
 
@@ -251,6 +280,13 @@ private:
     bool fStartTableReady = false;
     bool fStreamEnded = false;
     void ReadTokensUpTo(int AIndex);
+    void PushToken(const TvxToken &AToken);
+    const TvxToken *ReadToken(int AIndex);
+    int ReadSignificant(int AFrom);
+    // The significant tokens' indexes in order, and per token the position in
+    // that list of the first significant token at or after it.
+    std::vector<int32_t> fSignificant;
+    std::vector<int32_t> fSignificantRank;
     QString fEmptyText;
 };
 

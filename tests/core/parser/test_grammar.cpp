@@ -37,6 +37,7 @@ struct TOptions
     bool Dedup = true;
     bool Memo = true;
     bool Follow = true;
+    bool Predict = true;
     bool Strict = true;
     bool AllowComments = true;
     int64_t WayPointLimit = 4000000;
@@ -53,6 +54,7 @@ TOutcome Parse(const TvxGrammar &AGrammar, const QString &AText, const QString &
     parser.SetUseDedup(AOptions.Dedup);
     parser.SetUseMemo(AOptions.Memo);
     parser.SetUseFollow(AOptions.Follow);
+    parser.SetUsePrediction(AOptions.Predict);
     parser.SetStrictLogicalExpressions(AOptions.Strict);
     parser.SetWayPointLimit(AOptions.WayPointLimit);
     if (AOptions.MaxDepth >= 0)
@@ -375,7 +377,7 @@ TEST(Grammar, ConcreteTreeAndBuilders)
     EXPECT_EQ(calls, (QStringList{QStringLiteral("selectStatement"), QStringLiteral("queryExpression")}));
 }
 
-// --- Way-list merging, the memo and the follow filter never change a result -------------
+// --- Way-list merging, the memo, the follow filter and prediction never change a result -
 
 namespace {
 
@@ -390,8 +392,9 @@ const char *const kAmbiguousGrammars[] = {
 };
 
 // The speed-ups switched by the bits of AVariant: 1 way-list merging, 2 the
-// memo, 4 the follow filter. Variant 0 is the reference, all of them off.
-constexpr int kVariants = 8;
+// memo, 4 the follow filter, 8 prediction. Variant 0 is the reference, all of
+// them off.
+constexpr int kVariants = 16;
 
 TOptions Variant(int AVariant)
 {
@@ -399,6 +402,7 @@ TOptions Variant(int AVariant)
     o.Dedup = (AVariant & 1) != 0;
     o.Memo = (AVariant & 2) != 0;
     o.Follow = (AVariant & 4) != 0;
+    o.Predict = (AVariant & 8) != 0;
     return o;
 }
 

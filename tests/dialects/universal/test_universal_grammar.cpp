@@ -492,6 +492,7 @@ TEST(UniversalGrammar, MemoAndMergingKeepTheWinningWay)
                 parser.SetUseMemo(plain == 0);
                 parser.SetUseDedup(plain == 0);
                 parser.SetUseFollow(plain == 0);
+                parser.SetUsePrediction(plain == 0);
                 parser.ParseEntryTree(TvxParseEntry::Select, QStringLiteral("Parse failed."));
                 ways[plain] = parser.WinningWay();
             }
