@@ -25,11 +25,11 @@ namespace G = UNIVERSALGrammar;
 
 namespace UniversalBuilders {
 
-TastNode *BuildComparisonOperator(TvxGrammarParser &AParser, const TvxConcreteNode &ANode)
+TvxOwned<TastNode> BuildComparisonOperator(TvxGrammarParser &AParser, const TvxConcreteNode &ANode)
 {
     TvxRuleReader r(AParser, ANode);
     r.Decision();
-    return r.New<TSQLOperator>(r.TokenText()).release();
+    return r.New<TSQLOperator>(r.TokenText());
 }
 
 void RegisterConditionBuilders(TvxRuleBuilders &ABuilders)
@@ -42,24 +42,24 @@ void RegisterConditionBuilders(TvxRuleBuilders &ABuilders)
 
     reg("expressionLogical", BuildLogicalChain<TSQLExpressionOr>);
     reg("expressionAnd", BuildLogicalChain<TSQLExpressionAnd>);
-    reg("expressionNot", [](P &p, const N &n) -> TastNode * {
+    reg("expressionNot", [](P &p, const N &n) -> TvxOwned<TastNode> {
         TvxRuleReader r(p, n);
         if (r.Decision() == G::expressionNot::kExpressionLogicalTerm)
-            return r.Node<TSQLExpressionItem>().release();
+            return r.Node<TSQLExpressionItem>();
         r.Token(); // NOT
         TvxOwned<TSQLExpressionNot> node = r.New<TSQLExpressionNot>();
-        node->LExpression.Set(r.Node<TSQLExpressionItem>().release());
-        return node.release();
+        node->LExpression.Set(r.Node<TSQLExpressionItem>());
+        return node;
     });
-    reg("expressionLogicalTerm", [](P &p, const N &n) -> TastNode * {
+    reg("expressionLogicalTerm", [](P &p, const N &n) -> TvxOwned<TastNode> {
         TvxRuleReader r(p, n);
         switch (r.Decision()) {
         case G::expressionLogicalTerm::kLParen: {
             r.Token(); // (
             TvxOwned<TSQLExpressionBrackets> brackets = r.New<TSQLExpressionBrackets>();
-            brackets->LExpression.Set(r.Node<TSQLExpressionItem>().release());
+            brackets->LExpression.Set(r.Node<TSQLExpressionItem>());
             r.Token(); // )
-            return brackets.release();
+            return brackets;
         }
         case G::expressionLogicalTerm::kPredicate:
             break;
@@ -67,12 +67,12 @@ void RegisterConditionBuilders(TvxRuleBuilders &ABuilders)
             r.Token(); // EXISTS
             r.Token(); // (
             TvxOwned<TSQLExpressionExists> exists = r.New<TSQLExpressionExists>();
-            exists->SubQuery.Set(r.Node<TSQLSubSelectStatement>().release());
+            exists->SubQuery.Set(r.Node<TSQLSubSelectStatement>());
             r.Token(); // )
-            return exists.release();
+            return exists;
         }
         case G::expressionLogicalTerm::kExpressionParameter:
-            return r.Node<TSQLExpressionItem>().release();
+            return r.Node<TSQLExpressionItem>();
         default:
             return nullptr;
         }
@@ -88,56 +88,56 @@ void RegisterConditionBuilders(TvxRuleBuilders &ABuilders)
             TvxOwned<TSQLExpressionConstant> constant = r.New<TSQLExpressionConstant>();
             constant->AddKeyword(isTrue ? QStringLiteral("True") : QStringLiteral("False"), false, kNewLine);
             TvxOwned<TSQLExpressionOperatorBinary> bin = r.New<TSQLExpressionOperatorBinary>();
-            bin->LExpression.Set(left.release());
-            bin->OperatorObj.Set(r.New<TSQLOperator>(QStringLiteral("=")).release());
-            bin->RExpression.Set(constant.release());
-            return bin.release();
+            bin->LExpression.Set(std::move(left));
+            bin->OperatorObj.Set(r.New<TSQLOperator>(QStringLiteral("=")));
+            bin->RExpression.Set(std::move(constant));
+            return bin;
         }
         case G::expressionLogicalTerm::kComparisonOperator: {
             TvxOwned<TSQLOperator> op = r.Node<TSQLOperator>();
             TvxOwned<TSQLExpressionOperatorBinary> bin = r.New<TSQLExpressionOperatorBinary>();
-            bin->LExpression.Set(left.release());
-            bin->OperatorObj.Set(op.release());
+            bin->LExpression.Set(std::move(left));
+            bin->OperatorObj.Set(std::move(op));
             r.Decision(); // expression or comparison with a set
-            bin->RExpression.Set(r.Node<TSQLExpressionItem>().release());
-            return bin.release();
+            bin->RExpression.Set(r.Node<TSQLExpressionItem>());
+            return bin;
         }
         case G::expressionLogicalTerm::kIS: {
             r.Token(); // IS
             TvxOwned<TSQLExpressionIsNull> isNull = r.New<TSQLExpressionIsNull>();
-            isNull->LExpression.Set(left.release());
+            isNull->LExpression.Set(std::move(left));
             isNull->HaveNot = r.Taken();
             if (isNull->HaveNot)
                 r.Token();
             r.Token(); // NULL
-            return isNull.release();
+            return isNull;
         }
         case G::expressionLogicalTerm::kLike: {
             TvxOwned<TSQLExpressionLikeTemplate> like = r.New<TSQLExpressionLikeTemplate>();
-            like->LExpression.Set(left.release());
+            like->LExpression.Set(std::move(left));
             like->HaveNot = r.Taken();
             if (like->HaveNot)
                 r.Token();
             r.Token(); // LIKE
             like->LikeOperator = QStringLiteral("Like");
-            like->Like.Set(r.Node<TSQLExpressionItem>().release());
+            like->Like.Set(r.Node<TSQLExpressionItem>());
             if (r.Taken()) {
                 r.Token(); // ESCAPE
-                like->Escape.Set(r.Node<TSQLExpressionItem>().release());
+                like->Escape.Set(r.Node<TSQLExpressionItem>());
             }
-            return like.release();
+            return like;
         }
         case G::expressionLogicalTerm::kBetween: {
             TvxOwned<TSQLExpressionBetween> between = r.New<TSQLExpressionBetween>();
-            between->LExpression.Set(left.release());
+            between->LExpression.Set(std::move(left));
             between->HaveNot = r.Taken();
             if (between->HaveNot)
                 r.Token();
             r.Token(); // BETWEEN
-            between->Min.Set(r.Node<TSQLExpressionItem>().release());
+            between->Min.Set(r.Node<TSQLExpressionItem>());
             r.Token(); // AND
-            between->Max.Set(r.Node<TSQLExpressionItem>().release());
-            return between.release();
+            between->Max.Set(r.Node<TSQLExpressionItem>());
+            return between;
         }
         case G::expressionLogicalTerm::kIn: {
             const bool haveNot = r.Taken();
@@ -148,24 +148,24 @@ void RegisterConditionBuilders(TvxRuleBuilders &ABuilders)
             TvxOwned<TSQLExpressionIn> in;
             if (r.Decision() == G::expressionLogicalTerm::kSubSelectStatement) {
                 TvxOwned<TSQLExpressionInSubQuery> sub = r.New<TSQLExpressionInSubQuery>();
-                sub->SubQuery.Set(r.Node<TSQLSubSelectStatement>().release());
+                sub->SubQuery.Set(r.Node<TSQLSubSelectStatement>());
                 in = std::move(sub);
             } else {
                 TvxOwned<TSQLExpressionInSet> set = r.New<TSQLExpressionInSet>();
-                set->SetItems.Set(r.Node<TSQLExpressionsList>().release());
+                set->SetItems.Set(r.Node<TSQLExpressionsList>());
                 in = std::move(set);
             }
-            in->LExpression.Set(left.release());
+            in->LExpression.Set(std::move(left));
             in->HaveNot = haveNot;
             r.Token(); // )
-            return in.release();
+            return in;
         }
         default:
             return nullptr;
         }
     });
     reg("comparisonOperator", BuildComparisonOperator);
-    reg("expressionCompWithSet", [](P &p, const N &n) -> TastNode * {
+    reg("expressionCompWithSet", [](P &p, const N &n) -> TvxOwned<TastNode> {
         TvxRuleReader r(p, n);
         TvxOwned<TSQLExpressionCompWithSubQuery> comp = r.New<TSQLExpressionCompWithSubQuery>();
         switch (r.Decision()) {
@@ -175,9 +175,9 @@ void RegisterConditionBuilders(TvxRuleBuilders &ABuilders)
         }
         r.Token(); // ALL, SOME or ANY
         r.Token(); // (
-        comp->SubQuery.Set(r.Node<TSQLSubSelectStatement>().release());
+        comp->SubQuery.Set(r.Node<TSQLSubSelectStatement>());
         r.Token(); // )
-        return comp.release();
+        return comp;
     });
 }
 

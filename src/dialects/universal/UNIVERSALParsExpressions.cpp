@@ -62,17 +62,17 @@ TvxOwned<TSQLExpressionNodesList> NewEscape(TvxRuleReader &r, TvxOwned<TastNodeW
     return node;
 }
 
-TastNode *CloseEscape(TvxRuleReader &r, TvxOwned<TSQLExpressionNodesList> ANode, TvxOwned<TastNodeWithList> AList)
+TvxOwned<TastNode> CloseEscape(TvxRuleReader &r, TvxOwned<TSQLExpressionNodesList> ANode, TvxOwned<TastNodeWithList> AList)
 {
     r.Token();
     AList->AddSymbol(QStringLiteral("}"), false, kNewLine);
-    ANode->Items.Set(AList.release());
-    return ANode.release();
+    ANode->Items.Set(std::move(AList));
+    return ANode;
 }
 
 } // namespace
 
-TastNode *BuildBinaryChain(TvxGrammarParser &AParser, const TvxConcreteNode &ANode)
+TvxOwned<TastNode> BuildBinaryChain(TvxGrammarParser &AParser, const TvxConcreteNode &ANode)
 {
     TvxRuleReader r(AParser, ANode);
     TvxOwned<TSQLExpressionItem> left = r.Node<TSQLExpressionItem>();
@@ -80,84 +80,84 @@ TastNode *BuildBinaryChain(TvxGrammarParser &AParser, const TvxConcreteNode &ANo
         r.Decision(); // which operator
         TvxOwned<TSQLOperator> op = r.New<TSQLOperator>(r.TokenText());
         TvxOwned<TSQLExpressionOperatorBinary> bin = r.New<TSQLExpressionOperatorBinary>();
-        bin->LExpression.Set(left.release());
-        bin->OperatorObj.Set(op.release());
-        bin->RExpression.Set(r.Node<TSQLExpressionItem>().release());
+        bin->LExpression.Set(std::move(left));
+        bin->OperatorObj.Set(std::move(op));
+        bin->RExpression.Set(r.Node<TSQLExpressionItem>());
         left = std::move(bin);
     }
-    return left.release();
+    return left;
 }
 
 
-TastNode *BuildStringLiteral(TvxGrammarParser &AParser, const TvxConcreteNode &ANode)
+TvxOwned<TastNode> BuildStringLiteral(TvxGrammarParser &AParser, const TvxConcreteNode &ANode)
 {
     TvxRuleReader r(AParser, ANode);
-    return r.New<TastTokenString>(r.TokenText()).release();
+    return r.New<TastTokenString>(r.TokenText());
 }
 
-TastNode *BuildFunctionParametersList(TvxGrammarParser &AParser, const TvxConcreteNode &ANode)
+TvxOwned<TastNode> BuildFunctionParametersList(TvxGrammarParser &AParser, const TvxConcreteNode &ANode)
 {
     TvxRuleReader r(AParser, ANode);
     TvxOwned<TSQLExpressionsList> list = r.New<TSQLExpressionsList>();
     if (r.Taken()) {
         r.Decision(); // expression or logical expression
-        list->Add(r.Node<TSQLExpressionItem>().release());
+        list->Add(r.Node<TSQLExpressionItem>());
         while (r.Taken()) {
             r.Token(); // ,
-            list->Add(r.Node<TSQLExpressionItem>().release());
+            list->Add(r.Node<TSQLExpressionItem>());
         }
     }
-    return list.release();
+    return list;
 }
 
-TastNode *BuildExpressionsList(TvxGrammarParser &AParser, const TvxConcreteNode &ANode)
+TvxOwned<TastNode> BuildExpressionsList(TvxGrammarParser &AParser, const TvxConcreteNode &ANode)
 {
     TvxRuleReader r(AParser, ANode);
     TvxOwned<TSQLExpressionsList> list = r.New<TSQLExpressionsList>();
-    list->Add(r.Node<TSQLExpressionItem>().release());
+    list->Add(r.Node<TSQLExpressionItem>());
     while (r.Taken()) {
         r.Token(); // ,
-        list->Add(r.Node<TSQLExpressionItem>().release());
+        list->Add(r.Node<TSQLExpressionItem>());
     }
-    return list.release();
+    return list;
 }
 
-TastNode *BuildSubExpression(TvxGrammarParser &AParser, const TvxConcreteNode &ANode)
+TvxOwned<TastNode> BuildSubExpression(TvxGrammarParser &AParser, const TvxConcreteNode &ANode)
 {
     TvxRuleReader r(AParser, ANode);
-    return r.Node<TSQLExpressionItem>().release();
+    return r.Node<TSQLExpressionItem>();
 }
 
-TastNode *BuildSubstringFunction(TvxGrammarParser &AParser, const TvxConcreteNode &ANode)
+TvxOwned<TastNode> BuildSubstringFunction(TvxGrammarParser &AParser, const TvxConcreteNode &ANode)
 {
     TvxRuleReader r(AParser, ANode);
     r.Token(); // SUBSTRING
     r.Token(); // (
     TvxOwned<TSQLExpressionFunctionSubString> function = r.New<TSQLExpressionFunctionSubString>();
     TvxOwned<TSQLExpressionsList> params = r.New<TSQLExpressionsList>();
-    params->Add(r.Node<TSQLExpressionItem>().release());
+    params->Add(r.Node<TSQLExpressionItem>());
     r.Token(); // FROM
-    params->Add(r.Node<TSQLExpressionItem>().release());
+    params->Add(r.Node<TSQLExpressionItem>());
     if (r.Taken()) {
         r.Token(); // FOR
-        params->Add(r.Node<TSQLExpressionItem>().release());
+        params->Add(r.Node<TSQLExpressionItem>());
     }
     r.Token(); // )
-    function->Params.Set(params.release());
-    return function.release();
+    function->Params.Set(std::move(params));
+    return function;
 }
 
-TastNode *BuildCastFunction(TvxGrammarParser &AParser, const TvxConcreteNode &ANode)
+TvxOwned<TastNode> BuildCastFunction(TvxGrammarParser &AParser, const TvxConcreteNode &ANode)
 {
     TvxRuleReader r(AParser, ANode);
     r.Token(); // CAST
     r.Token(); // (
     TvxOwned<TSQLExpressionCast> cast = r.New<TSQLExpressionCast>();
-    cast->LExpression.Set(r.Node<TSQLExpressionItem>().release());
+    cast->LExpression.Set(r.Node<TSQLExpressionItem>());
     r.Token(); // AS
-    cast->CastToType.Set(r.Node<TSQLType>().release());
+    cast->CastToType.Set(r.Node<TSQLType>());
     r.Token(); // )
-    return cast.release();
+    return cast;
 }
 
 void RegisterExpressionBuilders(TvxRuleBuilders &ABuilders)
@@ -171,7 +171,7 @@ void RegisterExpressionBuilders(TvxRuleBuilders &ABuilders)
     reg("dbObject", BuildDottedName<TSQLDatabaseObject>);
     reg("dbColumn", BuildDottedName<TSQLObjectColumn>);
     reg("qualifiedName", BuildDottedName<TSQLQualifiedName>);
-    reg("identifier", [](P &p, const N &n) -> TastNode * {
+    reg("identifier", [](P &p, const N &n) -> TvxOwned<TastNode> {
         TvxRuleReader r(p, n);
         const int alternative = r.Decision();
         const TvxToken *token = nullptr;
@@ -191,14 +191,14 @@ void RegisterExpressionBuilders(TvxRuleBuilders &ABuilders)
         }
         TvxOwned<TastTokenIdentifier> id = r.New<TastTokenIdentifier>(text, caseSensitive);
         id->SetPosition(token->pos());
-        return id.release();
+        return id;
     });
     // keywordAsIdentifier makes nothing: identifier reads its keyword.
-    reg("keywordAsIdentifier", [](P &, const N &) -> TastNode * { return nullptr; });
+    reg("keywordAsIdentifier", [](P &, const N &) -> TvxOwned<TastNode> { return nullptr; });
     reg("stringLiteral", BuildStringLiteral);
     reg("functionParametersList", BuildFunctionParametersList);
     reg("expressionsList", BuildExpressionsList);
-    reg("expressionParameter", [](P &p, const N &n) -> TastNode * {
+    reg("expressionParameter", [](P &p, const N &n) -> TvxOwned<TastNode> {
         TvxRuleReader r(p, n);
         const int alternative = r.Decision();
         const QString symbol = alternative == G::expressionParameter::kColonParameter ? QStringLiteral(":")
@@ -206,50 +206,50 @@ void RegisterExpressionBuilders(TvxRuleBuilders &ABuilders)
                                                                                       : QStringLiteral("?");
         const QString text = r.TokenText();
         TvxOwned<TSQLExpressionParameter> param = r.New<TSQLExpressionParameter>();
-        param->Symbol.Set(r.New<TastTokenSymbol>(symbol).release());
+        param->Symbol.Set(r.New<TastTokenSymbol>(symbol));
         if (text.size() > 1)
-            param->Name.Set(r.New<TastToken>(text.mid(1)).release());
-        return param.release();
+            param->Name.Set(r.New<TastToken>(text.mid(1)));
+        return param;
     });
     reg("expressionAdd", BuildBinaryChain);
     reg("expressionFactor", BuildBinaryChain);
     reg("expression", BuildSubExpression);
-    reg("expressionUnary", [](P &p, const N &n) -> TastNode * {
+    reg("expressionUnary", [](P &p, const N &n) -> TvxOwned<TastNode> {
         TvxRuleReader r(p, n);
         if (r.Decision() == G::expressionUnary::kExpressionTerm)
-            return r.Node<TSQLExpressionItem>().release();
+            return r.Node<TSQLExpressionItem>();
         r.Decision(); // which operator
         TvxOwned<TSQLExpressionOperatorPrefix> prefix = r.New<TSQLExpressionOperatorPrefix>(r.TokenText());
-        prefix->LExpression.Set(r.Node<TSQLExpressionItem>().release());
-        return prefix.release();
+        prefix->LExpression.Set(r.Node<TSQLExpressionItem>());
+        return prefix;
     });
-    reg("expressionTerm", [](P &p, const N &n) -> TastNode * {
+    reg("expressionTerm", [](P &p, const N &n) -> TvxOwned<TastNode> {
         TvxRuleReader r(p, n);
         switch (r.Decision()) {
         case G::expressionTerm::kBrackets: {
             r.Token(); // (
             TvxOwned<TSQLExpressionBrackets> brackets = r.New<TSQLExpressionBrackets>();
-            brackets->LExpression.Set(r.Node<TSQLExpressionItem>().release());
+            brackets->LExpression.Set(r.Node<TSQLExpressionItem>());
             r.Token(); // )
-            return brackets.release();
+            return brackets;
         }
         case G::expressionTerm::kDbColumn: {
             TvxOwned<TSQLExpressionColumn> column = r.New<TSQLExpressionColumn>();
-            column->Column.Set(r.Node<TSQLObjectColumn>().release());
-            return column.release();
+            column->Column.Set(r.Node<TSQLObjectColumn>());
+            return column;
         }
         case G::expressionTerm::kSubQuery: {
             r.Token(); // (
             TvxOwned<TSQLExpressionSelect> select = r.New<TSQLExpressionSelect>();
-            select->SubQuery.Set(r.Node<TSQLSubSelectStatement>().release());
+            select->SubQuery.Set(r.Node<TSQLSubSelectStatement>());
             r.Token(); // )
-            return select.release();
+            return select;
         }
         default:
-            return r.Node<TSQLExpressionItem>().release();
+            return r.Node<TSQLExpressionItem>();
         }
     });
-    reg("constant", [](P &p, const N &n) -> TastNode * {
+    reg("constant", [](P &p, const N &n) -> TvxOwned<TastNode> {
         TvxRuleReader r(p, n);
         TvxOwned<TSQLExpressionConstant> constant = r.New<TSQLExpressionConstant>();
         static const char *const keywords[] = {"Current_Date", "Current_Time", "Current_TimeStamp",
@@ -267,26 +267,26 @@ void RegisterExpressionBuilders(TvxRuleBuilders &ABuilders)
             constant->AddKeyword(QStringLiteral("Null"), false, kNewLine);
             break;
         case G::constant::kStringLiteral:
-            constant->AddNode(r.Node<TastTokenString>().release(), false, kNewLine);
+            constant->AddNode(r.Node<TastTokenString>(), false, kNewLine);
             break;
         default:
             r.Token();
             constant->AddKeyword(QString::fromLatin1(keywords[qBound(G::constant::kCURRENT_DATE, alternative, G::constant::kSYSTEM_USER) - G::constant::kCURRENT_DATE]), false, kNewLine);
             break;
         }
-        return constant.release();
+        return constant;
     });
-    reg("SQLFunction", [](P &p, const N &n) -> TastNode * {
+    reg("SQLFunction", [](P &p, const N &n) -> TvxOwned<TastNode> {
         TvxRuleReader r(p, n);
         r.Decision(); // built-in or qualified name
         TvxOwned<TSQLQualifiedName> name = r.Node<TSQLQualifiedName>();
         r.Token(); // (
-        TastNode *result = nullptr;
+        TvxOwned<TastNode> result;
         if (r.Decision() == G::SQLFunction::kStar) {
             r.Token(); // *
             TvxOwned<TSQLExpressionAggregate> aggregate = r.New<TSQLExpressionAggregate>();
-            aggregate->Name.Set(name.release());
-            result = aggregate.release();
+            aggregate->Name.Set(std::move(name));
+            result = std::move(aggregate);
         } else {
             bool distinct = false;
             if (r.Taken()) {
@@ -296,43 +296,43 @@ void RegisterExpressionBuilders(TvxRuleBuilders &ABuilders)
             TvxOwned<TSQLExpressionsList> params = r.Node<TSQLExpressionsList>();
             if (IsAggregateName(p.SQLContext(), name.get())) {
                 TvxOwned<TSQLExpressionAggregate> aggregate = r.New<TSQLExpressionAggregate>();
-                aggregate->Name.Set(name.release());
-                aggregate->Params.Set(params.release());
+                aggregate->Name.Set(std::move(name));
+                aggregate->Params.Set(std::move(params));
                 aggregate->Prefix = distinct ? ppDistinct : ppAll;
-                result = aggregate.release();
+                result = std::move(aggregate);
             } else {
                 TvxOwned<TSQLExpressionFunction> function = r.New<TSQLExpressionFunction>();
-                function->Name.Set(name.release());
-                function->Params.Set(params.release());
-                result = function.release();
+                function->Name.Set(std::move(name));
+                function->Params.Set(std::move(params));
+                result = std::move(function);
             }
         }
         r.Token(); // )
         return result;
     });
     reg("SubstringFunction", BuildSubstringFunction);
-    reg("caseFunction", [](P &p, const N &n) -> TastNode * {
+    reg("caseFunction", [](P &p, const N &n) -> TvxOwned<TastNode> {
         TvxRuleReader r(p, n);
         r.Token(); // CASE
         TvxOwned<TSQLExpressionCaseFunction> node = r.New<TSQLExpressionCaseFunction>();
         if (r.Decision() == G::caseFunction::kExpression)
-            node->Value.Set(r.Node<TSQLExpressionItem>().release());
+            node->Value.Set(r.Node<TSQLExpressionItem>());
         do {
             r.Token(); // WHEN
             TvxOwned<TSQLExpressionItem> test = r.Node<TSQLExpressionItem>();
             r.Token(); // THEN
             TvxOwned<TSQLExpressionItem> result = r.Node<TSQLExpressionItem>();
-            node->AddBranch(test.release(), result.release());
+            node->AddBranch(std::move(test), std::move(result));
         } while (r.Taken());
         if (r.Taken()) {
             r.Token(); // ELSE
-            node->ElseExpression.Set(r.Node<TSQLExpressionItem>().release());
+            node->ElseExpression.Set(r.Node<TSQLExpressionItem>());
         }
         r.Token(); // END
-        return node.release();
+        return node;
     });
     reg("castFunction", BuildCastFunction);
-    reg("odbcDateTime", [](P &p, const N &n) -> TastNode * {
+    reg("odbcDateTime", [](P &p, const N &n) -> TvxOwned<TastNode> {
         TvxRuleReader r(p, n);
         TvxOwned<TastNodeWithList> list;
         TvxOwned<TSQLExpressionNodesList> node = NewEscape(r, list);
@@ -346,7 +346,7 @@ void RegisterExpressionBuilders(TvxRuleBuilders &ABuilders)
         list->AddString(r.TokenText(), false, kNewLine);
         return CloseEscape(r, std::move(node), std::move(list));
     });
-    reg("odbcGuid", [](P &p, const N &n) -> TastNode * {
+    reg("odbcGuid", [](P &p, const N &n) -> TvxOwned<TastNode> {
         TvxRuleReader r(p, n);
         TvxOwned<TastNodeWithList> list;
         TvxOwned<TSQLExpressionNodesList> node = NewEscape(r, list);
@@ -356,7 +356,7 @@ void RegisterExpressionBuilders(TvxRuleBuilders &ABuilders)
         list->AddString(r.TokenText(), false, kNewLine);
         return CloseEscape(r, std::move(node), std::move(list));
     });
-    reg("odbcStoredProcCall", [](P &p, const N &n) -> TastNode * {
+    reg("odbcStoredProcCall", [](P &p, const N &n) -> TvxOwned<TastNode> {
         TvxRuleReader r(p, n);
         TvxOwned<TastNodeWithList> list;
         TvxOwned<TSQLExpressionNodesList> node = NewEscape(r, list);
@@ -368,20 +368,20 @@ void RegisterExpressionBuilders(TvxRuleBuilders &ABuilders)
         list->AddBuiltin(QStringLiteral("Call"), false, kNewLine);
         list->AddSpace(kNewLine);
         r.Decision(); // function or identifier
-        list->Add(r.Node<TastNode>().release());
+        list->Add(r.Node<TastNode>());
         return CloseEscape(r, std::move(node), std::move(list));
     });
-    reg("odbcFunCall", [](P &p, const N &n) -> TastNode * {
+    reg("odbcFunCall", [](P &p, const N &n) -> TvxOwned<TastNode> {
         TvxRuleReader r(p, n);
         TvxOwned<TastNodeWithList> list;
         TvxOwned<TSQLExpressionNodesList> node = NewEscape(r, list);
         r.Token(); // FN
         list->AddBuiltin(QStringLiteral("Fn"), false, kNewLine);
         list->AddSpace(kNewLine);
-        list->Add(r.Node<TastNode>().release());
+        list->Add(r.Node<TastNode>());
         return CloseEscape(r, std::move(node), std::move(list));
     });
-    reg("builtInFunctionName", [](P &p, const N &n) -> TastNode * {
+    reg("builtInFunctionName", [](P &p, const N &n) -> TvxOwned<TastNode> {
         static const char *const names[] = {
             "Avg",         "Count",     "Max",          "Min",         "Sum",           "Position",
             "Char_Length", "Character_Length", "Octet_Length", "Bit_Length", "Extract", "SubString",
@@ -397,7 +397,7 @@ void RegisterExpressionBuilders(TvxRuleBuilders &ABuilders)
         r.Token();
         TvxOwned<TSQLQualifiedName> name = r.New<TSQLQualifiedName>();
         name->AddBuiltin(QString::fromLatin1(names[alternative]), false, kNewLine);
-        return name.release();
+        return name;
     });
 }
 

@@ -28,29 +28,29 @@ namespace UniversalBuilders {
 void FillTableSource(TvxGrammarParser &AParser, const TvxConcreteNode &ANode, TSQLFromGroup *ATarget)
 {
     TvxRuleReader r(AParser, ANode);
-    ATarget->Add(r.Node<TSQLFromSource>().release());
+    ATarget->Add(r.Node<TSQLFromSource>());
     while (r.Taken())
-        ATarget->Add(r.Node<TSQLFromSource>().release());
+        ATarget->Add(r.Node<TSQLFromSource>());
 }
 
-TastNode *BuildFromClause(TvxGrammarParser &AParser, const TvxConcreteNode &ANode)
+TvxOwned<TastNode> BuildFromClause(TvxGrammarParser &AParser, const TvxConcreteNode &ANode)
 {
     TvxRuleReader r(AParser, ANode);
     TvxOwned<TSQLFromClause> clause = r.New<TSQLFromClause>();
     r.Token(); // FROM
     if (r.Taken())
         FillTableSource(AParser, r.Sub(), clause.get());
-    return clause.release();
+    return clause;
 }
 
-TastNode *BuildTableSource(TvxGrammarParser &AParser, const TvxConcreteNode &ANode)
+TvxOwned<TastNode> BuildTableSource(TvxGrammarParser &AParser, const TvxConcreteNode &ANode)
 {
-    TvxOwned<TSQLFromGroup> group(TSQLFromGroup::Create(AParser.SQLContext()));
+    TvxOwned<TSQLFromGroup> group = TSQLFromGroup::New(AParser.SQLContext());
     FillTableSource(AParser, ANode, group.get());
-    return group.release();
+    return group;
 }
 
-TastNode *BuildAliasObject(TvxGrammarParser &AParser, const TvxConcreteNode &ANode)
+TvxOwned<TastNode> BuildAliasObject(TvxGrammarParser &AParser, const TvxConcreteNode &ANode)
 {
     TvxRuleReader r(AParser, ANode);
     TvxOwned<TSQLAliasObjectAlias> alias = r.New<TSQLAliasObjectAlias>();
@@ -58,8 +58,8 @@ TastNode *BuildAliasObject(TvxGrammarParser &AParser, const TvxConcreteNode &ANo
         r.Token(); // AS
         alias->AsKeyword = true;
     }
-    alias->Alias.Set(r.Node<TastTokenIdentifier>().release());
-    return alias.release();
+    alias->Alias.Set(r.Node<TastTokenIdentifier>());
+    return alias;
 }
 
 void RegisterFromBuilders(TvxRuleBuilders &ABuilders)
@@ -72,57 +72,57 @@ void RegisterFromBuilders(TvxRuleBuilders &ABuilders)
 
     reg("fromClause", BuildFromClause);
     reg("tableSource", BuildTableSource);
-    reg("subTableSource", [](P &p, const N &n) -> TastNode * {
+    reg("subTableSource", [](P &p, const N &n) -> TvxOwned<TastNode> {
         TvxRuleReader r(p, n);
         switch (r.Decision()) {
         case G::subTableSource::kLParen: {
             r.Token(); // (
             if (r.Decision() == G::subTableSource::kSubSelectStatement) {
                 TvxOwned<TSQLFromQuery> query = r.New<TSQLFromQuery>();
-                query->SubQuery.Set(r.Node<TSQLSubSelectStatement>().release());
+                query->SubQuery.Set(r.Node<TSQLSubSelectStatement>());
                 r.Token(); // )
                 if (r.Taken())
-                    query->Alias.Set(r.Node<TSQLAliasObjectAlias>().release());
-                return query.release();
+                    query->Alias.Set(r.Node<TSQLAliasObjectAlias>());
+                return query;
             }
             TvxOwned<TSQLFromGroup> group = r.New<TSQLFromGroup>();
             FillTableSource(p, r.Sub(), group.get());
             r.Token(); // )
-            return group.release();
+            return group;
         }
         case G::subTableSource::kFunction: {
             TvxOwned<TSQLFromFunction> function = r.New<TSQLFromFunction>();
-            function->Name.Set(r.Node<TSQLDatabaseObject>().release());
+            function->Name.Set(r.Node<TSQLDatabaseObject>());
             r.Token(); // (
-            function->Params.Set(r.Node<TSQLExpressionsList>().release());
+            function->Params.Set(r.Node<TSQLExpressionsList>());
             r.Token(); // )
             if (r.Taken())
-                function->Alias.Set(r.Node<TSQLAliasObjectAlias>().release());
-            return function.release();
+                function->Alias.Set(r.Node<TSQLAliasObjectAlias>());
+            return function;
         }
         case G::subTableSource::kObject: {
             TvxOwned<TSQLFromObject> object = r.New<TSQLFromObject>();
-            object->FromObj.Set(r.Node<TSQLDatabaseObject>().release());
+            object->FromObj.Set(r.Node<TSQLDatabaseObject>());
             if (r.Taken())
-                object->Alias.Set(r.Node<TSQLAliasObjectAlias>().release());
-            return object.release();
+                object->Alias.Set(r.Node<TSQLAliasObjectAlias>());
+            return object;
         }
         default:
             return nullptr;
         }
     });
-    reg("joinedTable", [](P &p, const N &n) -> TastNode * {
+    reg("joinedTable", [](P &p, const N &n) -> TvxOwned<TastNode> {
         TvxRuleReader r(p, n);
         switch (r.Decision()) {
         case G::joinedTable::kComma:
             r.Token(); // ,
-            return r.Node<TSQLFromSource>().release();
+            return r.Node<TSQLFromSource>();
         case G::joinedTable::kCROSS: {
             r.Token(); // CROSS
             r.Token(); // JOIN
             TvxOwned<TSQLFromSource> source = r.Node<TSQLFromSource>();
-            source->JoinKind.Set(r.New<TSQLJoinKindCross>().release());
-            return source.release();
+            source->JoinKind.Set(r.New<TSQLJoinKindCross>());
+            return source;
         }
         case G::joinedTable::kQualified: {
             TvxOwned<TSQLJoinKind> kind;
@@ -151,16 +151,16 @@ void RegisterFromBuilders(TvxRuleBuilders &ABuilders)
             TvxOwned<TSQLFromSource> source = r.Node<TSQLFromSource>();
             if (r.Taken()) {
                 TvxOwned<TSQLFromGroup> group = r.New<TSQLFromGroup>();
-                group->Add(source.release());
-                group->Add(r.Node<TSQLFromSource>().release());
+                group->Add(std::move(source));
+                group->Add(r.Node<TSQLFromSource>());
                 while (r.Taken())
-                    group->Add(r.Node<TSQLFromSource>().release());
+                    group->Add(r.Node<TSQLFromSource>());
                 source = std::move(group);
             }
-            source->JoinKind.Set(kind.release());
+            source->JoinKind.Set(std::move(kind));
             r.Token(); // ON
-            source->JoinOn.Set(r.Node<TSQLExpressionItem>().release());
-            return source.release();
+            source->JoinOn.Set(r.Node<TSQLExpressionItem>());
+            return source;
         }
         default:
             return nullptr;

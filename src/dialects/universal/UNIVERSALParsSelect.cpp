@@ -35,7 +35,7 @@ void FillQueryExpression(TvxGrammarParser &AParser, const TvxConcreteNode &ANode
     // part keeps the default "Union".
     TvxOwned<TSQLSubQueryExpression> first = r.Node<TSQLSubQueryExpression>();
     first->SetAll(false);
-    ATarget->Add(first.release());
+    ATarget->Add(std::move(first));
     while (r.Taken()) {
         QString op;
         switch (r.Decision()) {
@@ -50,7 +50,7 @@ void FillQueryExpression(TvxGrammarParser &AParser, const TvxConcreteNode &ANode
         TvxOwned<TSQLSubQueryExpression> part = r.Node<TSQLSubQueryExpression>();
         part->SetUnionOperator(op);
         part->SetAll(all);
-        ATarget->Add(part.release());
+        ATarget->Add(std::move(part));
     }
 }
 
@@ -61,26 +61,26 @@ void FillSelectClause(TvxGrammarParser &AParser, const TvxConcreteNode &ANode, T
     switch (r.Decision()) {
     case G::selectClause::kALL:
         r.Token();
-        ATarget->SelectMode.Set(r.New<TSQLSubQuerySelectModeAll>().release());
+        ATarget->SelectMode.Set(r.New<TSQLSubQuerySelectModeAll>());
         break;
     case G::selectClause::kDISTINCT:
         r.Token();
-        ATarget->SelectMode.Set(r.New<TSQLSubQuerySelectModeDistinct>().release());
+        ATarget->SelectMode.Set(r.New<TSQLSubQuerySelectModeDistinct>());
         break;
     default:
         break;
     }
-    ATarget->SelectItems.Set(r.Node<TSQLSelectItems>().release());
+    ATarget->SelectItems.Set(r.Node<TSQLSelectItems>());
 }
 
 void FillAliasExpression(TvxGrammarParser &AParser, const TvxConcreteNode &ANode, TSQLAliasExpression *ATarget)
 {
     TvxRuleReader r(AParser, ANode);
     r.Decision(); // identifier or string literal
-    ATarget->Alias.Set(r.Node<TastToken>().release());
+    ATarget->Alias.Set(r.Node<TastToken>());
 }
 
-TastNode *BuildSelectStatementLike(TvxGrammarParser &AParser, const TvxConcreteNode &ANode, bool ASemicolons)
+TvxOwned<TastNode> BuildSelectStatementLike(TvxGrammarParser &AParser, const TvxConcreteNode &ANode, bool ASemicolons)
 {
     TvxRuleReader r(AParser, ANode);
     TvxOwned<TSQLSubSelectStatement> st = ASemicolons ? TvxOwned<TSQLSubSelectStatement>(r.New<TSQLSelectStatement>())
@@ -90,55 +90,55 @@ TastNode *BuildSelectStatementLike(TvxGrammarParser &AParser, const TvxConcreteN
             r.Token();
     FillQueryExpression(AParser, r.Sub(), st.get());
     if (r.Taken())
-        st->OrderBy.Set(r.Node<TSQLOrderByClause>().release());
+        st->OrderBy.Set(r.Node<TSQLOrderByClause>());
     if (ASemicolons)
         while (r.Taken())
             r.Token();
-    return st.release();
+    return st;
 }
 
 } // namespace
 
-TastNode *BuildSelectList(TvxGrammarParser &AParser, const TvxConcreteNode &ANode)
+TvxOwned<TastNode> BuildSelectList(TvxGrammarParser &AParser, const TvxConcreteNode &ANode)
 {
     TvxRuleReader r(AParser, ANode);
     TvxOwned<TSQLSelectItems> list = r.New<TSQLSelectItems>();
     if (r.Taken()) {
-        list->Add(r.Node<TSQLSelectItem>().release());
+        list->Add(r.Node<TSQLSelectItem>());
         while (r.Taken()) {
             r.Token(); // ,
-            list->Add(r.Node<TSQLSelectItem>().release());
+            list->Add(r.Node<TSQLSelectItem>());
         }
     }
-    return list.release();
+    return list;
 }
 
-TastNode *BuildOrderByClause(TvxGrammarParser &AParser, const TvxConcreteNode &ANode)
+TvxOwned<TastNode> BuildOrderByClause(TvxGrammarParser &AParser, const TvxConcreteNode &ANode)
 {
     TvxRuleReader r(AParser, ANode);
     TvxOwned<TSQLOrderByClause> clause = r.New<TSQLOrderByClause>();
     r.Token(); // ORDER
     r.Token(); // BY
-    clause->Add(r.Node<TSQLOrderByItem>().release());
+    clause->Add(r.Node<TSQLOrderByItem>());
     while (r.Taken()) {
         r.Token(); // ,
-        clause->Add(r.Node<TSQLOrderByItem>().release());
+        clause->Add(r.Node<TSQLOrderByItem>());
     }
-    return clause.release();
+    return clause;
 }
 
-TastNode *BuildGroupByList(TvxGrammarParser &AParser, const TvxConcreteNode &ANode)
+TvxOwned<TastNode> BuildGroupByList(TvxGrammarParser &AParser, const TvxConcreteNode &ANode)
 {
     TvxRuleReader r(AParser, ANode);
     TvxOwned<TSQLGroupByList> list = r.New<TSQLGroupByList>();
     r.Token(); // GROUP
     r.Token(); // BY
-    list->Add(r.Node<TSQLExpressionItem>().release());
+    list->Add(r.Node<TSQLExpressionItem>());
     while (r.Taken()) {
         r.Token(); // ,
-        list->Add(r.Node<TSQLExpressionItem>().release());
+        list->Add(r.Node<TSQLExpressionItem>());
     }
-    return list.release();
+    return list;
 }
 
 void RegisterSelectBuilders(TvxRuleBuilders &ABuilders)
@@ -149,76 +149,76 @@ void RegisterSelectBuilders(TvxRuleBuilders &ABuilders)
     using P = TvxGrammarParser;
     using N = TvxConcreteNode;
 
-    reg("UNIVERSAL", [](P &p, const N &n) -> TastNode * {
+    reg("UNIVERSAL", [](P &p, const N &n) -> TvxOwned<TastNode> {
         TvxRuleReader r(p, n);
         r.Node<TSQLSelectStatement>(); // built and dropped
         return nullptr;
     });
     reg("selectStatement", [](P &p, const N &n) { return BuildSelectStatementLike(p, n, true); });
     reg("subSelectStatement", [](P &p, const N &n) { return BuildSelectStatementLike(p, n, false); });
-    reg("queryExpression", [](P &p, const N &n) -> TastNode * {
-        TvxOwned<TSQLSubQueryExpressions> group(TSQLSubQueryExpressions::Create(p.SQLContext()));
+    reg("queryExpression", [](P &p, const N &n) -> TvxOwned<TastNode> {
+        TvxOwned<TSQLSubQueryExpressions> group = TSQLSubQueryExpressions::New(p.SQLContext());
         FillQueryExpression(p, n, group.get());
-        return group.release();
+        return group;
     });
-    reg("subQueryExpression", [](P &p, const N &n) -> TastNode * {
+    reg("subQueryExpression", [](P &p, const N &n) -> TvxOwned<TastNode> {
         TvxRuleReader r(p, n);
         if (r.Decision() == G::subQueryExpression::kQuerySpecification)
-            return r.Node<TSQLSubQuerySelectExpression>().release();
+            return r.Node<TSQLSubQuerySelectExpression>();
         r.Token(); // (
         TvxOwned<TSQLSubQueryExpressions> group = r.New<TSQLSubQueryExpressions>();
         FillQueryExpression(p, r.Sub(), group.get());
         r.Token(); // )
-        return group.release();
+        return group;
     });
-    reg("querySpecification", [](P &p, const N &n) -> TastNode * {
+    reg("querySpecification", [](P &p, const N &n) -> TvxOwned<TastNode> {
         TvxRuleReader r(p, n);
         TvxOwned<TSQLSubQuerySelectExpression> q = r.New<TSQLSubQuerySelectExpression>();
         FillSelectClause(p, r.Sub(), q.get());
         if (r.Taken())
-            q->From.Set(r.Node<TSQLFromClause>().release());
+            q->From.Set(r.Node<TSQLFromClause>());
         if (r.Taken()) {
             r.Token(); // WHERE
-            q->Where.Set(r.Node<TSQLExpressionItem>().release());
+            q->Where.Set(r.Node<TSQLExpressionItem>());
         }
         if (r.Taken())
-            q->GroupBy.Set(r.Node<TSQLGroupByList>().release());
+            q->GroupBy.Set(r.Node<TSQLGroupByList>());
         if (r.Taken()) {
             r.Token(); // HAVING
-            q->Having.Set(r.Node<TSQLExpressionItem>().release());
+            q->Having.Set(r.Node<TSQLExpressionItem>());
         }
-        return q.release();
+        return q;
     });
-    reg("selectClause", [](P &p, const N &n) -> TastNode * {
-        TvxOwned<TSQLSubQuerySelectExpression> q(TSQLSubQuerySelectExpression::Create(p.SQLContext()));
+    reg("selectClause", [](P &p, const N &n) -> TvxOwned<TastNode> {
+        TvxOwned<TSQLSubQuerySelectExpression> q = TSQLSubQuerySelectExpression::New(p.SQLContext());
         FillSelectClause(p, n, q.get());
-        return q.release();
+        return q;
     });
     reg("selectList", BuildSelectList);
-    reg("selectItem", [](P &p, const N &n) -> TastNode * {
+    reg("selectItem", [](P &p, const N &n) -> TvxOwned<TastNode> {
         TvxRuleReader r(p, n);
         switch (r.Decision()) {
         case G::selectItem::kStar:
             r.Token(); // *
-            return r.New<TSQLSelectItemAllColumns>().release();
+            return r.New<TSQLSelectItemAllColumns>();
         case G::selectItem::kAliasExpression: {
             TvxOwned<TSQLAliasEqualsExpression> alias = r.New<TSQLAliasEqualsExpression>();
             FillAliasExpression(p, r.Sub(), alias.get());
             r.Token(); // =
             TvxOwned<TSQLSelectItemExpression> item = r.New<TSQLSelectItemExpression>();
-            item->Expression.Set(r.Node<TSQLExpressionItem>().release());
-            item->Alias.Set(alias.release());
-            return item.release();
+            item->Expression.Set(r.Node<TSQLExpressionItem>());
+            item->Alias.Set(std::move(alias));
+            return item;
         }
         case G::selectItem::kDbObject: {
             TvxOwned<TSQLSelectItemAllTableColumns> item = r.New<TSQLSelectItemAllTableColumns>();
-            item->DatabaseObject.Set(r.Node<TSQLDatabaseObject>().release());
+            item->DatabaseObject.Set(r.Node<TSQLDatabaseObject>());
             r.Token(); // .*
-            return item.release();
+            return item;
         }
         case G::selectItem::kExpression: {
             TvxOwned<TSQLSelectItemExpression> item = r.New<TSQLSelectItemExpression>();
-            item->Expression.Set(r.Node<TSQLExpressionItem>().release());
+            item->Expression.Set(r.Node<TSQLExpressionItem>());
             if (r.Taken()) {
                 const bool as = r.Taken();
                 if (as)
@@ -226,30 +226,30 @@ void RegisterSelectBuilders(TvxRuleBuilders &ABuilders)
                 TvxOwned<TSQLAliasExpressionAlias> alias = r.New<TSQLAliasExpressionAlias>();
                 alias->AsKeyword = as;
                 FillAliasExpression(p, r.Sub(), alias.get());
-                item->Alias.Set(alias.release());
+                item->Alias.Set(std::move(alias));
             }
-            return item.release();
+            return item;
         }
         default:
             return nullptr;
         }
     });
-    reg("aliasExpression", [](P &p, const N &n) -> TastNode * {
-        TvxOwned<TSQLAliasExpressionAlias> alias(TSQLAliasExpressionAlias::Create(p.SQLContext()));
+    reg("aliasExpression", [](P &p, const N &n) -> TvxOwned<TastNode> {
+        TvxOwned<TSQLAliasExpressionAlias> alias = TSQLAliasExpressionAlias::New(p.SQLContext());
         FillAliasExpression(p, n, alias.get());
-        return alias.release();
+        return alias;
     });
     reg("orderByClause", BuildOrderByClause);
-    reg("orderByItem", [](P &p, const N &n) -> TastNode * {
+    reg("orderByItem", [](P &p, const N &n) -> TvxOwned<TastNode> {
         TvxRuleReader r(p, n);
         TvxOwned<TSQLOrderByItem> item = r.New<TSQLOrderByItem>();
-        item->Expression.Set(r.Node<TSQLExpressionItem>().release());
+        item->Expression.Set(r.Node<TSQLExpressionItem>());
         if (r.Taken()) {
             if (r.Decision() == G::orderByItem::kDESC)
                 item->Sort = obDesc;
             r.Token();
         }
-        return item.release();
+        return item;
     });
     reg("groupByList", BuildGroupByList);
 }

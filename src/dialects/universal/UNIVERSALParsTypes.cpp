@@ -39,7 +39,7 @@ void AddBracketedNumber(TvxRuleReader &r, TastNodeWithList *AList)
 void FillStartField(TvxGrammarParser &AParser, const TvxConcreteNode &ANode, TastNodeWithList *AList)
 {
     TvxRuleReader r(AParser, ANode);
-    AList->Add(r.Node<TastTokenKeyword>().release());
+    AList->Add(r.Node<TastTokenKeyword>());
     if (r.Taken())
         AddBracketedNumber(r, AList);
 }
@@ -48,7 +48,7 @@ void FillEndField(TvxGrammarParser &AParser, const TvxConcreteNode &ANode, TastN
 {
     TvxRuleReader r(AParser, ANode);
     if (r.Decision() == G::endField::kNonSecondDatetimeField) {
-        AList->Add(r.Node<TastTokenKeyword>().release());
+        AList->Add(r.Node<TastTokenKeyword>());
         return;
     }
     r.Token();
@@ -61,7 +61,7 @@ void FillSingleDatetimeField(TvxGrammarParser &AParser, const TvxConcreteNode &A
 {
     TvxRuleReader r(AParser, ANode);
     if (r.Decision() == G::singleDatetimeField::kNonSecondDatetimeField) {
-        AList->Add(r.Node<TastTokenKeyword>().release());
+        AList->Add(r.Node<TastTokenKeyword>());
         if (r.Taken())
             AddBracketedNumber(r, AList);
         return;
@@ -84,12 +84,12 @@ void FillSingleDatetimeField(TvxGrammarParser &AParser, const TvxConcreteNode &A
 
 } // namespace
 
-TastNode *BuildSQLTypeUser(TvxGrammarParser &AParser, const TvxConcreteNode &ANode)
+TvxOwned<TastNode> BuildSQLTypeUser(TvxGrammarParser &AParser, const TvxConcreteNode &ANode)
 {
     TvxRuleReader r(AParser, ANode);
     TvxOwned<TSQLTypeUser> type = r.New<TSQLTypeUser>();
-    type->TypeName.Set(r.Node<TSQLQualifiedName>().release());
-    return type.release();
+    type->TypeName.Set(r.Node<TSQLQualifiedName>());
+    return type;
 }
 
 void RegisterTypeBuilders(TvxRuleBuilders &ABuilders)
@@ -101,10 +101,10 @@ void RegisterTypeBuilders(TvxRuleBuilders &ABuilders)
     using N = TvxConcreteNode;
 
     reg("SQLTypeUser", BuildSQLTypeUser);
-    reg("SQLType", [](P &p, const N &n) -> TastNode * {
+    reg("SQLType", [](P &p, const N &n) -> TvxOwned<TastNode> {
         TvxRuleReader r(p, n);
         if (r.Decision() == G::SQLType::kSQLTypeUser)
-            return r.Node<TSQLType>().release();
+            return r.Node<TSQLType>();
         TvxOwned<TSQLTypeStandard> type = r.New<TSQLTypeStandard>();
         TvxOwned<TastNodeWithList> list = r.New<TastNodeWithList>();
         auto keyword = [&list](const char *AText, bool ASpaceBefore = false) {
@@ -215,31 +215,31 @@ void RegisterTypeBuilders(TvxRuleBuilders &ABuilders)
         default:
             break;
         }
-        type->Tokens.Set(list.release());
-        return type.release();
+        type->Tokens.Set(std::move(list));
+        return type;
     });
-    reg("nonSecondDatetimeField", [](P &p, const N &n) -> TastNode * {
+    reg("nonSecondDatetimeField", [](P &p, const N &n) -> TvxOwned<TastNode> {
         static const char *const names[] = {"Year", "Month", "Day", "Hour", "Minute"};
         static_assert(G::nonSecondDatetimeField::kYEAR == 0 && G::nonSecondDatetimeField::kMINUTE == 4);
         TvxRuleReader r(p, n);
         const int alternative = qBound(0, r.Decision(), 4);
         r.Token();
-        return r.New<TastTokenKeyword>(QString::fromLatin1(names[alternative])).release();
+        return r.New<TastTokenKeyword>(QString::fromLatin1(names[alternative]));
     });
-    reg("startField", [](P &p, const N &n) -> TastNode * {
-        TvxOwned<TastNodeWithList> list(TastNodeWithList::Create(p.SQLContext()));
+    reg("startField", [](P &p, const N &n) -> TvxOwned<TastNode> {
+        TvxOwned<TastNodeWithList> list = TastNodeWithList::New(p.SQLContext());
         FillStartField(p, n, list.get());
-        return list.release();
+        return list;
     });
-    reg("endField", [](P &p, const N &n) -> TastNode * {
-        TvxOwned<TastNodeWithList> list(TastNodeWithList::Create(p.SQLContext()));
+    reg("endField", [](P &p, const N &n) -> TvxOwned<TastNode> {
+        TvxOwned<TastNodeWithList> list = TastNodeWithList::New(p.SQLContext());
         FillEndField(p, n, list.get());
-        return list.release();
+        return list;
     });
-    reg("singleDatetimeField", [](P &p, const N &n) -> TastNode * {
-        TvxOwned<TastNodeWithList> list(TastNodeWithList::Create(p.SQLContext()));
+    reg("singleDatetimeField", [](P &p, const N &n) -> TvxOwned<TastNode> {
+        TvxOwned<TastNodeWithList> list = TastNodeWithList::New(p.SQLContext());
         FillSingleDatetimeField(p, n, list.get());
-        return list.release();
+        return list;
     });
 }
 
