@@ -168,7 +168,7 @@ bool TSQLExpressionItem::IsLogical()
 TSQLExpressionItem *TSQLExpressionItem::FindExpressionItem(TSQLExpressionItem *&ei)
 {
     // A bare value used as a condition stands for "value = True".
-    std::unique_ptr<TSQLExpressionOperatorBinary> comparison(TSQLExpressionOperatorBinary::Create(SQLContext()));
+    TvxOwned<TSQLExpressionOperatorBinary> comparison = TSQLExpressionOperatorBinary::New(SQLContext());
     comparison->OperatorObj.Set(TSQLOperator::Create(SQLContext(), QStringLiteral("=")));
     comparison->RExpression.Set(TSQLExpressionConstant::Create(SQLContext()));
     static_cast<TSQLExpressionConstant *>(comparison->RExpression.get())->AddKeyword(QStringLiteral("True"), false, 2);
@@ -524,9 +524,18 @@ void TSQLExpressionCaseFunction::RegisterASTFields(TastFieldsList *AList)
 
 TSQLCaseFunctionItem *TSQLExpressionCaseFunction::AddBranch(TSQLExpressionItem *ATest, TSQLExpressionItem *AResult)
 {
-    auto *branch = TSQLCaseFunctionItem::Create(SQLContext(), ATest, AResult);
-    Add(branch);
-    return branch;
+    return AddBranch(TvxOwned<TSQLExpressionItem>(ATest), TvxOwned<TSQLExpressionItem>(AResult));
+}
+
+TSQLCaseFunctionItem *TSQLExpressionCaseFunction::AddBranch(TvxOwned<TSQLExpressionItem> ATest,
+                                                            TvxOwned<TSQLExpressionItem> AResult)
+{
+    TvxOwned<TSQLCaseFunctionItem> branch = TSQLCaseFunctionItem::New(SQLContext());
+    branch->Test.Set(std::move(ATest));
+    branch->Result.Set(std::move(AResult));
+    TSQLCaseFunctionItem *result = branch.get();
+    Add(std::move(branch));
+    return result;
 }
 
 void TSQLExpressionCaseFunction::BuildSQLDirect(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
