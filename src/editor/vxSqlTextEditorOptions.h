@@ -90,11 +90,11 @@ constexpr int cvxAllSuggestionTypes = 254;
 class TvxSqlTextEditorColorProperties : public TvxUpdatablePersistent
 {
     Q_OBJECT
-    Q_PROPERTY(TColor CommentColor READ CommentColor WRITE SetCommentColor)
-    Q_PROPERTY(TColor StringColor READ StringColor WRITE SetStringColor)
-    Q_PROPERTY(TColor NumberColor READ NumberColor WRITE SetNumberColor)
-    Q_PROPERTY(TColor KeywordColor READ KeywordColor WRITE SetKeywordColor)
-    Q_PROPERTY(TColor FunctionColor READ FunctionColor WRITE SetFunctionColor)
+    Q_PROPERTY(vxplatform::TColor CommentColor READ CommentColor WRITE SetCommentColor)
+    Q_PROPERTY(vxplatform::TColor StringColor READ StringColor WRITE SetStringColor)
+    Q_PROPERTY(vxplatform::TColor NumberColor READ NumberColor WRITE SetNumberColor)
+    Q_PROPERTY(vxplatform::TColor KeywordColor READ KeywordColor WRITE SetKeywordColor)
+    Q_PROPERTY(vxplatform::TColor FunctionColor READ FunctionColor WRITE SetFunctionColor)
     Q_CLASSINFO("default:CommentColor", "32768")
     Q_CLASSINFO("default:StringColor", "16711935")
     Q_CLASSINFO("default:NumberColor", "16711935")
@@ -106,23 +106,23 @@ public:
     // From another colour object; other sources are ignored.
     void Assign(QObject *ASource) override;
 
-    TColor CommentColor() const { return FCommentColor; }
-    void SetCommentColor(TColor AValue) { SetOption(FCommentColor, AValue); }
-    TColor StringColor() const { return FStringColor; }
-    void SetStringColor(TColor AValue) { SetOption(FStringColor, AValue); }
-    TColor NumberColor() const { return FNumberColor; }
-    void SetNumberColor(TColor AValue) { SetOption(FNumberColor, AValue); }
-    TColor KeywordColor() const { return FKeywordColor; }
-    void SetKeywordColor(TColor AValue) { SetOption(FKeywordColor, AValue); }
-    TColor FunctionColor() const { return FFunctionColor; }
-    void SetFunctionColor(TColor AValue) { SetOption(FFunctionColor, AValue); }
+    vxplatform::TColor CommentColor() const { return FCommentColor; }
+    void SetCommentColor(vxplatform::TColor AValue) { SetOption(FCommentColor, AValue); }
+    vxplatform::TColor StringColor() const { return FStringColor; }
+    void SetStringColor(vxplatform::TColor AValue) { SetOption(FStringColor, AValue); }
+    vxplatform::TColor NumberColor() const { return FNumberColor; }
+    void SetNumberColor(vxplatform::TColor AValue) { SetOption(FNumberColor, AValue); }
+    vxplatform::TColor KeywordColor() const { return FKeywordColor; }
+    void SetKeywordColor(vxplatform::TColor AValue) { SetOption(FKeywordColor, AValue); }
+    vxplatform::TColor FunctionColor() const { return FFunctionColor; }
+    void SetFunctionColor(vxplatform::TColor AValue) { SetOption(FFunctionColor, AValue); }
 
 private:
-    TColor FCommentColor = clGreen;
-    TColor FStringColor = clFuchsia;
-    TColor FNumberColor = clFuchsia;
-    TColor FKeywordColor = clBlue;
-    TColor FFunctionColor = clPurple;
+    vxplatform::TColor FCommentColor = vxplatform::clGreen;
+    vxplatform::TColor FStringColor = vxplatform::clFuchsia;
+    vxplatform::TColor FNumberColor = vxplatform::clFuchsia;
+    vxplatform::TColor FKeywordColor = vxplatform::clBlue;
+    vxplatform::TColor FFunctionColor = vxplatform::clPurple;
 };
 
 class TvxSqlTextEditorProperties : public TvxUpdatablePersistent

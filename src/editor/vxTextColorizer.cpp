@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+using namespace vxplatform;
+
 TvxTextColorizer::TvxTextColorizer(TvxTextDocument *ADocument, IvxJobScheduler *AScheduler) : FDocument(ADocument)
 {
     fJob = std::make_unique<TvxBackgroundJob<TvxColorSpanDynArray>>(

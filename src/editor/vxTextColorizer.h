@@ -64,32 +64,32 @@ public:
     void SetDocument(TvxTextDocument *AValue);
 
     // --- colours
-    TColor BackColor() const { return FBackColor; }
-    void SetBackColor(TColor AValue) { FBackColor = AValue; }
-    TColor TextColor() const { return FTextColor; }
-    void SetTextColor(TColor AValue) { FTextColor = AValue; }
-    TColor SelectionBackColor() const { return FSelectionBackColor; }
-    void SetSelectionBackColor(TColor AValue) { FSelectionBackColor = AValue; }
-    TColor SelectionTextColor() const { return FSelectionTextColor; }
-    void SetSelectionTextColor(TColor AValue) { FSelectionTextColor = AValue; }
-    TColor InactiveSelectionBackColor() const { return FInactiveSelectionBackColor; }
-    void SetInactiveSelectionBackColor(TColor AValue) { FInactiveSelectionBackColor = AValue; }
-    TColor SearchRangeBackColor() const { return FSearchRangeBackColor; }
-    void SetSearchRangeBackColor(TColor AValue) { FSearchRangeBackColor = AValue; }
-    TColor FoundFragmentsBackColor() const { return FFoundFragmentsBackColor; }
-    void SetFoundFragmentsBackColor(TColor AValue) { FFoundFragmentsBackColor = AValue; }
-    TColor CommentColor() const { return FCommentColor; }
-    void SetCommentColor(TColor AValue) { FCommentColor = AValue; }
-    TColor StringColor() const { return FStringColor; }
-    void SetStringColor(TColor AValue) { FStringColor = AValue; }
-    TColor NumberColor() const { return FNumberColor; }
-    void SetNumberColor(TColor AValue) { FNumberColor = AValue; }
-    TColor SimpleKeywordColor() const { return FSimpleKeywordColor; }
-    void SetSimpleKeywordColor(TColor AValue) { FSimpleKeywordColor = AValue; }
-    TColor AdvancedKeywordColor() const { return FAdvancedKeywordColor; }
-    void SetAdvancedKeywordColor(TColor AValue) { FAdvancedKeywordColor = AValue; }
+    vxplatform::TColor BackColor() const { return FBackColor; }
+    void SetBackColor(vxplatform::TColor AValue) { FBackColor = AValue; }
+    vxplatform::TColor TextColor() const { return FTextColor; }
+    void SetTextColor(vxplatform::TColor AValue) { FTextColor = AValue; }
+    vxplatform::TColor SelectionBackColor() const { return FSelectionBackColor; }
+    void SetSelectionBackColor(vxplatform::TColor AValue) { FSelectionBackColor = AValue; }
+    vxplatform::TColor SelectionTextColor() const { return FSelectionTextColor; }
+    void SetSelectionTextColor(vxplatform::TColor AValue) { FSelectionTextColor = AValue; }
+    vxplatform::TColor InactiveSelectionBackColor() const { return FInactiveSelectionBackColor; }
+    void SetInactiveSelectionBackColor(vxplatform::TColor AValue) { FInactiveSelectionBackColor = AValue; }
+    vxplatform::TColor SearchRangeBackColor() const { return FSearchRangeBackColor; }
+    void SetSearchRangeBackColor(vxplatform::TColor AValue) { FSearchRangeBackColor = AValue; }
+    vxplatform::TColor FoundFragmentsBackColor() const { return FFoundFragmentsBackColor; }
+    void SetFoundFragmentsBackColor(vxplatform::TColor AValue) { FFoundFragmentsBackColor = AValue; }
+    vxplatform::TColor CommentColor() const { return FCommentColor; }
+    void SetCommentColor(vxplatform::TColor AValue) { FCommentColor = AValue; }
+    vxplatform::TColor StringColor() const { return FStringColor; }
+    void SetStringColor(vxplatform::TColor AValue) { FStringColor = AValue; }
+    vxplatform::TColor NumberColor() const { return FNumberColor; }
+    void SetNumberColor(vxplatform::TColor AValue) { FNumberColor = AValue; }
+    vxplatform::TColor SimpleKeywordColor() const { return FSimpleKeywordColor; }
+    void SetSimpleKeywordColor(vxplatform::TColor AValue) { FSimpleKeywordColor = AValue; }
+    vxplatform::TColor AdvancedKeywordColor() const { return FAdvancedKeywordColor; }
+    void SetAdvancedKeywordColor(vxplatform::TColor AValue) { FAdvancedKeywordColor = AValue; }
 
-    TColor ColorKindToColor(TvxColorKind AColorKind) const;
+    vxplatform::TColor ColorKindToColor(TvxColorKind AColorKind) const;
 
     // --- keywords of a document (letter case ignored)
     static bool WordIsSimpleKeyword(const TvxTextDocument *ADocument, const QString &AWord);
@@ -106,10 +106,10 @@ public:
     // The first span with Start <= AOffset <= Start + Length.
     bool GetSpan(qint32 AOffset, TvxColorSpan &ASpan) override;
     bool FindSpan(qint32 AOffset, TvxColorSpan &ASpan) const;
-    TColor GetSpanColor(qint32 AOffset, int &AHint) const;
+    vxplatform::TColor GetSpanColor(qint32 AOffset, int &AHint) const;
     // The colour of the first span holding the whole range, else of AColorKind.
-    TColor GetSpanColor(qint32 AOffset, qint32 ALength, TvxColorKind AColorKind) const;
-    TColor GetSpanColor(TvxTextWord *AWord) const;
+    vxplatform::TColor GetSpanColor(qint32 AOffset, qint32 ALength, TvxColorKind AColorKind) const;
+    vxplatform::TColor GetSpanColor(TvxTextWord *AWord) const;
     // From max(AStartIndex, 0): the index of the first span holding the
     // word's range (also stored in AStartIndex), or -1.
     int CheckSpan(TvxTextWord *AWord, int &AStartIndex) const;
@@ -145,18 +145,18 @@ private:
     void ApplyParsedSpans(TvxColorSpanDynArray &&ASpans);
 
     TvxTextDocument *FDocument;
-    TColor FBackColor = clWindow;
-    TColor FTextColor = clWindowText;
-    TColor FSelectionBackColor = clHighlight;
-    TColor FSelectionTextColor = clHighlightText;
-    TColor FInactiveSelectionBackColor = clInactiveBorder;
-    TColor FSearchRangeBackColor = clSkyBlue;
-    TColor FFoundFragmentsBackColor = clYellow;
-    TColor FCommentColor = clGreen;
-    TColor FStringColor = clFuchsia;
-    TColor FNumberColor = clFuchsia;
-    TColor FSimpleKeywordColor = clBlue;
-    TColor FAdvancedKeywordColor = clPurple;
+    vxplatform::TColor FBackColor = vxplatform::clWindow;
+    vxplatform::TColor FTextColor = vxplatform::clWindowText;
+    vxplatform::TColor FSelectionBackColor = vxplatform::clHighlight;
+    vxplatform::TColor FSelectionTextColor = vxplatform::clHighlightText;
+    vxplatform::TColor FInactiveSelectionBackColor = vxplatform::clInactiveBorder;
+    vxplatform::TColor FSearchRangeBackColor = vxplatform::clSkyBlue;
+    vxplatform::TColor FFoundFragmentsBackColor = vxplatform::clYellow;
+    vxplatform::TColor FCommentColor = vxplatform::clGreen;
+    vxplatform::TColor FStringColor = vxplatform::clFuchsia;
+    vxplatform::TColor FNumberColor = vxplatform::clFuchsia;
+    vxplatform::TColor FSimpleKeywordColor = vxplatform::clBlue;
+    vxplatform::TColor FAdvancedKeywordColor = vxplatform::clPurple;
     TvxColorSpanDynArray FGlobalSpans;
     std::unique_ptr<TvxBackgroundJob<TvxColorSpanDynArray>> fJob;
 };

@@ -14,6 +14,8 @@
 #include <QStringList>
 #include <QThread>
 
+using namespace vxplatform;
+
 namespace {
 
 // "type:start:length" per word.

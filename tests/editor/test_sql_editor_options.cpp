@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace vxplatform;
+
 namespace {
 
 // Counts the updated notifications of an options object.
