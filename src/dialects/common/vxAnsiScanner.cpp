@@ -1,5 +1,8 @@
 #include "dialects/common/vxAnsiScanner.h"
 
+#include <initializer_list>
+#include <utility>
+
 void TvxAnsiScanner::ReadDigits()
 {
     while (IsDigit(ch))
@@ -157,7 +160,7 @@ void TvxAnsiScanner::ReadParameter(TvxToken &AToken, int AKind, bool AAllowEqual
     }
     if (AAllowEqual && ch == '=') {
         ReadNextChar();
-        EndToken(AToken, fKinds.QuestionEqual);
+        EndToken(AToken, Symbol(asQuestionEqual));
         return;
     }
     EndToken(AToken, AKind);
@@ -204,4 +207,74 @@ void TvxAnsiScanner::ReadIdentifierOrEndExec(TvxToken &AToken)
     }
     EndToken(AToken, fKinds.Identifier);
     CheckKeyword(AToken);
+}
+
+void TvxAnsiScanner::AddSymbols(TvxTokenTable &ATable, int AFirstSymbol)
+{
+    static const char *const symbols[] = {";", "(", ")", "*", "=", ".*", "+", "-", "||", "/", "%", "{",
+                                          "}", "?=", "<>", "!=", "<=", "!>", "<", ">=", "!<", ">", ".", ","};
+    static_assert(sizeof(symbols) / sizeof(symbols[0]) == asSymbolCount);
+    for (int i = 0; i < asSymbolCount; ++i)
+        ATable.AddSymbol(QString::fromLatin1(symbols[i]), AFirstSymbol + i);
+}
+
+void TvxAnsiScanner::SetSymbolStarts(int16_t AState)
+{
+    for (char16_t c : {u'!', u'<', u'>', u'|', u'(', u')', u'*', u'+', u',', u';', u'=', u'%', u'{', u'}', u'-', u'/', u'.'})
+        start->SetItems(c, AState);
+}
+
+void TvxAnsiScanner::ReadSymbol(TvxToken &AToken)
+{
+    // A two-character symbol when the next character is one of the pairs.
+    auto pair = [&](std::initializer_list<std::pair<char, TvxAnsiSymbol>> APairs, TvxAnsiSymbol ASingle,
+                    bool APartial) {
+        ReadNextChar();
+        for (const auto &p : APairs)
+            if (ch == p.first) {
+                ReadNextChar();
+                EndToken(AToken, Symbol(p.second));
+                return;
+            }
+        EndToken(AToken, Symbol(ASingle));
+        AToken.SetPartial(APartial);
+    };
+    switch (ch) {
+    case '!': pair({{'=', asBangEqual}, {'>', asNotGreater}, {'<', asNotLess}}, asBangEqual, true); return;
+    case '<': pair({{'>', asNotEqual}, {'=', asLessEqual}}, asLess, false); return;
+    case '>': pair({{'=', asGreaterEqual}}, asGreater, false); return;
+    case '|': pair({{'|', asConcat}}, asConcat, true); return;
+    case '.':
+        ReadNextChar();
+        if (IsDigit(ch)) {
+            ReadFraction(AToken);
+            return;
+        }
+        if (ch == '*') {
+            ReadNextChar();
+            EndToken(AToken, Symbol(asDotStar));
+            return;
+        }
+        EndToken(AToken, Symbol(asDot));
+        return;
+    default:
+        break;
+    }
+    int kind = fKinds.Unknown;
+    switch (ch) {
+    case '(': kind = Symbol(asLParen); break;
+    case ')': kind = Symbol(asRParen); break;
+    case '*': kind = Symbol(asStar); break;
+    case '+': kind = Symbol(asPlus); break;
+    case ',': kind = Symbol(asComma); break;
+    case ';': kind = Symbol(asSemicolon); break;
+    case '=': kind = Symbol(asEqual); break;
+    case '%': kind = Symbol(asPercent); break;
+    case '{': kind = Symbol(asLBrace); break;
+    case '}': kind = Symbol(asRBrace); break;
+    case '-': kind = Symbol(asMinus); break;
+    case '/': kind = Symbol(asSlash); break;
+    }
+    ReadNextChar();
+    EndToken(AToken, kind);
 }

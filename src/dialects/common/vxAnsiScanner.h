@@ -13,6 +13,36 @@
 
 #include <QStringView>
 
+// The symbols of the ANSI dialects, in the order of their kinds: a dialect
+// gives them the kinds FirstSymbol + index.
+enum TvxAnsiSymbol : int {
+    asSemicolon,    // ";"
+    asLParen,       // "("
+    asRParen,       // ")"
+    asStar,         // "*"
+    asEqual,        // "="
+    asDotStar,      // ".*"
+    asPlus,         // "+"
+    asMinus,        // "-"
+    asConcat,       // "||"
+    asSlash,        // "/"
+    asPercent,      // "%"
+    asLBrace,       // "{"
+    asRBrace,       // "}"
+    asQuestionEqual, // "?="
+    asNotEqual,     // "<>"
+    asBangEqual,    // "!="
+    asLessEqual,    // "<="
+    asNotGreater,   // "!>"
+    asLess,         // "<"
+    asGreaterEqual, // ">="
+    asNotLess,      // "!<"
+    asGreater,      // ">"
+    asDot,          // "."
+    asComma,        // ","
+    asSymbolCount
+};
+
 // The kinds the shared routines give their tokens.
 struct TvxAnsiTokenKinds
 {
@@ -20,8 +50,8 @@ struct TvxAnsiTokenKinds
     int Real = -1;
     int HexNumber = -1;
     int Identifier = -1;
-    int QuestionEqual = -1; // "?="
-    int EndExec = -1;       // END-EXEC
+    int FirstSymbol = -1; // the kind of ";"; the others follow as TvxAnsiSymbol
+    int EndExec = -1;     // END-EXEC
     int LineComment = -1;
     int BlockComment = -1;
     int Unknown = -1; // a character that starts no token
@@ -29,6 +59,10 @@ struct TvxAnsiTokenKinds
 
 class TvxAnsiScanner : public TvxBaseScanner
 {
+public:
+    // Adds the symbols to a token table with the kinds AFirstSymbol + index.
+    static void AddSymbols(TvxTokenTable &ATable, int AFirstSymbol);
+
 protected:
     explicit TvxAnsiScanner(const TvxAnsiTokenKinds &AKinds) : fKinds(AKinds) {}
 
@@ -60,6 +94,12 @@ protected:
     // AQuoteOpeners (closed by the same character, "[" by "]"), "?=" when
     // AAllowEqual, else the bare prefix.
     void ReadParameter(TvxToken &AToken, int AKind, bool AAllowEqual, QStringView AQuoteOpeners);
+    // At the first character of a symbol ("!", "<", ">", "|", "(", ")", "*",
+    // "+", ",", ";", "=", "%", "{", "}", "-", "/", "."): the longest symbol
+    // there; ".5" is a real; a lone "!" or "|" is a partial "!=" or "||".
+    void ReadSymbol(TvxToken &AToken);
+    // Marks the symbol's first characters in the start table with AState.
+    void SetSymbolStarts(int16_t AState);
     // A run of identifier characters; then the dialect's keyword check.
     void ReadIdentifier(TvxToken &AToken);
     // At "e": an identifier, except that exactly "end-" starts END-EXEC
@@ -69,6 +109,7 @@ protected:
     const TvxAnsiTokenKinds &Kinds() const { return fKinds; }
 
 private:
+    int Symbol(TvxAnsiSymbol ASymbol) const { return fKinds.FirstSymbol + ASymbol; }
     void ReadDigits();
     void ReadExponent(TvxToken &AToken);
 

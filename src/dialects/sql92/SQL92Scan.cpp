@@ -35,6 +35,8 @@ const char16_t *const kKeywords[] = {
     u"usage", u"user", u"using", u"value", u"values", u"varchar", u"varying", u"view", u"when", u"whenever",
     u"where", u"with", u"work", u"write", u"year", u"zone", u"~", u"d", u"t", u"ts", u"guid", u"call", u"fn"};
 static_assert(sizeof(kKeywords) / sizeof(kKeywords[0]) == stkKeywordCount, "one kind per keyword");
+static_assert(stkComma - stkFirstSymbol == asComma && stkLineComment == stkComma + 1,
+              "the symbols in the order of TvxAnsiSymbol");
 
 // The longest keyword; longer identifiers are never looked up.
 constexpr int kLongestKeyword = 17;
@@ -45,12 +47,7 @@ enum TStartState : int16_t {
     sNoToken,
     sQuote,
     sString,
-    sBang,
-    sLess,
-    sGreater,
-    sBar,
-    sSingle,
-    sDot,
+    sSymbol,
     sNumber,
     sQuestion,
     sColon,
@@ -91,7 +88,7 @@ TvxAnsiTokenKinds ScannerKinds()
     k.Real = stkReal;
     k.HexNumber = stkHexNumber;
     k.Identifier = stkIdentifier;
-    k.QuestionEqual = stkQuestionEqual;
+    k.FirstSymbol = stkFirstSymbol;
     k.EndExec = stkEndExec;
     k.LineComment = stkLineComment;
     k.BlockComment = stkBlockComment;
@@ -144,11 +141,7 @@ const TvxTokenTable &SQL92Scanner::TokenTable()
         for (int i = 0; i < stkKeywordCount; ++i)
             t.AddKeyword(words[i], stkFirstKeyword + i);
         t.AddKeyword(QStringLiteral("end-exec"), stkEndExec);
-        const char *const symbols[] = {";", "(", ")", "*", "=", ".*", "+", "-", "||", "/", "%", "{",
-                                       "}", "?=", "<>", "!=", "<=", "!>", "<", ">=", "!<", ">", ".", ","};
-        static_assert(sizeof(symbols) / sizeof(symbols[0]) == stkLineComment - stkFirstSymbol);
-        for (int i = 0; i < stkLineComment - stkFirstSymbol; ++i)
-            t.AddSymbol(QString::fromLatin1(symbols[i]), stkFirstSymbol + i);
+        AddSymbols(t, stkFirstSymbol);
         // "~" is a keyword of the list that the grammar writes as a symbol.
         t.AddSymbol(QStringLiteral("~"), LookupKeyword(u"~"));
         return t;
@@ -177,13 +170,7 @@ void SQL92Scanner::InitStartTable()
         start->SetItems(c, sNoToken);
     start->SetItems(u'"', sQuote);
     start->SetItems(u'\'', sString);
-    start->SetItems(u'!', sBang);
-    start->SetItems(u'<', sLess);
-    start->SetItems(u'>', sGreater);
-    start->SetItems(u'|', sBar);
-    for (char16_t c : {u'(', u')', u'*', u'+', u',', u';', u'=', u'%', u'{', u'}', u'-', u'/'})
-        start->SetItems(c, sSingle);
-    start->SetItems(u'.', sDot);
+    SetSymbolStarts(sSymbol);
     for (char16_t c = u'0'; c <= u'9'; ++c)
         start->SetItems(c, sNumber);
     start->SetItems(u'?', sQuestion);
@@ -210,20 +197,6 @@ TvxToken SQL92Scanner::NextToken()
         EndToken(t, stkEof);
         return t;
     }
-    const int first = ch;
-    // A two-character symbol when the next character is one of the pairs.
-    auto pair = [&](std::initializer_list<std::pair<char, int>> APairs, int ASingle, bool APartial) {
-        ReadNextChar();
-        for (const auto &p : APairs)
-            if (ch == p.first) {
-                ReadNextChar();
-                EndToken(t, p.second);
-                return t;
-            }
-        EndToken(t, ASingle);
-        t.SetPartial(APartial);
-        return t;
-    };
     switch (start->GetItems(char16_t(ch))) {
     case sSpace:
         ReadSpace(t, stkSpace);
@@ -240,46 +213,8 @@ TvxToken SQL92Scanner::NextToken()
         t.SetKind(stkString);
         ReadQuoted(t, '\'');
         return t;
-    case sBang: // a single "!" is a partial "!="
-        return pair({{'=', stkBangEqual}, {'>', stkNotGreater}, {'<', stkNotLess}}, stkBangEqual, true);
-    case sLess:
-        return pair({{'>', stkNotEqual}, {'=', stkLessEqual}}, stkLess, false);
-    case sGreater:
-        return pair({{'=', stkGreaterEqual}}, stkGreater, false);
-    case sBar: // a single "|" is a partial "||"
-        return pair({{'|', stkConcat}}, stkConcat, true);
-    case sSingle: {
-        int kind = stkUnknown;
-        switch (first) {
-        case '(': kind = stkLParen; break;
-        case ')': kind = stkRParen; break;
-        case '*': kind = stkStar; break;
-        case '+': kind = stkPlus; break;
-        case ',': kind = stkComma; break;
-        case ';': kind = stkSemicolon; break;
-        case '=': kind = stkEqual; break;
-        case '%': kind = stkPercent; break;
-        case '{': kind = stkLBrace; break;
-        case '}': kind = stkRBrace; break;
-        case '-': kind = stkMinus; break;
-        case '/': kind = stkSlash; break;
-        }
-        ReadNextChar();
-        EndToken(t, kind);
-        return t;
-    }
-    case sDot:
-        ReadNextChar();
-        if (IsDigit(ch)) {
-            ReadFraction(t);
-            return t;
-        }
-        if (ch == '*') {
-            ReadNextChar();
-            EndToken(t, stkDotStar);
-            return t;
-        }
-        EndToken(t, stkDot);
+    case sSymbol:
+        ReadSymbol(t);
         return t;
     case sNumber:
         ReadNumber(t);
