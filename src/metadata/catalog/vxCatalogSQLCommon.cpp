@@ -218,6 +218,9 @@ bool SQL92LoadMetadataObjects(TvxBaseSQLContext *ASQLContext, QObject *AConnecti
     tables.TypeFieldName = QStringLiteral("TABLE_TYPE");
     tables.TableType = Values({QStringLiteral("TABLE"), QStringLiteral("BASE TABLE")});
     tables.SystemTableType = QStringLiteral("SYSTEM TABLE");
+    // information_schema.tables also lists the views (TABLE_TYPE 'VIEW'):
+    // rows of any other type are left to the views query, not made tables.
+    tables.SetDefaultObjectClass(nullptr);
     if (!LoadObjects(tables, ACatalog, AFilter, ADatabase))
         return false;
 
