@@ -34,12 +34,16 @@
 // and in the .cpp file:
 //   VX_AST_DEFINE_CLASS(TMyNode)
 //
-// Creating: TMyNode::Create(ctx) or TMyNode::Create(ctx, 3) (extra arguments go
-// to an Init overload of the class, run after the node is fully set up). The
-// factory constructs the object, registers its child fields, attaches the
-// dialect's extender and registers the node in its context; nothing virtual
-// runs from a constructor. Freeing: delete node. A node owns every node in its
-// child slots (and the items of its lists); freeing a node frees its subtree.
+// Creating: TMyNode::New(ctx) or TMyNode::New(ctx, 3) (extra arguments go to an
+// Init overload of the class, run after the node is fully set up) give the new
+// node in a TvxOwned handle; TMyNode::Create(ctx) gives it as a plain pointer
+// the caller now owns. The factory constructs the object, registers its child
+// fields, attaches the dialect's extender and registers the node in its
+// context; nothing virtual runs from a constructor. Freeing: delete node, or
+// let the handle go. A node owns every node in its child slots (and the items
+// of its lists); freeing a node frees its subtree. Child slots (Set) and lists
+// (Add, Insert, ...) take a handle as well as a plain pointer: the handle lets
+// go of the node only once the parent holds it.
 //
 // Copying: ConditionalAssign/Assign clone the source's children first and only
 // then swap them in, so a node may be assigned from a node of its own subtree.
@@ -52,10 +56,12 @@
 #include <utility>
 #include <vector>
 
+#include "core/vxOwned.h"
 #include "platform/Exception.h"
 
 class QObject;
 class TvxBaseSQLContext;
+
 class TSQLBuilder;
 class TSQLBuilderSelectFormat;
 template <typename TValue>
@@ -154,6 +160,12 @@ public:
     operator T *() const { return get(); }
     // Stores AValue (the node takes it over) and frees the old child.
     void Set(T *AValue) { SetNode(AValue); }
+    template <class U>
+    void Set(TvxOwned<U> AValue)
+    {
+        T *node = AValue.release();
+        SetNode(node);
+    }
     // Takes the child out without freeing it.
     T *Extract() { return static_cast<T *>(ExtractNode()); }
 };
@@ -239,17 +251,12 @@ class TastNodeFactory
 {
 public:
     template <class T, class... TArgs>
-    static T *New(TvxBaseSQLContext *ASQLContext, TArgs &&...AArgs)
+    static TvxOwned<T> New(TvxBaseSQLContext *ASQLContext, TArgs &&...AArgs)
     {
-        T *node = new TastNodeFinal<T>(ASQLContext);
-        try {
-            node->AfterConstruction();
-            if constexpr (sizeof...(TArgs) > 0)
-                node->Init(std::forward<TArgs>(AArgs)...);
-        } catch (...) {
-            delete node;
-            throw;
-        }
+        TvxOwned<T> node(new TastNodeFinal<T>(ASQLContext));
+        node->AfterConstruction();
+        if constexpr (sizeof...(TArgs) > 0)
+            node->Init(std::forward<TArgs>(AArgs)...);
         return node;
     }
 };
@@ -262,9 +269,14 @@ public: \
     static const TastNodeClass &StaticClass(); \
     const TastNodeClass &ClassType() const override { return AClass::StaticClass(); } \
     template <class... TArgs> \
-    static AClass *Create(TvxBaseSQLContext *ASQLContext, TArgs &&...AArgs) \
+    static TvxOwned<AClass> New(TvxBaseSQLContext *ASQLContext, TArgs &&...AArgs) \
     { \
         return TastNodeFactory::New<AClass>(ASQLContext, std::forward<TArgs>(AArgs)...); \
+    } \
+    template <class... TArgs> \
+    static AClass *Create(TvxBaseSQLContext *ASQLContext, TArgs &&...AArgs) \
+    { \
+        return New(ASQLContext, std::forward<TArgs>(AArgs)...).release(); \
     } \
     AClass *Clone(TvxBaseSQLContext *ASQLContext) { return static_cast<AClass *>(this->CloneInto(ASQLContext)); } \
 \

@@ -68,7 +68,9 @@ public:
         return static_cast<TSQLAliasExpression *>(TastNodeWithList::Items(AIndex));
     }
     int Add(TSQLAliasExpression *AItem) { return TastNodeWithList::Add(AItem); }
+    int Add(TvxOwned<TSQLAliasExpression> AItem) { return TastNodeWithList::Add(std::move(AItem)); }
     void Insert(int AIndex, TSQLAliasExpression *AItem) { TastNodeWithList::Insert(AIndex, AItem); }
+    void Insert(int AIndex, TvxOwned<TSQLAliasExpression> AItem) { TastNodeWithList::Insert(AIndex, std::move(AItem)); }
     // A new alias holding an identifier with this text (parsed, quoted if needed).
     TSQLAliasExpression *AddAlias(const QString &AName);
 
@@ -130,6 +132,12 @@ class TSQLSelectItems : public TastNodeWithList
 public:
     // Appends an item of the list's context (the list owns it).
     int Add(TSQLSelectItem *ASelectItem);
+    int Add(TvxOwned<TSQLSelectItem> ASelectItem)
+    {
+        const int index = Add(ASelectItem.get());
+        ASelectItem.release();
+        return index;
+    }
     TSQLSelectItem *Items(int AIndex) const
     {
         return static_cast<TSQLSelectItem *>(TastNodeWithList::Items(AIndex));

@@ -490,9 +490,18 @@ void TSQLExpressionCaseFunction::RegisterASTFields(TastFieldsList *AList)
 
 TSQLCaseFunctionItem *TSQLExpressionCaseFunction::AddBranch(TSQLExpressionItem *ATest, TSQLExpressionItem *AResult)
 {
-    auto *branch = TSQLCaseFunctionItem::Create(SQLContext(), ATest, AResult);
-    Add(branch);
-    return branch;
+    return AddBranch(TvxOwned<TSQLExpressionItem>(ATest), TvxOwned<TSQLExpressionItem>(AResult));
+}
+
+TSQLCaseFunctionItem *TSQLExpressionCaseFunction::AddBranch(TvxOwned<TSQLExpressionItem> ATest,
+                                                            TvxOwned<TSQLExpressionItem> AResult)
+{
+    TvxOwned<TSQLCaseFunctionItem> branch = TSQLCaseFunctionItem::New(SQLContext());
+    branch->Test.Set(std::move(ATest));
+    branch->Result.Set(std::move(AResult));
+    TSQLCaseFunctionItem *result = branch.get();
+    Add(std::move(branch));
+    return result;
 }
 
 void TSQLExpressionCaseFunction::BuildSQLDirect(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)

@@ -169,6 +169,18 @@ public:
 
     int Add(TastNode *AItem);
     void Insert(int AIndex, TastNode *AItem);
+    // The same with a handle, which lets go of the node once the list holds it.
+    int Add(TvxOwned<TastNode> AItem)
+    {
+        const int index = Add(AItem.get());
+        AItem.release();
+        return index;
+    }
+    void Insert(int AIndex, TvxOwned<TastNode> AItem)
+    {
+        Insert(AIndex, AItem.get());
+        AItem.release();
+    }
     // Frees the item.
     void Delete(int AIndex);
     // Frees the item; returns the index it had, or -1.
@@ -206,7 +218,12 @@ class TSQLExpressionItemWithExpressionList : public TSQLExpressionItemWithList
 
 public:
     int Add(TSQLExpressionItem *AItem) { return TSQLExpressionItemWithList::Add(AItem); }
+    int Add(TvxOwned<TSQLExpressionItem> AItem) { return TSQLExpressionItemWithList::Add(std::move(AItem)); }
     void Insert(int AIndex, TSQLExpressionItem *AItem) { TSQLExpressionItemWithList::Insert(AIndex, AItem); }
+    void Insert(int AIndex, TvxOwned<TSQLExpressionItem> AItem)
+    {
+        TSQLExpressionItemWithList::Insert(AIndex, std::move(AItem));
+    }
     TSQLExpressionItem *Extract(TSQLExpressionItem *AItem)
     {
         return static_cast<TSQLExpressionItem *>(TSQLExpressionItemWithList::Extract(AItem));
@@ -231,6 +248,12 @@ class TSQLExpressionConstant : public TSQLExpressionItemWithList
 public:
     TastNodeSpace *AddSpace(int ANewLineIndex);
     TastNode *AddNode(TastNode *ANode, bool SpaceBefore = false, int ANewLineIndex = 3);
+    TastNode *AddNode(TvxOwned<TastNode> ANode, bool SpaceBefore = false, int ANewLineIndex = 3)
+    {
+        TastNode *node = AddNode(ANode.get(), SpaceBefore, ANewLineIndex);
+        ANode.release();
+        return node;
+    }
     TastTokenKeyword *AddKeyword(const QString &AKeyword, bool SpaceBefore = false, int ANewLineIndex = 3);
     TastTokenBuiltin *AddBuiltin(const QString &ABuiltin, bool SpaceBefore = false, int ANewLineIndex = 3);
     TastTokenIdentifier *AddIdentifier(const QString &AIdentifier, bool SpaceBefore = false, int ANewLineIndex = 3);
@@ -270,6 +293,7 @@ public:
     }
     // A new branch WHEN ATest THEN AResult, appended.
     TSQLCaseFunctionItem *AddBranch(TSQLExpressionItem *ATest, TSQLExpressionItem *AResult);
+    TSQLCaseFunctionItem *AddBranch(TvxOwned<TSQLExpressionItem> ATest, TvxOwned<TSQLExpressionItem> AResult);
 
     void BuildSQLDirect(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
 

@@ -381,6 +381,12 @@ public:
 
     // Appends a source (the group owns it); returns its index.
     int Add(TSQLFromSource *Joined);
+    int Add(TvxOwned<TSQLFromSource> Joined)
+    {
+        const int index = Add(Joined.get());
+        Joined.release();
+        return index;
+    }
     int IndexOf(TSQLFromSource *fs) const { return static_cast<int>(fItems.indexOf(fs)); }
     // Removes and frees the source at AIndex.
     void Delete(int AIndex);

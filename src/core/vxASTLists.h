@@ -38,6 +38,19 @@ public:
     // Appends; the list owns the item. Returns the index.
     int Add(TastNode *AItem);
     void Insert(int AIndex, TastNode *AItem);
+    // The same with a handle, which lets go of the item once the list holds
+    // it; when the call fails, the handle frees it.
+    int Add(TvxOwned<TastNode> AItem)
+    {
+        const int index = Add(AItem.get());
+        AItem.release();
+        return index;
+    }
+    void Insert(int AIndex, TvxOwned<TastNode> AItem)
+    {
+        Insert(AIndex, AItem.get());
+        AItem.release();
+    }
     // Frees the first occurrence; returns its former index or -1.
     int Remove(TastNode *AItem);
     void Delete(int AIndex);
@@ -77,6 +90,12 @@ public:
     TastNodeNewLine *InsertNewLine(int AIndex);
 
     TastNode *AddNode(TastNode *ANode, bool SpaceBefore = false, int ANewLineIndex = 3);
+    TastNode *AddNode(TvxOwned<TastNode> ANode, bool SpaceBefore = false, int ANewLineIndex = 3)
+    {
+        TastNode *node = AddNode(ANode.get(), SpaceBefore, ANewLineIndex);
+        ANode.release();
+        return node;
+    }
     TastNodeWithList *Node(TastNode *ANode);
     TastNode *InsertNode(int AIndex, TastNode *ANode, bool SpaceBefore = false, int ANewLineIndex = 3);
 

@@ -147,6 +147,14 @@ public:
     virtual int GetCount();
     // Appends a part (the tree owns it); returns its index.
     virtual int Add(TSQLSubQueryExpression *ASubExpression);
+    // The same with a handle, which lets go of the part once the tree holds
+    // it (a proxy refuses it, and the handle frees it).
+    int Add(TvxOwned<TSQLSubQueryExpression> ASubExpression)
+    {
+        const int index = Add(ASubExpression.get());
+        ASubExpression.release();
+        return index;
+    }
     // Frees the first occurrence; returns its former index, -1 when absent.
     virtual int Remove(TastNode *AItem);
     // Removes and frees the part at AIndex.
@@ -255,6 +263,7 @@ public:
 
     TSQLSubQueryExpression *GetItems(int AIndex) override;
     int GetCount() override;
+    using TSQLSubQueryExpressions::Add;
     int Add(TSQLSubQueryExpression *ASubExpression) override;
     int Remove(TastNode *AItem) override;
     void Delete(int AIndex) override;

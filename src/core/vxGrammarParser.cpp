@@ -678,13 +678,12 @@ template <typename T>
 T *TvxGrammarParser::BuildEntryAs(TvxParseEntry AEntry)
 {
     const std::unique_ptr<TvxConcreteNode> tree = ReplayEntry(AEntry);
-    std::unique_ptr<TastNode> node(Build(*tree));
+    TvxOwned<TastNode> node = Build(*tree);
     if (!node)
         return nullptr;
-    T *result = dynamic_cast<T *>(node.get());
-    VX_ASSERT_MSG(result, QStringLiteral("the builder of rule %1 made a node of another class").arg(tree->RuleName()));
-    node.release();
-    return result;
+    VX_ASSERT_MSG(dynamic_cast<T *>(node.get()),
+                  QStringLiteral("the builder of rule %1 made a node of another class").arg(tree->RuleName()));
+    return static_cast<T *>(node.release());
 }
 
 TSQLSelectStatement *TvxGrammarParser::ParseSelect() { return BuildEntryAs<TSQLSelectStatement>(TvxParseEntry::Select); }
@@ -697,7 +696,7 @@ TSQLFromSource *TvxGrammarParser::ParseFromSource() { return BuildEntryAs<TSQLFr
 TastTokenIdentifier *TvxGrammarParser::ParseIdentifier() { return BuildEntryAs<TastTokenIdentifier>(TvxParseEntry::Identifier); }
 TSQLExpressionsList *TvxGrammarParser::ParseExpressionsList() { return BuildEntryAs<TSQLExpressionsList>(TvxParseEntry::ExpressionsList); }
 
-TastNode *TvxGrammarParser::Build(const TvxConcreteNode &ANode)
+TvxOwned<TastNode> TvxGrammarParser::Build(const TvxConcreteNode &ANode)
 {
     const TvxRuleBuilder *b = fRuleBuilders[ANode.Rule()];
     VX_ASSERT_MSG(b, QStringLiteral("no builder for rule ") + ANode.RuleName());

@@ -23,6 +23,7 @@
 // the rule there, in the order the plain interpretation gives.
 
 #include "core/vxGrammar.h"
+#include "core/vxOwned.h"
 #include "core/vxParser.h"
 
 #include <QString>
@@ -90,9 +91,9 @@ private:
 };
 
 // Per-rule builders of a dialect: rule name to a function that turns the
-// rule's concrete node into a syntax-tree node (or nullptr for rules whose
-// caller reads their tokens itself).
-using TvxRuleBuilder = std::function<TastNode *(TvxGrammarParser &AParser, const TvxConcreteNode &ANode)>;
+// rule's concrete node into a syntax-tree node, owned by the caller (or
+// nullptr for rules whose caller reads their tokens itself).
+using TvxRuleBuilder = std::function<TvxOwned<TastNode>(TvxGrammarParser &AParser, const TvxConcreteNode &ANode)>;
 
 class TvxRuleBuilders
 {
@@ -178,7 +179,7 @@ public:
     const QString &WinningWay() const { return fWinningWay; }
 
     // Runs the builder registered for the node's rule.
-    TastNode *Build(const TvxConcreteNode &ANode);
+    TvxOwned<TastNode> Build(const TvxConcreteNode &ANode);
 
     // Way-list merging and the memo (both on by default; neither changes a
     // result, both keep ambiguous input linear).

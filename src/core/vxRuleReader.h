@@ -11,8 +11,9 @@
 //   Node<T>()   the node of the next sub-rule, made by that rule's builder
 //   New<T>()    a new node of class T in the parser's SQL context
 //
-// Nodes under construction are held by TvxOwned (unique_ptr), so nothing
-// leaks when an assertion fires half-way.
+// Nodes under construction are held by TvxOwned (core/vxAST.h) and handed to
+// their parents' slots and lists as handles, so nothing leaks when an
+// assertion fires half-way.
 
 #include "core/vxAST.h"
 #include "core/vxGrammarParser.h"
@@ -22,10 +23,6 @@
 
 #include <memory>
 #include <utility>
-
-// A node under construction, owned until it is handed to its parent.
-template <class T>
-using TvxOwned = std::unique_ptr<T>;
 
 class TvxRuleReader
 {
@@ -65,19 +62,18 @@ public:
     TvxOwned<T> Node()
     {
         const TvxConcreteNode &sub = Sub();
-        TvxOwned<TastNode> node(fParser.Build(sub));
+        TvxOwned<TastNode> node = fParser.Build(sub);
         if (!node)
             return nullptr;
-        T *typed = dynamic_cast<T *>(node.get());
-        VX_ASSERT_MSG(typed, QStringLiteral("rule %1 made a node of an unexpected class").arg(sub.RuleName()));
-        node.release();
-        return TvxOwned<T>(typed);
+        VX_ASSERT_MSG(dynamic_cast<T *>(node.get()),
+                      QStringLiteral("rule %1 made a node of an unexpected class").arg(sub.RuleName()));
+        return TvxOwned<T>(static_cast<T *>(node.release()));
     }
 
     template <class T, class... TArgs>
     TvxOwned<T> New(TArgs &&...AArgs) const
     {
-        return TvxOwned<T>(T::Create(Ctx(), std::forward<TArgs>(AArgs)...));
+        return T::New(Ctx(), std::forward<TArgs>(AArgs)...);
     }
 
 private:

@@ -37,7 +37,7 @@ void AddBracketedNumber(TvxRuleReader &r, TastNodeWithList *AList)
     AList->AddSymbol(QStringLiteral(")"), false, kNewLine);
 }
 
-TastNode *BuildBinaryChain(TvxGrammarParser &AParser, const TvxConcreteNode &ANode)
+TvxOwned<TastNode> BuildBinaryChain(TvxGrammarParser &AParser, const TvxConcreteNode &ANode)
 {
     TvxRuleReader r(AParser, ANode);
     TvxOwned<TSQLExpressionItem> left = r.Node<TSQLExpressionItem>();
@@ -45,20 +45,20 @@ TastNode *BuildBinaryChain(TvxGrammarParser &AParser, const TvxConcreteNode &ANo
         r.Decision(); // which operator
         TvxOwned<TSQLOperator> op = r.New<TSQLOperator>(r.TokenText());
         TvxOwned<TSQLExpressionOperatorBinary> bin = r.New<TSQLExpressionOperatorBinary>();
-        bin->LExpression.Set(left.release());
-        bin->OperatorObj.Set(op.release());
-        bin->RExpression.Set(r.Node<TSQLExpressionItem>().release());
+        bin->LExpression.Set(std::move(left));
+        bin->OperatorObj.Set(std::move(op));
+        bin->RExpression.Set(r.Node<TSQLExpressionItem>());
         left = std::move(bin);
     }
-    return left.release();
+    return left;
 }
 
 void FillTableSource(TvxGrammarParser &AParser, const TvxConcreteNode &ANode, TSQLFromGroup *ATarget)
 {
     TvxRuleReader r(AParser, ANode);
-    ATarget->Add(r.Node<TSQLFromSource>().release());
+    ATarget->Add(r.Node<TSQLFromSource>());
     while (r.Taken())
-        ATarget->Add(r.Node<TSQLFromSource>().release());
+        ATarget->Add(r.Node<TSQLFromSource>());
 }
 
 TvxOwned<TSQLExpressionNodesList> NewEscape(TvxRuleReader &r, TvxOwned<TastNodeWithList> &AList)
@@ -70,98 +70,98 @@ TvxOwned<TSQLExpressionNodesList> NewEscape(TvxRuleReader &r, TvxOwned<TastNodeW
     return node;
 }
 
-TastNode *CloseEscape(TvxRuleReader &r, TvxOwned<TSQLExpressionNodesList> ANode, TvxOwned<TastNodeWithList> AList)
+TvxOwned<TastNode> CloseEscape(TvxRuleReader &r, TvxOwned<TSQLExpressionNodesList> ANode, TvxOwned<TastNodeWithList> AList)
 {
     r.Token();
     AList->AddSymbol(QStringLiteral("}"), false, kNewLine);
-    ANode->Items.Set(AList.release());
-    return ANode.release();
+    ANode->Items.Set(std::move(AList));
+    return ANode;
 }
 
-TastNode *BuildStartRule(TvxGrammarParser &p, const TvxConcreteNode &n)
+TvxOwned<TastNode> BuildStartRule(TvxGrammarParser &p, const TvxConcreteNode &n)
 {
     TvxRuleReader r(p, n);
     r.Node<TSQLSelectStatement>(); // built and dropped
     return nullptr;
 }
 
-TastNode *BuildNothing(TvxGrammarParser &, const TvxConcreteNode &)
+TvxOwned<TastNode> BuildNothing(TvxGrammarParser &, const TvxConcreteNode &)
 {
     return nullptr;
 }
 
-TastNode *BuildSubExpression(TvxGrammarParser &p, const TvxConcreteNode &n)
+TvxOwned<TastNode> BuildSubExpression(TvxGrammarParser &p, const TvxConcreteNode &n)
 {
     TvxRuleReader r(p, n);
-    return r.Node<TSQLExpressionItem>().release();
+    return r.Node<TSQLExpressionItem>();
 }
 
-TastNode *BuildExpressionsList(TvxGrammarParser &p, const TvxConcreteNode &n)
+TvxOwned<TastNode> BuildExpressionsList(TvxGrammarParser &p, const TvxConcreteNode &n)
 {
     TvxRuleReader r(p, n);
     TvxOwned<TSQLExpressionsList> list = r.New<TSQLExpressionsList>();
-    list->Add(r.Node<TSQLExpressionItem>().release());
+    list->Add(r.Node<TSQLExpressionItem>());
     while (r.Taken()) {
         r.Token(); // ,
-        list->Add(r.Node<TSQLExpressionItem>().release());
+        list->Add(r.Node<TSQLExpressionItem>());
     }
-    return list.release();
+    return list;
 }
 
-TastNode *BuildStringLiteral(TvxGrammarParser &p, const TvxConcreteNode &n)
+TvxOwned<TastNode> BuildStringLiteral(TvxGrammarParser &p, const TvxConcreteNode &n)
 {
     TvxRuleReader r(p, n);
-    return r.New<TastTokenString>(r.TokenText()).release();
+    return r.New<TastTokenString>(r.TokenText());
 }
 
-TastNode *BuildComparisonOperator(TvxGrammarParser &p, const TvxConcreteNode &n)
+TvxOwned<TastNode> BuildComparisonOperator(TvxGrammarParser &p, const TvxConcreteNode &n)
 {
     TvxRuleReader r(p, n);
     r.Decision();
-    return r.New<TSQLOperator>(r.TokenText()).release();
+    return r.New<TSQLOperator>(r.TokenText());
 }
 
-TastNode *BuildSubstringFunction(TvxGrammarParser &p, const TvxConcreteNode &n)
+TvxOwned<TastNode> BuildSubstringFunction(TvxGrammarParser &p, const TvxConcreteNode &n)
 {
     TvxRuleReader r(p, n);
     r.Token(); // SUBSTRING
     r.Token(); // (
     TvxOwned<TSQLExpressionFunctionSubString> function = r.New<TSQLExpressionFunctionSubString>();
     TvxOwned<TSQLExpressionsList> params = r.New<TSQLExpressionsList>();
-    params->Add(r.Node<TSQLExpressionItem>().release());
+    params->Add(r.Node<TSQLExpressionItem>());
     r.Token(); // FROM
-    params->Add(r.Node<TSQLExpressionItem>().release());
+    params->Add(r.Node<TSQLExpressionItem>());
     if (r.Taken()) {
         r.Token(); // FOR
-        params->Add(r.Node<TSQLExpressionItem>().release());
+        params->Add(r.Node<TSQLExpressionItem>());
     }
     r.Token(); // )
-    function->Params.Set(params.release());
-    return function.release();
+    function->Params.Set(std::move(params));
+    return function;
 }
 
-TastNode *BuildCastFunction(TvxGrammarParser &p, const TvxConcreteNode &n)
+TvxOwned<TastNode> BuildCastFunction(TvxGrammarParser &p, const TvxConcreteNode &n)
 {
     TvxRuleReader r(p, n);
     r.Token(); // CAST
     r.Token(); // (
     TvxOwned<TSQLExpressionCast> cast = r.New<TSQLExpressionCast>();
-    cast->LExpression.Set(r.Node<TSQLExpressionItem>().release());
+    cast->LExpression.Set(r.Node<TSQLExpressionItem>());
     r.Token(); // AS
-    cast->CastToType.Set(r.Node<TSQLType>().release());
+    cast->CastToType.Set(r.Node<TSQLType>());
     r.Token(); // )
-    return cast.release();
+    return cast;
 }
 
-TastNode *BuildSQLTypeUser(TvxGrammarParser &p, const TvxConcreteNode &n)
+TvxOwned<TastNode> BuildSQLTypeUser(TvxGrammarParser &p, const TvxConcreteNode &n)
 {
     TvxRuleReader r(p, n);
     TvxOwned<TSQLTypeUser> type = r.New<TSQLTypeUser>();
-    type->TypeName.Set(r.Node<TSQLQualifiedName>().release());
-    return type.release();
+    type->TypeName.Set(r.Node<TSQLQualifiedName>());
+    return type;
 }
 
-TastNode *BuildOdbcGuid(TvxGrammarParser &p, const TvxConcreteNode &n)
+TvxOwned<TastNode> BuildOdbcGuid(TvxGrammarParser &p, const TvxConcreteNode &n)
 {
     TvxRuleReader r(p, n);
     TvxOwned<TastNodeWithList> list;
@@ -173,7 +173,7 @@ TastNode *BuildOdbcGuid(TvxGrammarParser &p, const TvxConcreteNode &n)
     return CloseEscape(r, std::move(node), std::move(list));
 }
 
-TastNode *BuildOdbcFunCall(TvxGrammarParser &p, const TvxConcreteNode &n)
+TvxOwned<TastNode> BuildOdbcFunCall(TvxGrammarParser &p, const TvxConcreteNode &n)
 {
     TvxRuleReader r(p, n);
     TvxOwned<TastNodeWithList> list;
@@ -181,63 +181,63 @@ TastNode *BuildOdbcFunCall(TvxGrammarParser &p, const TvxConcreteNode &n)
     r.Token(); // FN
     list->AddBuiltin(QStringLiteral("Fn"), false, kNewLine);
     list->AddSpace(kNewLine);
-    list->Add(r.Node<TastNode>().release());
+    list->Add(r.Node<TastNode>());
     return CloseEscape(r, std::move(node), std::move(list));
 }
 
-TastNode *BuildSelectList(TvxGrammarParser &p, const TvxConcreteNode &n)
+TvxOwned<TastNode> BuildSelectList(TvxGrammarParser &p, const TvxConcreteNode &n)
 {
     TvxRuleReader r(p, n);
     TvxOwned<TSQLSelectItems> list = r.New<TSQLSelectItems>();
     if (r.Taken()) {
-        list->Add(r.Node<TSQLSelectItem>().release());
+        list->Add(r.Node<TSQLSelectItem>());
         while (r.Taken()) {
             r.Token(); // ,
-            list->Add(r.Node<TSQLSelectItem>().release());
+            list->Add(r.Node<TSQLSelectItem>());
         }
     }
-    return list.release();
+    return list;
 }
 
-TastNode *BuildOrderByClause(TvxGrammarParser &p, const TvxConcreteNode &n)
+TvxOwned<TastNode> BuildOrderByClause(TvxGrammarParser &p, const TvxConcreteNode &n)
 {
     TvxRuleReader r(p, n);
     TvxOwned<TSQLOrderByClause> clause = r.New<TSQLOrderByClause>();
     r.Token(); // ORDER
     r.Token(); // BY
-    clause->Add(r.Node<TSQLOrderByItem>().release());
+    clause->Add(r.Node<TSQLOrderByItem>());
     while (r.Taken()) {
         r.Token(); // ,
-        clause->Add(r.Node<TSQLOrderByItem>().release());
+        clause->Add(r.Node<TSQLOrderByItem>());
     }
-    return clause.release();
+    return clause;
 }
 
-TastNode *BuildGroupByList(TvxGrammarParser &p, const TvxConcreteNode &n)
+TvxOwned<TastNode> BuildGroupByList(TvxGrammarParser &p, const TvxConcreteNode &n)
 {
     TvxRuleReader r(p, n);
     TvxOwned<TSQLGroupByList> list = r.New<TSQLGroupByList>();
     r.Token(); // GROUP
     r.Token(); // BY
-    list->Add(r.Node<TSQLExpressionItem>().release());
+    list->Add(r.Node<TSQLExpressionItem>());
     while (r.Taken()) {
         r.Token(); // ,
-        list->Add(r.Node<TSQLExpressionItem>().release());
+        list->Add(r.Node<TSQLExpressionItem>());
     }
-    return list.release();
+    return list;
 }
 
-TastNode *BuildFromClause(TvxGrammarParser &p, const TvxConcreteNode &n)
+TvxOwned<TastNode> BuildFromClause(TvxGrammarParser &p, const TvxConcreteNode &n)
 {
     TvxRuleReader r(p, n);
     TvxOwned<TSQLFromClause> clause = r.New<TSQLFromClause>();
     r.Token(); // FROM
     if (r.Taken())
         FillTableSource(p, r.Sub(), clause.get());
-    return clause.release();
+    return clause;
 }
 
-TastNode *BuildAliasObject(TvxGrammarParser &p, const TvxConcreteNode &n)
+TvxOwned<TastNode> BuildAliasObject(TvxGrammarParser &p, const TvxConcreteNode &n)
 {
     TvxRuleReader r(p, n);
     TvxOwned<TSQLAliasObjectAlias> alias = r.New<TSQLAliasObjectAlias>();
@@ -245,18 +245,18 @@ TastNode *BuildAliasObject(TvxGrammarParser &p, const TvxConcreteNode &n)
         r.Token(); // AS
         alias->AsKeyword = true;
     }
-    alias->Alias.Set(r.Node<TastTokenIdentifier>().release());
-    return alias.release();
+    alias->Alias.Set(r.Node<TastTokenIdentifier>());
+    return alias;
 }
 
-TastNode *BuildTableSource(TvxGrammarParser &p, const TvxConcreteNode &n)
+TvxOwned<TastNode> BuildTableSource(TvxGrammarParser &p, const TvxConcreteNode &n)
 {
     TvxOwned<TSQLFromGroup> group(TSQLFromGroup::Create(p.SQLContext()));
     FillTableSource(p, n, group.get());
-    return group.release();
+    return group;
 }
 
-TastNode *BuildBuiltInFunctionName(TvxGrammarParser &p, const TvxConcreteNode &n, const char *const *ANames,
+TvxOwned<TastNode> BuildBuiltInFunctionName(TvxGrammarParser &p, const TvxConcreteNode &n, const char *const *ANames,
                                    int ACount)
 {
     TvxRuleReader r(p, n);
@@ -265,7 +265,7 @@ TastNode *BuildBuiltInFunctionName(TvxGrammarParser &p, const TvxConcreteNode &n
     r.Token();
     TvxOwned<TSQLQualifiedName> name = r.New<TSQLQualifiedName>();
     name->AddBuiltin(QString::fromLatin1(ANames[alternative]), false, kNewLine);
-    return name.release();
+    return name;
 }
 
 } // namespace AnsiBuilders

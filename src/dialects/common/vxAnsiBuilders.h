@@ -75,13 +75,13 @@ void AddBracketedNumber(TvxRuleReader &r, TastNodeWithList *AList);
 
 // The start rule of a grammar (`UNIVERSAL`, `SQL92` = `selectStatement`):
 // builds the statement and drops it; no entry runs it.
-TastNode *BuildStartRule(TvxGrammarParser &AParser, const TvxConcreteNode &ANode);
+TvxOwned<TastNode> BuildStartRule(TvxGrammarParser &AParser, const TvxConcreteNode &ANode);
 // `identifier` { "." `identifier` } in any nesting of options: a name node of
 // class T (TSQLDatabaseObject, TSQLObjectColumn, TSQLQualifiedName). Each
 // identifier goes to index 0 as it is read, so the last part written ends at
 // index 0; the dots are not kept.
 template <class T>
-TastNode *BuildDottedName(TvxGrammarParser &AParser, const TvxConcreteNode &ANode)
+TvxOwned<TastNode> BuildDottedName(TvxGrammarParser &AParser, const TvxConcreteNode &ANode)
 {
     TvxRuleReader r(AParser, ANode);
     TvxOwned<T> name = r.New<T>();
@@ -89,64 +89,64 @@ TastNode *BuildDottedName(TvxGrammarParser &AParser, const TvxConcreteNode &ANod
         if (item.IsToken())
             continue;
         TvxOwned<TastNode> part(AParser.Build(*item.Node));
-        name->Insert(0, part.release());
+        name->Insert(0, std::move(part));
     }
-    return name.release();
+    return name;
 }
 // `operand` { ( op | op ... ) `operand` }: a left-associative chain of
 // binary operators, the operator kept as written.
-TastNode *BuildBinaryChain(TvxGrammarParser &AParser, const TvxConcreteNode &ANode);
+TvxOwned<TastNode> BuildBinaryChain(TvxGrammarParser &AParser, const TvxConcreteNode &ANode);
 // `operand` { OP `operand` }: the operand alone, or a TCollection
 // (TSQLExpressionOr, TSQLExpressionAnd) of every operand.
 template <class TCollection>
-TastNode *BuildLogicalChain(TvxGrammarParser &AParser, const TvxConcreteNode &ANode)
+TvxOwned<TastNode> BuildLogicalChain(TvxGrammarParser &AParser, const TvxConcreteNode &ANode)
 {
     TvxRuleReader r(AParser, ANode);
     TvxOwned<TSQLExpressionItem> first = r.Node<TSQLExpressionItem>();
     if (!r.Taken())
-        return first.release();
+        return first;
     TvxOwned<TCollection> chain = r.New<TCollection>();
-    chain->Add(first.release());
+    chain->Add(std::move(first));
     do {
         r.Token();
-        chain->Add(r.Node<TSQLExpressionItem>().release());
+        chain->Add(r.Node<TSQLExpressionItem>());
     } while (r.Taken());
-    return chain.release();
+    return chain;
 }
 // A rule that is one other rule (`expression` = `expressionAdd`): its node.
-TastNode *BuildSubExpression(TvxGrammarParser &AParser, const TvxConcreteNode &ANode);
+TvxOwned<TastNode> BuildSubExpression(TvxGrammarParser &AParser, const TvxConcreteNode &ANode);
 // `expression` { "," `expression` }
-TastNode *BuildExpressionsList(TvxGrammarParser &AParser, const TvxConcreteNode &ANode);
+TvxOwned<TastNode> BuildExpressionsList(TvxGrammarParser &AParser, const TvxConcreteNode &ANode);
 // *string*
-TastNode *BuildStringLiteral(TvxGrammarParser &AParser, const TvxConcreteNode &ANode);
+TvxOwned<TastNode> BuildStringLiteral(TvxGrammarParser &AParser, const TvxConcreteNode &ANode);
 // ( "=" | "<>" | ... ): the operator as written.
-TastNode *BuildComparisonOperator(TvxGrammarParser &AParser, const TvxConcreteNode &ANode);
+TvxOwned<TastNode> BuildComparisonOperator(TvxGrammarParser &AParser, const TvxConcreteNode &ANode);
 // SUBSTRING "(" `expression` FROM `expression` [ FOR `expression` ] ")"
-TastNode *BuildSubstringFunction(TvxGrammarParser &AParser, const TvxConcreteNode &ANode);
+TvxOwned<TastNode> BuildSubstringFunction(TvxGrammarParser &AParser, const TvxConcreteNode &ANode);
 // CAST "(" `expression` AS `SQLType` ")"
-TastNode *BuildCastFunction(TvxGrammarParser &AParser, const TvxConcreteNode &ANode);
+TvxOwned<TastNode> BuildCastFunction(TvxGrammarParser &AParser, const TvxConcreteNode &ANode);
 // `qualifiedName`: a user-defined type.
-TastNode *BuildSQLTypeUser(TvxGrammarParser &AParser, const TvxConcreteNode &ANode);
+TvxOwned<TastNode> BuildSQLTypeUser(TvxGrammarParser &AParser, const TvxConcreteNode &ANode);
 // ( NAME | NAME ... ): a one-part name holding the built-in name of the
 // alternative taken, from ANames (one per alternative, in grammar order).
-TastNode *BuildBuiltInFunctionName(TvxGrammarParser &AParser, const TvxConcreteNode &ANode,
+TvxOwned<TastNode> BuildBuiltInFunctionName(TvxGrammarParser &AParser, const TvxConcreteNode &ANode,
                                    const char *const *ANames, int ACount);
 // [ `selectItem` { "," `selectItem` } ]
-TastNode *BuildSelectList(TvxGrammarParser &AParser, const TvxConcreteNode &ANode);
+TvxOwned<TastNode> BuildSelectList(TvxGrammarParser &AParser, const TvxConcreteNode &ANode);
 // ORDER BY `orderByItem` { "," `orderByItem` }
-TastNode *BuildOrderByClause(TvxGrammarParser &AParser, const TvxConcreteNode &ANode);
+TvxOwned<TastNode> BuildOrderByClause(TvxGrammarParser &AParser, const TvxConcreteNode &ANode);
 // GROUP BY `expression` { "," `expression` }
-TastNode *BuildGroupByList(TvxGrammarParser &AParser, const TvxConcreteNode &ANode);
+TvxOwned<TastNode> BuildGroupByList(TvxGrammarParser &AParser, const TvxConcreteNode &ANode);
 // FROM [ `tableSource` ]
-TastNode *BuildFromClause(TvxGrammarParser &AParser, const TvxConcreteNode &ANode);
+TvxOwned<TastNode> BuildFromClause(TvxGrammarParser &AParser, const TvxConcreteNode &ANode);
 // `subTableSource` { `joinedTable` }: a TSQLFromGroup.
-TastNode *BuildTableSource(TvxGrammarParser &AParser, const TvxConcreteNode &ANode);
+TvxOwned<TastNode> BuildTableSource(TvxGrammarParser &AParser, const TvxConcreteNode &ANode);
 // The same rule's sources added to a group the caller made.
 void FillTableSource(TvxGrammarParser &AParser, const TvxConcreteNode &ANode, TSQLFromGroup *ATarget);
 // [ AS ] `identifier`
-TastNode *BuildAliasObject(TvxGrammarParser &AParser, const TvxConcreteNode &ANode);
+TvxOwned<TastNode> BuildAliasObject(TvxGrammarParser &AParser, const TvxConcreteNode &ANode);
 // `keywordAsIdentifier` makes nothing: `identifier` reads its keyword.
-TastNode *BuildNothing(TvxGrammarParser &AParser, const TvxConcreteNode &ANode);
+TvxOwned<TastNode> BuildNothing(TvxGrammarParser &AParser, const TvxConcreteNode &ANode);
 
 // --- registration per area (vxAnsiBuilders<Area>.h) ----------------------------
 

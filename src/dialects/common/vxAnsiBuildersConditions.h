@@ -7,22 +7,22 @@
 namespace AnsiBuilders {
 
 template <class G>
-TastNode *BuildExpressionNot(TvxGrammarParser &p, const TvxConcreteNode &n)
+TvxOwned<TastNode> BuildExpressionNot(TvxGrammarParser &p, const TvxConcreteNode &n)
 {
     static_assert(HasShape(G::expressionNot::Shape, "( kNOT | kExpressionLogicalTerm )"));
     TvxRuleReader r(p, n);
     if (r.Decision() == G::expressionNot::kExpressionLogicalTerm)
-        return r.Node<TSQLExpressionItem>().release();
+        return r.Node<TSQLExpressionItem>();
     r.Token(); // NOT
     TvxOwned<TSQLExpressionNot> node = r.New<TSQLExpressionNot>();
-    node->LExpression.Set(r.Node<TSQLExpressionItem>().release());
-    return node.release();
+    node->LExpression.Set(r.Node<TSQLExpressionItem>());
+    return node;
 }
 
 // A bracketed condition, a predicate (its left operand may be left out:
 // the criteria of a column), EXISTS, or a parameter.
 template <class G>
-TastNode *BuildExpressionLogicalTerm(TvxGrammarParser &p, const TvxConcreteNode &n)
+TvxOwned<TastNode> BuildExpressionLogicalTerm(TvxGrammarParser &p, const TvxConcreteNode &n)
 {
     static_assert(HasShape(G::expressionLogicalTerm::Shape,
                            "( kLParen | kPredicate ( kNoLeftOperand | kLeftOperand ) ( kEqual ( kTRUE | kFALSE ) | "
@@ -34,9 +34,9 @@ TastNode *BuildExpressionLogicalTerm(TvxGrammarParser &p, const TvxConcreteNode 
     case G::expressionLogicalTerm::kLParen: {
         r.Token(); // (
         TvxOwned<TSQLExpressionBrackets> brackets = r.New<TSQLExpressionBrackets>();
-        brackets->LExpression.Set(r.Node<TSQLExpressionItem>().release());
+        brackets->LExpression.Set(r.Node<TSQLExpressionItem>());
         r.Token(); // )
-        return brackets.release();
+        return brackets;
     }
     case G::expressionLogicalTerm::kPredicate:
         break;
@@ -44,12 +44,12 @@ TastNode *BuildExpressionLogicalTerm(TvxGrammarParser &p, const TvxConcreteNode 
         r.Token(); // EXISTS
         r.Token(); // (
         TvxOwned<TSQLExpressionExists> exists = r.New<TSQLExpressionExists>();
-        exists->SubQuery.Set(r.Node<TSQLSubSelectStatement>().release());
+        exists->SubQuery.Set(r.Node<TSQLSubSelectStatement>());
         r.Token(); // )
-        return exists.release();
+        return exists;
     }
     case G::expressionLogicalTerm::kExpressionParameter:
-        return r.Node<TSQLExpressionItem>().release();
+        return r.Node<TSQLExpressionItem>();
     default:
         return nullptr;
     }
@@ -65,56 +65,56 @@ TastNode *BuildExpressionLogicalTerm(TvxGrammarParser &p, const TvxConcreteNode 
         TvxOwned<TSQLExpressionConstant> constant = r.New<TSQLExpressionConstant>();
         constant->AddKeyword(isTrue ? QStringLiteral("True") : QStringLiteral("False"), false, kNewLine);
         TvxOwned<TSQLExpressionOperatorBinary> bin = r.New<TSQLExpressionOperatorBinary>();
-        bin->LExpression.Set(left.release());
-        bin->OperatorObj.Set(r.New<TSQLOperator>(QStringLiteral("=")).release());
-        bin->RExpression.Set(constant.release());
-        return bin.release();
+        bin->LExpression.Set(std::move(left));
+        bin->OperatorObj.Set(r.New<TSQLOperator>(QStringLiteral("=")));
+        bin->RExpression.Set(std::move(constant));
+        return bin;
     }
     case G::expressionLogicalTerm::kComparisonOperator: {
         TvxOwned<TSQLOperator> op = r.Node<TSQLOperator>();
         TvxOwned<TSQLExpressionOperatorBinary> bin = r.New<TSQLExpressionOperatorBinary>();
-        bin->LExpression.Set(left.release());
-        bin->OperatorObj.Set(op.release());
+        bin->LExpression.Set(std::move(left));
+        bin->OperatorObj.Set(std::move(op));
         r.Decision(); // expression or comparison with a set
-        bin->RExpression.Set(r.Node<TSQLExpressionItem>().release());
-        return bin.release();
+        bin->RExpression.Set(r.Node<TSQLExpressionItem>());
+        return bin;
     }
     case G::expressionLogicalTerm::kIS: {
         r.Token(); // IS
         TvxOwned<TSQLExpressionIsNull> isNull = r.New<TSQLExpressionIsNull>();
-        isNull->LExpression.Set(left.release());
+        isNull->LExpression.Set(std::move(left));
         isNull->HaveNot = r.Taken();
         if (isNull->HaveNot)
             r.Token();
         r.Token(); // NULL
-        return isNull.release();
+        return isNull;
     }
     case G::expressionLogicalTerm::kLike: {
         TvxOwned<TSQLExpressionLikeTemplate> like = r.New<TSQLExpressionLikeTemplate>();
-        like->LExpression.Set(left.release());
+        like->LExpression.Set(std::move(left));
         like->HaveNot = r.Taken();
         if (like->HaveNot)
             r.Token();
         r.Token(); // LIKE
         like->LikeOperator = QStringLiteral("Like");
-        like->Like.Set(r.Node<TSQLExpressionItem>().release());
+        like->Like.Set(r.Node<TSQLExpressionItem>());
         if (r.Taken()) {
             r.Token(); // ESCAPE
-            like->Escape.Set(r.Node<TSQLExpressionItem>().release());
+            like->Escape.Set(r.Node<TSQLExpressionItem>());
         }
-        return like.release();
+        return like;
     }
     case G::expressionLogicalTerm::kBetween: {
         TvxOwned<TSQLExpressionBetween> between = r.New<TSQLExpressionBetween>();
-        between->LExpression.Set(left.release());
+        between->LExpression.Set(std::move(left));
         between->HaveNot = r.Taken();
         if (between->HaveNot)
             r.Token();
         r.Token(); // BETWEEN
-        between->Min.Set(r.Node<TSQLExpressionItem>().release());
+        between->Min.Set(r.Node<TSQLExpressionItem>());
         r.Token(); // AND
-        between->Max.Set(r.Node<TSQLExpressionItem>().release());
-        return between.release();
+        between->Max.Set(r.Node<TSQLExpressionItem>());
+        return between;
     }
     case G::expressionLogicalTerm::kIn: {
         const bool haveNot = r.Taken();
@@ -125,17 +125,17 @@ TastNode *BuildExpressionLogicalTerm(TvxGrammarParser &p, const TvxConcreteNode 
         TvxOwned<TSQLExpressionIn> in;
         if (r.Decision() == G::expressionLogicalTerm::kSubSelectStatement) {
             TvxOwned<TSQLExpressionInSubQuery> sub = r.New<TSQLExpressionInSubQuery>();
-            sub->SubQuery.Set(r.Node<TSQLSubSelectStatement>().release());
+            sub->SubQuery.Set(r.Node<TSQLSubSelectStatement>());
             in = std::move(sub);
         } else {
             TvxOwned<TSQLExpressionInSet> set = r.New<TSQLExpressionInSet>();
-            set->SetItems.Set(r.Node<TSQLExpressionsList>().release());
+            set->SetItems.Set(r.Node<TSQLExpressionsList>());
             in = std::move(set);
         }
-        in->LExpression.Set(left.release());
+        in->LExpression.Set(std::move(left));
         in->HaveNot = haveNot;
         r.Token(); // )
-        return in.release();
+        return in;
     }
     default:
         return nullptr;
@@ -143,7 +143,7 @@ TastNode *BuildExpressionLogicalTerm(TvxGrammarParser &p, const TvxConcreteNode 
 }
 
 template <class G>
-TastNode *BuildExpressionCompWithSet(TvxGrammarParser &p, const TvxConcreteNode &n)
+TvxOwned<TastNode> BuildExpressionCompWithSet(TvxGrammarParser &p, const TvxConcreteNode &n)
 {
     static_assert(HasShape(G::expressionCompWithSet::Shape, "( kALL | kSOME | kANY )"));
     TvxRuleReader r(p, n);
@@ -155,9 +155,9 @@ TastNode *BuildExpressionCompWithSet(TvxGrammarParser &p, const TvxConcreteNode 
     }
     r.Token(); // ALL, SOME or ANY
     r.Token(); // (
-    comp->SubQuery.Set(r.Node<TSQLSubSelectStatement>().release());
+    comp->SubQuery.Set(r.Node<TSQLSubSelectStatement>());
     r.Token(); // )
-    return comp.release();
+    return comp;
 }
 
 template <class G>

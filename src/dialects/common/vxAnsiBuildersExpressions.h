@@ -4,6 +4,8 @@
 
 #include "dialects/common/vxAnsiBuilders.h"
 
+#include "core/vxSQLContext.h"
+
 #include <iterator>
 
 namespace AnsiBuilders {
@@ -11,17 +13,17 @@ namespace AnsiBuilders {
 // "{" of an ODBC escape: a node-list expression around a new token list.
 TvxOwned<TSQLExpressionNodesList> NewEscape(TvxRuleReader &r, TvxOwned<TastNodeWithList> &AList);
 // "}" of an ODBC escape: the list goes into the node.
-TastNode *CloseEscape(TvxRuleReader &r, TvxOwned<TSQLExpressionNodesList> ANode, TvxOwned<TastNodeWithList> AList);
+TvxOwned<TastNode> CloseEscape(TvxRuleReader &r, TvxOwned<TSQLExpressionNodesList> ANode, TvxOwned<TastNodeWithList> AList);
 // "{" GUID *string* "}"
-TastNode *BuildOdbcGuid(TvxGrammarParser &AParser, const TvxConcreteNode &ANode);
+TvxOwned<TastNode> BuildOdbcGuid(TvxGrammarParser &AParser, const TvxConcreteNode &ANode);
 // "{" FN `SQLFunction` "}"
-TastNode *BuildOdbcFunCall(TvxGrammarParser &AParser, const TvxConcreteNode &ANode);
+TvxOwned<TastNode> BuildOdbcFunCall(TvxGrammarParser &AParser, const TvxConcreteNode &ANode);
 
 // An identifier, a quoted identifier (case-sensitive, unquoted) or a keyword
 // that may stand as a name; grammars differ in their quoting styles, all of
 // them between kIdentifier and kKeywordAsIdentifier.
 template <class G>
-TastNode *BuildIdentifier(TvxGrammarParser &p, const TvxConcreteNode &n)
+TvxOwned<TastNode> BuildIdentifier(TvxGrammarParser &p, const TvxConcreteNode &n)
 {
     TvxRuleReader r(p, n);
     const int alternative = r.Decision();
@@ -42,58 +44,58 @@ TastNode *BuildIdentifier(TvxGrammarParser &p, const TvxConcreteNode &n)
     }
     TvxOwned<TastTokenIdentifier> id = r.New<TastTokenIdentifier>(text, caseSensitive);
     id->SetPosition(token->pos());
-    return id.release();
+    return id;
 }
 
 template <class G>
-TastNode *BuildExpressionUnary(TvxGrammarParser &p, const TvxConcreteNode &n)
+TvxOwned<TastNode> BuildExpressionUnary(TvxGrammarParser &p, const TvxConcreteNode &n)
 {
     static_assert(HasShape(G::expressionUnary::Shape, "( kPrefix ( kMinus | kPlus | kTilde ) | kExpressionTerm )"));
     TvxRuleReader r(p, n);
     if (r.Decision() == G::expressionUnary::kExpressionTerm)
-        return r.Node<TSQLExpressionItem>().release();
+        return r.Node<TSQLExpressionItem>();
     r.Decision(); // which operator
     TvxOwned<TSQLExpressionOperatorPrefix> prefix = r.New<TSQLExpressionOperatorPrefix>(r.TokenText());
-    prefix->LExpression.Set(r.Node<TSQLExpressionItem>().release());
-    return prefix.release();
+    prefix->LExpression.Set(r.Node<TSQLExpressionItem>());
+    return prefix;
 }
 
 // The alternatives that build a node of their own here (brackets, a column,
 // a sub-query); every other one is its sub-rule's node, in whatever order
 // the grammar lists them.
 template <class G>
-TastNode *BuildExpressionTerm(TvxGrammarParser &p, const TvxConcreteNode &n)
+TvxOwned<TastNode> BuildExpressionTerm(TvxGrammarParser &p, const TvxConcreteNode &n)
 {
     TvxRuleReader r(p, n);
     switch (r.Decision()) {
     case G::expressionTerm::kBrackets: {
         r.Token(); // (
         TvxOwned<TSQLExpressionBrackets> brackets = r.New<TSQLExpressionBrackets>();
-        brackets->LExpression.Set(r.Node<TSQLExpressionItem>().release());
+        brackets->LExpression.Set(r.Node<TSQLExpressionItem>());
         r.Token(); // )
-        return brackets.release();
+        return brackets;
     }
     case G::expressionTerm::kDbColumn: {
         TvxOwned<TSQLExpressionColumn> column = r.New<TSQLExpressionColumn>();
-        column->Column.Set(r.Node<TSQLObjectColumn>().release());
-        return column.release();
+        column->Column.Set(r.Node<TSQLObjectColumn>());
+        return column;
     }
     case G::expressionTerm::kSubQuery: {
         r.Token(); // (
         TvxOwned<TSQLExpressionSelect> select = r.New<TSQLExpressionSelect>();
-        select->SubQuery.Set(r.Node<TSQLSubSelectStatement>().release());
+        select->SubQuery.Set(r.Node<TSQLSubSelectStatement>());
         r.Token(); // )
-        return select.release();
+        return select;
     }
     default:
-        return r.Node<TSQLExpressionItem>().release();
+        return r.Node<TSQLExpressionItem>();
     }
 }
 
 // Numbers, NULL, strings, the CURRENT_... values and, where the grammar has
 // them, DATE, TIME and TIMESTAMP literals ("Date '2001-01-01'").
 template <class G>
-TastNode *BuildConstant(TvxGrammarParser &p, const TvxConcreteNode &n)
+TvxOwned<TastNode> BuildConstant(TvxGrammarParser &p, const TvxConcreteNode &n)
 {
     TvxRuleReader r(p, n);
     TvxOwned<TSQLExpressionConstant> constant = r.New<TSQLExpressionConstant>();
@@ -108,8 +110,8 @@ TastNode *BuildConstant(TvxGrammarParser &p, const TvxConcreteNode &n)
             r.Token();
             constant->AddKeyword(QString::fromLatin1(types[alternative - G::constant::kDATE]), false, kNewLine);
             constant->AddSpace(kNewLine);
-            constant->AddNode(r.Node<TastTokenString>().release(), false, kNewLine);
-            return constant.release();
+            constant->AddNode(r.Node<TastTokenString>(), false, kNewLine);
+            return constant;
         }
     }
     switch (alternative) {
@@ -123,7 +125,7 @@ TastNode *BuildConstant(TvxGrammarParser &p, const TvxConcreteNode &n)
         constant->AddKeyword(QStringLiteral("Null"), false, kNewLine);
         break;
     case G::constant::kStringLiteral:
-        constant->AddNode(r.Node<TastTokenString>().release(), false, kNewLine);
+        constant->AddNode(r.Node<TastTokenString>(), false, kNewLine);
         break;
     default:
         r.Token();
@@ -133,13 +135,13 @@ TastNode *BuildConstant(TvxGrammarParser &p, const TvxConcreteNode &n)
                              false, kNewLine);
         break;
     }
-    return constant.release();
+    return constant;
 }
 
 // [ `expression` { "," `expression` } ]; where the grammar lets the first
 // parameter be a condition, ( `expression` | `expressionLogical` ) first.
 template <class G>
-TastNode *BuildFunctionParametersList(TvxGrammarParser &AParser, const TvxConcreteNode &ANode)
+TvxOwned<TastNode> BuildFunctionParametersList(TvxGrammarParser &AParser, const TvxConcreteNode &ANode)
 {
     constexpr bool logicalFirst = HasShape(G::functionParametersList::Shape, "[ ( kExpression | kExpressionLogical ) { } ]");
     static_assert(logicalFirst || HasShape(G::functionParametersList::Shape, "[ { } ]"));
@@ -148,17 +150,17 @@ TastNode *BuildFunctionParametersList(TvxGrammarParser &AParser, const TvxConcre
     if (r.Taken()) {
         if constexpr (logicalFirst)
             r.Decision(); // expression or logical expression
-        list->Add(r.Node<TSQLExpressionItem>().release());
+        list->Add(r.Node<TSQLExpressionItem>());
         while (r.Taken()) {
             r.Token(); // ,
-            list->Add(r.Node<TSQLExpressionItem>().release());
+            list->Add(r.Node<TSQLExpressionItem>());
         }
     }
-    return list.release();
+    return list;
 }
 
 template <class G>
-TastNode *BuildExpressionParameter(TvxGrammarParser &p, const TvxConcreteNode &n)
+TvxOwned<TastNode> BuildExpressionParameter(TvxGrammarParser &p, const TvxConcreteNode &n)
 {
     static_assert(HasShape(G::expressionParameter::Shape, "( kQuestionParameter | kColonParameter | kAtParameter )"));
     TvxRuleReader r(p, n);
@@ -168,16 +170,16 @@ TastNode *BuildExpressionParameter(TvxGrammarParser &p, const TvxConcreteNode &n
                                                                                   : QStringLiteral("?");
     const QString text = r.TokenText();
     TvxOwned<TSQLExpressionParameter> param = r.New<TSQLExpressionParameter>();
-    param->Symbol.Set(r.New<TastTokenSymbol>(symbol).release());
+    param->Symbol.Set(r.New<TastTokenSymbol>(symbol));
     if (text.size() > 1)
-        param->Name.Set(r.New<TastToken>(text.mid(1)).release());
-    return param.release();
+        param->Name.Set(r.New<TastToken>(text.mid(1)));
+    return param;
 }
 
 // A function call; an aggregate when the name is one of the context's
 // aggregates (or with "*"), DISTINCT then giving its prefix.
 template <class G>
-TastNode *BuildSQLFunction(TvxGrammarParser &p, const TvxConcreteNode &n)
+TvxOwned<TastNode> BuildSQLFunction(TvxGrammarParser &p, const TvxConcreteNode &n)
 {
     static_assert(HasShape(G::SQLFunction::Shape,
                            "( kBuiltInFunctionName | kQualifiedName ) ( kStar | kParameters [ ( kALL | kDISTINCT ) ] )"));
@@ -185,12 +187,12 @@ TastNode *BuildSQLFunction(TvxGrammarParser &p, const TvxConcreteNode &n)
     r.Decision(); // built-in or qualified name
     TvxOwned<TSQLQualifiedName> name = r.Node<TSQLQualifiedName>();
     r.Token(); // (
-    TastNode *result = nullptr;
+    TvxOwned<TastNode> result;
     if (r.Decision() == G::SQLFunction::kStar) {
         r.Token(); // *
         TvxOwned<TSQLExpressionAggregate> aggregate = r.New<TSQLExpressionAggregate>();
-        aggregate->Name.Set(name.release());
-        result = aggregate.release();
+        aggregate->Name.Set(std::move(name));
+        result = std::move(aggregate);
     } else {
         bool distinct = false;
         if (r.Taken()) {
@@ -199,16 +201,19 @@ TastNode *BuildSQLFunction(TvxGrammarParser &p, const TvxConcreteNode &n)
         }
         TvxOwned<TSQLExpressionsList> params = r.Node<TSQLExpressionsList>();
         if (IsAggregateName(p.SQLContext(), name.get())) {
+            // The name as the dialect's list of aggregates writes it.
+            if (p.SQLContext() && p.SQLContext()->SyntaxProvider())
+                p.SQLContext()->AggregateNormalize(name.get());
             TvxOwned<TSQLExpressionAggregate> aggregate = r.New<TSQLExpressionAggregate>();
-            aggregate->Name.Set(name.release());
-            aggregate->Params.Set(params.release());
+            aggregate->Name.Set(std::move(name));
+            aggregate->Params.Set(std::move(params));
             aggregate->Prefix = distinct ? ppDistinct : ppAll;
-            result = aggregate.release();
+            result = std::move(aggregate);
         } else {
             TvxOwned<TSQLExpressionFunction> function = r.New<TSQLExpressionFunction>();
-            function->Name.Set(name.release());
-            function->Params.Set(params.release());
-            result = function.release();
+            function->Name.Set(std::move(name));
+            function->Params.Set(std::move(params));
+            result = std::move(function);
         }
     }
     r.Token(); // )
@@ -216,31 +221,31 @@ TastNode *BuildSQLFunction(TvxGrammarParser &p, const TvxConcreteNode &n)
 }
 
 template <class G>
-TastNode *BuildCaseFunction(TvxGrammarParser &p, const TvxConcreteNode &n)
+TvxOwned<TastNode> BuildCaseFunction(TvxGrammarParser &p, const TvxConcreteNode &n)
 {
     static_assert(HasShape(G::caseFunction::Shape, "( kExpression { } | kWHEN { } ) [ ]"));
     TvxRuleReader r(p, n);
     r.Token(); // CASE
     TvxOwned<TSQLExpressionCaseFunction> node = r.New<TSQLExpressionCaseFunction>();
     if (r.Decision() == G::caseFunction::kExpression)
-        node->Value.Set(r.Node<TSQLExpressionItem>().release());
+        node->Value.Set(r.Node<TSQLExpressionItem>());
     do {
         r.Token(); // WHEN
         TvxOwned<TSQLExpressionItem> test = r.Node<TSQLExpressionItem>();
         r.Token(); // THEN
         TvxOwned<TSQLExpressionItem> result = r.Node<TSQLExpressionItem>();
-        node->AddBranch(test.release(), result.release());
+        node->AddBranch(std::move(test), std::move(result));
     } while (r.Taken());
     if (r.Taken()) {
         r.Token(); // ELSE
-        node->ElseExpression.Set(r.Node<TSQLExpressionItem>().release());
+        node->ElseExpression.Set(r.Node<TSQLExpressionItem>());
     }
     r.Token(); // END
-    return node.release();
+    return node;
 }
 
 template <class G>
-TastNode *BuildOdbcDateTime(TvxGrammarParser &p, const TvxConcreteNode &n)
+TvxOwned<TastNode> BuildOdbcDateTime(TvxGrammarParser &p, const TvxConcreteNode &n)
 {
     static_assert(HasShape(G::odbcDateTime::Shape, "( kD | kT | kTS )"));
     TvxRuleReader r(p, n);
@@ -258,7 +263,7 @@ TastNode *BuildOdbcDateTime(TvxGrammarParser &p, const TvxConcreteNode &n)
 }
 
 template <class G>
-TastNode *BuildOdbcStoredProcCall(TvxGrammarParser &p, const TvxConcreteNode &n)
+TvxOwned<TastNode> BuildOdbcStoredProcCall(TvxGrammarParser &p, const TvxConcreteNode &n)
 {
     static_assert(HasShape(G::odbcStoredProcCall::Shape, "[ ] ( kSQLFunction | kIdentifier )"));
     TvxRuleReader r(p, n);
@@ -272,7 +277,7 @@ TastNode *BuildOdbcStoredProcCall(TvxGrammarParser &p, const TvxConcreteNode &n)
     list->AddBuiltin(QStringLiteral("Call"), false, kNewLine);
     list->AddSpace(kNewLine);
     r.Decision(); // function or identifier
-    list->Add(r.Node<TastNode>().release());
+    list->Add(r.Node<TastNode>());
     return CloseEscape(r, std::move(node), std::move(list));
 }
 

@@ -6,7 +6,7 @@
 namespace AnsiBuilders {
 
 template <class G>
-TastNode *BuildSubTableSource(TvxGrammarParser &AParser, const TvxConcreteNode &ANode)
+TvxOwned<TastNode> BuildSubTableSource(TvxGrammarParser &AParser, const TvxConcreteNode &ANode)
 {
     static_assert(
         HasShape(G::subTableSource::Shape, "( kLParen ( kSubSelectStatement [ ] | kTableSource ) | kFunction [ ] | kObject [ ] )"));
@@ -16,33 +16,33 @@ TastNode *BuildSubTableSource(TvxGrammarParser &AParser, const TvxConcreteNode &
         r.Token(); // (
         if (r.Decision() == G::subTableSource::kSubSelectStatement) {
             TvxOwned<TSQLFromQuery> query = r.New<TSQLFromQuery>();
-            query->SubQuery.Set(r.Node<TSQLSubSelectStatement>().release());
+            query->SubQuery.Set(r.Node<TSQLSubSelectStatement>());
             r.Token(); // )
             if (r.Taken())
-                query->Alias.Set(r.Node<TSQLAliasObjectAlias>().release());
-            return query.release();
+                query->Alias.Set(r.Node<TSQLAliasObjectAlias>());
+            return query;
         }
         TvxOwned<TSQLFromGroup> group = r.New<TSQLFromGroup>();
         FillTableSource(AParser, r.Sub(), group.get());
         r.Token(); // )
-        return group.release();
+        return group;
     }
     case G::subTableSource::kFunction: {
         TvxOwned<TSQLFromFunction> function = r.New<TSQLFromFunction>();
-        function->Name.Set(r.Node<TSQLDatabaseObject>().release());
+        function->Name.Set(r.Node<TSQLDatabaseObject>());
         r.Token(); // (
-        function->Params.Set(r.Node<TSQLExpressionsList>().release());
+        function->Params.Set(r.Node<TSQLExpressionsList>());
         r.Token(); // )
         if (r.Taken())
-            function->Alias.Set(r.Node<TSQLAliasObjectAlias>().release());
-        return function.release();
+            function->Alias.Set(r.Node<TSQLAliasObjectAlias>());
+        return function;
     }
     case G::subTableSource::kObject: {
         TvxOwned<TSQLFromObject> object = r.New<TSQLFromObject>();
-        object->FromObj.Set(r.Node<TSQLDatabaseObject>().release());
+        object->FromObj.Set(r.Node<TSQLDatabaseObject>());
         if (r.Taken())
-            object->Alias.Set(r.Node<TSQLAliasObjectAlias>().release());
-        return object.release();
+            object->Alias.Set(r.Node<TSQLAliasObjectAlias>());
+        return object;
     }
     default:
         return nullptr;
@@ -53,7 +53,7 @@ TastNode *BuildSubTableSource(TvxGrammarParser &AParser, const TvxConcreteNode &
 // follow it before its ON (a JOIN b JOIN c ON ... ON ...) make a group with
 // it, and the group takes the join kind and the condition.
 template <class G>
-TastNode *BuildJoinedTable(TvxGrammarParser &AParser, const TvxConcreteNode &ANode)
+TvxOwned<TastNode> BuildJoinedTable(TvxGrammarParser &AParser, const TvxConcreteNode &ANode)
 {
     static_assert(HasShape(G::joinedTable::Shape, "( kComma | kCROSS | kQualified ( kKind ( kINNER | kOuter ( kLEFT | "
                                                   "kRIGHT | kFULL ) [ ] ) | kEmpty ) [ { } ] )"));
@@ -61,13 +61,13 @@ TastNode *BuildJoinedTable(TvxGrammarParser &AParser, const TvxConcreteNode &ANo
     switch (r.Decision()) {
     case G::joinedTable::kComma:
         r.Token(); // ,
-        return r.Node<TSQLFromSource>().release();
+        return r.Node<TSQLFromSource>();
     case G::joinedTable::kCROSS: {
         r.Token(); // CROSS
         r.Token(); // JOIN
         TvxOwned<TSQLFromSource> source = r.Node<TSQLFromSource>();
-        source->JoinKind.Set(r.New<TSQLJoinKindCross>().release());
-        return source.release();
+        source->JoinKind.Set(r.New<TSQLJoinKindCross>());
+        return source;
     }
     case G::joinedTable::kQualified: {
         TvxOwned<TSQLJoinKind> kind;
@@ -96,16 +96,16 @@ TastNode *BuildJoinedTable(TvxGrammarParser &AParser, const TvxConcreteNode &ANo
         TvxOwned<TSQLFromSource> source = r.Node<TSQLFromSource>();
         if (r.Taken()) {
             TvxOwned<TSQLFromGroup> group = r.New<TSQLFromGroup>();
-            group->Add(source.release());
-            group->Add(r.Node<TSQLFromSource>().release());
+            group->Add(std::move(source));
+            group->Add(r.Node<TSQLFromSource>());
             while (r.Taken())
-                group->Add(r.Node<TSQLFromSource>().release());
+                group->Add(r.Node<TSQLFromSource>());
             source = std::move(group);
         }
-        source->JoinKind.Set(kind.release());
+        source->JoinKind.Set(std::move(kind));
         r.Token(); // ON
-        source->JoinOn.Set(r.Node<TSQLExpressionItem>().release());
-        return source.release();
+        source->JoinOn.Set(r.Node<TSQLExpressionItem>());
+        return source;
     }
     default:
         return nullptr;

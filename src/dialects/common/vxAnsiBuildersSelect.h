@@ -20,7 +20,7 @@ void FillQueryExpression(TvxGrammarParser &AParser, const TvxConcreteNode &ANode
     TvxRuleReader r(AParser, ANode);
     TvxOwned<TSQLSubQueryExpression> first = r.Node<TSQLSubQueryExpression>();
     first->SetAll(false);
-    ATarget->Add(first.release());
+    ATarget->Add(std::move(first));
     while (r.Taken()) {
         QString op;
         switch (r.Decision()) {
@@ -35,7 +35,7 @@ void FillQueryExpression(TvxGrammarParser &AParser, const TvxConcreteNode &ANode
         TvxOwned<TSQLSubQueryExpression> part = r.Node<TSQLSubQueryExpression>();
         part->SetUnionOperator(op);
         part->SetAll(all);
-        ATarget->Add(part.release());
+        ATarget->Add(std::move(part));
     }
 }
 
@@ -49,16 +49,16 @@ void FillSelectClause(TvxGrammarParser &AParser, const TvxConcreteNode &ANode, T
     switch (r.Decision()) {
     case G::selectClause::kALL:
         r.Token();
-        ATarget->SelectMode.Set(r.New<TSQLSubQuerySelectModeAll>().release());
+        ATarget->SelectMode.Set(r.New<TSQLSubQuerySelectModeAll>());
         break;
     case G::selectClause::kDISTINCT:
         r.Token();
-        ATarget->SelectMode.Set(r.New<TSQLSubQuerySelectModeDistinct>().release());
+        ATarget->SelectMode.Set(r.New<TSQLSubQuerySelectModeDistinct>());
         break;
     default:
         break;
     }
-    ATarget->SelectItems.Set(r.Node<TSQLSelectItems>().release());
+    ATarget->SelectItems.Set(r.Node<TSQLSelectItems>());
 }
 
 // ( `identifier` | `stringLiteral` ) into the alias the caller made.
@@ -68,13 +68,13 @@ void FillAliasExpression(TvxGrammarParser &AParser, const TvxConcreteNode &ANode
     static_assert(HasShape(G::aliasExpression::Shape, "( kIdentifier | kStringLiteral )"));
     TvxRuleReader r(AParser, ANode);
     r.Decision();
-    ATarget->Alias.Set(r.Node<TastToken>().release());
+    ATarget->Alias.Set(r.Node<TastToken>());
 }
 
 // { ";" } `queryExpression` [ `orderByClause` ] { ";" } (with ASemicolons,
 // a TSQLSelectStatement), or `queryExpression` [ `orderByClause` ].
 template <class G>
-TastNode *BuildSelectStatementLike(TvxGrammarParser &AParser, const TvxConcreteNode &ANode, bool ASemicolons)
+TvxOwned<TastNode> BuildSelectStatementLike(TvxGrammarParser &AParser, const TvxConcreteNode &ANode, bool ASemicolons)
 {
     static_assert(HasShape(G::selectStatement::Shape, "{ } [ ] { }"));
     static_assert(HasShape(G::subSelectStatement::Shape, "[ ]"));
@@ -86,40 +86,40 @@ TastNode *BuildSelectStatementLike(TvxGrammarParser &AParser, const TvxConcreteN
             r.Token();
     FillQueryExpression<G>(AParser, r.Sub(), st.get());
     if (r.Taken())
-        st->OrderBy.Set(r.Node<TSQLOrderByClause>().release());
+        st->OrderBy.Set(r.Node<TSQLOrderByClause>());
     if (ASemicolons)
         while (r.Taken())
             r.Token();
-    return st.release();
+    return st;
 }
 
 template <class G>
-TastNode *BuildSelectItem(TvxGrammarParser &AParser, const TvxConcreteNode &ANode)
+TvxOwned<TastNode> BuildSelectItem(TvxGrammarParser &AParser, const TvxConcreteNode &ANode)
 {
     static_assert(HasShape(G::selectItem::Shape, "( kStar | kAliasExpression | kDbObject | kExpression [ [ ] ] )"));
     TvxRuleReader r(AParser, ANode);
     switch (r.Decision()) {
     case G::selectItem::kStar:
         r.Token(); // *
-        return r.New<TSQLSelectItemAllColumns>().release();
+        return r.New<TSQLSelectItemAllColumns>();
     case G::selectItem::kAliasExpression: {
         TvxOwned<TSQLAliasEqualsExpression> alias = r.New<TSQLAliasEqualsExpression>();
         FillAliasExpression<G>(AParser, r.Sub(), alias.get());
         r.Token(); // =
         TvxOwned<TSQLSelectItemExpression> item = r.New<TSQLSelectItemExpression>();
-        item->Expression.Set(r.Node<TSQLExpressionItem>().release());
-        item->Alias.Set(alias.release());
-        return item.release();
+        item->Expression.Set(r.Node<TSQLExpressionItem>());
+        item->Alias.Set(std::move(alias));
+        return item;
     }
     case G::selectItem::kDbObject: {
         TvxOwned<TSQLSelectItemAllTableColumns> item = r.New<TSQLSelectItemAllTableColumns>();
-        item->DatabaseObject.Set(r.Node<TSQLDatabaseObject>().release());
+        item->DatabaseObject.Set(r.Node<TSQLDatabaseObject>());
         r.Token(); // .*
-        return item.release();
+        return item;
     }
     case G::selectItem::kExpression: {
         TvxOwned<TSQLSelectItemExpression> item = r.New<TSQLSelectItemExpression>();
-        item->Expression.Set(r.Node<TSQLExpressionItem>().release());
+        item->Expression.Set(r.Node<TSQLExpressionItem>());
         if (r.Taken()) {
             const bool as = r.Taken();
             if (as)
@@ -127,9 +127,9 @@ TastNode *BuildSelectItem(TvxGrammarParser &AParser, const TvxConcreteNode &ANod
             TvxOwned<TSQLAliasExpressionAlias> alias = r.New<TSQLAliasExpressionAlias>();
             alias->AsKeyword = as;
             FillAliasExpression<G>(AParser, r.Sub(), alias.get());
-            item->Alias.Set(alias.release());
+            item->Alias.Set(std::move(alias));
         }
-        return item.release();
+        return item;
     }
     default:
         return nullptr;
@@ -146,65 +146,65 @@ void RegisterSelectBuilders(TvxRuleBuilders &ABuilders)
     };
     reg("selectStatement", [](P &p, const N &n) { return BuildSelectStatementLike<G>(p, n, true); });
     reg("subSelectStatement", [](P &p, const N &n) { return BuildSelectStatementLike<G>(p, n, false); });
-    reg("queryExpression", [](P &p, const N &n) -> TastNode * {
+    reg("queryExpression", [](P &p, const N &n) -> TvxOwned<TastNode> {
         TvxOwned<TSQLSubQueryExpressions> group(TSQLSubQueryExpressions::Create(p.SQLContext()));
         FillQueryExpression<G>(p, n, group.get());
-        return group.release();
+        return group;
     });
-    reg("subQueryExpression", [](P &p, const N &n) -> TastNode * {
+    reg("subQueryExpression", [](P &p, const N &n) -> TvxOwned<TastNode> {
         static_assert(HasShape(G::subQueryExpression::Shape, "( kQuerySpecification | kLParen )"));
         TvxRuleReader r(p, n);
         if (r.Decision() == G::subQueryExpression::kQuerySpecification)
-            return r.Node<TSQLSubQuerySelectExpression>().release();
+            return r.Node<TSQLSubQuerySelectExpression>();
         r.Token(); // (
         TvxOwned<TSQLSubQueryExpressions> group = r.New<TSQLSubQueryExpressions>();
         FillQueryExpression<G>(p, r.Sub(), group.get());
         r.Token(); // )
-        return group.release();
+        return group;
     });
-    reg("querySpecification", [](P &p, const N &n) -> TastNode * {
+    reg("querySpecification", [](P &p, const N &n) -> TvxOwned<TastNode> {
         static_assert(HasShape(G::querySpecification::Shape, "[ ] [ ] [ ] [ ]"));
         TvxRuleReader r(p, n);
         TvxOwned<TSQLSubQuerySelectExpression> q = r.New<TSQLSubQuerySelectExpression>();
         FillSelectClause<G>(p, r.Sub(), q.get());
         if (r.Taken())
-            q->From.Set(r.Node<TSQLFromClause>().release());
+            q->From.Set(r.Node<TSQLFromClause>());
         if (r.Taken()) {
             r.Token(); // WHERE
-            q->Where.Set(r.Node<TSQLExpressionItem>().release());
+            q->Where.Set(r.Node<TSQLExpressionItem>());
         }
         if (r.Taken())
-            q->GroupBy.Set(r.Node<TSQLGroupByList>().release());
+            q->GroupBy.Set(r.Node<TSQLGroupByList>());
         if (r.Taken()) {
             r.Token(); // HAVING
-            q->Having.Set(r.Node<TSQLExpressionItem>().release());
+            q->Having.Set(r.Node<TSQLExpressionItem>());
         }
-        return q.release();
+        return q;
     });
-    reg("selectClause", [](P &p, const N &n) -> TastNode * {
+    reg("selectClause", [](P &p, const N &n) -> TvxOwned<TastNode> {
         TvxOwned<TSQLSubQuerySelectExpression> q(TSQLSubQuerySelectExpression::Create(p.SQLContext()));
         FillSelectClause<G>(p, n, q.get());
-        return q.release();
+        return q;
     });
     reg("selectList", BuildSelectList);
     reg("selectItem", BuildSelectItem<G>);
-    reg("aliasExpression", [](P &p, const N &n) -> TastNode * {
+    reg("aliasExpression", [](P &p, const N &n) -> TvxOwned<TastNode> {
         TvxOwned<TSQLAliasExpressionAlias> alias(TSQLAliasExpressionAlias::Create(p.SQLContext()));
         FillAliasExpression<G>(p, n, alias.get());
-        return alias.release();
+        return alias;
     });
     reg("orderByClause", BuildOrderByClause);
-    reg("orderByItem", [](P &p, const N &n) -> TastNode * {
+    reg("orderByItem", [](P &p, const N &n) -> TvxOwned<TastNode> {
         static_assert(HasShape(G::orderByItem::Shape, "[ ( kASC | kDESC ) ]"));
         TvxRuleReader r(p, n);
         TvxOwned<TSQLOrderByItem> item = r.New<TSQLOrderByItem>();
-        item->Expression.Set(r.Node<TSQLExpressionItem>().release());
+        item->Expression.Set(r.Node<TSQLExpressionItem>());
         if (r.Taken()) {
             if (r.Decision() == G::orderByItem::kDESC)
                 item->Sort = obDesc;
             r.Token();
         }
-        return item.release();
+        return item;
     });
     reg("groupByList", BuildGroupByList);
 }

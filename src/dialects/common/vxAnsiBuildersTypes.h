@@ -12,7 +12,7 @@ template <class G>
 void FillStartField(TvxGrammarParser &AParser, const TvxConcreteNode &ANode, TastNodeWithList *AList)
 {
     TvxRuleReader r(AParser, ANode);
-    AList->Add(r.Node<TastTokenKeyword>().release());
+    AList->Add(r.Node<TastTokenKeyword>());
     if (r.Taken())
         AddBracketedNumber(r, AList);
 }
@@ -22,7 +22,7 @@ void FillEndField(TvxGrammarParser &AParser, const TvxConcreteNode &ANode, TastN
 {
     TvxRuleReader r(AParser, ANode);
     if (r.Decision() == G::endField::kNonSecondDatetimeField) {
-        AList->Add(r.Node<TastTokenKeyword>().release());
+        AList->Add(r.Node<TastTokenKeyword>());
         return;
     }
     r.Token();
@@ -36,7 +36,7 @@ void FillSingleDatetimeField(TvxGrammarParser &AParser, const TvxConcreteNode &A
 {
     TvxRuleReader r(AParser, ANode);
     if (r.Decision() == G::singleDatetimeField::kNonSecondDatetimeField) {
-        AList->Add(r.Node<TastTokenKeyword>().release());
+        AList->Add(r.Node<TastTokenKeyword>());
         if (r.Taken())
             AddBracketedNumber(r, AList);
         return;
@@ -60,7 +60,7 @@ void FillSingleDatetimeField(TvxGrammarParser &AParser, const TvxConcreteNode &A
 // A user type, or a standard type as a token list with the keywords in
 // their fixed spelling ("VarChar", "Double Precision", "Interval Year To Month").
 template <class G>
-TastNode *BuildSQLType(TvxGrammarParser &p, const TvxConcreteNode &n)
+TvxOwned<TastNode> BuildSQLType(TvxGrammarParser &p, const TvxConcreteNode &n)
 {
     static_assert(HasShape(G::SQLType::Shape,
                            "( kSQLTypeUser | kStandard ( kPlain ( kINT | kINTEGER | kSMALLINT | kREAL | kDOUBLE | kDATE ) | "
@@ -69,7 +69,7 @@ TastNode *BuildSQLType(TvxGrammarParser &p, const TvxConcreteNode &n)
                            ") [ ] [ ] | kINTERVAL ( kStartField | kSingleDatetimeField ) ) )"));
     TvxRuleReader r(p, n);
     if (r.Decision() == G::SQLType::kSQLTypeUser)
-        return r.Node<TSQLType>().release();
+        return r.Node<TSQLType>();
     TvxOwned<TSQLTypeStandard> type = r.New<TSQLTypeStandard>();
     TvxOwned<TastNodeWithList> list = r.New<TastNodeWithList>();
     auto keyword = [&list](const char *AText, bool ASpaceBefore = false) {
@@ -180,19 +180,19 @@ TastNode *BuildSQLType(TvxGrammarParser &p, const TvxConcreteNode &n)
     default:
         break;
     }
-    type->Tokens.Set(list.release());
-    return type.release();
+    type->Tokens.Set(std::move(list));
+    return type;
 }
 
 template <class G>
-TastNode *BuildNonSecondDatetimeField(TvxGrammarParser &p, const TvxConcreteNode &n)
+TvxOwned<TastNode> BuildNonSecondDatetimeField(TvxGrammarParser &p, const TvxConcreteNode &n)
 {
     static const char *const names[] = {"Year", "Month", "Day", "Hour", "Minute"};
     static_assert(G::nonSecondDatetimeField::kYEAR == 0 && G::nonSecondDatetimeField::kMINUTE == 4);
     TvxRuleReader r(p, n);
     const int alternative = qBound(0, r.Decision(), 4);
     r.Token();
-    return r.New<TastTokenKeyword>(QString::fromLatin1(names[alternative])).release();
+    return r.New<TastTokenKeyword>(QString::fromLatin1(names[alternative]));
 }
 
 template <class G>
@@ -206,20 +206,20 @@ void RegisterTypeBuilders(TvxRuleBuilders &ABuilders)
     reg("SQLTypeUser", BuildSQLTypeUser);
     reg("SQLType", BuildSQLType<G>);
     reg("nonSecondDatetimeField", BuildNonSecondDatetimeField<G>);
-    reg("startField", [](P &p, const N &n) -> TastNode * {
+    reg("startField", [](P &p, const N &n) -> TvxOwned<TastNode> {
         TvxOwned<TastNodeWithList> list(TastNodeWithList::Create(p.SQLContext()));
         FillStartField<G>(p, n, list.get());
-        return list.release();
+        return list;
     });
-    reg("endField", [](P &p, const N &n) -> TastNode * {
+    reg("endField", [](P &p, const N &n) -> TvxOwned<TastNode> {
         TvxOwned<TastNodeWithList> list(TastNodeWithList::Create(p.SQLContext()));
         FillEndField<G>(p, n, list.get());
-        return list.release();
+        return list;
     });
-    reg("singleDatetimeField", [](P &p, const N &n) -> TastNode * {
+    reg("singleDatetimeField", [](P &p, const N &n) -> TvxOwned<TastNode> {
         TvxOwned<TastNodeWithList> list(TastNodeWithList::Create(p.SQLContext()));
         FillSingleDatetimeField<G>(p, n, list.get());
-        return list.release();
+        return list;
     });
 }
 

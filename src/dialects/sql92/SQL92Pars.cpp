@@ -41,7 +41,7 @@ TvxPredicateTable MakePredicates()
 
 // EXTRACT "(" `extractField` ( "," | FROM ) `expression` ")": the call as a
 // token list, the field keyword and FROM written as given.
-TastNode *BuildExtractExpression(TvxGrammarParser &AParser, const TvxConcreteNode &ANode)
+TvxOwned<TastNode> BuildExtractExpression(TvxGrammarParser &AParser, const TvxConcreteNode &ANode)
 {
     TvxRuleReader r(AParser, ANode);
     TvxOwned<TSQLExpressionNodesList> node = r.New<TSQLExpressionNodesList>();
@@ -50,7 +50,7 @@ TastNode *BuildExtractExpression(TvxGrammarParser &AParser, const TvxConcreteNod
     list->AddBuiltin(QStringLiteral("Extract"), false, kNewLine);
     r.Token(); // (
     list->AddSymbol(QStringLiteral("("), false, kNewLine);
-    list->Add(r.Node<TastTokenKeyword>().release());
+    list->Add(r.Node<TastTokenKeyword>());
     if (r.Decision() == G::extractExpression::kComma) {
         r.Token();
         list->AddSymbol(QStringLiteral(","), false, kNewLine);
@@ -61,15 +61,15 @@ TastNode *BuildExtractExpression(TvxGrammarParser &AParser, const TvxConcreteNod
         list->AddKeyword(QStringLiteral("From"), false, kNewLine);
         list->AddSpace(kNewLine);
     }
-    list->Add(r.Node<TSQLExpressionItem>().release());
+    list->Add(r.Node<TSQLExpressionItem>());
     r.Token(); // )
     list->AddSymbol(QStringLiteral(")"), false, kNewLine);
-    node->Items.Set(list.release());
-    return node.release();
+    node->Items.Set(std::move(list));
+    return node;
 }
 
 // TRIM "(" [ BOTH | LEADING | TRAILING ] [ `expression` ] FROM `expression` ")"
-TastNode *BuildTrimFunction(TvxGrammarParser &AParser, const TvxConcreteNode &ANode)
+TvxOwned<TastNode> BuildTrimFunction(TvxGrammarParser &AParser, const TvxConcreteNode &ANode)
 {
     static const char *const sides[] = {nullptr, "Both", "Leading", "Trailing"};
     static_assert(G::trimFunction::kTRAILING + 1 == std::size(sides));
@@ -87,27 +87,27 @@ TastNode *BuildTrimFunction(TvxGrammarParser &AParser, const TvxConcreteNode &AN
         list->AddSpace(kNewLine);
     }
     if (r.Taken()) {
-        list->Add(r.Node<TSQLExpressionItem>().release());
+        list->Add(r.Node<TSQLExpressionItem>());
         list->AddSpace(kNewLine);
     }
     r.Token(); // FROM
     list->AddKeyword(QStringLiteral("From"), false, kNewLine);
     list->AddSpace(kNewLine);
-    list->Add(r.Node<TSQLExpressionItem>().release());
+    list->Add(r.Node<TSQLExpressionItem>());
     r.Token(); // )
     list->AddSymbol(QStringLiteral(")"), false, kNewLine);
-    node->Items.Set(list.release());
-    return node.release();
+    node->Items.Set(std::move(list));
+    return node;
 }
 
-TastNode *BuildKeywordOf(TvxGrammarParser &AParser, const TvxConcreteNode &ANode, const char *const *AWords,
+TvxOwned<TastNode> BuildKeywordOf(TvxGrammarParser &AParser, const TvxConcreteNode &ANode, const char *const *AWords,
                          int ACount)
 {
     TvxRuleReader r(AParser, ANode);
     const int alternative = r.Decision();
     VX_ASSERT(alternative >= 0 && alternative < ACount);
     r.Token();
-    return r.New<TastTokenKeyword>(QString::fromLatin1(AWords[alternative])).release();
+    return r.New<TastTokenKeyword>(QString::fromLatin1(AWords[alternative]));
 }
 
 TvxRuleBuilders MakeRuleBuilders()
@@ -136,17 +136,17 @@ TvxRuleBuilders MakeRuleBuilders()
     });
     reg("numericValueFunction", AnsiBuilders::BuildSubExpression);
     reg("extractExpression", BuildExtractExpression);
-    reg("extractField", [](TvxGrammarParser &p, const TvxConcreteNode &n) -> TastNode * {
+    reg("extractField", [](TvxGrammarParser &p, const TvxConcreteNode &n) -> TvxOwned<TastNode> {
         TvxRuleReader r(p, n);
         r.Decision(); // date-time or time-zone field
-        return r.Node<TastTokenKeyword>().release();
+        return r.Node<TastTokenKeyword>();
     });
-    reg("datetimeField", [](TvxGrammarParser &p, const TvxConcreteNode &n) -> TastNode * {
+    reg("datetimeField", [](TvxGrammarParser &p, const TvxConcreteNode &n) -> TvxOwned<TastNode> {
         TvxRuleReader r(p, n);
         if (r.Decision() == G::datetimeField::kNonSecondDatetimeField)
-            return r.Node<TastTokenKeyword>().release();
+            return r.Node<TastTokenKeyword>();
         r.Token(); // SECOND
-        return r.New<TastTokenKeyword>(QStringLiteral("Second")).release();
+        return r.New<TastTokenKeyword>(QStringLiteral("Second"));
     });
     reg("timeZoneField", [](TvxGrammarParser &p, const TvxConcreteNode &n) {
         static const char *const words[] = {"TimeZone_Hour", "TimeZone_Minute"};

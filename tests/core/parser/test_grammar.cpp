@@ -1,5 +1,6 @@
 // Grammar loading and the interpreted first and second passes.
 #include "ToySql.h"
+#include "core/vxAST.h"
 
 #include <gtest/gtest.h>
 
@@ -338,7 +339,7 @@ TEST(Grammar, ConcreteTreeAndBuilders)
         EXPECT_NE(query, nullptr);
         if (query)
             AParser.Build(*query);
-        return static_cast<TastNode *>(nullptr);
+        return TvxOwned<TastNode>();
     });
     builders.Register(QStringLiteral("queryExpression"), [&](TvxGrammarParser &, const TvxConcreteNode &ANode) {
         calls << ANode.RuleName();
@@ -348,7 +349,7 @@ TEST(Grammar, ConcreteTreeAndBuilders)
         EXPECT_TRUE(spec.HasTokenKind(KeywordKind("from")));
         // select-mode choice (ε), FROM taken, no WHERE, GROUP BY or HAVING.
         EXPECT_EQ(spec.Decisions(), (std::vector<int>{0, 1, 0, 0, 0}));
-        return static_cast<TastNode *>(nullptr);
+        return TvxOwned<TastNode>();
     });
     TToyScanner scanner;
     scanner.Init(QStringLiteral("select c1 from t1"));
