@@ -2,6 +2,8 @@
 
 #include <iterator>
 
+namespace vxplatform {
+
 namespace {
 
 struct TColorName
@@ -86,3 +88,5 @@ std::optional<TColor> StringToColor(const QString &AText)
         return std::nullopt;
     return TColor(quint32(value));
 }
+
+} // namespace vxplatform

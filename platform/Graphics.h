@@ -17,6 +17,8 @@
 
 #include <optional>
 
+namespace vxplatform {
+
 using TColor = qint32;
 
 constexpr TColor clSystemColor = TColor(0xFF000000);
@@ -174,4 +176,6 @@ private:
     int fStyle = 0;
 };
 
-Q_DECLARE_METATYPE(TFont)
+} // namespace vxplatform
+
+Q_DECLARE_METATYPE(vxplatform::TFont)

@@ -43,10 +43,15 @@ int TastNodeClass::DistanceTo(const TastNodeClass *AAncestor) const
     return -1;
 }
 
-TastNodeBase *TastNodeClass::Create(TvxBaseSQLContext *ASQLContext) const
+TvxOwned<TastNodeBase> TastNodeClass::New(TvxBaseSQLContext *ASQLContext) const
 {
     VX_ASSERT_MSG(fFactory != nullptr, QStringLiteral("Abstract node class %1").arg(Name()));
-    return fFactory(ASQLContext);
+    return TvxOwned<TastNodeBase>(fFactory(ASQLContext));
+}
+
+TastNodeBase *TastNodeClass::Create(TvxBaseSQLContext *ASQLContext) const
+{
+    return New(ASQLContext).release();
 }
 
 // ---------------------------------------------------------------------------
@@ -245,58 +250,41 @@ void TastNodeBase::DoConditionalAssign(TastNodeBase *ASource, const TvxCondition
     // First every new child is made (the source is still intact), then they
     // are swapped in.
     const int count = own->Count();
-    std::vector<TastNodeBase *> fresh(static_cast<size_t>(count), nullptr);
-    try {
-        for (int i = 0; i < count; ++i) {
-            if (src->Count() < i + 1 || src->GetASTTypes(i) != own->GetASTTypes(i))
-                continue;
-            TastNodeBase *sourceChild = src->GetASTFields(i)->Node();
-            if (!ACallback) {
-                if (sourceChild)
-                    fresh[static_cast<size_t>(i)] = sourceChild->CloneInto(fSQLContext);
-            } else if (ACallback(sourceChild) && sourceChild) {
-                fresh[static_cast<size_t>(i)] =
-                    sourceChild->ConditionalClone(fSQLContext, ACallback, AMappingCallback);
-            }
+    std::vector<TvxOwned<TastNodeBase>> fresh(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        if (src->Count() < i + 1 || src->GetASTTypes(i) != own->GetASTTypes(i))
+            continue;
+        TastNodeBase *sourceChild = src->GetASTFields(i)->Node();
+        if (!ACallback) {
+            if (sourceChild)
+                fresh[static_cast<size_t>(i)].reset(sourceChild->CloneInto(fSQLContext));
+        } else if (ACallback(sourceChild) && sourceChild) {
+            fresh[static_cast<size_t>(i)].reset(sourceChild->ConditionalClone(fSQLContext, ACallback, AMappingCallback));
         }
-    } catch (...) {
-        for (TastNodeBase *n : fresh)
-            delete n;
-        throw;
     }
     for (int i = 0; i < count; ++i) {
         TastChildBase *field = own->GetASTFields(i);
         AGarbage.Add(field->fNode);
-        field->fNode = fresh[static_cast<size_t>(i)];
+        field->fNode = fresh[static_cast<size_t>(i)].release();
     }
 }
 
 TastNodeBase *TastNodeBase::CloneInto(TvxBaseSQLContext *ASQLContext)
 {
-    TastNodeBase *result = ClassType().Create(ASQLContext);
-    try {
-        result->Assign(this);
-    } catch (...) {
-        delete result;
-        throw;
-    }
-    return result;
+    TvxOwned<TastNodeBase> result = ClassType().New(ASQLContext);
+    result->Assign(this);
+    return result.release();
 }
 
 TastNodeBase *TastNodeBase::ConditionalClone(TvxBaseSQLContext *ASQLContext,
                                              const TvxConditionalCloneCallback &ACallback,
                                              const TvxConditionalCloneMappingCallback &AMappingCallback)
 {
-    TastNodeBase *result = ClassType().Create(ASQLContext);
-    try {
-        result->ConditionalAssign(this, ACallback, AMappingCallback);
-    } catch (...) {
-        delete result;
-        throw;
-    }
+    TvxOwned<TastNodeBase> result = ClassType().New(ASQLContext);
+    result->ConditionalAssign(this, ACallback, AMappingCallback);
     if (AMappingCallback)
-        AMappingCallback(this, result);
-    return result;
+        AMappingCallback(this, result.get());
+    return result.release();
 }
 
 void TastNodeBase::SimplifyTree()
@@ -587,9 +575,9 @@ void TastNode::AttachExtender()
     }
     if (&old->ClassType() == extenderClass)
         return;
-    std::unique_ptr<TastNodeBase> fresh(extenderClass->Create(SQLContext()));
+    TvxOwned<TastNodeBase> fresh = extenderClass->New(SQLContext());
     fresh->Assign(old);
-    fExtender.Set(static_cast<TastExtender *>(fresh.release()));
+    fExtender.Set(vxOwnedCast<TastExtender>(std::move(fresh)));
 }
 
 void TastNode::SyntaxProviderChanged()

@@ -104,7 +104,9 @@ public:
     // itself), or -1 when AAncestor is not an ancestor.
     int DistanceTo(const TastNodeClass *AAncestor) const;
 
-    // The virtual constructor: a new, fully set up instance in ASQLContext.
+    // The virtual constructor: a new, fully set up instance in ASQLContext,
+    // in a handle (New) or as a plain pointer the caller owns (Create).
+    TvxOwned<TastNodeBase> New(TvxBaseSQLContext *ASQLContext) const;
     TastNodeBase *Create(TvxBaseSQLContext *ASQLContext) const;
 
 private:

@@ -143,7 +143,7 @@ void TSQLSelectItemExpression::BuildSQLDirect(TSQLBuilder *Builder, TSQLBuilderS
     if (!field || !field->IsVirtualCalculatedField())
         return;
     VX_ASSERT(field->Name() && field->Name()->Count() > 0);
-    std::unique_ptr<TSQLAliasExpressionAlias> alias(TSQLAliasExpressionAlias::Create(SQLContext()));
+    TvxOwned<TSQLAliasExpressionAlias> alias = TSQLAliasExpressionAlias::New(SQLContext());
     alias->AsKeyword = true;
     TastToken *first = field->Name()->Items(0);
     if (dynamic_cast<TastTokenIdentifier *>(first))
@@ -397,7 +397,7 @@ void TSQLWindowClause::BuildWindowKeyword(TSQLBuilder *Builder, TSQLBuilderSelec
 void TSQLWindowClause::BuildWindowList(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format,
                                        TSQLBuilderItemsListFormat *ListFormat)
 {
-    std::unique_ptr<TastNodeWithList> separator(TastNodeWithList::Create(SQLContext()));
+    TvxOwned<TastNodeWithList> separator = TastNodeWithList::New(SQLContext());
     if (ListFormat && ListFormat->NewLineBeforeComma())
         separator->AddNewLine();
     separator->AddSymbol(QStringLiteral(","));

@@ -136,7 +136,7 @@ bool TSQLExpressionItem::IsLogical()
 TSQLExpressionItem *TSQLExpressionItem::FindExpressionItem(TSQLExpressionItem *&ei)
 {
     // A bare value used as a condition stands for "value = True".
-    std::unique_ptr<TSQLExpressionOperatorBinary> comparison(TSQLExpressionOperatorBinary::Create(SQLContext()));
+    TvxOwned<TSQLExpressionOperatorBinary> comparison = TSQLExpressionOperatorBinary::New(SQLContext());
     comparison->OperatorObj.Set(TSQLOperator::Create(SQLContext(), QStringLiteral("=")));
     comparison->RExpression.Set(TSQLExpressionConstant::Create(SQLContext()));
     static_cast<TSQLExpressionConstant *>(comparison->RExpression.get())->AddKeyword(QStringLiteral("True"), false, 2);

@@ -444,7 +444,7 @@ void TSQLFromObject::BuildAlias(TSQLBuilder *Builder, TSQLBuilderSelectFormat *F
     TastTokenIdentifier *name = UsesAltName(object, Builder) ? object->AltNameId() : object->Name();
     if (!name)
         return;
-    std::unique_ptr<TSQLAliasObjectAlias> alias(TSQLAliasObjectAlias::Create(SQLContext()));
+    TvxOwned<TSQLAliasObjectAlias> alias = TSQLAliasObjectAlias::New(SQLContext());
     alias->Alias.Set(static_cast<TastTokenIdentifier *>(name->Clone(SQLContext())));
     Builder->Space(3);
     alias->BuildSQL(Builder, Format);

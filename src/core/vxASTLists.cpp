@@ -158,7 +158,7 @@ void TastNodeWithList::BuildSQLList(TSQLBuilder *Builder, TSQLBuilderSelectForma
 TastNodeWithList *TastNodeWithList::MakeSeparator(TSQLBuilder *Builder, TSQLBuilderItemsListFormat *ListFormat,
                                                   TSQLBuilderSelectFormat *Format)
 {
-    std::unique_ptr<TastNodeWithList> result(TastNodeWithList::Create(SQLContext()));
+    TvxOwned<TastNodeWithList> result = TastNodeWithList::New(SQLContext());
     if (!ListFormat) {
         result->AddSymbol(QStringLiteral(","));
         result->AddSpace(2);
@@ -455,15 +455,10 @@ void TastNodeWithCollection::SetItemClass(const TastNodeClass *AValue)
         return;
     fItemClass = AValue;
     for (int i = 0; i < Count(); ++i) {
-        TastNode *fresh = static_cast<TastNode *>(fItemClass->Create(SQLContext()));
-        try {
-            fresh->Assign(fItems[i]);
-        } catch (...) {
-            delete fresh;
-            throw;
-        }
+        TvxOwned<TastNode> fresh = vxOwnedCast<TastNode>(fItemClass->New(SQLContext()));
+        fresh->Assign(fItems[i]);
         delete fItems[i];
-        fItems[i] = fresh;
+        fItems[i] = fresh.release();
     }
 }
 
@@ -529,19 +524,17 @@ void TastNodeWithCollection::DoConditionalAssign(TastNodeBase *ASource, const Tv
     if (!source)
         return;
     VX_ASSERT(fItemClass != nullptr);
-    QList<TastNode *> fresh;
-    try {
-        for (TastNode *item : source->fItems) {
-            if (ACallback && !ACallback(item))
-                continue;
-            auto *copy = static_cast<TastNode *>(fItemClass->Create(SQLContext()));
-            fresh.append(copy);
-            copy->ConditionalAssign(item, ACallback, AMappingCallback);
-        }
-    } catch (...) {
-        vxFreeNodes(fresh);
-        throw;
+    std::vector<TvxOwned<TastNode>> copies;
+    for (TastNode *item : source->fItems) {
+        if (ACallback && !ACallback(item))
+            continue;
+        copies.push_back(vxOwnedCast<TastNode>(fItemClass->New(SQLContext())));
+        copies.back()->ConditionalAssign(item, ACallback, AMappingCallback);
     }
+    QList<TastNode *> fresh;
+    fresh.reserve(static_cast<qsizetype>(copies.size()));
+    for (TvxOwned<TastNode> &copy : copies)
+        fresh.append(copy.release());
     for (TastNode *old : fItems)
         AGarbage.Add(old);
     fItems.swap(fresh);

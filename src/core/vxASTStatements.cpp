@@ -525,14 +525,9 @@ TSQLSubSelectStatementProxy *TSQLSubSelectStatementProxy::CreateProxy(const Tast
                                                                       TSQLSubSelectStatement *ASubQuery)
 {
     VX_ASSERT(AClass.InheritsFrom(&StaticClass()));
-    auto *proxy = static_cast<TSQLSubSelectStatementProxy *>(AClass.Create(ASQLContext));
-    try {
-        proxy->InitProxy(AParam, ASubQueryParent, ASubQuery);
-    } catch (...) {
-        delete proxy;
-        throw;
-    }
-    return proxy;
+    TvxOwned<TSQLSubSelectStatementProxy> proxy = vxOwnedCast<TSQLSubSelectStatementProxy>(AClass.New(ASQLContext));
+    proxy->InitProxy(AParam, ASubQueryParent, ASubQuery);
+    return proxy.release();
 }
 
 TastSubQueryProxyClass TSQLSubSelectStatementProxy::ProxyClass(const TastNodeClass &AClass)

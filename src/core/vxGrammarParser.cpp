@@ -683,7 +683,7 @@ T *TvxGrammarParser::BuildEntryAs(TvxParseEntry AEntry)
         return nullptr;
     VX_ASSERT_MSG(dynamic_cast<T *>(node.get()),
                   QStringLiteral("the builder of rule %1 made a node of another class").arg(tree->RuleName()));
-    return static_cast<T *>(node.release());
+    return vxOwnedCast<T>(std::move(node)).release();
 }
 
 TSQLSelectStatement *TvxGrammarParser::ParseSelect() { return BuildEntryAs<TSQLSelectStatement>(TvxParseEntry::Select); }

@@ -8,3 +8,12 @@
 
 template <class T>
 using TvxOwned = std::unique_ptr<T>;
+
+// The handle's object as a T, which the caller knows it to be (a node made
+// through its class record, or one checked with dynamic_cast); the new
+// handle takes ownership over.
+template <class T, class U>
+TvxOwned<T> vxOwnedCast(TvxOwned<U> &&AOwned)
+{
+    return TvxOwned<T>(static_cast<T *>(AOwned.release()));
+}

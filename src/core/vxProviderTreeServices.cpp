@@ -108,13 +108,13 @@ void SetItemAlias(TSQLSelectItemExpression *AItem, const QString &AName, bool AC
 TSQLSelectItemExpression *MakeFieldItem(TSQLFromSource *ASource, TvxMetadataField *AField)
 {
     TvxBaseSQLContext *context = ASource->SQLContext();
-    std::unique_ptr<TSQLObjectColumn> column(TSQLObjectColumn::Create(context));
+    TvxOwned<TSQLObjectColumn> column = TSQLObjectColumn::New(context);
     if (AField->Name() && AField->Name()->Count() > 0 && AField->Name()->Items(0))
         column->AddName(AField->Name()->Items(0)->Clone(context));
     column->Datasource = ASource;
     column->SetMetadataField(AField);
     TSQLExpressionColumn *expression = TSQLExpressionColumn::Create(context);
-    expression->Column.Set(column.release());
+    expression->Column.Set(std::move(column));
     return TSQLSelectItemExpression::Create(context, expression);
 }
 
@@ -139,7 +139,7 @@ TSQLSelectStatement *TvxBaseSyntaxProvider::WrapQuery(TSQLSubSelectStatement *AQ
     TvxBaseSQLContext *context = AQuery->SQLContext();
     // Everything new is owned by the statement from the start; the query is
     // taken over last, so a failure before that leaves it with the caller.
-    std::unique_ptr<TSQLSelectStatement> statement(TSQLSelectStatement::Create(context));
+    TvxOwned<TSQLSelectStatement> statement = TSQLSelectStatement::New(context);
     TSQLSubQuerySelectExpression *block = TSQLSubQuerySelectExpression::Create(context);
     statement->Add(block);
     if (!block->SelectItems)
@@ -200,7 +200,7 @@ QStringList TvxBaseSyntaxProvider::ExpandQueryColumns(TSQLSubQuerySelectExpressi
         }
 
     // 2. The new list: expression items reused, stars expanded.
-    std::vector<std::unique_ptr<TSQLSelectItem>> fresh;
+    std::vector<TvxOwned<TSQLSelectItem>> fresh;
     std::vector<TSQLSelectItem *> order;
     for (int i = 0; i < items->Count(); ++i) {
         TSQLSelectItem *item = items->Items(i);
@@ -212,12 +212,12 @@ QStringList TvxBaseSyntaxProvider::ExpandQueryColumns(TSQLSubQuerySelectExpressi
             TvxMetadataFieldsList *fields = source->FieldsList();
             for (int f = 0; fields && f < fields->Count(); ++f) {
                 TvxMetadataField *field = fields->Items(f);
-                std::unique_ptr<TSQLSelectItemExpression> column(MakeFieldItem(source, field));
+                TvxOwned<TSQLSelectItemExpression> column(MakeFieldItem(source, field));
                 bool caseSensitive = false;
                 const QString name = names.Take(FieldFirstPart(field, &caseSensitive));
                 SetItemAlias(column.get(), name, caseSensitive);
                 order.push_back(column.get());
-                fresh.emplace_back(column.release());
+                fresh.emplace_back(std::move(column));
             }
         }
     }
@@ -228,10 +228,12 @@ QStringList TvxBaseSyntaxProvider::ExpandQueryColumns(TSQLSubQuerySelectExpressi
         if (!dynamic_cast<TSQLSelectItemExpression *>(node))
             delete node;
     for (TSQLSelectItem *item : order) {
-        for (auto &owned : fresh)
-            if (owned.get() == item)
-                owned.release();
-        items->Add(item);
+        auto made = std::find_if(fresh.begin(), fresh.end(),
+                                 [item](const TvxOwned<TSQLSelectItem> &AMade) { return AMade.get() == item; });
+        if (made != fresh.end())
+            items->Add(std::move(*made));
+        else
+            items->Add(item);
         result.append(ItemOutputName(static_cast<TSQLSelectItemExpression *>(item)));
     }
     return result;

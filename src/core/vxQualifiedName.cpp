@@ -295,17 +295,17 @@ void TSQLQualifiedName::LoadFromXMLAtDepth(const IvxXMLDOMElement &AElement, con
     for (const IvxXMLDOMElement &child : AElement.childElements()) {
         const QString tag = child.nodeName();
         if (tag == QLatin1String("dblink")) {
-            std::unique_ptr<TSQLQualifiedName> link(TSQLQualifiedName::Create(SQLContext()));
+            TvxOwned<TSQLQualifiedName> link = TSQLQualifiedName::New(SQLContext());
             link->LoadFromXMLAtDepth(child, AItemTagName, ADepth + 1);
-            DBLink.Set(link.release());
+            DBLink.Set(std::move(link));
         } else if (tag == AItemTagName) {
-            std::unique_ptr<TastTokenIdentifier> part(TastTokenIdentifier::Create(SQLContext()));
+            TvxOwned<TastTokenIdentifier> part = TastTokenIdentifier::New(SQLContext());
             try {
                 part->LoadFromXML(child);
             } catch (const Exception &) {
                 continue;
             }
-            Add(part.release());
+            Add(std::move(part));
         }
     }
 }
@@ -475,7 +475,7 @@ void TSQLQualifiedNamesList::LoadFromXML(const IvxXMLDOMElement &AElement, const
     for (const IvxXMLDOMElement &child : AElement.childElements()) {
         if (child.nodeName() != AItemsName)
             continue;
-        std::unique_ptr<TSQLQualifiedName> name(TSQLQualifiedName::Create(fSQLContext));
+        TvxOwned<TSQLQualifiedName> name = TSQLQualifiedName::New(fSQLContext);
         try {
             name->LoadFromXML(child, QStringLiteral("item"));
         } catch (const Exception &) {

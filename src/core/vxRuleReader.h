@@ -67,7 +67,7 @@ public:
             return nullptr;
         VX_ASSERT_MSG(dynamic_cast<T *>(node.get()),
                       QStringLiteral("rule %1 made a node of an unexpected class").arg(sub.RuleName()));
-        return TvxOwned<T>(static_cast<T *>(node.release()));
+        return vxOwnedCast<T>(std::move(node));
     }
 
     template <class T, class... TArgs>

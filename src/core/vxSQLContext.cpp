@@ -1116,12 +1116,12 @@ TSQLFromObject *TvxBaseSQLContext::CreateSQLFromObject(const QString &AObjectNam
         if (!alias)
             throw EvxQueryBuilderError(vxQBMsg::BadObjectName());
     }
-    std::unique_ptr<TSQLFromObject> source(TSQLFromObject::Create(this));
+    TvxOwned<TSQLFromObject> source = TSQLFromObject::New(this);
     name->Datasource = source.get();
-    source->FromObj.Set(name.release());
+    source->FromObj.Set(std::move(name));
     if (alias) {
         source->Alias.Set(TSQLAliasObjectAlias::Create(this));
-        source->Alias->Alias.Set(alias.release());
+        source->Alias->Alias.Set(std::move(alias));
     }
     return source.release();
 }
@@ -1129,7 +1129,7 @@ TSQLFromObject *TvxBaseSQLContext::CreateSQLFromObject(const QString &AObjectNam
 TSQLFromObject *TvxBaseSQLContext::CreateSQLFromObject(TSQLQualifiedName *AObjectName, TastTokenIdentifier *AAlias)
 {
     VX_ASSERT(AObjectName != nullptr);
-    std::unique_ptr<TSQLFromObject> source(TSQLFromObject::Create(this));
+    TvxOwned<TSQLFromObject> source = TSQLFromObject::New(this);
     TSQLDatabaseObject *name = TSQLDatabaseObject::Create(this);
     source->FromObj.Set(name);
     name->AddName(AObjectName);
@@ -1146,9 +1146,9 @@ TSQLFromObject *TvxBaseSQLContext::CreateSQLFromObject(TSQLQualifiedName *AObjec
 TSQLFromSource *TvxBaseSQLContext::CreateSQLFromObject(TvxMetadataObject *AMetadataObject, TastTokenIdentifier *AAlias)
 {
     VX_ASSERT(AMetadataObject != nullptr);
-    std::unique_ptr<TSQLFromSource> result;
+    TvxOwned<TSQLFromSource> result;
     if (auto *procedure = dynamic_cast<TvxMetadataProcedure *>(AMetadataObject)) {
-        std::unique_ptr<TSQLFromFunction> source(TSQLFromFunction::Create(this));
+        TvxOwned<TSQLFromFunction> source = TSQLFromFunction::New(this);
         TSQLDatabaseObject *name = TSQLDatabaseObject::Create(this);
         source->Name.Set(name);
         name->AddName(procedure->FullName());
@@ -1165,7 +1165,7 @@ TSQLFromSource *TvxBaseSQLContext::CreateSQLFromObject(TvxMetadataObject *AMetad
         source->Alias.Set(TSQLAliasObjectAlias::Create(this));
         source->Alias->Alias.Set(
             TastTokenIdentifier::Create(this, procedure->NameStrNotQuoted() + QLatin1Char('_'), false));
-        result.reset(source.release());
+        result = std::move(source);
     } else {
         result.reset(CreateSQLFromObject(AMetadataObject->FullName(), nullptr));
     }

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+using namespace vxplatform;
+
 // --- areas ----------------------------------------------------------------------------
 
 TvxTextArea::TvxTextArea(qint32 AStart, qint32 ALength) : TvxTextArea(AStart, ALength, clNone, clNone) {}

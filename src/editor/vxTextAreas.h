@@ -20,17 +20,17 @@ class IvxTextDocumentEditor;
 
 struct TvxColorInfo
 {
-    TColor Color = clNone;  // text colour; clNone keeps the syntax colour
-    TBrush Background;
+    vxplatform::TColor Color = vxplatform::clNone;  // text colour; clNone keeps the syntax colour
+    vxplatform::TBrush Background;
 };
 
 class TvxTextArea
 {
 public:
     TvxTextArea(qint32 AStart, qint32 ALength);
-    TvxTextArea(qint32 AStart, qint32 ALength, TColor ATextColor);
-    TvxTextArea(qint32 AStart, qint32 ALength, TColor ATextColor, TColor ABackground);
-    TvxTextArea(qint32 AStart, qint32 ALength, TColor ATextColor, const TBrush &ABackground);
+    TvxTextArea(qint32 AStart, qint32 ALength, vxplatform::TColor ATextColor);
+    TvxTextArea(qint32 AStart, qint32 ALength, vxplatform::TColor ATextColor, vxplatform::TColor ABackground);
+    TvxTextArea(qint32 AStart, qint32 ALength, vxplatform::TColor ATextColor, const vxplatform::TBrush &ABackground);
     virtual ~TvxTextArea() = default;
 
     qint32 Start() const { return FStart; }
@@ -59,9 +59,10 @@ class TvxFoundTextArea : public TvxTextArea
 {
 public:
     TvxFoundTextArea(qint32 AStart, qint32 ALength);
-    TvxFoundTextArea(qint32 AStart, qint32 ALength, TColor ATextColor);
-    TvxFoundTextArea(qint32 AStart, qint32 ALength, TColor ATextColor, TColor ABackground);
-    TvxFoundTextArea(qint32 AStart, qint32 ALength, TColor ATextColor, const TBrush &ABackground);
+    TvxFoundTextArea(qint32 AStart, qint32 ALength, vxplatform::TColor ATextColor);
+    TvxFoundTextArea(qint32 AStart, qint32 ALength, vxplatform::TColor ATextColor, vxplatform::TColor ABackground);
+    TvxFoundTextArea(qint32 AStart, qint32 ALength, vxplatform::TColor ATextColor,
+                     const vxplatform::TBrush &ABackground);
     std::unique_ptr<TvxTextArea> Clone() const override;
 };
 
@@ -70,7 +71,8 @@ public:
 class TvxLookInSelectionOnlyTextArea : public TvxTextArea
 {
 public:
-    TvxLookInSelectionOnlyTextArea(qint32 AStart, qint32 ALength, TColor ATextColor, const TBrush &ABackground);
+    TvxLookInSelectionOnlyTextArea(qint32 AStart, qint32 ALength, vxplatform::TColor ATextColor,
+                                   const vxplatform::TBrush &ABackground);
     bool Removable() const { return FRemovable; }
     void SetRemovable(bool AValue) { FRemovable = AValue; }
     std::unique_ptr<TvxTextArea> Clone() const override;

@@ -1,5 +1,7 @@
 #include "editor/vxTextEditorOptions.h"
 
+using namespace vxplatform;
+
 namespace {
 
 QObject *OwnerOf(IvxBatchUpdatable *AParent)

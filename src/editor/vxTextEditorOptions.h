@@ -72,16 +72,17 @@ public:
 class TvxTextEditorColorProperties : public TvxUpdatablePersistent
 {
     Q_OBJECT
-    Q_PROPERTY(TColor BackColor READ BackColor WRITE SetBackColor)
-    Q_PROPERTY(TColor TextColor READ TextColor WRITE SetTextColor)
-    Q_PROPERTY(TColor SelectionBackColor READ SelectionBackColor WRITE SetSelectionBackColor)
-    Q_PROPERTY(TColor SelectionTextColor READ SelectionTextColor WRITE SetSelectionTextColor)
-    Q_PROPERTY(TColor InactiveSelectionBackColor READ InactiveSelectionBackColor WRITE SetInactiveSelectionBackColor)
-    Q_PROPERTY(TColor SearchRangeBackColor READ SearchRangeBackColor WRITE SetSearchRangeBackColor)
-    Q_PROPERTY(TColor FoundFragmentsBackColor READ FoundFragmentsBackColor WRITE SetFoundFragmentsBackColor)
-    Q_PROPERTY(TColor HighlightedParenthesesBackColor READ HighlightedParenthesesBackColor WRITE
+    Q_PROPERTY(vxplatform::TColor BackColor READ BackColor WRITE SetBackColor)
+    Q_PROPERTY(vxplatform::TColor TextColor READ TextColor WRITE SetTextColor)
+    Q_PROPERTY(vxplatform::TColor SelectionBackColor READ SelectionBackColor WRITE SetSelectionBackColor)
+    Q_PROPERTY(vxplatform::TColor SelectionTextColor READ SelectionTextColor WRITE SetSelectionTextColor)
+    Q_PROPERTY(vxplatform::TColor InactiveSelectionBackColor READ InactiveSelectionBackColor WRITE
+                   SetInactiveSelectionBackColor)
+    Q_PROPERTY(vxplatform::TColor SearchRangeBackColor READ SearchRangeBackColor WRITE SetSearchRangeBackColor)
+    Q_PROPERTY(vxplatform::TColor FoundFragmentsBackColor READ FoundFragmentsBackColor WRITE SetFoundFragmentsBackColor)
+    Q_PROPERTY(vxplatform::TColor HighlightedParenthesesBackColor READ HighlightedParenthesesBackColor WRITE
                    SetHighlightedParenthesesBackColor)
-    Q_PROPERTY(TColor HighlightedParenthesesTextColor READ HighlightedParenthesesTextColor WRITE
+    Q_PROPERTY(vxplatform::TColor HighlightedParenthesesTextColor READ HighlightedParenthesesTextColor WRITE
                    SetHighlightedParenthesesTextColor)
     Q_CLASSINFO("default:BackColor", "-16777211")
     Q_CLASSINFO("default:TextColor", "-16777208")
@@ -97,35 +98,41 @@ public:
     explicit TvxTextEditorColorProperties(IvxBatchUpdatable *AParent = nullptr);
     void Assign(QObject *ASource) override;
 
-    TColor BackColor() const { return FBackColor; }
-    void SetBackColor(TColor AValue) { SetOption(FBackColor, AValue); }
-    TColor TextColor() const { return FTextColor; }
-    void SetTextColor(TColor AValue) { SetOption(FTextColor, AValue); }
-    TColor SelectionBackColor() const { return FSelectionBackColor; }
-    void SetSelectionBackColor(TColor AValue) { SetOption(FSelectionBackColor, AValue); }
-    TColor SelectionTextColor() const { return FSelectionTextColor; }
-    void SetSelectionTextColor(TColor AValue) { SetOption(FSelectionTextColor, AValue); }
-    TColor InactiveSelectionBackColor() const { return FInactiveSelectionBackColor; }
-    void SetInactiveSelectionBackColor(TColor AValue) { SetOption(FInactiveSelectionBackColor, AValue); }
-    TColor SearchRangeBackColor() const { return FSearchRangeBackColor; }
-    void SetSearchRangeBackColor(TColor AValue) { SetOption(FSearchRangeBackColor, AValue); }
-    TColor FoundFragmentsBackColor() const { return FFoundFragmentsBackColor; }
-    void SetFoundFragmentsBackColor(TColor AValue) { SetOption(FFoundFragmentsBackColor, AValue); }
-    TColor HighlightedParenthesesBackColor() const { return FHighlightedParenthesesBackColor; }
-    void SetHighlightedParenthesesBackColor(TColor AValue) { SetOption(FHighlightedParenthesesBackColor, AValue); }
-    TColor HighlightedParenthesesTextColor() const { return FHighlightedParenthesesTextColor; }
-    void SetHighlightedParenthesesTextColor(TColor AValue) { SetOption(FHighlightedParenthesesTextColor, AValue); }
+    vxplatform::TColor BackColor() const { return FBackColor; }
+    void SetBackColor(vxplatform::TColor AValue) { SetOption(FBackColor, AValue); }
+    vxplatform::TColor TextColor() const { return FTextColor; }
+    void SetTextColor(vxplatform::TColor AValue) { SetOption(FTextColor, AValue); }
+    vxplatform::TColor SelectionBackColor() const { return FSelectionBackColor; }
+    void SetSelectionBackColor(vxplatform::TColor AValue) { SetOption(FSelectionBackColor, AValue); }
+    vxplatform::TColor SelectionTextColor() const { return FSelectionTextColor; }
+    void SetSelectionTextColor(vxplatform::TColor AValue) { SetOption(FSelectionTextColor, AValue); }
+    vxplatform::TColor InactiveSelectionBackColor() const { return FInactiveSelectionBackColor; }
+    void SetInactiveSelectionBackColor(vxplatform::TColor AValue) { SetOption(FInactiveSelectionBackColor, AValue); }
+    vxplatform::TColor SearchRangeBackColor() const { return FSearchRangeBackColor; }
+    void SetSearchRangeBackColor(vxplatform::TColor AValue) { SetOption(FSearchRangeBackColor, AValue); }
+    vxplatform::TColor FoundFragmentsBackColor() const { return FFoundFragmentsBackColor; }
+    void SetFoundFragmentsBackColor(vxplatform::TColor AValue) { SetOption(FFoundFragmentsBackColor, AValue); }
+    vxplatform::TColor HighlightedParenthesesBackColor() const { return FHighlightedParenthesesBackColor; }
+    void SetHighlightedParenthesesBackColor(vxplatform::TColor AValue)
+    {
+        SetOption(FHighlightedParenthesesBackColor, AValue);
+    }
+    vxplatform::TColor HighlightedParenthesesTextColor() const { return FHighlightedParenthesesTextColor; }
+    void SetHighlightedParenthesesTextColor(vxplatform::TColor AValue)
+    {
+        SetOption(FHighlightedParenthesesTextColor, AValue);
+    }
 
 private:
-    TColor FBackColor = clWindow;
-    TColor FTextColor = clWindowText;
-    TColor FSelectionBackColor = clHighlight;
-    TColor FSelectionTextColor = clHighlightText;
-    TColor FInactiveSelectionBackColor = clInactiveBorder;
-    TColor FSearchRangeBackColor = clSkyBlue;
-    TColor FFoundFragmentsBackColor = clYellow;
-    TColor FHighlightedParenthesesBackColor = clMoneyGreen;
-    TColor FHighlightedParenthesesTextColor = clBlack;
+    vxplatform::TColor FBackColor = vxplatform::clWindow;
+    vxplatform::TColor FTextColor = vxplatform::clWindowText;
+    vxplatform::TColor FSelectionBackColor = vxplatform::clHighlight;
+    vxplatform::TColor FSelectionTextColor = vxplatform::clHighlightText;
+    vxplatform::TColor FInactiveSelectionBackColor = vxplatform::clInactiveBorder;
+    vxplatform::TColor FSearchRangeBackColor = vxplatform::clSkyBlue;
+    vxplatform::TColor FFoundFragmentsBackColor = vxplatform::clYellow;
+    vxplatform::TColor FHighlightedParenthesesBackColor = vxplatform::clMoneyGreen;
+    vxplatform::TColor FHighlightedParenthesesTextColor = vxplatform::clBlack;
 };
 
 class TvxGutterProperties : public TvxUpdatablePersistent
@@ -133,8 +140,8 @@ class TvxGutterProperties : public TvxUpdatablePersistent
     Q_OBJECT
     Q_PROPERTY(bool Visible READ Visible WRITE SetVisible)
     Q_PROPERTY(int MinimumWidth READ MinimumWidth WRITE SetMinimumWidth)
-    Q_PROPERTY(TColor BackColor READ BackColor WRITE SetBackColor)
-    Q_PROPERTY(TColor BorderColor READ BorderColor WRITE SetBorderColor)
+    Q_PROPERTY(vxplatform::TColor BackColor READ BackColor WRITE SetBackColor)
+    Q_PROPERTY(vxplatform::TColor BorderColor READ BorderColor WRITE SetBorderColor)
     Q_PROPERTY(TvxTextEditorLanes *Lanes READ Lanes WRITE SetLanes)
     Q_CLASSINFO("default:Visible", "true")
     Q_CLASSINFO("default:MinimumWidth", "15")
@@ -150,10 +157,10 @@ public:
     void SetVisible(bool AValue) { SetOption(FVisible, AValue); }
     int MinimumWidth() const { return FMinimumWidth; }
     void SetMinimumWidth(int AValue) { SetOption(FMinimumWidth, AValue); }
-    TColor BackColor() const { return FBackColor; }
-    void SetBackColor(TColor AValue) { SetOption(FBackColor, AValue); }
-    TColor BorderColor() const { return FBorderColor; }
-    void SetBorderColor(TColor AValue) { SetOption(FBorderColor, AValue); }
+    vxplatform::TColor BackColor() const { return FBackColor; }
+    void SetBackColor(vxplatform::TColor AValue) { SetOption(FBackColor, AValue); }
+    vxplatform::TColor BorderColor() const { return FBorderColor; }
+    void SetBorderColor(vxplatform::TColor AValue) { SetOption(FBorderColor, AValue); }
     TvxTextEditorLanes *Lanes() const { return FLanes.get(); }
     // Copies the given collection (nothing when it is the own one).
     void SetLanes(TvxTextEditorLanes *AValue);
@@ -164,8 +171,8 @@ private:
     IvxBatchUpdatable *FParent;
     bool FVisible = true;
     int FMinimumWidth = 15;
-    TColor FBackColor = clBtnShadow;
-    TColor FBorderColor = clGrayText;
+    vxplatform::TColor FBackColor = vxplatform::clBtnShadow;
+    vxplatform::TColor FBorderColor = vxplatform::clGrayText;
     std::unique_ptr<TvxTextEditorLanes> FLanes;
 };
 
@@ -173,7 +180,7 @@ class TvxLineNumbersProperties : public TvxUpdatablePersistent
 {
     Q_OBJECT
     Q_PROPERTY(bool Visible READ Visible WRITE SetVisible)
-    Q_PROPERTY(TColor TextColor READ TextColor WRITE SetTextColor)
+    Q_PROPERTY(vxplatform::TColor TextColor READ TextColor WRITE SetTextColor)
     Q_PROPERTY(int RightMargin READ RightMargin WRITE SetRightMargin)
     Q_PROPERTY(int LeftMargin READ LeftMargin WRITE SetLeftMargin)
     Q_PROPERTY(TextEditorEnums::TvxLineNumbersStyle Style READ Style WRITE SetStyle)
@@ -189,8 +196,8 @@ public:
 
     bool Visible() const { return FVisible; }
     void SetVisible(bool AValue) { SetOption(FVisible, AValue); }
-    TColor TextColor() const { return FTextColor; }
-    void SetTextColor(TColor AValue) { SetOption(FTextColor, AValue); }
+    vxplatform::TColor TextColor() const { return FTextColor; }
+    void SetTextColor(vxplatform::TColor AValue) { SetOption(FTextColor, AValue); }
     int RightMargin() const { return FRightMargin; }
     void SetRightMargin(int AValue) { SetOption(FRightMargin, AValue); }
     int LeftMargin() const { return FLeftMargin; }
@@ -200,7 +207,7 @@ public:
 
 private:
     bool FVisible = true;
-    TColor FTextColor = clBlack;
+    vxplatform::TColor FTextColor = vxplatform::clBlack;
     int FRightMargin = 3;
     int FLeftMargin = 0;
     TvxLineNumbersStyle FStyle = lnsNumber;
@@ -211,9 +218,9 @@ class TvxFoldingProperties : public TvxUpdatablePersistent
     Q_OBJECT
     Q_PROPERTY(bool Visible READ Visible WRITE SetVisible)
     // Read from stored forms and ignored; never written.
-    Q_PROPERTY(TColor Color READ Color WRITE SetColor STORED false)
-    Q_PROPERTY(TColor ActiveColor READ ActiveColor WRITE SetActiveColor)
-    Q_PROPERTY(TColor InactiveColor READ InactiveColor WRITE SetInactiveColor)
+    Q_PROPERTY(vxplatform::TColor Color READ Color WRITE SetColor STORED false)
+    Q_PROPERTY(vxplatform::TColor ActiveColor READ ActiveColor WRITE SetActiveColor)
+    Q_PROPERTY(vxplatform::TColor InactiveColor READ InactiveColor WRITE SetInactiveColor)
     Q_PROPERTY(int RightMargin READ RightMargin WRITE SetRightMargin)
     Q_PROPERTY(int LeftMargin READ LeftMargin WRITE SetLeftMargin)
     Q_CLASSINFO("default:Visible", "false")
@@ -228,12 +235,12 @@ public:
 
     bool Visible() const { return FVisible; }
     void SetVisible(bool AValue) { SetOption(FVisible, AValue); }
-    TColor Color() const { return fColor; }
-    void SetColor(TColor AValue) { fColor = AValue; }
-    TColor ActiveColor() const { return fActiveColor; }
-    void SetActiveColor(TColor AValue) { SetOption(fActiveColor, AValue); }
-    TColor InactiveColor() const { return fInactiveColor; }
-    void SetInactiveColor(TColor AValue) { SetOption(fInactiveColor, AValue); }
+    vxplatform::TColor Color() const { return fColor; }
+    void SetColor(vxplatform::TColor AValue) { fColor = AValue; }
+    vxplatform::TColor ActiveColor() const { return fActiveColor; }
+    void SetActiveColor(vxplatform::TColor AValue) { SetOption(fActiveColor, AValue); }
+    vxplatform::TColor InactiveColor() const { return fInactiveColor; }
+    void SetInactiveColor(vxplatform::TColor AValue) { SetOption(fInactiveColor, AValue); }
     int RightMargin() const { return FRightMargin; }
     void SetRightMargin(int AValue) { SetOption(FRightMargin, AValue); }
     int LeftMargin() const { return FLeftMargin; }
@@ -241,9 +248,9 @@ public:
 
 private:
     bool FVisible = false;
-    TColor fColor = clNone;
-    TColor fActiveColor = clActiveCaption;
-    TColor fInactiveColor = clInactiveCaption;
+    vxplatform::TColor fColor = vxplatform::clNone;
+    vxplatform::TColor fActiveColor = vxplatform::clActiveCaption;
+    vxplatform::TColor fInactiveColor = vxplatform::clInactiveCaption;
     int FRightMargin = 0;
     int FLeftMargin = 0;
 };
@@ -312,7 +319,7 @@ class TvxTextEditorProperties : public TvxUpdatablePersistent
     Q_PROPERTY(bool UseTabCharacter READ UseTabCharacter WRITE SetUseTabCharacter)
     Q_PROPERTY(bool ReadOnly READ ReadOnly WRITE SetReadOnly)
     Q_PROPERTY(TvxTextEditorColorProperties *Colors READ Colors WRITE SetColors)
-    Q_PROPERTY(TFont Font READ Font WRITE SetFont)
+    Q_PROPERTY(vxplatform::TFont Font READ Font WRITE SetFont)
     Q_PROPERTY(TvxGutterProperties *GutterProperties READ GutterProperties WRITE SetGutterProperties)
     Q_PROPERTY(TvxLineNumbersProperties *LineNumbersProperties READ LineNumbersProperties WRITE
                    SetLineNumbersProperties)
@@ -377,9 +384,9 @@ public:
     void SetUseTabCharacter(bool AValue) { SetOption(FUseTabCharacter, AValue); }
     bool ReadOnly() const { return FReadOnly; }
     void SetReadOnly(bool AValue) { SetOption(FReadOnly, AValue); }
-    const TFont &Font() const { return FFont; }
+    const vxplatform::TFont &Font() const { return FFont; }
     // Copies the font's attributes; the change handler stays.
-    void SetFont(const TFont &AValue);
+    void SetFont(const vxplatform::TFont &AValue);
     int LeftMargin() const { return FLeftMargin; }
     void SetLeftMargin(int AValue) { SetOption(FLeftMargin, AValue); }
     int TopMargin() const { return FTopMargin; }
@@ -430,7 +437,7 @@ private:
     bool FUseTabCharacter = false;
     bool FReadOnly = false;
     std::unique_ptr<TvxTextEditorColorProperties> FColors;
-    TFont FFont;
+    vxplatform::TFont FFont;
     std::unique_ptr<TvxGutterProperties> FGutterProperties;
     std::unique_ptr<TvxLineNumbersProperties> FLineNumbersProperties;
     std::unique_ptr<TvxFoldingProperties> FFoldingProperties;

@@ -473,7 +473,7 @@ QList<TSQLQualifiedName *> TvxMetadataContainer::GetFullNameCandidates(TSQLQuali
     } else if (!schema || schema->IsEmpty()) {
         for (int i = 0; i < fDefaultSchemaNames->Count(); ++i)
             candidate(fDefaultSchemaNames->Items(i));
-        std::unique_ptr<TastTokenIdentifier> empty(TastTokenIdentifier::Create(context));
+        TvxOwned<TastTokenIdentifier> empty = TastTokenIdentifier::New(context);
         candidate(empty.get());
     } else {
         candidate(schema.get());
@@ -529,7 +529,7 @@ TvxMetadataObject *TvxMetadataContainer::FindByNameTexts(const QString &AName, c
 TvxMetadataObject *TvxMetadataContainer::FindByAltNameText(const QString &AAltName, bool ACaseSensitive,
                                                            TvxMetadataObjectClass AObjectClass)
 {
-    std::unique_ptr<TastTokenIdentifier> id(TastTokenIdentifier::Create(SQLContext(), AAltName, ACaseSensitive));
+    TvxOwned<TastTokenIdentifier> id = TastTokenIdentifier::New(SQLContext(), AAltName, ACaseSensitive);
     return FindObjectByAltNameOfClass(id.get(), AObjectClass);
 }
 

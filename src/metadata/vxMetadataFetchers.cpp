@@ -256,7 +256,7 @@ void TvxBaseMetadataObjectsFetcher::LoadRows(TSQLQualifiedName *ADatabase)
     }
     if (syntax->IsSupportSchemas()
         && (!container->DefaultSchemaNames() || container->DefaultSchemaNames()->Count() == 0)) {
-        std::unique_ptr<TSQLIdentifiersCollection> names(TSQLIdentifiersCollection::Create(context));
+        TvxOwned<TSQLIdentifiersCollection> names = TSQLIdentifiersCollection::New(context);
         syntax->GetDefaultSchemaNames(context, Connection(), names.get());
         if (names->Count() > 0)
             container->SetDefaultSchemaNames(names.get());

@@ -585,7 +585,7 @@ void TvxMetadataField::AssignFromDataSet(const QString &AName, TFieldType AType,
     TvxUpdateScope scope(this);
     TvxBaseSQLContext *context = SQLContext();
     const bool caseSensitive = context->SyntaxProvider() && context->SyntaxProvider()->IsIdentifiersCaseSensitive();
-    std::unique_ptr<TSQLQualifiedName> name(TSQLQualifiedName::Create(context));
+    TvxOwned<TSQLQualifiedName> name = TSQLQualifiedName::New(context);
     name->AddName(AName, caseSensitive);
     fName->Assign(name.get());
     fFieldType = AType;
@@ -660,7 +660,7 @@ TvxMetadataField *TvxMetadataFieldsList::AddField(const QString &AFieldName)
 TvxMetadataField *TvxMetadataFieldsList::AddField(TastToken *AFieldName)
 {
     VX_ASSERT(AFieldName != nullptr);
-    std::unique_ptr<TSQLQualifiedName> name(TSQLQualifiedName::Create(SQLContext()));
+    TvxOwned<TSQLQualifiedName> name = TSQLQualifiedName::New(SQLContext());
     if (auto *id = dynamic_cast<TastTokenIdentifier *>(AFieldName))
         name->AddName(CloneNode(id, SQLContext()));
     else if (dynamic_cast<TastTokenString *>(AFieldName))
@@ -1527,7 +1527,7 @@ TSQLQualifiedName *TvxMetadataObject::GetNameAsObject(bool ADatabase, bool ASche
 {
     VX_ASSERT(ADatabase || ASchema || AName);
     TvxBaseSQLContext *context = SQLContext();
-    std::unique_ptr<TSQLQualifiedName> result(TSQLQualifiedName::Create(context));
+    TvxOwned<TSQLQualifiedName> result = TSQLQualifiedName::New(context);
     const bool noDBLink = fDBLink->Count() == 0;
 
     bool databaseOmitted = true;

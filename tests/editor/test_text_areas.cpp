@@ -7,6 +7,8 @@
 
 #include <typeinfo>
 
+using namespace vxplatform;
+
 namespace {
 
 TEST(TextAreas, FollowTextChanges)

@@ -91,7 +91,7 @@ TSQLQualifiedName *OnePartName(TvxBaseSQLContext *ASQLContext, const QString &AT
 
 void AppendIdentifier(TSQLIdentifiersCollection *AList, const QString &AText, bool ACaseSensitive)
 {
-    std::unique_ptr<TastTokenIdentifier> id(TastTokenIdentifier::Create(AList->SQLContext(), AText, ACaseSensitive));
+    TvxOwned<TastTokenIdentifier> id = TastTokenIdentifier::New(AList->SQLContext(), AText, ACaseSensitive);
     AList->Add()->Assign(id.get());
 }
 
