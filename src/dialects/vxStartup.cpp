@@ -3,6 +3,7 @@
 #include "core/vxParser.h"
 #include "core/vxProviderRegistries.h"
 #include "core/vxQBLocalizer.h"
+#include "dialects/sql92/vxSQL92SynProvider.h"
 #include "dialects/universal/vxUniversalSynProvider.h"
 #include "dialects/universal/vxUniversalCatalogSQL.h"
 #include "metadata/catalog/vxCatalogSQL.h"
@@ -15,6 +16,8 @@ namespace {
 void RegisterSyntaxProviders(TvxSyntaxProvidersList *ARegistry)
 {
     RegisterUniversalSyntaxProvider(ARegistry);
+    // (MS Access comes here.)
+    RegisterSQL92SyntaxProvider(ARegistry);
 }
 
 void RegisterMetadataProviders(TvxMetadataProvidersList *ARegistry)

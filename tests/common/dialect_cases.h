@@ -163,4 +163,30 @@ inline void CheckOrUpdate(const TCase &ACase, const QString &AActual)
     EXPECT_EQ(actual.toStdString(), expected.toStdString()) << ACase.SqlPath.toStdString();
 }
 
+// Runs one case: the node AParse(text, entry, strict) gives, printed by
+// APrint(node), compared with the expected file (or the error); a print that
+// parses must print the same again.
+template <class TParse, class TPrint>
+void RunCase(const TCase &ACase, TParse AParse, TPrint APrint)
+{
+    const TCaseText text = ReadCase(ACase);
+    ASSERT_TRUE(text.Error.isEmpty()) << ACase.SqlPath.toStdString() << ": " << text.Error.toStdString();
+    QString result;
+    try {
+        auto node = AParse(text.Sql, text.Entry, text.Strict);
+        result = APrint(node.get());
+    } catch (const EvxSQLError &e) {
+        result = ErrorText(e);
+    }
+    CheckOrUpdate(ACase, result);
+    if (result.startsWith(QStringLiteral("error:")))
+        return;
+    try {
+        auto again = AParse(result, text.Entry, text.Strict);
+        EXPECT_EQ(APrint(again.get()), result) << "round trip of " << ACase.SqlPath.toStdString();
+    } catch (const EvxSQLError &e) {
+        ADD_FAILURE() << ACase.SqlPath.toStdString() << ": the print does not parse: " << ErrorText(e).toStdString();
+    }
+}
+
 } // namespace dialect_cases

@@ -93,13 +93,18 @@ TEST_F(GrammarGenerator, UniversalGrammarMatchesItsBuilders)
     ASSERT_EQ(run.ExitCode, 0) << run;
     // Rules in text order, and the alternatives of selectItem by name.
     EXPECT_TRUE(run.Header.contains(QStringLiteral("enum TTRule : int {\n    trUNIVERSAL,\n    trselectStatement,")));
-    const qsizetype at = run.Header.indexOf(QStringLiteral("namespace selectItem {"));
+    const qsizetype at = run.Header.indexOf(QStringLiteral("struct selectItem {"));
     ASSERT_GE(at, 0);
-    const QString selectItem = run.Header.mid(at, run.Header.indexOf(QStringLiteral("} // namespace selectItem"), at) - at);
-    EXPECT_TRUE(selectItem.contains(QStringLiteral("inline constexpr int kStar = 0;")));
-    EXPECT_TRUE(selectItem.contains(QStringLiteral("inline constexpr int kAliasExpression = 1;")));
-    EXPECT_TRUE(selectItem.contains(QStringLiteral("inline constexpr int kDbObject = 2;")));
-    EXPECT_TRUE(selectItem.contains(QStringLiteral("inline constexpr int kExpression = 3;")));
+    const QString selectItem = run.Header.mid(at, run.Header.indexOf(QStringLiteral("};"), at) - at);
+    EXPECT_TRUE(selectItem.contains(
+        QStringLiteral("static constexpr const char *Shape = \"( kStar | kAliasExpression | kDbObject | kExpression [ [ ] ] )\";")));
+    EXPECT_TRUE(selectItem.contains(QStringLiteral("static constexpr int kStar = 0;")));
+    EXPECT_TRUE(selectItem.contains(QStringLiteral("static constexpr int kAliasExpression = 1;")));
+    EXPECT_TRUE(selectItem.contains(QStringLiteral("static constexpr int kDbObject = 2;")));
+    EXPECT_TRUE(selectItem.contains(QStringLiteral("static constexpr int kExpression = 3;")));
+    // Builders shared by several grammars take every rule through one type.
+    EXPECT_TRUE(run.Header.contains(QStringLiteral("struct Choices {\n    using UNIVERSAL = TGrammar::UNIVERSAL;\n")));
+    EXPECT_TRUE(run.Header.contains(QStringLiteral("    using selectItem = TGrammar::selectItem;\n")));
 }
 
 // An edit of the grammar that shifts the decisions a builder reads fails the
@@ -158,12 +163,12 @@ TEST_F(GrammarGenerator, AlternativesAreNamedByLabelOrFirstItem)
     const TRun run = Run(grammar, QString(), true);
     ASSERT_EQ(run.ExitCode, 0) << run;
     const char *expected[] = {
-        "inline constexpr int kLParen = 0;",   "inline constexpr int kQuotedIdentifier = 1;",
-        "inline constexpr int kS = 2;",        "inline constexpr int kSELECT = 3;",
-        "inline constexpr int kEmpty = 4;",    "inline constexpr int kTwice = 5;",
-        "inline constexpr int kLessGreater = 0;", "inline constexpr int kBarBar = 1;",
-        "inline constexpr int kGroup = 0;",    "inline constexpr int kD = 1;",
-        "inline constexpr int kA = 0;",        "inline constexpr int kB = 1;",
+        "static constexpr int kLParen = 0;",   "static constexpr int kQuotedIdentifier = 1;",
+        "static constexpr int kS = 2;",        "static constexpr int kSELECT = 3;",
+        "static constexpr int kEmpty = 4;",    "static constexpr int kTwice = 5;",
+        "static constexpr int kLessGreater = 0;", "static constexpr int kBarBar = 1;",
+        "static constexpr int kGroup = 0;",    "static constexpr int kD = 1;",
+        "static constexpr int kA = 0;",        "static constexpr int kB = 1;",
     };
     for (const char *line : expected)
         EXPECT_TRUE(run.Header.contains(QString::fromUtf8(line))) << line << "\n" << run.Header.toStdString();

@@ -5,8 +5,8 @@
 //                   --choices FILE --output FILE [--update-choices]
 //
 // The header holds the rule enumeration (T<NAME>Rule: <prefix><rule>, in the
-// order of the grammar text), the rule names, and per rule a namespace
-// <NAME>Grammar::<rule> with a named constant for every alternative of every
+// order of the grammar text), the rule names, and per rule a struct
+// <NAME>Grammar::<rule> with its shape and a named constant for every alternative of every
 // choice point of the rule: the label written in the grammar ("label:" at the
 // start of the alternative) or a name made from the alternative's first item
 // (kSELECT, kStar, kIdentifier, kAliasExpression ... ; kEmpty for ε).
@@ -640,17 +640,23 @@ std::string HeaderText(const std::string &AName, const std::string &APrefix, con
         h << "    \"" << info.Name << "\",\n";
     h << "};\n\n"
       << "// The alternatives of each rule's choice points, by name: the decision a\n"
-      << "// builder reads is compared with these.\n";
+      << "// builder reads is compared with these. Shape is the rule's line of the\n"
+      << "// choices file, so a builder shared by several grammars can check that it\n"
+      << "// reads the same choice points in each.\n";
     for (const TRuleInfo &info : AInfos) {
-        if (info.Constants.empty())
-            continue;
-        h << "namespace " << info.Name << " {\n"
-          << "// " << info.Shape << "\n";
+        h << "struct " << info.Name << " {\n"
+          << "    static constexpr const char *Shape = \"" << info.Shape << "\";\n";
         for (const auto &c : info.Constants)
-            h << "inline constexpr int " << c.first << " = " << c.second << ";\n";
-        h << "} // namespace " << info.Name << "\n";
+            h << "    static constexpr int " << c.first << " = " << c.second << ";\n";
+        h << "};\n";
     }
-    h << "\n} // namespace " << AName << "Grammar\n";
+    h << "\n// Every rule's alternatives as members of one type, for builders written\n"
+      << "// once for several grammars (template <class G> ... G::selectItem::kStar).\n"
+      << "struct Choices {\n";
+    for (const TRuleInfo &info : AInfos)
+        h << "    using " << info.Name << " = " << AName << "Grammar::" << info.Name << ";\n";
+    h << "};\n"
+      << "\n} // namespace " << AName << "Grammar\n";
     return h.str();
 }
 

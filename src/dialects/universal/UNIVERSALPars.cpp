@@ -1,14 +1,17 @@
 #include "dialects/universal/UNIVERSALPars.h"
 
-#include "dialects/universal/UNIVERSALParsBuilders.h"
+#include "dialects/common/vxAnsiBuilders.h"
+#include "dialects/common/vxAnsiParser.h"
 #include "platform/Exception.h"
 
+#include <iterator>
 #include <memory>
-#include <utility>
 
 using namespace vxplatform;
 
 namespace {
+
+namespace G = UNIVERSALGrammar;
 
 int Kw(const char16_t *AWord)
 {
@@ -19,58 +22,42 @@ int Kw(const char16_t *AWord)
 
 TvxPredicateTable MakePredicates()
 {
-    TvxPredicateTable p;
-    // NOT LIKE, NOT BETWEEN and NOT IN are negated predicates, never the
-    // negation of a logical term.
-    p.Register(QStringLiteral("notBeforePredicate"),
-               TvxPredicateTable::ExcludeSecondKinds({Kw(u"like"), Kw(u"between"), Kw(u"in")}));
-    // A predicate with no left operand ("> 5", "LIKE 'a%'"), as the criteria
-    // of a column are written, only when logical expressions are not strict.
-    const std::vector<int> predicateStarts = {utkEqual,        utkNotEqual, utkBangEqual, utkLessEqual,
-                                              utkNotGreater,   utkLess,     utkGreaterEqual, utkNotLess,
-                                              utkGreater,      Kw(u"is"),   Kw(u"not"),   Kw(u"like"),
-                                              Kw(u"between"), Kw(u"in")};
-    p.Register(QStringLiteral("looseLeftOperand"),
-               [predicateStarts](TvxBaseParser &AParser, TvxWayPointsList &AWays) {
-                   if (AParser.StrictLogicalExpressions()) {
-                       AWays.Clear();
-                       return false;
-                   }
-                   return AParser.FilterWaysByKinds(AWays, predicateStarts);
-               });
-    // "= TRUE" and "= FALSE" as boolean constants, only when logical
-    // expressions are not strict; otherwise TRUE and FALSE are column names.
-    p.Register(QStringLiteral("booleanComparison"),
-               TvxPredicateTable::When([](const TvxBaseParser &AParser) { return !AParser.StrictLogicalExpressions(); }));
-    return p;
+    TvxAnsiPredicateKinds kinds;
+    kinds.Like = Kw(u"like");
+    kinds.Between = Kw(u"between");
+    kinds.In = Kw(u"in");
+    kinds.Is = Kw(u"is");
+    kinds.Not = Kw(u"not");
+    kinds.ComparisonOperators = {utkEqual, utkNotEqual, utkBangEqual,    utkLessEqual, utkNotGreater,
+                                 utkLess,  utkGreaterEqual, utkNotLess, utkGreater};
+    return MakeAnsiPredicates(kinds);
 }
 
-std::unique_ptr<TvxGrammar> LoadGrammar()
-{
-    auto grammar =
-        TvxGrammar::FromResource(QStringLiteral(":/GRAMMAR/UNIVERSAL"), UNIVERSALScanner::TokenTable(),
-                                 UNIVERSALParser::Predicates());
-    // The rule indexes of TUNIVERSALRule follow the grammar text.
-    VX_ASSERT_MSG(grammar->RuleCount() == urRuleCount, QStringLiteral("universal grammar: unexpected rule count"));
-#define UNIVERSAL_RULE_CHECK(name)                                                                                   \
-    VX_ASSERT_MSG(grammar->RuleIndex(QStringLiteral(#name)) == ur##name,                                             \
-                  QStringLiteral("universal grammar: rule out of place: " #name));
-    UNIVERSAL_GRAMMAR_RULES(UNIVERSAL_RULE_CHECK)
-#undef UNIVERSAL_RULE_CHECK
-    // One bracket level of an expression activates expression, expressionAdd,
-    // expressionFactor, expressionUnary and expressionTerm (a condition four).
-    grammar->SetRulesPerBracketLevel(5);
-    return grammar;
-}
-
+// Every rule of the universal grammar builds what the same rule of the ANSI
+// grammars builds; only the start rule, the substring rule's name and the
+// list of built-in function names are the universal grammar's own.
 TvxRuleBuilders MakeRuleBuilders()
 {
     TvxRuleBuilders builders;
-    UniversalBuilders::RegisterSelectBuilders(builders);
-    UniversalBuilders::RegisterFromBuilders(builders);
-    UniversalBuilders::RegisterConditionBuilders(builders);
-    UniversalBuilders::RegisterExpressionBuilders(builders);
-    UniversalBuilders::RegisterTypeBuilders(builders);
+    AnsiBuilders::RegisterSelectBuilders<G::Choices>(builders);
+    AnsiBuilders::RegisterFromBuilders<G::Choices>(builders);
+    AnsiBuilders::RegisterConditionBuilders<G::Choices>(builders);
+    AnsiBuilders::RegisterExpressionBuilders<G::Choices>(builders);
+    AnsiBuilders::RegisterTypeBuilders<G::Choices>(builders);
+    builders.Register(QStringLiteral("UNIVERSAL"), AnsiBuilders::BuildStartRule);
+    builders.Register(QStringLiteral("SubstringFunction"), AnsiBuilders::BuildSubstringFunction);
+    builders.Register(QStringLiteral("builtInFunctionName"), [](TvxGrammarParser &p, const TvxConcreteNode &n) {
+        // One name per alternative, in the grammar's order.
+        static const char *const names[] = {
+            "Avg",         "Count",       "Max",          "Min",          "Sum",               "Position",
+            "Char_Length", "Character_Length", "Octet_Length", "Bit_Length", "Extract",       "SubString",
+            "Upper",       "Lower",       "Convert",      "Translate",    "Trim",              "Left",
+            "Right",       "Replace",     "Current_Date", "Current_Time", "Current_Timestamp", "Day",
+            "Hour",        "Microsecond", "Minute",       "Month",        "Second",            "Year",
+            "NullIf",      "Coalesce"};
+        static_assert(std::size(names) == G::builtInFunctionName::kCOALESCE + 1);
+        return AnsiBuilders::BuildBuiltInFunctionName(p, n, names, static_cast<int>(std::size(names)));
+    });
     return builders;
 }
 
@@ -84,7 +71,8 @@ const TvxPredicateTable &UNIVERSALParser::Predicates()
 
 const TvxGrammar &UNIVERSALParser::GrammarTables()
 {
-    static const std::unique_ptr<TvxGrammar> grammar = LoadGrammar();
+    static const std::unique_ptr<TvxGrammar> grammar =
+        LoadAnsiGrammar(QStringLiteral("UNIVERSAL"), UNIVERSALScanner::TokenTable(), Predicates(), G::RuleNames);
     return *grammar;
 }
 
@@ -94,21 +82,10 @@ const TvxRuleBuilders &UNIVERSALParser::RuleBuilders()
     return builders;
 }
 
+// The entry operations run the engine's default entry rules (selectStatement,
+// subSelectStatement, dbObject, expression, selectItem, expressionLogical,
+// subTableSource, identifier, expressionsList).
 UNIVERSALParser::UNIVERSALParser(TvxBaseScanner *AScanner, TvxBaseSQLContext *ASQLContext)
     : TvxGrammarParser(AScanner, ASQLContext, GrammarTables(), &RuleBuilders())
 {
-    // The rule each entry operation runs.
-    static const std::pair<TvxParseEntry, const char *> kEntries[] = {
-        {TvxParseEntry::Select, "selectStatement"},
-        {TvxParseEntry::SubQuery, "subSelectStatement"},
-        {TvxParseEntry::ObjectName, "dbObject"},
-        {TvxParseEntry::Expression, "expression"},
-        {TvxParseEntry::SelectItem, "selectItem"},
-        {TvxParseEntry::LogicalExpression, "expressionLogical"},
-        {TvxParseEntry::FromSource, "subTableSource"},
-        {TvxParseEntry::Identifier, "identifier"},
-        {TvxParseEntry::ExpressionsList, "expressionsList"},
-    };
-    for (const auto &e : kEntries)
-        SetEntryRule(e.first, QString::fromLatin1(e.second));
 }

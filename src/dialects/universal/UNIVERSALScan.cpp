@@ -62,6 +62,8 @@ const char16_t *const kKeywords[] = {
     u"t", u"guid"
 };
 static_assert(sizeof(kKeywords) / sizeof(kKeywords[0]) == utkKeywordCount, "one kind per keyword");
+static_assert(utkComma - utkFirstSymbol == asComma && utkLineComment == utkComma + 1,
+              "the symbols in the order of TvxAnsiSymbol");
 
 // The longest keyword; longer identifiers are never looked up.
 constexpr int kLongestKeyword = 32;
@@ -74,44 +76,13 @@ enum TStartState : int16_t {
     sQuote,
     sBackquote,
     sString,
-    sBang,
-    sLess,
-    sGreater,
-    sBar,
-    sSingle,
-    sDot,
-    sZero,
+    sSymbol,
     sNumber,
     sQuestion,
     sColon,
     sAt,
     sEndExec,
 };
-
-bool IsSpaceChar(int c)
-{
-    return (c >= 1 && c <= 9) || c == 11 || c == 12 || (c >= 14 && c <= 32) || c == 160;
-}
-
-bool IsIdentChar(int c)
-{
-    if (c < 0)
-        return false;
-    if (c < 128)
-        return c == 0 || c == '#' || c == '$' || (c >= '0' && c <= '9') || c == '@' || (c >= 'a' && c <= 'z') ||
-               (c >= 'A' && c <= 'Z') || c == '_' || c == 126 || c == 127;
-    return (c >= 128 && c <= 159) || c >= 161;
-}
-
-bool IsDigit(int c)
-{
-    return c >= '0' && c <= '9';
-}
-
-bool IsHexDigit(int c)
-{
-    return IsDigit(c) || (c >= 'a' && c <= 'f');
-}
 
 struct TKeywordIndex
 {
@@ -147,7 +118,24 @@ int LookupKeyword(QStringView AText)
     return it == kinds.end() ? -1 : it->second;
 }
 
+TvxAnsiTokenKinds ScannerKinds()
+{
+    TvxAnsiTokenKinds k;
+    k.Integer = utkInteger;
+    k.Real = utkReal;
+    k.HexNumber = utkHexNumber;
+    k.Identifier = utkIdentifier;
+    k.FirstSymbol = utkFirstSymbol;
+    k.EndExec = LookupKeyword(u"end-exec");
+    k.LineComment = utkLineComment;
+    k.BlockComment = utkBlockComment;
+    k.Unknown = utkUnknown;
+    return k;
+}
+
 } // namespace
+
+UNIVERSALScanner::UNIVERSALScanner() : TvxAnsiScanner(ScannerKinds()) {}
 
 // --- tables -------------------------------------------------------------------
 
@@ -193,11 +181,7 @@ const TvxTokenTable &UNIVERSALScanner::TokenTable()
         const auto &words = Keywords();
         for (int i = 0; i < utkKeywordCount; ++i)
             t.AddKeyword(words[i], utkFirstKeyword + i);
-        const char *const symbols[] = {";", "(", ")", "*", "=", ".*", "+", "-", "||", "/", "%", "{",
-                                       "}", "?=", "<>", "!=", "<=", "!>", "<", ">=", "!<", ">", ".", ","};
-        static_assert(sizeof(symbols) / sizeof(symbols[0]) == utkLineComment - utkFirstSymbol);
-        for (int i = 0; i < utkLineComment - utkFirstSymbol; ++i)
-            t.AddSymbol(QString::fromLatin1(symbols[i]), utkFirstSymbol + i);
+        AddSymbols(t, utkFirstSymbol);
         // "~" is a keyword of the list that the grammar writes as a symbol.
         t.AddSymbol(QStringLiteral("~"), LookupKeyword(u"~"));
         return t;
@@ -220,15 +204,8 @@ void UNIVERSALScanner::InitStartTable()
     start->SetItems(u'"', sQuote);
     start->SetItems(u'`', sBackquote);
     start->SetItems(u'\'', sString);
-    start->SetItems(u'!', sBang);
-    start->SetItems(u'<', sLess);
-    start->SetItems(u'>', sGreater);
-    start->SetItems(u'|', sBar);
-    for (char16_t c : {u'(', u')', u'*', u'+', u',', u';', u'=', u'%', u'{', u'}', u'-', u'/'})
-        start->SetItems(c, sSingle);
-    start->SetItems(u'.', sDot);
-    start->SetItems(u'0', sZero);
-    for (char16_t c = u'1'; c <= u'9'; ++c)
+    SetSymbolStarts(sSymbol);
+    for (char16_t c = u'0'; c <= u'9'; ++c)
         start->SetItems(c, sNumber);
     start->SetItems(u'?', sQuestion);
     start->SetItems(u':', sColon);
@@ -243,156 +220,30 @@ void UNIVERSALScanner::CheckKeyword(TvxToken &Token)
         Token.SetKind(kind);
 }
 
-void UNIVERSALScanner::ReadDigits()
+bool UNIVERSALScanner::IsIdentChar(int c) const
 {
-    while (IsDigit(ch))
-        ReadNextChar();
-}
-
-// After the "e" of an exponent (current character): an optional sign, then
-// at least one digit; partial when the sign or the first digit is missing.
-void UNIVERSALScanner::ReadExponent(TvxToken &AToken)
-{
-    ReadNextChar(); // e
-    if (ch == '+' || ch == '-')
-        ReadNextChar();
-    if (!IsDigit(ch)) {
-        EndToken(AToken, utkReal);
-        AToken.SetPartial(true);
-        return;
-    }
-    ReadDigits();
-    EndToken(AToken, utkReal);
-}
-
-// At the first character after the ".".
-void UNIVERSALScanner::ReadFraction(TvxToken &AToken)
-{
-    ReadDigits();
-    if (ch == 'e') {
-        ReadExponent(AToken);
-        return;
-    }
-    EndToken(AToken, utkReal);
-}
-
-// At the opening character: reads to the closing one; a doubled closing
-// character stays in the text. Line breaks inside keep the line count.
-void UNIVERSALScanner::ReadQuoted(TvxToken &AToken, int AClose)
-{
-    const int kind = AToken.kind();
-    ReadNextChar(); // the opening character
-    for (;;) {
-        if (ch == -1) {
-            EndToken(AToken, kind);
-            AToken.SetPartial(true);
-            return;
-        }
-        if (ch == AClose) {
-            ReadNextChar();
-            if (ch == AClose) {
-                ReadNextChar();
-                continue;
-            }
-            EndToken(AToken, kind);
-            return;
-        }
-        TvxToken eol;
-        if (ReadNewLineToken(eol))
-            continue;
-        ReadNextChar();
-    }
-}
-
-// At the prefix character of a parameter.
-void UNIVERSALScanner::ReadParameter(TvxToken &AToken, int AKind, bool AAllowEqual)
-{
-    ReadNextChar(); // the prefix
-    if (IsIdentChar(ch)) {
-        while (IsIdentChar(ch))
-            ReadNextChar();
-        EndToken(AToken, AKind);
-        return;
-    }
-    if (ch == '[' || ch == '"' || ch == '`') {
-        AToken.SetKind(AKind);
-        ReadQuoted(AToken, ch == '[' ? ']' : ch);
-        return;
-    }
-    if (AAllowEqual && ch == '=') {
-        ReadNextChar();
-        EndToken(AToken, utkQuestionEqual);
-        return;
-    }
-    EndToken(AToken, AKind);
+    if (c < 0)
+        return false;
+    if (c < 128)
+        return c == 0 || c == '#' || c == '$' || (c >= '0' && c <= '9') || c == '@' || (c >= 'a' && c <= 'z') ||
+               (c >= 'A' && c <= 'Z') || c == '_' || c == 126 || c == 127;
+    return (c >= 128 && c <= 159) || c >= 161;
 }
 
 TvxToken UNIVERSALScanner::NextToken()
 {
     TvxToken t;
-    if (ReadNewLineToken(t))
+    if (ReadNewLineToken(t) || ReadComment(t))
         return t;
-    if (ch == '-' && Buffer->Peek() == '-') {
-        t = BeginToken();
-        while (ch != -1 && ch != '\r' && ch != '\n')
-            ReadNextChar();
-        EndToken(t, utkLineComment);
-        t.SetIsComment(true);
-        return t;
-    }
-    if (ch == '/' && Buffer->Peek() == '*') {
-        t = BeginToken();
-        ReadNextChar();
-        ReadNextChar();
-        int depth = 1;
-        bool closed = false;
-        for (;;) {
-            if (ch == -1)
-                break; // an unterminated comment runs to the end of the text
-            if (ch == '/') {
-                ReadNextChar();
-                if (ch == '*') {
-                    ReadNextChar();
-                    ++depth;
-                }
-                continue;
-            }
-            if (ch == '*') {
-                ReadNextChar();
-                if (ch == '/') {
-                    ReadNextChar();
-                    if (depth == 1) {
-                        closed = true;
-                        break;
-                    }
-                    --depth;
-                }
-                continue;
-            }
-            TvxToken eol;
-            if (ReadNewLineToken(eol))
-                continue;
-            ReadNextChar();
-        }
-        EndToken(t, utkBlockComment);
-        t.SetIsComment(true);
-        // Unterminated, it is partial: no parse steps over it, as a server
-        // would not.
-        t.SetPartial(!closed);
-        return t;
-    }
 
     t = BeginToken();
     if (ch == -1) {
         EndToken(t, utkEof);
         return t;
     }
-    const int first = ch;
     switch (start->GetItems(char16_t(ch))) {
     case sSpace:
-        while (IsSpaceChar(ch))
-            ReadNextChar();
-        EndToken(t, utkSpace);
+        ReadSpace(t, utkSpace);
         return t;
     case sNoToken:
         ReadNextChar();
@@ -414,164 +265,27 @@ TvxToken UNIVERSALScanner::NextToken()
         t.SetKind(utkString);
         ReadQuoted(t, '\'');
         return t;
-    case sBang: {
-        ReadNextChar();
-        int kind = -1;
-        if (ch == '=')
-            kind = utkBangEqual;
-        else if (ch == '>')
-            kind = utkNotGreater;
-        else if (ch == '<')
-            kind = utkNotLess;
-        if (kind < 0) {
-            EndToken(t, utkBangEqual);
-            t.SetPartial(true);
-            return t;
-        }
-        ReadNextChar();
-        EndToken(t, kind);
+    case sSymbol:
+        ReadSymbol(t);
         return t;
-    }
-    case sLess:
-        ReadNextChar();
-        if (ch == '>' || ch == '=') {
-            const int kind = ch == '>' ? utkNotEqual : utkLessEqual;
-            ReadNextChar();
-            EndToken(t, kind);
-            return t;
-        }
-        EndToken(t, utkLess);
-        return t;
-    case sGreater:
-        ReadNextChar();
-        if (ch == '=') {
-            ReadNextChar();
-            EndToken(t, utkGreaterEqual);
-            return t;
-        }
-        EndToken(t, utkGreater);
-        return t;
-    case sBar:
-        ReadNextChar();
-        if (ch == '|') {
-            ReadNextChar();
-            EndToken(t, utkConcat);
-            return t;
-        }
-        EndToken(t, utkConcat);
-        t.SetPartial(true);
-        return t;
-    case sSingle: {
-        int kind = utkUnknown;
-        switch (first) {
-        case '(': kind = utkLParen; break;
-        case ')': kind = utkRParen; break;
-        case '*': kind = utkStar; break;
-        case '+': kind = utkPlus; break;
-        case ',': kind = utkComma; break;
-        case ';': kind = utkSemicolon; break;
-        case '=': kind = utkEqual; break;
-        case '%': kind = utkPercent; break;
-        case '{': kind = utkLBrace; break;
-        case '}': kind = utkRBrace; break;
-        case '-': kind = utkMinus; break;
-        case '/': kind = utkSlash; break;
-        }
-        ReadNextChar();
-        EndToken(t, kind);
-        return t;
-    }
-    case sDot:
-        ReadNextChar();
-        if (IsDigit(ch)) {
-            ReadFraction(t);
-            return t;
-        }
-        if (ch == '*') {
-            ReadNextChar();
-            EndToken(t, utkDotStar);
-            return t;
-        }
-        EndToken(t, utkDot);
-        return t;
-    case sZero:
-        ReadNextChar();
-        if (ch == 'x') {
-            ReadNextChar();
-            if (!IsHexDigit(ch)) {
-                EndToken(t, utkHexNumber);
-                t.SetPartial(true);
-                return t;
-            }
-            while (IsHexDigit(ch))
-                ReadNextChar();
-            EndToken(t, utkHexNumber);
-            return t;
-        }
-        [[fallthrough]];
     case sNumber:
-        ReadDigits();
-        if (ch == '.') {
-            ReadNextChar();
-            ReadFraction(t);
-            return t;
-        }
-        if (ch == 'e') {
-            ReadExponent(t);
-            return t;
-        }
-        EndToken(t, utkInteger);
+        ReadNumber(t);
         return t;
     case sQuestion:
-        ReadParameter(t, utkQuestionParameter, true);
+        ReadParameter(t, utkQuestionParameter, true, u"[\"`");
         return t;
     case sColon:
-        ReadParameter(t, utkColonParameter, false);
+        ReadParameter(t, utkColonParameter, false, u"[\"`");
         return t;
     case sAt:
-        ReadParameter(t, utkAtParameter, false);
+        ReadParameter(t, utkAtParameter, false, u"[\"`");
         return t;
-    case sEndExec: {
-        // Read as an identifier, except that exactly "end-" starts END-EXEC.
-        ReadNextChar();
-        int n = 1;
-        bool end = true;
-        static const char kEnd[] = "end";
-        while (IsIdentChar(ch)) {
-            if (n >= 3 || ch != kEnd[n])
-                end = false;
-            ReadNextChar();
-            ++n;
-        }
-        if (end && n == 3 && ch == '-') {
-            ReadNextChar();
-            bool complete = true;
-            for (char c : {'e', 'x', 'e', 'c'}) {
-                if (ch != c) {
-                    complete = false;
-                    break;
-                }
-                ReadNextChar();
-            }
-            EndToken(t, LookupKeyword(u"end-exec"));
-            t.SetPartial(!complete);
-            return t;
-        }
-        EndToken(t, utkIdentifier);
-        CheckKeyword(t);
+    case sEndExec:
+        ReadIdentifierOrEndExec(t);
         return t;
-    }
     case sIdentifier:
     default:
-        while (IsIdentChar(ch))
-            ReadNextChar();
-        if (pos == t.offset()) { // never stop without consuming a character
-            ReadNextChar();
-            EndToken(t, utkUnknown);
-            return t;
-        }
-        EndToken(t, utkIdentifier);
-        CheckKeyword(t);
+        ReadIdentifier(t);
         return t;
     }
 }

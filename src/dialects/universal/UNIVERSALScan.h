@@ -5,7 +5,7 @@
 // sign), ODBC escape words and a broad keyword list. Letter case never
 // matters for keywords; token texts stay as written.
 
-#include "core/vxScanner.h"
+#include "dialects/common/vxAnsiScanner.h"
 
 #include <QString>
 #include <QStringView>
@@ -64,10 +64,10 @@ enum TUNIVERSALTokenKind : int {
     utkKindCount
 };
 
-class UNIVERSALScanner : public TvxBaseScanner
+class UNIVERSALScanner : public TvxAnsiScanner
 {
 public:
-    UNIVERSALScanner() = default;
+    UNIVERSALScanner();
 
     const TvxTokenTable *GetTokenTable() const override { return &TokenTable(); }
 
@@ -83,12 +83,5 @@ protected:
     void CheckKeyword(TvxToken &Token) override;
     TvxToken NextToken() override;
     void InitStartTable() override;
-
-private:
-    void ReadQuoted(TvxToken &AToken, int AClose);
-    void ReadDigits();
-    // The fraction, exponent and hexadecimal parts of numbers.
-    void ReadFraction(TvxToken &AToken);
-    void ReadExponent(TvxToken &AToken);
-    void ReadParameter(TvxToken &AToken, int AKind, bool AAllowEqual);
+    bool IsIdentChar(int c) const override;
 };

@@ -9,6 +9,7 @@
 #include "core/vxProviderRegistries.h"
 #include "core/vxQualifiedName.h"
 #include "core/vxSQLContext.h"
+#include "dialects/common/vxAnsiProvider.h"
 #include "dialects/universal/UNIVERSALPars.h"
 #include "dialects/universal/UNIVERSALScan.h"
 #include "metadata/vxMetadataContainer.h"
@@ -114,23 +115,13 @@ void TvxUnknownServerDescriptor::NotifyMetadataObjectsLoaded(QObject *, TvxMetad
                                                              TvxMetadataFilter *, TSQLQualifiedName *,
                                                              const TvxLogHelper &ALog)
 {
-    const int count = AMetadataContainer ? AMetadataContainer->Count() : 0;
-
     ALog.Debug(kLearn + QStringLiteral("try to detect IsSupportDatabases"));
-    bool databases = false;
-    for (int i = 0; i < count && !databases; ++i) {
-        TvxMetadataObject *object = AMetadataContainer->Items(i);
-        databases = object && !IsQualifiedNameEmpty(object->Database());
-    }
+    const bool databases = CatalogHasDatabaseNames(AMetadataContainer);
     ALog.Debug(kLearn + QStringLiteral("set IsSupportDatabases to ") + BoolText(databases));
     fSupportDatabases = databases;
 
     ALog.Debug(kLearn + QStringLiteral("try to detect IsSupportSchemas"));
-    bool schemas = false;
-    for (int i = 0; i < count && !schemas; ++i) {
-        TvxMetadataObject *object = AMetadataContainer->Items(i);
-        schemas = object && object->Schema() && !object->Schema()->Token().isEmpty();
-    }
+    const bool schemas = CatalogHasSchemaNames(AMetadataContainer);
     ALog.Debug(kLearn + QStringLiteral("set IsSupportSchemas to ") + BoolText(schemas));
     fSupportSchemas = schemas;
 }
@@ -389,20 +380,7 @@ void TvxUniversalSyntaxProvider::LoadFieldsForObjectFromServer(TvxBaseSQLContext
 
 bool TvxUniversalSyntaxProvider::IsFixedSizeType(const QString &ATypeName)
 {
-    static const QStringList sized = {QStringLiteral("char"),
-                                      QStringLiteral("character"),
-                                      QStringLiteral("nchar"),
-                                      QStringLiteral("national char"),
-                                      QStringLiteral("national character"),
-                                      QStringLiteral("varchar"),
-                                      QStringLiteral("char varying"),
-                                      QStringLiteral("character varying"),
-                                      QStringLiteral("nvarchar"),
-                                      QStringLiteral("national char varying"),
-                                      QStringLiteral("national character varying"),
-                                      QStringLiteral("binary"),
-                                      QStringLiteral("varbinary")};
-    return !sized.contains(ATypeName, Qt::CaseInsensitive);
+    return AnsiIsFixedSizeType(ATypeName);
 }
 
 void RegisterUniversalSyntaxProvider(TvxSyntaxProvidersList *ARegistry)

@@ -64,6 +64,12 @@ bool SQL92LoadMetadataObjects(TvxBaseSQLContext *ASQLContext, QObject *AConnecti
                               TSQLQualifiedName *ADatabase, TvxMetadataFilter *AFilter);
 bool SQL92LoadMetadataRelations(TvxBaseSQLContext *ASQLContext, QObject *AConnection, TvxMetadataContainer *ACatalog,
                                 TSQLQualifiedName *ADatabase, TvxMetadataFilter *AFilter);
+// The columns of one table or view from INFORMATION_SCHEMA.COLUMNS with the
+// columns of its primary key; the views of the object's database when it
+// has one. Failures of the query reach the caller.
+void SQL92LoadFieldsForObject(TvxBaseSQLContext *ASQLContext, QObject *AConnection, TvxMetadataObject *AObject);
+// The text of that query.
+QString SQL92FieldsForObjectSQL(TvxMetadataObject *AObject);
 
 // ---------------------------------------------------------------------------
 // PostgreSQL and Redshift

@@ -218,6 +218,9 @@ bool SQL92LoadMetadataObjects(TvxBaseSQLContext *ASQLContext, QObject *AConnecti
     tables.TypeFieldName = QStringLiteral("TABLE_TYPE");
     tables.TableType = Values({QStringLiteral("TABLE"), QStringLiteral("BASE TABLE")});
     tables.SystemTableType = QStringLiteral("SYSTEM TABLE");
+    // information_schema.tables also lists the views (TABLE_TYPE 'VIEW'):
+    // rows of any other type are left to the views query, not made tables.
+    tables.SetDefaultObjectClass(nullptr);
     if (!LoadObjects(tables, ACatalog, AFilter, ADatabase))
         return false;
 
@@ -266,4 +269,59 @@ bool SQL92LoadMetadataRelations(TvxBaseSQLContext *ASQLContext, QObject *AConnec
                        QStringLiteral("FK_TABLE_DATABASE"), QStringLiteral("FK_SCHEMA_NAME"),
                        QStringLiteral("FK_TABLE_NAME"), QStringLiteral("FK_FIELD_NAME"), QStringLiteral("Ordinal"));
     return LoadObjects(relations, ACatalog, AFilter, ADatabase);
+}
+
+namespace {
+
+// PRIMARY_KEY holds the key column's name, or null for a column outside the
+// primary key.
+class TSQL92FieldsFetcher : public TvxMetadataFieldsFetcherFromQuery
+{
+public:
+    using TvxMetadataFieldsFetcherFromQuery::TvxMetadataFieldsFetcherFromQuery;
+
+protected:
+    bool GetPrimaryKey() override { return !VarIsEmptyOrNull(GetPrimaryKeyValue()); }
+};
+
+} // namespace
+
+QString SQL92FieldsForObjectSQL(TvxMetadataObject *AObject)
+{
+    VX_ASSERT(AObject != nullptr);
+    // Names go into the query as literals (their single quotes doubled); the
+    // database also prefixes the views, written as the server reads a name.
+    TSQLQualifiedName *database = IsQualifiedNameEmpty(AObject->Database()) ? nullptr : AObject->Database();
+    const QString prefix = database ? ServerText(database) + QLatin1Char('.') : QString();
+    QString sql = QStringLiteral("select c.TABLE_CATALOG, c.TABLE_SCHEMA, c.TABLE_NAME, c.COLUMN_NAME, c.DATA_TYPE, "
+                                 "c.CHARACTER_MAXIMUM_LENGTH, c.NUMERIC_PRECISION, c.IS_NULLABLE, c.COLUMN_DEFAULT, "
+                                 "ccu.COLUMN_NAME as PRIMARY_KEY from ") +
+                  prefix + QStringLiteral("INFORMATION_SCHEMA.COLUMNS c left join (") + prefix +
+                  QStringLiteral("INFORMATION_SCHEMA.TABLE_CONSTRAINTS tc inner join  ") + prefix +
+                  QStringLiteral("INFORMATION_SCHEMA.CONSTRAINT_COLUMN_USAGE ccu on \t"
+                                 "ccu.CONSTRAINT_NAME=tc.CONSTRAINT_NAME and ccu.CONSTRAINT_SCHEMA=tc.CONSTRAINT_SCHEMA and \t"
+                                 "ccu.CONSTRAINT_CATALOG=tc.CONSTRAINT_CATALOG and tc.CONSTRAINT_TYPE='PRIMARY KEY') on "
+                                 "c.TABLE_NAME=tc.TABLE_NAME and c.TABLE_SCHEMA=tc.TABLE_SCHEMA and "
+                                 "c.TABLE_CATALOG=tc.TABLE_CATALOG and c.COLUMN_NAME=ccu.COLUMN_NAME where ");
+    if (database)
+        sql += QStringLiteral("c.TABLE_CATALOG=") + SqlLiteral(PlainText(database)) + QStringLiteral(" and ");
+    sql += QStringLiteral("c.TABLE_SCHEMA=") + SqlLiteral(ObjectSchemaText(AObject)) +
+           QStringLiteral(" and c.TABLE_NAME=") + SqlLiteral(ObjectNameText(AObject)) +
+           QStringLiteral(" order by c.ORDINAL_POSITION");
+    return sql;
+}
+
+void SQL92LoadFieldsForObject(TvxBaseSQLContext *ASQLContext, QObject *AConnection, TvxMetadataObject *AObject)
+{
+    TSQL92FieldsFetcher fields(ASQLContext, AConnection);
+    fields.Query = SQL92FieldsForObjectSQL(AObject);
+    fields.NameFieldName = QStringLiteral("COLUMN_NAME");
+    fields.ServerTypeFieldName = QStringLiteral("DATA_TYPE");
+    fields.SizeFieldName = QStringLiteral("CHARACTER_MAXIMUM_LENGTH");
+    fields.PrecisionFieldName = QStringLiteral("NUMERIC_PRECISION");
+    fields.DefaultValueFieldName = QStringLiteral("COLUMN_DEFAULT");
+    fields.NullableFieldName = QStringLiteral("IS_NULLABLE");
+    fields.NullableValue = QStringLiteral("YES");
+    fields.PrimaryFieldName = QStringLiteral("PRIMARY_KEY");
+    fields.LoadFields(AObject->Fields());
 }

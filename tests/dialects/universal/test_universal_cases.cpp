@@ -18,26 +18,10 @@ class UniversalCases : public UniversalTreeTest, public ::testing::WithParamInte
 
 TEST_P(UniversalCases, GiveTheirExpectedResult)
 {
-    const TCase &c = GetParam();
-    const TCaseText text = ReadCase(c);
-    ASSERT_TRUE(text.Error.isEmpty()) << c.SqlPath.toStdString() << ": " << text.Error.toStdString();
-    QString result;
-    try {
-        auto node = ParseAny(text.Sql, text.Entry, text.Strict);
-        result = Sql(node.get());
-    } catch (const EvxSQLError &e) {
-        result = ErrorText(e);
-    }
-    CheckOrUpdate(c, result);
-    if (result.startsWith(QStringLiteral("error:")))
-        return;
-    // The print reads back into the same print.
-    try {
-        auto again = ParseAny(result, text.Entry, text.Strict);
-        EXPECT_EQ(Sql(again.get()), result) << "round trip of " << c.SqlPath.toStdString();
-    } catch (const EvxSQLError &e) {
-        ADD_FAILURE() << c.SqlPath.toStdString() << ": the print does not parse: " << ErrorText(e).toStdString();
-    }
+    RunCase(
+        GetParam(),
+        [this](const QString &AText, TvxParseEntry AEntry, bool AStrict) { return ParseAny(AText, AEntry, AStrict); },
+        [this](TastNode *ANode) { return Sql(ANode); });
 }
 
 INSTANTIATE_TEST_SUITE_P(Universal, UniversalCases, ::testing::ValuesIn(ListCases(kCasesFolder)), CaseName);

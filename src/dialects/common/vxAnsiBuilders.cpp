@@ -1,0 +1,271 @@
+#include "dialects/common/vxAnsiBuilders.h"
+
+#include "dialects/common/vxAnsiBuildersExpressions.h"
+#include "core/vxSQLContext.h"
+#include "platform/Exception.h"
+
+#include <QStringList>
+
+namespace AnsiBuilders {
+
+bool IsAggregateName(TvxBaseSQLContext *AContext, TSQLQualifiedName *AName)
+{
+    if (AContext && AContext->SyntaxProvider())
+        return AContext->IsNameOfPrefixedAggregate(AName) || AContext->IsNameOfAggregate(AName) ||
+               AContext->IsNameOfCustomAggregate(AName);
+    static const QStringList names{QStringLiteral("Avg"), QStringLiteral("Count"), QStringLiteral("Max"),
+                                   QStringLiteral("Min"), QStringLiteral("Sum")};
+    return AName->Count() == 1 && AName->Items(0) && names.contains(AName->Items(0)->Token(), Qt::CaseInsensitive);
+}
+
+QString Unquote(const QString &AText)
+{
+    if (AText.size() < 2)
+        return AText;
+    const QChar close = AText.back();
+    QString inner = AText.mid(1, AText.size() - 2);
+    inner.replace(QString(2, close), QString(close));
+    return inner;
+}
+
+void AddBracketedNumber(TvxRuleReader &r, TastNodeWithList *AList)
+{
+    r.Token();
+    AList->AddSymbol(QStringLiteral("("), false, kNewLine);
+    AList->AddNumber(r.TokenText(), false, kNewLine);
+    r.Token();
+    AList->AddSymbol(QStringLiteral(")"), false, kNewLine);
+}
+
+TvxOwned<TastNode> BuildBinaryChain(TvxGrammarParser &AParser, const TvxConcreteNode &ANode)
+{
+    TvxRuleReader r(AParser, ANode);
+    TvxOwned<TSQLExpressionItem> left = r.Node<TSQLExpressionItem>();
+    while (r.Taken()) {
+        r.Decision(); // which operator
+        TvxOwned<TSQLOperator> op = r.New<TSQLOperator>(r.TokenText());
+        TvxOwned<TSQLExpressionOperatorBinary> bin = r.New<TSQLExpressionOperatorBinary>();
+        bin->LExpression.Set(std::move(left));
+        bin->OperatorObj.Set(std::move(op));
+        bin->RExpression.Set(r.Node<TSQLExpressionItem>());
+        left = std::move(bin);
+    }
+    return left;
+}
+
+void FillTableSource(TvxGrammarParser &AParser, const TvxConcreteNode &ANode, TSQLFromGroup *ATarget)
+{
+    TvxRuleReader r(AParser, ANode);
+    ATarget->Add(r.Node<TSQLFromSource>());
+    while (r.Taken())
+        ATarget->Add(r.Node<TSQLFromSource>());
+}
+
+TvxOwned<TSQLExpressionNodesList> NewEscape(TvxRuleReader &r, TvxOwned<TastNodeWithList> &AList)
+{
+    TvxOwned<TSQLExpressionNodesList> node = r.New<TSQLExpressionNodesList>();
+    AList = r.New<TastNodeWithList>();
+    r.Token();
+    AList->AddSymbol(QStringLiteral("{"), false, kNewLine);
+    return node;
+}
+
+TvxOwned<TastNode> CloseEscape(TvxRuleReader &r, TvxOwned<TSQLExpressionNodesList> ANode, TvxOwned<TastNodeWithList> AList)
+{
+    r.Token();
+    AList->AddSymbol(QStringLiteral("}"), false, kNewLine);
+    ANode->Items.Set(std::move(AList));
+    return ANode;
+}
+
+TvxOwned<TastNode> BuildStartRule(TvxGrammarParser &p, const TvxConcreteNode &n)
+{
+    TvxRuleReader r(p, n);
+    r.Node<TSQLSelectStatement>(); // built and dropped
+    return nullptr;
+}
+
+TvxOwned<TastNode> BuildNothing(TvxGrammarParser &, const TvxConcreteNode &)
+{
+    return nullptr;
+}
+
+TvxOwned<TastNode> BuildSubExpression(TvxGrammarParser &p, const TvxConcreteNode &n)
+{
+    TvxRuleReader r(p, n);
+    return r.Node<TSQLExpressionItem>();
+}
+
+TvxOwned<TastNode> BuildExpressionsList(TvxGrammarParser &p, const TvxConcreteNode &n)
+{
+    TvxRuleReader r(p, n);
+    TvxOwned<TSQLExpressionsList> list = r.New<TSQLExpressionsList>();
+    list->Add(r.Node<TSQLExpressionItem>());
+    while (r.Taken()) {
+        r.Token(); // ,
+        list->Add(r.Node<TSQLExpressionItem>());
+    }
+    return list;
+}
+
+TvxOwned<TastNode> BuildStringLiteral(TvxGrammarParser &p, const TvxConcreteNode &n)
+{
+    TvxRuleReader r(p, n);
+    return r.New<TastTokenString>(r.TokenText());
+}
+
+TvxOwned<TastNode> BuildComparisonOperator(TvxGrammarParser &p, const TvxConcreteNode &n)
+{
+    TvxRuleReader r(p, n);
+    r.Decision();
+    return r.New<TSQLOperator>(r.TokenText());
+}
+
+TvxOwned<TastNode> BuildSubstringFunction(TvxGrammarParser &p, const TvxConcreteNode &n)
+{
+    TvxRuleReader r(p, n);
+    r.Token(); // SUBSTRING
+    r.Token(); // (
+    TvxOwned<TSQLExpressionFunctionSubString> function = r.New<TSQLExpressionFunctionSubString>();
+    TvxOwned<TSQLExpressionsList> params = r.New<TSQLExpressionsList>();
+    params->Add(r.Node<TSQLExpressionItem>());
+    r.Token(); // FROM
+    params->Add(r.Node<TSQLExpressionItem>());
+    if (r.Taken()) {
+        r.Token(); // FOR
+        params->Add(r.Node<TSQLExpressionItem>());
+    }
+    r.Token(); // )
+    function->Params.Set(std::move(params));
+    return function;
+}
+
+TvxOwned<TastNode> BuildCastFunction(TvxGrammarParser &p, const TvxConcreteNode &n)
+{
+    TvxRuleReader r(p, n);
+    r.Token(); // CAST
+    r.Token(); // (
+    TvxOwned<TSQLExpressionCast> cast = r.New<TSQLExpressionCast>();
+    cast->LExpression.Set(r.Node<TSQLExpressionItem>());
+    r.Token(); // AS
+    cast->CastToType.Set(r.Node<TSQLType>());
+    r.Token(); // )
+    return cast;
+}
+
+TvxOwned<TastNode> BuildSQLTypeUser(TvxGrammarParser &p, const TvxConcreteNode &n)
+{
+    TvxRuleReader r(p, n);
+    TvxOwned<TSQLTypeUser> type = r.New<TSQLTypeUser>();
+    type->TypeName.Set(r.Node<TSQLQualifiedName>());
+    return type;
+}
+
+TvxOwned<TastNode> BuildOdbcGuid(TvxGrammarParser &p, const TvxConcreteNode &n)
+{
+    TvxRuleReader r(p, n);
+    TvxOwned<TastNodeWithList> list;
+    TvxOwned<TSQLExpressionNodesList> node = NewEscape(r, list);
+    r.Token(); // GUID
+    list->AddBuiltin(QStringLiteral("GUID"), false, kNewLine);
+    list->AddSpace(kNewLine);
+    list->AddString(r.TokenText(), false, kNewLine);
+    return CloseEscape(r, std::move(node), std::move(list));
+}
+
+TvxOwned<TastNode> BuildOdbcFunCall(TvxGrammarParser &p, const TvxConcreteNode &n)
+{
+    TvxRuleReader r(p, n);
+    TvxOwned<TastNodeWithList> list;
+    TvxOwned<TSQLExpressionNodesList> node = NewEscape(r, list);
+    r.Token(); // FN
+    list->AddBuiltin(QStringLiteral("Fn"), false, kNewLine);
+    list->AddSpace(kNewLine);
+    list->Add(r.Node<TastNode>());
+    return CloseEscape(r, std::move(node), std::move(list));
+}
+
+TvxOwned<TastNode> BuildSelectList(TvxGrammarParser &p, const TvxConcreteNode &n)
+{
+    TvxRuleReader r(p, n);
+    TvxOwned<TSQLSelectItems> list = r.New<TSQLSelectItems>();
+    if (r.Taken()) {
+        list->Add(r.Node<TSQLSelectItem>());
+        while (r.Taken()) {
+            r.Token(); // ,
+            list->Add(r.Node<TSQLSelectItem>());
+        }
+    }
+    return list;
+}
+
+TvxOwned<TastNode> BuildOrderByClause(TvxGrammarParser &p, const TvxConcreteNode &n)
+{
+    TvxRuleReader r(p, n);
+    TvxOwned<TSQLOrderByClause> clause = r.New<TSQLOrderByClause>();
+    r.Token(); // ORDER
+    r.Token(); // BY
+    clause->Add(r.Node<TSQLOrderByItem>());
+    while (r.Taken()) {
+        r.Token(); // ,
+        clause->Add(r.Node<TSQLOrderByItem>());
+    }
+    return clause;
+}
+
+TvxOwned<TastNode> BuildGroupByList(TvxGrammarParser &p, const TvxConcreteNode &n)
+{
+    TvxRuleReader r(p, n);
+    TvxOwned<TSQLGroupByList> list = r.New<TSQLGroupByList>();
+    r.Token(); // GROUP
+    r.Token(); // BY
+    list->Add(r.Node<TSQLExpressionItem>());
+    while (r.Taken()) {
+        r.Token(); // ,
+        list->Add(r.Node<TSQLExpressionItem>());
+    }
+    return list;
+}
+
+TvxOwned<TastNode> BuildFromClause(TvxGrammarParser &p, const TvxConcreteNode &n)
+{
+    TvxRuleReader r(p, n);
+    TvxOwned<TSQLFromClause> clause = r.New<TSQLFromClause>();
+    r.Token(); // FROM
+    if (r.Taken())
+        FillTableSource(p, r.Sub(), clause.get());
+    return clause;
+}
+
+TvxOwned<TastNode> BuildAliasObject(TvxGrammarParser &p, const TvxConcreteNode &n)
+{
+    TvxRuleReader r(p, n);
+    TvxOwned<TSQLAliasObjectAlias> alias = r.New<TSQLAliasObjectAlias>();
+    if (r.Taken()) {
+        r.Token(); // AS
+        alias->AsKeyword = true;
+    }
+    alias->Alias.Set(r.Node<TastTokenIdentifier>());
+    return alias;
+}
+
+TvxOwned<TastNode> BuildTableSource(TvxGrammarParser &p, const TvxConcreteNode &n)
+{
+    TvxOwned<TSQLFromGroup> group(TSQLFromGroup::Create(p.SQLContext()));
+    FillTableSource(p, n, group.get());
+    return group;
+}
+
+TvxOwned<TastNode> BuildBuiltInFunctionName(TvxGrammarParser &p, const TvxConcreteNode &n, const char *const *ANames,
+                                   int ACount)
+{
+    TvxRuleReader r(p, n);
+    const int alternative = r.Decision();
+    VX_ASSERT(alternative >= 0 && alternative < ACount);
+    r.Token();
+    TvxOwned<TSQLQualifiedName> name = r.New<TSQLQualifiedName>();
+    name->AddBuiltin(QString::fromLatin1(ANames[alternative]), false, kNewLine);
+    return name;
+}
+
+} // namespace AnsiBuilders

@@ -1,0 +1,177 @@
+#pragma once
+// Shared rule builders: logical expressions and predicates (see
+// vxAnsiBuilders.h).
+
+#include "dialects/common/vxAnsiBuilders.h"
+
+namespace AnsiBuilders {
+
+template <class G>
+TvxOwned<TastNode> BuildExpressionNot(TvxGrammarParser &p, const TvxConcreteNode &n)
+{
+    static_assert(HasShape(G::expressionNot::Shape, "( kNOT | kExpressionLogicalTerm )"));
+    TvxRuleReader r(p, n);
+    if (r.Decision() == G::expressionNot::kExpressionLogicalTerm)
+        return r.Node<TSQLExpressionItem>();
+    r.Token(); // NOT
+    TvxOwned<TSQLExpressionNot> node = r.New<TSQLExpressionNot>();
+    node->LExpression.Set(r.Node<TSQLExpressionItem>());
+    return node;
+}
+
+// A bracketed condition, a predicate (its left operand may be left out:
+// the criteria of a column), EXISTS, or a parameter.
+template <class G>
+TvxOwned<TastNode> BuildExpressionLogicalTerm(TvxGrammarParser &p, const TvxConcreteNode &n)
+{
+    static_assert(HasShape(G::expressionLogicalTerm::Shape,
+                           "( kLParen | kPredicate ( kNoLeftOperand | kLeftOperand ) ( kEqual ( kTRUE | kFALSE ) | "
+                           "kComparisonOperator ( kExpression | kExpressionCompWithSet ) | kIS [ ] | kLike [ ] [ ] | "
+                           "kBetween [ ] | kIn [ ] ( kSubSelectStatement | kExpressionsList ) ) | kEXISTS | "
+                           "kExpressionParameter )"));
+    TvxRuleReader r(p, n);
+    switch (r.Decision()) {
+    case G::expressionLogicalTerm::kLParen: {
+        r.Token(); // (
+        TvxOwned<TSQLExpressionBrackets> brackets = r.New<TSQLExpressionBrackets>();
+        brackets->LExpression.Set(r.Node<TSQLExpressionItem>());
+        r.Token(); // )
+        return brackets;
+    }
+    case G::expressionLogicalTerm::kPredicate:
+        break;
+    case G::expressionLogicalTerm::kEXISTS: {
+        r.Token(); // EXISTS
+        r.Token(); // (
+        TvxOwned<TSQLExpressionExists> exists = r.New<TSQLExpressionExists>();
+        exists->SubQuery.Set(r.Node<TSQLSubSelectStatement>());
+        r.Token(); // )
+        return exists;
+    }
+    case G::expressionLogicalTerm::kExpressionParameter:
+        return r.Node<TSQLExpressionItem>();
+    default:
+        return nullptr;
+    }
+    // A predicate; its left operand may be left out (criteria of a column).
+    TvxOwned<TSQLExpressionItem> left;
+    if (r.Decision() == G::expressionLogicalTerm::kLeftOperand)
+        left = r.Node<TSQLExpressionItem>();
+    switch (r.Decision()) {
+    case G::expressionLogicalTerm::kEqual: {
+        r.Token(); // =
+        const bool isTrue = r.Decision() == G::expressionLogicalTerm::kTRUE;
+        r.Token(); // TRUE or FALSE
+        TvxOwned<TSQLExpressionConstant> constant = r.New<TSQLExpressionConstant>();
+        constant->AddKeyword(isTrue ? QStringLiteral("True") : QStringLiteral("False"), false, kNewLine);
+        TvxOwned<TSQLExpressionOperatorBinary> bin = r.New<TSQLExpressionOperatorBinary>();
+        bin->LExpression.Set(std::move(left));
+        bin->OperatorObj.Set(r.New<TSQLOperator>(QStringLiteral("=")));
+        bin->RExpression.Set(std::move(constant));
+        return bin;
+    }
+    case G::expressionLogicalTerm::kComparisonOperator: {
+        TvxOwned<TSQLOperator> op = r.Node<TSQLOperator>();
+        TvxOwned<TSQLExpressionOperatorBinary> bin = r.New<TSQLExpressionOperatorBinary>();
+        bin->LExpression.Set(std::move(left));
+        bin->OperatorObj.Set(std::move(op));
+        r.Decision(); // expression or comparison with a set
+        bin->RExpression.Set(r.Node<TSQLExpressionItem>());
+        return bin;
+    }
+    case G::expressionLogicalTerm::kIS: {
+        r.Token(); // IS
+        TvxOwned<TSQLExpressionIsNull> isNull = r.New<TSQLExpressionIsNull>();
+        isNull->LExpression.Set(std::move(left));
+        isNull->HaveNot = r.Taken();
+        if (isNull->HaveNot)
+            r.Token();
+        r.Token(); // NULL
+        return isNull;
+    }
+    case G::expressionLogicalTerm::kLike: {
+        TvxOwned<TSQLExpressionLikeTemplate> like = r.New<TSQLExpressionLikeTemplate>();
+        like->LExpression.Set(std::move(left));
+        like->HaveNot = r.Taken();
+        if (like->HaveNot)
+            r.Token();
+        r.Token(); // LIKE
+        like->LikeOperator = QStringLiteral("Like");
+        like->Like.Set(r.Node<TSQLExpressionItem>());
+        if (r.Taken()) {
+            r.Token(); // ESCAPE
+            like->Escape.Set(r.Node<TSQLExpressionItem>());
+        }
+        return like;
+    }
+    case G::expressionLogicalTerm::kBetween: {
+        TvxOwned<TSQLExpressionBetween> between = r.New<TSQLExpressionBetween>();
+        between->LExpression.Set(std::move(left));
+        between->HaveNot = r.Taken();
+        if (between->HaveNot)
+            r.Token();
+        r.Token(); // BETWEEN
+        between->Min.Set(r.Node<TSQLExpressionItem>());
+        r.Token(); // AND
+        between->Max.Set(r.Node<TSQLExpressionItem>());
+        return between;
+    }
+    case G::expressionLogicalTerm::kIn: {
+        const bool haveNot = r.Taken();
+        if (haveNot)
+            r.Token();
+        r.Token(); // IN
+        r.Token(); // (
+        TvxOwned<TSQLExpressionIn> in;
+        if (r.Decision() == G::expressionLogicalTerm::kSubSelectStatement) {
+            TvxOwned<TSQLExpressionInSubQuery> sub = r.New<TSQLExpressionInSubQuery>();
+            sub->SubQuery.Set(r.Node<TSQLSubSelectStatement>());
+            in = std::move(sub);
+        } else {
+            TvxOwned<TSQLExpressionInSet> set = r.New<TSQLExpressionInSet>();
+            set->SetItems.Set(r.Node<TSQLExpressionsList>());
+            in = std::move(set);
+        }
+        in->LExpression.Set(std::move(left));
+        in->HaveNot = haveNot;
+        r.Token(); // )
+        return in;
+    }
+    default:
+        return nullptr;
+    }
+}
+
+template <class G>
+TvxOwned<TastNode> BuildExpressionCompWithSet(TvxGrammarParser &p, const TvxConcreteNode &n)
+{
+    static_assert(HasShape(G::expressionCompWithSet::Shape, "( kALL | kSOME | kANY )"));
+    TvxRuleReader r(p, n);
+    TvxOwned<TSQLExpressionCompWithSubQuery> comp = r.New<TSQLExpressionCompWithSubQuery>();
+    switch (r.Decision()) {
+    case G::expressionCompWithSet::kALL: comp->CompareType = cwsAll; break;
+    case G::expressionCompWithSet::kSOME: comp->CompareType = cwsSome; break;
+    default: comp->CompareType = cwsAny; break;
+    }
+    r.Token(); // ALL, SOME or ANY
+    r.Token(); // (
+    comp->SubQuery.Set(r.Node<TSQLSubSelectStatement>());
+    r.Token(); // )
+    return comp;
+}
+
+template <class G>
+void RegisterConditionBuilders(TvxRuleBuilders &ABuilders)
+{
+    auto reg = [&ABuilders](const char *ARule, TvxRuleBuilder ABuilder) {
+        ABuilders.Register(QString::fromLatin1(ARule), std::move(ABuilder));
+    };
+    reg("expressionLogical", BuildLogicalChain<TSQLExpressionOr>);
+    reg("expressionAnd", BuildLogicalChain<TSQLExpressionAnd>);
+    reg("expressionNot", BuildExpressionNot<G>);
+    reg("expressionLogicalTerm", BuildExpressionLogicalTerm<G>);
+    reg("comparisonOperator", BuildComparisonOperator);
+    reg("expressionCompWithSet", BuildExpressionCompWithSet<G>);
+}
+
+} // namespace AnsiBuilders

@@ -1,0 +1,313 @@
+#pragma once
+// Shared rule builders: names, literals, operators and functions (see
+// vxAnsiBuilders.h).
+
+#include "dialects/common/vxAnsiBuilders.h"
+
+#include "core/vxSQLContext.h"
+
+#include <iterator>
+
+namespace AnsiBuilders {
+
+// "{" of an ODBC escape: a node-list expression around a new token list.
+TvxOwned<TSQLExpressionNodesList> NewEscape(TvxRuleReader &r, TvxOwned<TastNodeWithList> &AList);
+// "}" of an ODBC escape: the list goes into the node.
+TvxOwned<TastNode> CloseEscape(TvxRuleReader &r, TvxOwned<TSQLExpressionNodesList> ANode, TvxOwned<TastNodeWithList> AList);
+// "{" GUID *string* "}"
+TvxOwned<TastNode> BuildOdbcGuid(TvxGrammarParser &AParser, const TvxConcreteNode &ANode);
+// "{" FN `SQLFunction` "}"
+TvxOwned<TastNode> BuildOdbcFunCall(TvxGrammarParser &AParser, const TvxConcreteNode &ANode);
+
+// An identifier, a quoted identifier (case-sensitive, unquoted) or a keyword
+// that may stand as a name; grammars differ in their quoting styles, all of
+// them between kIdentifier and kKeywordAsIdentifier.
+template <class G>
+TvxOwned<TastNode> BuildIdentifier(TvxGrammarParser &p, const TvxConcreteNode &n)
+{
+    TvxRuleReader r(p, n);
+    const int alternative = r.Decision();
+    const TvxToken *token = nullptr;
+    QString text;
+    bool caseSensitive = false;
+    if (alternative == G::identifier::kKeywordAsIdentifier) {
+        const TvxConcreteNode &keyword = r.Sub(); // keywordAsIdentifier
+        token = keyword.Token(0);
+        text = token->val();
+    } else {
+        token = r.Token();
+        text = token->val();
+        if (alternative != G::identifier::kIdentifier) {
+            text = Unquote(text);
+            caseSensitive = true;
+        }
+    }
+    TvxOwned<TastTokenIdentifier> id = r.New<TastTokenIdentifier>(text, caseSensitive);
+    id->SetPosition(token->pos());
+    return id;
+}
+
+template <class G>
+TvxOwned<TastNode> BuildExpressionUnary(TvxGrammarParser &p, const TvxConcreteNode &n)
+{
+    static_assert(HasShape(G::expressionUnary::Shape, "( kPrefix ( kMinus | kPlus | kTilde ) | kExpressionTerm )"));
+    TvxRuleReader r(p, n);
+    if (r.Decision() == G::expressionUnary::kExpressionTerm)
+        return r.Node<TSQLExpressionItem>();
+    r.Decision(); // which operator
+    TvxOwned<TSQLExpressionOperatorPrefix> prefix = r.New<TSQLExpressionOperatorPrefix>(r.TokenText());
+    prefix->LExpression.Set(r.Node<TSQLExpressionItem>());
+    return prefix;
+}
+
+// The alternatives that build a node of their own here (brackets, a column,
+// a sub-query); every other one is its sub-rule's node, in whatever order
+// the grammar lists them.
+template <class G>
+TvxOwned<TastNode> BuildExpressionTerm(TvxGrammarParser &p, const TvxConcreteNode &n)
+{
+    TvxRuleReader r(p, n);
+    switch (r.Decision()) {
+    case G::expressionTerm::kBrackets: {
+        r.Token(); // (
+        TvxOwned<TSQLExpressionBrackets> brackets = r.New<TSQLExpressionBrackets>();
+        brackets->LExpression.Set(r.Node<TSQLExpressionItem>());
+        r.Token(); // )
+        return brackets;
+    }
+    case G::expressionTerm::kDbColumn: {
+        TvxOwned<TSQLExpressionColumn> column = r.New<TSQLExpressionColumn>();
+        column->Column.Set(r.Node<TSQLObjectColumn>());
+        return column;
+    }
+    case G::expressionTerm::kSubQuery: {
+        r.Token(); // (
+        TvxOwned<TSQLExpressionSelect> select = r.New<TSQLExpressionSelect>();
+        select->SubQuery.Set(r.Node<TSQLSubSelectStatement>());
+        r.Token(); // )
+        return select;
+    }
+    default:
+        return r.Node<TSQLExpressionItem>();
+    }
+}
+
+// Numbers, NULL, strings, the CURRENT_... values and, where the grammar has
+// them, DATE, TIME and TIMESTAMP literals ("Date '2001-01-01'").
+template <class G>
+TvxOwned<TastNode> BuildConstant(TvxGrammarParser &p, const TvxConcreteNode &n)
+{
+    TvxRuleReader r(p, n);
+    TvxOwned<TSQLExpressionConstant> constant = r.New<TSQLExpressionConstant>();
+    static const char *const keywords[] = {"Current_Date", "Current_Time", "Current_TimeStamp",
+                                           "Current_User", "Session_User", "System_User"};
+    static_assert(G::constant::kSYSTEM_USER - G::constant::kCURRENT_DATE + 1 == std::size(keywords));
+    const int alternative = r.Decision();
+    if constexpr (requires { G::constant::kDATE; }) {
+        static const char *const types[] = {"Date", "Time", "Timestamp"};
+        static_assert(G::constant::kTIMESTAMP - G::constant::kDATE + 1 == std::size(types));
+        if (alternative >= G::constant::kDATE && alternative <= G::constant::kTIMESTAMP) {
+            r.Token();
+            constant->AddKeyword(QString::fromLatin1(types[alternative - G::constant::kDATE]), false, kNewLine);
+            constant->AddSpace(kNewLine);
+            constant->AddNode(r.Node<TastTokenString>(), false, kNewLine);
+            return constant;
+        }
+    }
+    switch (alternative) {
+    case G::constant::kInteger:
+    case G::constant::kReal:
+    case G::constant::kHexNumber:
+        constant->AddNumber(r.TokenText(), false, kNewLine);
+        break;
+    case G::constant::kNULL:
+        r.Token();
+        constant->AddKeyword(QStringLiteral("Null"), false, kNewLine);
+        break;
+    case G::constant::kStringLiteral:
+        constant->AddNode(r.Node<TastTokenString>(), false, kNewLine);
+        break;
+    default:
+        r.Token();
+        constant->AddKeyword(QString::fromLatin1(keywords[qBound(G::constant::kCURRENT_DATE, alternative,
+                                                                 G::constant::kSYSTEM_USER) -
+                                                          G::constant::kCURRENT_DATE]),
+                             false, kNewLine);
+        break;
+    }
+    return constant;
+}
+
+// [ `expression` { "," `expression` } ]; where the grammar lets the first
+// parameter be a condition, ( `expression` | `expressionLogical` ) first.
+template <class G>
+TvxOwned<TastNode> BuildFunctionParametersList(TvxGrammarParser &AParser, const TvxConcreteNode &ANode)
+{
+    constexpr bool logicalFirst = HasShape(G::functionParametersList::Shape, "[ ( kExpression | kExpressionLogical ) { } ]");
+    static_assert(logicalFirst || HasShape(G::functionParametersList::Shape, "[ { } ]"));
+    TvxRuleReader r(AParser, ANode);
+    TvxOwned<TSQLExpressionsList> list = r.New<TSQLExpressionsList>();
+    if (r.Taken()) {
+        if constexpr (logicalFirst)
+            r.Decision(); // expression or logical expression
+        list->Add(r.Node<TSQLExpressionItem>());
+        while (r.Taken()) {
+            r.Token(); // ,
+            list->Add(r.Node<TSQLExpressionItem>());
+        }
+    }
+    return list;
+}
+
+template <class G>
+TvxOwned<TastNode> BuildExpressionParameter(TvxGrammarParser &p, const TvxConcreteNode &n)
+{
+    static_assert(HasShape(G::expressionParameter::Shape, "( kQuestionParameter | kColonParameter | kAtParameter )"));
+    TvxRuleReader r(p, n);
+    const int alternative = r.Decision();
+    const QString symbol = alternative == G::expressionParameter::kColonParameter ? QStringLiteral(":")
+                           : alternative == G::expressionParameter::kAtParameter ? QStringLiteral("@")
+                                                                                  : QStringLiteral("?");
+    const QString text = r.TokenText();
+    TvxOwned<TSQLExpressionParameter> param = r.New<TSQLExpressionParameter>();
+    param->Symbol.Set(r.New<TastTokenSymbol>(symbol));
+    if (text.size() > 1)
+        param->Name.Set(r.New<TastToken>(text.mid(1)));
+    return param;
+}
+
+// A function call; an aggregate when the name is one of the context's
+// aggregates (or with "*"), DISTINCT then giving its prefix.
+template <class G>
+TvxOwned<TastNode> BuildSQLFunction(TvxGrammarParser &p, const TvxConcreteNode &n)
+{
+    static_assert(HasShape(G::SQLFunction::Shape,
+                           "( kBuiltInFunctionName | kQualifiedName ) ( kStar | kParameters [ ( kALL | kDISTINCT ) ] )"));
+    TvxRuleReader r(p, n);
+    r.Decision(); // built-in or qualified name
+    TvxOwned<TSQLQualifiedName> name = r.Node<TSQLQualifiedName>();
+    r.Token(); // (
+    TvxOwned<TastNode> result;
+    if (r.Decision() == G::SQLFunction::kStar) {
+        r.Token(); // *
+        TvxOwned<TSQLExpressionAggregate> aggregate = r.New<TSQLExpressionAggregate>();
+        aggregate->Name.Set(std::move(name));
+        result = std::move(aggregate);
+    } else {
+        bool distinct = false;
+        if (r.Taken()) {
+            distinct = r.Decision() == G::SQLFunction::kDISTINCT;
+            r.Token(); // ALL or DISTINCT
+        }
+        TvxOwned<TSQLExpressionsList> params = r.Node<TSQLExpressionsList>();
+        if (IsAggregateName(p.SQLContext(), name.get())) {
+            // The name as the dialect's list of aggregates writes it.
+            if (p.SQLContext() && p.SQLContext()->SyntaxProvider())
+                p.SQLContext()->AggregateNormalize(name.get());
+            TvxOwned<TSQLExpressionAggregate> aggregate = r.New<TSQLExpressionAggregate>();
+            aggregate->Name.Set(std::move(name));
+            aggregate->Params.Set(std::move(params));
+            aggregate->Prefix = distinct ? ppDistinct : ppAll;
+            result = std::move(aggregate);
+        } else {
+            TvxOwned<TSQLExpressionFunction> function = r.New<TSQLExpressionFunction>();
+            function->Name.Set(std::move(name));
+            function->Params.Set(std::move(params));
+            result = std::move(function);
+        }
+    }
+    r.Token(); // )
+    return result;
+}
+
+template <class G>
+TvxOwned<TastNode> BuildCaseFunction(TvxGrammarParser &p, const TvxConcreteNode &n)
+{
+    static_assert(HasShape(G::caseFunction::Shape, "( kExpression { } | kWHEN { } ) [ ]"));
+    TvxRuleReader r(p, n);
+    r.Token(); // CASE
+    TvxOwned<TSQLExpressionCaseFunction> node = r.New<TSQLExpressionCaseFunction>();
+    if (r.Decision() == G::caseFunction::kExpression)
+        node->Value.Set(r.Node<TSQLExpressionItem>());
+    do {
+        r.Token(); // WHEN
+        TvxOwned<TSQLExpressionItem> test = r.Node<TSQLExpressionItem>();
+        r.Token(); // THEN
+        TvxOwned<TSQLExpressionItem> result = r.Node<TSQLExpressionItem>();
+        node->AddBranch(std::move(test), std::move(result));
+    } while (r.Taken());
+    if (r.Taken()) {
+        r.Token(); // ELSE
+        node->ElseExpression.Set(r.Node<TSQLExpressionItem>());
+    }
+    r.Token(); // END
+    return node;
+}
+
+template <class G>
+TvxOwned<TastNode> BuildOdbcDateTime(TvxGrammarParser &p, const TvxConcreteNode &n)
+{
+    static_assert(HasShape(G::odbcDateTime::Shape, "( kD | kT | kTS )"));
+    TvxRuleReader r(p, n);
+    TvxOwned<TastNodeWithList> list;
+    TvxOwned<TSQLExpressionNodesList> node = NewEscape(r, list);
+    const int kind = r.Decision();
+    list->AddBuiltin(kind == G::odbcDateTime::kD   ? QStringLiteral("d")
+                     : kind == G::odbcDateTime::kT ? QStringLiteral("t")
+                                                   : QStringLiteral("ts"),
+                     false, kNewLine);
+    r.Token();
+    list->AddSpace(kNewLine);
+    list->AddString(r.TokenText(), false, kNewLine);
+    return CloseEscape(r, std::move(node), std::move(list));
+}
+
+template <class G>
+TvxOwned<TastNode> BuildOdbcStoredProcCall(TvxGrammarParser &p, const TvxConcreteNode &n)
+{
+    static_assert(HasShape(G::odbcStoredProcCall::Shape, "[ ] ( kSQLFunction | kIdentifier )"));
+    TvxRuleReader r(p, n);
+    TvxOwned<TastNodeWithList> list;
+    TvxOwned<TSQLExpressionNodesList> node = NewEscape(r, list);
+    if (r.Taken()) {
+        r.Token(); // ?=
+        list->AddSymbol(QStringLiteral("?="), false, kNewLine);
+    }
+    r.Token(); // CALL
+    list->AddBuiltin(QStringLiteral("Call"), false, kNewLine);
+    list->AddSpace(kNewLine);
+    r.Decision(); // function or identifier
+    list->Add(r.Node<TastNode>());
+    return CloseEscape(r, std::move(node), std::move(list));
+}
+
+template <class G>
+void RegisterExpressionBuilders(TvxRuleBuilders &ABuilders)
+{
+    auto reg = [&ABuilders](const char *ARule, TvxRuleBuilder ABuilder) {
+        ABuilders.Register(QString::fromLatin1(ARule), std::move(ABuilder));
+    };
+    reg("expression", BuildSubExpression);
+    reg("expressionAdd", BuildBinaryChain);
+    reg("expressionFactor", BuildBinaryChain);
+    reg("expressionUnary", BuildExpressionUnary<G>);
+    reg("expressionTerm", BuildExpressionTerm<G>);
+    reg("expressionParameter", BuildExpressionParameter<G>);
+    reg("expressionsList", BuildExpressionsList);
+    reg("functionParametersList", BuildFunctionParametersList<G>);
+    reg("constant", BuildConstant<G>);
+    reg("stringLiteral", BuildStringLiteral);
+    reg("identifier", BuildIdentifier<G>);
+    reg("keywordAsIdentifier", BuildNothing);
+    reg("dbColumn", BuildDottedName<TSQLObjectColumn>);
+    reg("qualifiedName", BuildDottedName<TSQLQualifiedName>);
+    reg("SQLFunction", BuildSQLFunction<G>);
+    reg("caseFunction", BuildCaseFunction<G>);
+    reg("castFunction", BuildCastFunction);
+    reg("odbcDateTime", BuildOdbcDateTime<G>);
+    reg("odbcGuid", BuildOdbcGuid);
+    reg("odbcStoredProcCall", BuildOdbcStoredProcCall<G>);
+    reg("odbcFunCall", BuildOdbcFunCall);
+}
+
+} // namespace AnsiBuilders

@@ -1,0 +1,129 @@
+#pragma once
+// Shared rule builders: FROM, table sources and joins (see vxAnsiBuilders.h).
+
+#include "dialects/common/vxAnsiBuilders.h"
+
+namespace AnsiBuilders {
+
+template <class G>
+TvxOwned<TastNode> BuildSubTableSource(TvxGrammarParser &AParser, const TvxConcreteNode &ANode)
+{
+    static_assert(
+        HasShape(G::subTableSource::Shape, "( kLParen ( kSubSelectStatement [ ] | kTableSource ) | kFunction [ ] | kObject [ ] )"));
+    TvxRuleReader r(AParser, ANode);
+    switch (r.Decision()) {
+    case G::subTableSource::kLParen: {
+        r.Token(); // (
+        if (r.Decision() == G::subTableSource::kSubSelectStatement) {
+            TvxOwned<TSQLFromQuery> query = r.New<TSQLFromQuery>();
+            query->SubQuery.Set(r.Node<TSQLSubSelectStatement>());
+            r.Token(); // )
+            if (r.Taken())
+                query->Alias.Set(r.Node<TSQLAliasObjectAlias>());
+            return query;
+        }
+        TvxOwned<TSQLFromGroup> group = r.New<TSQLFromGroup>();
+        FillTableSource(AParser, r.Sub(), group.get());
+        r.Token(); // )
+        return group;
+    }
+    case G::subTableSource::kFunction: {
+        TvxOwned<TSQLFromFunction> function = r.New<TSQLFromFunction>();
+        function->Name.Set(r.Node<TSQLDatabaseObject>());
+        r.Token(); // (
+        function->Params.Set(r.Node<TSQLExpressionsList>());
+        r.Token(); // )
+        if (r.Taken())
+            function->Alias.Set(r.Node<TSQLAliasObjectAlias>());
+        return function;
+    }
+    case G::subTableSource::kObject: {
+        TvxOwned<TSQLFromObject> object = r.New<TSQLFromObject>();
+        object->FromObj.Set(r.Node<TSQLDatabaseObject>());
+        if (r.Taken())
+            object->Alias.Set(r.Node<TSQLAliasObjectAlias>());
+        return object;
+    }
+    default:
+        return nullptr;
+    }
+}
+
+// A joined source with its join kind and ON condition; joined sources that
+// follow it before its ON (a JOIN b JOIN c ON ... ON ...) make a group with
+// it, and the group takes the join kind and the condition.
+template <class G>
+TvxOwned<TastNode> BuildJoinedTable(TvxGrammarParser &AParser, const TvxConcreteNode &ANode)
+{
+    static_assert(HasShape(G::joinedTable::Shape, "( kComma | kCROSS | kQualified ( kKind ( kINNER | kOuter ( kLEFT | "
+                                                  "kRIGHT | kFULL ) [ ] ) | kEmpty ) [ { } ] )"));
+    TvxRuleReader r(AParser, ANode);
+    switch (r.Decision()) {
+    case G::joinedTable::kComma:
+        r.Token(); // ,
+        return r.Node<TSQLFromSource>();
+    case G::joinedTable::kCROSS: {
+        r.Token(); // CROSS
+        r.Token(); // JOIN
+        TvxOwned<TSQLFromSource> source = r.Node<TSQLFromSource>();
+        source->JoinKind.Set(r.New<TSQLJoinKindCross>());
+        return source;
+    }
+    case G::joinedTable::kQualified: {
+        TvxOwned<TSQLJoinKind> kind;
+        if (r.Decision() == G::joinedTable::kKind) {
+            if (r.Decision() == G::joinedTable::kINNER) {
+                r.Token(); // INNER
+                kind = r.New<TSQLJoinKindInner>();
+            } else {
+                TvxOwned<TSQLJoinKindOuter> outer;
+                switch (r.Decision()) {
+                case G::joinedTable::kLEFT: outer = r.New<TSQLJoinKindLeft>(); break;
+                case G::joinedTable::kRIGHT: outer = r.New<TSQLJoinKindRight>(); break;
+                default: outer = r.New<TSQLJoinKindFull>(); break;
+                }
+                r.Token();
+                if (r.Taken()) {
+                    r.Token(); // OUTER
+                    outer->Outer = true;
+                }
+                kind = std::move(outer);
+            }
+        } else {
+            kind = r.New<TSQLJoinKindInner>(); // a plain JOIN
+        }
+        r.Token(); // JOIN
+        TvxOwned<TSQLFromSource> source = r.Node<TSQLFromSource>();
+        if (r.Taken()) {
+            TvxOwned<TSQLFromGroup> group = r.New<TSQLFromGroup>();
+            group->Add(std::move(source));
+            group->Add(r.Node<TSQLFromSource>());
+            while (r.Taken())
+                group->Add(r.Node<TSQLFromSource>());
+            source = std::move(group);
+        }
+        source->JoinKind.Set(std::move(kind));
+        r.Token(); // ON
+        source->JoinOn.Set(r.Node<TSQLExpressionItem>());
+        return source;
+    }
+    default:
+        return nullptr;
+    }
+}
+
+template <class G>
+void RegisterFromBuilders(TvxRuleBuilders &ABuilders)
+{
+    auto reg = [&ABuilders](const char *ARule, TvxRuleBuilder ABuilder) {
+        ABuilders.Register(QString::fromLatin1(ARule), std::move(ABuilder));
+    };
+    reg("fromClause", BuildFromClause);
+    reg("tableSource", BuildTableSource);
+    reg("subTableSource", BuildSubTableSource<G>);
+    reg("joinedTable", BuildJoinedTable<G>);
+    reg("aliasObject", BuildAliasObject);
+    reg("dbObject", BuildDottedName<TSQLDatabaseObject>);
+}
+
+} // namespace AnsiBuilders

@@ -1,0 +1,212 @@
+#pragma once
+// Shared rule builders: statements, query expressions, the select list,
+// ORDER BY and GROUP BY (see vxAnsiBuilders.h).
+
+#include "core/vxASTClauses.h"
+#include "core/vxASTLists.h"
+#include "core/vxASTStatements.h"
+#include "core/vxASTTokens.h"
+#include "dialects/common/vxAnsiBuilders.h"
+
+namespace AnsiBuilders {
+
+// `subQueryExpression` { ( UNION | EXCEPT | INTERSECT ) [ ALL ] `subQueryExpression` }
+// into a node the caller made. Parts keep the operator's name, not its text
+// as written; the first part keeps the default "Union".
+template <class G>
+void FillQueryExpression(TvxGrammarParser &AParser, const TvxConcreteNode &ANode, TSQLSubQueryExpressions *ATarget)
+{
+    static_assert(HasShape(G::queryExpression::Shape, "{ ( kUNION | kEXCEPT | kINTERSECT ) [ ] }"));
+    TvxRuleReader r(AParser, ANode);
+    TvxOwned<TSQLSubQueryExpression> first = r.Node<TSQLSubQueryExpression>();
+    first->SetAll(false);
+    ATarget->Add(std::move(first));
+    while (r.Taken()) {
+        QString op;
+        switch (r.Decision()) {
+        case G::queryExpression::kEXCEPT: op = QStringLiteral("Except"); break;
+        case G::queryExpression::kINTERSECT: op = QStringLiteral("Intersect"); break;
+        default: op = QStringLiteral("Union"); break;
+        }
+        r.Token();
+        const bool all = r.Taken();
+        if (all)
+            r.Token();
+        TvxOwned<TSQLSubQueryExpression> part = r.Node<TSQLSubQueryExpression>();
+        part->SetUnionOperator(op);
+        part->SetAll(all);
+        ATarget->Add(std::move(part));
+    }
+}
+
+// SELECT ( ε | ALL | DISTINCT ) `selectList` into the block the caller made.
+template <class G>
+void FillSelectClause(TvxGrammarParser &AParser, const TvxConcreteNode &ANode, TSQLSubQuerySelectExpression *ATarget)
+{
+    static_assert(HasShape(G::selectClause::Shape, "( kEmpty | kALL | kDISTINCT )"));
+    TvxRuleReader r(AParser, ANode);
+    r.Token(); // SELECT
+    switch (r.Decision()) {
+    case G::selectClause::kALL:
+        r.Token();
+        ATarget->SelectMode.Set(r.New<TSQLSubQuerySelectModeAll>());
+        break;
+    case G::selectClause::kDISTINCT:
+        r.Token();
+        ATarget->SelectMode.Set(r.New<TSQLSubQuerySelectModeDistinct>());
+        break;
+    default:
+        break;
+    }
+    ATarget->SelectItems.Set(r.Node<TSQLSelectItems>());
+}
+
+// ( `identifier` | `stringLiteral` ) into the alias the caller made.
+template <class G>
+void FillAliasExpression(TvxGrammarParser &AParser, const TvxConcreteNode &ANode, TSQLAliasExpression *ATarget)
+{
+    static_assert(HasShape(G::aliasExpression::Shape, "( kIdentifier | kStringLiteral )"));
+    TvxRuleReader r(AParser, ANode);
+    r.Decision();
+    ATarget->Alias.Set(r.Node<TastToken>());
+}
+
+// { ";" } `queryExpression` [ `orderByClause` ] { ";" } (with ASemicolons,
+// a TSQLSelectStatement), or `queryExpression` [ `orderByClause` ].
+template <class G>
+TvxOwned<TastNode> BuildSelectStatementLike(TvxGrammarParser &AParser, const TvxConcreteNode &ANode, bool ASemicolons)
+{
+    static_assert(HasShape(G::selectStatement::Shape, "{ } [ ] { }"));
+    static_assert(HasShape(G::subSelectStatement::Shape, "[ ]"));
+    TvxRuleReader r(AParser, ANode);
+    TvxOwned<TSQLSubSelectStatement> st = ASemicolons ? TvxOwned<TSQLSubSelectStatement>(r.New<TSQLSelectStatement>())
+                                                      : r.New<TSQLSubSelectStatement>();
+    if (ASemicolons)
+        while (r.Taken())
+            r.Token();
+    FillQueryExpression<G>(AParser, r.Sub(), st.get());
+    if (r.Taken())
+        st->OrderBy.Set(r.Node<TSQLOrderByClause>());
+    if (ASemicolons)
+        while (r.Taken())
+            r.Token();
+    return st;
+}
+
+template <class G>
+TvxOwned<TastNode> BuildSelectItem(TvxGrammarParser &AParser, const TvxConcreteNode &ANode)
+{
+    static_assert(HasShape(G::selectItem::Shape, "( kStar | kAliasExpression | kDbObject | kExpression [ [ ] ] )"));
+    TvxRuleReader r(AParser, ANode);
+    switch (r.Decision()) {
+    case G::selectItem::kStar:
+        r.Token(); // *
+        return r.New<TSQLSelectItemAllColumns>();
+    case G::selectItem::kAliasExpression: {
+        TvxOwned<TSQLAliasEqualsExpression> alias = r.New<TSQLAliasEqualsExpression>();
+        FillAliasExpression<G>(AParser, r.Sub(), alias.get());
+        r.Token(); // =
+        TvxOwned<TSQLSelectItemExpression> item = r.New<TSQLSelectItemExpression>();
+        item->Expression.Set(r.Node<TSQLExpressionItem>());
+        item->Alias.Set(std::move(alias));
+        return item;
+    }
+    case G::selectItem::kDbObject: {
+        TvxOwned<TSQLSelectItemAllTableColumns> item = r.New<TSQLSelectItemAllTableColumns>();
+        item->DatabaseObject.Set(r.Node<TSQLDatabaseObject>());
+        r.Token(); // .*
+        return item;
+    }
+    case G::selectItem::kExpression: {
+        TvxOwned<TSQLSelectItemExpression> item = r.New<TSQLSelectItemExpression>();
+        item->Expression.Set(r.Node<TSQLExpressionItem>());
+        if (r.Taken()) {
+            const bool as = r.Taken();
+            if (as)
+                r.Token();
+            TvxOwned<TSQLAliasExpressionAlias> alias = r.New<TSQLAliasExpressionAlias>();
+            alias->AsKeyword = as;
+            FillAliasExpression<G>(AParser, r.Sub(), alias.get());
+            item->Alias.Set(std::move(alias));
+        }
+        return item;
+    }
+    default:
+        return nullptr;
+    }
+}
+
+template <class G>
+void RegisterSelectBuilders(TvxRuleBuilders &ABuilders)
+{
+    using P = TvxGrammarParser;
+    using N = TvxConcreteNode;
+    auto reg = [&ABuilders](const char *ARule, TvxRuleBuilder ABuilder) {
+        ABuilders.Register(QString::fromLatin1(ARule), std::move(ABuilder));
+    };
+    reg("selectStatement", [](P &p, const N &n) { return BuildSelectStatementLike<G>(p, n, true); });
+    reg("subSelectStatement", [](P &p, const N &n) { return BuildSelectStatementLike<G>(p, n, false); });
+    reg("queryExpression", [](P &p, const N &n) -> TvxOwned<TastNode> {
+        TvxOwned<TSQLSubQueryExpressions> group(TSQLSubQueryExpressions::Create(p.SQLContext()));
+        FillQueryExpression<G>(p, n, group.get());
+        return group;
+    });
+    reg("subQueryExpression", [](P &p, const N &n) -> TvxOwned<TastNode> {
+        static_assert(HasShape(G::subQueryExpression::Shape, "( kQuerySpecification | kLParen )"));
+        TvxRuleReader r(p, n);
+        if (r.Decision() == G::subQueryExpression::kQuerySpecification)
+            return r.Node<TSQLSubQuerySelectExpression>();
+        r.Token(); // (
+        TvxOwned<TSQLSubQueryExpressions> group = r.New<TSQLSubQueryExpressions>();
+        FillQueryExpression<G>(p, r.Sub(), group.get());
+        r.Token(); // )
+        return group;
+    });
+    reg("querySpecification", [](P &p, const N &n) -> TvxOwned<TastNode> {
+        static_assert(HasShape(G::querySpecification::Shape, "[ ] [ ] [ ] [ ]"));
+        TvxRuleReader r(p, n);
+        TvxOwned<TSQLSubQuerySelectExpression> q = r.New<TSQLSubQuerySelectExpression>();
+        FillSelectClause<G>(p, r.Sub(), q.get());
+        if (r.Taken())
+            q->From.Set(r.Node<TSQLFromClause>());
+        if (r.Taken()) {
+            r.Token(); // WHERE
+            q->Where.Set(r.Node<TSQLExpressionItem>());
+        }
+        if (r.Taken())
+            q->GroupBy.Set(r.Node<TSQLGroupByList>());
+        if (r.Taken()) {
+            r.Token(); // HAVING
+            q->Having.Set(r.Node<TSQLExpressionItem>());
+        }
+        return q;
+    });
+    reg("selectClause", [](P &p, const N &n) -> TvxOwned<TastNode> {
+        TvxOwned<TSQLSubQuerySelectExpression> q(TSQLSubQuerySelectExpression::Create(p.SQLContext()));
+        FillSelectClause<G>(p, n, q.get());
+        return q;
+    });
+    reg("selectList", BuildSelectList);
+    reg("selectItem", BuildSelectItem<G>);
+    reg("aliasExpression", [](P &p, const N &n) -> TvxOwned<TastNode> {
+        TvxOwned<TSQLAliasExpressionAlias> alias(TSQLAliasExpressionAlias::Create(p.SQLContext()));
+        FillAliasExpression<G>(p, n, alias.get());
+        return alias;
+    });
+    reg("orderByClause", BuildOrderByClause);
+    reg("orderByItem", [](P &p, const N &n) -> TvxOwned<TastNode> {
+        static_assert(HasShape(G::orderByItem::Shape, "[ ( kASC | kDESC ) ]"));
+        TvxRuleReader r(p, n);
+        TvxOwned<TSQLOrderByItem> item = r.New<TSQLOrderByItem>();
+        item->Expression.Set(r.Node<TSQLExpressionItem>());
+        if (r.Taken()) {
+            if (r.Decision() == G::orderByItem::kDESC)
+                item->Sort = obDesc;
+            r.Token();
+        }
+        return item;
+    });
+    reg("groupByList", BuildGroupByList);
+}
+
+} // namespace AnsiBuilders

@@ -1,0 +1,280 @@
+#include "dialects/common/vxAnsiScanner.h"
+
+#include <initializer_list>
+#include <utility>
+
+void TvxAnsiScanner::ReadDigits()
+{
+    while (IsDigit(ch))
+        ReadNextChar();
+}
+
+// After the "e" of an exponent (current character): an optional sign, then
+// at least one digit; partial when the sign or the first digit is missing.
+void TvxAnsiScanner::ReadExponent(TvxToken &AToken)
+{
+    ReadNextChar(); // e
+    if (ch == '+' || ch == '-')
+        ReadNextChar();
+    if (!IsDigit(ch)) {
+        EndToken(AToken, fKinds.Real);
+        AToken.SetPartial(true);
+        return;
+    }
+    ReadDigits();
+    EndToken(AToken, fKinds.Real);
+}
+
+void TvxAnsiScanner::ReadFraction(TvxToken &AToken)
+{
+    ReadDigits();
+    if (ch == 'e') {
+        ReadExponent(AToken);
+        return;
+    }
+    EndToken(AToken, fKinds.Real);
+}
+
+void TvxAnsiScanner::ReadNumber(TvxToken &AToken)
+{
+    if (ch == '0') {
+        ReadNextChar();
+        if (ch == 'x') {
+            ReadNextChar();
+            const bool digits = IsHexDigit(ch);
+            while (IsHexDigit(ch))
+                ReadNextChar();
+            EndToken(AToken, fKinds.HexNumber);
+            AToken.SetPartial(!digits);
+            return;
+        }
+    }
+    ReadDigits();
+    if (ch == '.') {
+        ReadNextChar();
+        ReadFraction(AToken);
+        return;
+    }
+    if (ch == 'e') {
+        ReadExponent(AToken);
+        return;
+    }
+    EndToken(AToken, fKinds.Integer);
+}
+
+void TvxAnsiScanner::ReadQuoted(TvxToken &AToken, int AClose)
+{
+    const int kind = AToken.kind();
+    ReadNextChar(); // the opening character
+    for (;;) {
+        if (ch == -1) {
+            EndToken(AToken, kind);
+            AToken.SetPartial(true);
+            return;
+        }
+        if (ch == AClose) {
+            ReadNextChar();
+            if (ch == AClose) {
+                ReadNextChar();
+                continue;
+            }
+            EndToken(AToken, kind);
+            return;
+        }
+        TvxToken eol;
+        if (ReadNewLineToken(eol))
+            continue;
+        ReadNextChar();
+    }
+}
+
+void TvxAnsiScanner::ReadSpace(TvxToken &AToken, int AKind)
+{
+    while (IsSpaceChar(ch))
+        ReadNextChar();
+    EndToken(AToken, AKind);
+}
+
+bool TvxAnsiScanner::ReadComment(TvxToken &AToken)
+{
+    if (ch == '-' && Buffer->Peek() == '-') {
+        AToken = BeginToken();
+        while (ch != -1 && ch != '\r' && ch != '\n')
+            ReadNextChar();
+        EndToken(AToken, fKinds.LineComment);
+        AToken.SetIsComment(true);
+        return true;
+    }
+    if (ch != '/' || Buffer->Peek() != '*')
+        return false;
+    AToken = BeginToken();
+    ReadNextChar();
+    ReadNextChar();
+    int depth = 1;
+    bool closed = false;
+    while (ch != -1) {
+        if (ch == '/') {
+            ReadNextChar();
+            if (ch == '*') {
+                ReadNextChar();
+                ++depth;
+            }
+            continue;
+        }
+        if (ch == '*') {
+            ReadNextChar();
+            if (ch == '/') {
+                ReadNextChar();
+                if (depth == 1) {
+                    closed = true;
+                    break;
+                }
+                --depth;
+            }
+            continue;
+        }
+        TvxToken eol;
+        if (ReadNewLineToken(eol))
+            continue;
+        ReadNextChar();
+    }
+    EndToken(AToken, fKinds.BlockComment);
+    AToken.SetIsComment(true);
+    AToken.SetPartial(!closed);
+    return true;
+}
+
+void TvxAnsiScanner::ReadParameter(TvxToken &AToken, int AKind, bool AAllowEqual, QStringView AQuoteOpeners)
+{
+    ReadNextChar(); // the prefix
+    if (IsIdentChar(ch)) {
+        while (IsIdentChar(ch))
+            ReadNextChar();
+        EndToken(AToken, AKind);
+        return;
+    }
+    if (ch > 0 && ch < 0x10000 && AQuoteOpeners.contains(QChar(char16_t(ch)))) {
+        AToken.SetKind(AKind);
+        ReadQuoted(AToken, ch == '[' ? ']' : ch);
+        return;
+    }
+    if (AAllowEqual && ch == '=') {
+        ReadNextChar();
+        EndToken(AToken, Symbol(asQuestionEqual));
+        return;
+    }
+    EndToken(AToken, AKind);
+}
+
+void TvxAnsiScanner::ReadIdentifier(TvxToken &AToken)
+{
+    while (IsIdentChar(ch))
+        ReadNextChar();
+    if (pos == AToken.offset()) { // never stop without consuming a character
+        ReadNextChar();
+        EndToken(AToken, fKinds.Unknown);
+        return;
+    }
+    EndToken(AToken, fKinds.Identifier);
+    CheckKeyword(AToken);
+}
+
+void TvxAnsiScanner::ReadIdentifierOrEndExec(TvxToken &AToken)
+{
+    ReadNextChar(); // e
+    int n = 1;
+    bool end = true;
+    static const char kEnd[] = "end";
+    while (IsIdentChar(ch)) {
+        if (n >= 3 || ch != kEnd[n])
+            end = false;
+        ReadNextChar();
+        ++n;
+    }
+    if (end && n == 3 && ch == '-') {
+        ReadNextChar();
+        bool complete = true;
+        for (char c : {'e', 'x', 'e', 'c'}) {
+            if (ch != c) {
+                complete = false;
+                break;
+            }
+            ReadNextChar();
+        }
+        EndToken(AToken, fKinds.EndExec);
+        AToken.SetPartial(!complete);
+        return;
+    }
+    EndToken(AToken, fKinds.Identifier);
+    CheckKeyword(AToken);
+}
+
+void TvxAnsiScanner::AddSymbols(TvxTokenTable &ATable, int AFirstSymbol)
+{
+    static const char *const symbols[] = {";", "(", ")", "*", "=", ".*", "+", "-", "||", "/", "%", "{",
+                                          "}", "?=", "<>", "!=", "<=", "!>", "<", ">=", "!<", ">", ".", ","};
+    static_assert(sizeof(symbols) / sizeof(symbols[0]) == asSymbolCount);
+    for (int i = 0; i < asSymbolCount; ++i)
+        ATable.AddSymbol(QString::fromLatin1(symbols[i]), AFirstSymbol + i);
+}
+
+void TvxAnsiScanner::SetSymbolStarts(int16_t AState)
+{
+    for (char16_t c : {u'!', u'<', u'>', u'|', u'(', u')', u'*', u'+', u',', u';', u'=', u'%', u'{', u'}', u'-', u'/', u'.'})
+        start->SetItems(c, AState);
+}
+
+void TvxAnsiScanner::ReadSymbol(TvxToken &AToken)
+{
+    // A two-character symbol when the next character is one of the pairs.
+    auto pair = [&](std::initializer_list<std::pair<char, TvxAnsiSymbol>> APairs, TvxAnsiSymbol ASingle,
+                    bool APartial) {
+        ReadNextChar();
+        for (const auto &p : APairs)
+            if (ch == p.first) {
+                ReadNextChar();
+                EndToken(AToken, Symbol(p.second));
+                return;
+            }
+        EndToken(AToken, Symbol(ASingle));
+        AToken.SetPartial(APartial);
+    };
+    switch (ch) {
+    case '!': pair({{'=', asBangEqual}, {'>', asNotGreater}, {'<', asNotLess}}, asBangEqual, true); return;
+    case '<': pair({{'>', asNotEqual}, {'=', asLessEqual}}, asLess, false); return;
+    case '>': pair({{'=', asGreaterEqual}}, asGreater, false); return;
+    case '|': pair({{'|', asConcat}}, asConcat, true); return;
+    case '.':
+        ReadNextChar();
+        if (IsDigit(ch)) {
+            ReadFraction(AToken);
+            return;
+        }
+        if (ch == '*') {
+            ReadNextChar();
+            EndToken(AToken, Symbol(asDotStar));
+            return;
+        }
+        EndToken(AToken, Symbol(asDot));
+        return;
+    default:
+        break;
+    }
+    int kind = fKinds.Unknown;
+    switch (ch) {
+    case '(': kind = Symbol(asLParen); break;
+    case ')': kind = Symbol(asRParen); break;
+    case '*': kind = Symbol(asStar); break;
+    case '+': kind = Symbol(asPlus); break;
+    case ',': kind = Symbol(asComma); break;
+    case ';': kind = Symbol(asSemicolon); break;
+    case '=': kind = Symbol(asEqual); break;
+    case '%': kind = Symbol(asPercent); break;
+    case '{': kind = Symbol(asLBrace); break;
+    case '}': kind = Symbol(asRBrace); break;
+    case '-': kind = Symbol(asMinus); break;
+    case '/': kind = Symbol(asSlash); break;
+    }
+    ReadNextChar();
+    EndToken(AToken, kind);
+}

@@ -1,0 +1,117 @@
+#pragma once
+// The reading routines that the scanners of the ANSI-shaped dialects share:
+// comments, quoted texts, numbers, parameters and the END-EXEC word. A
+// dialect scanner derives from TvxAnsiScanner, names its token kinds once
+// (TvxAnsiTokenKinds) and its identifier characters, and keeps only its own
+// start table and the dispatch of its NextToken.
+//
+// The routines run at the current character (lower-cased, as the base
+// scanner keeps it) and close the token they read; none of them raises: bad
+// input gives partial tokens.
+
+#include "core/vxScanner.h"
+
+#include <QStringView>
+
+// The symbols of the ANSI dialects, in the order of their kinds: a dialect
+// gives them the kinds FirstSymbol + index.
+enum TvxAnsiSymbol : int {
+    asSemicolon,    // ";"
+    asLParen,       // "("
+    asRParen,       // ")"
+    asStar,         // "*"
+    asEqual,        // "="
+    asDotStar,      // ".*"
+    asPlus,         // "+"
+    asMinus,        // "-"
+    asConcat,       // "||"
+    asSlash,        // "/"
+    asPercent,      // "%"
+    asLBrace,       // "{"
+    asRBrace,       // "}"
+    asQuestionEqual, // "?="
+    asNotEqual,     // "<>"
+    asBangEqual,    // "!="
+    asLessEqual,    // "<="
+    asNotGreater,   // "!>"
+    asLess,         // "<"
+    asGreaterEqual, // ">="
+    asNotLess,      // "!<"
+    asGreater,      // ">"
+    asDot,          // "."
+    asComma,        // ","
+    asSymbolCount
+};
+
+// The kinds the shared routines give their tokens.
+struct TvxAnsiTokenKinds
+{
+    int Integer = -1;
+    int Real = -1;
+    int HexNumber = -1;
+    int Identifier = -1;
+    int FirstSymbol = -1; // the kind of ";"; the others follow as TvxAnsiSymbol
+    int EndExec = -1;     // END-EXEC
+    int LineComment = -1;
+    int BlockComment = -1;
+    int Unknown = -1; // a character that starts no token
+};
+
+class TvxAnsiScanner : public TvxBaseScanner
+{
+public:
+    // Adds the symbols to a token table with the kinds AFirstSymbol + index.
+    static void AddSymbols(TvxTokenTable &ATable, int AFirstSymbol);
+
+protected:
+    explicit TvxAnsiScanner(const TvxAnsiTokenKinds &AKinds) : fKinds(AKinds) {}
+
+    // Whether the (lower-cased) character continues an identifier.
+    virtual bool IsIdentChar(int c) const = 0;
+
+    static bool IsSpaceChar(int c) { return (c >= 1 && c <= 9) || c == 11 || c == 12 || (c >= 14 && c <= 32) || c == 160; }
+    static bool IsDigit(int c) { return c >= '0' && c <= '9'; }
+    static bool IsHexDigit(int c) { return IsDigit(c) || (c >= 'a' && c <= 'f'); }
+
+    // At "--" or "/*": reads the comment into AToken and answers true;
+    // anything else reads nothing and answers false. A block comment nests
+    // and counts its line breaks; one left open at the end of the text is
+    // partial, so no parse steps over the text it swallowed.
+    bool ReadComment(TvxToken &AToken);
+    // A run of whitespace characters.
+    void ReadSpace(TvxToken &AToken, int AKind);
+    // At the opening character: reads to the closing one; a doubled closing
+    // character stays in the text; partial at the end of the text. The token
+    // keeps the kind it was given.
+    void ReadQuoted(TvxToken &AToken, int AClose);
+    // At a digit: an integer, a real (fraction and/or exponent) or, after
+    // "0x", a hexadecimal number (partial without hexadecimal digits).
+    void ReadNumber(TvxToken &AToken);
+    // At the first character after "." when it is a digit: the real .5.
+    void ReadFraction(TvxToken &AToken);
+    // At the prefix character of a parameter: a name of identifier
+    // characters, a quoted name when the next character is one of
+    // AQuoteOpeners (closed by the same character, "[" by "]"), "?=" when
+    // AAllowEqual, else the bare prefix.
+    void ReadParameter(TvxToken &AToken, int AKind, bool AAllowEqual, QStringView AQuoteOpeners);
+    // At the first character of a symbol ("!", "<", ">", "|", "(", ")", "*",
+    // "+", ",", ";", "=", "%", "{", "}", "-", "/", "."): the longest symbol
+    // there; ".5" is a real; a lone "!" or "|" is a partial "!=" or "||".
+    void ReadSymbol(TvxToken &AToken);
+    // Marks the symbol's first characters in the start table with AState.
+    void SetSymbolStarts(int16_t AState);
+    // A run of identifier characters; then the dialect's keyword check.
+    void ReadIdentifier(TvxToken &AToken);
+    // At "e": an identifier, except that exactly "end-" starts END-EXEC
+    // (partial unless "exec" follows).
+    void ReadIdentifierOrEndExec(TvxToken &AToken);
+
+    const TvxAnsiTokenKinds &Kinds() const { return fKinds; }
+
+private:
+    int Symbol(TvxAnsiSymbol ASymbol) const { return fKinds.FirstSymbol + ASymbol; }
+    void ReadDigits();
+    void ReadExponent(TvxToken &AToken);
+
+    TvxAnsiTokenKinds fKinds;
+};

@@ -1,0 +1,2 @@
+-- entry: expression
+case a when 1 then 'x' when 2 then 'y' else 'z' end || case when a > 1 then b end

@@ -1,0 +1,2 @@
+-- entry: from-source
+schema1.t as x

@@ -1,0 +1,2 @@
+-- entry: select-item
+t.*

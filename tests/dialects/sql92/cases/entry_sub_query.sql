@@ -1,0 +1,2 @@
+-- entry: sub-query
+select a from t order by a

@@ -1,0 +1,2 @@
+-- entry: expression
+extract(year from d) + extract(timezone_hour, t) + extract(second from t)

@@ -1,0 +1,2 @@
+-- entry: expression
+{call p(1)}

@@ -1,0 +1,2 @@
+-- entry: expression
+-a * +b / ~c % (d - e) + 1.5e+3 - .5 + 0x1F

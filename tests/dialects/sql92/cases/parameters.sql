@@ -1,0 +1,2 @@
+-- entry: expression
+? + ?p + :p + @p + ?"p 1"

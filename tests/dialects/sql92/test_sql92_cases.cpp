@@ -1,0 +1,34 @@
+// SQL-92 dialect: the cases of cases/*.sql, each parsed from its entry,
+// printed back by the fast builder and compared with <name>.expected (see
+// common/dialect_cases.h; VXQB_UPDATE_CASES=1 rewrites the expected files).
+#include "SQL92Tree.h"
+
+#include "common/dialect_cases.h"
+
+using namespace sql92_test;
+using namespace dialect_cases;
+
+namespace {
+
+const QString kCasesFolder = QStringLiteral(VXQB_SOURCE_DIR "/tests/dialects/sql92/cases");
+
+class SQL92Cases : public SQL92TreeTest, public ::testing::WithParamInterface<TCase>
+{
+};
+
+TEST_P(SQL92Cases, GiveTheirExpectedResult)
+{
+    RunCase(
+        GetParam(),
+        [this](const QString &AText, TvxParseEntry AEntry, bool AStrict) { return ParseAny(AText, AEntry, AStrict); },
+        [this](TastNode *ANode) { return Sql(ANode); });
+}
+
+INSTANTIATE_TEST_SUITE_P(SQL92, SQL92Cases, ::testing::ValuesIn(ListCases(kCasesFolder)), CaseName);
+
+TEST(SQL92CasesFolder, HoldsCases)
+{
+    EXPECT_FALSE(ListCases(kCasesFolder).empty()) << kCasesFolder.toStdString();
+}
+
+} // namespace
