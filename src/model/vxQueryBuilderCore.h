@@ -105,6 +105,10 @@ public:
     // the empty query for a blank text. Parse errors go to OnSQLError when it
     // is assigned, else propagate; the model is then unchanged.
     void SetSQL(const QString &Value);
+    // The same text as SQL, under the name hosts use for a synchronous read
+    // and write.
+    QString SyncSQL() { return SQL(); }
+    void SetSyncSQL(const QString &Value) { SetSQL(Value); }
     bool SleepMode() const { return fSleepMode; }
     bool IsSelectStatement(const QString &ASQL);
     // A copy of the result statement in ASqlContext (nil in sleep mode).
