@@ -295,7 +295,9 @@ void RegisterExpressionBuilders(TvxRuleBuilders &ABuilders)
     reg("expressionParameter", BuildExpressionParameter<G>);
     reg("expressionsList", BuildExpressionsList);
     reg("functionParametersList", BuildFunctionParametersList<G>);
-    reg("constant", BuildConstant<G>);
+    // A grammar whose constants differ (no hexadecimal numbers) registers its own.
+    if constexpr (requires { G::constant::kHexNumber; })
+        reg("constant", BuildConstant<G>);
     reg("stringLiteral", BuildStringLiteral);
     reg("identifier", BuildIdentifier<G>);
     reg("keywordAsIdentifier", BuildNothing);
