@@ -111,8 +111,9 @@ TvxOwned<TastNode> BuildExpressionOverlaps(P &p, const N &n)
 // spelling, numbers as written, the multipliers K, M and G as symbols, the
 // names (character set, collation, referenced type, scope) as qualified-name
 // nodes, a row field's name as an identifier and its type as a type node of
-// its own. A space stands between two items except before "(", ")", ","
-// and "." and after "(" and ".".
+// its own. A space stands between two items except before "(", ")" and ","
+// and after "("; the period between the precisions of SECOND stands between
+// spaces.
 class TTypeTokens
 {
 public:
@@ -156,7 +157,12 @@ private:
         case s3kLParen: AddSymbol(QStringLiteral("("), jClose, true); return;
         case s3kRParen: AddSymbol(QStringLiteral(")"), jClose, false); return;
         case s3kComma: AddSymbol(QStringLiteral(","), jClose, false); return;
-        case s3kDot: AddSymbol(QStringLiteral("."), jClose, true); return;
+        case s3kDot:
+            // SECOND(2 . 3): written together, "2.3" would read back as one
+            // decimal number, which the grammar rejects.
+            fList->AddSpace(kNewLine);
+            AddSymbol(QStringLiteral("."), jClose, false);
+            return;
         case s3kK:
         case s3kM:
         case s3kG: AddSymbol(AToken->val().toUpper(), jWord, false); return;
