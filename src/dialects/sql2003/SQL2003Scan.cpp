@@ -64,19 +64,9 @@ const int kSymbolKinds[asSymbolCount] = {
 // are never looked up.
 constexpr int kLongestKeyword = 32;
 
+// The start states of the string prefixes.
 enum TStartState : int16_t {
-    sIdentifier = 0, // the default: every character without an entry
-    sSpace,
-    sNoToken,
-    sQuote,
-    sString,
-    sSymbol,
-    sNumber,
-    sQuestion,
-    sColon,
-    sAt,
-    sEndExec,
-    sNational,
+    sNational = assFirstDialectState,
     sUnicode,
     sHex,
 };
@@ -98,22 +88,17 @@ const std::unordered_map<std::u16string, int> &KeywordIndex()
 
 int LookupKeyword(QStringView AText)
 {
-    const qsizetype n = AText.size();
-    if (n == 0 || n > kLongestKeyword)
-        return -1;
-    char16_t lower[kLongestKeyword];
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = AText[i].unicode();
-        lower[i] = c < 128 ? ((c >= 'A' && c <= 'Z') ? char16_t(c + 32) : c) : QChar(c).toLower().unicode();
-    }
-    const auto &kinds = KeywordIndex();
-    auto it = kinds.find(std::u16string(lower, static_cast<size_t>(n)));
-    return it == kinds.end() ? -1 : it->second;
+    return TvxAnsiScanner::FindKeyword(KeywordIndex(), AText, kLongestKeyword);
 }
 
 TvxAnsiTokenKinds ScannerKinds()
 {
     TvxAnsiTokenKinds k;
+    k.QuotedIdentifier = s3kQuotedIdentifier;
+    k.String = s3kString;
+    k.QuestionParameter = s3kQuestionParameter;
+    k.ColonParameter = s3kColonParameter;
+    k.AtParameter = s3kAtParameter;
     k.Integer = s3kInteger;
     k.Real = s3kDecimal;
     k.Identifier = s3kIdentifier;
@@ -203,32 +188,12 @@ const TvxTokenTable &SQL2003Scanner::TokenTable()
 
 bool SQL2003Scanner::IsIdentChar(int c) const
 {
-    if (c < 0)
-        return false;
-    if (c < 128)
-        return c == 0 || c == '$' || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-               c == '_' || c >= 126;
-    return c <= 159 || c >= 161;
+    return IsAnsiIdentChar(c);
 }
 
 void SQL2003Scanner::InitStartTable()
 {
-    start->SetDefaultState(sIdentifier);
-    for (int c = 1; c <= 32; ++c)
-        if (c != 10 && c != 13)
-            start->SetItems(char16_t(c), sSpace);
-    start->SetItems(char16_t(160), sSpace);
-    for (char16_t c : {u'#', u'&', u'[', u']', u'^', u'\\', u'`'})
-        start->SetItems(c, sNoToken);
-    start->SetItems(u'"', sQuote);
-    start->SetItems(u'\'', sString);
-    SetSymbolStarts(sSymbol);
-    for (char16_t c = u'0'; c <= u'9'; ++c)
-        start->SetItems(c, sNumber);
-    start->SetItems(u'?', sQuestion);
-    start->SetItems(u':', sColon);
-    start->SetItems(u'@', sAt);
-    start->SetItems(u'e', sEndExec);
+    InitAnsiStartTable();
     start->SetItems(u'n', sNational);
     start->SetItems(u'u', sUnicode);
     start->SetItems(u'x', sHex);
@@ -270,63 +235,12 @@ void SQL2003Scanner::ReadPrefixed(TvxToken &AToken, int AKind, bool AAmpersand)
     CheckKeyword(AToken);
 }
 
-TvxToken SQL2003Scanner::NextToken()
+void SQL2003Scanner::ReadDialectToken(TvxToken &AToken, int AState)
 {
-    TvxToken t;
-    if (ReadNewLineToken(t) || ReadComment(t))
-        return t;
-
-    t = BeginToken();
-    if (ch == -1) {
-        EndToken(t, s3kEof);
-        return t;
-    }
-    switch (start->GetItems(char16_t(ch))) {
-    case sSpace:
-        ReadSpace(t, s3kSpace);
-        return t;
-    case sNoToken:
-        ReadNextChar();
-        EndToken(t, s3kUnknown);
-        return t;
-    case sQuote:
-        t.SetKind(s3kQuotedIdentifier);
-        ReadQuoted(t, '"');
-        return t;
-    case sString:
-        t.SetKind(s3kString);
-        ReadQuoted(t, '\'');
-        return t;
-    case sSymbol:
-        ReadSymbol(t);
-        return t;
-    case sNumber:
-        ReadNumber(t);
-        return t;
-    case sQuestion:
-        ReadParameter(t, s3kQuestionParameter, true, u"\"");
-        return t;
-    case sColon:
-        ReadParameter(t, s3kColonParameter, false, u"\"");
-        return t;
-    case sAt:
-        ReadParameter(t, s3kAtParameter, false, u"\"");
-        return t;
-    case sEndExec:
-        ReadIdentifierOrEndExec(t);
-        return t;
-    case sNational:
-        ReadPrefixed(t, s3kNationalString, false);
-        return t;
-    case sUnicode:
-        ReadPrefixed(t, s3kUnicodeString, true);
-        return t;
-    case sHex:
-        ReadPrefixed(t, s3kHexString, false);
-        return t;
-    case sIdentifier:
-    default:
-        ReadIdentifier(t);
-        return t;
+    switch (AState) {
+    case sNational: ReadPrefixed(AToken, s3kNationalString, false); return;
+    case sUnicode: ReadPrefixed(AToken, s3kUnicodeString, true); return;
+    case sHex: ReadPrefixed(AToken, s3kHexString, false); return;
+    default: ReadIdentifier(AToken); return;
     }
 }

@@ -103,9 +103,10 @@ public:
 
 protected:
     void CheckKeyword(TvxToken &Token) override;
-    TvxToken NextToken() override;
     void InitStartTable() override;
     bool IsIdentChar(int c) const override;
+    // The prefixed strings: N'...', U&'...', X'...'.
+    void ReadDialectToken(TvxToken &AToken, int AState) override;
 
 private:
     // At "n", "u" or "x": a prefixed string of kind AKind when the quote
