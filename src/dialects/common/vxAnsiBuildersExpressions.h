@@ -101,7 +101,17 @@ TvxOwned<TastNode> BuildConstant(TvxGrammarParser &p, const TvxConcreteNode &n)
     TvxOwned<TSQLExpressionConstant> constant = r.New<TSQLExpressionConstant>();
     static const char *const keywords[] = {"Current_Date", "Current_Time", "Current_TimeStamp",
                                            "Current_User", "Session_User", "System_User"};
-    static_assert(G::constant::kSYSTEM_USER - G::constant::kCURRENT_DATE + 1 == std::size(keywords));
+    // The first CURRENT_... alternative, and its place in the list above
+    // (grammars without CURRENT_DATE and CURRENT_TIME start at CURRENT_TIMESTAMP).
+    constexpr bool allDates = requires { G::constant::kCURRENT_DATE; };
+    constexpr int firstWord = [] {
+        if constexpr (allDates)
+            return G::constant::kCURRENT_DATE;
+        else
+            return G::constant::kCURRENT_TIMESTAMP;
+    }();
+    constexpr int skipped = allDates ? 0 : 2;
+    static_assert(G::constant::kSYSTEM_USER - firstWord + 1 + skipped == std::size(keywords));
     const int alternative = r.Decision();
     if constexpr (requires { G::constant::kDATE; }) {
         static const char *const types[] = {"Date", "Time", "Timestamp"};
@@ -129,10 +139,9 @@ TvxOwned<TastNode> BuildConstant(TvxGrammarParser &p, const TvxConcreteNode &n)
         break;
     default:
         r.Token();
-        constant->AddKeyword(QString::fromLatin1(keywords[qBound(G::constant::kCURRENT_DATE, alternative,
-                                                                 G::constant::kSYSTEM_USER) -
-                                                          G::constant::kCURRENT_DATE]),
-                             false, kNewLine);
+        constant->AddKeyword(
+            QString::fromLatin1(keywords[qBound(firstWord, alternative, int(G::constant::kSYSTEM_USER)) - firstWord + skipped]),
+            false, kNewLine);
         break;
     }
     return constant;
@@ -279,6 +288,42 @@ TvxOwned<TastNode> BuildOdbcStoredProcCall(TvxGrammarParser &p, const TvxConcret
     r.Decision(); // function or identifier
     list->Add(r.Node<TastNode>());
     return CloseEscape(r, std::move(node), std::move(list));
+}
+
+// TRIM "(" ( ε | BOTH | LEADING | TRAILING ) [ `expression` ] FROM `expression` ")":
+// the call as a token list. Not registered by RegisterExpressionBuilders:
+// a grammar with this rule registers it itself.
+template <class G>
+TvxOwned<TastNode> BuildTrimFunction(TvxGrammarParser &AParser, const TvxConcreteNode &ANode)
+{
+    static_assert(HasShape(G::trimFunction::Shape, "( kEmpty | kBOTH | kLEADING | kTRAILING ) [ ]"));
+    static const char *const sides[] = {nullptr, "Both", "Leading", "Trailing"};
+    static_assert(G::trimFunction::kTRAILING + 1 == std::size(sides));
+    TvxRuleReader r(AParser, ANode);
+    TvxOwned<TSQLExpressionNodesList> node = r.New<TSQLExpressionNodesList>();
+    TvxOwned<TastNodeWithList> list = r.New<TastNodeWithList>();
+    r.Token(); // TRIM
+    list->AddBuiltin(QStringLiteral("Trim"), false, kNewLine);
+    r.Token(); // (
+    list->AddSymbol(QStringLiteral("("), false, kNewLine);
+    const int side = r.Decision();
+    if (side != G::trimFunction::kEmpty) {
+        r.Token();
+        list->AddKeyword(QString::fromLatin1(sides[qBound(1, side, 3)]), false, kNewLine);
+        list->AddSpace(kNewLine);
+    }
+    if (r.Taken()) {
+        list->Add(r.Node<TSQLExpressionItem>());
+        list->AddSpace(kNewLine);
+    }
+    r.Token(); // FROM
+    list->AddKeyword(QStringLiteral("From"), false, kNewLine);
+    list->AddSpace(kNewLine);
+    list->Add(r.Node<TSQLExpressionItem>());
+    r.Token(); // )
+    list->AddSymbol(QStringLiteral(")"), false, kNewLine);
+    node->Items.Set(std::move(list));
+    return node;
 }
 
 template <class G>

@@ -68,38 +68,6 @@ TvxOwned<TastNode> BuildExtractExpression(TvxGrammarParser &AParser, const TvxCo
     return node;
 }
 
-// TRIM "(" [ BOTH | LEADING | TRAILING ] [ `expression` ] FROM `expression` ")"
-TvxOwned<TastNode> BuildTrimFunction(TvxGrammarParser &AParser, const TvxConcreteNode &ANode)
-{
-    static const char *const sides[] = {nullptr, "Both", "Leading", "Trailing"};
-    static_assert(G::trimFunction::kTRAILING + 1 == std::size(sides));
-    TvxRuleReader r(AParser, ANode);
-    TvxOwned<TSQLExpressionNodesList> node = r.New<TSQLExpressionNodesList>();
-    TvxOwned<TastNodeWithList> list = r.New<TastNodeWithList>();
-    r.Token(); // TRIM
-    list->AddBuiltin(QStringLiteral("Trim"), false, kNewLine);
-    r.Token(); // (
-    list->AddSymbol(QStringLiteral("("), false, kNewLine);
-    const int side = r.Decision();
-    if (side != G::trimFunction::kEmpty) {
-        r.Token();
-        list->AddKeyword(QString::fromLatin1(sides[qBound(1, side, 3)]), false, kNewLine);
-        list->AddSpace(kNewLine);
-    }
-    if (r.Taken()) {
-        list->Add(r.Node<TSQLExpressionItem>());
-        list->AddSpace(kNewLine);
-    }
-    r.Token(); // FROM
-    list->AddKeyword(QStringLiteral("From"), false, kNewLine);
-    list->AddSpace(kNewLine);
-    list->Add(r.Node<TSQLExpressionItem>());
-    r.Token(); // )
-    list->AddSymbol(QStringLiteral(")"), false, kNewLine);
-    node->Items.Set(std::move(list));
-    return node;
-}
-
 TvxOwned<TastNode> BuildKeywordOf(TvxGrammarParser &AParser, const TvxConcreteNode &ANode, const char *const *AWords,
                          int ACount)
 {
@@ -153,7 +121,7 @@ TvxRuleBuilders MakeRuleBuilders()
         static_assert(G::timeZoneField::kTIMEZONE_MINUTE + 1 == std::size(words));
         return BuildKeywordOf(p, n, words, static_cast<int>(std::size(words)));
     });
-    reg("trimFunction", BuildTrimFunction);
+    reg("trimFunction", AnsiBuilders::BuildTrimFunction<G::Choices>);
     return builders;
 }
 

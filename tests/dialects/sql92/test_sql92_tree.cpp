@@ -13,22 +13,6 @@ TSQLSubQuerySelectExpression *Block(TSQLSubSelectStatement *AStatement, int AInd
     return As<TSQLSubQuerySelectExpression>(AStatement->Items(AIndex));
 }
 
-// The items of a token list: "_" for a space node, else the token text.
-template <class TList>
-QString TokensText(TList *AList)
-{
-    QStringList parts;
-    for (int i = 0; i < AList->Count(); ++i) {
-        if (dynamic_cast<TastNodeSpace *>(AList->Items(i)))
-            parts << QStringLiteral("_");
-        else if (auto *token = dynamic_cast<TastToken *>(AList->Items(i)))
-            parts << token->Token();
-        else
-            parts << QStringLiteral("?");
-    }
-    return parts.join(QLatin1Char(' '));
-}
-
 } // namespace
 
 TEST_F(SQL92TreeTest, SelectWithTwoSourcesWhereAndOrderBy)
