@@ -28,6 +28,22 @@
 #include "core/vxSQLBuilder.h"
 #include "core/vxSQLContext.h"
 
+// The items of a token list: "_" for a space node, else the token text.
+template <class TList>
+QString TokensText(TList *AList)
+{
+    QStringList parts;
+    for (int i = 0; i < AList->Count(); ++i) {
+        if (dynamic_cast<TastNodeSpace *>(AList->Items(i)))
+            parts << QStringLiteral("_");
+        else if (auto *token = dynamic_cast<TastToken *>(AList->Items(i)))
+            parts << token->Token();
+        else
+            parts << QStringLiteral("?");
+    }
+    return parts.join(QLatin1Char(' '));
+}
+
 template <class TProvider>
 class TvxDialectTreeTest : public TvxContextTest<TProvider>
 {
@@ -66,7 +82,29 @@ protected:
     }
     // The node's SQL on one line (upper-case keywords).
     QString Sql(TastNode *ANode) { return ANode->SimpleSQL(this->Fast.get()); }
+
+    // Each CAST expression's standard type as its token list ("_" for a space).
+    struct TTypeCase
+    {
+        const char *Text;
+        const char *Tokens;
+    };
+    template <size_t N>
+    void ExpectStandardTypes(const TTypeCase (&ACases)[N]);
 };
+
+template <class TProvider>
+template <size_t N>
+void TvxDialectTreeTest<TProvider>::ExpectStandardTypes(const TTypeCase (&ACases)[N])
+{
+    for (const TTypeCase &c : ACases) {
+        auto cast = Parse<TSQLExpressionCast>(QString::fromLatin1(c.Text), TvxParseEntry::Expression);
+        ASSERT_TRUE(cast) << c.Text;
+        auto *type = dynamic_cast<TSQLTypeStandard *>(cast->CastToType.get());
+        ASSERT_NE(type, nullptr) << c.Text;
+        EXPECT_EQ(TokensText(type->Tokens.get()), QString::fromLatin1(c.Tokens)) << c.Text;
+    }
+}
 
 template <class T>
 T *As(TastNode *ANode)
@@ -76,18 +114,3 @@ T *As(TastNode *ANode)
     return typed;
 }
 
-// The items of a token list: "_" for a space node, else the token text.
-template <class TList>
-QString TokensText(TList *AList)
-{
-    QStringList parts;
-    for (int i = 0; i < AList->Count(); ++i) {
-        if (dynamic_cast<TastNodeSpace *>(AList->Items(i)))
-            parts << QStringLiteral("_");
-        else if (auto *token = dynamic_cast<TastToken *>(AList->Items(i)))
-            parts << token->Token();
-        else
-            parts << QStringLiteral("?");
-    }
-    return parts.join(QLatin1Char(' '));
-}

@@ -144,11 +144,7 @@ TEST_F(SQL89TreeTest, FunctionsAggregatesAndTrim)
 
 TEST_F(SQL89TreeTest, TypesOfCastKeepTheirTokens)
 {
-    const struct
-    {
-        const char *Text;
-        const char *Tokens;
-    } cases[] = {
+    const TTypeCase cases[] = {
         {"cast(a as float(8))", "Float ( 8 )"},
         {"cast(a as DECIMAL(10,2))", "Decimal ( 10 , 2 )"},
         {"cast(a as numeric)", "Numeric"},
@@ -157,13 +153,7 @@ TEST_F(SQL89TreeTest, TypesOfCastKeepTheirTokens)
         {"cast(a as double precision)", "Double _ Precision"},
         {"cast(a as smallint)", "SmallInt"},
     };
-    for (const auto &c : cases) {
-        auto cast = Parse<TSQLExpressionCast>(QString::fromLatin1(c.Text), TvxParseEntry::Expression);
-        ASSERT_TRUE(cast) << c.Text;
-        auto *type = As<TSQLTypeStandard>(cast->CastToType.get());
-        ASSERT_TRUE(type) << c.Text;
-        EXPECT_EQ(TokensText(type->Tokens.get()), QString::fromLatin1(c.Tokens)) << c.Text;
-    }
+    ExpectStandardTypes(cases);
     auto user = Parse<TSQLExpressionCast>(QStringLiteral("cast(a as s.money)"), TvxParseEntry::Expression);
     ASSERT_TRUE(user);
     EXPECT_EQ(As<TSQLTypeUser>(user->CastToType.get())->TypeName->Count(), 2);
