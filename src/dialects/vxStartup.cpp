@@ -3,6 +3,7 @@
 #include "core/vxParser.h"
 #include "core/vxProviderRegistries.h"
 #include "core/vxQBLocalizer.h"
+#include "dialects/sql2003/vxSQL2003SynProvider.h"
 #include "dialects/sql89/vxSQL89SynProvider.h"
 #include "dialects/sql92/vxSQL92SynProvider.h"
 #include "dialects/universal/vxUniversalSynProvider.h"
@@ -19,7 +20,7 @@ void RegisterSyntaxProviders(TvxSyntaxProvidersList *ARegistry)
     RegisterUniversalSyntaxProvider(ARegistry);
     // (MS Access comes here.)
     RegisterSQL92SyntaxProvider(ARegistry);
-    // (SQL-2003 comes here.)
+    RegisterSQL2003SyntaxProvider(ARegistry);
     RegisterSQL89SyntaxProvider(ARegistry);
 }
 

@@ -204,6 +204,15 @@ TvxOwned<TastNode> BuildOdbcFunCall(TvxGrammarParser &p, const TvxConcreteNode &
     return CloseEscape(r, std::move(node), std::move(list));
 }
 
+TvxOwned<TastNode> BuildKeywordOf(TvxGrammarParser &p, const TvxConcreteNode &n, const char *const *AWords, int ACount)
+{
+    TvxRuleReader r(p, n);
+    const int alternative = r.Decision();
+    VX_ASSERT(alternative >= 0 && alternative < ACount);
+    r.Token();
+    return r.New<TastTokenKeyword>(QString::fromLatin1(AWords[alternative]));
+}
+
 TvxOwned<TastNode> BuildSelectList(TvxGrammarParser &p, const TvxConcreteNode &n)
 {
     TvxRuleReader r(p, n);

@@ -133,6 +133,10 @@ TvxOwned<TastNode> BuildSQLTypeUser(TvxGrammarParser &AParser, const TvxConcrete
 // alternative taken, from ANames (one per alternative, in grammar order).
 TvxOwned<TastNode> BuildBuiltInFunctionName(TvxGrammarParser &AParser, const TvxConcreteNode &ANode,
                                    const char *const *ANames, int ACount);
+// ( WORD | WORD ... ): a keyword token with the fixed spelling of the
+// alternative taken, from AWords (one per alternative, in grammar order).
+TvxOwned<TastNode> BuildKeywordOf(TvxGrammarParser &AParser, const TvxConcreteNode &ANode, const char *const *AWords,
+                                  int ACount);
 // [ `selectItem` { "," `selectItem` } ]
 TvxOwned<TastNode> BuildSelectList(TvxGrammarParser &AParser, const TvxConcreteNode &ANode);
 // ORDER BY `orderByItem` { "," `orderByItem` }
@@ -163,11 +167,16 @@ template <class G>
 void RegisterExpressionBuilders(TvxRuleBuilders &ABuilders);
 template <class G>
 void RegisterTypeBuilders(TvxRuleBuilders &ABuilders);
+// EXTRACT, SUBSTRING ... FROM ... FOR and TRIM ... FROM with their date-time
+// fields, where a grammar writes them as SQL-92 does.
+template <class G>
+void RegisterSpecialFunctionBuilders(TvxRuleBuilders &ABuilders);
 
 } // namespace AnsiBuilders
 
 #include "dialects/common/vxAnsiBuildersConditions.h"
 #include "dialects/common/vxAnsiBuildersExpressions.h"
 #include "dialects/common/vxAnsiBuildersFrom.h"
+#include "dialects/common/vxAnsiBuildersFunctions.h"
 #include "dialects/common/vxAnsiBuildersSelect.h"
 #include "dialects/common/vxAnsiBuildersTypes.h"

@@ -290,42 +290,6 @@ TvxOwned<TastNode> BuildOdbcStoredProcCall(TvxGrammarParser &p, const TvxConcret
     return CloseEscape(r, std::move(node), std::move(list));
 }
 
-// TRIM "(" ( ε | BOTH | LEADING | TRAILING ) [ `expression` ] FROM `expression` ")":
-// the call as a token list. Not registered by RegisterExpressionBuilders:
-// a grammar with this rule registers it itself.
-template <class G>
-TvxOwned<TastNode> BuildTrimFunction(TvxGrammarParser &AParser, const TvxConcreteNode &ANode)
-{
-    static_assert(HasShape(G::trimFunction::Shape, "( kEmpty | kBOTH | kLEADING | kTRAILING ) [ ]"));
-    static const char *const sides[] = {nullptr, "Both", "Leading", "Trailing"};
-    static_assert(G::trimFunction::kTRAILING + 1 == std::size(sides));
-    TvxRuleReader r(AParser, ANode);
-    TvxOwned<TSQLExpressionNodesList> node = r.New<TSQLExpressionNodesList>();
-    TvxOwned<TastNodeWithList> list = r.New<TastNodeWithList>();
-    r.Token(); // TRIM
-    list->AddBuiltin(QStringLiteral("Trim"), false, kNewLine);
-    r.Token(); // (
-    list->AddSymbol(QStringLiteral("("), false, kNewLine);
-    const int side = r.Decision();
-    if (side != G::trimFunction::kEmpty) {
-        r.Token();
-        list->AddKeyword(QString::fromLatin1(sides[qBound(1, side, 3)]), false, kNewLine);
-        list->AddSpace(kNewLine);
-    }
-    if (r.Taken()) {
-        list->Add(r.Node<TSQLExpressionItem>());
-        list->AddSpace(kNewLine);
-    }
-    r.Token(); // FROM
-    list->AddKeyword(QStringLiteral("From"), false, kNewLine);
-    list->AddSpace(kNewLine);
-    list->Add(r.Node<TSQLExpressionItem>());
-    r.Token(); // )
-    list->AddSymbol(QStringLiteral(")"), false, kNewLine);
-    node->Items.Set(std::move(list));
-    return node;
-}
-
 template <class G>
 void RegisterExpressionBuilders(TvxRuleBuilders &ABuilders)
 {
@@ -340,7 +304,9 @@ void RegisterExpressionBuilders(TvxRuleBuilders &ABuilders)
     reg("expressionParameter", BuildExpressionParameter<G>);
     reg("expressionsList", BuildExpressionsList);
     reg("functionParametersList", BuildFunctionParametersList<G>);
-    reg("constant", BuildConstant<G>);
+    // A grammar whose constants differ (no hexadecimal numbers) registers its own.
+    if constexpr (requires { G::constant::kHexNumber; })
+        reg("constant", BuildConstant<G>);
     reg("stringLiteral", BuildStringLiteral);
     reg("identifier", BuildIdentifier<G>);
     reg("keywordAsIdentifier", BuildNothing);

@@ -37,7 +37,7 @@ void TvxAnsiScanner::ReadFraction(TvxToken &AToken)
 
 void TvxAnsiScanner::ReadNumber(TvxToken &AToken)
 {
-    if (ch == '0') {
+    if (ch == '0' && fKinds.HexNumber >= 0) {
         ReadNextChar();
         if (ch == 'x') {
             ReadNextChar();
@@ -231,7 +231,7 @@ void TvxAnsiScanner::ReadSymbol(TvxToken &AToken)
                     bool APartial) {
         ReadNextChar();
         for (const auto &p : APairs)
-            if (ch == p.first) {
+            if (ch == p.first && Symbol(p.second) >= 0) {
                 ReadNextChar();
                 EndToken(AToken, Symbol(p.second));
                 return;
@@ -276,5 +276,5 @@ void TvxAnsiScanner::ReadSymbol(TvxToken &AToken)
     case '/': kind = Symbol(asSlash); break;
     }
     ReadNextChar();
-    EndToken(AToken, kind);
+    EndToken(AToken, kind >= 0 ? kind : fKinds.Unknown);
 }

@@ -48,9 +48,13 @@ struct TvxAnsiTokenKinds
 {
     int Integer = -1;
     int Real = -1;
-    int HexNumber = -1;
+    int HexNumber = -1; // -1: "0x" starts no number (0 then an identifier)
     int Identifier = -1;
     int FirstSymbol = -1; // the kind of ";"; the others follow as TvxAnsiSymbol
+    // Where the dialect numbers its symbols in an order of its own: the kind
+    // of each TvxAnsiSymbol, -1 for one the dialect does not have (FirstSymbol
+    // is then not used).
+    const int *SymbolKinds = nullptr;
     int EndExec = -1;     // END-EXEC
     int LineComment = -1;
     int BlockComment = -1;
@@ -85,7 +89,8 @@ protected:
     // keeps the kind it was given.
     void ReadQuoted(TvxToken &AToken, int AClose);
     // At a digit: an integer, a real (fraction and/or exponent) or, after
-    // "0x", a hexadecimal number (partial without hexadecimal digits).
+    // "0x" where the dialect has hexadecimal numbers, one of them (partial
+    // without hexadecimal digits).
     void ReadNumber(TvxToken &AToken);
     // At the first character after "." when it is a digit: the real .5.
     void ReadFraction(TvxToken &AToken);
@@ -109,7 +114,10 @@ protected:
     const TvxAnsiTokenKinds &Kinds() const { return fKinds; }
 
 private:
-    int Symbol(TvxAnsiSymbol ASymbol) const { return fKinds.FirstSymbol + ASymbol; }
+    int Symbol(TvxAnsiSymbol ASymbol) const
+    {
+        return fKinds.SymbolKinds ? fKinds.SymbolKinds[ASymbol] : fKinds.FirstSymbol + ASymbol;
+    }
     void ReadDigits();
     void ReadExponent(TvxToken &AToken);
 

@@ -29,6 +29,11 @@ struct TLiveServer
     TvxUniversalSyntaxServerType Expected;
 };
 
+void PrintTo(const TLiveServer &AServer, std::ostream *AStream)
+{
+    *AStream << AServer.Name;
+}
+
 class AutoProviderLive : public ::testing::TestWithParam<TLiveServer>
 {
 protected:
