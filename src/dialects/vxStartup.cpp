@@ -4,6 +4,7 @@
 #include "core/vxProviderRegistries.h"
 #include "core/vxQBLocalizer.h"
 #include "dialects/sql2003/vxSQL2003SynProvider.h"
+#include "dialects/sql89/vxSQL89SynProvider.h"
 #include "dialects/sql92/vxSQL92SynProvider.h"
 #include "dialects/universal/vxUniversalSynProvider.h"
 #include "dialects/universal/vxUniversalCatalogSQL.h"
@@ -20,6 +21,7 @@ void RegisterSyntaxProviders(TvxSyntaxProvidersList *ARegistry)
     // (MS Access comes here.)
     RegisterSQL92SyntaxProvider(ARegistry);
     RegisterSQL2003SyntaxProvider(ARegistry);
+    RegisterSQL89SyntaxProvider(ARegistry);
 }
 
 void RegisterMetadataProviders(TvxMetadataProvidersList *ARegistry)

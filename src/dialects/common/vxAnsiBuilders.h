@@ -70,6 +70,8 @@ bool IsAggregateName(TvxBaseSQLContext *AContext, TSQLQualifiedName *AName);
 QString Unquote(const QString &AText);
 // "(" number ")" into a token list.
 void AddBracketedNumber(TvxRuleReader &r, TastNodeWithList *AList);
+// "(" number [ "," number ] ")" into a token list (the option read here).
+void AddPrecisionAndScale(TvxRuleReader &r, TastNodeWithList *AList);
 
 // --- shape-free builders -------------------------------------------------------
 
@@ -143,7 +145,8 @@ TvxOwned<TastNode> BuildOrderByClause(TvxGrammarParser &AParser, const TvxConcre
 TvxOwned<TastNode> BuildGroupByList(TvxGrammarParser &AParser, const TvxConcreteNode &ANode);
 // FROM [ `tableSource` ]
 TvxOwned<TastNode> BuildFromClause(TvxGrammarParser &AParser, const TvxConcreteNode &ANode);
-// `subTableSource` { `joinedTable` }: a TSQLFromGroup.
+// `subTableSource` { `joinedTable` } or `subTableSource` { "," `subTableSource` }:
+// a TSQLFromGroup.
 TvxOwned<TastNode> BuildTableSource(TvxGrammarParser &AParser, const TvxConcreteNode &ANode);
 // The same rule's sources added to a group the caller made.
 void FillTableSource(TvxGrammarParser &AParser, const TvxConcreteNode &ANode, TSQLFromGroup *ATarget);

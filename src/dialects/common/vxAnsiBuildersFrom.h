@@ -138,7 +138,8 @@ void RegisterFromBuilders(TvxRuleBuilders &ABuilders)
     reg("fromClause", BuildFromClause);
     reg("tableSource", BuildTableSource);
     reg("subTableSource", BuildSubTableSource<G>);
-    reg("joinedTable", BuildJoinedTable<G>);
+    if constexpr (requires { typename G::joinedTable; }) // grammars with JOIN
+        reg("joinedTable", BuildJoinedTable<G>);
     reg("aliasObject", BuildAliasObject);
     reg("dbObject", BuildDottedName<TSQLDatabaseObject>);
 }

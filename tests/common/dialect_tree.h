@@ -1,8 +1,8 @@
 #pragma once
-// Base of the syntax-tree fixtures of the grammar dialects: a SQL context with
-// the dialect's syntax provider TProvider, a one-line SQL builder, and parse
-// helpers that run the provider's own scanner and parser through an entry, as
-// the SQL context does.
+// Base of the syntax-tree tests of a dialect with a grammar: a SQL context
+// with the dialect's provider, a one-line SQL builder, and parse helpers that
+// run the provider's own scanner and parser through an entry, as the SQL
+// context does.
 
 #include "common/context_fixture.h"
 #include "common/printers.h"
@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -27,21 +28,34 @@
 #include "core/vxSQLBuilder.h"
 #include "core/vxSQLContext.h"
 
+// The items of a token list: "_" for a space node, else the token text.
+template <class TList>
+QString TokensText(TList *AList)
+{
+    QStringList parts;
+    for (int i = 0; i < AList->Count(); ++i) {
+        if (dynamic_cast<TastNodeSpace *>(AList->Items(i)))
+            parts << QStringLiteral("_");
+        else if (auto *token = dynamic_cast<TastToken *>(AList->Items(i)))
+            parts << token->Token();
+        else
+            parts << QStringLiteral("?");
+    }
+    return parts.join(QLatin1Char(' '));
+}
+
 template <class TProvider>
 class TvxDialectTreeTest : public TvxContextTest<TProvider>
 {
 protected:
-    using TvxContextTest<TProvider>::Provider;
-    using TvxContextTest<TProvider>::Fast;
-    using TvxContextTest<TProvider>::Ctx;
     // The node of AText read from entry AEntry; raises EvxSQLError when the
     // text does not parse.
     std::unique_ptr<TastNode> ParseAny(const QString &AText, TvxParseEntry AEntry = TvxParseEntry::Select,
                                        bool AStrict = true)
     {
-        std::unique_ptr<TvxBaseScanner> scanner = Provider->CreateScanner();
+        std::unique_ptr<TvxBaseScanner> scanner = this->Provider->CreateScanner();
         scanner->Init(AText);
-        std::unique_ptr<TvxBaseParser> parser = Provider->CreateParser(scanner.get(), Ctx());
+        std::unique_ptr<TvxBaseParser> parser = this->Provider->CreateParser(scanner.get(), this->Ctx());
         parser->SetStrictLogicalExpressions(AStrict);
         auto *grammarParser = dynamic_cast<TvxGrammarParser *>(parser.get());
         EXPECT_NE(grammarParser, nullptr);
@@ -67,10 +81,31 @@ protected:
         return Parse<TSQLExpressionItem>(AText, TvxParseEntry::Expression);
     }
     // The node's SQL on one line (upper-case keywords).
-    QString Sql(TastNode *ANode) { return ANode->SimpleSQL(Fast.get()); }
+    QString Sql(TastNode *ANode) { return ANode->SimpleSQL(this->Fast.get()); }
+
+    // Each CAST expression's standard type as its token list ("_" for a space).
+    struct TTypeCase
+    {
+        const char *Text;
+        const char *Tokens;
+    };
+    template <size_t N>
+    void ExpectStandardTypes(const TTypeCase (&ACases)[N]);
 };
 
-// ANode as a T, with a test failure naming its class when it is none.
+template <class TProvider>
+template <size_t N>
+void TvxDialectTreeTest<TProvider>::ExpectStandardTypes(const TTypeCase (&ACases)[N])
+{
+    for (const TTypeCase &c : ACases) {
+        auto cast = Parse<TSQLExpressionCast>(QString::fromLatin1(c.Text), TvxParseEntry::Expression);
+        ASSERT_TRUE(cast) << c.Text;
+        auto *type = dynamic_cast<TSQLTypeStandard *>(cast->CastToType.get());
+        ASSERT_NE(type, nullptr) << c.Text;
+        EXPECT_EQ(TokensText(type->Tokens.get()), QString::fromLatin1(c.Tokens)) << c.Text;
+    }
+}
+
 template <class T>
 T *As(TastNode *ANode)
 {
@@ -78,3 +113,4 @@ T *As(TastNode *ANode)
     EXPECT_NE(typed, nullptr) << (ANode ? ANode->ClassType().Name().toStdString() : std::string("nil"));
     return typed;
 }
+
