@@ -3,6 +3,8 @@
 #include "core/vxParser.h"
 #include "core/vxProviderRegistries.h"
 #include "core/vxQBLocalizer.h"
+#include "dialects/sql2003/vxSQL2003SynProvider.h"
+#include "dialects/sql89/vxSQL89SynProvider.h"
 #include "dialects/sql92/vxSQL92SynProvider.h"
 #include "dialects/universal/vxUniversalSynProvider.h"
 #include "dialects/universal/vxUniversalCatalogSQL.h"
@@ -18,6 +20,8 @@ void RegisterSyntaxProviders(TvxSyntaxProvidersList *ARegistry)
     RegisterUniversalSyntaxProvider(ARegistry);
     // (MS Access comes here.)
     RegisterSQL92SyntaxProvider(ARegistry);
+    RegisterSQL2003SyntaxProvider(ARegistry);
+    RegisterSQL89SyntaxProvider(ARegistry);
 }
 
 void RegisterMetadataProviders(TvxMetadataProvidersList *ARegistry)

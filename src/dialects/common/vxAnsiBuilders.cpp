@@ -37,6 +37,20 @@ void AddBracketedNumber(TvxRuleReader &r, TastNodeWithList *AList)
     AList->AddSymbol(QStringLiteral(")"), false, kNewLine);
 }
 
+void AddPrecisionAndScale(TvxRuleReader &r, TastNodeWithList *AList)
+{
+    r.Token();
+    AList->AddSymbol(QStringLiteral("("), false, kNewLine);
+    AList->AddNumber(r.TokenText(), false, kNewLine);
+    if (r.Taken()) {
+        r.Token();
+        AList->AddSymbol(QStringLiteral(","), false, kNewLine);
+        AList->AddNumber(r.TokenText(), false, kNewLine);
+    }
+    r.Token();
+    AList->AddSymbol(QStringLiteral(")"), false, kNewLine);
+}
+
 TvxOwned<TastNode> BuildBinaryChain(TvxGrammarParser &AParser, const TvxConcreteNode &ANode)
 {
     TvxRuleReader r(AParser, ANode);
@@ -55,10 +69,15 @@ TvxOwned<TastNode> BuildBinaryChain(TvxGrammarParser &AParser, const TvxConcrete
 
 void FillTableSource(TvxGrammarParser &AParser, const TvxConcreteNode &ANode, TSQLFromGroup *ATarget)
 {
-    TvxRuleReader r(AParser, ANode);
-    ATarget->Add(r.Node<TSQLFromSource>());
-    while (r.Taken())
-        ATarget->Add(r.Node<TSQLFromSource>());
+    // Every sub-rule is one source (a joined table, or a source after ","
+    // where the grammar lists sources with commas); the commas are not kept.
+    for (const TvxConcreteNode::TItem &item : ANode.Items()) {
+        if (item.IsToken())
+            continue;
+        TvxOwned<TastNode> source = AParser.Build(*item.Node);
+        VX_ASSERT(dynamic_cast<TSQLFromSource *>(source.get()) != nullptr);
+        ATarget->Add(vxOwnedCast<TSQLFromSource>(std::move(source)));
+    }
 }
 
 TvxOwned<TSQLExpressionNodesList> NewEscape(TvxRuleReader &r, TvxOwned<TastNodeWithList> &AList)
@@ -183,6 +202,15 @@ TvxOwned<TastNode> BuildOdbcFunCall(TvxGrammarParser &p, const TvxConcreteNode &
     list->AddSpace(kNewLine);
     list->Add(r.Node<TastNode>());
     return CloseEscape(r, std::move(node), std::move(list));
+}
+
+TvxOwned<TastNode> BuildKeywordOf(TvxGrammarParser &p, const TvxConcreteNode &n, const char *const *AWords, int ACount)
+{
+    TvxRuleReader r(p, n);
+    const int alternative = r.Decision();
+    VX_ASSERT(alternative >= 0 && alternative < ACount);
+    r.Token();
+    return r.New<TastTokenKeyword>(QString::fromLatin1(AWords[alternative]));
 }
 
 TvxOwned<TastNode> BuildSelectList(TvxGrammarParser &p, const TvxConcreteNode &n)

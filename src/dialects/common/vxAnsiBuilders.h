@@ -70,6 +70,8 @@ bool IsAggregateName(TvxBaseSQLContext *AContext, TSQLQualifiedName *AName);
 QString Unquote(const QString &AText);
 // "(" number ")" into a token list.
 void AddBracketedNumber(TvxRuleReader &r, TastNodeWithList *AList);
+// "(" number [ "," number ] ")" into a token list (the option read here).
+void AddPrecisionAndScale(TvxRuleReader &r, TastNodeWithList *AList);
 
 // --- shape-free builders -------------------------------------------------------
 
@@ -131,6 +133,10 @@ TvxOwned<TastNode> BuildSQLTypeUser(TvxGrammarParser &AParser, const TvxConcrete
 // alternative taken, from ANames (one per alternative, in grammar order).
 TvxOwned<TastNode> BuildBuiltInFunctionName(TvxGrammarParser &AParser, const TvxConcreteNode &ANode,
                                    const char *const *ANames, int ACount);
+// ( WORD | WORD ... ): a keyword token with the fixed spelling of the
+// alternative taken, from AWords (one per alternative, in grammar order).
+TvxOwned<TastNode> BuildKeywordOf(TvxGrammarParser &AParser, const TvxConcreteNode &ANode, const char *const *AWords,
+                                  int ACount);
 // [ `selectItem` { "," `selectItem` } ]
 TvxOwned<TastNode> BuildSelectList(TvxGrammarParser &AParser, const TvxConcreteNode &ANode);
 // ORDER BY `orderByItem` { "," `orderByItem` }
@@ -139,7 +145,8 @@ TvxOwned<TastNode> BuildOrderByClause(TvxGrammarParser &AParser, const TvxConcre
 TvxOwned<TastNode> BuildGroupByList(TvxGrammarParser &AParser, const TvxConcreteNode &ANode);
 // FROM [ `tableSource` ]
 TvxOwned<TastNode> BuildFromClause(TvxGrammarParser &AParser, const TvxConcreteNode &ANode);
-// `subTableSource` { `joinedTable` }: a TSQLFromGroup.
+// `subTableSource` { `joinedTable` } or `subTableSource` { "," `subTableSource` }:
+// a TSQLFromGroup.
 TvxOwned<TastNode> BuildTableSource(TvxGrammarParser &AParser, const TvxConcreteNode &ANode);
 // The same rule's sources added to a group the caller made.
 void FillTableSource(TvxGrammarParser &AParser, const TvxConcreteNode &ANode, TSQLFromGroup *ATarget);
@@ -160,11 +167,16 @@ template <class G>
 void RegisterExpressionBuilders(TvxRuleBuilders &ABuilders);
 template <class G>
 void RegisterTypeBuilders(TvxRuleBuilders &ABuilders);
+// EXTRACT, SUBSTRING ... FROM ... FOR and TRIM ... FROM with their date-time
+// fields, where a grammar writes them as SQL-92 does.
+template <class G>
+void RegisterSpecialFunctionBuilders(TvxRuleBuilders &ABuilders);
 
 } // namespace AnsiBuilders
 
 #include "dialects/common/vxAnsiBuildersConditions.h"
 #include "dialects/common/vxAnsiBuildersExpressions.h"
 #include "dialects/common/vxAnsiBuildersFrom.h"
+#include "dialects/common/vxAnsiBuildersFunctions.h"
 #include "dialects/common/vxAnsiBuildersSelect.h"
 #include "dialects/common/vxAnsiBuildersTypes.h"

@@ -19,28 +19,37 @@ TvxOwned<TastNode> BuildExpressionNot(TvxGrammarParser &p, const TvxConcreteNode
     return node;
 }
 
-// A bracketed condition, a predicate (its left operand may be left out:
-// the criteria of a column), EXISTS, or a parameter.
+// A predicate (its left operand may be left out: the criteria of a column),
+// EXISTS, and the alternatives that are a sub-rule of their own (a
+// parameter; where the grammar has them an operand, OVERLAPS) or, in the
+// grammars whose `expression` is no condition, a bracketed condition.
 template <class G>
 TvxOwned<TastNode> BuildExpressionLogicalTerm(TvxGrammarParser &p, const TvxConcreteNode &n)
 {
-    static_assert(HasShape(G::expressionLogicalTerm::Shape,
-                           "( kLParen | kPredicate ( kNoLeftOperand | kLeftOperand ) ( kEqual ( kTRUE | kFALSE ) | "
-                           "kComparisonOperator ( kExpression | kExpressionCompWithSet ) | kIS [ ] | kLike [ ] [ ] | "
-                           "kBetween [ ] | kIn [ ] ( kSubSelectStatement | kExpressionsList ) ) | kEXISTS | "
-                           "kExpressionParameter )"));
+    constexpr bool bracketed = requires { G::expressionLogicalTerm::kLParen; };
+    static_assert(bracketed ? HasShape(G::expressionLogicalTerm::Shape,
+                                       "( kLParen | kPredicate ( kNoLeftOperand | kLeftOperand ) ( kEqual ( kTRUE | "
+                                       "kFALSE ) | kComparisonOperator ( kExpression | kExpressionCompWithSet ) | kIS [ "
+                                       "] | kLike [ ] [ ] | kBetween [ ] | kIn [ ] ( kSubSelectStatement | "
+                                       "kExpressionsList ) ) | kEXISTS | kExpressionParameter )")
+                            : HasShape(G::expressionLogicalTerm::Shape,
+                                       "( kExpressionAdd | kPredicate ( kNoLeftOperand | kLeftOperand ) ( kEqual ( "
+                                       "kTRUE | kFALSE ) | kComparisonOperator ( kExpressionAdd | "
+                                       "kExpressionCompWithSet ) | kIS [ ] | kLike [ ] [ ] | kBetween [ ] | kIn [ ] ( "
+                                       "kSubSelectStatement | kExpressionsList ) ) | kEXISTS | kExpressionOverlaps | "
+                                       "kExpressionParameter )"));
     TvxRuleReader r(p, n);
-    switch (r.Decision()) {
-    case G::expressionLogicalTerm::kLParen: {
-        r.Token(); // (
-        TvxOwned<TSQLExpressionBrackets> brackets = r.New<TSQLExpressionBrackets>();
-        brackets->LExpression.Set(r.Node<TSQLExpressionItem>());
-        r.Token(); // )
-        return brackets;
+    const int alternative = r.Decision();
+    if constexpr (bracketed) {
+        if (alternative == G::expressionLogicalTerm::kLParen) {
+            r.Token(); // (
+            TvxOwned<TSQLExpressionBrackets> brackets = r.New<TSQLExpressionBrackets>();
+            brackets->LExpression.Set(r.Node<TSQLExpressionItem>());
+            r.Token(); // )
+            return brackets;
+        }
     }
-    case G::expressionLogicalTerm::kPredicate:
-        break;
-    case G::expressionLogicalTerm::kEXISTS: {
+    if (alternative == G::expressionLogicalTerm::kEXISTS) {
         r.Token(); // EXISTS
         r.Token(); // (
         TvxOwned<TSQLExpressionExists> exists = r.New<TSQLExpressionExists>();
@@ -48,11 +57,8 @@ TvxOwned<TastNode> BuildExpressionLogicalTerm(TvxGrammarParser &p, const TvxConc
         r.Token(); // )
         return exists;
     }
-    case G::expressionLogicalTerm::kExpressionParameter:
+    if (alternative != G::expressionLogicalTerm::kPredicate)
         return r.Node<TSQLExpressionItem>();
-    default:
-        return nullptr;
-    }
     // A predicate; its left operand may be left out (criteria of a column).
     TvxOwned<TSQLExpressionItem> left;
     if (r.Decision() == G::expressionLogicalTerm::kLeftOperand)

@@ -101,7 +101,17 @@ TvxOwned<TastNode> BuildConstant(TvxGrammarParser &p, const TvxConcreteNode &n)
     TvxOwned<TSQLExpressionConstant> constant = r.New<TSQLExpressionConstant>();
     static const char *const keywords[] = {"Current_Date", "Current_Time", "Current_TimeStamp",
                                            "Current_User", "Session_User", "System_User"};
-    static_assert(G::constant::kSYSTEM_USER - G::constant::kCURRENT_DATE + 1 == std::size(keywords));
+    // The first CURRENT_... alternative, and its place in the list above
+    // (grammars without CURRENT_DATE and CURRENT_TIME start at CURRENT_TIMESTAMP).
+    constexpr bool allDates = requires { G::constant::kCURRENT_DATE; };
+    constexpr int firstWord = [] {
+        if constexpr (allDates)
+            return G::constant::kCURRENT_DATE;
+        else
+            return G::constant::kCURRENT_TIMESTAMP;
+    }();
+    constexpr int skipped = allDates ? 0 : 2;
+    static_assert(G::constant::kSYSTEM_USER - firstWord + 1 + skipped == std::size(keywords));
     const int alternative = r.Decision();
     if constexpr (requires { G::constant::kDATE; }) {
         static const char *const types[] = {"Date", "Time", "Timestamp"};
@@ -129,10 +139,9 @@ TvxOwned<TastNode> BuildConstant(TvxGrammarParser &p, const TvxConcreteNode &n)
         break;
     default:
         r.Token();
-        constant->AddKeyword(QString::fromLatin1(keywords[qBound(G::constant::kCURRENT_DATE, alternative,
-                                                                 G::constant::kSYSTEM_USER) -
-                                                          G::constant::kCURRENT_DATE]),
-                             false, kNewLine);
+        constant->AddKeyword(
+            QString::fromLatin1(keywords[qBound(firstWord, alternative, int(G::constant::kSYSTEM_USER)) - firstWord + skipped]),
+            false, kNewLine);
         break;
     }
     return constant;
@@ -295,7 +304,9 @@ void RegisterExpressionBuilders(TvxRuleBuilders &ABuilders)
     reg("expressionParameter", BuildExpressionParameter<G>);
     reg("expressionsList", BuildExpressionsList);
     reg("functionParametersList", BuildFunctionParametersList<G>);
-    reg("constant", BuildConstant<G>);
+    // A grammar whose constants differ (no hexadecimal numbers) registers its own.
+    if constexpr (requires { G::constant::kHexNumber; })
+        reg("constant", BuildConstant<G>);
     reg("stringLiteral", BuildStringLiteral);
     reg("identifier", BuildIdentifier<G>);
     reg("keywordAsIdentifier", BuildNothing);

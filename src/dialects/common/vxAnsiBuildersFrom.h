@@ -5,14 +5,22 @@
 
 namespace AnsiBuilders {
 
+// A derived table, a bracketed join, a table function and a named object.
+// Grammars differ in two places the builder follows: a derived table may
+// name its columns ("(" `aliasExpressionList` ")" after the alias), and a
+// table function is written either as a call (function:) or inside
+// TABLE( ) (table:).
 template <class G>
 TvxOwned<TastNode> BuildSubTableSource(TvxGrammarParser &AParser, const TvxConcreteNode &ANode)
 {
-    static_assert(
-        HasShape(G::subTableSource::Shape, "( kLParen ( kSubSelectStatement [ ] | kTableSource ) | kFunction [ ] | kObject [ ] )"));
+    constexpr bool tableFunction = requires { G::subTableSource::kTable; };
+    constexpr bool columnNames = HasShape(
+        G::subTableSource::Shape, "( kLParen ( kSubSelectStatement [ ] [ ] | kTableSource ) | kTable [ ] | kObject [ ] )");
+    static_assert(columnNames || HasShape(G::subTableSource::Shape,
+                                          "( kLParen ( kSubSelectStatement [ ] | kTableSource ) | kFunction [ ] | kObject [ ] )"));
     TvxRuleReader r(AParser, ANode);
-    switch (r.Decision()) {
-    case G::subTableSource::kLParen: {
+    const int alternative = r.Decision();
+    if (alternative == G::subTableSource::kLParen) {
         r.Token(); // (
         if (r.Decision() == G::subTableSource::kSubSelectStatement) {
             TvxOwned<TSQLFromQuery> query = r.New<TSQLFromQuery>();
@@ -20,6 +28,13 @@ TvxOwned<TastNode> BuildSubTableSource(TvxGrammarParser &AParser, const TvxConcr
             r.Token(); // )
             if (r.Taken())
                 query->Alias.Set(r.Node<TSQLAliasObjectAlias>());
+            if constexpr (columnNames) {
+                if (r.Taken()) {
+                    r.Token(); // (
+                    query->ColumnNamesList.Set(r.Node<TastAliasExpressionsList>());
+                    r.Token(); // )
+                }
+            }
             return query;
         }
         TvxOwned<TSQLFromGroup> group = r.New<TSQLFromGroup>();
@@ -27,26 +42,28 @@ TvxOwned<TastNode> BuildSubTableSource(TvxGrammarParser &AParser, const TvxConcr
         r.Token(); // )
         return group;
     }
-    case G::subTableSource::kFunction: {
-        TvxOwned<TSQLFromFunction> function = r.New<TSQLFromFunction>();
-        function->Name.Set(r.Node<TSQLDatabaseObject>());
-        r.Token(); // (
-        function->Params.Set(r.Node<TSQLExpressionsList>());
-        r.Token(); // )
-        if (r.Taken())
-            function->Alias.Set(r.Node<TSQLAliasObjectAlias>());
-        return function;
-    }
-    case G::subTableSource::kObject: {
+    if (alternative == G::subTableSource::kObject) {
         TvxOwned<TSQLFromObject> object = r.New<TSQLFromObject>();
         object->FromObj.Set(r.Node<TSQLDatabaseObject>());
         if (r.Taken())
             object->Alias.Set(r.Node<TSQLAliasObjectAlias>());
         return object;
     }
-    default:
-        return nullptr;
+    // A table function.
+    TvxOwned<TSQLFromFunction> function = r.New<TSQLFromFunction>();
+    if constexpr (tableFunction) {
+        r.Token(); // TABLE
+        r.Token(); // (
     }
+    function->Name.Set(r.Node<TSQLDatabaseObject>());
+    r.Token(); // (
+    function->Params.Set(r.Node<TSQLExpressionsList>());
+    r.Token(); // )
+    if constexpr (tableFunction)
+        r.Token(); // )
+    if (r.Taken())
+        function->Alias.Set(r.Node<TSQLAliasObjectAlias>());
+    return function;
 }
 
 // A joined source with its join kind and ON condition; joined sources that
@@ -121,7 +138,8 @@ void RegisterFromBuilders(TvxRuleBuilders &ABuilders)
     reg("fromClause", BuildFromClause);
     reg("tableSource", BuildTableSource);
     reg("subTableSource", BuildSubTableSource<G>);
-    reg("joinedTable", BuildJoinedTable<G>);
+    if constexpr (requires { typename G::joinedTable; }) // grammars with JOIN
+        reg("joinedTable", BuildJoinedTable<G>);
     reg("aliasObject", BuildAliasObject);
     reg("dbObject", BuildDottedName<TSQLDatabaseObject>);
 }

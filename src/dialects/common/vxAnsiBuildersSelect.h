@@ -71,12 +71,14 @@ void FillAliasExpression(TvxGrammarParser &AParser, const TvxConcreteNode &ANode
     ATarget->Alias.Set(r.Node<TastToken>());
 }
 
-// { ";" } `queryExpression` [ `orderByClause` ] { ";" } (with ASemicolons,
-// a TSQLSelectStatement), or `queryExpression` [ `orderByClause` ].
+// { ";" } [ `withClause` ] `queryExpression` [ `orderByClause` ] { ";" }
+// (with ASemicolons, a TSQLSelectStatement; the WITH clause where the grammar
+// has one), or `queryExpression` [ `orderByClause` ].
 template <class G>
 TvxOwned<TastNode> BuildSelectStatementLike(TvxGrammarParser &AParser, const TvxConcreteNode &ANode, bool ASemicolons)
 {
-    static_assert(HasShape(G::selectStatement::Shape, "{ } [ ] { }"));
+    constexpr bool withClause = HasShape(G::selectStatement::Shape, "{ } [ ] [ ] { }");
+    static_assert(withClause || HasShape(G::selectStatement::Shape, "{ } [ ] { }"));
     static_assert(HasShape(G::subSelectStatement::Shape, "[ ]"));
     TvxRuleReader r(AParser, ANode);
     TvxOwned<TSQLSubSelectStatement> st = ASemicolons ? TvxOwned<TSQLSubSelectStatement>(r.New<TSQLSelectStatement>())
@@ -84,6 +86,9 @@ TvxOwned<TastNode> BuildSelectStatementLike(TvxGrammarParser &AParser, const Tvx
     if (ASemicolons)
         while (r.Taken())
             r.Token();
+    if constexpr (withClause)
+        if (ASemicolons && r.Taken())
+            st->WithClause.Set(r.Node<TSQLWithClause>());
     FillQueryExpression<G>(AParser, r.Sub(), st.get());
     if (r.Taken())
         st->OrderBy.Set(r.Node<TSQLOrderByClause>());
@@ -195,7 +200,9 @@ void RegisterSelectBuilders(TvxRuleBuilders &ABuilders)
     });
     reg("orderByClause", BuildOrderByClause);
     reg("orderByItem", [](P &p, const N &n) -> TvxOwned<TastNode> {
-        static_assert(HasShape(G::orderByItem::Shape, "[ ( kASC | kDESC ) ]"));
+        // [ NULLS ( FIRST | LAST ) ] where the grammar has it.
+        constexpr bool nulls = HasShape(G::orderByItem::Shape, "[ ( kASC | kDESC ) ] [ ( kFIRST | kLAST ) ]");
+        static_assert(nulls || HasShape(G::orderByItem::Shape, "[ ( kASC | kDESC ) ]"));
         TvxRuleReader r(p, n);
         TvxOwned<TSQLOrderByItem> item = r.New<TSQLOrderByItem>();
         item->Expression.Set(r.Node<TSQLExpressionItem>());
@@ -203,6 +210,13 @@ void RegisterSelectBuilders(TvxRuleBuilders &ABuilders)
             if (r.Decision() == G::orderByItem::kDESC)
                 item->Sort = obDesc;
             r.Token();
+        }
+        if constexpr (nulls) {
+            if (r.Taken()) {
+                r.Token(); // NULLS
+                item->NullOrdering = r.Decision() == G::orderByItem::kFIRST ? obnNullsFirst : obnNullsLast;
+                r.Token();
+            }
         }
         return item;
     });

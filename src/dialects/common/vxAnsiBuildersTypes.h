@@ -43,18 +43,8 @@ void FillSingleDatetimeField(TvxGrammarParser &AParser, const TvxConcreteNode &A
     }
     r.Token();
     AList->AddKeyword(QStringLiteral("Second"), false, kNewLine);
-    if (r.Taken()) {
-        r.Token();
-        AList->AddSymbol(QStringLiteral("("), false, kNewLine);
-        AList->AddNumber(r.TokenText(), false, kNewLine);
-        if (r.Taken()) {
-            r.Token();
-            AList->AddSymbol(QStringLiteral(","), false, kNewLine);
-            AList->AddNumber(r.TokenText(), false, kNewLine);
-        }
-        r.Token();
-        AList->AddSymbol(QStringLiteral(")"), false, kNewLine);
-    }
+    if (r.Taken())
+        AddPrecisionAndScale(r, AList);
 }
 
 // A user type, or a standard type as a token list with the keywords in
@@ -132,18 +122,8 @@ TvxOwned<TastNode> BuildSQLType(TvxGrammarParser &p, const TvxConcreteNode &n)
         static_assert(G::SQLType::kNUMERIC - G::SQLType::kDECIMAL + 1 == std::size(names));
         keyword(names[qBound(G::SQLType::kDECIMAL, r.Decision(), G::SQLType::kNUMERIC) - G::SQLType::kDECIMAL]);
         r.Token();
-        if (r.Taken()) {
-            r.Token();
-            list->AddSymbol(QStringLiteral("("), false, kNewLine);
-            list->AddNumber(r.TokenText(), false, kNewLine);
-            if (r.Taken()) {
-                r.Token();
-                list->AddSymbol(QStringLiteral(","), false, kNewLine);
-                list->AddNumber(r.TokenText(), false, kNewLine);
-            }
-            r.Token();
-            list->AddSymbol(QStringLiteral(")"), false, kNewLine);
-        }
+        if (r.Taken())
+            AddPrecisionAndScale(r, list.get());
         break;
     }
     case G::SQLType::kTime: {

@@ -37,7 +37,7 @@ void TvxAnsiScanner::ReadFraction(TvxToken &AToken)
 
 void TvxAnsiScanner::ReadNumber(TvxToken &AToken)
 {
-    if (ch == '0') {
+    if (ch == '0' && fKinds.HexNumber >= 0) {
         ReadNextChar();
         if (ch == 'x') {
             ReadNextChar();
@@ -231,7 +231,7 @@ void TvxAnsiScanner::ReadSymbol(TvxToken &AToken)
                     bool APartial) {
         ReadNextChar();
         for (const auto &p : APairs)
-            if (ch == p.first) {
+            if (ch == p.first && Symbol(p.second) >= 0) {
                 ReadNextChar();
                 EndToken(AToken, Symbol(p.second));
                 return;
@@ -276,5 +276,111 @@ void TvxAnsiScanner::ReadSymbol(TvxToken &AToken)
     case '/': kind = Symbol(asSlash); break;
     }
     ReadNextChar();
-    EndToken(AToken, kind);
+    EndToken(AToken, kind >= 0 ? kind : fKinds.Unknown);
+}
+
+int TvxAnsiScanner::FindKeyword(const std::unordered_map<std::u16string, int> &AIndex, QStringView AText,
+                                int ALongest)
+{
+    const qsizetype n = AText.size();
+    if (n == 0 || n > ALongest)
+        return -1;
+    std::u16string lower(static_cast<size_t>(n), u'\0');
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = AText[i].unicode();
+        lower[static_cast<size_t>(i)] =
+            c < 128 ? ((c >= 'A' && c <= 'Z') ? char16_t(c + 32) : c) : QChar(c).toLower().unicode();
+    }
+    auto it = AIndex.find(lower);
+    return it == AIndex.end() ? -1 : it->second;
+}
+
+bool TvxAnsiScanner::IsAnsiIdentChar(int c)
+{
+    if (c < 0)
+        return false;
+    if (c < 128)
+        return c == 0 || c == '$' || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+               c == '_' || c >= 126;
+    return c <= 159 || c >= 161;
+}
+
+void TvxAnsiScanner::InitAnsiStartTable()
+{
+    start->SetDefaultState(assIdentifier);
+    for (int c = 1; c <= 32; ++c)
+        if (c != 10 && c != 13)
+            start->SetItems(char16_t(c), assSpace);
+    start->SetItems(char16_t(160), assSpace);
+    for (char16_t c : {u'#', u'&', u'[', u']', u'^', u'\\', u'`'})
+        start->SetItems(c, assNoToken);
+    start->SetItems(u'"', assQuote);
+    start->SetItems(u'\'', assString);
+    SetSymbolStarts(assSymbol);
+    for (char16_t c = u'0'; c <= u'9'; ++c)
+        start->SetItems(c, assNumber);
+    start->SetItems(u'?', assQuestion);
+    start->SetItems(u':', assColon);
+    start->SetItems(u'@', assAt);
+    start->SetItems(u'e', assEndExec);
+}
+
+void TvxAnsiScanner::ReadDialectToken(TvxToken &AToken, int)
+{
+    ReadIdentifier(AToken);
+}
+
+TvxToken TvxAnsiScanner::NextToken()
+{
+    TvxToken t;
+    if (ReadNewLineToken(t) || ReadComment(t))
+        return t;
+
+    t = BeginToken();
+    if (ch == -1) {
+        EndToken(t, vxTokenEof);
+        return t;
+    }
+    const int state = start->GetItems(char16_t(ch));
+    switch (state) {
+    case assSpace:
+        ReadSpace(t, vxTokenSpace);
+        return t;
+    case assNoToken:
+        ReadNextChar();
+        EndToken(t, fKinds.Unknown);
+        return t;
+    case assQuote:
+        t.SetKind(fKinds.QuotedIdentifier);
+        ReadQuoted(t, '"');
+        return t;
+    case assString:
+        t.SetKind(fKinds.String);
+        ReadQuoted(t, '\'');
+        return t;
+    case assSymbol:
+        ReadSymbol(t);
+        return t;
+    case assNumber:
+        ReadNumber(t);
+        return t;
+    case assQuestion:
+        ReadParameter(t, fKinds.QuestionParameter, true, u"\"");
+        return t;
+    case assColon:
+        ReadParameter(t, fKinds.ColonParameter, false, u"\"");
+        return t;
+    case assAt:
+        ReadParameter(t, fKinds.AtParameter, false, u"\"");
+        return t;
+    case assEndExec:
+        ReadIdentifierOrEndExec(t);
+        return t;
+    case assIdentifier:
+        ReadIdentifier(t);
+        return t;
+    default:
+        ReadDialectToken(t, state);
+        return t;
+    }
 }

@@ -13,6 +13,9 @@
 
 #include <QStringView>
 
+#include <string>
+#include <unordered_map>
+
 // The symbols of the ANSI dialects, in the order of their kinds: a dialect
 // gives them the kinds FirstSymbol + index.
 enum TvxAnsiSymbol : int {
@@ -43,14 +46,42 @@ enum TvxAnsiSymbol : int {
     asSymbolCount
 };
 
+// The start states of the characters the shared routines read
+// (InitAnsiStartTable, NextToken); a dialect numbers states of its own from
+// assFirstDialectState on.
+enum TvxAnsiStartState : int16_t {
+    assIdentifier = 0, // the default: every character without an entry
+    assSpace,
+    assNoToken,
+    assQuote,
+    assString,
+    assSymbol,
+    assNumber,
+    assQuestion,
+    assColon,
+    assAt,
+    assEndExec,
+    assFirstDialectState
+};
+
 // The kinds the shared routines give their tokens.
 struct TvxAnsiTokenKinds
 {
+    // Tokens of the shared start states (NextToken).
+    int QuotedIdentifier = -1;
+    int String = -1;
+    int QuestionParameter = -1;
+    int ColonParameter = -1;
+    int AtParameter = -1;
     int Integer = -1;
     int Real = -1;
-    int HexNumber = -1;
+    int HexNumber = -1; // -1: "0x" starts no number (0 then an identifier)
     int Identifier = -1;
     int FirstSymbol = -1; // the kind of ";"; the others follow as TvxAnsiSymbol
+    // Where the dialect numbers its symbols in an order of its own: the kind
+    // of each TvxAnsiSymbol, -1 for one the dialect does not have (FirstSymbol
+    // is then not used).
+    const int *SymbolKinds = nullptr;
     int EndExec = -1;     // END-EXEC
     int LineComment = -1;
     int BlockComment = -1;
@@ -62,12 +93,32 @@ class TvxAnsiScanner : public TvxBaseScanner
 public:
     // Adds the symbols to a token table with the kinds AFirstSymbol + index.
     static void AddSymbols(TvxTokenTable &ATable, int AFirstSymbol);
+    // The kind of AText in a keyword index of lower-case texts, -1 when it is
+    // none (or longer than ALongest characters).
+    static int FindKeyword(const std::unordered_map<std::u16string, int> &AIndex, QStringView AText,
+                             int ALongest);
 
 protected:
     explicit TvxAnsiScanner(const TvxAnsiTokenKinds &AKinds) : fKinds(AKinds) {}
 
     // Whether the (lower-cased) character continues an identifier.
     virtual bool IsIdentChar(int c) const = 0;
+    // The identifier characters of the ANSI dialects: letters, digits, "_",
+    // "$", code 0 and the codes from 126 to 159 and from 161 on.
+    static bool IsAnsiIdentChar(int c);
+
+    // The start table of the ANSI dialects: whitespace, the characters that
+    // start no token ("#", "&", "[", "]", "^", "\", "`"), double-quoted
+    // identifiers, strings, the symbols, numbers, the three parameter
+    // prefixes and "e" (END-EXEC); every other character starts an
+    // identifier.
+    void InitAnsiStartTable();
+    // Line breaks, comments, the end of the text and the tokens of the
+    // shared start states; a dialect's own state goes to ReadDialectToken.
+    TvxToken NextToken() override;
+    // The token of a start state from assFirstDialectState on (by default
+    // an identifier).
+    virtual void ReadDialectToken(TvxToken &AToken, int AState);
 
     static bool IsSpaceChar(int c) { return (c >= 1 && c <= 9) || c == 11 || c == 12 || (c >= 14 && c <= 32) || c == 160; }
     static bool IsDigit(int c) { return c >= '0' && c <= '9'; }
@@ -85,7 +136,8 @@ protected:
     // keeps the kind it was given.
     void ReadQuoted(TvxToken &AToken, int AClose);
     // At a digit: an integer, a real (fraction and/or exponent) or, after
-    // "0x", a hexadecimal number (partial without hexadecimal digits).
+    // "0x" where the dialect has hexadecimal numbers, one of them (partial
+    // without hexadecimal digits).
     void ReadNumber(TvxToken &AToken);
     // At the first character after "." when it is a digit: the real .5.
     void ReadFraction(TvxToken &AToken);
@@ -109,7 +161,10 @@ protected:
     const TvxAnsiTokenKinds &Kinds() const { return fKinds; }
 
 private:
-    int Symbol(TvxAnsiSymbol ASymbol) const { return fKinds.FirstSymbol + ASymbol; }
+    int Symbol(TvxAnsiSymbol ASymbol) const
+    {
+        return fKinds.SymbolKinds ? fKinds.SymbolKinds[ASymbol] : fKinds.FirstSymbol + ASymbol;
+    }
     void ReadDigits();
     void ReadExponent(TvxToken &AToken);
 

@@ -15,7 +15,6 @@ using namespace vxplatform;
 namespace {
 
 namespace G = SQL92Grammar;
-using AnsiBuilders::kNewLine;
 
 int Kw(const char16_t *AWord)
 {
@@ -37,79 +36,6 @@ TvxPredicateTable MakePredicates()
     return MakeAnsiPredicates(kinds);
 }
 
-// --- the rules SQL-92 has on its own -------------------------------------------
-
-// EXTRACT "(" `extractField` ( "," | FROM ) `expression` ")": the call as a
-// token list, the field keyword and FROM written as given.
-TvxOwned<TastNode> BuildExtractExpression(TvxGrammarParser &AParser, const TvxConcreteNode &ANode)
-{
-    TvxRuleReader r(AParser, ANode);
-    TvxOwned<TSQLExpressionNodesList> node = r.New<TSQLExpressionNodesList>();
-    TvxOwned<TastNodeWithList> list = r.New<TastNodeWithList>();
-    r.Token(); // EXTRACT
-    list->AddBuiltin(QStringLiteral("Extract"), false, kNewLine);
-    r.Token(); // (
-    list->AddSymbol(QStringLiteral("("), false, kNewLine);
-    list->Add(r.Node<TastTokenKeyword>());
-    if (r.Decision() == G::extractExpression::kComma) {
-        r.Token();
-        list->AddSymbol(QStringLiteral(","), false, kNewLine);
-        list->AddSpace(kNewLine);
-    } else {
-        r.Token(); // FROM
-        list->AddSpace(kNewLine);
-        list->AddKeyword(QStringLiteral("From"), false, kNewLine);
-        list->AddSpace(kNewLine);
-    }
-    list->Add(r.Node<TSQLExpressionItem>());
-    r.Token(); // )
-    list->AddSymbol(QStringLiteral(")"), false, kNewLine);
-    node->Items.Set(std::move(list));
-    return node;
-}
-
-// TRIM "(" [ BOTH | LEADING | TRAILING ] [ `expression` ] FROM `expression` ")"
-TvxOwned<TastNode> BuildTrimFunction(TvxGrammarParser &AParser, const TvxConcreteNode &ANode)
-{
-    static const char *const sides[] = {nullptr, "Both", "Leading", "Trailing"};
-    static_assert(G::trimFunction::kTRAILING + 1 == std::size(sides));
-    TvxRuleReader r(AParser, ANode);
-    TvxOwned<TSQLExpressionNodesList> node = r.New<TSQLExpressionNodesList>();
-    TvxOwned<TastNodeWithList> list = r.New<TastNodeWithList>();
-    r.Token(); // TRIM
-    list->AddBuiltin(QStringLiteral("Trim"), false, kNewLine);
-    r.Token(); // (
-    list->AddSymbol(QStringLiteral("("), false, kNewLine);
-    const int side = r.Decision();
-    if (side != G::trimFunction::kEmpty) {
-        r.Token();
-        list->AddKeyword(QString::fromLatin1(sides[qBound(1, side, 3)]), false, kNewLine);
-        list->AddSpace(kNewLine);
-    }
-    if (r.Taken()) {
-        list->Add(r.Node<TSQLExpressionItem>());
-        list->AddSpace(kNewLine);
-    }
-    r.Token(); // FROM
-    list->AddKeyword(QStringLiteral("From"), false, kNewLine);
-    list->AddSpace(kNewLine);
-    list->Add(r.Node<TSQLExpressionItem>());
-    r.Token(); // )
-    list->AddSymbol(QStringLiteral(")"), false, kNewLine);
-    node->Items.Set(std::move(list));
-    return node;
-}
-
-TvxOwned<TastNode> BuildKeywordOf(TvxGrammarParser &AParser, const TvxConcreteNode &ANode, const char *const *AWords,
-                         int ACount)
-{
-    TvxRuleReader r(AParser, ANode);
-    const int alternative = r.Decision();
-    VX_ASSERT(alternative >= 0 && alternative < ACount);
-    r.Token();
-    return r.New<TastTokenKeyword>(QString::fromLatin1(AWords[alternative]));
-}
-
 TvxRuleBuilders MakeRuleBuilders()
 {
     TvxRuleBuilders builders;
@@ -123,7 +49,7 @@ TvxRuleBuilders MakeRuleBuilders()
         builders.Register(QString::fromLatin1(ARule), std::move(ABuilder));
     };
     reg("SQL92", AnsiBuilders::BuildStartRule);
-    reg("substringFunction", AnsiBuilders::BuildSubstringFunction);
+    AnsiBuilders::RegisterSpecialFunctionBuilders<G::Choices>(builders);
     reg("builtInFunctionName", [](TvxGrammarParser &p, const TvxConcreteNode &n) {
         // One name per alternative, in the grammar's order.
         static const char *const names[] = {"Position",  "Char_Length", "Character_Length", "Octet_Length",
@@ -134,26 +60,6 @@ TvxRuleBuilders MakeRuleBuilders()
         static_assert(std::size(names) == G::builtInFunctionName::kCOALESCE + 1);
         return AnsiBuilders::BuildBuiltInFunctionName(p, n, names, static_cast<int>(std::size(names)));
     });
-    reg("numericValueFunction", AnsiBuilders::BuildSubExpression);
-    reg("extractExpression", BuildExtractExpression);
-    reg("extractField", [](TvxGrammarParser &p, const TvxConcreteNode &n) -> TvxOwned<TastNode> {
-        TvxRuleReader r(p, n);
-        r.Decision(); // date-time or time-zone field
-        return r.Node<TastTokenKeyword>();
-    });
-    reg("datetimeField", [](TvxGrammarParser &p, const TvxConcreteNode &n) -> TvxOwned<TastNode> {
-        TvxRuleReader r(p, n);
-        if (r.Decision() == G::datetimeField::kNonSecondDatetimeField)
-            return r.Node<TastTokenKeyword>();
-        r.Token(); // SECOND
-        return r.New<TastTokenKeyword>(QStringLiteral("Second"));
-    });
-    reg("timeZoneField", [](TvxGrammarParser &p, const TvxConcreteNode &n) {
-        static const char *const words[] = {"TimeZone_Hour", "TimeZone_Minute"};
-        static_assert(G::timeZoneField::kTIMEZONE_MINUTE + 1 == std::size(words));
-        return BuildKeywordOf(p, n, words, static_cast<int>(std::size(words)));
-    });
-    reg("trimFunction", BuildTrimFunction);
     return builders;
 }
 

@@ -3,8 +3,8 @@
 // ":/GRAMMAR/SQL92") runs on the shared grammar engine. Its rules build the
 // same nodes as the universal dialect's rules of the same name and shape, so
 // the builders come from src/dialects/common (AnsiBuilders); only the rules
-// that SQL-92 has on its own (typed date literals, EXTRACT, TRIM, its list of
-// built-in function names) are built here.
+// that SQL-92 has on its own (EXTRACT, its list of built-in function names)
+// are built here.
 //
 // SQL92Grammar.h is generated from the grammar at build time: the rule
 // enumeration (srselectStatement, ...) and the named alternatives the

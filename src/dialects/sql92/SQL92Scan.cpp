@@ -41,20 +41,6 @@ static_assert(stkComma - stkFirstSymbol == asComma && stkLineComment == stkComma
 // The longest keyword; longer identifiers are never looked up.
 constexpr int kLongestKeyword = 17;
 
-enum TStartState : int16_t {
-    sIdentifier = 0, // the default: every character without an entry
-    sSpace,
-    sNoToken,
-    sQuote,
-    sString,
-    sSymbol,
-    sNumber,
-    sQuestion,
-    sColon,
-    sAt,
-    sEndExec,
-};
-
 const std::unordered_map<std::u16string, int> &KeywordIndex()
 {
     static const std::unordered_map<std::u16string, int> index = [] {
@@ -68,22 +54,17 @@ const std::unordered_map<std::u16string, int> &KeywordIndex()
 
 int LookupKeyword(QStringView AText)
 {
-    const qsizetype n = AText.size();
-    if (n == 0 || n > kLongestKeyword)
-        return -1;
-    char16_t lower[kLongestKeyword];
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = AText[i].unicode();
-        lower[i] = c < 128 ? ((c >= 'A' && c <= 'Z') ? char16_t(c + 32) : c) : QChar(c).toLower().unicode();
-    }
-    const auto &kinds = KeywordIndex();
-    auto it = kinds.find(std::u16string(lower, static_cast<size_t>(n)));
-    return it == kinds.end() ? -1 : it->second;
+    return TvxAnsiScanner::FindKeyword(KeywordIndex(), AText, kLongestKeyword);
 }
 
 TvxAnsiTokenKinds ScannerKinds()
 {
     TvxAnsiTokenKinds k;
+    k.QuotedIdentifier = stkQuotedIdentifier;
+    k.String = stkString;
+    k.QuestionParameter = stkQuestionParameter;
+    k.ColonParameter = stkColonParameter;
+    k.AtParameter = stkAtParameter;
     k.Integer = stkInteger;
     k.Real = stkReal;
     k.HexNumber = stkHexNumber;
@@ -151,32 +132,12 @@ const TvxTokenTable &SQL92Scanner::TokenTable()
 
 bool SQL92Scanner::IsIdentChar(int c) const
 {
-    if (c < 0)
-        return false;
-    if (c < 128)
-        return c == 0 || c == '$' || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-               c == '_' || c >= 126;
-    return c <= 159 || c >= 161;
+    return IsAnsiIdentChar(c);
 }
 
 void SQL92Scanner::InitStartTable()
 {
-    start->SetDefaultState(sIdentifier);
-    for (int c = 1; c <= 32; ++c)
-        if (c != 10 && c != 13)
-            start->SetItems(char16_t(c), sSpace);
-    start->SetItems(char16_t(160), sSpace);
-    for (char16_t c : {u'#', u'&', u'[', u']', u'^', u'\\', u'`'})
-        start->SetItems(c, sNoToken);
-    start->SetItems(u'"', sQuote);
-    start->SetItems(u'\'', sString);
-    SetSymbolStarts(sSymbol);
-    for (char16_t c = u'0'; c <= u'9'; ++c)
-        start->SetItems(c, sNumber);
-    start->SetItems(u'?', sQuestion);
-    start->SetItems(u':', sColon);
-    start->SetItems(u'@', sAt);
-    start->SetItems(u'e', sEndExec);
+    InitAnsiStartTable();
 }
 
 void SQL92Scanner::CheckKeyword(TvxToken &Token)
@@ -184,56 +145,4 @@ void SQL92Scanner::CheckKeyword(TvxToken &Token)
     const int kind = LookupKeyword(Token.view());
     if (kind >= 0)
         Token.SetKind(kind);
-}
-
-TvxToken SQL92Scanner::NextToken()
-{
-    TvxToken t;
-    if (ReadNewLineToken(t) || ReadComment(t))
-        return t;
-
-    t = BeginToken();
-    if (ch == -1) {
-        EndToken(t, stkEof);
-        return t;
-    }
-    switch (start->GetItems(char16_t(ch))) {
-    case sSpace:
-        ReadSpace(t, stkSpace);
-        return t;
-    case sNoToken:
-        ReadNextChar();
-        EndToken(t, stkUnknown);
-        return t;
-    case sQuote:
-        t.SetKind(stkQuotedIdentifier);
-        ReadQuoted(t, '"');
-        return t;
-    case sString:
-        t.SetKind(stkString);
-        ReadQuoted(t, '\'');
-        return t;
-    case sSymbol:
-        ReadSymbol(t);
-        return t;
-    case sNumber:
-        ReadNumber(t);
-        return t;
-    case sQuestion:
-        ReadParameter(t, stkQuestionParameter, true, u"\"");
-        return t;
-    case sColon:
-        ReadParameter(t, stkColonParameter, false, u"\"");
-        return t;
-    case sAt:
-        ReadParameter(t, stkAtParameter, false, u"\"");
-        return t;
-    case sEndExec:
-        ReadIdentifierOrEndExec(t);
-        return t;
-    case sIdentifier:
-    default:
-        ReadIdentifier(t);
-        return t;
-    }
 }

@@ -79,7 +79,6 @@ public:
 
 protected:
     void CheckKeyword(TvxToken &Token) override;
-    TvxToken NextToken() override;
     void InitStartTable() override;
     bool IsIdentChar(int c) const override;
 };

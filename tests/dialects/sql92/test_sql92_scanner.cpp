@@ -2,34 +2,17 @@
 // parameters, partial tokens and positions.
 #include "dialects/sql92/SQL92Scan.h"
 
+#include "common/scanner_render.h"
+
 #include <QStringList>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-// The tokens of a text up to the end of text: "_" for whitespace, "NL" for a
-// line break, otherwise the kind's name and the text in brackets, with "!"
-// for a partial token.
 QString Render(const QString &AText)
 {
-    SQL92Scanner s;
-    s.Init(AText);
-    const TvxTokenTable &table = SQL92Scanner::TokenTable();
-    QStringList parts;
-    for (int i = 0;; ++i) {
-        const TvxToken *t = s.Token(i);
-        if (t->IsEof())
-            break;
-        if (t->kind() == vxTokenSpace)
-            parts << QStringLiteral("_");
-        else if (t->kind() == vxTokenEol)
-            parts << QStringLiteral("NL");
-        else
-            parts << table.KindName(t->kind()) + QLatin1Char('[') + t->val() + QLatin1Char(']') +
-                         (t->partial() ? QStringLiteral("!") : QString());
-    }
-    return parts.join(QLatin1Char(' '));
+    return RenderTokens<SQL92Scanner>(AText);
 }
 
 } // namespace

@@ -13,22 +13,6 @@ TSQLSubQuerySelectExpression *Block(TSQLSubSelectStatement *AStatement, int AInd
     return As<TSQLSubQuerySelectExpression>(AStatement->Items(AIndex));
 }
 
-// The items of a token list: "_" for a space node, else the token text.
-template <class TList>
-QString TokensText(TList *AList)
-{
-    QStringList parts;
-    for (int i = 0; i < AList->Count(); ++i) {
-        if (dynamic_cast<TastNodeSpace *>(AList->Items(i)))
-            parts << QStringLiteral("_");
-        else if (auto *token = dynamic_cast<TastToken *>(AList->Items(i)))
-            parts << token->Token();
-        else
-            parts << QStringLiteral("?");
-    }
-    return parts.join(QLatin1Char(' '));
-}
-
 } // namespace
 
 TEST_F(SQL92TreeTest, SelectWithTwoSourcesWhereAndOrderBy)
@@ -184,11 +168,7 @@ TEST_F(SQL92TreeTest, AggregatesAndTheirPrefix)
 
 TEST_F(SQL92TreeTest, StandardTypesKeepTheirTokens)
 {
-    const struct
-    {
-        const char *Text;
-        const char *Tokens;
-    } cases[] = {
+    const TTypeCase cases[] = {
         // keywords after the first carry a space before them; National and
         // Interval are followed by a space node of their own
         {"cast(a as float)", "Float"},
@@ -197,13 +177,7 @@ TEST_F(SQL92TreeTest, StandardTypesKeepTheirTokens)
         {"cast(a as timestamp(3) with time zone)", "TimeStamp ( 3 ) _ With _ Time _ Zone"},
         {"cast(a as interval year to month)", "Interval _ Year _ _ To _ Month"},
     };
-    for (const auto &c : cases) {
-        auto cast = Parse<TSQLExpressionCast>(QString::fromLatin1(c.Text), TvxParseEntry::Expression);
-        ASSERT_TRUE(cast) << c.Text;
-        auto *type = As<TSQLTypeStandard>(cast->CastToType.get());
-        ASSERT_TRUE(type) << c.Text;
-        EXPECT_EQ(TokensText(type->Tokens.get()), QString::fromLatin1(c.Tokens)) << c.Text;
-    }
+    ExpectStandardTypes(cases);
 }
 
 TEST_F(SQL92TreeTest, ParametersBySymbolAndName)

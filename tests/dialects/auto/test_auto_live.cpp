@@ -1,0 +1,108 @@
+// The automatic syntax provider on the test servers: no server dialect is
+// registered yet, so each server gets the universal dialect with the server
+// descriptor it recognises. A server that did not start fails here with its
+// name.
+
+#include "common/server_settings.h"
+
+#include "core/vxSQLContext.h"
+#include "dialects/auto/vxAutoSynProvider.h"
+#include "dialects/universal/vxUniversalSynProvider.h"
+#include "dialects/vxStartup.h"
+#include "metadata/vxMetadataContainer.h"
+#include "metadata/vxMetadataProvider.h"
+#include "platform/SqlDataSet.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace vxplatform;
+
+namespace {
+
+struct TLiveServer
+{
+    const char *Name;
+    const char *Driver;
+    const char *Prefix;
+    TvxUniversalSyntaxServerType Expected;
+};
+
+void PrintTo(const TLiveServer &AServer, std::ostream *AStream)
+{
+    *AStream << AServer.Name;
+}
+
+class AutoProviderLive : public ::testing::TestWithParam<TLiveServer>
+{
+protected:
+    void SetUp() override { StartupSyntaxCore(); }
+    void TearDown() override
+    {
+        Context.SetMetadataProvider(nullptr);
+        Context.SetSyntaxProvider(nullptr);
+    }
+    // Opens the server's fixture database; fails the test when it is not there.
+    void Open(const TLiveServer &AServer)
+    {
+        const QString p = QStringLiteral("VXQB_%1_").arg(QLatin1String(AServer.Prefix));
+        const QString database = vxqbtest::ServerSetting(p + QStringLiteral("DATABASE"));
+        ASSERT_FALSE(database.isEmpty()) << AServer.Name << " test server is not running: start it with "
+                                         << "scripts/test-servers start (no " << QString(p + QStringLiteral("DATABASE")).toStdString()
+                                         << ")";
+        Connection.SetDriverName(QLatin1String(AServer.Driver));
+        Connection.SetDatabaseName(database);
+        if (QLatin1String(AServer.Prefix) != QLatin1String("SQLITE")) {
+            Connection.SetHostName(vxqbtest::ServerSetting(p + QStringLiteral("HOST")));
+            Connection.SetPort(vxqbtest::ServerSetting(p + QStringLiteral("PORT")).toInt());
+            Connection.SetUserName(vxqbtest::ServerSetting(p + QStringLiteral("USER")));
+            Connection.SetPassword(vxqbtest::ServerSetting(p + QStringLiteral("PASSWORD")));
+        }
+        try {
+            Connection.Open();
+        } catch (const std::exception &e) {
+            FAIL() << AServer.Name << " test server refused the connection: " << e.what();
+        }
+        Metadata.SetConnection(&Connection);
+        Context.SetSyntaxProvider(&Auto);
+        Context.SetMetadataProvider(&Metadata);
+    }
+
+    TSqlConnection Connection;
+    TvxBaseMetadataProvider Metadata;
+    TvxAutoSyntaxProvider Auto;
+    TvxBaseSQLContext Context;
+};
+
+} // namespace
+
+TEST_P(AutoProviderLive, PicksTheUniversalDialectWithTheServersDescriptor)
+{
+    const TLiveServer &server = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Open(server));
+    // The first catalog operation detects.
+    TvxMetadataContainer catalog(nullptr, &Context);
+    Context.LoadMetadataObjects(&Connection, &catalog, nullptr, nullptr);
+    ASSERT_TRUE(Auto.IsSyntaxProviderDetected());
+    auto *universal = qobject_cast<TvxUniversalSyntaxProvider *>(Auto.SyntaxProviderInternal());
+    ASSERT_NE(universal, nullptr) << Auto.SyntaxProviderInternal()->ClassName().toStdString();
+    EXPECT_EQ(universal->UsedServer(), server.Expected) << server.Name;
+    EXPECT_FALSE(universal->AutoDetectServer());
+    EXPECT_GT(catalog.Count(), 0) << server.Name;
+    // The descriptor stays for later loads.
+    Context.LoadMetadataObjects(&Connection, &catalog, nullptr, nullptr);
+    EXPECT_EQ(universal->UsedServer(), server.Expected) << server.Name;
+}
+
+// Firebird answers to the InterBase descriptor, whose probe is certain where
+// the Firebird one only says "maybe"; the universal dialect takes the first
+// certain answer.
+INSTANTIATE_TEST_SUITE_P(Servers, AutoProviderLive,
+                         ::testing::Values(TLiveServer{"PostgreSQL", "QPSQL", "PG", ustPostgreSQL},
+                                           TLiveServer{"MariaDB", "QMYSQL", "MYSQL", ustMySQL},
+                                           TLiveServer{"SQLite", "QSQLITE", "SQLITE", ustSQLite},
+                                           TLiveServer{"Firebird", "QIBASE", "FB", ustInterbase}),
+                         [](const ::testing::TestParamInfo<TLiveServer> &AInfo) {
+                             return std::string(AInfo.param.Name);
+                         });

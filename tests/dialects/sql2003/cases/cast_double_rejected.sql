@@ -1,0 +1,2 @@
+-- entry: expression
+cast(a as double)

@@ -1,0 +1,2 @@
+-- entry: expression
+case when a = 1 or b then x else y end

@@ -1,0 +1,2 @@
+-- entry: expression
+interval '5' second(2.3)

@@ -1,0 +1,1 @@
+select current_date, current_time, current_timestamp, localtimestamp, current_user, session_user, system_user, user, value, current_path, current_role, current_default_transform_group, current_transform_group_for_type s.t, true, false, unknown, null from t

@@ -1,0 +1,1 @@
+select a, b from t order by a desc nulls first, b nulls last

@@ -1,0 +1,1 @@
+select rank() over (order by a) from t

@@ -1,0 +1,1 @@
+with recursive q as (select 1) select * from q

@@ -1,0 +1,1 @@
+select n = a + 1, b "two", c 'three', t.* from t

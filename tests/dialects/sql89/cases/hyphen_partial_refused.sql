@@ -1,0 +1,1 @@
+select table-x from t

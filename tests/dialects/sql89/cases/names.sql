@@ -1,0 +1,1 @@
+select "select", name, type, data, length, t.c from t

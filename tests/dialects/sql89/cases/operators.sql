@@ -1,0 +1,1 @@
+select -a, +b, ~c, a || b, a % b, a * (b - c) / d from t
