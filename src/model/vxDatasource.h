@@ -139,6 +139,7 @@ protected:
     int fWidth = 0;
     int fHeight = 0;
     bool fOnBeforeDeleteCalled = false;
+    bool fDetached = false;
     std::unique_ptr<TvxMetadataFieldsList> fOldFieldsList;
     TvxMetadataFieldsList *fSubscribedFields = nullptr;
 };

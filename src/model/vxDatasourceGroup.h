@@ -96,9 +96,6 @@ public:
     void SetJoinKindClass(TSQLJoinKindClass AClass);
     // Frees the node's join kind and stores AValue (taken over); nothing else.
     void ReplaceJoinKind(TSQLJoinKind *AValue);
-    // Shows a refused join-kind change to the user (a message box on the
-    // widget side); nil: nothing is shown.
-    static std::function<void(const QString &AText)> OnJoinKindRefused;
 
     // --- links
     // Splits a join condition (taken over) into links owned by this object;
@@ -234,6 +231,11 @@ public:
     void FindTablesByDBName(TSQLQualifiedName *ATableName, QList<TvxDatasource *> &AList);
     // The FROM-source nodes of the data sources, in FROM order.
     QList<TSQLFromSource *> GetFromSources();
+    // Common table expressions read by the tree (unaliased names stay
+    // unaliased when renamed); RenameCTEReferences is true when one changed.
+    bool ReadsCTE(TSQLWithClauseItem *AItem);
+    bool ReadsCTEWithoutAlias(TSQLWithClauseItem *AItem);
+    bool RenameCTEReferences(TSQLWithClauseItem *AItem, TastTokenIdentifier *ANewName);
     // The chain of groups from the top group down to ADatasource itself.
     QList<TvxDatasourceBase *> ChainTo(TvxDatasourceBase *ADatasource) const;
 
@@ -261,12 +263,13 @@ public:
     void AttachLink(TvxLink *ALink);
     void DetachLink(TvxLink *ALink);
 
+    // Creates the control of a new link when the group's controls exist.
+    void CreateLinkControl(TvxLink *ALink);
+
 protected:
     TastNode *BuildResultAST() override;
     void DoSQLUpdated() override;
     void DoSyntaxProviderChanged() override;
-    // Creates the control of a new link when the group's controls exist.
-    void CreateLinkControl(TvxLink *ALink);
 
 private:
     friend class TDatasourcesSet;

@@ -86,6 +86,13 @@ public:
     void SetLeftType(TvxQueryBuilderLinkSideType Value);
     void SetRightType(TvxQueryBuilderLinkSideType Value);
     void SetJoinKindClass(TSQLJoinKindClass AJoinKindClass);
+    // Stores both side types as they are (the owner's join kind is already
+    // set by whoever calls this).
+    void SetSideTypesDirect(TvxQueryBuilderLinkSideType ALeft, TvxQueryBuilderLinkSideType ARight)
+    {
+        fLeftType = ALeft;
+        fRightType = ARight;
+    }
     void SetDefaultLinkType(TvxQueryBuilderDefaultLinkType ALinkType);
     bool Natural() const;
     void SetNatural(bool AValue);

@@ -286,6 +286,8 @@ public:
     std::function<void(TvxQueryBuilderCore *ASender, TvxUserMessageParams *AParams)> OnUserMessage;
     // The warning box of DoUserMessage when no handler is assigned (widget side).
     std::function<void(const QString &AText)> OnShowWarning;
+    // An error box with an OK button (widget side): a refused change.
+    std::function<void(const QString &AText)> OnShowError;
     std::function<void(QObject *ASender, TvxSubQuery *ASubQuery, bool &AAllow)> OnActiveSubQueryChanging;
     std::function<void(QObject *ASender, TvxSubQuery *ASubQuery)> OnActiveSubQueryChanged;
     std::function<void(QObject *ASender, TvxUnionSubQuery *ASubQuery, bool &AAllow)> OnActiveUnionSubQueryChanging;
