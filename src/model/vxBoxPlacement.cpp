@@ -1,8 +1,15 @@
 #include "model/vxBoxPlacement.h"
 
+#include <QVariant>
+
 #include <algorithm>
 #include <limits>
 #include <vector>
+
+#include "model/vxDatasource.h"
+#include "model/vxQueryBuilderCore.h"
+#include "model/vxUnionSubQuery.h"
+#include "platform/Exception.h"
 
 namespace {
 // The bottom grid line: far below any box, with room to add heights to it.
@@ -84,4 +91,32 @@ QPoint FindBoxPlace(int APaneWidth, const TvxBoxRect &ABox, const QList<TvxBoxRe
             return QPoint(static_cast<int>(left), static_cast<int>(top));
         }
     return QPoint(AOptions.LayoutHorzMargin, AOptions.LayoutVertMargin);
+}
+
+// ---------------------------------------------------------------------------
+// The union member's boxes
+
+namespace {
+// The width of a control, read through its "width" property (0 when it has
+// none): the model names no widget class.
+int ControlWidth(QObject *AControl)
+{
+    return AControl ? AControl->property("width").toInt() : 0;
+}
+} // namespace
+
+QPoint TvxUnionSubQuery::FindPos(TvxDatasource *ADatasource)
+{
+    VX_ASSERT(ADatasource != nullptr);
+    int width = 0;
+    if (IvxUnionSubQueryControl *page = IUnionPage())
+        width = ControlWidth(page->GetWorkArea());
+    if (width == 0)
+        width = ControlWidth(UnionPage());
+    const TvxBoxRect box{ADatasource->Left(), ADatasource->Top(), ADatasource->Width(), ADatasource->Height()};
+    QList<TvxBoxRect> others;
+    for (TvxDatasource *ds : FromClause()->GetDatasources())
+        if (ds != ADatasource)
+            others << TvxBoxRect{ds->Left(), ds->Top(), ds->Width(), ds->Height()};
+    return FindBoxPlace(width, box, others, QueryBuilder()->DesignPaneOptions);
 }

@@ -2,7 +2,13 @@
 
 #include <QList>
 
+#include <memory>
+
+#include "core/vxASTTokens.h"
 #include "core/vxQBHelper.h"
+#include "metadata/vxMetadataObjects.h"
+#include "model/vxDatasource.h"
+#include "model/vxUnionSubQuery.h"
 #include "platform/Exception.h"
 
 namespace {
@@ -87,4 +93,37 @@ QString GenerateShortAlias4Chars(const QString &AName)
             break;
     }
     return result;
+}
+
+// ---------------------------------------------------------------------------
+// The union member's short aliases
+
+QString TvxUnionSubQuery::GenerateShortAlias1Char(const QString &AName)
+{
+    return ::GenerateShortAlias1Char(AName);
+}
+
+QString TvxUnionSubQuery::GenerateShortAlias4Chars(const QString &AName)
+{
+    return ::GenerateShortAlias4Chars(AName);
+}
+
+void TvxUnionSubQuery::AssignShortAlias(TvxDatasource *ADatasource)
+{
+    VX_ASSERT(ADatasource != nullptr);
+    QString base;
+    std::unique_ptr<TastTokenIdentifier> name(
+        ADatasource->FromSource() ? GetDatasourceIdentifier(ADatasource->FromSource()) : nullptr);
+    if (name) {
+        TvxMetadataObject *object = ADatasource->MetadataObject();
+        base = object && !object->AltName().isEmpty() ? object->AltName() : name->Token();
+    } else {
+        base = qobject_cast<TvxDatasourceQuery *>(ADatasource) ? QStringLiteral("Query") : QStringLiteral("Object");
+    }
+    QString shortName = ::GenerateShortAlias4Chars(base);
+    // A name without letters or digits gives no short form: keep the name.
+    if (shortName.isEmpty())
+        shortName = base;
+    std::unique_ptr<TastTokenIdentifier> alias(CreateUniqueAliasFor(shortName, ADatasource));
+    ADatasource->SetAlias(alias->Token());
 }
