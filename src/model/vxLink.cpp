@@ -6,6 +6,8 @@
 #include "core/vxASTFromSources.h"
 #include "core/vxASTLogical.h"
 #include "core/vxASTReferences.h"
+#include "core/vxASTTokens.h"
+#include "core/vxQualifiedName.h"
 #include "core/vxBaseSyntaxProvider.h"
 #include "core/vxConditionHelpers.h"
 #include "core/vxParser.h"
@@ -517,12 +519,19 @@ void TvxLink::CalcEndpoints()
                 nearest = member;
             }
         }
-        if (!nearest && ownerIndex > 0)
-            nearest = group->Items(ownerIndex - 1);
-        if (nearest && nearest != fGoingDatasource) {
+        if (nearest) {
             left = nearest->FirstLeafDatasource();
             if (!usable(left))
                 left = nullptr;
+        }
+        // The member just before the owner; one that is going is passed over.
+        for (int i = ownerIndex - 1; !left && i >= 0; --i) {
+            TvxDatasourceBase *member = group->Items(i);
+            if (member == fGoingDatasource)
+                continue;
+            TvxDatasource *leaf = member->FirstLeafDatasource();
+            if (usable(leaf))
+                left = leaf;
         }
     }
     SetLeftDatasource(left);
@@ -816,24 +825,25 @@ TvxMetadataRelation *TvxLink::FindRelation(TvxMetadataObject *AKeyObject, TvxMet
 {
     if (!AKeyObject || !AChildObject || !AChildField || !AKeyField)
         return nullptr;
-    if (AChildField->Count() != 1 || AKeyField->Count() != 1)
+    // A column reference may carry its source's prefix: its own name is the
+    // innermost part, and it must be an identifier.
+    auto *keyName = dynamic_cast<TastTokenIdentifier *>(AKeyField->Count() > 0 ? AKeyField->Items(0) : nullptr);
+    auto *childName = dynamic_cast<TastTokenIdentifier *>(AChildField->Count() > 0 ? AChildField->Items(0) : nullptr);
+    if (!keyName || !childName)
         return nullptr;
     TvxBaseSQLContext *context = SQLContext();
-    // The object's field matches the name: equal names, or its alternate
-    // name equals the name's token.
-    auto matches = [context](TvxMetadataField *AField, TSQLQualifiedName *AName) {
-        if (context->IsQualifiedNamesEqual(AField->Name(), AName))
+    // The catalog field matches the name: the same one-part name, or its
+    // alternate name.
+    auto matches = [context](TvxMetadataField *AField, TastTokenIdentifier *AName) {
+        TSQLQualifiedName *fieldName = AField->Name();
+        if (fieldName && fieldName->Count() == 1 && context->CompareTokens(fieldName->Items(0), AName) == 0)
             return true;
-        TastTokenIdentifier *alt = AField->AltName().isEmpty() ? nullptr : AField->AltNameId();
-        auto *token = dynamic_cast<TastToken *>(AName->Items(0));
-        return alt && token && context->CompareTokens(alt, token) == 0;
+        return !AField->AltName().isEmpty() && context->CompareTokens(AField->AltNameId(), AName) == 0;
     };
     TvxMetadataRelationsList *relations = AKeyObject->Relations();
-    if (!relations)
-        return nullptr;
     TvxMetadataFieldsList *keyFields = AKeyObject->Fields();
     TvxMetadataFieldsList *childFields = AChildObject->Fields();
-    if (!keyFields || !childFields)
+    if (!relations || !keyFields || !childFields)
         return nullptr;
     for (int r = 0; r < relations->Count(); ++r) {
         TvxMetadataRelation *relation = relations->Items(r);
@@ -844,17 +854,10 @@ TvxMetadataRelation *TvxLink::FindRelation(TvxMetadataObject *AKeyObject, TvxMet
         if (!keys || !children || keys->Count() == 0 || children->Count() == 0)
             continue;
         for (int i = 0; i < keys->Count() && i < children->Count(); ++i) {
-            if (!context->IsQualifiedNamesEqual(keys->Items(i), AKeyField)) {
-                // The relation may name the key by the field's alternate name.
-                const int keyIndex = keyFields->FindFieldByName(keys->Items(i));
-                if (keyIndex < 0 || !matches(keyFields->Items(keyIndex), AKeyField))
-                    continue;
-            }
             const int keyIndex = keyFields->FindFieldByName(keys->Items(i));
             const int childIndex = childFields->FindFieldByName(children->Items(i));
-            if (keyIndex < 0 || childIndex < 0)
-                continue;
-            if (matches(keyFields->Items(keyIndex), AKeyField) && matches(childFields->Items(childIndex), AChildField))
+            if (keyIndex >= 0 && childIndex >= 0 && matches(keyFields->Items(keyIndex), keyName) &&
+                matches(childFields->Items(childIndex), childName))
                 return relation;
         }
     }
@@ -869,10 +872,13 @@ void TvxLink::UpdateCardinalities()
         return;
     }
     bool rightIsKey = false;
-    if (fRightDatasource && fRightDatasource->MetadataObject() == relation->KeyMetadataObject() && fRightField)
+    auto *rightName = fRightField && fRightField->Count() > 0 ? fRightField->Items(0) : nullptr;
+    if (fRightDatasource && fRightDatasource->MetadataObject() == relation->KeyMetadataObject() && rightName)
         if (TvxMetadataQualifiedNamesList *keys = relation->KeyFields())
-            for (int i = 0; i < keys->Count() && !rightIsKey; ++i)
-                rightIsKey = SQLContext()->IsQualifiedNamesEqual(keys->Items(i), fRightField);
+            for (int i = 0; i < keys->Count() && !rightIsKey; ++i) {
+                TSQLQualifiedName *key = keys->Items(i);
+                rightIsKey = key && key->Count() == 1 && SQLContext()->CompareTokens(key->Items(0), rightName) == 0;
+            }
     fRightCardinality = rightIsKey ? qblcOne : qblcMany;
     fLeftCardinality = rightIsKey ? qblcMany : qblcOne;
     if (relation->Inverted())

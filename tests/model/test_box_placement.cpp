@@ -5,6 +5,8 @@
 #include <QRandomGenerator>
 
 #include "model/vxBoxPlacement.h"
+#include "model/vxDatasource.h"
+#include "model_fixture.h"
 
 namespace {
 const TvxDesignPaneLayoutOptions kDefaults;
@@ -102,4 +104,27 @@ TEST(BoxPlacement, PlacedBoxNeverOverlapsAnother)
             boxes << placed;
         }
     }
+}
+
+// --- over the data sources of a union member
+
+TEST_F(TvxModelTest, FindPosPlacesANewBoxBesideTheOthers)
+{
+    Builder->SetSQL("SELECT * FROM a, b, c");
+    TvxUnionSubQuery *member = Root()->FirstSelect();
+    const QList<TvxDatasource *> sources = member->FromClause()->GetDatasources();
+    ASSERT_EQ(sources.size(), 3);
+    auto place = [](TvxDatasource *ADatasource, int ALeft, int ATop, int AWidth, int AHeight) {
+        ADatasource->SetLeft(ALeft);
+        ADatasource->SetTop(ATop);
+        ADatasource->SetWidth(AWidth);
+        ADatasource->SetHeight(AHeight);
+    };
+    place(sources[0], 20, 10, 150, 100);
+    place(sources[1], 230, 10, 150, 100);
+    place(sources[2], 0, 0, 150, 100);
+    // Without a page the pane counts as 800 wide.
+    EXPECT_EQ(member->FindPos(sources[2]), QPoint(440, 10));
+    Builder->DesignPaneOptions.LayoutHorzInterval = 10;
+    EXPECT_EQ(member->FindPos(sources[2]), QPoint(390, 10));
 }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "model/vxShortAliases.h"
+#include "model/vxDatasource.h"
+#include "model_fixture.h"
 #include "platform/Exception.h"
 
 namespace {
@@ -54,4 +56,30 @@ TEST(ShortAliases, EmptyName)
 {
     EXPECT_EQ(GenerateShortAlias4Chars(""), "");
     EXPECT_THROW(GenerateShortAlias1Char(""), vxplatform::Exception);
+}
+
+// --- on a union member
+
+TEST_F(TvxModelTest, ShortAliasesAreUniqueInTheMember)
+{
+    Builder->SetSQL("SELECT * FROM Customers, Customers AS c2, (SELECT 1 AS x) q");
+    TvxUnionSubQuery *member = Root()->FirstSelect();
+    const QList<TvxDatasource *> sources = member->FromClause()->GetDatasources();
+    ASSERT_EQ(sources.size(), 3);
+    EXPECT_EQ(TvxUnionSubQuery::GenerateShortAlias4Chars("SalesOrderHeader"), "saoh");
+    EXPECT_EQ(TvxUnionSubQuery::GenerateShortAlias1Char("SalesOrderHeader"), "soh");
+    // An alias names the source: without one, the object's name counts.
+    sources[1]->SetAlias(QString());
+    member->AssignShortAlias(sources[0]);
+    member->AssignShortAlias(sources[1]);
+    EXPECT_EQ(sources[0]->Alias(), "cus");
+    EXPECT_EQ(sources[1]->Alias(), "cus1");
+    // The data source itself does not count as a clash.
+    member->AssignShortAlias(sources[0]);
+    EXPECT_EQ(sources[0]->Alias(), "cus");
+    // A derived table without a name goes by "Query".
+    sources[2]->SetAlias(QString());
+    member->AssignShortAlias(sources[2]);
+    EXPECT_EQ(sources[2]->Alias(), "que");
+    EXPECT_EQ(Builder->SQL(), "SELECT * FROM Customers cus, Customers cus1, (SELECT 1 AS x) que");
 }
