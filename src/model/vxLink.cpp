@@ -143,9 +143,11 @@ void TvxLink::SetDatasourceGroup(TvxDatasourceGroup *Value)
         old->BeginUpdate();
     if (Value)
         Value->BeginUpdate();
-    old ? old->DetachLink(this) : void();
-    if (old && !old->IsDestroying())
-        old->RequestReorder();
+    if (old) {
+        old->DetachLink(this);
+        if (!old->IsDestroying())
+            old->RequestReorder();
+    }
     fDatasourceGroup = Value;
     if (Value) {
         Value->AttachLink(this);
@@ -244,44 +246,47 @@ void TvxLink::WatchEnd(TvxDatasource *AOld, TvxDatasource *ANew)
         ANew->OnDestroyEvent()->AddHandler(vxMethod<&TvxLink::EndDestroyed>(this));
 }
 
+void TvxLink::SetEnd(TvxDatasource *&AEnd, TvxDatasource *AOther, TvxDatasource *AValue)
+{
+    if (AValue == AEnd)
+        return;
+    TvxDatasource *old = AEnd;
+    AEnd = AValue;
+    // One subscription per data source, whichever ends it is.
+    if (old != AOther)
+        WatchEnd(old, nullptr);
+    if (AValue && AValue != AOther)
+        WatchEnd(nullptr, AValue);
+}
+
 void TvxLink::SetLeftDatasource(TvxDatasource *AValue)
 {
-    if (AValue == fLeftDatasource)
-        return;
-    TvxDatasource *old = fLeftDatasource;
-    fLeftDatasource = AValue;
-    if (old != fRightDatasource)
-        WatchEnd(old, nullptr);
-    if (AValue && AValue != fRightDatasource)
-        WatchEnd(nullptr, AValue);
+    SetEnd(fLeftDatasource, fRightDatasource, AValue);
 }
 
 void TvxLink::SetRightDatasource(TvxDatasource *AValue)
 {
-    if (AValue == fRightDatasource)
-        return;
-    TvxDatasource *old = fRightDatasource;
-    fRightDatasource = AValue;
-    if (old != fLeftDatasource)
-        WatchEnd(old, nullptr);
-    if (AValue && AValue != fLeftDatasource)
-        WatchEnd(nullptr, AValue);
+    SetEnd(fRightDatasource, fLeftDatasource, AValue);
 }
+
+namespace {
+void ReplaceOwnedName(TSQLQualifiedName *&AField, TSQLQualifiedName *AValue)
+{
+    if (AValue == AField)
+        return;
+    delete AField;
+    AField = AValue;
+}
+} // namespace
 
 void TvxLink::SetLeftField(TSQLQualifiedName *AValue)
 {
-    if (AValue == fLeftField)
-        return;
-    delete fLeftField;
-    fLeftField = AValue;
+    ReplaceOwnedName(fLeftField, AValue);
 }
 
 void TvxLink::SetRightField(TSQLQualifiedName *AValue)
 {
-    if (AValue == fRightField)
-        return;
-    delete fRightField;
-    fRightField = AValue;
+    ReplaceOwnedName(fRightField, AValue);
 }
 
 void TvxLink::EndDestroyed(QObject *ADatasource)

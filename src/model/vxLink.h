@@ -143,6 +143,7 @@ private:
     // chooses its ends again.
     void EndDestroyed(QObject *ADatasource);
     void WatchEnd(TvxDatasource *AOld, TvxDatasource *ANew);
+    void SetEnd(TvxDatasource *&AEnd, TvxDatasource *AOther, TvxDatasource *AValue);
     void UpdateControlLine();
     // The FROM links of the owner's group with the same owner (this one
     // excluded), last first.
