@@ -12,6 +12,7 @@
 
 #include "model/vxDatasourceGroup.h"
 
+class TvxMetadataObject;
 class TvxMetadataRelation;
 class TSQLExpressionItem;
 class TSQLQualifiedName;
@@ -97,11 +98,17 @@ public:
     bool Natural() const;
     void SetNatural(bool AValue);
     bool IsSupportOuterJoins();
+    bool LeftTypeSupportOuter() { return IsSupportOuterJoins(); }
+    bool RightTypeSupportOuter() { return IsSupportOuterJoins(); }
     TvxQueryBuilderLinkCardinality LeftCardinality() const { return fLeftCardinality; }
     TvxQueryBuilderLinkCardinality RightCardinality() const { return fRightCardinality; }
     TvxMetadataRelation *MetadataRelation();
     void UpdateCardinalities();
     void ClearCardinalities();
+    // The first relation of AKeyObject whose child table is AChildObject and
+    // that pairs AKeyField with AChildField, or nil.
+    TvxMetadataRelation *FindRelation(TvxMetadataObject *AKeyObject, TvxMetadataObject *AChildObject,
+                                      TSQLQualifiedName *AChildField, TSQLQualifiedName *AKeyField);
 
     // --- siblings and natural links
     void RemoveOtherLinks();
@@ -127,6 +134,30 @@ protected:
     void GetASTChildren(TastNodesList &AList) override;
 
 private:
+    void LoadDatasourcesList(TvxDatasourceBase *AOwner);
+    TvxQueryBuilderLinkSideType CalcLeftType();
+    TvxQueryBuilderLinkSideType CalcRightType();
+    // The side type of a WHERE link from its outer-join marks and its
+    // Transact-SQL operator (ALeft: the left side).
+    TvxQueryBuilderLinkSideType CalcWhereSideType(bool ALeft);
+    // Marks ("(+)") or unmarks every column of the condition bound to
+    // ADatasource.
+    void SetOuterJoinMarks(TvxDatasource *ADatasource, bool AValue);
+    // Puts or takes the Transact-SQL "*" on ADatasource's side of the
+    // comparison operator.
+    void SetTransactSQLOuterMarker(TvxQueryBuilderLinkSideType AOuter, TvxDatasource *ADatasource);
+    // The end ADatasource went: the link forgets it and, when not simple,
+    // chooses its ends again.
+    void EndDestroyed(QObject *ADatasource);
+    void WatchEnd(TvxDatasource *AOld, TvxDatasource *ANew);
+    void SetEnd(TvxDatasource *&AEnd, TvxDatasource *AOther, TvxDatasource *AValue);
+    void UpdateControlLine();
+    // The FROM links of the owner's group with the same owner (this one
+    // excluded), last first.
+    QList<TvxLink *> SiblingFromLinks() const;
+
+    // A data source on its way out: never chosen as an end again.
+    TvxQueryBuilderControlOwner *fGoingDatasource = nullptr;
     TvxDatasourceGroup *fDatasourceGroup = nullptr;
     TvxDatasourceBase *fDatasourceOwner = nullptr;
     TSQLExpressionItem *astLinkExpression = nullptr; // owned

@@ -28,6 +28,7 @@
 #include "core/vxSQLBuilder.h"
 #include "core/vxScanner.h"
 #include "core/vxUpdatable.h"
+#include "model/vxBoxPlacement.h"
 #include "model/vxControlOwner.h"
 #include "model/vxMenuModel.h"
 
@@ -258,6 +259,8 @@ public:
     // The number of marked columns before a box's caption: (3)Orders.
     bool TableChecksCountInCaption = false;
     TvxLinkOptions LinkOptions;
+    // Spacing of automatically placed boxes.
+    TvxDesignPaneLayoutOptions DesignPaneOptions;
     TvxFieldsListOptions FieldsListOptions;
     // The image indexes of the box icons by kind (-1: none).
     int ImageIndexTables = -1;

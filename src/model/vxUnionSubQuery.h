@@ -141,6 +141,16 @@ public:
                     TSQLBuilder *ASQLBuilder);
     void LoadLayout(const vxplatform::IvxXMLDOMElement &AUnionSubQuery, TSQLBuilder *ASQLBuilder);
 
+    // --- placement and short aliases (vxBoxPlacement.cpp, vxShortAliases.cpp)
+    // The top-left corner of a free place for ADatasource's box among the
+    // other boxes of this member.
+    QPoint FindPos(TvxDatasource *ADatasource);
+    // Gives ADatasource a short alias made from its name ("cus" for
+    // Customers), unique in this member.
+    void AssignShortAlias(TvxDatasource *ADatasource);
+    static QString GenerateShortAlias1Char(const QString &AName);
+    static QString GenerateShortAlias4Chars(const QString &AName);
+
     // Aliases: compared without letter case against the names the block's
     // FROM sources go by.
     bool IsUniqueAlias(TastTokenIdentifier *AAlias) const;
