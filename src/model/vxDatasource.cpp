@@ -336,7 +336,7 @@ void TvxDatasource::EnsureValuesAlias()
     if ((items->Count() > 1 && isValues(0)) || (items->Count() > 2 && isValues(1)))
         if (TvxUnionSubQuery *member = ParentUnionSubQuery()) {
             std::unique_ptr<TastTokenIdentifier> alias(
-                member->CreateUniqueAliasFor(QStringLiteral("Object"), this));
+                member->CreateUniqueAliasFor(TvxUnionSubQuery::GenerateShortAlias4Chars(QStringLiteral("Object")), this));
             SetAlias(alias->Token());
         }
 }
