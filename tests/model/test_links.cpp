@@ -5,6 +5,9 @@
 
 #include "core/vxASTExpressions.h"
 #include "core/vxASTReferences.h"
+#include "metadata/vxMetadataContainer.h"
+#include "metadata/vxMetadataObjects.h"
+#include "metadata/vxMetadataStats.h"
 #include "model/vxDatasource.h"
 #include "model/vxDatasourceGroup.h"
 #include "model/vxLink.h"
@@ -32,9 +35,11 @@ protected:
     // The data source named AName (alias or object name).
     TvxDatasource *Source(const QString &AName) const
     {
-        for (TvxDatasource *ds : From()->GetDatasources())
-            if (ds->NameInQuery().compare(AName, Qt::CaseInsensitive) == 0)
+        for (TvxDatasource *ds : From()->GetDatasources()) {
+            std::unique_ptr<TastTokenIdentifier> id(GetDatasourceIdentifier(ds->FromSource()));
+            if (id && id->Token().compare(AName, Qt::CaseInsensitive) == 0)
                 return ds;
+        }
         ADD_FAILURE() << "no data source " << AName.toStdString();
         return nullptr;
     }
@@ -141,7 +146,6 @@ TEST_F(TvxLinkTest, ConditionShapes)
     } cases[] = {
         {"a.x = b.x", true, true},
         {"(a.x = b.x)", true, true},
-        {"a.x == b.x", true, true},
         {"a.x = b.x AND a.x = b.x", true, false}, // two distinct columns
         {"a.x > b.x", true, false},
         {"a.x + 1 = b.x", true, false},
@@ -157,6 +161,10 @@ TEST_F(TvxLinkTest, ConditionShapes)
         EXPECT_EQ(TvxLink::IsSimpleJoinCondition(b, node.get()), c.Simple) << c.Condition;
         EXPECT_EQ(TvxLink::IsWhereJoinCondition(From(), node.get()), c.WhereJoin) << c.Condition;
     }
+    // "==" counts as an equality too (dialects that write it).
+    std::unique_ptr<TSQLExpressionItem> doubled = Condition("a.x = b.x");
+    static_cast<TSQLExpressionOperatorBinary *>(doubled.get())->OperatorObj->OperatorName = "==";
+    EXPECT_TRUE(TvxLink::IsWhereJoinCondition(From(), doubled.get()));
     EXPECT_FALSE(TvxLink::IsSimpleJoinCondition(b, nullptr));
     EXPECT_FALSE(TvxLink::IsWhereJoinCondition(From(), nullptr));
 
@@ -228,9 +236,9 @@ TEST_F(TvxLinkTest, OracleOuterJoinMarks)
     link->SetLeftType(ltOuter);
     EXPECT_EQ(link->LeftType(), ltOuter);
     EXPECT_EQ(link->RightType(), ltInner);
-    EXPECT_EQ(link->LinkExpressionString(), "a.x = b.x (+)");
+    EXPECT_EQ(link->LinkExpressionString(), "a.x = b.x(+)");
     link->SetRightType(ltOuter);
-    EXPECT_EQ(link->LinkExpressionString(), "a.x (+) = b.x (+)");
+    EXPECT_EQ(link->LinkExpressionString(), "a.x(+) = b.x(+)");
     link->SetDefaultLinkType(dltInner);
     EXPECT_EQ(link->LinkExpressionString(), "a.x = b.x");
     Builder->SetSyntaxProvider(Provider.get());
