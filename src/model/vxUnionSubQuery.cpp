@@ -357,12 +357,7 @@ TvxDataSourceObject *TvxUnionSubQuery::AddObjectAt(const QString &AName, QPoint 
     VX_ASSERT(QueryBuilder() != nullptr);
     if (!SQLContext()->SyntaxProvider())
         throw EvxQueryBuilderError(VXQB_MSG("vxQBNoSyntaxProvider", "Syntax provider is not specified"));
-    auto *result = qobject_cast<TvxDataSourceObject *>(
-        AddDatasourceHelper(SQLContext()->CreateSQLFromObject(AName, AAlias), APos));
-    if (result && result->DSControl())
-        if (IvxUnionSubQueryControl *page = IUnionPage())
-            page->ScrollIntoView(result->DSControl());
-    return result;
+    return qobject_cast<TvxDataSourceObject *>(AddObjectNode(SQLContext()->CreateSQLFromObject(AName, AAlias), APos));
 }
 
 TvxDataSourceObject *TvxUnionSubQuery::AddObject(TSQLQualifiedName *AName, TastTokenIdentifier *AAlias)
@@ -372,12 +367,7 @@ TvxDataSourceObject *TvxUnionSubQuery::AddObject(TSQLQualifiedName *AName, TastT
 
 TvxDataSourceObject *TvxUnionSubQuery::AddObjectAt(TSQLQualifiedName *AName, QPoint APos, TastTokenIdentifier *AAlias)
 {
-    auto *result = qobject_cast<TvxDataSourceObject *>(
-        AddDatasourceHelper(SQLContext()->CreateSQLFromObject(AName, AAlias), APos));
-    if (result && result->DSControl())
-        if (IvxUnionSubQueryControl *page = IUnionPage())
-            page->ScrollIntoView(result->DSControl());
-    return result;
+    return qobject_cast<TvxDataSourceObject *>(AddObjectNode(SQLContext()->CreateSQLFromObject(AName, AAlias), APos));
 }
 
 TvxDatasource *TvxUnionSubQuery::AddObject(TvxMetadataObject *AMetadataObject, TastTokenIdentifier *AAlias)
@@ -389,7 +379,12 @@ TvxDatasource *TvxUnionSubQuery::AddObjectAt(TvxMetadataObject *AMetadataObject,
                                              TastTokenIdentifier *AAlias)
 {
     VX_ASSERT(QueryBuilder() != nullptr && AMetadataObject != nullptr);
-    TvxDatasource *result = AddDatasourceHelper(SQLContext()->CreateSQLFromObject(AMetadataObject, AAlias), APos);
+    return AddObjectNode(SQLContext()->CreateSQLFromObject(AMetadataObject, AAlias), APos);
+}
+
+TvxDatasource *TvxUnionSubQuery::AddObjectNode(TSQLFromSource *ANode, QPoint APos)
+{
+    TvxDatasource *result = AddDatasourceHelper(ANode, APos);
     if (result && result->DSControl())
         if (IvxUnionSubQueryControl *page = IUnionPage())
             page->ScrollIntoView(result->DSControl());

@@ -181,6 +181,8 @@ private:
     // A clause of the cached result tree printed with the expression builder.
     QString CachedClauseString(TastNode *(*AClause)(TSQLSubQuerySelectExpression *));
 
+    // Adds a catalog object's node and scrolls its box into view.
+    TvxDatasource *AddObjectNode(TSQLFromSource *ANode, QPoint APos);
     // Makes the link for a settled condition and place.
     TvxLink *CreateLink(TSQLExpressionItem *ACondition, TvxQueryBuilderLinkPlace APlace);
 

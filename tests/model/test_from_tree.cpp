@@ -333,3 +333,28 @@ TEST_F(TvxFromTreeTest, LayoutIsSavedAndReapplied)
     EXPECT_EQ(Source("a")->Height(), 90);
     EXPECT_EQ(Source("b")->Left(), 0);
 }
+
+TEST_F(TvxFromTreeTest, NaturalJoinShowsOneLinkPerCommonColumn)
+{
+    for (const char *name : {"a", "b"}) {
+        TvxMetadataTable *table = Builder->MetadataContainer()->AddTable(name);
+        table->Fields()->AddField("id");
+        table->Fields()->AddField(name == QString("a") ? "x" : "y");
+        table->Fields()->AddField("ID2");
+    }
+    Builder->MetadataContainer()->FindObjectByFullName(QStringLiteral("b"))->Fields()->Items(2)->SetNameStr("id2");
+    Builder->SetSQL("SELECT * FROM a INNER JOIN b ON a.x = b.y");
+    TvxDatasource *b = Source("b");
+    b->JoinKind()->Natural = true;
+    QStringList pairs;
+    for (TvxLink *link : b->AddNaturalLinks()) {
+        EXPECT_TRUE(link->NaturalUI());
+        EXPECT_EQ(link->DatasourceOwner(), b);
+        pairs << link->LeftField()->SimpleSQL(Ctx()->SQLBuilderExpression()) + "=" +
+                     link->RightField()->SimpleSQL(Ctx()->SQLBuilderExpression());
+    }
+    // Names compare without letter case in a dialect that ignores it.
+    EXPECT_EQ(pairs, QStringList({"id=id", "ID2=id2"}));
+    b->RemoveNaturalLinks();
+    EXPECT_EQ(From()->LinksCount(), 1);
+}
