@@ -4,6 +4,7 @@
 #include "model_fixture.h"
 
 #include "core/vxASTExpressions.h"
+#include "core/vxASTFromSources.h"
 #include "core/vxASTReferences.h"
 #include "metadata/vxMetadataContainer.h"
 #include "metadata/vxMetadataObjects.h"
@@ -369,4 +370,51 @@ TEST_F(TvxLinkTest, CrossJoinLinkCarriesNoCondition)
     links[0]->DestroyObject();
     EXPECT_EQ(Source("b")->JoinKind(), nullptr);
     EXPECT_EQ(Builder->SQL(), "SELECT * FROM a, b");
+}
+
+TEST_F(TvxLinkTest, DeletingANaturalDisplayLink)
+{
+    TvxMetadataContainer *catalog = Builder->MetadataContainer();
+    for (const char *name : {"a", "b"}) {
+        TvxMetadataTable *table = catalog->AddTable(name);
+        table->Fields()->AddField("id");
+        table->Fields()->AddField("x");
+        table->Fields()->AddField(QString("only_") + name);
+    }
+    // Alone: the owner loses its join kind, the other display link goes.
+    // The universal dialect does not write NATURAL: join b by hand.
+    Builder->SetSQL("SELECT * FROM a, b");
+    TvxDatasource *b = Source("b");
+    b->SetJoinKindClass(&TSQLJoinKindInner::StaticClass());
+    ASSERT_TRUE(b->JoinKind());
+    b->JoinKind()->Natural = true;
+    b->AddNaturalLinks();
+    QList<TvxLink *> links = Links();
+    ASSERT_EQ(links.size(), 2);
+    for (TvxLink *link : links) {
+        EXPECT_TRUE(link->NaturalUI());
+        EXPECT_TRUE(link->Natural());
+        EXPECT_TRUE(link->IsUnSupportExpression());
+    }
+    EXPECT_EQ(Text(links[0]->LeftField()), "id");
+    EXPECT_EQ(Text(links[1]->RightField()), "x");
+    links[0]->DestroyObject();
+    EXPECT_TRUE(Links().isEmpty());
+    EXPECT_EQ(b->JoinKind(), nullptr);
+
+    // With a condition beside them: only NATURAL goes, the join stays.
+    b->SetJoinKindClass(&TSQLJoinKindInner::StaticClass());
+    b->JoinKind()->Natural = true;
+    b->AddNaturalLinks();
+    TvxLink *condition = Member()->AddLinkExpression("a.only_a = b.only_b", lpFrom);
+    ASSERT_TRUE(condition);
+    links = Links();
+    ASSERT_EQ(links.size(), 3);
+    TvxLink *natural = links[0]->NaturalUI() ? links[0] : links[1];
+    ASSERT_TRUE(natural->NaturalUI());
+    natural->DestroyObject();
+    ASSERT_EQ(Links(), QList<TvxLink *>({condition}));
+    ASSERT_TRUE(b->JoinKind());
+    EXPECT_FALSE(b->JoinKind()->Natural);
+    EXPECT_EQ(Builder->SQL(), "SELECT * FROM a INNER JOIN b ON a.only_a = b.only_b");
 }
