@@ -336,7 +336,7 @@ void TvxDatasource::EnsureValuesAlias()
     if ((items->Count() > 1 && isValues(0)) || (items->Count() > 2 && isValues(1)))
         if (TvxUnionSubQuery *member = ParentUnionSubQuery()) {
             std::unique_ptr<TastTokenIdentifier> alias(
-                member->CreateUniqueAliasFor(QStringLiteral("Object"), this));
+                member->CreateUniqueAliasFor(TvxUnionSubQuery::GenerateShortAlias4Chars(QStringLiteral("Object")), this));
             SetAlias(alias->Token());
         }
 }
@@ -393,6 +393,7 @@ void TvxDatasource::RefreshMetadata()
     GatherPrepareAndFixupContext(cte, sources, true);
     astFromSource->PrepareAndFixupRecursive(&cte, &sources, nullptr);
     SortFieldsList();
+    NotifySQLUpdated();
 }
 
 void TvxDatasource::FieldsListUpdated(QObject *)
@@ -648,7 +649,11 @@ bool TvxDataSourceObject::LoadFromAST(TSQLFromSource *fs)
 
 void TvxDataSourceObject::DoAfterUpdated()
 {
-    if (!fLoadingCompleted) {
+    // Bound once after loading, and again when the node names another CTE
+    // than before (a binding made after the CTE was added).
+    TSQLWithClauseItem *bound = fSubQueryCTE ? fSubQueryCTE->SubQueryCTEItemAST() : nullptr;
+    TSQLWithClauseItem *named = DatasourceAST() ? DatasourceAST()->CTEObject() : nullptr;
+    if (!fLoadingCompleted || bound != named) {
         fLoadingCompleted = true;
         FinalizeLoading();
     }

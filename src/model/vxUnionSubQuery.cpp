@@ -148,6 +148,7 @@ void TvxUnionSubQuery::LoadFromAST(TSQLSubQueryExpression *SubQuery)
         fSelectList->LoadConditionFromAST(having, ctHaving);
     }
     fSelectList->FinalizeLoading();
+    fFrom->UpdateChecks();
     NotifySQLUpdated();
 }
 
