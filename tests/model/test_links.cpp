@@ -418,3 +418,15 @@ TEST_F(TvxLinkTest, DeletingANaturalDisplayLink)
     EXPECT_FALSE(b->JoinKind()->Natural);
     EXPECT_EQ(Builder->SQL(), "SELECT * FROM a INNER JOIN b ON a.only_a = b.only_b");
 }
+
+TEST_F(TvxLinkTest, SubQueriesInAConditionBecomeQueriesOfTheModel)
+{
+    const QString sql = "SELECT * FROM a INNER JOIN b ON a.x = b.x AND b.y IN (SELECT c.y FROM c WHERE c.z = a.z)";
+    Builder->SetSQL(sql);
+    const QList<TvxLink *> links = Links();
+    ASSERT_EQ(links.size(), 2);
+    EXPECT_TRUE(links[0]->Simple());
+    EXPECT_FALSE(links[1]->Simple());
+    EXPECT_EQ(links[1]->SubQueryProxies().size(), 1);
+    EXPECT_EQ(Builder->SQL(), sql);
+}
