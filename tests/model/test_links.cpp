@@ -36,13 +36,10 @@ protected:
     // The data source named AName (alias or object name).
     TvxDatasource *Source(const QString &AName) const
     {
-        for (TvxDatasource *ds : From()->GetDatasources()) {
-            std::unique_ptr<TastTokenIdentifier> id(GetDatasourceIdentifier(ds->FromSource()));
-            if (id && id->Token().compare(AName, Qt::CaseInsensitive) == 0)
-                return ds;
-        }
-        ADD_FAILURE() << "no data source " << AName.toStdString();
-        return nullptr;
+        TvxDatasource *ds = FindDatasourceNamed(From(), AName);
+        if (!ds)
+            ADD_FAILURE() << "no data source " << AName.toStdString();
+        return ds;
     }
     QString Text(TastNodeBase *ANode) const
     {
