@@ -616,24 +616,22 @@ bool TvxLink::IsUnSupportExpression() const
 
 TvxQueryBuilderLinkSideType TvxLink::CalcLeftType()
 {
-    if (fPlace == lpFrom) {
-        TSQLJoinKind *kind = fDatasourceOwner ? fDatasourceOwner->JoinKind() : nullptr;
-        fLeftType = kind && kind->IsLeftOuter() ? ltOuter : ltInner;
-    } else {
-        fLeftType = CalcWhereSideType(true);
-    }
+    fLeftType = CalcSideType(true);
     return fLeftType;
 }
 
 TvxQueryBuilderLinkSideType TvxLink::CalcRightType()
 {
-    if (fPlace == lpFrom) {
-        TSQLJoinKind *kind = fDatasourceOwner ? fDatasourceOwner->JoinKind() : nullptr;
-        fRightType = kind && kind->IsRightOuter() ? ltOuter : ltInner;
-    } else {
-        fRightType = CalcWhereSideType(false);
-    }
+    fRightType = CalcSideType(false);
     return fRightType;
+}
+
+TvxQueryBuilderLinkSideType TvxLink::CalcSideType(bool ALeft)
+{
+    if (fPlace == lpWhere)
+        return CalcWhereSideType(ALeft);
+    TSQLJoinKind *kind = fDatasourceOwner ? fDatasourceOwner->JoinKind() : nullptr;
+    return kind && (ALeft ? kind->IsLeftOuter() : kind->IsRightOuter()) ? ltOuter : ltInner;
 }
 
 TvxQueryBuilderLinkSideType TvxLink::CalcWhereSideType(bool ALeft)

@@ -137,6 +137,9 @@ private:
     void LoadDatasourcesList(TvxDatasourceBase *AOwner);
     TvxQueryBuilderLinkSideType CalcLeftType();
     TvxQueryBuilderLinkSideType CalcRightType();
+    // The side type the owner's join kind (FROM link) or the condition's
+    // marks (WHERE link) give.
+    TvxQueryBuilderLinkSideType CalcSideType(bool ALeft);
     // The side type of a WHERE link from its outer-join marks and its
     // Transact-SQL operator (ALeft: the left side).
     TvxQueryBuilderLinkSideType CalcWhereSideType(bool ALeft);

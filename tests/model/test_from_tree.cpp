@@ -33,13 +33,10 @@ protected:
     TvxDatasourceGroup *From() const { return Member()->FromClause(); }
     TvxDatasource *Source(const QString &AName) const
     {
-        for (TvxDatasource *ds : From()->GetDatasources()) {
-            std::unique_ptr<TastTokenIdentifier> id(GetDatasourceIdentifier(ds->FromSource()));
-            if (id && id->Token().compare(AName, Qt::CaseInsensitive) == 0)
-                return ds;
-        }
-        ADD_FAILURE() << "no data source " << AName.toStdString();
-        return nullptr;
+        TvxDatasource *ds = FindDatasourceNamed(From(), AName);
+        if (!ds)
+            ADD_FAILURE() << "no data source " << AName.toStdString();
+        return ds;
     }
     // The shape of a group: names of its data sources, nested groups in
     // brackets.

@@ -4,6 +4,7 @@
 #include "model_fixture.h"
 
 #include "core/vxASTExpressions.h"
+#include "core/vxASTFromSources.h"
 #include "core/vxASTReferences.h"
 #include "metadata/vxMetadataContainer.h"
 #include "metadata/vxMetadataObjects.h"
@@ -35,13 +36,10 @@ protected:
     // The data source named AName (alias or object name).
     TvxDatasource *Source(const QString &AName) const
     {
-        for (TvxDatasource *ds : From()->GetDatasources()) {
-            std::unique_ptr<TastTokenIdentifier> id(GetDatasourceIdentifier(ds->FromSource()));
-            if (id && id->Token().compare(AName, Qt::CaseInsensitive) == 0)
-                return ds;
-        }
-        ADD_FAILURE() << "no data source " << AName.toStdString();
-        return nullptr;
+        TvxDatasource *ds = FindDatasourceNamed(From(), AName);
+        if (!ds)
+            ADD_FAILURE() << "no data source " << AName.toStdString();
+        return ds;
     }
     QString Text(TastNodeBase *ANode) const
     {
@@ -369,4 +367,63 @@ TEST_F(TvxLinkTest, CrossJoinLinkCarriesNoCondition)
     links[0]->DestroyObject();
     EXPECT_EQ(Source("b")->JoinKind(), nullptr);
     EXPECT_EQ(Builder->SQL(), "SELECT * FROM a, b");
+}
+
+TEST_F(TvxLinkTest, DeletingANaturalDisplayLink)
+{
+    TvxMetadataContainer *catalog = Builder->MetadataContainer();
+    for (const char *name : {"a", "b"}) {
+        TvxMetadataTable *table = catalog->AddTable(name);
+        table->Fields()->AddField("id");
+        table->Fields()->AddField("x");
+        table->Fields()->AddField(QString("only_") + name);
+    }
+    // Alone: the owner loses its join kind, the other display link goes.
+    // The universal dialect does not write NATURAL: join b by hand.
+    Builder->SetSQL("SELECT * FROM a, b");
+    TvxDatasource *b = Source("b");
+    b->SetJoinKindClass(&TSQLJoinKindInner::StaticClass());
+    ASSERT_TRUE(b->JoinKind());
+    b->JoinKind()->Natural = true;
+    b->AddNaturalLinks();
+    QList<TvxLink *> links = Links();
+    ASSERT_EQ(links.size(), 2);
+    for (TvxLink *link : links) {
+        EXPECT_TRUE(link->NaturalUI());
+        EXPECT_TRUE(link->Natural());
+        EXPECT_TRUE(link->IsUnSupportExpression());
+    }
+    EXPECT_EQ(Text(links[0]->LeftField()), "id");
+    EXPECT_EQ(Text(links[1]->RightField()), "x");
+    links[0]->DestroyObject();
+    EXPECT_TRUE(Links().isEmpty());
+    EXPECT_EQ(b->JoinKind(), nullptr);
+
+    // With a condition beside them: only NATURAL goes, the join stays.
+    b->SetJoinKindClass(&TSQLJoinKindInner::StaticClass());
+    b->JoinKind()->Natural = true;
+    b->AddNaturalLinks();
+    TvxLink *condition = Member()->AddLinkExpression("a.only_a = b.only_b", lpFrom);
+    ASSERT_TRUE(condition);
+    links = Links();
+    ASSERT_EQ(links.size(), 3);
+    TvxLink *natural = links[0]->NaturalUI() ? links[0] : links[1];
+    ASSERT_TRUE(natural->NaturalUI());
+    natural->DestroyObject();
+    ASSERT_EQ(Links(), QList<TvxLink *>({condition}));
+    ASSERT_TRUE(b->JoinKind());
+    EXPECT_FALSE(b->JoinKind()->Natural);
+    EXPECT_EQ(Builder->SQL(), "SELECT * FROM a INNER JOIN b ON a.only_a = b.only_b");
+}
+
+TEST_F(TvxLinkTest, SubQueriesInAConditionBecomeQueriesOfTheModel)
+{
+    const QString sql = "SELECT * FROM a INNER JOIN b ON a.x = b.x AND b.y IN (SELECT c.y FROM c WHERE c.z = a.z)";
+    Builder->SetSQL(sql);
+    const QList<TvxLink *> links = Links();
+    ASSERT_EQ(links.size(), 2);
+    EXPECT_TRUE(links[0]->Simple());
+    EXPECT_FALSE(links[1]->Simple());
+    EXPECT_EQ(links[1]->SubQueryProxies().size(), 1);
+    EXPECT_EQ(Builder->SQL(), sql);
 }
