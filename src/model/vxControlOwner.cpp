@@ -542,7 +542,12 @@ void TvxQueryBuilderControlOwner::DestroyControls()
             continue;
         if (fQueryBuilder->OnBeforeDestroyControl)
             fQueryBuilder->OnBeforeDestroyControl(fQueryBuilder, this, control);
-        if (!fDestroying)
+        // A control whose object (or an owner above it) is being freed has
+        // no one to hand its state to.
+        bool going = false;
+        for (const TvxQueryBuilderControlOwner *walk = this; walk && !going; walk = walk->fVxOwner)
+            going = walk->fDestroying;
+        if (!going)
             if (auto *saver = dynamic_cast<IvxStateSaver *>(control))
                 saver->SaveState(this);
         if (factory)

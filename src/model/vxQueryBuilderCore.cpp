@@ -10,6 +10,7 @@
 #include "core/vxSQLBuilder.h"
 #include "core/vxSQLContext.h"
 #include "metadata/vxMetadataContainer.h"
+#include "metadata/vxMetadataObjects.h"
 #include "metadata/vxMetadataProvider.h"
 #include "model/vxSubQuery.h"
 #include "model/vxUnionSubQuery.h"
@@ -897,4 +898,34 @@ void TvxQueryBuilderCore::RaiseAsyncError()
     fAsyncException = nullptr;
     if (error)
         std::rethrow_exception(error);
+}
+
+// ---------------------------------------------------------------------------
+// Catalog look-ups of the FROM side
+
+namespace {
+bool IsNameOfClass(TvxMetadataContainer *ACatalog, TSQLQualifiedName *AName, TvxMetadataObjectClass AClass)
+{
+    return ACatalog && AName && ACatalog->FindObjectByFullNameOfClass(AName, AClass) != nullptr;
+}
+} // namespace
+
+bool TvxQueryBuilderCore::IsNameOfTable(TSQLQualifiedName *AName) const
+{
+    return IsNameOfClass(fMetadataContainer.get(), AName, &TvxMetadataTable::StaticClass());
+}
+
+bool TvxQueryBuilderCore::IsNameOfView(TSQLQualifiedName *AName) const
+{
+    return IsNameOfClass(fMetadataContainer.get(), AName, &TvxMetadataView::StaticClass());
+}
+
+bool TvxQueryBuilderCore::IsNameOfProcedure(TSQLQualifiedName *AName) const
+{
+    return IsNameOfClass(fMetadataContainer.get(), AName, &TvxMetadataProcedure::StaticClass());
+}
+
+bool TvxQueryBuilderCore::IsAsteriskItemVisible() const
+{
+    return SyntaxProvider() && SyntaxProvider()->IsSupportAllTableFieldsSelection() && FieldsListOptions.ShowAsteriskItem;
 }

@@ -16,6 +16,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QObject>
+#include <QPoint>
 #include <QString>
 #include <QStringList>
 
@@ -27,6 +28,7 @@
 #include "core/vxSQLBuilder.h"
 #include "core/vxScanner.h"
 #include "core/vxUpdatable.h"
+#include "model/vxBoxPlacement.h"
 #include "model/vxControlOwner.h"
 #include "model/vxMenuModel.h"
 
@@ -41,6 +43,35 @@ class TvxQuery;
 class TvxSubQuery;
 class TvxUnionSubQuery;
 class TvxSubQueriesList;
+class TvxDatasource;
+class TvxMetadataFieldsList;
+class TvxMetadataProcedure;
+class TSQLFromSource;
+class TSQLQualifiedName;
+
+// How links are made (read by the model).
+class TvxLinkOptions
+{
+public:
+    bool CreateLinksFromRelations = true;
+    bool CreateLinksByIdenticalFieldNames = false;
+    // New links go into the WHERE clause where the dialect allows both.
+    bool CreateWhereJoinsByDefault = false;
+    // 0 left, 1 right, 2 inner, 3 full (TvxQueryBuilderDefaultLinkType).
+    int DefaultLinkType = 2;
+};
+
+// How the fields of a box are ordered.
+enum TvxFieldsListSortType { flsNone, flsName, flsDescription };
+class TvxFieldsListOptions
+{
+public:
+    TvxFieldsListSortType SortType = flsNone;
+    bool KeyFieldsFirst = true;
+    bool ShowLongDescription = false;
+    bool SelectAllFieldsByDefault = false;
+    bool ShowAsteriskItem = true;
+};
 
 enum TvxUserMessageId { vxMsgColumnNameAlreadyUsed, vxMsgDeletingAliasCauseConflict, vxMsgSelectingExpressionCauseConflict };
 
@@ -225,6 +256,24 @@ public:
     bool PartialMetadataLoading = false;
     bool SubQueryTabsVisible = true;
     bool UnionNavBarVisible = true;
+    // The number of marked columns before a box's caption: (3)Orders.
+    bool TableChecksCountInCaption = false;
+    TvxLinkOptions LinkOptions;
+    // Spacing of automatically placed boxes.
+    TvxDesignPaneLayoutOptions DesignPaneOptions;
+    TvxFieldsListOptions FieldsListOptions;
+    // The image indexes of the box icons by kind (-1: none).
+    int ImageIndexTables = -1;
+    int ImageIndexViews = -1;
+    int ImageIndexProcs = -1;
+    int ImageIndexQueries = -1;
+    // The catalog has a table, view or procedure of that full name.
+    bool IsNameOfTable(TSQLQualifiedName *AName) const;
+    bool IsNameOfView(TSQLQualifiedName *AName) const;
+    bool IsNameOfProcedure(TSQLQualifiedName *AName) const;
+    // The dialect can select all columns of one source and the fields list
+    // shows the "*" row.
+    bool IsAsteriskItemVisible() const;
     bool CanReorderDatasources() const { return fCanReorderDatasources; }
     // A change empties the query.
     void SetCanReorderDatasources(bool AValue);
@@ -240,6 +289,8 @@ public:
     std::function<void(TvxQueryBuilderCore *ASender, TvxUserMessageParams *AParams)> OnUserMessage;
     // The warning box of DoUserMessage when no handler is assigned (widget side).
     std::function<void(const QString &AText)> OnShowWarning;
+    // An error box with an OK button (widget side): a refused change.
+    std::function<void(const QString &AText)> OnShowError;
     std::function<void(QObject *ASender, TvxSubQuery *ASubQuery, bool &AAllow)> OnActiveSubQueryChanging;
     std::function<void(QObject *ASender, TvxSubQuery *ASubQuery)> OnActiveSubQueryChanged;
     std::function<void(QObject *ASender, TvxUnionSubQuery *ASubQuery, bool &AAllow)> OnActiveUnionSubQueryChanging;
@@ -256,6 +307,23 @@ public:
     std::function<void(TvxQueryBuilderCore *ASender, TvxQueryBuilderControlOwner *AControlOwner, QObject *AForControl,
                        TvxPopupMenu *APopupMenu)>
         OnValidatePopupMenu;
+    // The FROM side.
+    std::function<void(TvxQueryBuilderCore *ASender, TvxUnionSubQuery *AUnionSubQuery, TSQLFromSource *ADatasourceAST,
+                       bool &AAllow, QPoint &APos)>
+        OnBeforeAddDatasource;
+    std::function<void(TvxQueryBuilderCore *ASender, TvxUnionSubQuery *AUnionSubQuery, TvxDatasource *ADatasource)>
+        OnAfterAddDatasource;
+    std::function<void(TvxQueryBuilderCore *ASender, TvxUnionSubQuery *AUnionSubQuery, TvxDatasource *ADatasource,
+                       bool &AAllow)>
+        OnBeforeDeleteDatasource;
+    std::function<void(TvxQueryBuilderCore *ASender, TvxUnionSubQuery *AUnionSubQuery, TvxDatasource *ADatasource,
+                       QString &ACaption)>
+        OnCustomizeDatasourceCaption;
+    std::function<void(TvxQueryBuilderCore *ASender, TvxDatasource *ADatasource, TvxMetadataFieldsList *AFields)>
+        OnCustomizeDatasourceFieldsList;
+    std::function<void(TvxQueryBuilderCore *ASender, TSQLQualifiedName *AStoredProcName,
+                       TvxMetadataProcedure *AStoredProc, QString &AResultExpression, bool &AAbort)>
+        OnQueryProcedureParameters;
     // The About item's action (widget side).
     std::function<void()> OnAbout;
 

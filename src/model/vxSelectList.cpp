@@ -5,6 +5,9 @@
 #include "core/vxASTLogical.h"
 #include "core/vxConditionHelpers.h"
 #include "core/vxSQLContext.h"
+#include "core/vxASTFromSources.h"
+#include "core/vxASTReferences.h"
+#include "model/vxDatasourceGroup.h"
 #include "model/vxUnionSubQuery.h"
 
 namespace {
@@ -131,4 +134,104 @@ void TvxSelectList::GetASTChildren(TastNodesList &AList)
                            static_cast<TastNode *>(fOrderBy)})
         if (node)
             AList.append(node);
+}
+
+namespace {
+TSQLObjectColumn *SelectedColumn(TSQLSelectItem *AItem)
+{
+    auto *item = dynamic_cast<TSQLSelectItemExpression *>(AItem);
+    auto *column = item ? dynamic_cast<TSQLExpressionColumn *>(item->Expression.get()) : nullptr;
+    return column ? column->Column.get() : nullptr;
+}
+
+bool RefersTo(TastNode *ANode, TastNodeBase *AFromSource)
+{
+    TastNodesList sources;
+    ANode->GetReferencedDatasourcesRecursive(sources);
+    return sources.contains(AFromSource);
+}
+} // namespace
+
+void TvxSelectList::CollectSelectedColumns(TSQLFromSource *AFromSource, bool &AAsterisk,
+                                           QList<TSQLQualifiedName *> &AColumns) const
+{
+    AAsterisk = false;
+    if (!fSelectItems || !AFromSource)
+        return;
+    for (int i = 0; i < fSelectItems->Count(); ++i) {
+        TSQLSelectItem *item = fSelectItems->Items(i);
+        if (auto *all = dynamic_cast<TSQLSelectItemAllTableColumns *>(item)) {
+            if (all->DatabaseObject.get() && all->DatabaseObject.get()->Datasource == AFromSource)
+                AAsterisk = true;
+        } else if (TSQLObjectColumn *column = SelectedColumn(item)) {
+            if (column->Datasource == AFromSource)
+                AColumns << column;
+        }
+    }
+}
+
+void TvxSelectList::RemoveColumnReferences(TSQLFromSource *AFromSource, const QList<TSQLQualifiedName *> &ANames)
+{
+    if (!fSelectItems || ANames.isEmpty())
+        return;
+    bool changed = false;
+    for (int i = fSelectItems->Count() - 1; i >= 0; --i) {
+        TSQLObjectColumn *column = SelectedColumn(fSelectItems->Items(i));
+        if (!column || column->Datasource != AFromSource)
+            continue;
+        for (TSQLQualifiedName *name : ANames)
+            if (SQLContext()->CompareQualifiedNames(column, name) == 0) {
+                fSelectItems->Delete(i);
+                changed = true;
+                break;
+            }
+    }
+    if (changed)
+        NotifySQLUpdated();
+}
+
+bool TvxSelectList::ReferencesDatasource(TvxQueryBuilderControlOwner *ADatasource)
+{
+    auto *source = qobject_cast<TvxDatasourceBase *>(ADatasource);
+    TSQLFromSource *node = source ? source->FromSource() : nullptr;
+    if (!node)
+        return false;
+    bool changed = false;
+    auto drop = [&](auto *&AField) {
+        if (AField && RefersTo(AField, node)) {
+            AField->RemoveReferencesToDatasource(node);
+            if (RefersTo(AField, node))
+                Replace(AField, static_cast<std::remove_reference_t<decltype(AField)>>(nullptr));
+            changed = true;
+        }
+    };
+    if (fSelectItems)
+        for (int i = fSelectItems->Count() - 1; i >= 0; --i)
+            if (RefersTo(fSelectItems->Items(i), node)) {
+                fSelectItems->Delete(i);
+                changed = true;
+            }
+    drop(fGroupBy);
+    drop(fWhere);
+    drop(fHaving);
+    drop(fOrderBy);
+    if (changed)
+        NotifySQLUpdated();
+    return false;
+}
+
+void TvxSelectList::ReplaceDatasource(TvxQueryBuilderControlOwner *AOld, TvxQueryBuilderControlOwner *ANew,
+                                      TvxFieldRenames *AFieldRenames)
+{
+    auto *oldSource = qobject_cast<TvxDatasourceBase *>(AOld);
+    auto *newSource = qobject_cast<TvxDatasourceBase *>(ANew);
+    if (!oldSource || !newSource || !oldSource->FromSource() || !newSource->FromSource())
+        return;
+    for (TastNode *node : {static_cast<TastNode *>(fSelectItems), static_cast<TastNode *>(fGroupBy),
+                           static_cast<TastNode *>(fWhere), static_cast<TastNode *>(fHaving),
+                           static_cast<TastNode *>(fOrderBy)})
+        if (node)
+            node->ReplaceReferencesToDatasourceRecursive(oldSource->FromSource(), newSource->FromSource(),
+                                                         AFieldRenames);
+    NotifySQLUpdated();
 }

@@ -16,6 +16,8 @@ class TSQLSelectItems;
 class TSQLGroupByList;
 class TSQLOrderByClause;
 class TSQLExpressionItem;
+class TSQLFromSource;
+class TSQLQualifiedName;
 class TvxUnionSubQuery;
 
 // Where a criteria row's conditions go.
@@ -49,10 +51,22 @@ public:
     TSQLOrderByClause *GetOrderByClause();
     int OrderByCount() const;
 
+    // What the list returns of AFromSource: its "*" (AAsterisk) and the
+    // columns bound to it.
+    void CollectSelectedColumns(TSQLFromSource *AFromSource, bool &AAsterisk, QList<TSQLQualifiedName *> &AColumns) const;
+    // Drops the select items that return a column of AFromSource named in
+    // ANames (the source no longer has them).
+    void RemoveColumnReferences(TSQLFromSource *AFromSource, const QList<TSQLQualifiedName *> &ANames);
+
 protected:
     // The select items (never nil: an empty list when nothing is loaded).
     TastNode *BuildResultAST() override;
     void GetASTChildren(TastNodesList &AList) override;
+    // Drops the references to a data source that goes; never asks to be
+    // deleted itself.
+    bool ReferencesDatasource(TvxQueryBuilderControlOwner *ADatasource) override;
+    void ReplaceDatasource(TvxQueryBuilderControlOwner *AOld, TvxQueryBuilderControlOwner *ANew,
+                           TvxFieldRenames *AFieldRenames) override;
 
 private:
     TSQLSelectItems *fSelectItems = nullptr;

@@ -665,6 +665,8 @@ void TvxSubSelectStatementProxy::InitProxy(void *AParam, TastNodeBase *ASubQuery
     fSubQuery = new TvxSubQuery(fOwner, loader->QueryBuilder);
     if (auto *item = dynamic_cast<TSQLWithClauseItem *>(ASubQueryParent))
         fSubQuery->fWithClauseItem = item;
+    else if (dynamic_cast<TSQLFromQuery *>(ASubQueryParent))
+        fSubQuery->fDerivedTable = fOwner;
     TvxSubQuery *query = fSubQuery;
     query->BeginUpdate();
     try {

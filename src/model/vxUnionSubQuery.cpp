@@ -1,6 +1,14 @@
 #include "model/vxUnionSubQuery.h"
 
 #include "core/vxASTClauses.h"
+#include "core/vxASTExpressions.h"
+#include "core/vxASTReferences.h"
+#include "core/vxQBTexts.h"
+#include "core/vxXMLHelpers.h"
+#include "metadata/vxMetadataContainer.h"
+#include "metadata/vxMetadataObjects.h"
+#include "model/vxDatasource.h"
+#include "model/vxLink.h"
 #include "core/vxASTFromSources.h"
 #include "core/vxASTStatements.h"
 #include "core/vxASTTokens.h"
@@ -21,7 +29,7 @@ QString PrintOrEmpty(TastNode *ANode, TvxBaseSQLContext *AContext)
 TvxUnionSubQuery::TvxUnionSubQuery(TvxQueryBuilderControlOwner *AOwner, TvxQueryBuilderCore *AQueryBuilder)
     : TvxQueryBase(AOwner, AQueryBuilder)
 {
-    fFrom = new TvxDatasourceGroup(this, AQueryBuilder, this);
+    fFrom = new TvxDatasourceGroup(this, AQueryBuilder);
     fSelectList = new TvxSelectList(this, AQueryBuilder);
     if (TvxSubQuery *root = RootQuery()) {
         if (!root->ActiveUnionSubquery())
@@ -106,8 +114,8 @@ TastNode *TvxUnionSubQuery::BuildResultAST()
     VX_ASSERT(items != nullptr);
     copy->SelectItems.Set(items);
     auto *from = static_cast<TSQLFromClause *>(fFrom->ResultAST());
-    copy->From.Set(from && from->Count() > 0 ? from : (delete from, nullptr));
-    copy->Where.Set(fSelectList->GetConditionTree({ctWhere}));
+    copy->From.Set(from);
+    copy->Where.Set(fFrom->AddWhereJoinConditions(fSelectList->GetConditionTree({ctWhere})));
     copy->GroupBy.Set(fSelectList->GetGroupByTree());
     copy->Having.Set(fSelectList->GetConditionTree({ctHaving}));
     return copy.release();
@@ -119,11 +127,18 @@ void TvxUnionSubQuery::LoadFromAST(TSQLSubQueryExpression *SubQuery)
     VX_ASSERT(node != nullptr);
     TvxQueryBase::LoadFromAST(node);
     TvxModelUpdateScope update(this);
-    TSQLFromClause *from = node->From.Extract();
-    fFrom->LoadFromAST(from);
     TSQLSelectItems *items = node->SelectItems.Extract();
-    fSelectList->LoadSelectListFromAST(items);
-    fSelectList->StartConditionsLoading();
+    if (TSQLFromClause *from = node->From.Extract()) {
+        fFrom->LoadFromAST(from);
+        fSelectList->LoadSelectListFromAST(items);
+        fSelectList->StartConditionsLoading();
+        fFrom->LoadJoins();
+        if (SQLContext()->SyntaxProvider() && QueryBuilder() && QueryBuilder()->LoadJoinsFromWhereClause)
+            node->Where.Set(fFrom->LoadWhereJoins(node->Where.Extract()));
+    } else {
+        fSelectList->LoadSelectListFromAST(items);
+        fSelectList->StartConditionsLoading();
+    }
     TSQLGroupByList *groupBy = node->GroupBy.Extract();
     fSelectList->LoadGroupByListFromAST(groupBy);
     if (TSQLExpressionItem *where = node->Where.Extract()) {
@@ -133,6 +148,7 @@ void TvxUnionSubQuery::LoadFromAST(TSQLSubQueryExpression *SubQuery)
         fSelectList->LoadConditionFromAST(having, ctHaving);
     }
     fSelectList->FinalizeLoading();
+    fFrom->UpdateChecks();
     NotifySQLUpdated();
 }
 
@@ -216,11 +232,29 @@ QString TvxUnionSubQuery::OrderByClauseString()
 
 bool TvxUnionSubQuery::IsUniqueAlias(const QString &AAlias) const
 {
-    const QStringList names = fFrom->GetDatasourceIdentifiers();
-    for (const QString &name : names)
-        if (QString::localeAwareCompare(name.toLower(), AAlias.toLower()) == 0)
+    return IsUniqueAliasFor(AAlias, nullptr);
+}
+
+bool TvxUnionSubQuery::IsUniqueAliasFor(const QString &AAlias, TvxDatasource *ADataSource) const
+{
+    if (!fFrom || fFrom->IsEmpty())
+        return true;
+    for (TvxDatasource *ds : fFrom->GetDatasources()) {
+        if (ds == ADataSource || !ds->FromSource())
+            continue;
+        std::unique_ptr<TastTokenIdentifier> id(GetDatasourceIdentifier(ds->FromSource()));
+        if (id && QString::localeAwareCompare(id->Token().toLower(), AAlias.toLower()) == 0)
             return false;
+    }
     return true;
+}
+
+TastTokenIdentifier *TvxUnionSubQuery::CreateUniqueAliasFor(const QString &APrefix, TvxDatasource *ADataSource) const
+{
+    QString name = APrefix;
+    for (int n = 1; !IsUniqueAliasFor(name, ADataSource) && n < 0x7fffffff; ++n)
+        name = APrefix + QString::number(n);
+    return SQLContext()->ParseIdentifierQuoteIfNeed(name);
 }
 
 bool TvxUnionSubQuery::IsUniqueAlias(TastTokenIdentifier *AAlias) const
@@ -230,10 +264,7 @@ bool TvxUnionSubQuery::IsUniqueAlias(TastTokenIdentifier *AAlias) const
 
 TastTokenIdentifier *TvxUnionSubQuery::CreateUniqueAlias(const QString &APrefix) const
 {
-    QString name = APrefix;
-    for (int n = 1; !IsUniqueAlias(name) && n < 0x7fffffff; ++n)
-        name = APrefix + QString::number(n);
-    return SQLContext()->ParseIdentifierQuoteIfNeed(name);
+    return CreateUniqueAliasFor(APrefix, nullptr);
 }
 
 void TvxUnionSubQuery::GatherPrepareAndFixupContext(TastNodesList &ACTEList, TastNodesList &AFromSourcesList,
@@ -249,7 +280,9 @@ void TvxUnionSubQuery::GatherPrepareAndFixupContext(TastNodesList &ACTEList, Tas
 
 void TvxUnionSubQuery::CollectVisibleDatasources(QList<TvxQueryBuilderControlOwner *> &ADatasourcesList)
 {
-    // The data-source objects arrive with the FROM-side model.
+    const QList<TvxDatasource *> all = fFrom->GetDatasources();
+    for (int i = all.size() - 1; i >= 0; --i)
+        ADatasourcesList << all.at(i);
     TvxQueryBase::CollectVisibleDatasources(ADatasourcesList);
 }
 
@@ -261,4 +294,467 @@ void TvxUnionSubQuery::FixupNode(TastNodeBase *ANode, bool AInclParentQueryFromS
     GatherPrepareAndFixupContext(cte, sources, AInclParentQueryFromSources);
     ANode->RestoreColumnPrefixRecursive(true);
     ANode->PrepareAndFixupRecursive(&cte, &sources, nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// Adding data sources
+
+TvxDatasource *TvxUnionSubQuery::AddDatasourceHelper(TSQLFromSource *AFromSource, QPoint APos)
+{
+    std::unique_ptr<TSQLFromSource> node(AFromSource);
+    TvxQueryBuilderCore *builder = QueryBuilder();
+    VX_ASSERT(builder != nullptr && node != nullptr);
+    if (Log().IsActive())
+        Log().DebugFmt(QStringLiteral("TvxUnionSubQuery(%p).AddDatasourceHelper: AFromSource = \"%s\""),
+                       static_cast<const void *>(this), node->SimpleSQL(SQLContext()->SQLBuilderExpression()));
+    if (!SQLContext()->SyntaxProvider())
+        throw EvxQueryBuilderError(VXQB_MSG("vxQBNoSyntaxProvider", "Syntax provider is not specified"));
+    FixupNode(node.get());
+    std::unique_ptr<TastTokenIdentifier> name(GetDatasourceIdentifier(node.get()));
+    if (!name || !IsUniqueAlias(name.get())) {
+        QString prefix;
+        if (name) {
+            TvxMetadataObject *object = node->MetadataObject();
+            prefix = object && !object->AltName().isEmpty() ? object->AltName() : name->Token();
+        } else {
+            prefix = dynamic_cast<TSQLFromQuery *>(node.get()) ? QStringLiteral("Query") : QStringLiteral("Object");
+        }
+        auto *alias = TSQLAliasObjectAlias::Create(SQLContext());
+        alias->Alias.Set(CreateUniqueAlias(prefix));
+        node->Alias.Set(alias);
+    }
+    bool allow = true;
+    if (builder->OnBeforeAddDatasource) {
+        builder->OnBeforeAddDatasource(builder, this, node.get(), allow, APos);
+        if (allow)
+            FixupNode(node.get());
+    }
+    if (!allow)
+        return nullptr;
+    TvxDatasource *result;
+    {
+        TvxModelUpdateScope update(fFrom);
+        result = CreateDatasourceFor(DatasourceKindFor(node.get()), fFrom, builder, fFrom);
+        result->LoadFromAST(node.release());
+        result->SetLeft(APos.x());
+        result->SetTop(APos.y());
+        fFrom->RequestReorder();
+    }
+    if (ControlsCreated() && result->IsOwnerControlsCreated())
+        result->CreateControl();
+    if (builder->OnAfterAddDatasource)
+        builder->OnAfterAddDatasource(builder, this, result);
+    return result;
+}
+
+TvxDataSourceObject *TvxUnionSubQuery::AddObject(const QString &AName, const QString &AAlias)
+{
+    return AddObjectAt(AName, QPoint(), AAlias);
+}
+
+TvxDataSourceObject *TvxUnionSubQuery::AddObjectAt(const QString &AName, QPoint APos, const QString &AAlias)
+{
+    VX_ASSERT(QueryBuilder() != nullptr);
+    if (!SQLContext()->SyntaxProvider())
+        throw EvxQueryBuilderError(VXQB_MSG("vxQBNoSyntaxProvider", "Syntax provider is not specified"));
+    return qobject_cast<TvxDataSourceObject *>(AddObjectNode(SQLContext()->CreateSQLFromObject(AName, AAlias), APos));
+}
+
+TvxDataSourceObject *TvxUnionSubQuery::AddObject(TSQLQualifiedName *AName, TastTokenIdentifier *AAlias)
+{
+    return AddObjectAt(AName, QPoint(), AAlias);
+}
+
+TvxDataSourceObject *TvxUnionSubQuery::AddObjectAt(TSQLQualifiedName *AName, QPoint APos, TastTokenIdentifier *AAlias)
+{
+    return qobject_cast<TvxDataSourceObject *>(AddObjectNode(SQLContext()->CreateSQLFromObject(AName, AAlias), APos));
+}
+
+TvxDatasource *TvxUnionSubQuery::AddObject(TvxMetadataObject *AMetadataObject, TastTokenIdentifier *AAlias)
+{
+    return AddObjectAt(AMetadataObject, QPoint(), AAlias);
+}
+
+TvxDatasource *TvxUnionSubQuery::AddObjectAt(TvxMetadataObject *AMetadataObject, QPoint APos,
+                                             TastTokenIdentifier *AAlias)
+{
+    VX_ASSERT(QueryBuilder() != nullptr && AMetadataObject != nullptr);
+    return AddObjectNode(SQLContext()->CreateSQLFromObject(AMetadataObject, AAlias), APos);
+}
+
+TvxDatasource *TvxUnionSubQuery::AddObjectNode(TSQLFromSource *ANode, QPoint APos)
+{
+    TvxDatasource *result = AddDatasourceHelper(ANode, APos);
+    if (result && result->DSControl())
+        if (IvxUnionSubQueryControl *page = IUnionPage())
+            page->ScrollIntoView(result->DSControl());
+    return result;
+}
+
+TvxDatasourceQuery *TvxUnionSubQuery::AddDerivedTable(const QString &AAlias)
+{
+    return AddDerivedTableAt(AAlias, QPoint());
+}
+
+TvxDatasourceQuery *TvxUnionSubQuery::AddDerivedTableAt(const QString &AAlias, QPoint APos)
+{
+    TvxModelUpdateScope update(fFrom);
+    auto *node = TSQLFromQuery::Create(SQLContext());
+    auto *alias = TSQLAliasObjectAlias::Create(SQLContext());
+    alias->Alias.Set(QueryBuilder()->CreateUniqueQueryName(AAlias));
+    node->Alias.Set(alias);
+    auto *statement = TSQLSubSelectStatement::Create(SQLContext());
+    statement->Add(NewEmptySelect(false));
+    node->SubQuery.Set(statement);
+    return qobject_cast<TvxDatasourceQuery *>(AddDatasourceHelper(node, APos));
+}
+
+TvxDatasourceQuery *TvxUnionSubQuery::AddDerivedTable(const QString &AExpression, const QString &AAlias)
+{
+    return AddDerivedTableAt(AExpression, AAlias, QPoint());
+}
+
+TvxDatasourceQuery *TvxUnionSubQuery::AddDerivedTableAt(const QString &AExpression, const QString &AAlias, QPoint APos)
+{
+    TvxDatasource *result = AddFromExpressionAt(AExpression, APos, AAlias);
+    if (result && !qobject_cast<TvxDatasourceQuery *>(result)) {
+        result->Delete();
+        throw EvxQueryBuilderError(VXQB_MSG("vxQBBadFromObjectExpression", "Invalid FROM object expression"));
+    }
+    return qobject_cast<TvxDatasourceQuery *>(result);
+}
+
+TvxDatasource *TvxUnionSubQuery::AddFromExpression(const QString &AExpression, const QString &AAlias)
+{
+    return AddFromExpressionAt(AExpression, QPoint(), AAlias);
+}
+
+TvxDatasource *TvxUnionSubQuery::AddFromExpressionAt(const QString &AExpression, QPoint APos, const QString &AAlias)
+{
+    VX_ASSERT(QueryBuilder() != nullptr);
+    if (!SQLContext()->SyntaxProvider())
+        throw EvxQueryBuilderError(VXQB_MSG("vxQBNoSyntaxProvider", "Syntax provider is not specified"));
+    std::unique_ptr<TSQLFromSource> node(SQLContext()->ParseDatasource(AExpression));
+    if (!node)
+        throw EvxQueryBuilderError(VXQB_MSG("vxQBBadFromObjectExpression", "Invalid FROM object expression"));
+    std::unique_ptr<TastTokenIdentifier> alias(AAlias.isEmpty() ? nullptr
+                                                                : SQLContext()->ParseIdentifierQuoteIfNeed(AAlias));
+    return AddFromExpressionAt(node.release(), APos, alias.get());
+}
+
+TvxDatasource *TvxUnionSubQuery::AddFromExpression(TSQLFromSource *AFromSource, TastTokenIdentifier *AAlias)
+{
+    return AddFromExpressionAt(AFromSource, QPoint(), AAlias);
+}
+
+TvxDatasource *TvxUnionSubQuery::AddFromExpressionAt(TSQLFromSource *AFromSource, QPoint APos,
+                                                     TastTokenIdentifier *AAlias)
+{
+    std::unique_ptr<TSQLFromSource> node(AFromSource);
+    if (!QueryBuilder() || !SQLContext()->SyntaxProvider() || !node)
+        return nullptr;
+    if (AAlias) {
+        if (!node->Alias.get())
+            node->Alias.Set(TSQLAliasObjectAlias::Create(SQLContext()));
+        node->Alias.get()->Alias.Set(AAlias->Clone(SQLContext()));
+    }
+    return AddDatasourceHelper(node.release(), APos);
+}
+
+TvxDatasource *TvxUnionSubQuery::AddStoredProc(const QString &AName, const QString &AAlias)
+{
+    std::unique_ptr<TSQLQualifiedName> name(SQLContext()->ParseQualifiedNameQuoteIfNeed(AName));
+    if (!name)
+        throw EvxQueryBuilderError(VXQB_MSG("vxQBBadObjectName", "Invalid object name"));
+    std::unique_ptr<TastTokenIdentifier> alias(AAlias.isEmpty() ? nullptr
+                                                                : SQLContext()->ParseIdentifierQuoteIfNeed(AAlias));
+    return AddStoredProc(name.get(), alias.get());
+}
+
+TvxDatasource *TvxUnionSubQuery::AddStoredProc(TSQLQualifiedName *AName, TastTokenIdentifier *AAlias)
+{
+    TvxQueryBuilderCore *builder = QueryBuilder();
+    VX_ASSERT(builder != nullptr && AName != nullptr);
+    TvxMetadataProcedure *procedure =
+        builder->MetadataContainer() ? builder->MetadataContainer()->FindProcedureByFullName(AName) : nullptr;
+    QString expression;
+    bool abort = false;
+    if (builder->OnQueryProcedureParameters) {
+        builder->OnQueryProcedureParameters(builder, AName, procedure, expression, abort);
+        if (abort)
+            return nullptr;
+    }
+    if (expression.isEmpty()) {
+        QStringList params;
+        if (procedure) {
+            for (int i = 0; i < procedure->Parameters()->Count(); ++i)
+                params << QStringLiteral("Null");
+        }
+        expression = AName->SimpleSQL(SQLContext()->SQLBuilderExpression()) + QStringLiteral("(") +
+                     params.join(QStringLiteral(", ")) + QStringLiteral(")");
+    }
+    const QString wrapped = SQLContext()->SyntaxProvider()->CreateWrapperForStoredProc(expression);
+    const QString alias = AAlias ? AAlias->SimpleSQL(SQLContext()->SQLBuilderExpression()) : QString();
+    return AddFromExpression(wrapped, alias);
+}
+
+// ---------------------------------------------------------------------------
+// Links
+
+TSQLExpressionOperatorBinary *TvxUnionSubQuery::CreateExpressionOperator(TvxDatasource *ALeftDatasource,
+                                                                          TSQLQualifiedName *ALeftField,
+                                                                          TvxDatasource *ARightDatasource,
+                                                                          TSQLQualifiedName *ARightField)
+{
+    auto side = [this](TvxDatasource *ADatasource, TSQLQualifiedName *AField) {
+        auto *column = TSQLObjectColumn::Create(SQLContext());
+        for (int i = 0; i < AField->Count(); ++i)
+            column->Add(static_cast<TastNode *>(AField->Items(i)->Clone(SQLContext())));
+        TSQLFromSource *source = ADatasource ? ADatasource->FromSource() : nullptr;
+        column->Datasource = source;
+        if (source && source->FieldsList())
+            if (TvxBaseSyntaxProvider *provider = SQLContext()->SyntaxProvider()) {
+                const int index = provider->FindFieldInFieldsList(column, source->FieldsList());
+                if (index >= 0) {
+                    TvxMetadataField *field = source->FieldsList()->Items(index);
+                    column->Clear();
+                    for (int i = 0; i < field->Name()->Count(); ++i)
+                        column->Add(static_cast<TastNode *>(field->Name()->Items(i)->Clone(SQLContext())));
+                    column->SetMetadataField(field);
+                }
+            }
+        return static_cast<TSQLExpressionItem *>(TSQLExpressionColumn::Create(SQLContext(), column));
+    };
+    return TSQLExpressionOperatorBinary::Create(SQLContext(), side(ALeftDatasource, ALeftField), QStringLiteral("="),
+                                                side(ARightDatasource, ARightField));
+}
+
+bool TvxUnionSubQuery::HaveAnsiJoins() const
+{
+    for (TvxLink *link : fFrom->GetLinksRecursive())
+        if (link->Place() == lpFrom)
+            return true;
+    return false;
+}
+
+bool TvxUnionSubQuery::HaveWhereJoins() const
+{
+    for (TvxLink *link : fFrom->GetLinksRecursive())
+        if (link->Place() == lpWhere)
+            return true;
+    return false;
+}
+
+bool TvxUnionSubQuery::UseANSIJoins() const
+{
+    TvxBaseSyntaxProvider *provider = SQLContext()->SyntaxProvider();
+    if (!provider)
+        return true;
+    if (!provider->IsSupportANSIJoins())
+        return false;
+    if (HaveAnsiJoins())
+        return true;
+    const bool whereByDefault = QueryBuilder() && QueryBuilder()->LinkOptions.CreateWhereJoinsByDefault;
+    if (!provider->IsSupportOracleJoins() && !provider->IsSupportTransactSQLJoins())
+        return !whereByDefault;
+    if (HaveWhereJoins())
+        return false;
+    return !whereByDefault;
+}
+
+TvxLink *TvxUnionSubQuery::CreateLink(TSQLExpressionItem *ACondition, TvxQueryBuilderLinkPlace APlace)
+{
+    TvxLink *link = fFrom->AddLinkAST(nullptr, ACondition, APlace, true);
+    if (ControlsCreated() && link->IsOwnerControlsCreated())
+        link->CreateControl();
+    if (IvxLinkControl *control = link->ILinkControl()) {
+        control->UpdateLine();
+        control->Invalidate();
+    }
+    return link;
+}
+
+TvxLink *TvxUnionSubQuery::AddLink(TvxDatasource *ALeftDatasource, TSQLQualifiedName *ALeftField,
+                                   TvxDatasource *ARightDatasource, TSQLQualifiedName *ARightField)
+{
+    return AddLink(ALeftDatasource, ALeftField, ARightDatasource, ARightField, UseANSIJoins() ? lpFrom : lpWhere);
+}
+
+TvxLink *TvxUnionSubQuery::AddLink(TvxDatasource *ALeftDatasource, TSQLQualifiedName *ALeftField,
+                                   TvxDatasource *ARightDatasource, TSQLQualifiedName *ARightField,
+                                   TvxQueryBuilderLinkPlace APlace)
+{
+    return CreateLink(CreateExpressionOperator(ALeftDatasource, ALeftField, ARightDatasource, ARightField), APlace);
+}
+
+TvxLink *TvxUnionSubQuery::AddLink(TvxDatasource *ALeftDatasource, const QString &ALeftField,
+                                   TvxDatasource *ARightDatasource, const QString &ARightField)
+{
+    return AddLink(ALeftDatasource, ALeftField, ARightDatasource, ARightField, UseANSIJoins() ? lpFrom : lpWhere);
+}
+
+TvxLink *TvxUnionSubQuery::AddLink(TvxDatasource *ALeftDatasource, const QString &ALeftField,
+                                   TvxDatasource *ARightDatasource, const QString &ARightField,
+                                   TvxQueryBuilderLinkPlace APlace)
+{
+    std::unique_ptr<TSQLQualifiedName> left(SQLContext()->ParseQualifiedNameQuoteIfNeed(ALeftField));
+    if (!left)
+        throw EvxQueryBuilderError(VXQB_MSG("vxQBBadFieldName", "Invalid field name: %s").replace(QStringLiteral("%s"), ALeftField));
+    std::unique_ptr<TSQLQualifiedName> right(SQLContext()->ParseQualifiedNameQuoteIfNeed(ARightField));
+    if (!right)
+        throw EvxQueryBuilderError(VXQB_MSG("vxQBBadFieldName", "Invalid field name: %s").replace(QStringLiteral("%s"), ARightField));
+    return AddLink(ALeftDatasource, left.get(), ARightDatasource, right.get(), APlace);
+}
+
+TvxLink *TvxUnionSubQuery::AddLinkExpression(TSQLExpressionItem *AParsedExpression)
+{
+    return AddLinkExpression(AParsedExpression, UseANSIJoins() ? lpFrom : lpWhere);
+}
+
+TvxLink *TvxUnionSubQuery::AddLinkExpression(TSQLExpressionItem *AParsedExpression, TvxQueryBuilderLinkPlace APlace)
+{
+    VX_ASSERT(AParsedExpression != nullptr);
+    FixupNode(AParsedExpression);
+    return CreateLink(AParsedExpression, APlace);
+}
+
+TvxLink *TvxUnionSubQuery::AddLinkExpression(const QString &AExpression)
+{
+    return AddLinkExpression(AExpression, UseANSIJoins() ? lpFrom : lpWhere);
+}
+
+TvxLink *TvxUnionSubQuery::AddLinkExpression(const QString &AExpression, TvxQueryBuilderLinkPlace APlace)
+{
+    TSQLExpressionItem *condition = SQLContext()->ParseLogicalExpression(AExpression, false, true);
+    if (!condition)
+        throw EvxQueryBuilderError(VXQB_MSG("vxQBBadExpression", "\"%s\" is not valid expression").replace(QStringLiteral("%s"), AExpression));
+    return AddLinkExpression(condition, APlace);
+}
+
+QList<TvxLink *> TvxUnionSubQuery::AddLinksFromExpression(TvxDatasource *ALeftDatasource,
+                                                          TvxDatasource *ARightDatasource,
+                                                          TSQLExpressionItem *AParsedExpression)
+{
+    std::unique_ptr<TSQLExpressionItem> condition(AParsedExpression);
+    VX_ASSERT(ALeftDatasource && ARightDatasource && condition && ALeftDatasource != ARightDatasource);
+    QList<TvxDatasourceBase *> left = fFrom->ChainTo(ALeftDatasource);
+    QList<TvxDatasourceBase *> right = fFrom->ChainTo(ARightDatasource);
+    VX_ASSERT(left.size() >= 2 && right.size() >= 2 && left.first() == right.first());
+    while (!left.isEmpty() && !right.isEmpty() && left.first() == right.first()) {
+        left.removeFirst();
+        right.removeFirst();
+    }
+    VX_ASSERT(!left.isEmpty() && !right.isEmpty());
+    TvxDatasourceGroup *group = left.first()->Group();
+    VX_ASSERT(group != nullptr);
+    TvxDatasourceBase *owner =
+        group->IndexOf(left.first()) > group->IndexOf(right.first()) ? left.first() : right.first();
+    return owner->AddLinksFromExpression(condition.release());
+}
+
+QList<TvxLink *> TvxUnionSubQuery::AddLinksFromExpression(TvxDatasource *ALeftDatasource,
+                                                          TvxDatasource *ARightDatasource, const QString &AExpression)
+{
+    VX_ASSERT(ALeftDatasource && ARightDatasource && !AExpression.isEmpty());
+    TSQLExpressionItem *condition = SQLContext()->ParseLogicalExpression(AExpression, false, true);
+    if (!condition)
+        throw EvxQueryBuilderError(VXQB_MSG("vxQBBadExpression", "\"%s\" is not valid expression").replace(QStringLiteral("%s"), AExpression));
+    TastNodesList cte, sources;
+    ARightDatasource->GatherPrepareAndFixupContext(cte, sources, true);
+    condition->RestoreColumnPrefixRecursive(true);
+    condition->PrepareAndFixupRecursive(&cte, &sources, nullptr);
+    return AddLinksFromExpression(ALeftDatasource, ARightDatasource, condition);
+}
+
+TvxLink *TvxUnionSubQuery::CreateFieldLink(TvxDatasource *ADataSource, TvxMetadataField *AField)
+{
+    VX_ASSERT(fStartDataSource && fStartField && ADataSource && AField);
+    TvxLink *link = AddLink(fStartDataSource, fStartField->Name(), ADataSource, AField->Name());
+    SetStartFieldLink(nullptr, nullptr);
+    return link;
+}
+
+TvxLink *TvxUnionSubQuery::FindLink(TvxDatasource *Left, TSQLQualifiedName *LeftField, TvxDatasource *Right,
+                                    TSQLQualifiedName *RightField) const
+{
+    return fFrom->FindLink(Left, LeftField, Right, RightField);
+}
+
+void TvxUnionSubQuery::FindTablesByDBName(TSQLQualifiedName *AName, QList<TvxDatasource *> &ts)
+{
+    fFrom->FindTablesByDBName(AName, ts);
+}
+
+void TvxUnionSubQuery::UpdateLinks()
+{
+    for (TvxDatasource *ds : fFrom->GetDatasources())
+        ds->InvalidateLinks();
+}
+
+// ---------------------------------------------------------------------------
+// Selection, link drawing, layout
+
+void TvxUnionSubQuery::SelectDataSource(TvxDatasource *ADataSource, bool ASelected)
+{
+    if (!ASelected)
+        fDataSourcesSelection.removeAll(ADataSource);
+    else if (ADataSource && !fDataSourcesSelection.contains(ADataSource))
+        fDataSourcesSelection << ADataSource;
+}
+
+bool TvxUnionSubQuery::IsDataSourceSelected(TvxDatasource *ADataSource) const
+{
+    return fDataSourcesSelection.contains(ADataSource);
+}
+
+void TvxUnionSubQuery::DeleteSelectionDataSources()
+{
+    TvxModelUpdateScope update(this);
+    const QList<TvxDatasource *> selection = fDataSourcesSelection;
+    for (int i = selection.size() - 1; i >= 0; --i)
+        if (IsAlive(selection.at(i)))
+            selection.at(i)->Delete();
+}
+
+void TvxUnionSubQuery::SetStartFieldLink(TvxDatasource *ADataSource, TvxMetadataField *AField)
+{
+    fStartDataSource = ADataSource;
+    fStartField = AField;
+}
+
+void TvxUnionSubQuery::SaveLayout(vxplatform::IvxXMLDOMDocument &ADocument,
+                                  const vxplatform::IvxXMLDOMElement &ASubQuery, TSQLBuilder *ASQLBuilder)
+{
+    vxplatform::IvxXMLDOMElement element = AppendChildElement(ADocument, ASubQuery, QStringLiteral("UnionSubQuery"));
+    fFrom->SaveLayout(ADocument, element, ASQLBuilder);
+}
+
+void TvxUnionSubQuery::LoadLayout(const vxplatform::IvxXMLDOMElement &AUnionSubQuery, TSQLBuilder *ASQLBuilder)
+{
+    fFrom->LoadLayout(AUnionSubQuery, ASQLBuilder);
+}
+
+// ---------------------------------------------------------------------------
+// References to a data source that goes or is replaced
+
+bool TvxUnionSubQuery::ReferencesDatasource(TvxQueryBuilderControlOwner *ADatasource)
+{
+    if (ADatasource == fStartDataSource)
+        SetStartFieldLink(nullptr, nullptr);
+    auto *source = qobject_cast<TvxDatasourceBase *>(ADatasource);
+    if (!source || !source->FromSource() || !astQueryBase)
+        return false;
+    return !astQueryBase->RemoveReferencesToDatasource(source->FromSource());
+}
+
+void TvxUnionSubQuery::ReplaceDatasource(TvxQueryBuilderControlOwner *AOld, TvxQueryBuilderControlOwner *ANew,
+                                         TvxFieldRenames *AFieldRenames)
+{
+    if (AOld == fStartDataSource)
+        SetStartFieldLink(nullptr, nullptr);
+    auto *oldSource = qobject_cast<TvxDatasourceBase *>(AOld);
+    auto *newSource = qobject_cast<TvxDatasourceBase *>(ANew);
+    if (oldSource && newSource && oldSource->FromSource() && newSource->FromSource() && astQueryBase)
+        astQueryBase->ReplaceReferencesToDatasourceRecursive(oldSource->FromSource(), newSource->FromSource(),
+                                                             AFieldRenames);
 }

@@ -4,12 +4,23 @@
 // syntax tree from them and loads a parsed SELECT back into them.
 
 #include <QList>
+#include <QPoint>
 #include <QString>
 
+#include "model/vxDatasourceGroup.h"
 #include "model/vxQueryNodes.h"
 
-class TvxDatasourceGroup;
+class TvxDatasource;
+class TvxDataSourceObject;
+class TvxDatasourceQuery;
+class TvxLink;
+class TvxMetadataField;
+class TvxMetadataObject;
 class TvxSelectList;
+class TSQLExpressionItem;
+class TSQLExpressionOperatorBinary;
+class TSQLFromSource;
+class TSQLQualifiedName;
 class TSQLSubQuerySelectExpression;
 class TastTokenIdentifier;
 
@@ -56,12 +67,98 @@ public:
     void LoadFromAST(TSQLSubQueryExpression *SubQuery) override;
     void Clear();
 
+    // --- adding data sources
+    // Each returns the new data source, or nil when the application vetoed
+    // it. A position of (0, 0) asks for automatic placement.
+    TvxDataSourceObject *AddObject(const QString &AName, const QString &AAlias = QString());
+    TvxDataSourceObject *AddObjectAt(const QString &AName, QPoint APos, const QString &AAlias = QString());
+    // The name and alias nodes stay the caller's.
+    TvxDataSourceObject *AddObject(TSQLQualifiedName *AName, TastTokenIdentifier *AAlias);
+    TvxDataSourceObject *AddObjectAt(TSQLQualifiedName *AName, QPoint APos, TastTokenIdentifier *AAlias);
+    TvxDatasource *AddObject(TvxMetadataObject *AMetadataObject, TastTokenIdentifier *AAlias);
+    TvxDatasource *AddObjectAt(TvxMetadataObject *AMetadataObject, QPoint APos, TastTokenIdentifier *AAlias);
+    TvxDatasourceQuery *AddDerivedTable(const QString &AAlias = QString());
+    TvxDatasourceQuery *AddDerivedTableAt(const QString &AAlias, QPoint APos);
+    TvxDatasourceQuery *AddDerivedTable(const QString &AExpression, const QString &AAlias);
+    TvxDatasourceQuery *AddDerivedTableAt(const QString &AExpression, const QString &AAlias, QPoint APos);
+    TvxDatasource *AddFromExpression(const QString &AExpression, const QString &AAlias = QString());
+    TvxDatasource *AddFromExpressionAt(const QString &AExpression, QPoint APos, const QString &AAlias = QString());
+    // AFromSource is taken over; AAlias stays the caller's.
+    TvxDatasource *AddFromExpression(TSQLFromSource *AFromSource, TastTokenIdentifier *AAlias);
+    TvxDatasource *AddFromExpressionAt(TSQLFromSource *AFromSource, QPoint APos, TastTokenIdentifier *AAlias);
+    TvxDatasource *AddStoredProc(const QString &AName, const QString &AAlias = QString());
+    TvxDatasource *AddStoredProc(TSQLQualifiedName *AName, TastTokenIdentifier *AAlias);
+    // The routine every adding path ends in: fixes the node up (taken over),
+    // gives it a unique alias, asks OnBeforeAddDatasource, makes the data
+    // source.
+    TvxDatasource *AddDatasourceHelper(TSQLFromSource *AFromSource, QPoint APos);
+
+    // --- links
+    TvxLink *AddLink(TvxDatasource *ALeftDatasource, TSQLQualifiedName *ALeftField, TvxDatasource *ARightDatasource,
+                     TSQLQualifiedName *ARightField);
+    TvxLink *AddLink(TvxDatasource *ALeftDatasource, TSQLQualifiedName *ALeftField, TvxDatasource *ARightDatasource,
+                     TSQLQualifiedName *ARightField, TvxQueryBuilderLinkPlace APlace);
+    TvxLink *AddLink(TvxDatasource *ALeftDatasource, const QString &ALeftField, TvxDatasource *ARightDatasource,
+                     const QString &ARightField);
+    TvxLink *AddLink(TvxDatasource *ALeftDatasource, const QString &ALeftField, TvxDatasource *ARightDatasource,
+                     const QString &ARightField, TvxQueryBuilderLinkPlace APlace);
+    // A condition (taken over) between two data sources; the FROM group
+    // derives the link's owner from it.
+    TvxLink *AddLinkExpression(TSQLExpressionItem *AParsedExpression);
+    TvxLink *AddLinkExpression(TSQLExpressionItem *AParsedExpression, TvxQueryBuilderLinkPlace APlace);
+    TvxLink *AddLinkExpression(const QString &AExpression);
+    TvxLink *AddLinkExpression(const QString &AExpression, TvxQueryBuilderLinkPlace APlace);
+    // Splits a condition into links owned by the later of the two members.
+    QList<TvxLink *> AddLinksFromExpression(TvxDatasource *ALeftDatasource, TvxDatasource *ARightDatasource,
+                                            TSQLExpressionItem *AParsedExpression);
+    QList<TvxLink *> AddLinksFromExpression(TvxDatasource *ALeftDatasource, TvxDatasource *ARightDatasource,
+                                            const QString &AExpression);
+    TvxLink *CreateFieldLink(TvxDatasource *ADataSource, TvxMetadataField *AField);
+    // left.field = right.field, both columns bound to their sources.
+    TSQLExpressionOperatorBinary *CreateExpressionOperator(TvxDatasource *ALeftDatasource, TSQLQualifiedName *ALeftField,
+                                                           TvxDatasource *ARightDatasource,
+                                                           TSQLQualifiedName *ARightField);
+    bool HaveAnsiJoins() const;
+    bool HaveWhereJoins() const;
+    // Where a link made without an explicit place goes.
+    bool UseANSIJoins() const;
+    TvxLink *FindLink(TvxDatasource *Left, TSQLQualifiedName *LeftField, TvxDatasource *Right,
+                      TSQLQualifiedName *RightField) const;
+    void FindTablesByDBName(TSQLQualifiedName *AName, QList<TvxDatasource *> &ts);
+    void UpdateLinks();
+
+    // --- selection and link drawing
+    const QList<TvxDatasource *> &DataSourcesSelection() const { return fDataSourcesSelection; }
+    void SelectDataSource(TvxDatasource *ADataSource, bool ASelected);
+    bool IsDataSourceSelected(TvxDatasource *ADataSource) const;
+    void DeleteSelectionDataSources();
+    TvxDatasource *StartFieldLinkDataSource() const { return fStartDataSource; }
+    TvxMetadataField *StartFieldLinkField() const { return fStartField; }
+    void SetStartFieldLink(TvxDatasource *ADataSource, TvxMetadataField *AField);
+
+    // --- layout XML
+    void SaveLayout(vxplatform::IvxXMLDOMDocument &ADocument, const vxplatform::IvxXMLDOMElement &ASubQuery,
+                    TSQLBuilder *ASQLBuilder);
+    void LoadLayout(const vxplatform::IvxXMLDOMElement &AUnionSubQuery, TSQLBuilder *ASQLBuilder);
+
+    // --- placement and short aliases (vxBoxPlacement.cpp, vxShortAliases.cpp)
+    // The top-left corner of a free place for ADatasource's box among the
+    // other boxes of this member.
+    QPoint FindPos(TvxDatasource *ADatasource);
+    // Gives ADatasource a short alias made from its name ("cus" for
+    // Customers), unique in this member.
+    void AssignShortAlias(TvxDatasource *ADatasource);
+    static QString GenerateShortAlias1Char(const QString &AName);
+    static QString GenerateShortAlias4Chars(const QString &AName);
+
     // Aliases: compared without letter case against the names the block's
     // FROM sources go by.
     bool IsUniqueAlias(TastTokenIdentifier *AAlias) const;
     bool IsUniqueAlias(const QString &AAlias) const;
+    bool IsUniqueAliasFor(const QString &AAlias, TvxDatasource *ADataSource) const;
     // APrefix, APrefix1, APrefix2, ...: the first free one (the caller owns it).
     TastTokenIdentifier *CreateUniqueAlias(const QString &APrefix) const;
+    TastTokenIdentifier *CreateUniqueAliasFor(const QString &APrefix, TvxDatasource *ADataSource) const;
 
     void GatherPrepareAndFixupContext(TastNodesList &ACTEList, TastNodesList &AFromSourcesList,
                                       bool AInclParentQueryFromSources) override;
@@ -72,6 +169,9 @@ public:
 
 protected:
     TastNode *BuildResultAST() override;
+    bool ReferencesDatasource(TvxQueryBuilderControlOwner *ADatasource) override;
+    void ReplaceDatasource(TvxQueryBuilderControlOwner *AOld, TvxQueryBuilderControlOwner *ANew,
+                           TvxFieldRenames *AFieldRenames) override;
     QObject *CreateControlInstance(int AIndex) override;
     bool IsControlVisible(int AIndex) override { return AIndex == 1 || (AIndex == 2 && IsUnionOperatorVisible()); }
     int GetControlsCount() const override { return 3; }
@@ -81,6 +181,14 @@ private:
     // A clause of the cached result tree printed with the expression builder.
     QString CachedClauseString(TastNode *(*AClause)(TSQLSubQuerySelectExpression *));
 
+    // Adds a catalog object's node and scrolls its box into view.
+    TvxDatasource *AddObjectNode(TSQLFromSource *ANode, QPoint APos);
+    // Makes the link for a settled condition and place.
+    TvxLink *CreateLink(TSQLExpressionItem *ACondition, TvxQueryBuilderLinkPlace APlace);
+
     TvxSelectList *fSelectList = nullptr;
     TvxDatasourceGroup *fFrom = nullptr;
+    QList<TvxDatasource *> fDataSourcesSelection;
+    TvxDatasource *fStartDataSource = nullptr;
+    TvxMetadataField *fStartField = nullptr;
 };

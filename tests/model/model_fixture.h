@@ -10,6 +10,9 @@
 #include "core/vxSQLBuilder.h"
 #include "core/vxSQLContext.h"
 #include "dialects/universal/vxUniversalSynProvider.h"
+#include "core/vxASTTokens.h"
+#include "model/vxDatasource.h"
+#include "model/vxDatasourceGroup.h"
 #include "model/vxQueryBuilderCore.h"
 #include "model/vxSubQuery.h"
 #include "model/vxUnionSubQuery.h"
@@ -33,6 +36,18 @@ class TvxUniversalWithCteProvider : public TvxUniversalSyntaxProvider
 public:
     bool IsSupportCTE() const override { return true; }
 };
+
+// The data source of AGroup's tree that goes by AName in its block (alias,
+// else object name; letter case ignored), or nil.
+inline TvxDatasource *FindDatasourceNamed(TvxDatasourceGroup *AGroup, const QString &AName)
+{
+    for (TvxDatasource *ds : AGroup->GetDatasources()) {
+        std::unique_ptr<TastTokenIdentifier> id(GetDatasourceIdentifier(ds->FromSource()));
+        if (id && id->Token().compare(AName, Qt::CaseInsensitive) == 0)
+            return ds;
+    }
+    return nullptr;
+}
 
 class TvxModelTest : public ::testing::Test
 {

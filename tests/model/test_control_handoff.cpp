@@ -92,9 +92,10 @@ TEST_F(TvxControlHandoffTest, ControlsAreMadeOnceAndHandedTheirOwner)
     Builder->OnAfterCreateControl = [&](TvxQueryBuilderCore *, TvxQueryBuilderControlOwner *, QObject *) { ++afterCreate; };
     Root()->CreateControl();
     Root()->CreateControl();
-    // The query's page, then three controls per union member.
-    EXPECT_EQ(Factory.Made.size(), 7);
-    EXPECT_EQ(afterCreate, 7);
+    // The query's page, then three controls per union member and a box per
+    // data source.
+    EXPECT_EQ(Factory.Made.size(), 9);
+    EXPECT_EQ(afterCreate, 9);
     EXPECT_EQ(Factory.Log.mid(0, 2), QStringList({"TvxQuery[0].restore", "TvxQuery[0].refresh"}));
 
     auto *first = Root()->FirstSelect();
@@ -114,7 +115,7 @@ TEST_F(TvxControlHandoffTest, ControlsAreMadeOnceAndHandedTheirOwner)
 
     Factory.Log.clear();
     Root()->BindControlsRecursive();
-    EXPECT_EQ(Factory.Log.size(), 7);
+    EXPECT_EQ(Factory.Log.size(), 9);
 }
 
 TEST_F(TvxControlHandoffTest, DestroyedControlsSaveStateAndWaitForTheDeferredCall)
@@ -153,7 +154,8 @@ TEST_F(TvxControlHandoffTest, FreeingAModelObjectDoesNotSaveItsControlsState)
     Factory.Log.clear();
     delete Root()->GetItems(1);
     EXPECT_TRUE(Factory.Log.filter(".save").isEmpty());
-    EXPECT_EQ(Builder->QueuedControlsCount(), 3);
+    // The member's page, button and operator, and the box of u.
+    EXPECT_EQ(Builder->QueuedControlsCount(), 4);
     Builder->ProcessDeferredCalls();
-    EXPECT_EQ(Alive(), 4);
+    EXPECT_EQ(Alive(), 5);
 }

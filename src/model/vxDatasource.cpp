@@ -1,0 +1,839 @@
+#include "model/vxDatasource.h"
+
+#include "core/vxASTClauses.h"
+#include "core/vxASTFromSources.h"
+#include "core/vxASTLists.h"
+#include "core/vxASTReferences.h"
+#include "core/vxASTStatements.h"
+#include "core/vxASTTokens.h"
+#include "core/vxSQLContext.h"
+#include "core/vxXMLHelpers.h"
+#include "metadata/vxMetadataObjects.h"
+#include "model/vxLink.h"
+#include "model/vxQueryBuilderCore.h"
+#include "model/vxSelectList.h"
+#include "model/vxSubQuery.h"
+#include "model/vxUnionSubQuery.h"
+#include "platform/Exception.h"
+
+TvxDatasourceKind DatasourceKindFor(TSQLFromSource *ANode)
+{
+    if (dynamic_cast<TSQLFromObject *>(ANode))
+        return TvxDatasourceKind::Object;
+    if (dynamic_cast<TSQLFromQuery *>(ANode))
+        return TvxDatasourceKind::Query;
+    return TvxDatasourceKind::Plain;
+}
+
+TvxDatasource *CreateDatasourceFor(TvxDatasourceKind AKind, TvxDatasourceGroup *AOwner,
+                                   TvxQueryBuilderCore *AQueryBuilder, TvxDatasourceGroup *AUpdateParent)
+{
+    switch (AKind) {
+    case TvxDatasourceKind::Object:
+        return new TvxDataSourceObject(AOwner, AQueryBuilder, AUpdateParent);
+    case TvxDatasourceKind::Query:
+        return new TvxDatasourceQuery(AOwner, AQueryBuilder, AUpdateParent);
+    case TvxDatasourceKind::Plain:
+        break;
+    }
+    return new TvxDatasource(AOwner, AQueryBuilder, AUpdateParent);
+}
+
+// ---------------------------------------------------------------------------
+// TvxDatasource
+
+TvxDatasource::TvxDatasource(TvxDatasourceGroup *AOwner, TvxQueryBuilderCore *AQueryBuilder,
+                             TvxDatasourceGroup *AUpdateParent)
+    : TvxDatasourceBase(AOwner, AQueryBuilder, AUpdateParent)
+{
+}
+
+TvxDatasource::~TvxDatasource()
+{
+    BeginDestruction();
+    try {
+        Detach();
+    } catch (...) {
+        // The data source goes in any case; what could not be tidied stays.
+    }
+    if (fSubscribedFields)
+        fSubscribedFields->OnUpdated()->RemoveHandler(vxMethod<&TvxDatasource::FieldsListUpdated>(this));
+    fSubscribedFields = nullptr;
+}
+
+bool TvxDatasource::DoBeforeDelete()
+{
+    if (fOnBeforeDeleteCalled)
+        return true;
+    bool allow = true;
+    TvxQueryBuilderControlOwner *owner = Owner();
+    if (owner && !owner->IsDestroying() && QueryBuilder() && QueryBuilder()->OnBeforeDeleteDatasource)
+        QueryBuilder()->OnBeforeDeleteDatasource(QueryBuilder(), ParentUnionSubQuery(), this, allow);
+    fOnBeforeDeleteCalled = allow;
+    return allow;
+}
+
+bool TvxDatasource::Delete()
+{
+    if (!DoBeforeDelete())
+        return false;
+    Detach();
+    delete this;
+    return true;
+}
+
+void TvxDatasource::Detach()
+{
+    if (fDetached)
+        return;
+    fDetached = true;
+    TvxQueryBuilderCore *builder = QueryBuilder();
+    TvxUnionSubQuery *member = ParentUnionSubQuery();
+    const bool quiet = !builder || builder->IsDestroying() || !member || member->IsDestroying() ||
+                       !member->FromClause() || member->FromClause()->IsDestroying();
+    if (quiet) {
+        SetGroup(nullptr);
+        return;
+    }
+    builder->BeginUpdate();
+    struct TEnd
+    {
+        TvxQueryBuilderCore *Builder;
+        ~TEnd() noexcept(false) { Builder->EndUpdate(); }
+    } end{builder};
+    TvxModelUpdateScope update(member);
+    member->SelectDataSource(this, false);
+    if (member->StartFieldLinkDataSource() == this)
+        member->SetStartFieldLink(nullptr, nullptr);
+    if (fGroup)
+        fGroup->RequestReorder();
+    member->RemoveDatasourceReferences(this);
+    SetGroup(nullptr);
+}
+
+QString TvxDatasource::Alias() const
+{
+    TSQLAliasObjectAlias *alias = AliasAST();
+    return alias && alias->Alias.get() ? alias->Alias.get()->Token() : QString();
+}
+
+TSQLAliasObjectAlias *TvxDatasource::AliasAST() const
+{
+    return astFromSource ? astFromSource->Alias.get() : nullptr;
+}
+
+void TvxDatasource::SetAlias(const QString &AValue)
+{
+    if (AValue == Alias())
+        return;
+    VX_ASSERT(astFromSource != nullptr);
+    if (TSQLAliasObjectAlias *alias = AliasAST()) {
+        if (AValue.isEmpty()) {
+            astFromSource->Alias.Set(nullptr);
+        } else {
+            if (!alias->Alias.get())
+                alias->Alias.Set(TastTokenIdentifier::Create(SQLContext(), AValue));
+            alias->Alias.get()->SetToken(AValue);
+            alias->Alias.get()->SetCaseSensitive(false);
+        }
+    } else if (!AValue.isEmpty()) {
+        auto *alias = TSQLAliasObjectAlias::Create(SQLContext());
+        alias->Alias.Set(TastTokenIdentifier::Create(SQLContext(), AValue));
+        astFromSource->Alias.Set(alias);
+    }
+    if (TvxUnionSubQuery *member = ParentUnionSubQuery())
+        member->NotifySQLUpdatedRecursive();
+    else
+        NotifySQLUpdated();
+}
+
+QString TvxDatasource::NameInQuery()
+{
+    if (TSQLAliasObjectAlias *alias = AliasAST())
+        return alias->SimpleSQL(SQLContext()->SQLBuilderExpression()).trimmed();
+    return GetObjectNameText();
+}
+
+TvxMetadataFieldsList *TvxDatasource::Fields() const
+{
+    return astFromSource ? astFromSource->FieldsList() : nullptr;
+}
+
+TvxMetadataObject *TvxDatasource::MetadataObject() const
+{
+    return astFromSource ? astFromSource->MetadataObject() : nullptr;
+}
+
+IvxDatasourceControl *TvxDatasource::IDSControl() const
+{
+    return dynamic_cast<IvxDatasourceControl *>(DSControl());
+}
+
+QObject *TvxDatasource::CreateControlInstance(int AIndex)
+{
+    return AIndex == 0 ? TvxDatasourceBase::CreateControlInstance(AIndex) : nullptr;
+}
+
+int TvxDatasource::Left()
+{
+    if (IvxDatasourceControl *box = IDSControl())
+        fLeft = box->Geometry().left();
+    return fLeft;
+}
+
+int TvxDatasource::Top()
+{
+    if (IvxDatasourceControl *box = IDSControl())
+        fTop = box->Geometry().top();
+    return fTop;
+}
+
+int TvxDatasource::Width()
+{
+    if (IvxDatasourceControl *box = IDSControl())
+        fWidth = box->Geometry().width();
+    return fWidth;
+}
+
+int TvxDatasource::Height()
+{
+    if (IvxDatasourceControl *box = IDSControl())
+        fHeight = box->Geometry().height();
+    return fHeight;
+}
+
+namespace {
+// Moves or sizes the box through AChange and stores what it then reports.
+void ChangeGeometry(IvxDatasourceControl *ABox, const std::function<void(QRect &)> &AChange)
+{
+    QRect rect = ABox->Geometry();
+    AChange(rect);
+    ABox->SetGeometry(rect);
+}
+} // namespace
+
+void TvxDatasource::SetLeft(int AValue)
+{
+    if (IvxDatasourceControl *box = IDSControl()) {
+        ChangeGeometry(box, [AValue](QRect &R) { R.moveLeft(AValue); });
+        fLeft = box->Geometry().left();
+    } else {
+        fLeft = AValue;
+    }
+}
+
+void TvxDatasource::SetTop(int AValue)
+{
+    if (IvxDatasourceControl *box = IDSControl()) {
+        ChangeGeometry(box, [AValue](QRect &R) { R.moveTop(AValue); });
+        fTop = box->Geometry().top();
+    } else {
+        fTop = AValue;
+    }
+}
+
+void TvxDatasource::SetWidth(int AValue)
+{
+    if (IvxDatasourceControl *box = IDSControl()) {
+        ChangeGeometry(box, [AValue](QRect &R) { R.setWidth(AValue); });
+        fWidth = box->Geometry().width();
+    } else {
+        fWidth = AValue;
+    }
+}
+
+void TvxDatasource::SetHeight(int AValue)
+{
+    if (IvxDatasourceControl *box = IDSControl()) {
+        ChangeGeometry(box, [AValue](QRect &R) { R.setHeight(AValue); });
+        fHeight = box->Geometry().height();
+    } else {
+        fHeight = AValue;
+    }
+}
+
+int TvxDatasource::IconIndex() const
+{
+    TvxQueryBuilderCore *builder = QueryBuilder();
+    if (!builder)
+        return -1;
+    switch (fDatasourceType) {
+    case dtView:
+        return builder->ImageIndexViews;
+    case dtStoredProc:
+        return builder->ImageIndexProcs;
+    case dtSubQuery:
+        return builder->ImageIndexQueries;
+    default:
+        return builder->ImageIndexTables;
+    }
+}
+
+void TvxDatasource::UpdateIcon()
+{
+    IvxDatasourceControl *box = IDSControl();
+    VX_ASSERT(box != nullptr);
+    if (IconIndex() != -1)
+        box->SetIconIndex(IconIndex());
+}
+
+bool TvxDatasource::LoadFromAST(TSQLFromSource *fs)
+{
+    TvxModelUpdateScope update(this);
+    if (fSubscribedFields)
+        fSubscribedFields->OnUpdated()->RemoveHandler(vxMethod<&TvxDatasource::FieldsListUpdated>(this));
+    fSubscribedFields = nullptr;
+    const bool result = TvxDatasourceBase::LoadFromAST(fs);
+    SortFieldsList();
+    if (TvxMetadataFieldsList *fields = Fields()) {
+        fSubscribedFields = fields;
+        fields->OnUpdated()->AddHandler(vxMethod<&TvxDatasource::FieldsListUpdated>(this));
+    }
+    MoveSubQueriesInProxies(astFromSource);
+    UpdateDatasourceType();
+    EnsureValuesAlias();
+    return result;
+}
+
+void TvxDatasource::UpdateDatasourceType()
+{
+    TvxQueryBuilderCore *builder = QueryBuilder();
+    fDatasourceType = dtOther;
+    if (auto *object = dynamic_cast<TSQLFromObject *>(astFromSource)) {
+        try {
+            TSQLQualifiedName *name = object->FromObj.get();
+            if (!builder || !name)
+                fDatasourceType = dtOther;
+            else if (builder->IsNameOfTable(name))
+                fDatasourceType = dtTable;
+            else if (builder->IsNameOfView(name))
+                fDatasourceType = dtView;
+            else if (builder->IsNameOfProcedure(name))
+                fDatasourceType = dtStoredProc;
+        } catch (...) {
+            fDatasourceType = dtTable;
+        }
+    } else if (dynamic_cast<TSQLFromQuery *>(astFromSource)) {
+        fDatasourceType = dtSubQuery;
+    } else if (auto *function = dynamic_cast<TSQLFromFunction *>(astFromSource)) {
+        if (builder && function->Name.get() && builder->IsNameOfProcedure(function->Name.get()))
+            fDatasourceType = dtFunction;
+    }
+    if (IDSControl())
+        UpdateIcon();
+}
+
+void TvxDatasource::EnsureValuesAlias()
+{
+    auto *list = dynamic_cast<TSQLFromNodesList *>(astFromSource);
+    if (!list || !Alias().isEmpty() || !list->Items.get())
+        return;
+    TastNodeWithList *items = list->Items.get();
+    auto isValues = [items](int AIndex) {
+        auto *token = AIndex < items->Count() ? dynamic_cast<TastToken *>(items->Items(AIndex)) : nullptr;
+        return token && token->Token().compare(QStringLiteral("VALUES"), Qt::CaseInsensitive) == 0;
+    };
+    if ((items->Count() > 1 && isValues(0)) || (items->Count() > 2 && isValues(1)))
+        if (TvxUnionSubQuery *member = ParentUnionSubQuery()) {
+            std::unique_ptr<TastTokenIdentifier> alias(
+                member->CreateUniqueAliasFor(TvxUnionSubQuery::GenerateShortAlias4Chars(QStringLiteral("Object")), this));
+            SetAlias(alias->Token());
+        }
+}
+
+void TvxDatasource::SortFieldsList()
+{
+    TvxMetadataFieldsList *fields = Fields();
+    TvxQueryBuilderCore *builder = QueryBuilder();
+    if (!fields || !builder)
+        return;
+    {
+        TvxUpdateScope update(fields);
+        const TvxFieldsListOptions &options = builder->FieldsListOptions;
+        switch (options.SortType) {
+        case flsNone:
+            if (TvxMetadataObject *object = MetadataObject())
+                if (object->OwnFields())
+                    fields->SortBySample(object->OwnFields());
+            break;
+        case flsName:
+            fields->Sort([](TvxMetadataCollectionItemBase *A, TvxMetadataCollectionItemBase *B) {
+                auto text = [](TvxMetadataCollectionItemBase *I) {
+                    auto *field = static_cast<TvxMetadataField *>(I);
+                    return field->AltName().isEmpty() ? field->NameStrNotQuoted() : field->AltName();
+                };
+                return text(A).compare(text(B), Qt::CaseInsensitive);
+            });
+            break;
+        case flsDescription: {
+            const bool longDescription = options.ShowLongDescription;
+            fields->Sort([longDescription](TvxMetadataCollectionItemBase *A, TvxMetadataCollectionItemBase *B) {
+                const int byDescription = longDescription ? CompareMetadataFieldsByLongDescription(A, B)
+                                                          : CompareMetadataFieldsByShortDescription(A, B);
+                return byDescription != 0 ? byDescription : CompareMetadataFieldsByName(A, B);
+            });
+            break;
+        }
+        }
+        if (options.KeyFieldsFirst)
+            fields->MovePrimaryKeysToBegin();
+    }
+    if (builder->OnCustomizeDatasourceFieldsList)
+        builder->OnCustomizeDatasourceFieldsList(builder, this, fields);
+}
+
+void TvxDatasource::RefreshMetadata()
+{
+    if (!astFromSource || !QueryBuilder() || IsDestroying() || !SQLContext()->SyntaxProvider())
+        return;
+    TvxMetadataFieldsList *fields = Fields();
+    TvxUpdateScope update(fields);
+    astFromSource->RestoreColumnPrefixRecursive(true);
+    TastNodesList cte, sources;
+    GatherPrepareAndFixupContext(cte, sources, true);
+    astFromSource->PrepareAndFixupRecursive(&cte, &sources, nullptr);
+    SortFieldsList();
+    NotifySQLUpdated();
+}
+
+void TvxDatasource::FieldsListUpdated(QObject *)
+{
+    if (IsDestroying())
+        return;
+    if (IvxDatasourceControl *box = IDSControl()) {
+        box->LoadFields(SQLContext(), Fields());
+        box->TuneSize();
+        box->PostUpdateNaturalLinks();
+    } else {
+        fHeight = 0;
+    }
+    UpdateChecks();
+    TvxModelUpdateScope update(this);
+    if (IsQueryBased())
+        RemoveVanishedFieldReferences();
+    NotifySQLUpdated();
+}
+
+void TvxDatasource::RemoveVanishedFieldReferences()
+{
+    TvxMetadataFieldsList *fields = Fields();
+    if (!fields)
+        return;
+    if (fOldFieldsList) {
+        for (int i = fOldFieldsList->Count() - 1; i >= 0; --i)
+            if (fields->FindFieldByName(fOldFieldsList->Items(i)->Name()) >= 0)
+                fOldFieldsList->Delete(i);
+        if (fOldFieldsList->Count() > 0 && ParentUnionSubQuery()) {
+            QList<TSQLQualifiedName *> vanished;
+            for (int i = 0; i < fOldFieldsList->Count(); ++i)
+                vanished << fOldFieldsList->Items(i)->Name();
+            ParentUnionSubQuery()->SelectList()->RemoveColumnReferences(astFromSource, vanished);
+        }
+    } else {
+        fOldFieldsList = std::make_unique<TvxMetadataFieldsList>(nullptr, SQLContext());
+    }
+    fOldFieldsList->Assign(fields);
+}
+
+void TvxDatasource::UpdateChecks()
+{
+    if (!astFromSource)
+        return;
+    fCheckedFields.clear();
+    TvxUnionSubQuery *member = ParentUnionSubQuery();
+    if (member && member->SelectList()) {
+        bool asterisk = false;
+        QList<TSQLQualifiedName *> columns;
+        member->SelectList()->CollectSelectedColumns(astFromSource, asterisk, columns);
+        if (asterisk && QueryBuilder() && QueryBuilder()->IsAsteriskItemVisible())
+            fCheckedFields << nullptr;
+        if (TvxMetadataFieldsList *fields = Fields())
+            for (int i = 0; i < fields->Count(); ++i) {
+                TvxMetadataField *field = fields->Items(i);
+                for (TSQLQualifiedName *column : columns)
+                    if (SQLContext()->CompareQualifiedNames(column, field->Name()) == 0) {
+                        fCheckedFields << field;
+                        break;
+                    }
+            }
+    }
+    if (IvxDatasourceControl *box = IDSControl()) {
+        box->SetCheckedFields(fCheckedFields);
+        UpdateCaption();
+    }
+}
+
+bool TvxDatasource::IsFieldSelected(TvxMetadataField *AField) const
+{
+    return fCheckedFields.contains(AField);
+}
+
+QRect TvxDatasource::CalcFieldRect(TSQLQualifiedName *Field)
+{
+    IvxDatasourceControl *box = IDSControl();
+    if (!box || !Field)
+        return QRect(0, 0, 0, 0);
+    return box->GetFieldRect(Field->SimpleSQL(SQLContext()->SQLBuilderExpression()));
+}
+
+void TvxDatasource::UpdateCaption()
+{
+    QString text = DataSourceName();
+    TvxQueryBuilderCore *builder = QueryBuilder();
+    if (builder && builder->TableChecksCountInCaption && !fCheckedFields.isEmpty()) {
+        const int n = fCheckedFields.size();
+        QString prefix;
+        if (!fCheckedFields.contains(nullptr))
+            prefix = QStringLiteral("(%1)").arg(n);
+        else if (n == 1)
+            prefix = QStringLiteral("(*)");
+        else
+            prefix = QStringLiteral("(*%1)").arg(n - 1);
+        text = prefix + text;
+    }
+    if (builder && builder->OnCustomizeDatasourceCaption)
+        builder->OnCustomizeDatasourceCaption(builder, ParentUnionSubQuery(), this, text);
+    SetCaption(text + QChar(0x200E));
+}
+
+void TvxDatasource::SetCaption(const QString &AValue)
+{
+    fCaption = AValue;
+    if (IvxDatasourceControl *box = IDSControl())
+        box->SetCaption(AValue);
+}
+
+void TvxDatasource::UpdateNaturalLinks()
+{
+    if (!ControlsCreated() || !JoinKind() || !JoinKind()->Natural || !fGroup)
+        return;
+    TvxModelUpdateScope update(fGroup);
+    RemoveNaturalLinks();
+    AddNaturalLinks();
+}
+
+void TvxDatasource::DoAfterUpdated()
+{
+    TvxDatasourceBase::DoAfterUpdated();
+    UpdateCaption();
+}
+
+QString TvxDatasource::GetDataSourceName()
+{
+    const QString alias = Alias();
+    return alias.isEmpty() ? TvxDatasourceBase::GetDataSourceName() : alias;
+}
+
+QString TvxDatasource::GetObjectNameText()
+{
+    TvxMetadataObject *object = MetadataObject();
+    if (!object)
+        return QString();
+    TSQLBuilder *builder = SQLContext()->SQLBuilderExpression();
+    if (builder->UseAltNames() && object->AltNameId() && !object->AltName().isEmpty())
+        return object->AltNameId()->SimpleSQL(builder);
+    std::unique_ptr<TSQLQualifiedName> name(object->FullName());
+    return name ? name->SimpleSQL(builder) : object->NameStr();
+}
+
+void TvxDatasource::DoSyntaxProviderChanged()
+{
+    RefreshMetadata();
+    if (IvxDatasourceControl *box = IDSControl())
+        box->TuneSize();
+}
+
+void TvxDatasource::GetDatasources(QList<TvxDatasource *> &AList)
+{
+    AList << this;
+}
+
+void TvxDatasource::CollectVisibleDatasources(QList<TvxQueryBuilderControlOwner *> &ADatasourcesList)
+{
+    ADatasourcesList << this;
+    TvxDatasourceBase *member = this;
+    for (TvxDatasourceGroup *group = fGroup; group; member = group, group = group->Group()) {
+        const int index = group->IndexOf(member);
+        for (int i = index - 1; i >= 0; --i) {
+            QList<TvxDatasource *> before;
+            group->Items(i)->GetDatasources(before);
+            for (int j = before.size() - 1; j >= 0; --j)
+                ADatasourcesList << before.at(j);
+        }
+    }
+    TvxQueryBuilderControlOwner *walk = Owner();
+    while (walk && !qobject_cast<TvxSubQuery *>(walk))
+        walk = walk->Owner();
+    if (!walk || !walk->Owner())
+        return;
+    TvxQueryBuilderControlOwner *outer = walk->Owner();
+    if (auto *derived = qobject_cast<TvxDatasource *>(outer)) {
+        derived->CollectVisibleDatasources(ADatasourcesList);
+        ADatasourcesList.removeAll(derived);
+    } else {
+        outer->CollectVisibleDatasources(ADatasourcesList);
+    }
+}
+
+void TvxDatasource::SaveLayout(vxplatform::IvxXMLDOMDocument &ADocument, const vxplatform::IvxXMLDOMElement &AElement,
+                               TSQLBuilder *ASQLBuilder)
+{
+    vxplatform::IvxXMLDOMElement element = AppendChildElement(ADocument, AElement, QStringLiteral("DataSource"));
+    element.setAttribute(QStringLiteral("SQL"), GetResultSQL(ASQLBuilder));
+    element.setAttribute(QStringLiteral("X"), QString::number(Left()));
+    element.setAttribute(QStringLiteral("Y"), QString::number(Top()));
+    element.setAttribute(QStringLiteral("Width"), QString::number(Width()));
+    IvxDatasourceControl *box = IDSControl();
+    element.setAttribute(QStringLiteral("Height"), QString::number(box && box->Collapsed() ? 0 : Height()));
+}
+
+void TvxDatasource::LoadLayout(const vxplatform::IvxXMLDOMElement &AElement, TSQLBuilder *ASQLBuilder)
+{
+    vxplatform::IvxXMLDOMElement element = FindChildElementByAttribute(
+        QStringLiteral("DataSource"), QStringLiteral("SQL"), GetResultSQL(ASQLBuilder), AElement);
+    if (element.isNull())
+        return;
+    SetLeft(element.getAttribute(QStringLiteral("X")).toInt());
+    SetTop(element.getAttribute(QStringLiteral("Y")).toInt());
+    SetWidth(element.getAttribute(QStringLiteral("Width")).toInt());
+    const int height = element.getAttribute(QStringLiteral("Height")).toInt();
+    if (height != 0)
+        SetHeight(height);
+    else if (IvxDatasourceControl *box = IDSControl())
+        box->Collapse();
+    else
+        fHeight = 0;
+}
+
+// ---------------------------------------------------------------------------
+// TvxDataSourceObject
+
+TvxDataSourceObject::TvxDataSourceObject(TvxDatasourceGroup *AOwner, TvxQueryBuilderCore *AQueryBuilder,
+                                         TvxDatasourceGroup *AUpdateParent)
+    : TvxDatasource(AOwner, AQueryBuilder, AUpdateParent)
+{
+}
+
+TvxDataSourceObject::~TvxDataSourceObject()
+{
+    BeginDestruction();
+    UnsubscribeCTE();
+}
+
+TSQLFromObject *TvxDataSourceObject::DatasourceAST() const
+{
+    return static_cast<TSQLFromObject *>(astFromSource);
+}
+
+TSQLDatabaseObject *TvxDataSourceObject::DatabaseObject() const
+{
+    return DatasourceAST() ? DatasourceAST()->FromObj.get() : nullptr;
+}
+
+QString TvxDataSourceObject::ObjectName() const
+{
+    TSQLDatabaseObject *name = DatabaseObject();
+    return name ? name->SimpleSQL(SQLContext()->SQLBuilderExpression()) : QString();
+}
+
+bool TvxDataSourceObject::LoadFromAST(TSQLFromSource *fs)
+{
+    VX_ASSERT(dynamic_cast<TSQLFromObject *>(fs) != nullptr);
+    UnsubscribeCTE();
+    const bool result = TvxDatasource::LoadFromAST(fs);
+    VX_ASSERT(dynamic_cast<TSQLFromObject *>(astFromSource) != nullptr);
+    fSubQueryCTE = nullptr;
+    fLoadingCompleted = false;
+    return result;
+}
+
+void TvxDataSourceObject::DoAfterUpdated()
+{
+    // Bound once after loading, and again when the node names another CTE
+    // than before (a binding made after the CTE was added).
+    TSQLWithClauseItem *bound = fSubQueryCTE ? fSubQueryCTE->SubQueryCTEItemAST() : nullptr;
+    TSQLWithClauseItem *named = DatasourceAST() ? DatasourceAST()->CTEObject() : nullptr;
+    if (!fLoadingCompleted || bound != named) {
+        fLoadingCompleted = true;
+        FinalizeLoading();
+    }
+    TvxDatasource::DoAfterUpdated();
+}
+
+void TvxDataSourceObject::FinalizeLoading()
+{
+    TSQLWithClauseItem *cte = DatasourceAST() ? DatasourceAST()->CTEObject() : nullptr;
+    if (!cte) {
+        fSubQueryCTE = nullptr;
+        return;
+    }
+    auto *proxy = dynamic_cast<TvxSubSelectStatementProxy *>(cte->SubQuery.get());
+    VX_ASSERT(proxy && proxy->SubQuery() && proxy->SubQuery()->SubQueryCTEItemAST());
+    UnsubscribeCTE();
+    fSubQueryCTE = proxy->SubQuery();
+    fCTEFields = cte->FieldsList();
+    if (fCTEFields) {
+        fCTEFields->OnUpdated()->AddHandler(vxMethod<&TvxDataSourceObject::CTEFieldsUpdated>(this));
+        fCTEFields->OnDestroyEvent()->AddHandler(vxMethod<&TvxDataSourceObject::CTEDestroyed>(this));
+    }
+    fSubQueryCTE->OnDestroyEvent()->AddHandler(vxMethod<&TvxDataSourceObject::CTEDestroyed>(this));
+}
+
+void TvxDataSourceObject::UnsubscribeCTE()
+{
+    if (fCTEFields) {
+        fCTEFields->OnUpdated()->RemoveHandler(vxMethod<&TvxDataSourceObject::CTEFieldsUpdated>(this));
+        fCTEFields->OnDestroyEvent()->RemoveHandler(vxMethod<&TvxDataSourceObject::CTEDestroyed>(this));
+        fCTEFields = nullptr;
+    }
+    if (fSubQueryCTE && IsAlive(fSubQueryCTE))
+        fSubQueryCTE->OnDestroyEvent()->RemoveHandler(vxMethod<&TvxDataSourceObject::CTEDestroyed>(this));
+    fSubQueryCTE = nullptr;
+}
+
+void TvxDataSourceObject::CTEFieldsUpdated(QObject *)
+{
+    TvxMetadataFieldsList *fields = Fields();
+    if (!fields || !fCTEFields || IsDestroying())
+        return;
+    {
+        TvxUpdateScope update(fields);
+        fields->Assign(fCTEFields);
+    }
+    SortFieldsList();
+}
+
+void TvxDataSourceObject::CTEDestroyed(QObject *)
+{
+    // A data source that reads a common table expression goes with it.
+    UnsubscribeCTE();
+    if (IsDestroying())
+        return;
+    Delete();
+}
+
+QString TvxDataSourceObject::GetObjectNameText()
+{
+    if (fSubQueryCTE && fSubQueryCTE->SubQueryCTEItemAST() && fSubQueryCTE->SubQueryCTEItemAST()->Name.get())
+        return fSubQueryCTE->SubQueryCTEItemAST()->Name.get()->SimpleSQL(SQLContext()->SQLBuilderExpression());
+    return TvxDatasource::GetObjectNameText();
+}
+
+QString TvxDataSourceObject::GetDataSourceName()
+{
+    TSQLDatabaseObject *name = DatabaseObject();
+    if (!name)
+        return TvxDatasource::GetDataSourceName();
+    TSQLBuilder *expression = SQLContext()->SQLBuilderExpression();
+    TSQLBuilder *nonQuoted = SQLContext()->SQLBuilderExpressionNonQuoted();
+    const QString alias = Alias();
+    if (!alias.isEmpty())
+        return alias + QStringLiteral(" (") + astFromSource->GetSimpleExpression(expression) + QStringLiteral(")");
+    if (TvxMetadataObject *object = MetadataObject()) {
+        const QString first = expression->UseAltNames() && !object->AltName().isEmpty()
+                                  ? astFromSource->GetSimpleExpression(expression)
+                                  : object->NameStrNotQuoted();
+        QString prefix;
+        if (expression->ObjectPrefixSkipping() != opsSkipAll) {
+            std::unique_ptr<TSQLQualifiedName> full(object->FullName());
+            if (full && full->Count() > 1) {
+                std::unique_ptr<TSQLQualifiedName> rest(full->Clone(SQLContext()));
+                delete rest->Extract(0);
+                if (expression->ObjectPrefixSkipping() == opsSkipDatabase && rest->Count() > 1)
+                    delete rest->Extract(rest->Count() - 1);
+                prefix = rest->SimpleSQL(nonQuoted);
+            }
+        }
+        if (!prefix.isEmpty())
+            return first + QStringLiteral(" (") + prefix + QStringLiteral(")");
+    }
+    std::unique_ptr<TSQLDatabaseObject> copy(name->Clone(SQLContext()));
+    if (copy->Count() < 2)
+        return copy->SimpleSQL(nonQuoted);
+    std::unique_ptr<TastNode> last(static_cast<TastNode *>(copy->Extract(0)));
+    return last->SimpleSQL(nonQuoted) + QStringLiteral(" (") + copy->SimpleSQL(nonQuoted) + QStringLiteral(")");
+}
+
+// ---------------------------------------------------------------------------
+// TvxDatasourceQuery
+
+TvxDatasourceQuery::TvxDatasourceQuery(TvxDatasourceGroup *AOwner, TvxQueryBuilderCore *AQueryBuilder,
+                                       TvxDatasourceGroup *AUpdateParent)
+    : TvxDatasource(AOwner, AQueryBuilder, AUpdateParent)
+{
+}
+
+TvxDatasourceQuery::~TvxDatasourceQuery()
+{
+    BeginDestruction();
+    UnsubscribeQuery();
+}
+
+void TvxDatasourceQuery::UnsubscribeQuery()
+{
+    if (fQuery && IsAlive(fQuery) && fQuery->Fields())
+        fQuery->Fields()->OnUpdated()->RemoveHandler(vxMethod<&TvxDatasourceQuery::QueryFieldsUpdated>(this));
+    fQuery = nullptr;
+}
+
+bool TvxDatasourceQuery::LoadFromAST(TSQLFromSource *fs)
+{
+    TvxModelUpdateScope update(this);
+    UnsubscribeQuery();
+    const bool result = TvxDatasource::LoadFromAST(fs);
+    auto *node = dynamic_cast<TSQLFromQuery *>(astFromSource);
+    auto *proxy = node ? dynamic_cast<TvxSubSelectStatementProxy *>(node->SubQuery.get()) : nullptr;
+    VX_ASSERT(proxy != nullptr);
+    fQuery = proxy->SubQuery();
+    if (fQuery && fQuery->Fields())
+        fQuery->Fields()->OnUpdated()->AddHandler(vxMethod<&TvxDatasourceQuery::QueryFieldsUpdated>(this));
+    return result;
+}
+
+void TvxDatasourceQuery::RefreshMetadata()
+{
+    SyncFieldsFromQuery();
+}
+
+void TvxDatasourceQuery::QueryFieldsUpdated(QObject *)
+{
+    if (!IsDestroying())
+        SyncFieldsFromQuery();
+}
+
+void TvxDatasourceQuery::SyncFieldsFromQuery()
+{
+    TvxMetadataFieldsList *fields = Fields();
+    if (!fields || !fQuery || !fQuery->Fields())
+        return;
+    {
+        TvxUpdateScope update(fields);
+        fields->Assign(fQuery->Fields());
+        if (TastAliasExpressionsList *names = astFromSource->ColumnNamesList.get()) {
+            for (int i = 0; i < fields->Count(); ++i) {
+                TvxMetadataField *field = fields->Items(i);
+                if (i < names->Count()) {
+                    TSQLAliasExpression *alias = names->Items(i);
+                    if (alias && alias->Alias.get())
+                        field->SetNameStr(alias->Alias.get()->Token());
+                } else {
+                    auto *alias = TSQLAliasExpressionAlias::Create(SQLContext());
+                    TSQLQualifiedName *name = field->Name();
+                    QString text = name && name->Count() > 0 ? name->Items(0)->SimpleSQL(SQLContext()->SQLBuilderExpression())
+                                                             : QString();
+                    alias->Alias.Set(TastTokenIdentifier::Create(SQLContext(), text));
+                    names->Add(alias);
+                }
+            }
+            while (names->Count() > fields->Count())
+                names->Delete(names->Count() - 1);
+        }
+    }
+    SortFieldsList();
+}
+
+void TvxDatasourceQuery::SwitchToSubqueryTab()
+{
+    if (QueryBuilder() && fQuery)
+        QueryBuilder()->SetActiveSubQuery(fQuery);
+}

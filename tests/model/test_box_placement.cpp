@@ -1,0 +1,130 @@
+// Automatic placement of boxes on the design pane, over plain rectangles.
+
+#include <gtest/gtest.h>
+
+#include <QRandomGenerator>
+
+#include "model/vxBoxPlacement.h"
+#include "model/vxDatasource.h"
+#include "model_fixture.h"
+
+namespace {
+const TvxDesignPaneLayoutOptions kDefaults;
+
+TvxBoxRect Box(int ALeft, int ATop, int AWidth, int AHeight) { return TvxBoxRect{ALeft, ATop, AWidth, AHeight}; }
+
+// A new box sits at (0, 0) with its size until it is placed.
+QPoint Place(int APaneWidth, int AWidth, int AHeight, const QList<TvxBoxRect> &AOthers,
+             const TvxDesignPaneLayoutOptions &AOptions = kDefaults)
+{
+    return FindBoxPlace(APaneWidth, Box(0, 0, AWidth, AHeight), AOthers, AOptions);
+}
+} // namespace
+
+TEST(BoxPlacement, FirstBoxGoesToTheMargins)
+{
+    EXPECT_EQ(Place(800, 150, 100, {}), QPoint(20, 10));
+    TvxDesignPaneLayoutOptions options;
+    options.LayoutHorzMargin = 5;
+    options.LayoutVertMargin = 7;
+    EXPECT_EQ(Place(800, 150, 100, {}, options), QPoint(5, 7));
+}
+
+TEST(BoxPlacement, NextBoxGoesRightOfTheFirstOneIntervalAway)
+{
+    EXPECT_EQ(Place(800, 150, 100, {Box(20, 10, 150, 100)}), QPoint(230, 10));
+    // A third box goes right of the second.
+    EXPECT_EQ(Place(800, 150, 100, {Box(20, 10, 150, 100), Box(230, 10, 150, 100)}), QPoint(440, 10));
+}
+
+TEST(BoxPlacement, FullRowSendsTheBoxBelowAtTheLeftMargin)
+{
+    // A 300 wide box leaves no room for a second one on a 500 wide pane: it
+    // goes below, one vertical interval under the first box.
+    struct Case
+    {
+        int PaneWidth;
+        QPoint Expected;
+    } cases[] = {
+        {500, QPoint(20, 130)},
+        {200, QPoint(20, 130)}, // narrower than 300 counts as 500
+        {299, QPoint(20, 130)},
+        {0, QPoint(380, 10)},   // unknown width counts as 800
+        {800, QPoint(380, 10)},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(Place(c.PaneWidth, 300, 100, {Box(20, 10, 300, 100)}), c.Expected) << c.PaneWidth;
+}
+
+TEST(BoxPlacement, TopMostPlaceWinsOverLeftMost)
+{
+    // Room on the first row right of a short box beats a place further left
+    // lower down.
+    const QList<TvxBoxRect> others{Box(20, 10, 150, 300), Box(230, 10, 150, 60)};
+    EXPECT_EQ(Place(800, 150, 100, others), QPoint(440, 10));
+    // A box too wide for the first row's gap drops below the short box.
+    EXPECT_EQ(Place(550, 150, 100, others), QPoint(230, 90));
+}
+
+TEST(BoxPlacement, NoFreePlaceFallsBackToTheMargins)
+{
+    // The new box is wider than the pane.
+    EXPECT_EQ(Place(800, 900, 100, {}), QPoint(20, 10));
+}
+
+TEST(BoxPlacement, OverlappingAndNegativeBoxesStillBlockTheirArea)
+{
+    const QList<TvxBoxRect> others{Box(-50, 10, 120, 100), Box(0, 0, 100, 100), Box(60, 50, 100, 100)};
+    const QPoint p = Place(800, 100, 50, others);
+    EXPECT_EQ(p, QPoint(220, 10));
+}
+
+TEST(BoxPlacement, PlacedBoxNeverOverlapsAnother)
+{
+    // Boxes placed one after another, with random sizes, never overlap and
+    // stay inside the pane.
+    QRandomGenerator random(27);
+    for (int round = 0; round < 20; ++round) {
+        QList<TvxBoxRect> boxes;
+        const int paneWidth = 300 + random.bounded(900);
+        for (int i = 0; i < 15; ++i) {
+            const int w = 40 + random.bounded(200);
+            const int h = 30 + random.bounded(150);
+            const QPoint p = Place(paneWidth, w, h, boxes);
+            const TvxBoxRect placed = Box(p.x(), p.y(), w, h);
+            const bool fallback = p == QPoint(20, 10) && !boxes.isEmpty();
+            if (!fallback) {
+                EXPECT_LE(placed.Left + placed.Width, paneWidth) << round << " " << i;
+                for (const TvxBoxRect &b : boxes) {
+                    const bool apart = placed.Left >= b.Left + b.Width || b.Left >= placed.Left + placed.Width ||
+                                       placed.Top >= b.Top + b.Height || b.Top >= placed.Top + placed.Height;
+                    EXPECT_TRUE(apart) << round << " " << i;
+                }
+            }
+            boxes << placed;
+        }
+    }
+}
+
+// --- over the data sources of a union member
+
+TEST_F(TvxModelTest, FindPosPlacesANewBoxBesideTheOthers)
+{
+    Builder->SetSQL("SELECT * FROM a, b, c");
+    TvxUnionSubQuery *member = Root()->FirstSelect();
+    const QList<TvxDatasource *> sources = member->FromClause()->GetDatasources();
+    ASSERT_EQ(sources.size(), 3);
+    auto place = [](TvxDatasource *ADatasource, int ALeft, int ATop, int AWidth, int AHeight) {
+        ADatasource->SetLeft(ALeft);
+        ADatasource->SetTop(ATop);
+        ADatasource->SetWidth(AWidth);
+        ADatasource->SetHeight(AHeight);
+    };
+    place(sources[0], 20, 10, 150, 100);
+    place(sources[1], 230, 10, 150, 100);
+    place(sources[2], 0, 0, 150, 100);
+    // Without a page the pane counts as 800 wide.
+    EXPECT_EQ(member->FindPos(sources[2]), QPoint(440, 10));
+    Builder->DesignPaneOptions.LayoutHorzInterval = 10;
+    EXPECT_EQ(member->FindPos(sources[2]), QPoint(390, 10));
+}

@@ -1,0 +1,357 @@
+// The FROM tree: data sources and join groups loaded from SQL, aliases and
+// captions, deleting data sources, dialect changes and the reordering that
+// keeps members, brackets and join kinds in step with the links.
+
+#include "model_fixture.h"
+
+#include "core/vxASTFromSources.h"
+#include "metadata/vxMetadataContainer.h"
+#include "metadata/vxMetadataObjects.h"
+#include "model/vxDatasource.h"
+#include "model/vxDatasourceGroup.h"
+#include "model/vxLink.h"
+#include "platform/XmlDom.h"
+#include "core/vxXMLHelpers.h"
+
+namespace {
+// The universal dialect with the join capabilities a test asks for.
+class TvxJoinsProvider : public TvxUniversalSyntaxProvider
+{
+public:
+    bool ForceBinary = false;
+    bool RightJoins = true;
+    bool AnsiJoins = true;
+    bool IsForceBinaryANSIJoins() const override { return ForceBinary; }
+    bool IsSupportRightANSIJoin() const override { return RightJoins; }
+    bool IsSupportANSIJoins() const override { return AnsiJoins; }
+};
+
+class TvxFromTreeTest : public TvxModelTest
+{
+protected:
+    TvxUnionSubQuery *Member() const { return Root()->FirstSelect(); }
+    TvxDatasourceGroup *From() const { return Member()->FromClause(); }
+    TvxDatasource *Source(const QString &AName) const
+    {
+        TvxDatasource *ds = FindDatasourceNamed(From(), AName);
+        if (!ds)
+            ADD_FAILURE() << "no data source " << AName.toStdString();
+        return ds;
+    }
+    // The shape of a group: names of its data sources, nested groups in
+    // brackets.
+    static QString Shape(TvxDatasourceGroup *AGroup)
+    {
+        QStringList parts;
+        for (int i = 0; i < AGroup->Count(); ++i) {
+            TvxDatasourceBase *item = AGroup->Items(i);
+            if (auto *group = qobject_cast<TvxDatasourceGroup *>(item)) {
+                parts << "(" + Shape(group) + ")";
+            } else {
+                std::unique_ptr<TastTokenIdentifier> id(GetDatasourceIdentifier(item->FromSource()));
+                parts << (id ? id->Token() : QStringLiteral("?"));
+            }
+        }
+        return parts.join(", ");
+    }
+    void UseJoins() { Builder->SetSyntaxProvider(&Joins); }
+
+    TvxJoinsProvider Joins;
+};
+} // namespace
+
+TEST_F(TvxFromTreeTest, FromClauseLoadsIntoDataSourcesAndGroups)
+{
+    const QString sql = "SELECT * FROM a, (b INNER JOIN c ON b.x = c.x) LEFT OUTER JOIN d ON c.y = d.y, "
+                        "(SELECT 1 AS one) q";
+    Builder->SetSQL(sql);
+    EXPECT_EQ(Shape(From()), "a, (b, c), d, q");
+    ASSERT_EQ(From()->Count(), 4);
+    EXPECT_TRUE(qobject_cast<TvxDataSourceObject *>(From()->Items(0)));
+    auto *nested = qobject_cast<TvxDatasourceGroup *>(From()->Items(1));
+    ASSERT_TRUE(nested);
+    EXPECT_EQ(nested->FromClause(), From());
+    EXPECT_EQ(nested->Group(), From());
+    EXPECT_EQ(nested->LinksCount(), 1);
+    EXPECT_TRUE(From()->ContainsDatasource(Source("c"), true));
+    EXPECT_FALSE(From()->ContainsDatasource(Source("c"), false));
+    EXPECT_TRUE(From()->IsDatasourceBefore(Source("b"), Source("d")));
+    EXPECT_FALSE(From()->IsDatasourceBefore(Source("d"), Source("d")));
+
+    // The derived table is a query of the model, edited on its own page.
+    auto *derived = qobject_cast<TvxDatasourceQuery *>(Source("q"));
+    ASSERT_TRUE(derived);
+    ASSERT_TRUE(derived->Query());
+    EXPECT_EQ(derived->Query()->SubQueryDerivedTable(), derived);
+    EXPECT_EQ(derived->DatasourceType(), dtSubQuery);
+    EXPECT_EQ(derived->Fields()->Count(), 1);
+
+    // Every data source knows its union member; the FROM node points back.
+    for (TvxDatasource *ds : From()->GetDatasources()) {
+        EXPECT_EQ(ds->ParentUnionSubQuery(), Member());
+        EXPECT_EQ(ModelObjectOf(ds->FromSource()), ds);
+        EXPECT_EQ(From()->FindDatasourceByAST(ds->FromSource()), ds);
+    }
+    EXPECT_EQ(Builder->SQL(), sql);
+}
+
+TEST_F(TvxFromTreeTest, AddedObjectsGetUniqueAliases)
+{
+    Builder->SetSQL("SELECT * FROM orders");
+    QStringList aliases;
+    for (int i = 0; i < 3; ++i) {
+        TvxDataSourceObject *ds = Member()->AddObject("Orders");
+        ASSERT_TRUE(ds);
+        aliases << ds->Alias();
+    }
+    // orders already stands in the block: letter case does not make a name free.
+    EXPECT_EQ(aliases, QStringList({"Orders1", "Orders2", "Orders3"}));
+
+    Builder->SetSQL("SELECT 1");
+    aliases.clear();
+    for (int i = 0; i < 3; ++i)
+        aliases << Member()->AddObject("Orders")->Alias();
+    EXPECT_EQ(aliases, QStringList({"", "Orders1", "Orders2"}));
+    EXPECT_EQ(Builder->SQL(), "SELECT 1 FROM Orders, Orders Orders1, Orders Orders2");
+
+    // A derived table without alias is a Query, a nameless source an Object.
+    TvxDatasource *derived = Member()->AddFromExpression("(SELECT 2 AS two)");
+    ASSERT_TRUE(qobject_cast<TvxDatasourceQuery *>(derived));
+    EXPECT_EQ(derived->Alias(), "Query");
+    EXPECT_EQ(Member()->AddFromExpression("(SELECT 3 AS three)")->Alias(), "Query1");
+    EXPECT_EQ(Member()->AddDerivedTable()->Alias(), "Query2");
+    EXPECT_EQ(Message([&] { Member()->AddFromExpression("1 +"); }).isEmpty(), false);
+}
+
+TEST_F(TvxFromTreeTest, AddingCanBeVetoedAndMoved)
+{
+    Builder->SetSQL("SELECT 1");
+    int after = 0;
+    Builder->OnBeforeAddDatasource = [](TvxQueryBuilderCore *, TvxUnionSubQuery *, TSQLFromSource *ANode,
+                                        bool &AAllow, QPoint &APos) {
+        std::unique_ptr<TastTokenIdentifier> id(GetDatasourceIdentifier(ANode));
+        AAllow = id->Token() != "secret";
+        APos = QPoint(40, 50);
+    };
+    Builder->OnAfterAddDatasource = [&](TvxQueryBuilderCore *, TvxUnionSubQuery *, TvxDatasource *) { ++after; };
+    EXPECT_EQ(Member()->AddObject("secret"), nullptr);
+    EXPECT_EQ(after, 0);
+    TvxDataSourceObject *ds = Member()->AddObject("shop");
+    ASSERT_TRUE(ds);
+    EXPECT_EQ(after, 1);
+    EXPECT_EQ(ds->Left(), 40);
+    EXPECT_EQ(ds->Top(), 50);
+    EXPECT_EQ(Builder->SQL(), "SELECT 1 FROM shop");
+}
+
+TEST_F(TvxFromTreeTest, VetoedDeletionLeavesTheDataSourceWhole)
+{
+    Builder->SetSQL("SELECT a.x, b.y FROM a INNER JOIN b ON a.x = b.x");
+    bool allow = false;
+    int asked = 0;
+    Builder->OnBeforeDeleteDatasource = [&](TvxQueryBuilderCore *, TvxUnionSubQuery *, TvxDatasource *,
+                                            bool &AAllow) {
+        ++asked;
+        AAllow = allow;
+    };
+    TvxDatasource *b = Source("b");
+    EXPECT_FALSE(b->Delete());
+    EXPECT_EQ(From()->Remove(b), -1);
+    Member()->SelectDataSource(b, true);
+    Member()->DeleteSelectionDataSources();
+    EXPECT_EQ(asked, 3);
+    EXPECT_EQ(Builder->SQL(), "SELECT a.x, b.y FROM a INNER JOIN b ON a.x = b.x");
+
+    // Allowed: the link and the select items that use b go with it.
+    allow = true;
+    Member()->DeleteSelectionDataSources();
+    EXPECT_TRUE(Member()->DataSourcesSelection().isEmpty());
+    EXPECT_EQ(From()->GetLinksRecursive().size(), 0);
+    EXPECT_EQ(Builder->SQL(), "SELECT a.x FROM a");
+}
+
+TEST_F(TvxFromTreeTest, DataSourcesOfADeletedCteGoWithIt)
+{
+    LoadCteQuery(); // WITH c AS (SELECT 1 AS x) SELECT * FROM c, c AS y
+    Member()->AddObject("t");
+    // The sources read the CTE once bound to it again.
+    for (TvxDatasource *ds : From()->GetDatasources())
+        ds->RefreshMetadata();
+    TvxSubQuery *cte = Root()->SubQueries()->GetItem(0);
+    int readers = 0;
+    for (TvxDatasource *ds : From()->GetDatasources())
+        if (auto *object = qobject_cast<TvxDataSourceObject *>(ds); object && object->SubQueryCTE() == cte)
+            ++readers;
+    EXPECT_EQ(readers, 2);
+    cte->DeleteCTE();
+    EXPECT_EQ(Builder->SQL(), "SELECT * FROM t");
+}
+
+TEST_F(TvxFromTreeTest, CaptionsCountTheMarkedColumns)
+{
+    TvxMetadataTable *orders = Builder->MetadataContainer()->AddTable("Orders");
+    for (const char *field : {"a", "b", "c", "d"})
+        orders->Fields()->AddField(field);
+    Builder->TableChecksCountInCaption = true;
+    const QChar lrm(0x200E);
+    struct Case
+    {
+        const char *Sql;
+        QString Caption;
+    } cases[] = {
+        {"SELECT Orders.a, Orders.b, Orders.c FROM Orders", "(3)Orders"},
+        {"SELECT Orders.*, Orders.a, Orders.b FROM Orders", "(*2)Orders"},
+        {"SELECT Orders.* FROM Orders", "(*)Orders"},
+        {"SELECT 1 FROM Orders", "Orders"},
+        {"SELECT o.a FROM Orders o", "(1)o (Orders)"},
+    };
+    for (const Case &c : cases) {
+        Builder->SetSQL(c.Sql);
+        TvxDatasource *ds = From()->GetDatasources().value(0);
+        ASSERT_TRUE(ds) << c.Sql;
+        EXPECT_EQ(ds->Caption(), c.Caption + lrm) << c.Sql;
+        EXPECT_EQ(ds->DatasourceType(), dtTable);
+    }
+    Builder->TableChecksCountInCaption = false;
+    Builder->OnCustomizeDatasourceCaption = [](TvxQueryBuilderCore *, TvxUnionSubQuery *, TvxDatasource *,
+                                               QString &ACaption) { ACaption = "[" + ACaption + "]"; };
+    Builder->SetSQL("SELECT Orders.a FROM Orders");
+    EXPECT_EQ(From()->GetDatasources().value(0)->Caption(), "[Orders]" + QString(lrm));
+}
+
+TEST_F(TvxFromTreeTest, AliasesAreWrittenAndRemoved)
+{
+    Builder->SetSQL("SELECT t.a FROM t");
+    TvxDatasource *t = Source("t");
+    t->SetAlias("x");
+    EXPECT_EQ(Builder->SQL(), "SELECT x.a FROM t x");
+    EXPECT_EQ(t->NameInQuery(), "x");
+    t->SetAlias("");
+    EXPECT_EQ(t->Alias(), "");
+    EXPECT_EQ(Builder->SQL(), "SELECT t.a FROM t");
+}
+
+TEST_F(TvxFromTreeTest, BinaryJoinDialectNestsTheChain)
+{
+    const QString sql = "SELECT * FROM a INNER JOIN b ON a.x = b.x INNER JOIN c ON b.y = c.y "
+                        "INNER JOIN d ON c.z = d.z";
+    Builder->SetSQL(sql);
+    EXPECT_EQ(Shape(From()), "a, b, c, d");
+    Joins.ForceBinary = true;
+    UseJoins();
+    EXPECT_EQ(Shape(From()), "((a, b), c), d");
+    EXPECT_EQ(Builder->SQL(), "SELECT * FROM ((a INNER JOIN b ON a.x = b.x) INNER JOIN c ON b.y = c.y) "
+                              "INNER JOIN d ON c.z = d.z");
+    // Each level joins two members, and the tree stays put when asked again.
+    From()->RequestReorder();
+    EXPECT_EQ(Shape(From()), "((a, b), c), d");
+    // Loading under such a dialect nests at once.
+    Builder->SetSQL(sql);
+    EXPECT_EQ(Shape(From()), "((a, b), c), d");
+}
+
+TEST_F(TvxFromTreeTest, RightJoinWithoutRightJoinsMovesTheMember)
+{
+    Joins.RightJoins = false;
+    UseJoins();
+    Builder->SetSQL("SELECT * FROM a INNER JOIN b ON a.x = b.x");
+    Source("b")->SetJoinKindClass(&TSQLJoinKindRight::StaticClass());
+    EXPECT_EQ(Shape(From()), "b, a");
+    EXPECT_EQ(Builder->SQL(), "SELECT * FROM b LEFT OUTER JOIN a ON a.x = b.x");
+
+    // A partner joined INNER cannot take the left join: refused, unchanged.
+    QStringList shown;
+    Builder->OnShowError = [&](const QString &AText) { shown << AText; };
+    const QString chain = "SELECT * FROM a INNER JOIN b ON a.x = b.x INNER JOIN c ON b.y = c.y";
+    Builder->SetSQL(chain);
+    Source("c")->SetJoinKindClass(&TSQLJoinKindRight::StaticClass());
+    EXPECT_EQ(shown, QStringList({"Failed to change the join type"}));
+    EXPECT_EQ(Builder->SQL(), chain);
+}
+
+TEST_F(TvxFromTreeTest, DialectWithoutAnsiJoinsGetsWhereLinks)
+{
+    Builder->SetSQL("SELECT * FROM a LEFT OUTER JOIN b ON a.x = b.x AND a.y > 2 INNER JOIN c ON b.z = c.z");
+    Joins.AnsiJoins = false;
+    UseJoins();
+    for (TvxLink *link : From()->GetLinksRecursive())
+        EXPECT_EQ(link->Place(), lpWhere);
+    for (TvxDatasource *ds : From()->GetDatasources())
+        EXPECT_EQ(ds->JoinKind(), nullptr);
+    EXPECT_EQ(Builder->SQL(), "SELECT * FROM a, b, c WHERE a.x = b.x AND a.y > 2 AND b.z = c.z");
+}
+
+TEST_F(TvxFromTreeTest, ReorderingFollowsTheLinks)
+{
+    // A link drawn between two comma-separated sources joins them.
+    Builder->SetSQL("SELECT * FROM a, b, c");
+    Member()->AddLink(Source("c"), "x", Source("a"), "x", lpFrom);
+    EXPECT_EQ(Builder->SQL(), "SELECT * FROM a INNER JOIN c ON c.x = a.x, b");
+
+    // A nested group's member that no link ties to the rest moves up, right
+    // after the group; a group left alone in its set is dissolved.
+    Builder->SetSQL("SELECT * FROM (a INNER JOIN b ON a.x = b.x INNER JOIN c ON b.y = c.y)");
+    Source("c")->Delete();
+    EXPECT_EQ(Shape(From()), "a, b");
+    EXPECT_EQ(Builder->SQL(), "SELECT * FROM a INNER JOIN b ON a.x = b.x");
+
+    // Without links the members are comma-separated again.
+    Source("b")->Delete();
+    EXPECT_EQ(Builder->SQL(), "SELECT * FROM a");
+    EXPECT_EQ(Source("a")->JoinKind(), nullptr);
+
+    // Switched off, the tree stays as the user left it.
+    Builder->SetCanReorderDatasources(false);
+    Builder->SetSQL("SELECT * FROM a, b, c");
+    Member()->AddLink(Source("c"), "x", Source("a"), "x", lpFrom);
+    EXPECT_EQ(Shape(From()), "a, b, c");
+}
+
+TEST_F(TvxFromTreeTest, LayoutIsSavedAndReapplied)
+{
+    Builder->SetSQL("SELECT * FROM a, b");
+    Source("a")->SetLeft(10);
+    Source("a")->SetTop(20);
+    Source("a")->SetWidth(150);
+    Source("a")->SetHeight(90);
+    vxplatform::IvxXMLDOMDocument document;
+    vxplatform::IvxXMLDOMElement root = document.createElement("ZentiqLayout");
+    document.appendChild(root);
+    TSQLBuilder *builder = Ctx()->SQLBuilderExpression();
+    Member()->SaveLayout(document, root, builder);
+    vxplatform::IvxXMLDOMElement element = FindChildElement("UnionSubQuery", root);
+    ASSERT_FALSE(element.isNull());
+
+    Builder->SetSQL("SELECT * FROM b, a");
+    Member()->LoadLayout(element, builder);
+    EXPECT_EQ(Source("a")->Left(), 10);
+    EXPECT_EQ(Source("a")->Top(), 20);
+    EXPECT_EQ(Source("a")->Width(), 150);
+    EXPECT_EQ(Source("a")->Height(), 90);
+    EXPECT_EQ(Source("b")->Left(), 0);
+}
+
+TEST_F(TvxFromTreeTest, NaturalJoinShowsOneLinkPerCommonColumn)
+{
+    for (const char *name : {"a", "b"}) {
+        TvxMetadataTable *table = Builder->MetadataContainer()->AddTable(name);
+        table->Fields()->AddField("id");
+        table->Fields()->AddField(name == QString("a") ? "x" : "y");
+        table->Fields()->AddField("ID2");
+    }
+    Builder->MetadataContainer()->FindObjectByFullName(QStringLiteral("b"))->Fields()->Items(2)->SetNameStr("id2");
+    Builder->SetSQL("SELECT * FROM a INNER JOIN b ON a.x = b.y");
+    TvxDatasource *b = Source("b");
+    b->JoinKind()->Natural = true;
+    QStringList pairs;
+    for (TvxLink *link : b->AddNaturalLinks()) {
+        EXPECT_TRUE(link->NaturalUI());
+        EXPECT_EQ(link->DatasourceOwner(), b);
+        pairs << link->LeftField()->SimpleSQL(Ctx()->SQLBuilderExpression()) + "=" +
+                     link->RightField()->SimpleSQL(Ctx()->SQLBuilderExpression());
+    }
+    // Names compare without letter case in a dialect that ignores it.
+    EXPECT_EQ(pairs, QStringList({"id=id", "ID2=id2"}));
+    b->RemoveNaturalLinks();
+    EXPECT_EQ(From()->LinksCount(), 1);
+}
