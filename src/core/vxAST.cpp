@@ -141,10 +141,8 @@ void TastNodeBase::AfterConstruction()
 
 void TastNodeBase::BeforeDestruction()
 {
-    delete fUsedDatabaseObjectColumns;
-    fUsedDatabaseObjectColumns = nullptr;
-    delete fUsedDatabaseObjects;
-    fUsedDatabaseObjects = nullptr;
+    fUsedDatabaseObjectColumns.reset();
+    fUsedDatabaseObjects.reset();
 }
 
 void TastNodeBase::PrepareStatistics()
@@ -152,11 +150,11 @@ void TastNodeBase::PrepareStatistics()
     if (fUsedDatabaseObjects)
         fUsedDatabaseObjects->Clear();
     else
-        fUsedDatabaseObjects = new TvxStatsObjects(fSQLContext);
+        fUsedDatabaseObjects = std::make_unique<TvxStatsObjects>(fSQLContext);
     if (fUsedDatabaseObjectColumns)
         fUsedDatabaseObjectColumns->Clear();
     else
-        fUsedDatabaseObjectColumns = new TvxStatsColumns(fSQLContext);
+        fUsedDatabaseObjectColumns = std::make_unique<TvxStatsColumns>(fSQLContext);
 }
 
 int TastNodeBase::CalcStatistics()
@@ -166,8 +164,8 @@ int TastNodeBase::CalcStatistics()
     TastNodesList children;
     GetMyChildren(children);
     for (TastNodeBase *child : children) {
-        result += fUsedDatabaseObjects->AddObjects(child->fUsedDatabaseObjects);
-        result += fUsedDatabaseObjectColumns->AddColumns(child->fUsedDatabaseObjectColumns);
+        result += fUsedDatabaseObjects->AddObjects(child->fUsedDatabaseObjects.get());
+        result += fUsedDatabaseObjectColumns->AddColumns(child->fUsedDatabaseObjectColumns.get());
     }
     return result;
 }

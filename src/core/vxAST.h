@@ -330,8 +330,8 @@ public:
 
     // The database objects and columns the subtree uses (nil until the
     // statistics pass or a copy from a node that had them); owned.
-    TvxStatsObjects *UsedDatabaseObjects() const { return fUsedDatabaseObjects; }
-    TvxStatsColumns *UsedDatabaseObjectColumns() const { return fUsedDatabaseObjectColumns; }
+    TvxStatsObjects *UsedDatabaseObjects() const { return fUsedDatabaseObjects.get(); }
+    TvxStatsColumns *UsedDatabaseObjectColumns() const { return fUsedDatabaseObjectColumns.get(); }
 
     // The child-field table (nil once destruction has freed it).
     TastFieldsList *ASTFieldsList() const { return fASTFieldsList.get(); }
@@ -449,8 +449,8 @@ private:
 
     std::unique_ptr<TastFieldsList> fASTFieldsList;
     TvxBaseSQLContext *fSQLContext;
-    TvxStatsObjects *fUsedDatabaseObjects = nullptr;
-    TvxStatsColumns *fUsedDatabaseObjectColumns = nullptr;
+    std::unique_ptr<TvxStatsObjects> fUsedDatabaseObjects;
+    std::unique_ptr<TvxStatsColumns> fUsedDatabaseObjectColumns;
 };
 
 // ---------------------------------------------------------------------------

@@ -418,15 +418,14 @@ void TSQLWindowClause::BuildSQLDirect(TSQLBuilder *Builder, TSQLBuilderSelectFor
 
 VX_AST_DEFINE_CLASS(TSQLWithClauseItem)
 
-TSQLWithClauseItem::~TSQLWithClauseItem()
-{
-    delete fFieldsList;
-}
+TSQLWithClauseItem::TSQLWithClauseItem(TvxBaseSQLContext *ASQLContext) : inherited(ASQLContext) {}
+
+TSQLWithClauseItem::~TSQLWithClauseItem() = default;
 
 void TSQLWithClauseItem::AfterConstruction()
 {
     inherited::AfterConstruction();
-    fFieldsList = new TvxMetadataFieldsList(nullptr, SQLContext());
+    fFieldsList = std::make_unique<TvxMetadataFieldsList>(nullptr, SQLContext());
 }
 
 void TSQLWithClauseItem::RegisterASTFields(TastFieldsList *AList)

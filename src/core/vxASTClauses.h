@@ -9,6 +9,8 @@
 
 #include <QString>
 
+#include <memory>
+
 #include "core/vxASTExpressions.h"
 #include "core/vxASTFromSources.h"
 #include "core/vxASTLists.h"
@@ -311,6 +313,10 @@ class TSQLWithClauseItem : public TastNode
 {
     VX_AST_CLASS(TSQLWithClauseItem, TastNode)
 
+protected:
+    // Out of line: the catalog list the node owns is only declared here.
+    explicit TSQLWithClauseItem(TvxBaseSQLContext *ASQLContext);
+
 public:
     ~TSQLWithClauseItem() override;
 
@@ -320,7 +326,7 @@ public:
     TastChild<TSQLSubSelectStatement> SubQuery;
 
     // The result columns of the common table expression (owned; never nil).
-    TvxMetadataFieldsList *FieldsList() const { return fFieldsList; }
+    TvxMetadataFieldsList *FieldsList() const { return fFieldsList.get(); }
 
     void BuildSQLDirect(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
 
@@ -329,7 +335,7 @@ protected:
     void AfterConstruction() override;
 
 private:
-    TvxMetadataFieldsList *fFieldsList = nullptr;
+    std::unique_ptr<TvxMetadataFieldsList> fFieldsList;
 };
 
 class TSQLWithClause : public TastNodeWithList

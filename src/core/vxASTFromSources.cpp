@@ -246,16 +246,17 @@ void TSQLAliasObjectAlias::BuildAliasName(TSQLBuilder *Builder, TSQLBuilderSelec
 
 VX_AST_DEFINE_ABSTRACT_CLASS(TSQLFromSource)
 
+TSQLFromSource::TSQLFromSource(TvxBaseSQLContext *ASQLContext) : inherited(ASQLContext) {}
+
 TSQLFromSource::~TSQLFromSource()
 {
     fMetadataObject = nullptr;
-    delete fFieldsList;
 }
 
 void TSQLFromSource::AfterConstruction()
 {
     inherited::AfterConstruction();
-    fFieldsList = new TvxMetadataFieldsList(nullptr, SQLContext());
+    fFieldsList = std::make_unique<TvxMetadataFieldsList>(nullptr, SQLContext());
 }
 
 void TSQLFromSource::RegisterASTFields(TastFieldsList *AList)
@@ -277,7 +278,7 @@ void TSQLFromSource::DoConditionalAssign(TastNodeBase *ASource, const TvxConditi
         return;
     // A catalog object of one context is never referenced from another.
     if (source->SQLContext() == SQLContext()) {
-        SetFieldsList(source->fFieldsList);
+        SetFieldsList(source->fFieldsList.get());
         fMetadataObject = source->fMetadataObject;
     } else {
         fFieldsList->Clear();
@@ -301,7 +302,7 @@ TvxMetadataObject *TSQLFromSource::MetadataObject() const
 
 void TSQLFromSource::SetFieldsList(TvxMetadataFieldsList *AValue)
 {
-    if (AValue != fFieldsList)
+    if (AValue != fFieldsList.get())
         fFieldsList->Assign(AValue);
 }
 
@@ -321,7 +322,7 @@ void TSQLFromSource::CalcFieldsList(TastNodesList *, TastNodesList *, QObject *A
         return;
     const QString query =
         context->SyntaxProvider()->GetQueryToLoadFieldsForObject(QString(), expression);
-    context->LoadFieldsForQuery(AConnection, query, fFieldsList);
+    context->LoadFieldsForQuery(AConnection, query, fFieldsList.get());
 }
 
 bool TSQLFromSource::HasAlias() const
@@ -484,14 +485,14 @@ void TSQLFromObject::CalcFieldsList(TastNodesList *ACTEList, TastNodesList *AFro
         if (!object->Fields()->Loaded())
             object->LoadFieldsIfOnline(AConnection);
         SetFieldsList(object->Fields());
-        AddSourceStatistics(fFieldsList, object, nullptr);
+        AddSourceStatistics(fFieldsList.get(), object, nullptr);
         return;
     }
     // An unbound object: whatever fails leaves it without columns.
     try {
         inherited::CalcFieldsList(ACTEList, AFromSourcesList, AConnection);
         if (FromObj)
-            AddSourceStatistics(fFieldsList, nullptr, FromObj);
+            AddSourceStatistics(fFieldsList.get(), nullptr, FromObj);
     } catch (...) {
         fFieldsList->Clear();
     }
@@ -594,9 +595,9 @@ void TSQLFromFunction::CalcFieldsList(TastNodesList *, TastNodesList *, QObject 
             const QString query = context->SyntaxProvider()->GetQueryToLoadFieldsForProcedure(
                 QString(), GetFunctionNameExpression(context->SQLBuilderExpressionForServer()),
                 nulls.join(QLatin1Char(',')));
-            context->LoadFieldsForQuery(AConnection, query, fFieldsList);
+            context->LoadFieldsForQuery(AConnection, query, fFieldsList.get());
             if (fFieldsList->Count() > 0 && object) {
-                object->SetFields(fFieldsList);
+                object->SetFields(fFieldsList.get());
                 // The call told how many parameters the procedure takes.
                 auto *procedure = dynamic_cast<TvxMetadataProcedure *>(object);
                 if (procedure && Params && procedure->Parameters()) {
@@ -609,9 +610,9 @@ void TSQLFromFunction::CalcFieldsList(TastNodesList *, TastNodesList *, QObject 
     }
     if (object && object->Fields()->Loaded()) {
         SetFieldsList(object->Fields());
-        AddSourceStatistics(fFieldsList, object, nullptr);
+        AddSourceStatistics(fFieldsList.get(), object, nullptr);
     } else if (Name) {
-        AddSourceStatistics(fFieldsList, nullptr, Name);
+        AddSourceStatistics(fFieldsList.get(), nullptr, Name);
     }
 }
 

@@ -24,6 +24,8 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
+
 #include "core/vxASTReferences.h"
 #include "core/vxBaseSyntaxProvider.h"
 #include "core/vxSQLContext.h"
@@ -196,6 +198,10 @@ class TSQLFromSource : public TastNode
 {
     VX_AST_CLASS(TSQLFromSource, TastNode)
 
+protected:
+    // Out of line: the catalog list the node owns is only declared here.
+    explicit TSQLFromSource(TvxBaseSQLContext *ASQLContext);
+
 public:
     ~TSQLFromSource() override;
 
@@ -213,7 +219,7 @@ public:
     TvxMetadataObject *MetadataObject() const;
     void SetMetadataObject(TvxMetadataObject *AValue) { fMetadataObject = AValue; }
     // The columns the source exposes (owned; never nil once created).
-    TvxMetadataFieldsList *FieldsList() const { return fFieldsList; }
+    TvxMetadataFieldsList *FieldsList() const { return fFieldsList.get(); }
     // Copies the given list (unless it is the same object).
     void SetFieldsList(TvxMetadataFieldsList *AValue);
 
@@ -250,7 +256,7 @@ protected:
                              TastGarbage &AGarbage) override;
 
     TvxMetadataObject *fMetadataObject = nullptr;
-    TvxMetadataFieldsList *fFieldsList = nullptr;
+    std::unique_ptr<TvxMetadataFieldsList> fFieldsList;
 };
 
 // ---------------------------------------------------------------------------

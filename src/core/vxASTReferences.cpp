@@ -252,6 +252,8 @@ bool TSQLDatabaseObject::IsDefaultSchema(TSQLBuilder *Builder, TastToken *ASchem
 
 VX_AST_DEFINE_CLASS(TSQLObjectColumn)
 
+TSQLObjectColumn::TSQLObjectColumn(TvxBaseSQLContext *ASQLContext) : inherited(ASQLContext) {}
+
 TSQLObjectColumn::~TSQLObjectColumn()
 {
     Datasource = nullptr;
@@ -260,16 +262,15 @@ TSQLObjectColumn::~TSQLObjectColumn()
 
 void TSQLObjectColumn::SetMetadataField(TvxMetadataField *AValue)
 {
-    if (AValue == fMetadataField)
+    if (AValue == fMetadataField.get())
         return;
     if (!AValue) {
-        delete fMetadataField;
-        fMetadataField = nullptr;
+        fMetadataField.reset();
         return;
     }
     // The column keeps a copy of its own: it never points into the catalog.
     if (!fMetadataField)
-        fMetadataField = new TvxMetadataField(nullptr, SQLContext());
+        fMetadataField = std::make_unique<TvxMetadataField>(nullptr, SQLContext());
     fMetadataField->Assign(AValue);
 }
 
@@ -282,7 +283,7 @@ void TSQLObjectColumn::DoConditionalAssign(TastNodeBase *ASource, const TvxCondi
         Datasource = source->Datasource;
         OuterJoin = source->OuterJoin;
         Ambiguous = source->Ambiguous;
-        SetMetadataField(source->fMetadataField);
+        SetMetadataField(source->fMetadataField.get());
     }
 }
 

@@ -18,6 +18,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 #include "core/vxQualifiedName.h"
 
@@ -81,6 +82,10 @@ class TSQLObjectColumn : public TSQLQualifiedName
 {
     VX_AST_CLASS(TSQLObjectColumn, TSQLQualifiedName)
 
+protected:
+    // Out of line: the catalog field the node owns is only declared here.
+    explicit TSQLObjectColumn(TvxBaseSQLContext *ASQLContext);
+
 public:
     ~TSQLObjectColumn() override;
 
@@ -99,7 +104,7 @@ public:
     // The node's own copy of the bound catalog field, or nil. Setting another
     // field copies it (the column never points into the catalog); nil frees
     // the copy.
-    TvxMetadataField *MetadataField() const { return fMetadataField; }
+    TvxMetadataField *MetadataField() const { return fMetadataField.get(); }
     void SetMetadataField(TvxMetadataField *AValue);
 
     // The children's lists, the bound source's object, then the column: the
@@ -131,5 +136,5 @@ private:
     // An expanded virtual field: its expression instead of the column.
     void BuildVirtualFieldExpression(TSQLFromSource *ASource, TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format);
 
-    TvxMetadataField *fMetadataField = nullptr;
+    std::unique_ptr<TvxMetadataField> fMetadataField;
 };

@@ -76,15 +76,14 @@ QString TSQLSubQueryExpression::GetSimpleUnionOperator(TSQLBuilder *ASQLBuilder)
 
 VX_AST_DEFINE_CLASS(TSQLSubQuerySelectExpression)
 
-TSQLSubQuerySelectExpression::~TSQLSubQuerySelectExpression()
-{
-    delete fFieldsList;
-}
+TSQLSubQuerySelectExpression::TSQLSubQuerySelectExpression(TvxBaseSQLContext *ASQLContext) : inherited(ASQLContext) {}
+
+TSQLSubQuerySelectExpression::~TSQLSubQuerySelectExpression() = default;
 
 void TSQLSubQuerySelectExpression::AfterConstruction()
 {
     inherited::AfterConstruction();
-    fFieldsList = new TvxMetadataFieldsList(nullptr, SQLContext());
+    fFieldsList = std::make_unique<TvxMetadataFieldsList>(nullptr, SQLContext());
 }
 
 void TSQLSubQuerySelectExpression::RegisterASTFields(TastFieldsList *AList)

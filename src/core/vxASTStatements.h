@@ -81,12 +81,16 @@ class TSQLSubQuerySelectExpression : public TSQLSubQueryExpression
 {
     VX_AST_CLASS(TSQLSubQuerySelectExpression, TSQLSubQueryExpression)
 
+protected:
+    // Out of line: the catalog list the node owns is only declared here.
+    explicit TSQLSubQuerySelectExpression(TvxBaseSQLContext *ASQLContext);
+
 public:
     ~TSQLSubQuerySelectExpression() override;
 
     // The result columns of the block as the column binding computes them
     // (owned; never nil).
-    TvxMetadataFieldsList *FieldsList() const { return fFieldsList; }
+    TvxMetadataFieldsList *FieldsList() const { return fFieldsList.get(); }
 
     TastChild<TSQLSubQuerySelectMode> SelectMode;
     TastChild<TSQLSelectItems> SelectItems;
@@ -126,7 +130,7 @@ private:
     TvxMetadataField *ResultField(int AIndex);
     int AddSourceColumns(TSQLFromSource *ASource, TastNodeBase *AItem, int &AIndex);
 
-    TvxMetadataFieldsList *fFieldsList = nullptr;
+    std::unique_ptr<TvxMetadataFieldsList> fFieldsList;
 };
 
 // ---------------------------------------------------------------------------

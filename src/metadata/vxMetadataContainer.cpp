@@ -43,9 +43,9 @@ TvxMetadataContainer::TvxMetadataContainer(TvxMetadataBase *AParent, TvxBaseSQLC
     : TvxMetadataBase(AParent, ASQLContext)
 {
     fNamesHash = std::make_unique<TvxMetadataObjectHash>(1024);
-    fDefaultDatabaseName = TSQLQualifiedName::Create(ASQLContext);
-    fDefaultSchemaNames = TSQLIdentifiersCollection::Create(ASQLContext);
-    fCustomAggregateFunctions = new TvxMetadataQualifiedNamesList(this, ASQLContext);
+    fDefaultDatabaseName = TSQLQualifiedName::New(ASQLContext);
+    fDefaultSchemaNames = TSQLIdentifiersCollection::New(ASQLContext);
+    fCustomAggregateFunctions = std::make_unique<TvxMetadataQualifiedNamesList>(this, ASQLContext);
     fOnMetadataObjectAddedEvent = std::make_unique<TvxMetadataObjectNotificationEvent>();
     fOnMetadataObjectRemovingEvent = std::make_unique<TvxMetadataObjectNotificationEvent>();
     fOnMetadataObjectExtractingEvent = std::make_unique<TvxMetadataObjectNotificationEvent>();
@@ -62,9 +62,6 @@ TvxMetadataContainer::~TvxMetadataContainer()
     fOnMetadataObjectRemovingEvent.reset();
     fOnMetadataObjectAddedEvent.reset();
     fNamesHash.reset();
-    delete fCustomAggregateFunctions;
-    delete fDefaultSchemaNames;
-    delete fDefaultDatabaseName;
 }
 
 // ---------------------------------------------------------------------------
@@ -290,7 +287,7 @@ TvxMetadataObject *TvxMetadataContainer::AddObject(TSQLQualifiedName *AFullName,
                                                    bool ASystem)
 {
     const vxMetadataBridge::TFullNameParts parts = vxMetadataBridge::SplitFullName(SQLContext(), AFullName);
-    TSQLQualifiedName *db = IsQualifiedNameEmpty(parts.Database.get()) ? fDefaultDatabaseName : parts.Database.get();
+    TSQLQualifiedName *db = IsQualifiedNameEmpty(parts.Database.get()) ? fDefaultDatabaseName.get() : parts.Database.get();
     return AddObjectOfClass(parts.Schema.get(), parts.Name.get(), AObjectClass, ASystem, db);
 }
 
@@ -456,8 +453,8 @@ QList<TSQLQualifiedName *> TvxMetadataContainer::GetFullNameCandidates(TSQLQuali
         schema.reset(rest->ExtractName());
     if (rest->Count() == 1 && rest->Items(0) && rest->Items(0)->IsEmpty())
         rest->Clear();
-    if (IsQualifiedNameEmpty(rest.get()) && databases && !IsQualifiedNameEmpty(fDefaultDatabaseName))
-        rest->Assign(fDefaultDatabaseName);
+    if (IsQualifiedNameEmpty(rest.get()) && databases && !IsQualifiedNameEmpty(fDefaultDatabaseName.get()))
+        rest->Assign(fDefaultDatabaseName.get());
 
     auto candidate = [&](TastToken *ASchemaPart) {
         TSQLQualifiedName *name = CloneNode(rest.get(), context);
@@ -721,7 +718,7 @@ int TvxMetadataContainer::CalcUsedBuckets() const
 
 void TvxMetadataContainer::SetDefaultDatabaseName(TSQLQualifiedName *AValue)
 {
-    if (AValue == fDefaultDatabaseName)
+    if (AValue == fDefaultDatabaseName.get())
         return;
     if (AValue)
         fDefaultDatabaseName->Assign(AValue);
@@ -741,7 +738,7 @@ void TvxMetadataContainer::SetDefaultDatabaseNameStr(const QString &AValue)
 
 void TvxMetadataContainer::SetDefaultSchemaNames(TSQLIdentifiersCollection *AValue)
 {
-    if (AValue && AValue != fDefaultSchemaNames)
+    if (AValue && AValue != fDefaultSchemaNames.get())
         fDefaultSchemaNames->Assign(AValue);
 }
 
@@ -787,7 +784,7 @@ void TvxMetadataContainer::SetDefaultSchemaNamesStr(const QString &AValue)
 
 void TvxMetadataContainer::SetCustomAggregateFunctions(TvxMetadataQualifiedNamesList *AValue)
 {
-    if (AValue == fCustomAggregateFunctions)
+    if (AValue == fCustomAggregateFunctions.get())
         return;
     if (AValue)
         fCustomAggregateFunctions->Assign(AValue);
@@ -929,8 +926,8 @@ void TvxMetadataContainer::Assign(QObject *ASource)
     RehashAll();
     if (source) {
         fLoaded = source->fLoaded;
-        fDefaultDatabaseName->Assign(source->fDefaultDatabaseName);
-        fDefaultSchemaNames->Assign(source->fDefaultSchemaNames);
+        fDefaultDatabaseName->Assign(source->fDefaultDatabaseName.get());
+        fDefaultSchemaNames->Assign(source->fDefaultSchemaNames.get());
         fObjectsUpdated = true;
         NotifyUpdated();
     }

@@ -152,15 +152,15 @@ public:
     TvxMetadataObjectHash *NamesHash() const { return fNamesHash.get(); }
 
     // --- default names
-    TSQLQualifiedName *DefaultDatabaseName() const { return fDefaultDatabaseName; }
+    TSQLQualifiedName *DefaultDatabaseName() const { return fDefaultDatabaseName.get(); }
     void SetDefaultDatabaseName(TSQLQualifiedName *AValue);
     QString DefaultDatabaseNameStr() const;
     void SetDefaultDatabaseNameStr(const QString &AValue);
-    TSQLIdentifiersCollection *DefaultSchemaNames() const { return fDefaultSchemaNames; }
+    TSQLIdentifiersCollection *DefaultSchemaNames() const { return fDefaultSchemaNames.get(); }
     void SetDefaultSchemaNames(TSQLIdentifiersCollection *AValue);
     QString DefaultSchemaNamesStr() const;
     void SetDefaultSchemaNamesStr(const QString &AValue);
-    TvxMetadataQualifiedNamesList *CustomAggregateFunctions() const { return fCustomAggregateFunctions; }
+    TvxMetadataQualifiedNamesList *CustomAggregateFunctions() const { return fCustomAggregateFunctions.get(); }
     void SetCustomAggregateFunctions(TvxMetadataQualifiedNamesList *AValue);
 
     // --- flags
@@ -253,9 +253,9 @@ private:
     bool fWorkOffline = false;
     bool fLoaded = false;
     bool fObjectsUpdated = false;
-    TSQLQualifiedName *fDefaultDatabaseName = nullptr;
-    TSQLIdentifiersCollection *fDefaultSchemaNames = nullptr;
-    TvxMetadataQualifiedNamesList *fCustomAggregateFunctions = nullptr;
+    std::unique_ptr<TSQLQualifiedName> fDefaultDatabaseName;
+    std::unique_ptr<TSQLIdentifiersCollection> fDefaultSchemaNames;
+    std::unique_ptr<TvxMetadataQualifiedNamesList> fCustomAggregateFunctions;
     bool fMetadataLoadingAborted = false;
     std::unique_ptr<TvxMetadataObjectNotificationEvent> fOnMetadataObjectAddedEvent;
     std::unique_ptr<TvxMetadataObjectNotificationEvent> fOnMetadataObjectRemovingEvent;

@@ -162,13 +162,10 @@ bool TvxBaseFetcher::DatasetEof(TDataSet *ADataset)
 TvxBaseMetadataObjectsFetcher::TvxBaseMetadataObjectsFetcher(TvxBaseSQLContext *ASQLContext, QObject *AConnection)
     : TvxBaseFetcher(ASQLContext, AConnection), fDefaultObjectClass(&TvxMetadataTable::StaticClass())
 {
-    fSystemSchemaNames = TSQLIdentifiersCollection::Create(ASQLContext);
+    fSystemSchemaNames = TSQLIdentifiersCollection::New(ASQLContext);
 }
 
-TvxBaseMetadataObjectsFetcher::~TvxBaseMetadataObjectsFetcher()
-{
-    delete fSystemSchemaNames;
-}
+TvxBaseMetadataObjectsFetcher::~TvxBaseMetadataObjectsFetcher() = default;
 
 void TvxBaseMetadataObjectsFetcher::SetSystemSchemaNames(TSQLIdentifiersCollection *AValue)
 {

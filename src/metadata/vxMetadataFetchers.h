@@ -104,7 +104,7 @@ public:
     // skips such rows).
     TvxMetadataObjectClass DefaultObjectClass() const { return fDefaultObjectClass; }
     void SetDefaultObjectClass(TvxMetadataObjectClass AValue) { fDefaultObjectClass = AValue; }
-    TSQLIdentifiersCollection *SystemSchemaNames() const { return fSystemSchemaNames; }
+    TSQLIdentifiersCollection *SystemSchemaNames() const { return fSystemSchemaNames.get(); }
     // Copies the collection.
     void SetSystemSchemaNames(TSQLIdentifiersCollection *AValue);
     // Names as a catalog spells them (not parsed).
@@ -132,7 +132,7 @@ private:
     TvxMetadataFilter *fMetadataFilter = nullptr;
     TvxMetadataContainer *fMetadataContainer = nullptr;
     TvxMetadataObjectClass fDefaultObjectClass;
-    TSQLIdentifiersCollection *fSystemSchemaNames = nullptr;
+    std::unique_ptr<TSQLIdentifiersCollection> fSystemSchemaNames;
     QString fSystemObjectPrefix;
 };
 

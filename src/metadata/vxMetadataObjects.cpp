@@ -386,17 +386,12 @@ TvxMetadataField::TvxMetadataField(TvxMetadataBase *AParent, TvxBaseSQLContext *
 {
     VX_ASSERT_MSG(!AParent || dynamic_cast<TvxMetadataFieldsList *>(AParent),
                   QStringLiteral("TvxMetadataField: the parent must be a fields list"));
-    fName = TSQLQualifiedName::Create(ASQLContext);
+    fName = TSQLQualifiedName::New(ASQLContext);
 }
 
 TvxMetadataField::~TvxMetadataField()
 {
     BeforeDestruction();
-    delete fUsedDatabaseObjects;
-    delete fUsedDatabaseObjectColumns;
-    delete fExpressionAST;
-    delete fAltNameId;
-    delete fName;
 }
 
 TvxMetadataFieldsList *TvxMetadataField::FieldsList() const
@@ -407,7 +402,7 @@ TvxMetadataFieldsList *TvxMetadataField::FieldsList() const
 void TvxMetadataField::SetName(TSQLQualifiedName *AName)
 {
     VX_ASSERT(AName != nullptr);
-    if (AName == fName)
+    if (AName == fName.get())
         return;
     fName->Assign(AName);
     NotifyUpdated();
@@ -420,7 +415,7 @@ QString TvxMetadataField::NameStr() const
 
 void TvxMetadataField::SetNameStr(const QString &AName)
 {
-    if (SetNameFromText(SQLContext(), fName, AName))
+    if (SetNameFromText(SQLContext(), fName.get(), AName))
         NotifyUpdated();
 }
 
@@ -440,8 +435,8 @@ QString TvxMetadataField::NameStrNotQuoted() const
 TastTokenIdentifier *TvxMetadataField::AltNameId() const
 {
     if (!fAltNameId)
-        fAltNameId = TastTokenIdentifier::Create(SQLContext());
-    return fAltNameId;
+        fAltNameId = TastTokenIdentifier::New(SQLContext());
+    return fAltNameId.get();
 }
 
 QString TvxMetadataField::AltName() const
@@ -474,44 +469,41 @@ void TvxMetadataField::SetExpression(const QString &AValue)
         return;
     TastNode *tree = AValue.isEmpty() ? nullptr : vxMetadataBridge::ParseExpression(SQLContext(), AValue);
     fExpression = AValue;
-    delete fExpressionAST;
-    fExpressionAST = tree;
+    fExpressionAST.reset(tree);
 }
 
 void TvxMetadataField::SetUsedDatabaseObjects(TvxStatsObjects *AValue)
 {
-    if (AValue == fUsedDatabaseObjects)
+    if (AValue == fUsedDatabaseObjects.get())
         return;
     if (!AValue) {
-        delete fUsedDatabaseObjects;
-        fUsedDatabaseObjects = nullptr;
+        fUsedDatabaseObjects.reset();
         return;
     }
     if (!fUsedDatabaseObjects)
-        fUsedDatabaseObjects = new TvxStatsObjects(SQLContext());
+        fUsedDatabaseObjects = std::make_unique<TvxStatsObjects>(SQLContext());
     fUsedDatabaseObjects->Assign(*AValue);
 }
 
 void TvxMetadataField::SetUsedDatabaseObjectColumns(TvxStatsColumns *AValue)
 {
-    if (AValue == fUsedDatabaseObjectColumns)
+    if (AValue == fUsedDatabaseObjectColumns.get())
         return;
     if (!AValue) {
-        delete fUsedDatabaseObjectColumns;
-        fUsedDatabaseObjectColumns = nullptr;
+        fUsedDatabaseObjectColumns.reset();
         return;
     }
     if (!fUsedDatabaseObjectColumns)
-        fUsedDatabaseObjectColumns = new TvxStatsColumns(SQLContext());
+        fUsedDatabaseObjectColumns = std::make_unique<TvxStatsColumns>(SQLContext());
     fUsedDatabaseObjectColumns->Assign(*AValue);
 }
 
 void TvxMetadataField::PrepareStatsCollections()
 {
     if (!fUsedDatabaseObjects)
-        fUsedDatabaseObjects = new TvxStatsObjects(SQLContext());
+        fUsedDatabaseObjects = std::make_unique<TvxStatsObjects>(SQLContext());
     if (!fUsedDatabaseObjectColumns)
-        fUsedDatabaseObjectColumns = new TvxStatsColumns(SQLContext());
+        fUsedDatabaseObjectColumns = std::make_unique<TvxStatsColumns>(SQLContext());
 }
 
 QString TvxMetadataField::GetFieldTypeNameAndSize() const
@@ -534,8 +526,7 @@ void TvxMetadataField::ResetToDefaults()
 {
     fName->Clear();
     fExpression.clear();
-    delete fExpressionAST;
-    fExpressionAST = nullptr;
+    fExpressionAST.reset();
     fFieldType = ftUnknown;
     fFieldTypeName.clear();
     fSize = fPrecision = fScale = 0;
@@ -555,9 +546,9 @@ void TvxMetadataField::Assign(QObject *ASource)
         return;
     TvxUpdateScope scope(this);
     TvxMetadataBase::Assign(source);
-    SetUsedDatabaseObjects(source->fUsedDatabaseObjects);
-    SetUsedDatabaseObjectColumns(source->fUsedDatabaseObjectColumns);
-    fName->Assign(source->fName);
+    SetUsedDatabaseObjects(source->fUsedDatabaseObjects.get());
+    SetUsedDatabaseObjectColumns(source->fUsedDatabaseObjectColumns.get());
+    fName->Assign(source->fName.get());
     fFieldTypeName = source->fFieldTypeName;
     fFieldType = source->fFieldType;
     fSize = source->fSize;
@@ -569,13 +560,12 @@ void TvxMetadataField::Assign(QObject *ASource)
     fShortDescription = source->fShortDescription;
     fLongDescription = source->fLongDescription;
     if (source->fAltNameId)
-        AltNameId()->Assign(source->fAltNameId);
+        AltNameId()->Assign(source->fAltNameId.get());
     else if (fAltNameId)
         fAltNameId->Clear();
     fExpression = source->fExpression;
-    TastNode *tree = CloneNode(source->fExpressionAST, SQLContext());
-    delete fExpressionAST;
-    fExpressionAST = tree;
+    TastNode *tree = CloneNode(source->fExpressionAST.get(), SQLContext());
+    fExpressionAST.reset(tree);
     NotifyUpdated();
 }
 
@@ -816,24 +806,18 @@ TvxMetadataRelation::TvxMetadataRelation(TvxMetadataBase *AParent, TvxBaseSQLCon
 {
     VX_ASSERT_MSG(!AParent || dynamic_cast<TvxMetadataRelationsList *>(AParent),
                   QStringLiteral("TvxMetadataRelation: the parent must be a relations list"));
-    fKeyFields = new TvxMetadataQualifiedNamesList(this, ASQLContext);
-    fChildDatabase = TSQLQualifiedName::Create(ASQLContext);
-    fChildSchema = TastTokenIdentifier::Create(ASQLContext);
-    fChildName = TastTokenIdentifier::Create(ASQLContext);
-    fChildTable = TSQLQualifiedName::Create(ASQLContext);
-    fChildFields = new TvxMetadataQualifiedNamesList(this, ASQLContext);
+    fKeyFields = std::make_unique<TvxMetadataQualifiedNamesList>(this, ASQLContext);
+    fChildDatabase = TSQLQualifiedName::New(ASQLContext);
+    fChildSchema = TastTokenIdentifier::New(ASQLContext);
+    fChildName = TastTokenIdentifier::New(ASQLContext);
+    fChildTable = TSQLQualifiedName::New(ASQLContext);
+    fChildFields = std::make_unique<TvxMetadataQualifiedNamesList>(this, ASQLContext);
     RebuildChildTable();
 }
 
 TvxMetadataRelation::~TvxMetadataRelation()
 {
     BeforeDestruction();
-    delete fChildFields;
-    delete fChildTable;
-    delete fChildName;
-    delete fChildSchema;
-    delete fChildDatabase;
-    delete fKeyFields;
 }
 
 TvxMetadataRelationsList *TvxMetadataRelation::Relations() const
@@ -849,17 +833,17 @@ TvxMetadataObject *TvxMetadataRelation::KeyMetadataObject() const
 
 void TvxMetadataRelation::SetKeyFields(TvxMetadataQualifiedNamesList *AValue)
 {
-    if (AValue == fKeyFields)
+    if (AValue == fKeyFields.get())
         return;
-    CopyOrClear(fKeyFields, AValue);
+    CopyOrClear(fKeyFields.get(), AValue);
     NotifyUpdated();
 }
 
 void TvxMetadataRelation::SetChildFields(TvxMetadataQualifiedNamesList *AValue)
 {
-    if (AValue == fChildFields)
+    if (AValue == fChildFields.get())
         return;
-    CopyOrClear(fChildFields, AValue);
+    CopyOrClear(fChildFields.get(), AValue);
     NotifyUpdated();
 }
 
@@ -881,36 +865,36 @@ void TvxMetadataRelation::SetChildCardinality(TvxMetadataRelationCardinality AVa
 
 void TvxMetadataRelation::SetChildDatabase(TSQLQualifiedName *AValue)
 {
-    CopyOrClear(fChildDatabase, AValue);
+    CopyOrClear(fChildDatabase.get(), AValue);
     RebuildChildTable();
     NotifyUpdated();
 }
 
 void TvxMetadataRelation::SetChildSchema(TastTokenIdentifier *AValue)
 {
-    CopyOrClear(fChildSchema, AValue);
+    CopyOrClear(fChildSchema.get(), AValue);
     RebuildChildTable();
     NotifyUpdated();
 }
 
 void TvxMetadataRelation::SetChildName(TastTokenIdentifier *AValue)
 {
-    CopyOrClear(fChildName, AValue);
+    CopyOrClear(fChildName.get(), AValue);
     RebuildChildTable();
     NotifyUpdated();
 }
 
 void TvxMetadataRelation::RebuildChildTable()
 {
-    fChildTable->Assign(fChildDatabase);
+    fChildTable->Assign(fChildDatabase.get());
     if (!fChildSchema->IsEmpty())
-        fChildTable->AddName(CloneNode(fChildSchema, SQLContext()));
-    fChildTable->AddName(CloneNode(fChildName, SQLContext()));
+        fChildTable->AddName(CloneNode(fChildSchema.get(), SQLContext()));
+    fChildTable->AddName(CloneNode(fChildName.get(), SQLContext()));
 }
 
 void TvxMetadataRelation::SetChildTable(TSQLQualifiedName *AValue)
 {
-    if (AValue == fChildTable)
+    if (AValue == fChildTable.get())
         return;
     const vxMetadataBridge::TFullNameParts parts = vxMetadataBridge::SplitFullName(SQLContext(), AValue);
     TvxUpdateScope scope(this);
@@ -924,12 +908,12 @@ TvxMetadataObject *TvxMetadataRelation::ChildMetadataObject() const
     TvxMetadataObject *key = KeyMetadataObject();
     if (!key || !key->MetadataContainer())
         return nullptr;
-    return key->MetadataContainer()->FindObjectByFullName(fChildTable);
+    return key->MetadataContainer()->FindObjectByFullName(fChildTable.get());
 }
 
 QString TvxMetadataRelation::ChildSchemaStr() const
 {
-    return NodeSQL(fChildSchema, SQLContext());
+    return NodeSQL(fChildSchema.get(), SQLContext());
 }
 
 void TvxMetadataRelation::SetChildSchemaStr(const QString &AValue)
@@ -941,7 +925,7 @@ void TvxMetadataRelation::SetChildSchemaStr(const QString &AValue)
 
 QString TvxMetadataRelation::ChildNameStr() const
 {
-    return NodeSQL(fChildName, SQLContext());
+    return NodeSQL(fChildName.get(), SQLContext());
 }
 
 void TvxMetadataRelation::SetChildNameStr(const QString &AValue)
@@ -958,7 +942,7 @@ QString TvxMetadataRelation::ChildDatabaseStr() const
 
 void TvxMetadataRelation::SetChildDatabaseStr(const QString &AValue)
 {
-    if (!SetNameFromText(SQLContext(), fChildDatabase, AValue))
+    if (!SetNameFromText(SQLContext(), fChildDatabase.get(), AValue))
         return;
     RebuildChildTable();
     NotifyUpdated();
@@ -1008,13 +992,13 @@ void TvxMetadataRelation::Assign(QObject *ASource)
     if (!source)
         return;
     fInverted = source->fInverted;
-    fKeyFields->Assign(source->fKeyFields);
+    fKeyFields->Assign(source->fKeyFields.get());
     fKeyCardinality = source->fKeyCardinality;
-    fChildSchema->Assign(source->fChildSchema);
-    fChildName->Assign(source->fChildName);
-    fChildDatabase->Assign(source->fChildDatabase);
+    fChildSchema->Assign(source->fChildSchema.get());
+    fChildName->Assign(source->fChildName.get());
+    fChildDatabase->Assign(source->fChildDatabase.get());
     RebuildChildTable();
-    fChildFields->Assign(source->fChildFields);
+    fChildFields->Assign(source->fChildFields.get());
     fChildCardinality = source->fChildCardinality;
     NotifyUpdated();
 }
@@ -1079,20 +1063,18 @@ int TvxMetadataRelationsList::FindRelation(TvxMetadataQualifiedNamesList *AKeyFi
 TvxMetadataParameter::TvxMetadataParameter(TvxMetadataBase *AParent, TvxBaseSQLContext *ASQLContext)
     : TvxMetadataCollectionItemBase(AParent, ASQLContext)
 {
-    fName = TastTokenIdentifier::Create(ASQLContext);
-    fAltNameId = TastTokenIdentifier::Create(ASQLContext);
+    fName = TastTokenIdentifier::New(ASQLContext);
+    fAltNameId = TastTokenIdentifier::New(ASQLContext);
 }
 
 TvxMetadataParameter::~TvxMetadataParameter()
 {
     BeforeDestruction();
-    delete fAltNameId;
-    delete fName;
 }
 
 void TvxMetadataParameter::SetName(TastTokenIdentifier *AValue)
 {
-    CopyOrClear(fName, AValue);
+    CopyOrClear(fName.get(), AValue);
     NotifyUpdated();
 }
 
@@ -1123,8 +1105,8 @@ void TvxMetadataParameter::Assign(QObject *ASource)
     auto *source = dynamic_cast<TvxMetadataParameter *>(ASource);
     if (!source)
         return;
-    fName->Assign(source->fName);
-    fAltNameId->Assign(source->fAltNameId);
+    fName->Assign(source->fName.get());
+    fAltNameId->Assign(source->fAltNameId.get());
     fFieldType = source->fFieldType;
     fSize = source->fSize;
     fPrecision = source->fPrecision;
@@ -1172,13 +1154,13 @@ TvxMetadataObject::TvxMetadataObject(TvxMetadataBase *AParent, TvxBaseSQLContext
     VX_ASSERT_MSG(!AParent || dynamic_cast<TvxMetadataContainer *>(AParent),
                   QStringLiteral("TvxMetadataObject: the parent must be a metadata container"));
     fMetadataContainer = dynamic_cast<TvxMetadataContainer *>(AParent);
-    fDBLink = TSQLQualifiedName::Create(ASQLContext);
-    fDatabase = TSQLQualifiedName::Create(ASQLContext);
-    fSchema = TastTokenIdentifier::Create(ASQLContext);
-    fName = TastTokenIdentifier::Create(ASQLContext);
-    fAltNameId = TastTokenIdentifier::Create(ASQLContext);
-    fFields = new TvxMetadataFieldsList(this, ASQLContext);
-    fRelations = new TvxMetadataRelationsList(this, ASQLContext);
+    fDBLink = TSQLQualifiedName::New(ASQLContext);
+    fDatabase = TSQLQualifiedName::New(ASQLContext);
+    fSchema = TastTokenIdentifier::New(ASQLContext);
+    fName = TastTokenIdentifier::New(ASQLContext);
+    fAltNameId = TastTokenIdentifier::New(ASQLContext);
+    fFields = std::make_unique<TvxMetadataFieldsList>(this, ASQLContext);
+    fRelations = std::make_unique<TvxMetadataRelationsList>(this, ASQLContext);
 }
 
 TvxMetadataObject::~TvxMetadataObject()
@@ -1188,17 +1170,6 @@ TvxMetadataObject::~TvxMetadataObject()
         fMetadataContainerHashBucketName->Remove(this);
     if (fMetadataContainerHashBucketAltName)
         fMetadataContainerHashBucketAltName->Remove(this);
-    delete fRelations;
-    delete fFields;
-    delete fRecomendedAliases;
-    delete fAltNameId;
-    delete fExpressionAST;
-    delete fFullName;
-    delete fSchemedName;
-    delete fName;
-    delete fSchema;
-    delete fDatabase;
-    delete fDBLink;
 }
 
 void TvxMetadataObject::MoveToContainer(TvxMetadataContainer *AContainer)
@@ -1210,28 +1181,28 @@ void TvxMetadataObject::MoveToContainer(TvxMetadataContainer *AContainer)
 
 void TvxMetadataObject::SetDBLink(TSQLQualifiedName *AValue)
 {
-    CopyOrClear(fDBLink, AValue);
+    CopyOrClear(fDBLink.get(), AValue);
     NamesChanged();
     NotifyUpdated();
 }
 
 void TvxMetadataObject::SetDatabase(TSQLQualifiedName *AValue)
 {
-    CopyOrClear(fDatabase, AValue);
+    CopyOrClear(fDatabase.get(), AValue);
     NamesChanged();
     NotifyUpdated();
 }
 
 void TvxMetadataObject::SetSchema(TastTokenIdentifier *AValue)
 {
-    CopyOrClear(fSchema, AValue);
+    CopyOrClear(fSchema.get(), AValue);
     NamesChanged();
     NotifyUpdated();
 }
 
 void TvxMetadataObject::SetName(TastTokenIdentifier *AValue)
 {
-    CopyOrClear(fName, AValue);
+    CopyOrClear(fName.get(), AValue);
     NamesChanged();
     NotifyUpdated();
 }
@@ -1240,44 +1211,44 @@ void TvxMetadataObject::RebuildSchemedName() const
 {
     TvxBaseSQLContext *context = SQLContext();
     if (!fSchemedName)
-        fSchemedName = TSQLQualifiedName::Create(context);
+        fSchemedName = TSQLQualifiedName::New(context);
     fSchemedName->Clear();
-    fSchemedName->AddName(CloneNode(fName, context));
+    fSchemedName->AddName(CloneNode(fName.get(), context));
     if (!fSchema->IsEmpty())
-        fSchemedName->AddPrefix(CloneNode(fSchema, context));
+        fSchemedName->AddPrefix(CloneNode(fSchema.get(), context));
 }
 
 void TvxMetadataObject::RebuildFullName() const
 {
     TvxBaseSQLContext *context = SQLContext();
     if (!fFullName)
-        fFullName = TSQLQualifiedName::Create(context);
+        fFullName = TSQLQualifiedName::New(context);
     fFullName->Clear();
-    fFullName->AddName(fDatabase);
+    fFullName->AddName(fDatabase.get());
     if (!fSchema->IsEmpty()) {
-        fFullName->AddName(CloneNode(fSchema, context));
+        fFullName->AddName(CloneNode(fSchema.get(), context));
     } else if (TvxBaseSyntaxProvider *provider = context->SyntaxProvider()) {
         if (fFullName->Count() > 0 && vxMetadataBridge::IsSupportSchemas(provider) &&
             vxMetadataBridge::IsSupportDatabases(provider))
             fFullName->AddName(TastTokenIdentifier::Create(context));
     }
-    fFullName->AddName(CloneNode(fName, context));
+    fFullName->AddName(CloneNode(fName.get(), context));
     if (fDBLink->Count() > 0)
-        fFullName->DBLink.Set(CloneNode(fDBLink, context));
+        fFullName->DBLink.Set(CloneNode(fDBLink.get(), context));
 }
 
 TSQLQualifiedName *TvxMetadataObject::SchemedName() const
 {
     if (!fSchemedName)
         RebuildSchemedName();
-    return fSchemedName;
+    return fSchemedName.get();
 }
 
 TSQLQualifiedName *TvxMetadataObject::FullName() const
 {
     if (!fFullName)
         RebuildFullName();
-    return fFullName;
+    return fFullName.get();
 }
 
 void TvxMetadataObject::NamesChanged()
@@ -1294,14 +1265,14 @@ void TvxMetadataObject::NamesChanged()
 
 QString TvxMetadataObject::DBLinkStr() const
 {
-    return NodeSQL(fDBLink, SQLContext());
+    return NodeSQL(fDBLink.get(), SQLContext());
 }
 
 void TvxMetadataObject::SetDBLinkStr(const QString &AValue)
 {
     if (AValue == fDBLink->QualifiedName())
         return;
-    if (!SetNameFromText(SQLContext(), fDBLink, AValue))
+    if (!SetNameFromText(SQLContext(), fDBLink.get(), AValue))
         return;
     NamesChanged();
     NotifyUpdated();
@@ -1314,7 +1285,7 @@ QString TvxMetadataObject::DatabaseStr() const
 
 void TvxMetadataObject::SetDatabaseStr(const QString &AValue)
 {
-    if (!SetNameFromText(SQLContext(), fDatabase, AValue))
+    if (!SetNameFromText(SQLContext(), fDatabase.get(), AValue))
         return;
     NamesChanged();
     NotifyUpdated();
@@ -1322,7 +1293,7 @@ void TvxMetadataObject::SetDatabaseStr(const QString &AValue)
 
 QString TvxMetadataObject::SchemaStr() const
 {
-    return NodeSQL(fSchema, SQLContext());
+    return NodeSQL(fSchema.get(), SQLContext());
 }
 
 void TvxMetadataObject::SetSchemaStr(const QString &AValue)
@@ -1334,7 +1305,7 @@ void TvxMetadataObject::SetSchemaStr(const QString &AValue)
 
 QString TvxMetadataObject::NameStr() const
 {
-    return NodeSQL(fName, SQLContext());
+    return NodeSQL(fName.get(), SQLContext());
 }
 
 void TvxMetadataObject::SetNameStr(const QString &AValue)
@@ -1385,8 +1356,7 @@ void TvxMetadataObject::SetExpression(const QString &AValue)
         return;
     TastNode *tree = AValue.isEmpty() ? nullptr : vxMetadataBridge::ParseDatasource(SQLContext(), AValue);
     fExpression = AValue;
-    delete fExpressionAST;
-    fExpressionAST = tree;
+    fExpressionAST.reset(tree);
 }
 
 QString TvxMetadataObject::AltName() const
@@ -1427,17 +1397,16 @@ void TvxMetadataObject::AltNameChanged()
 TastIdentifiersList *TvxMetadataObject::RecomendedAliases()
 {
     if (!fRecomendedAliases)
-        fRecomendedAliases = TastIdentifiersList::Create(SQLContext());
-    return fRecomendedAliases;
+        fRecomendedAliases = TastIdentifiersList::New(SQLContext());
+    return fRecomendedAliases.get();
 }
 
 void TvxMetadataObject::SetRecomendedAliases(TastIdentifiersList *AValue)
 {
-    if (AValue == fRecomendedAliases)
+    if (AValue == fRecomendedAliases.get())
         return;
     if (!AValue) {
-        delete fRecomendedAliases;
-        fRecomendedAliases = nullptr;
+        fRecomendedAliases.reset();
         return;
     }
     RecomendedAliases()->Assign(AValue);
@@ -1445,23 +1414,23 @@ void TvxMetadataObject::SetRecomendedAliases(TastIdentifiersList *AValue)
 
 TvxMetadataFieldsList *TvxMetadataObject::GetFields()
 {
-    return fFields;
+    return fFields.get();
 }
 
 void TvxMetadataObject::SetFields(TvxMetadataFieldsList *AValue)
 {
-    if (AValue && AValue != fFields)
+    if (AValue && AValue != fFields.get())
         fFields->Assign(AValue);
 }
 
 TvxMetadataRelationsList *TvxMetadataObject::GetRelations()
 {
-    return fRelations;
+    return fRelations.get();
 }
 
 void TvxMetadataObject::SetRelations(TvxMetadataRelationsList *AValue)
 {
-    if (AValue && AValue != fRelations)
+    if (AValue && AValue != fRelations.get())
         fRelations->Assign(AValue);
 }
 
@@ -1504,7 +1473,7 @@ void TvxMetadataObject::DoLoadFields(QObject *AConnection, bool AForce)
         // binding pass; calculated columns are left out.
         TastNodesList commonTableExpressions, fromSources;
         fExpressionAST->PrepareAndFixupRecursive(&commonTableExpressions, &fromSources, AConnection);
-        if (auto *source = dynamic_cast<TSQLFromSource *>(fExpressionAST); source && source->FieldsList())
+        if (auto *source = dynamic_cast<TSQLFromSource *>(fExpressionAST.get()); source && source->FieldsList())
             SetFields(source->FieldsList());
         for (int i = fFields->Count() - 1; i >= 0; --i)
             if (fFields->Items(i)->IsVirtualCalculatedField())
@@ -1531,13 +1500,13 @@ TSQLQualifiedName *TvxMetadataObject::GetNameAsObject(bool ADatabase, bool ASche
     const bool noDBLink = fDBLink->Count() == 0;
 
     bool databaseOmitted = true;
-    if (ADatabase && !IsQualifiedNameEmpty(fDatabase)) {
+    if (ADatabase && !IsQualifiedNameEmpty(fDatabase.get())) {
         databaseOmitted = noDBLink &&
                           (APrefixSkipping == opsSkipAll || APrefixSkipping == opsSkipDatabase) &&
                           fMetadataContainer &&
-                          context->IsQualifiedNamesEqual(fDatabase, fMetadataContainer->DefaultDatabaseName());
+                          context->IsQualifiedNamesEqual(fDatabase.get(), fMetadataContainer->DefaultDatabaseName());
         if (!databaseOmitted)
-            result->AddName(fDatabase);
+            result->AddName(fDatabase.get());
     }
     if (ASchema) {
         if (fSchema->IsEmpty()) {
@@ -1547,15 +1516,15 @@ TSQLQualifiedName *TvxMetadataObject::GetNameAsObject(bool ADatabase, bool ASche
                 result->AddName(TastTokenIdentifier::Create(context));
         } else {
             const bool skip = noDBLink && APrefixSkipping == opsSkipAll && databaseOmitted && fMetadataContainer &&
-                              fMetadataContainer->DefaultSchemaNames()->ContainsSameId(fSchema);
+                              fMetadataContainer->DefaultSchemaNames()->ContainsSameId(fSchema.get());
             if (!skip)
-                result->AddName(CloneNode(fSchema, context));
+                result->AddName(CloneNode(fSchema.get(), context));
         }
     }
     if (AName)
-        result->AddName(CloneNode(fName, context));
+        result->AddName(CloneNode(fName.get(), context));
     if (ADatabase && !noDBLink)
-        result->DBLink.Set(CloneNode(fDBLink, context));
+        result->DBLink.Set(CloneNode(fDBLink.get(), context));
     return result.release();
 }
 
@@ -1571,8 +1540,8 @@ bool TvxMetadataObject::IsNameEqual(TastTokenIdentifier *AName, TastTokenIdentif
                                     TSQLQualifiedName *ADatabase) const
 {
     TvxBaseSQLContext *context = SQLContext();
-    return IdentifiersEqual(context, AName, fName) && IdentifiersEqual(context, ASchema, fSchema) &&
-           context->IsQualifiedNamesEqual(ADatabase, fDatabase);
+    return IdentifiersEqual(context, AName, fName.get()) && IdentifiersEqual(context, ASchema, fSchema.get()) &&
+           context->IsQualifiedNamesEqual(ADatabase, fDatabase.get());
 }
 
 bool TvxMetadataObject::IsFullNameEqual(TSQLQualifiedName *AFullName) const
@@ -1657,33 +1626,29 @@ void TvxMetadataObject::Assign(QObject *ASource)
     if (!source)
         return;
     TvxBaseSQLContext *context = SQLContext();
-    fDBLink->Assign(source->fDBLink);
-    fDatabase->Assign(source->fDatabase);
-    fSchema->Assign(source->fSchema);
-    fName->Assign(source->fName);
-    delete fSchemedName;
-    fSchemedName = nullptr;
-    delete fFullName;
-    fFullName = nullptr;
+    fDBLink->Assign(source->fDBLink.get());
+    fDatabase->Assign(source->fDatabase.get());
+    fSchema->Assign(source->fSchema.get());
+    fName->Assign(source->fName.get());
+    fSchemedName.reset();
+    fFullName.reset();
     NamesChanged();
     fExpression = source->fExpression;
-    TastNode *tree = CloneNode(source->fExpressionAST, context);
-    delete fExpressionAST;
-    fExpressionAST = tree;
+    TastNode *tree = CloneNode(source->fExpressionAST.get(), context);
+    fExpressionAST.reset(tree);
     fSystem = source->fSystem;
     fVisible = source->fVisible;
-    fAltNameId->Assign(source->fAltNameId);
+    fAltNameId->Assign(source->fAltNameId.get());
     if (fMetadataContainer)
         fMetadataContainer->NamesHash()->ReHashByAltName(this);
     if (source->fRecomendedAliases) {
-        RecomendedAliases()->Assign(source->fRecomendedAliases);
+        RecomendedAliases()->Assign(source->fRecomendedAliases.get());
     } else {
-        delete fRecomendedAliases;
-        fRecomendedAliases = nullptr;
+        fRecomendedAliases.reset();
     }
     fShortDescription = source->fShortDescription;
     fLongDescription = source->fLongDescription;
-    SetFields(source->fFields);
+    SetFields(source->fFields.get());
     SetRelations(source->GetRelations());
     NotifyUpdated();
 }
@@ -1714,18 +1679,17 @@ QString TvxMetadataView::GetQueryToLoadFields(const QString &AFieldName)
 TvxMetadataProcedure::TvxMetadataProcedure(TvxMetadataBase *AParent, TvxBaseSQLContext *ASQLContext)
     : TvxMetadataObject(AParent, ASQLContext)
 {
-    fParameters = new TvxMetadataParametersList(this, ASQLContext);
+    fParameters = std::make_unique<TvxMetadataParametersList>(this, ASQLContext);
 }
 
 TvxMetadataProcedure::~TvxMetadataProcedure()
 {
     BeforeDestruction();
-    delete fParameters;
 }
 
 void TvxMetadataProcedure::SetParameters(TvxMetadataParametersList *AValue)
 {
-    if (AValue && AValue != fParameters)
+    if (AValue && AValue != fParameters.get())
         fParameters->Assign(AValue);
 }
 
@@ -1752,61 +1716,56 @@ void TvxMetadataProcedure::Assign(QObject *ASource)
     TvxUpdateScope scope(this);
     TvxMetadataObject::Assign(ASource);
     if (auto *source = dynamic_cast<TvxMetadataProcedure *>(ASource))
-        SetParameters(source->fParameters);
+        SetParameters(source->fParameters.get());
 }
 
 TvxMetadataSynonym::TvxMetadataSynonym(TvxMetadataBase *AParent, TvxBaseSQLContext *ASQLContext)
     : TvxMetadataObject(AParent, ASQLContext)
 {
-    fReferencedDatabase = TSQLQualifiedName::Create(ASQLContext);
-    fReferencedSchema = TastTokenIdentifier::Create(ASQLContext);
-    fReferencedName = TastTokenIdentifier::Create(ASQLContext);
-    fReferencedSchemedName = TSQLQualifiedName::Create(ASQLContext);
-    fReferencedFullName = TSQLQualifiedName::Create(ASQLContext);
+    fReferencedDatabase = TSQLQualifiedName::New(ASQLContext);
+    fReferencedSchema = TastTokenIdentifier::New(ASQLContext);
+    fReferencedName = TastTokenIdentifier::New(ASQLContext);
+    fReferencedSchemedName = TSQLQualifiedName::New(ASQLContext);
+    fReferencedFullName = TSQLQualifiedName::New(ASQLContext);
     RebuildReferencedNames();
 }
 
 TvxMetadataSynonym::~TvxMetadataSynonym()
 {
     BeforeDestruction();
-    delete fReferencedFullName;
-    delete fReferencedSchemedName;
-    delete fReferencedName;
-    delete fReferencedSchema;
-    delete fReferencedDatabase;
 }
 
 void TvxMetadataSynonym::RebuildReferencedNames()
 {
     TvxBaseSQLContext *context = SQLContext();
     fReferencedSchemedName->Clear();
-    fReferencedSchemedName->AddName(CloneNode(fReferencedName, context));
+    fReferencedSchemedName->AddName(CloneNode(fReferencedName.get(), context));
     if (!fReferencedSchema->IsEmpty())
-        fReferencedSchemedName->AddPrefix(CloneNode(fReferencedSchema, context));
+        fReferencedSchemedName->AddPrefix(CloneNode(fReferencedSchema.get(), context));
     fReferencedFullName->Clear();
-    fReferencedFullName->AddName(fReferencedDatabase);
+    fReferencedFullName->AddName(fReferencedDatabase.get());
     if (!fReferencedSchema->IsEmpty())
-        fReferencedFullName->AddName(CloneNode(fReferencedSchema, context));
-    fReferencedFullName->AddName(CloneNode(fReferencedName, context));
+        fReferencedFullName->AddName(CloneNode(fReferencedSchema.get(), context));
+    fReferencedFullName->AddName(CloneNode(fReferencedName.get(), context));
 }
 
 void TvxMetadataSynonym::SetReferencedDatabase(TSQLQualifiedName *AValue)
 {
-    CopyOrClear(fReferencedDatabase, AValue);
+    CopyOrClear(fReferencedDatabase.get(), AValue);
     RebuildReferencedNames();
     NotifyUpdated();
 }
 
 void TvxMetadataSynonym::SetReferencedSchema(TastTokenIdentifier *AValue)
 {
-    CopyOrClear(fReferencedSchema, AValue);
+    CopyOrClear(fReferencedSchema.get(), AValue);
     RebuildReferencedNames();
     NotifyUpdated();
 }
 
 void TvxMetadataSynonym::SetReferencedName(TastTokenIdentifier *AValue)
 {
-    CopyOrClear(fReferencedName, AValue);
+    CopyOrClear(fReferencedName.get(), AValue);
     RebuildReferencedNames();
     NotifyUpdated();
 }
@@ -1821,9 +1780,9 @@ void TvxMetadataSynonym::SetReferencedFullName(TSQLQualifiedName *AValue)
     } else {
         // Split first: AValue may be this synonym's own referenced name.
         const vxMetadataBridge::TFullNameParts parts = vxMetadataBridge::SplitFullName(SQLContext(), AValue);
-        CopyOrClear(fReferencedName, parts.Name.get());
-        CopyOrClear(fReferencedSchema, parts.Schema.get());
-        CopyOrClear(fReferencedDatabase, parts.Database.get());
+        CopyOrClear(fReferencedName.get(), parts.Name.get());
+        CopyOrClear(fReferencedSchema.get(), parts.Schema.get());
+        CopyOrClear(fReferencedDatabase.get(), parts.Database.get());
     }
     RebuildReferencedNames();
     NotifyUpdated();
@@ -1834,7 +1793,7 @@ TvxMetadataObject *TvxMetadataSynonym::ReferencedObject() const
     if (fReferencedName->IsEmpty() || !MetadataContainer())
         return nullptr;
     TvxMetadataObject *result = MetadataContainer()->FindObjectByNameOfClass(
-        fReferencedName, fReferencedSchema, &TvxMetadataObject::StaticClass(), fReferencedDatabase);
+        fReferencedName.get(), fReferencedSchema.get(), &TvxMetadataObject::StaticClass(), fReferencedDatabase.get());
     return result == this ? nullptr : result;
 }
 
@@ -1907,9 +1866,9 @@ void TvxMetadataSynonym::Assign(QObject *ASource)
     TvxUpdateScope scope(this);
     TvxMetadataObject::Assign(ASource);
     if (auto *source = dynamic_cast<TvxMetadataSynonym *>(ASource)) {
-        fReferencedDatabase->Assign(source->fReferencedDatabase);
-        fReferencedSchema->Assign(source->fReferencedSchema);
-        fReferencedName->Assign(source->fReferencedName);
+        fReferencedDatabase->Assign(source->fReferencedDatabase.get());
+        fReferencedSchema->Assign(source->fReferencedSchema.get());
+        fReferencedName->Assign(source->fReferencedName.get());
         RebuildReferencedNames();
     }
 }

@@ -31,6 +31,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "core/vxSQLBuilder.h"
@@ -278,7 +279,7 @@ public:
 
     TvxMetadataFieldsList *FieldsList() const;
 
-    TSQLQualifiedName *Name() const { return fName; }
+    TSQLQualifiedName *Name() const { return fName.get(); }
     // Asserts AName; copies it and reports the change when it is another object.
     void SetName(TSQLQualifiedName *AName);
     QString NameStr() const;
@@ -300,7 +301,7 @@ public:
     // A non-empty text is parsed as an expression (the tree stays nil when it
     // does not parse, or while no expression parser is available).
     void SetExpression(const QString &AValue);
-    TastNode *ExpressionAST() const { return fExpressionAST; }
+    TastNode *ExpressionAST() const { return fExpressionAST.get(); }
     bool IsVirtualCalculatedField() const { return fExpressionAST != nullptr; }
 
     const QString &ShortDescription() const { return fShortDescription; }
@@ -325,9 +326,9 @@ public:
     void SetReadOnly(bool AValue) { fReadOnly = AValue; }
 
     // The usage lists of a calculated field (nil until made).
-    TvxStatsObjects *UsedDatabaseObjects() const { return fUsedDatabaseObjects; }
+    TvxStatsObjects *UsedDatabaseObjects() const { return fUsedDatabaseObjects.get(); }
     void SetUsedDatabaseObjects(TvxStatsObjects *AValue);
-    TvxStatsColumns *UsedDatabaseObjectColumns() const { return fUsedDatabaseObjectColumns; }
+    TvxStatsColumns *UsedDatabaseObjectColumns() const { return fUsedDatabaseObjectColumns.get(); }
     void SetUsedDatabaseObjectColumns(TvxStatsColumns *AValue);
     void PrepareStatsCollections();
 
@@ -348,12 +349,12 @@ private:
                            bool ARequired, bool AReadOnly);
     void ResetToDefaults();
 
-    TvxStatsObjects *fUsedDatabaseObjects = nullptr;
-    TvxStatsColumns *fUsedDatabaseObjectColumns = nullptr;
-    TSQLQualifiedName *fName = nullptr;
-    mutable TastTokenIdentifier *fAltNameId = nullptr;
+    std::unique_ptr<TvxStatsObjects> fUsedDatabaseObjects;
+    std::unique_ptr<TvxStatsColumns> fUsedDatabaseObjectColumns;
+    std::unique_ptr<TSQLQualifiedName> fName;
+    mutable std::unique_ptr<TastTokenIdentifier> fAltNameId;
     QString fExpression;
-    TastNode *fExpressionAST = nullptr;
+    std::unique_ptr<TastNode> fExpressionAST;
     QString fShortDescription;
     QString fLongDescription;
     QString fFieldTypeName;
@@ -438,23 +439,23 @@ public:
     bool Inverted() const { return fInverted; }
     void SetInverted(bool AValue) { fInverted = AValue; }
 
-    TvxMetadataQualifiedNamesList *KeyFields() const { return fKeyFields; }
+    TvxMetadataQualifiedNamesList *KeyFields() const { return fKeyFields.get(); }
     void SetKeyFields(TvxMetadataQualifiedNamesList *AValue);
-    TvxMetadataQualifiedNamesList *ChildFields() const { return fChildFields; }
+    TvxMetadataQualifiedNamesList *ChildFields() const { return fChildFields.get(); }
     void SetChildFields(TvxMetadataQualifiedNamesList *AValue);
     TvxMetadataRelationCardinality KeyCardinality() const { return fKeyCardinality; }
     void SetKeyCardinality(TvxMetadataRelationCardinality AValue);
     TvxMetadataRelationCardinality ChildCardinality() const { return fChildCardinality; }
     void SetChildCardinality(TvxMetadataRelationCardinality AValue);
 
-    TSQLQualifiedName *ChildDatabase() const { return fChildDatabase; }
+    TSQLQualifiedName *ChildDatabase() const { return fChildDatabase.get(); }
     void SetChildDatabase(TSQLQualifiedName *AValue);
-    TastTokenIdentifier *ChildSchema() const { return fChildSchema; }
+    TastTokenIdentifier *ChildSchema() const { return fChildSchema.get(); }
     void SetChildSchema(TastTokenIdentifier *AValue);
-    TastTokenIdentifier *ChildName() const { return fChildName; }
+    TastTokenIdentifier *ChildName() const { return fChildName.get(); }
     void SetChildName(TastTokenIdentifier *AValue);
     // Child name, child schema (when not empty) and child database parts.
-    TSQLQualifiedName *ChildTable() const { return fChildTable; }
+    TSQLQualifiedName *ChildTable() const { return fChildTable.get(); }
     void SetChildTable(TSQLQualifiedName *AValue);
     // The child object found in the key object's container, or nil.
     TvxMetadataObject *ChildMetadataObject() const;
@@ -480,13 +481,13 @@ private:
     void RebuildChildTable();
 
     bool fInverted = false;
-    TvxMetadataQualifiedNamesList *fKeyFields = nullptr;
+    std::unique_ptr<TvxMetadataQualifiedNamesList> fKeyFields;
     TvxMetadataRelationCardinality fKeyCardinality = mrcOne;
-    TSQLQualifiedName *fChildDatabase = nullptr;
-    TastTokenIdentifier *fChildSchema = nullptr;
-    TastTokenIdentifier *fChildName = nullptr;
-    TSQLQualifiedName *fChildTable = nullptr;
-    TvxMetadataQualifiedNamesList *fChildFields = nullptr;
+    std::unique_ptr<TSQLQualifiedName> fChildDatabase;
+    std::unique_ptr<TastTokenIdentifier> fChildSchema;
+    std::unique_ptr<TastTokenIdentifier> fChildName;
+    std::unique_ptr<TSQLQualifiedName> fChildTable;
+    std::unique_ptr<TvxMetadataQualifiedNamesList> fChildFields;
     TvxMetadataRelationCardinality fChildCardinality = mrcMany;
 };
 
@@ -529,10 +530,10 @@ public:
     TvxMetadataParameter(TvxMetadataBase *AParent, TvxBaseSQLContext *ASQLContext);
     ~TvxMetadataParameter() override;
 
-    TastTokenIdentifier *Name() const { return fName; }
+    TastTokenIdentifier *Name() const { return fName.get(); }
     // Copies AValue (nil clears).
     void SetName(TastTokenIdentifier *AValue);
-    TastTokenIdentifier *AltNameId() const { return fAltNameId; }
+    TastTokenIdentifier *AltNameId() const { return fAltNameId.get(); }
     QString AltName() const;
     void SetAltName(const QString &AValue);
     bool AltNameCaseSensitive() const;
@@ -557,8 +558,8 @@ public:
     void LoadFromXML(const vxplatform::IvxXMLDOMElement &AElement) override;
 
 private:
-    TastTokenIdentifier *fName = nullptr;
-    TastTokenIdentifier *fAltNameId = nullptr;
+    std::unique_ptr<TastTokenIdentifier> fName;
+    std::unique_ptr<TastTokenIdentifier> fAltNameId;
     vxplatform::TFieldType fFieldType = vxplatform::ftUnknown;
     int fPrecision = 0;
     int fScale = 0;
@@ -606,13 +607,13 @@ public:
     TvxMetadataContainer *MetadataContainer() const { return fMetadataContainer; }
 
     // --- name parts (never nil; an empty part has no parts / empty text)
-    TSQLQualifiedName *DBLink() const { return fDBLink; }
+    TSQLQualifiedName *DBLink() const { return fDBLink.get(); }
     void SetDBLink(TSQLQualifiedName *AValue);
-    TSQLQualifiedName *Database() const { return fDatabase; }
+    TSQLQualifiedName *Database() const { return fDatabase.get(); }
     void SetDatabase(TSQLQualifiedName *AValue);
-    TastTokenIdentifier *Schema() const { return fSchema; }
+    TastTokenIdentifier *Schema() const { return fSchema.get(); }
     void SetSchema(TastTokenIdentifier *AValue);
-    TastTokenIdentifier *Name() const { return fName; }
+    TastTokenIdentifier *Name() const { return fName.get(); }
     void SetName(TastTokenIdentifier *AValue);
     // Caches built on first read, kept in step with the parts.
     TSQLQualifiedName *SchemedName() const;
@@ -639,7 +640,7 @@ public:
     // A non-empty text is parsed as a FROM source (a parse error propagates
     // and nothing changes); empty clears text and tree.
     void SetExpression(const QString &AValue);
-    TastNode *ExpressionAST() const { return fExpressionAST; }
+    TastNode *ExpressionAST() const { return fExpressionAST.get(); }
     bool IsVirtualCalculatedObject() const { return fExpressionAST != nullptr; }
 
     // --- flags and texts
@@ -647,7 +648,7 @@ public:
     void SetSystem(bool AValue) { fSystem = AValue; }
     bool Visible() const { return fVisible; }
     void SetVisible(bool AValue) { fVisible = AValue; }
-    TastTokenIdentifier *AltNameId() const { return fAltNameId; }
+    TastTokenIdentifier *AltNameId() const { return fAltNameId.get(); }
     QString AltName() const;
     void SetAltName(const QString &AValue);
     bool AltNameCaseSensitive() const;
@@ -669,8 +670,8 @@ public:
     virtual TvxMetadataRelationsList *GetRelations();
     virtual void SetRelations(TvxMetadataRelationsList *AValue);
     // The object's own lists, whatever its kind.
-    TvxMetadataFieldsList *OwnFields() const { return fFields; }
-    TvxMetadataRelationsList *OwnRelations() const { return fRelations; }
+    TvxMetadataFieldsList *OwnFields() const { return fFields.get(); }
+    TvxMetadataRelationsList *OwnRelations() const { return fRelations.get(); }
 
     // --- XML and loading
     virtual QString GetXMLTagName() const;
@@ -722,22 +723,22 @@ private:
     TvxMetadataContainer *fMetadataContainer = nullptr;
     TvxMetadataObjectHashBucket *fMetadataContainerHashBucketName = nullptr;
     TvxMetadataObjectHashBucket *fMetadataContainerHashBucketAltName = nullptr;
-    TSQLQualifiedName *fDBLink = nullptr;
-    TSQLQualifiedName *fDatabase = nullptr;
-    TastTokenIdentifier *fSchema = nullptr;
-    TastTokenIdentifier *fName = nullptr;
-    mutable TSQLQualifiedName *fSchemedName = nullptr;
-    mutable TSQLQualifiedName *fFullName = nullptr;
+    std::unique_ptr<TSQLQualifiedName> fDBLink;
+    std::unique_ptr<TSQLQualifiedName> fDatabase;
+    std::unique_ptr<TastTokenIdentifier> fSchema;
+    std::unique_ptr<TastTokenIdentifier> fName;
+    mutable std::unique_ptr<TSQLQualifiedName> fSchemedName;
+    mutable std::unique_ptr<TSQLQualifiedName> fFullName;
     QString fExpression;
-    TastNode *fExpressionAST = nullptr;
+    std::unique_ptr<TastNode> fExpressionAST;
     bool fSystem = false;
     bool fVisible = true;
-    TastTokenIdentifier *fAltNameId = nullptr;
-    TastIdentifiersList *fRecomendedAliases = nullptr;
+    std::unique_ptr<TastTokenIdentifier> fAltNameId;
+    std::unique_ptr<TastIdentifiersList> fRecomendedAliases;
     QString fLongDescription;
     QString fShortDescription;
-    TvxMetadataFieldsList *fFields = nullptr;
-    TvxMetadataRelationsList *fRelations = nullptr;
+    std::unique_ptr<TvxMetadataFieldsList> fFields;
+    std::unique_ptr<TvxMetadataRelationsList> fRelations;
     // Set by the container while the object stands in its list.
     bool fInContainerList = false;
 };
@@ -772,7 +773,7 @@ public:
     TvxMetadataProcedure(TvxMetadataBase *AParent, TvxBaseSQLContext *ASQLContext);
     ~TvxMetadataProcedure() override;
 
-    TvxMetadataParametersList *Parameters() const { return fParameters; }
+    TvxMetadataParametersList *Parameters() const { return fParameters.get(); }
     void SetParameters(TvxMetadataParametersList *AValue);
 
     QString GetXMLTagName() const override { return QStringLiteral("procedure"); }
@@ -783,7 +784,7 @@ public:
     void Assign(QObject *ASource) override;
 
 private:
-    TvxMetadataParametersList *fParameters = nullptr;
+    std::unique_ptr<TvxMetadataParametersList> fParameters;
 };
 
 class TvxMetadataSynonym : public TvxMetadataObject
@@ -794,14 +795,14 @@ public:
     TvxMetadataSynonym(TvxMetadataBase *AParent, TvxBaseSQLContext *ASQLContext);
     ~TvxMetadataSynonym() override;
 
-    TSQLQualifiedName *ReferencedDatabase() const { return fReferencedDatabase; }
+    TSQLQualifiedName *ReferencedDatabase() const { return fReferencedDatabase.get(); }
     void SetReferencedDatabase(TSQLQualifiedName *AValue);
-    TastTokenIdentifier *ReferencedSchema() const { return fReferencedSchema; }
+    TastTokenIdentifier *ReferencedSchema() const { return fReferencedSchema.get(); }
     void SetReferencedSchema(TastTokenIdentifier *AValue);
-    TastTokenIdentifier *ReferencedName() const { return fReferencedName; }
+    TastTokenIdentifier *ReferencedName() const { return fReferencedName.get(); }
     void SetReferencedName(TastTokenIdentifier *AValue);
-    TSQLQualifiedName *ReferencedSchemedName() const { return fReferencedSchemedName; }
-    TSQLQualifiedName *ReferencedFullName() const { return fReferencedFullName; }
+    TSQLQualifiedName *ReferencedSchemedName() const { return fReferencedSchemedName.get(); }
+    TSQLQualifiedName *ReferencedFullName() const { return fReferencedFullName.get(); }
     void SetReferencedFullName(TSQLQualifiedName *AValue);
     // Looked up on every read (exact parts, no defaults); nil when the
     // referenced name is empty, not found, or leads back to this synonym.
@@ -825,9 +826,9 @@ private:
     // chains, never looping), or nil.
     TvxMetadataObject *ResolveTarget() const;
 
-    TSQLQualifiedName *fReferencedDatabase = nullptr;
-    TastTokenIdentifier *fReferencedSchema = nullptr;
-    TastTokenIdentifier *fReferencedName = nullptr;
-    TSQLQualifiedName *fReferencedSchemedName = nullptr;
-    TSQLQualifiedName *fReferencedFullName = nullptr;
+    std::unique_ptr<TSQLQualifiedName> fReferencedDatabase;
+    std::unique_ptr<TastTokenIdentifier> fReferencedSchema;
+    std::unique_ptr<TastTokenIdentifier> fReferencedName;
+    std::unique_ptr<TSQLQualifiedName> fReferencedSchemedName;
+    std::unique_ptr<TSQLQualifiedName> fReferencedFullName;
 };

@@ -29,23 +29,19 @@ TvxStatsObject::TvxStatsObject(TvxBaseSQLContext *ASQLContext, TvxMetadataObject
     : fSQLContext(ASQLContext), fMetadataObject(AMetadataObject)
 {
     VX_ASSERT(AName != nullptr);
-    fName = CloneNode(AName, ASQLContext);
-    fAliases = TastIdentifiersList::Create(ASQLContext);
+    fName.reset(CloneNode(AName, ASQLContext));
+    fAliases = TastIdentifiersList::New(ASQLContext);
 }
 
-TvxStatsObject::~TvxStatsObject()
-{
-    delete fAliases;
-    delete fName;
-}
+TvxStatsObject::~TvxStatsObject() = default;
 
 void TvxStatsObject::Assign(const TvxStatsObject &ASource)
 {
     if (&ASource == this)
         return;
     fMetadataObject = ASource.fMetadataObject;
-    fName->Assign(ASource.fName);
-    fAliases->Assign(ASource.fAliases);
+    fName->Assign(ASource.fName.get());
+    fAliases->Assign(ASource.fAliases.get());
 }
 
 // ---------------------------------------------------------------------------
@@ -57,24 +53,20 @@ TvxStatsColumn::TvxStatsColumn(TvxBaseSQLContext *ASQLContext, TvxMetadataObject
     : fSQLContext(ASQLContext), fMetadataField(AMetadataField), fMetadataObject(AMetadataObject)
 {
     VX_ASSERT(AObjectName != nullptr && AName != nullptr);
-    fObjectName = CloneNode(AObjectName, ASQLContext);
-    fName = CloneNode(AName, ASQLContext);
+    fObjectName.reset(CloneNode(AObjectName, ASQLContext));
+    fName.reset(CloneNode(AName, ASQLContext));
 }
 
-TvxStatsColumn::~TvxStatsColumn()
-{
-    delete fName;
-    delete fObjectName;
-}
+TvxStatsColumn::~TvxStatsColumn() = default;
 
 void TvxStatsColumn::Assign(const TvxStatsColumn &ASource)
 {
     if (&ASource == this)
         return;
     fMetadataObject = ASource.fMetadataObject;
-    fObjectName->Assign(ASource.fObjectName);
+    fObjectName->Assign(ASource.fObjectName.get());
     fMetadataField = ASource.fMetadataField;
-    fName->Assign(ASource.fName);
+    fName->Assign(ASource.fName.get());
 }
 
 // ---------------------------------------------------------------------------

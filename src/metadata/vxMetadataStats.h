@@ -29,8 +29,8 @@ public:
 
     TvxBaseSQLContext *SQLContext() const { return fSQLContext; }
     TvxMetadataObject *MetadataObject() const { return fMetadataObject; }
-    TSQLQualifiedName *Name() const { return fName; }
-    TastIdentifiersList *Aliases() const { return fAliases; }
+    TSQLQualifiedName *Name() const { return fName.get(); }
+    TastIdentifiersList *Aliases() const { return fAliases.get(); }
 
     // Object, name and aliases copied.
     void Assign(const TvxStatsObject &ASource);
@@ -38,8 +38,8 @@ public:
 private:
     TvxBaseSQLContext *fSQLContext;
     TvxMetadataObject *fMetadataObject;
-    TSQLQualifiedName *fName = nullptr;
-    TastIdentifiersList *fAliases = nullptr;
+    std::unique_ptr<TSQLQualifiedName> fName;
+    std::unique_ptr<TastIdentifiersList> fAliases;
 };
 
 // One used column.
@@ -56,8 +56,8 @@ public:
     TvxBaseSQLContext *SQLContext() const { return fSQLContext; }
     TvxMetadataField *MetadataField() const { return fMetadataField; }
     TvxMetadataObject *MetadataObject() const { return fMetadataObject; }
-    TSQLQualifiedName *ObjectName() const { return fObjectName; }
-    TSQLQualifiedName *Name() const { return fName; }
+    TSQLQualifiedName *ObjectName() const { return fObjectName.get(); }
+    TSQLQualifiedName *Name() const { return fName.get(); }
 
     void Assign(const TvxStatsColumn &ASource);
 
@@ -65,8 +65,8 @@ private:
     TvxBaseSQLContext *fSQLContext;
     TvxMetadataField *fMetadataField;
     TvxMetadataObject *fMetadataObject;
-    TSQLQualifiedName *fObjectName = nullptr;
-    TSQLQualifiedName *fName = nullptr;
+    std::unique_ptr<TSQLQualifiedName> fObjectName;
+    std::unique_ptr<TSQLQualifiedName> fName;
 };
 
 class TvxStatsObjects

@@ -293,7 +293,7 @@ IvxXMLDOMElement TvxMetadataParameter::SaveToXML(IvxXMLDOMDocument &ADocument, c
 {
     IvxXMLDOMElement element = TvxMetadataBase::SaveToXML(ADocument, ATagName);
     if (!fName->IsEmpty())
-        element.appendChild(SaveIdentifierToXML(fName, ADocument, QStringLiteral("name")));
+        element.appendChild(SaveIdentifierToXML(fName.get(), ADocument, QStringLiteral("name")));
     AppendTextIfNotEmpty(ADocument, element, QStringLiteral("alt_name"), AltName());
     if (AltNameCaseSensitive())
         AppendValue(ADocument, element, QStringLiteral("alt_name_case_sens"), 1);
@@ -364,8 +364,8 @@ IvxXMLDOMElement TvxMetadataRelation::SaveToXML(IvxXMLDOMDocument &ADocument, co
     if (fChildDatabase->Count() > 0)
         element.appendChild(fChildDatabase->SaveToXML(ADocument, QStringLiteral("child_database"), sItem));
     if (!fChildSchema->IsEmpty())
-        element.appendChild(SaveIdentifierToXML(fChildSchema, ADocument, QStringLiteral("child_schema")));
-    element.appendChild(SaveIdentifierToXML(fChildName, ADocument, QStringLiteral("child_name")));
+        element.appendChild(SaveIdentifierToXML(fChildSchema.get(), ADocument, QStringLiteral("child_schema")));
+    element.appendChild(SaveIdentifierToXML(fChildName.get(), ADocument, QStringLiteral("child_name")));
     element.appendChild(
         fChildFields->SaveToXML(ADocument, QStringLiteral("child_fields"), QStringLiteral("field_name")));
     AppendValue(ADocument, element, QStringLiteral("child_cardinality"), CardinalityText(fChildCardinality));
@@ -417,8 +417,8 @@ IvxXMLDOMElement TvxMetadataObject::SaveToXML(IvxXMLDOMDocument &ADocument, cons
     if (fDatabase->Count() > 0)
         element.appendChild(fDatabase->SaveToXML(ADocument, QStringLiteral("database"), sItem));
     if (!fSchema->IsEmpty())
-        element.appendChild(SaveIdentifierToXML(fSchema, ADocument, QStringLiteral("schema")));
-    element.appendChild(SaveIdentifierToXML(fName, ADocument, QStringLiteral("name")));
+        element.appendChild(SaveIdentifierToXML(fSchema.get(), ADocument, QStringLiteral("schema")));
+    element.appendChild(SaveIdentifierToXML(fName.get(), ADocument, QStringLiteral("name")));
     AppendTextIfNotEmpty(ADocument, element, QStringLiteral("alt_name"), AltName());
     if (AltNameCaseSensitive())
         AppendValue(ADocument, element, QStringLiteral("alt_name_case_sens"), 1);
@@ -447,8 +447,7 @@ void TvxMetadataObject::LoadFromXML(const IvxXMLDOMElement &AElement)
     fFields->Clear();
     fRelations->Clear();
     fDBLink->Clear();
-    delete fSchemedName;
-    fSchemedName = nullptr;
+    fSchemedName.reset();
     for (const IvxXMLDOMElement &child : AElement.childElements()) {
         const QString tag = child.tagName();
         QString value;
@@ -515,9 +514,9 @@ IvxXMLDOMElement TvxMetadataSynonym::SaveToXML(IvxXMLDOMDocument &ADocument, con
     if (fReferencedDatabase->Count() > 0)
         element.appendChild(fReferencedDatabase->SaveToXML(ADocument, QStringLiteral("ref_database"), sItem));
     if (!fReferencedSchema->IsEmpty())
-        element.appendChild(SaveIdentifierToXML(fReferencedSchema, ADocument, QStringLiteral("ref_schema")));
+        element.appendChild(SaveIdentifierToXML(fReferencedSchema.get(), ADocument, QStringLiteral("ref_schema")));
     if (!fReferencedName->IsEmpty())
-        element.appendChild(SaveIdentifierToXML(fReferencedName, ADocument, QStringLiteral("ref_name")));
+        element.appendChild(SaveIdentifierToXML(fReferencedName.get(), ADocument, QStringLiteral("ref_name")));
     return element;
 }
 
@@ -547,7 +546,7 @@ IvxXMLDOMElement TvxMetadataContainer::SaveToXML(IvxXMLDOMDocument &ADocument, c
     IvxXMLDOMElement element = TvxMetadataBase::SaveToXML(ADocument, ATagName);
     element.setAttribute(QStringLiteral("xmlns:xsi"), QStringLiteral("http://www.w3.org/2001/XMLSchema-instance"));
     element.setAttribute(QStringLiteral("xsi:noNamespaceSchemaLocation"), QStringLiteral("metadata.xsd"));
-    if (!IsQualifiedNameEmpty(fDefaultDatabaseName))
+    if (!IsQualifiedNameEmpty(fDefaultDatabaseName.get()))
         element.appendChild(fDefaultDatabaseName->SaveToXML(ADocument, QStringLiteral("default_database"), sItem));
     if (fDefaultSchemaNames->Count() > 0)
         element.appendChild(fDefaultSchemaNames->SaveToXML(ADocument, QStringLiteral("default_schemas"), sItem));
@@ -575,7 +574,7 @@ void TvxMetadataContainer::LoadFromXMLElement(const IvxXMLDOMElement &AElement)
         static_cast<TSQLIdentifiersCollection *>(fDefaultSchemaNames->CloneInto(context)));
     std::unique_ptr<TvxMetadataQualifiedNamesList> savedAggregates(
         new TvxMetadataQualifiedNamesList(nullptr, context));
-    savedAggregates->Assign(fCustomAggregateFunctions);
+    savedAggregates->Assign(fCustomAggregateFunctions.get());
     const bool loadedBefore = fLoaded;
 
     try {
@@ -660,10 +659,10 @@ void TvxMetadataContainer::ReplaceFromDocument(IvxXMLDOMDocument &ADocument)
 
     TvxUpdateScope scope(this);
     Clear();
-    fDefaultDatabaseName->Assign(staging.fDefaultDatabaseName);
-    fDefaultSchemaNames->Assign(staging.fDefaultSchemaNames);
+    fDefaultDatabaseName->Assign(staging.fDefaultDatabaseName.get());
+    fDefaultSchemaNames->Assign(staging.fDefaultSchemaNames.get());
     if (!FindChildElement(QStringLiteral("custom_aggregate_functions"), root).isNull())
-        fCustomAggregateFunctions->Assign(staging.fCustomAggregateFunctions);
+        fCustomAggregateFunctions->Assign(staging.fCustomAggregateFunctions.get());
     std::vector<TvxMetadataObject *> objects;
     objects.swap(staging.fItems);
     staging.fNamesHash->Clear();

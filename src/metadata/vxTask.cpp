@@ -434,12 +434,11 @@ TvxAsyncSql::~TvxAsyncSql()
 {
     // The worker has ended (Shutdown): nothing uses the dataset any more.
     fDataset.reset();
-    if (fOwnConnection && fConnection) {
+    // A connection of the task's own goes back to the provider that made it;
+    // without the provider the handle frees it.
+    if (fOwnedConnection && fMetadataProvider) {
         try {
-            if (fMetadataProvider)
-                fMetadataProvider->FreeConnection(fConnection);
-            else
-                delete fConnection;
+            fMetadataProvider->FreeConnection(fOwnedConnection.release());
         } catch (const std::exception &e) {
             Log().Exception(QStringLiteral("TvxAsyncSql.Destroy"), e);
         }
@@ -562,8 +561,8 @@ void TvxAsyncSql::Prepare()
     TvxBaseMetadataProvider *provider = Provider();
     if (!fConnection) {
         provider->CheckConnectionSet();
-        fConnection = provider->CreateConnectionCopy();
-        fOwnConnection = fConnection != nullptr;
+        fOwnedConnection.reset(provider->CreateConnectionCopy());
+        fConnection = fOwnedConnection.get();
         VX_ASSERT_MSG(fConnection != nullptr, QStringLiteral("TvxAsyncSql: the connection could not be copied"));
     }
     if (fReturnResults) {

@@ -321,8 +321,11 @@ private:
     vxplatform::TParams fParams;
     bool fReturnResults = true;
     QPointer<TvxBaseMetadataProvider> fMetadataProvider;
+    // The connection the SQL runs on: the caller's, or fOwnedConnection.
     QObject *fConnection = nullptr;
-    bool fOwnConnection = false;
+    // The copy of the provider's connection the task made for itself, when
+    // it was given none (freed before the members above, after the dataset).
+    std::unique_ptr<QObject> fOwnedConnection;
     TvxBaseMetadataProvider::TDataSetPtr fDataset;
     TvxTaskDatasetEvent fOnCustomizeDataset;
     bool fRetryOnConnectionFailure = false;

@@ -9,57 +9,12 @@ using namespace vxplatform;
 
 namespace {
 
-// The keyword list, in kind order. The order is part of the dialect: every
-// keyword's kind is utkFirstKeyword plus its index here.
-const char16_t *const kKeywords[] = {
-    u"absent", u"absolute", u"according", u"action", u"add", u"all", u"allocate", u"alter", u"and", u"any",
-    u"are", u"as", u"asc", u"assertion", u"at", u"authorization", u"avg", u"base64", u"begin", u"between",
-    u"binary", u"bit", u"bit_length", u"boolean", u"both", u"breadth", u"by", u"call", u"cascade", u"cascaded",
-    u"case", u"cast", u"catalog", u"char", u"char_length", u"character", u"character_length", u"check",
-    u"close", u"coalesce", u"collate", u"collation", u"collection", u"column", u"columns", u"commit",
-    u"connect", u"connection", u"constant", u"constraint", u"constraints", u"content", u"continue", u"convert",
-    u"corresponding", u"count", u"create", u"cross", u"current", u"current_date", u"current_time",
-    u"current_timestamp", u"current_user", u"cursor", u"cycle", u"d", u"date", u"day", u"days", u"deallocate",
-    u"dec", u"decimal", u"declare", u"default", u"deferrable", u"deferred", u"delete", u"dense_rank", u"depth",
-    u"desc", u"describe", u"descriptor", u"diagnostics", u"disconnect", u"distinct", u"do", u"document",
-    u"domain", u"double", u"dow", u"doy", u"drop", u"element", u"else", u"elseif", u"empty", u"end",
-    u"end-exec", u"epoch", u"escape", u"except", u"exception", u"exclude", u"exec", u"execute", u"exists",
-    u"external", u"extract", u"false", u"fetch", u"first", u"float", u"fn", u"following", u"for", u"foreign",
-    u"from", u"full", u"get", u"global", u"go", u"goto", u"grant", u"group", u"having", u"hex", u"hour",
-    u"hours", u"id", u"identity", u"if", u"ignore", u"immediate", u"in", u"independent", u"index",
-    u"indicator", u"initially", u"inner", u"inout", u"input", u"insensitive", u"insert", u"int", u"integer",
-    u"intersect", u"interval", u"into", u"is", u"isolation", u"iterate", u"join", u"keep", u"key", u"language",
-    u"last", u"latest", u"leading", u"leave", u"left", u"level", u"like", u"local", u"location",
-    u"longvarchar", u"loop", u"lower", u"match", u"max", u"microsecond", u"microseconds", u"millisecond",
-    u"milliseconds", u"min", u"minute", u"minutes", u"module", u"month", u"months", u"name", u"names",
-    u"namespace", u"national", u"natural", u"nchar", u"next", u"nil", u"no", u"not", u"null", u"nullif",
-    u"nulls", u"numeric", u"octet_length", u"of", u"offset", u"oj", u"on", u"only", u"open", u"option", u"or",
-    u"order", u"others", u"out", u"outer", u"output", u"over", u"overlaps", u"pad", u"partial", u"partition",
-    u"passing", u"path", u"pipe", u"position", u"preceding", u"precision", u"prepare", u"preserve", u"primary",
-    u"prior", u"privileges", u"procedure", u"public", u"quarter", u"raise", u"range", u"read", u"real",
-    u"recursive", u"ref", u"references", u"relative", u"repeat", u"replace", u"restrict", u"returning",
-    u"revoke", u"right", u"rollback", u"row", u"rows", u"schema", u"scroll", u"search", u"second", u"seconds",
-    u"section", u"select", u"sequence", u"session", u"session_user", u"set", u"size", u"smallint", u"some",
-    u"source", u"space", u"sql", u"sql_bigint", u"sql_binary", u"sql_bit", u"sql_char", u"sql_date",
-    u"sql_decimal", u"sql_double", u"sql_float", u"sql_guid", u"sql_integer", u"sql_interval_day",
-    u"sql_interval_day_to_hour", u"sql_interval_day_to_minute", u"sql_interval_day_to_second",
-    u"sql_interval_hour", u"sql_interval_hour_to_minute", u"sql_interval_hour_to_second",
-    u"sql_interval_minute", u"sql_interval_minute_to_second", u"sql_interval_month", u"sql_interval_second",
-    u"sql_interval_year", u"sql_interval_year_to_month", u"sql_longvarbinary", u"sql_longvarchar",
-    u"sql_numeric", u"sql_real", u"sql_smallint", u"sql_time", u"sql_timestamp", u"sql_tinyint",
-    u"sql_tsi_day", u"sql_tsi_frac_second", u"sql_tsi_hour", u"sql_tsi_minute", u"sql_tsi_month",
-    u"sql_tsi_quarter", u"sql_tsi_second", u"sql_tsi_week", u"sql_tsi_year", u"sql_varbinary", u"sql_varchar",
-    u"sql_wchar", u"sql_wlongvarchar", u"sql_wvarchar", u"sqlcode", u"sqlerror", u"sqlstate", u"strip",
-    u"substring", u"sum", u"system_user", u"table", u"temporary", u"then", u"ties", u"time", u"timeseries",
-    u"timestamp", u"timezone_hour", u"timezone_minute", u"to", u"top", u"trailing", u"transaction",
-    u"translate", u"translation", u"trim", u"true", u"ts", u"type", u"unbounded", u"union", u"unique",
-    u"unknown", u"until", u"untyped", u"update", u"upper", u"uri", u"usage", u"use", u"user", u"using",
-    u"value", u"values", u"varbinary", u"varchar", u"varying", u"vector", u"view", u"week", u"when",
-    u"whenever", u"where", u"while", u"whitespace", u"with", u"within", u"work", u"write", u"xml", u"xmlagg",
-    u"xmlattributes", u"xmlbinary", u"xmlcast", u"xmlcomment", u"xmlconcat", u"xmldocument", u"xmlelement",
-    u"xmlexists", u"xmlforest", u"xmliterate", u"xmlnamespaces", u"xmlparse", u"xmlpi", u"xmlquery",
-    u"xmlschema", u"xmlserialize", u"xmltable", u"xmltext", u"xmlvalidate", u"year", u"years", u"zone", u"~",
-    u"t", u"guid"
+// The keyword list, in kind order: UNIVERSAL.keywords (also the resource
+// ":/KEYWORDS/UNIVERSAL"), made an initialiser at configure time. The order is
+// part of the dialect: every keyword's kind is utkFirstKeyword plus its line's
+// index there.
+constexpr const char16_t *kKeywords[] = {
+#include "UNIVERSALKeywords.inc"
 };
 static_assert(sizeof(kKeywords) / sizeof(kKeywords[0]) == utkKeywordCount, "one kind per keyword");
 static_assert(utkComma - utkFirstSymbol == asComma && utkLineComment == utkComma + 1,
@@ -67,6 +22,19 @@ static_assert(utkComma - utkFirstSymbol == asComma && utkLineComment == utkComma
 
 // The longest keyword; longer identifiers are never looked up.
 constexpr int kLongestKeyword = 32;
+
+constexpr bool KeywordsFitTheLookup()
+{
+    for (const char16_t *word : kKeywords) {
+        int n = 0;
+        while (word[n])
+            ++n;
+        if (n > kLongestKeyword)
+            return false;
+    }
+    return true;
+}
+static_assert(KeywordsFitTheLookup(), "no keyword longer than kLongestKeyword");
 
 enum TStartState : int16_t {
     sIdentifier = 0, // the default: every character without an entry
