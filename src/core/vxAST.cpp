@@ -66,42 +66,38 @@ void TastChildBase::SetNode(TastNodeBase *ANode)
     delete old;
 }
 
-TastFieldsList::TastFieldsList()
-{
-    fFields.reserve(4);
-    fTypes.reserve(4);
-}
-
 int TastFieldsList::Add(TastChildBase *AField, const TastNodeClass *AType)
 {
     VX_ASSERT(AField != nullptr);
-    fFields.push_back(AField);
-    fTypes.push_back(AType);
-    return Count() - 1;
+    if (fCount < kInline)
+        fInline[fCount] = TSlot{AField, AType};
+    else
+        fMore.push_back(TSlot{AField, AType});
+    return fCount++;
 }
 
 TastChildBase *TastFieldsList::GetASTFields(int i) const
 {
     VX_ASSERT(i >= 0 && i < Count());
-    return fFields[static_cast<size_t>(i)];
+    return Slot(i).Field;
 }
 
 void TastFieldsList::SetASTFields(int i, TastChildBase *v)
 {
     VX_ASSERT(i >= 0 && i < Count());
-    fFields[static_cast<size_t>(i)] = v;
+    Slot(i).Field = v;
 }
 
 const TastNodeClass *TastFieldsList::GetASTTypes(int i) const
 {
     VX_ASSERT(i >= 0 && i < Count());
-    return fTypes[static_cast<size_t>(i)];
+    return Slot(i).Type;
 }
 
 void TastFieldsList::SetASTTypes(int i, const TastNodeClass *v)
 {
     VX_ASSERT(i >= 0 && i < Count());
-    fTypes[static_cast<size_t>(i)] = v;
+    Slot(i).Type = v;
 }
 
 TastGarbage::~TastGarbage()

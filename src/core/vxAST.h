@@ -177,12 +177,12 @@ public:
 class TastFieldsList
 {
 public:
-    TastFieldsList();
+    TastFieldsList() = default;
 
     // Appends a slot; returns its index.
     int Add(TastChildBase *AField, const TastNodeClass *AType);
-    int Count() const { return static_cast<int>(fFields.size()); }
-    int Capacity() const { return static_cast<int>(fFields.capacity()); }
+    int Count() const { return fCount; }
+    int Capacity() const { return kInline + static_cast<int>(fMore.capacity()); }
 
     TastChildBase *GetASTFields(int i) const;
     void SetASTFields(int i, TastChildBase *v);
@@ -190,8 +190,20 @@ public:
     void SetASTTypes(int i, const TastNodeClass *v);
 
 private:
-    std::vector<TastChildBase *> fFields;
-    std::vector<const TastNodeClass *> fTypes;
+    struct TSlot
+    {
+        TastChildBase *Field = nullptr;
+        const TastNodeClass *Type = nullptr;
+    };
+    // Most classes declare a few slots: those live in the list itself, so a
+    // node costs one allocation for its table instead of three.
+    static constexpr int kInline = 6;
+    TSlot &Slot(int i) { return i < kInline ? fInline[i] : fMore[static_cast<size_t>(i - kInline)]; }
+    const TSlot &Slot(int i) const { return i < kInline ? fInline[i] : fMore[static_cast<size_t>(i - kInline)]; }
+
+    int fCount = 0;
+    TSlot fInline[kInline];
+    std::vector<TSlot> fMore;
 };
 
 // ---------------------------------------------------------------------------
