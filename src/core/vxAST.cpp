@@ -122,17 +122,17 @@ TastNodeBase::TastNodeBase(TvxBaseSQLContext *ASQLContext) : fSQLContext(ASQLCon
 
 TastNodeBase::~TastNodeBase()
 {
-    if (fASTFieldsList) {
-        for (int i = fASTFieldsList->Count() - 1; i >= 0; --i)
+    if (fASTFieldsAlive) {
+        for (int i = fASTFields.Count() - 1; i >= 0; --i)
             FreeField(i);
-        fASTFieldsList.reset();
+        fASTFieldsAlive = false;
     }
 }
 
 void TastNodeBase::AfterConstruction()
 {
-    fASTFieldsList = std::make_unique<TastFieldsList>();
-    RegisterASTFields(fASTFieldsList.get());
+    fASTFieldsAlive = true;
+    RegisterASTFields(&fASTFields);
 }
 
 void TastNodeBase::BeforeDestruction()
@@ -189,7 +189,7 @@ void TastNodeBase::PrepareCalcStatisticsRecursive()
 
 void TastNodeBase::FreeField(int i)
 {
-    TastChildBase *field = fASTFieldsList->GetASTFields(i);
+    TastChildBase *field = fASTFields.GetASTFields(i);
     TastNodeBase *child = field->fNode;
     field->fNode = nullptr;
     delete child;
@@ -239,8 +239,8 @@ void TastNodeBase::DoConditionalAssign(TastNodeBase *ASource, const TvxCondition
             fUsedDatabaseObjects->Assign(*objects);
     }
 
-    TastFieldsList *own = fASTFieldsList.get();
-    TastFieldsList *src = ASource->fASTFieldsList.get();
+    TastFieldsList *own = ASTFieldsList();
+    TastFieldsList *src = ASource->ASTFieldsList();
     VX_ASSERT(own != nullptr && src != nullptr);
 
     // First every new child is made (the source is still intact), then they
@@ -307,7 +307,7 @@ bool TastNodeBase::ReplaceReferencesToDatasource(TastNodeBase *fsFrom, TastNodeB
 
 void TastNodeBase::RemoveFieldsReferencingDatasource(TastNodeBase *fs)
 {
-    TastFieldsList *fields = fASTFieldsList.get();
+    TastFieldsList *fields = ASTFieldsList();
     for (int i = 0; i < fields->Count(); ++i) {
         TastNodeBase *child = fields->GetASTFields(i)->Node();
         if (!child)
@@ -321,7 +321,7 @@ void TastNodeBase::RemoveFieldsReferencingDatasource(TastNodeBase *fs)
 
 void TastNodeBase::MoveSubQueryInProxy(void *AParam, const TastSubQueryProxyClass &AClass)
 {
-    TastFieldsList *fields = fASTFieldsList.get();
+    TastFieldsList *fields = ASTFieldsList();
     for (int i = 0; i < fields->Count(); ++i) {
         TastChildBase *field = fields->GetASTFields(i);
         TastNodeBase *child = field->Node();
@@ -350,7 +350,7 @@ bool vxIsSubSelectStatement(const TastNodeBase *ANode)
 
 void TastNodeBase::GetMyChildren(TastNodesList &AList)
 {
-    TastFieldsList *fields = fASTFieldsList.get();
+    TastFieldsList *fields = ASTFieldsList();
     if (!fields)
         return;
     for (int i = 0; i < fields->Count(); ++i)

@@ -346,9 +346,9 @@ public:
     TvxStatsColumns *UsedDatabaseObjectColumns() const { return fUsedDatabaseObjectColumns; }
 
     // The child-field table (nil once destruction has freed it).
-    TastFieldsList *ASTFieldsList() const { return fASTFieldsList.get(); }
+    TastFieldsList *ASTFieldsList() const { return fASTFieldsAlive ? &fASTFields : nullptr; }
     // True until destruction has freed the child-field table.
-    bool IsAlive() const { return fASTFieldsList != nullptr; }
+    bool IsAlive() const { return fASTFieldsAlive; }
 
     // Copies ASource (which must not be nil) into this node: the same as
     // ConditionalAssign (ASource, no filter, no mapping).
@@ -459,7 +459,10 @@ private:
     template <class>
     friend class TastNodeFinal;
 
-    std::unique_ptr<TastFieldsList> fASTFieldsList;
+    // The child-field table lives in the node (no allocation of its own);
+    // it counts from AfterConstruction until destruction frees the slots.
+    mutable TastFieldsList fASTFields;
+    bool fASTFieldsAlive = false;
     TvxBaseSQLContext *fSQLContext;
     TvxStatsObjects *fUsedDatabaseObjects = nullptr;
     TvxStatsColumns *fUsedDatabaseObjectColumns = nullptr;
