@@ -66,42 +66,38 @@ void TastChildBase::SetNode(TastNodeBase *ANode)
     delete old;
 }
 
-TastFieldsList::TastFieldsList()
-{
-    fFields.reserve(4);
-    fTypes.reserve(4);
-}
-
 int TastFieldsList::Add(TastChildBase *AField, const TastNodeClass *AType)
 {
     VX_ASSERT(AField != nullptr);
-    fFields.push_back(AField);
-    fTypes.push_back(AType);
-    return Count() - 1;
+    if (fCount < kInline)
+        fInline[fCount] = TSlot{AField, AType};
+    else
+        fMore.push_back(TSlot{AField, AType});
+    return fCount++;
 }
 
 TastChildBase *TastFieldsList::GetASTFields(int i) const
 {
     VX_ASSERT(i >= 0 && i < Count());
-    return fFields[static_cast<size_t>(i)];
+    return Slot(i).Field;
 }
 
 void TastFieldsList::SetASTFields(int i, TastChildBase *v)
 {
     VX_ASSERT(i >= 0 && i < Count());
-    fFields[static_cast<size_t>(i)] = v;
+    Slot(i).Field = v;
 }
 
 const TastNodeClass *TastFieldsList::GetASTTypes(int i) const
 {
     VX_ASSERT(i >= 0 && i < Count());
-    return fTypes[static_cast<size_t>(i)];
+    return Slot(i).Type;
 }
 
 void TastFieldsList::SetASTTypes(int i, const TastNodeClass *v)
 {
     VX_ASSERT(i >= 0 && i < Count());
-    fTypes[static_cast<size_t>(i)] = v;
+    Slot(i).Type = v;
 }
 
 TastGarbage::~TastGarbage()
@@ -126,17 +122,17 @@ TastNodeBase::TastNodeBase(TvxBaseSQLContext *ASQLContext) : fSQLContext(ASQLCon
 
 TastNodeBase::~TastNodeBase()
 {
-    if (fASTFieldsList) {
-        for (int i = fASTFieldsList->Count() - 1; i >= 0; --i)
+    if (fASTFieldsAlive) {
+        for (int i = fASTFields.Count() - 1; i >= 0; --i)
             FreeField(i);
-        fASTFieldsList.reset();
+        fASTFieldsAlive = false;
     }
 }
 
 void TastNodeBase::AfterConstruction()
 {
-    fASTFieldsList = std::make_unique<TastFieldsList>();
-    RegisterASTFields(fASTFieldsList.get());
+    fASTFieldsAlive = true;
+    RegisterASTFields(&fASTFields);
 }
 
 void TastNodeBase::BeforeDestruction()
@@ -191,7 +187,7 @@ void TastNodeBase::PrepareCalcStatisticsRecursive()
 
 void TastNodeBase::FreeField(int i)
 {
-    TastChildBase *field = fASTFieldsList->GetASTFields(i);
+    TastChildBase *field = fASTFields.GetASTFields(i);
     TastNodeBase *child = field->fNode;
     field->fNode = nullptr;
     delete child;
@@ -241,8 +237,8 @@ void TastNodeBase::DoConditionalAssign(TastNodeBase *ASource, const TvxCondition
             fUsedDatabaseObjects->Assign(*objects);
     }
 
-    TastFieldsList *own = fASTFieldsList.get();
-    TastFieldsList *src = ASource->fASTFieldsList.get();
+    TastFieldsList *own = ASTFieldsList();
+    TastFieldsList *src = ASource->ASTFieldsList();
     VX_ASSERT(own != nullptr && src != nullptr);
 
     // First every new child is made (the source is still intact), then they
@@ -309,7 +305,7 @@ bool TastNodeBase::ReplaceReferencesToDatasource(TastNodeBase *fsFrom, TastNodeB
 
 void TastNodeBase::RemoveFieldsReferencingDatasource(TastNodeBase *fs)
 {
-    TastFieldsList *fields = fASTFieldsList.get();
+    TastFieldsList *fields = ASTFieldsList();
     for (int i = 0; i < fields->Count(); ++i) {
         TastNodeBase *child = fields->GetASTFields(i)->Node();
         if (!child)
@@ -323,7 +319,7 @@ void TastNodeBase::RemoveFieldsReferencingDatasource(TastNodeBase *fs)
 
 void TastNodeBase::MoveSubQueryInProxy(void *AParam, const TastSubQueryProxyClass &AClass)
 {
-    TastFieldsList *fields = fASTFieldsList.get();
+    TastFieldsList *fields = ASTFieldsList();
     for (int i = 0; i < fields->Count(); ++i) {
         TastChildBase *field = fields->GetASTFields(i);
         TastNodeBase *child = field->Node();
@@ -352,7 +348,7 @@ bool vxIsSubSelectStatement(const TastNodeBase *ANode)
 
 void TastNodeBase::GetMyChildren(TastNodesList &AList)
 {
-    TastFieldsList *fields = fASTFieldsList.get();
+    TastFieldsList *fields = ASTFieldsList();
     if (!fields)
         return;
     for (int i = 0; i < fields->Count(); ++i)

@@ -177,12 +177,12 @@ public:
 class TastFieldsList
 {
 public:
-    TastFieldsList();
+    TastFieldsList() = default;
 
     // Appends a slot; returns its index.
     int Add(TastChildBase *AField, const TastNodeClass *AType);
-    int Count() const { return static_cast<int>(fFields.size()); }
-    int Capacity() const { return static_cast<int>(fFields.capacity()); }
+    int Count() const { return fCount; }
+    int Capacity() const { return kInline + static_cast<int>(fMore.capacity()); }
 
     TastChildBase *GetASTFields(int i) const;
     void SetASTFields(int i, TastChildBase *v);
@@ -190,8 +190,20 @@ public:
     void SetASTTypes(int i, const TastNodeClass *v);
 
 private:
-    std::vector<TastChildBase *> fFields;
-    std::vector<const TastNodeClass *> fTypes;
+    struct TSlot
+    {
+        TastChildBase *Field = nullptr;
+        const TastNodeClass *Type = nullptr;
+    };
+    // Most classes declare a few slots: those live in the list itself, so a
+    // node costs one allocation for its table instead of three.
+    static constexpr int kInline = 6;
+    TSlot &Slot(int i) { return i < kInline ? fInline[i] : fMore[static_cast<size_t>(i - kInline)]; }
+    const TSlot &Slot(int i) const { return i < kInline ? fInline[i] : fMore[static_cast<size_t>(i - kInline)]; }
+
+    int fCount = 0;
+    TSlot fInline[kInline];
+    std::vector<TSlot> fMore;
 };
 
 // ---------------------------------------------------------------------------
@@ -334,9 +346,9 @@ public:
     TvxStatsColumns *UsedDatabaseObjectColumns() const { return fUsedDatabaseObjectColumns.get(); }
 
     // The child-field table (nil once destruction has freed it).
-    TastFieldsList *ASTFieldsList() const { return fASTFieldsList.get(); }
+    TastFieldsList *ASTFieldsList() const { return fASTFieldsAlive ? &fASTFields : nullptr; }
     // True until destruction has freed the child-field table.
-    bool IsAlive() const { return fASTFieldsList != nullptr; }
+    bool IsAlive() const { return fASTFieldsAlive; }
 
     // Copies ASource (which must not be nil) into this node: the same as
     // ConditionalAssign (ASource, no filter, no mapping).
@@ -447,7 +459,10 @@ private:
     template <class>
     friend class TastNodeFinal;
 
-    std::unique_ptr<TastFieldsList> fASTFieldsList;
+    // The child-field table lives in the node (no allocation of its own);
+    // it counts from AfterConstruction until destruction frees the slots.
+    mutable TastFieldsList fASTFields;
+    bool fASTFieldsAlive = false;
     TvxBaseSQLContext *fSQLContext;
     std::unique_ptr<TvxStatsObjects> fUsedDatabaseObjects;
     std::unique_ptr<TvxStatsColumns> fUsedDatabaseObjectColumns;

@@ -308,21 +308,44 @@ void TvxGrammarParser::ApplyExit(const TvxGrammarNode &ANode, TvxWayPointsList &
         FilterWaysByKindBits(L, ANode.Follow.Bits());
 }
 
+namespace {
+
+// Token positions already met by the way list being merged, stamped so that
+// no merge clears them. One table serves every parser of the thread: a merge
+// runs no parser inside, and a table kept between statements saves a large
+// allocation per statement.
+struct TSeenTable
+{
+    std::vector<uint32_t> Seen;
+    uint32_t Stamp = 0;
+};
+
+TSeenTable &SeenTable()
+{
+    thread_local TSeenTable table;
+    return table;
+}
+
+} // namespace
+
 void TvxGrammarParser::Dedup(TvxWayPointsList &L)
 {
     if (!fUseDedup || L.Count() < 2)
         return;
-    if (++fStamp == 0) {
-        std::fill(fSeen.begin(), fSeen.end(), 0);
-        fStamp = 1;
+    TSeenTable &t = SeenTable();
+    if (++t.Stamp == 0) {
+        std::fill(t.Seen.begin(), t.Seen.end(), 0);
+        t.Stamp = 1;
     }
-    L.KeepIf([this](PvxWayPoint w) {
+    const uint32_t stamp = t.Stamp;
+    std::vector<uint32_t> &seen = t.Seen;
+    L.KeepIf([&seen, stamp](PvxWayPoint w) {
         const size_t idx = static_cast<size_t>(w->TokenNum + 1);
-        if (idx >= fSeen.size())
-            fSeen.resize(std::max(idx + 1, fSeen.size() * 2 + 64), 0);
-        if (fSeen[idx] == fStamp)
+        if (idx >= seen.size())
+            seen.resize(std::max(idx + 1, seen.size() * 2 + 64), 0);
+        if (seen[idx] == stamp)
             return false;
-        fSeen[idx] = fStamp;
+        seen[idx] = stamp;
         return true;
     });
 }

@@ -272,8 +272,6 @@ private:
     bool fUsePrediction = true;
     int fMaxDepth;
     int fDepth = 0;
-    std::vector<uint32_t> fSeen;
-    uint32_t fStamp = 0;
     // The memo's storage (vxGrammarMemo_p.h); taken from a per-thread pool on
     // first use and given back by ResetMemo.
     TvxMemoStore *fMemo = nullptr;

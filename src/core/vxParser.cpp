@@ -45,35 +45,13 @@ TvxQBWayPointsCache::~TvxQBWayPointsCache()
         delete[] b;
 }
 
-PvxWayPoint TvxQBWayPointsCache::Get(PvxWayPoint AParent, int AData)
+TvxWayPoint *TvxQBWayPointsCache::FromBlock()
 {
-    TvxWayPoint *p;
-    if (fFree) {
-        p = fFree;
-        fFree = fFree->Parent;
-    } else {
-        if (fBlocks.empty() || fBlockUsed == kBlockSize) {
-            fBlocks.push_back(new TvxWayPoint[kBlockSize]);
-            fBlockUsed = 0;
-        }
-        p = &fBlocks.back()[fBlockUsed++];
+    if (fBlocks.empty() || fBlockUsed == kBlockSize) {
+        fBlocks.push_back(new TvxWayPoint[kBlockSize]);
+        fBlockUsed = 0;
     }
-    p->Parent = AParent;
-    p->RefCount = 0;
-    p->Data = AData;
-    p->TokenNum = AParent ? AParent->TokenNum : -1;
-    if (AParent)
-        ++AParent->RefCount;
-    ++fLive;
-    return p;
-}
-
-void TvxQBWayPointsCache::Free(PvxWayPoint AItem)
-{
-    AItem->Parent = fFree;
-    AItem->RefCount = -1;
-    fFree = AItem;
-    --fLive;
+    return &fBlocks.back()[fBlockUsed++];
 }
 
 void TvxQBWayPointsCache::Put(PvxWayPoint AItem)
@@ -84,18 +62,7 @@ void TvxQBWayPointsCache::Put(PvxWayPoint AItem)
         ReleaseWayPoint(parent);
 }
 
-TvxQBWayPointsCache &WayPointsCache()
-{
-    thread_local TvxQBWayPointsCache cache;
-    return cache;
-}
-
-void RetainWayPoint(PvxWayPoint AWayPoint)
-{
-    ++AWayPoint->RefCount;
-}
-
-void ReleaseWayPoint(PvxWayPoint AWayPoint)
+void vxFreeWayPointChain(PvxWayPoint AWayPoint)
 {
     TvxQBWayPointsCache &cache = WayPointsCache();
     PvxWayPoint p = AWayPoint;
@@ -111,13 +78,6 @@ void ReleaseWayPoint(PvxWayPoint AWayPoint)
 }
 
 // --- TvxWayPointsList ---------------------------------------------------------
-
-int TvxWayPointsList::Add(PvxWayPoint AWayPoint)
-{
-    RetainWayPoint(AWayPoint);
-    fItems.push_back(AWayPoint);
-    return static_cast<int>(fItems.size()) - 1;
-}
 
 void TvxWayPointsList::Insert(int AIndex, PvxWayPoint AWayPoint)
 {
@@ -504,7 +464,7 @@ void TvxBaseParser::MarkWays(TvxWayPointsList &AList, int AData)
         PvxWayPoint child = NewWay(old, AData); // retains old
         RetainWayPoint(child);
         items[i] = child;
-        ReleaseWayPoint(old); // now held by its child only
+        --old->RefCount; // the list's hold went to the child, which holds it
     }
 }
 

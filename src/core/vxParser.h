@@ -37,9 +37,21 @@ struct TvxWayPoint
 };
 using PvxWayPoint = TvxWayPoint *;
 
-void RetainWayPoint(PvxWayPoint AWayPoint);
+inline void RetainWayPoint(PvxWayPoint AWayPoint)
+{
+    ++AWayPoint->RefCount;
+}
+// Frees the point and walks up its unshared parents (the last hold went).
+void vxFreeWayPointChain(PvxWayPoint AWayPoint);
 // Releases one hold; frees the point and walks up its unshared parents.
-void ReleaseWayPoint(PvxWayPoint AWayPoint);
+inline void ReleaseWayPoint(PvxWayPoint AWayPoint)
+{
+    if (AWayPoint && AWayPoint->RefCount > 1) {
+        --AWayPoint->RefCount; // the common case: another way still holds it
+        return;
+    }
+    vxFreeWayPointChain(AWayPoint);
+}
 
 // Allocator of way points: a per-thread arena with a free list. Points of
 // one parse belong to one thread.
@@ -52,7 +64,22 @@ public:
     TvxQBWayPointsCache &operator=(const TvxQBWayPointsCache &) = delete;
 
     // A new point under AParent (retained) with TokenNum copied from it.
-    PvxWayPoint Get(PvxWayPoint AParent, int AData);
+    PvxWayPoint Get(PvxWayPoint AParent, int AData)
+    {
+        TvxWayPoint *p = fFree;
+        if (p)
+            fFree = p->Parent;
+        else
+            p = FromBlock();
+        p->Parent = AParent;
+        p->RefCount = 0;
+        p->Data = AData;
+        p->TokenNum = AParent ? AParent->TokenNum : -1;
+        if (AParent)
+            ++AParent->RefCount;
+        ++fLive;
+        return p;
+    }
     PvxWayPoint NewWayPoint(PvxWayPoint AParent, int AData) { return Get(AParent, AData); }
     // Releases the parent and frees the point.
     void Put(PvxWayPoint AItem);
@@ -61,8 +88,15 @@ public:
     int64_t LiveCount() const { return fLive; }
 
 private:
-    friend void ReleaseWayPoint(PvxWayPoint);
-    void Free(PvxWayPoint AItem);
+    friend void vxFreeWayPointChain(PvxWayPoint);
+    TvxWayPoint *FromBlock();
+    void Free(PvxWayPoint AItem)
+    {
+        AItem->Parent = fFree;
+        AItem->RefCount = -1;
+        fFree = AItem;
+        --fLive;
+    }
 
     std::vector<TvxWayPoint *> fBlocks;
     TvxWayPoint *fFree = nullptr; // linked through Parent
@@ -71,7 +105,11 @@ private:
 };
 
 // The calling thread's way-point allocator.
-TvxQBWayPointsCache &WayPointsCache();
+inline TvxQBWayPointsCache &WayPointsCache()
+{
+    thread_local TvxQBWayPointsCache cache;
+    return cache;
+}
 
 // The set of live ways at one point of the first pass; holds a reference on
 // each item.
@@ -89,7 +127,12 @@ public:
     PvxWayPoint operator[](int AIndex) const { return fItems[AIndex]; }
     PvxWayPoint First() const { return fItems.front(); }
 
-    int Add(PvxWayPoint AWayPoint);
+    int Add(PvxWayPoint AWayPoint)
+    {
+        RetainWayPoint(AWayPoint);
+        fItems.push_back(AWayPoint);
+        return static_cast<int>(fItems.size()) - 1;
+    }
     void Insert(int AIndex, PvxWayPoint AWayPoint);
     void Delete(int AIndex);
     void Clear();

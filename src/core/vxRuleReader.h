@@ -22,6 +22,7 @@
 #include <QString>
 
 #include <memory>
+#include <typeinfo>
 #include <utility>
 
 class TvxRuleReader
@@ -65,9 +66,29 @@ public:
         TvxOwned<TastNode> node = fParser.Build(sub);
         if (!node)
             return nullptr;
-        VX_ASSERT_MSG(dynamic_cast<T *>(node.get()),
+        VX_ASSERT_MSG(IsA<T>(node.get()),
                       QStringLiteral("rule %1 made a node of an unexpected class").arg(sub.RuleName()));
         return vxOwnedCast<T>(std::move(node));
+    }
+
+    // dynamic_cast<T *>(ANode) != nullptr, remembering the last few classes
+    // found to be T: a builder meets the same handful of node classes
+    // thousands of times per parse. A class seen under another type_info
+    // object only misses the cache.
+    template <class T>
+    static bool IsA(const TastNode *ANode)
+    {
+        constexpr unsigned kSlots = 8;
+        thread_local const std::type_info *known[kSlots] = {};
+        thread_local unsigned next = 0;
+        const std::type_info *type = &typeid(*ANode);
+        for (const std::type_info *k : known)
+            if (k == type)
+                return true;
+        if (!dynamic_cast<const T *>(ANode))
+            return false;
+        known[next++ % kSlots] = type;
+        return true;
     }
 
     template <class T, class... TArgs>

@@ -60,6 +60,33 @@ TEST_F(AstTest, FieldsAreRegisteredFromTheRootClassDownWithTheirDeclaringClass)
     EXPECT_TRUE(children.isEmpty());
 }
 
+TEST(AstFieldsList, SlotsBeyondTheFirstFewKeepTheirIndexFieldAndType)
+{
+    // The first slots live in the table itself, later ones in its overflow:
+    // indexes, fields and types must read back the same on both sides.
+    constexpr int kSlots = 13;
+    std::vector<TastChild<TastNode>> slots(kSlots);
+    const TastNodeClass *types[2] = {&TastNode::StaticClass(), &TastNodeBase::StaticClass()};
+    TastFieldsList fields;
+    for (int i = 0; i < kSlots; ++i)
+        EXPECT_EQ(fields.Add(&slots[i], types[i % 2]), i);
+    ASSERT_EQ(fields.Count(), kSlots);
+    EXPECT_GE(fields.Capacity(), kSlots);
+    for (int i = 0; i < kSlots; ++i) {
+        EXPECT_EQ(fields.GetASTFields(i), &slots[i]) << i;
+        EXPECT_EQ(fields.GetASTTypes(i), types[i % 2]) << i;
+    }
+    // Setters write the one slot asked for.
+    fields.SetASTFields(2, &slots[12]);
+    fields.SetASTTypes(11, types[0]);
+    EXPECT_EQ(fields.GetASTFields(2), &slots[12]);
+    EXPECT_EQ(fields.GetASTFields(3), &slots[3]);
+    EXPECT_EQ(fields.GetASTTypes(11), types[0]);
+    EXPECT_EQ(fields.GetASTTypes(10), types[0]);
+    EXPECT_EQ(fields.GetASTTypes(9), types[1]);
+    EXPECT_THROW(fields.GetASTFields(kSlots), Exception);
+}
+
 TEST_F(AstTest, AssignCopiesOnlyTheFieldsBothClassesRegister)
 {
     // B <- A: the shared fields are copied, B's own field is freed and cleared.
