@@ -52,6 +52,37 @@ TSQLExpressionItem *UnwrapSingle(TSQLExpressionLogicalCollection *AGroup)
         }
     return item;
 }
+// A condition that stood alone as a criterion (EXISTS (...)) was compared
+// with TRUE inside brackets; once the comparison is gone the brackets carry
+// no meaning in an AND/OR group or under NOT, or as the whole condition.
+TSQLExpressionItem *StripTestBrackets(TSQLExpressionItem *ANode)
+{
+    auto strip = [](TSQLExpressionItem *AItem) -> TSQLExpressionItem * {
+        auto *brackets = dynamic_cast<TSQLExpressionBrackets *>(AItem);
+        if (!brackets || !brackets->LExpression.get() ||
+            dynamic_cast<TSQLExpressionLogicalCollection *>(brackets->LExpression.get()) ||
+            !dynamic_cast<TSQLExpressionSubQueryOperation *>(brackets->LExpression.get()))
+            return AItem;
+        TSQLExpressionItem *inner = brackets->LExpression.Extract();
+        delete brackets;
+        return inner;
+    };
+    if (!ANode)
+        return ANode;
+    if (auto *group = dynamic_cast<TSQLExpressionLogicalCollection *>(ANode)) {
+        for (int i = 0; i < group->Count(); ++i)
+            if (dynamic_cast<TSQLExpressionBrackets *>(group->Items(i)) ||
+                dynamic_cast<TSQLExpressionNot *>(group->Items(i)))
+                group->Insert(i, StripTestBrackets(group->Extract(i)));
+        return ANode;
+    }
+    if (auto *negation = dynamic_cast<TSQLExpressionNot *>(ANode)) {
+        if (negation->LExpression.get())
+            negation->LExpression.Set(strip(negation->LExpression.Extract()));
+        return ANode;
+    }
+    return strip(ANode);
+}
 } // namespace
 
 TvxSelectList::TvxSelectList(TvxUnionSubQuery *AOwner, TvxQueryBuilderCore *AQueryBuilder)
@@ -461,7 +492,7 @@ TSQLExpressionItem *TvxSelectList::GetConditionTree(const TvxConditionsTypes &AT
         delete ors;
         return nullptr;
     }
-    return RemoveBooleanConstantComparisons(UnwrapSingle(ors));
+    return StripTestBrackets(RemoveBooleanConstantComparisons(UnwrapSingle(ors)));
 }
 
 TSQLGroupByList *TvxSelectList::GetGroupByTree()
