@@ -224,6 +224,16 @@ private:
         return Compare(AOp, String(DateLiteral(rest)));
     }
     TvxOwned<TSQLExpressionItem> MakeInList(const QString &t);
+    // The dialect's comparison operator that t begins with, tried from the
+    // last listed (longer operators follow their prefixes); empty when none.
+    QString LeadingOperator(const QString &t) const
+    {
+        const QStringList *operators = fCtx->ComparisonOperators();
+        for (int i = operators ? operators->size() - 1 : -1; i >= 0; --i)
+            if (StartsWithText(operators->at(i), t))
+                return operators->at(i);
+        return QString();
+    }
     TvxOwned<TSQLExpressionItem> ParseAsCondition(const QString &t, bool AAllowBooleans)
     {
         return TvxOwned<TSQLExpressionItem>(fCtx->ParseLogicalExpression(t, false, AAllowBooleans));
@@ -355,6 +365,12 @@ TvxCriteriaCellResult TCellReader::Read(const QString &AValue)
         if (t.compare(w, Qt::CaseInsensitive) == 0)
             t = QStringLiteral("Is Not Null");
 
+    // An operator and a date: the parser would read 2020-02-01 as a
+    // subtraction, which no one typing it into a date column means.
+    if (IsDateOrNone())
+        if (const QString op = LeadingOperator(t); !op.isEmpty() && IsCriteriaDateText(t.mid(op.size()).trimmed()))
+            return done(MakeDateComparison(op, t), csmFull);
+
     if (TvxOwned<TSQLExpressionItem> parsed = ParseAsCondition(t, fIn.RowIsCondition)) {
         TSQLExpressionItem *node = NormalizeLogicalExpression(parsed.release());
         if (node) {
@@ -381,11 +397,7 @@ TvxCriteriaCellResult TCellReader::Read(const QString &AValue)
     // The parser refused the text: read it by its first word.
     if (t.size() > 4 && StartsWithText(QStringLiteral("Like"), t) && t.at(4).isSpace())
         return done(MakeLike(t), csmFull);
-    const QStringList *operators = fCtx->ComparisonOperators();
-    for (int i = operators ? operators->size() - 1 : -1; i >= 0; --i) {
-        const QString &op = operators->at(i);
-        if (!StartsWithText(op, t))
-            continue;
+    if (const QString op = LeadingOperator(t); !op.isEmpty()) {
         if (IsDateOrNone())
             return done(MakeDateComparison(op, t), csmFull);
         return done(MakeComparison(op, t), csmFull);

@@ -81,6 +81,8 @@ TEST_F(TvxCriteriaCellTest, CellFormsByFieldClass)
         {"> M", cfcText, "> 'M'"},
         {">= 'M'", cfcText, ">= 'M'"},
         {"between 1 and 5", cfcOther, "BETWEEN 1 AND 5"},
+        {"> 01.02.2020", cfcDateTime, "> '01.02.2020'"},
+        {"<= 2020-02-01", cfcNone, "<= '2020-02-01'"},
     };
     for (const TCellCase &c : cases)
         EXPECT_EQ(Cell(c.Text, c.Field), c.Expected) << c.Text << " (field class " << c.Field << ")";
