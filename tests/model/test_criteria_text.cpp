@@ -4,7 +4,7 @@
 #include "model_fixture.h"
 
 #include "core/vxASTExpressions.h"
-#include "model/vxCriteriaCell.h"
+#include "model/vxCriteriaText.h"
 
 namespace {
 

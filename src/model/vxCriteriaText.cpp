@@ -1,4 +1,4 @@
-#include "model/vxCriteriaCell.h"
+#include "model/vxCriteriaText.h"
 
 #include <QDate>
 #include <QRegularExpression>
