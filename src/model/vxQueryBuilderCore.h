@@ -73,6 +73,19 @@ public:
     bool ShowAsteriskItem = true;
 };
 
+// How the select list names and groups its rows.
+class TvxSelectListOptions
+{
+public:
+    bool CreateColumnAliasesForUnnamedColumns = false;
+    bool AlwaysQuoteColumnAliases = false;
+    bool ResolveColumnNamingConflictsAutomatically = true;
+    bool CreateColumnAliasesFromAltNames = false;
+    // Rows grouped together with the first grouped row put their criteria in
+    // HAVING (else in WHERE).
+    bool UseMSStyleGrouping = false;
+};
+
 enum TvxUserMessageId { vxMsgColumnNameAlreadyUsed, vxMsgDeletingAliasCauseConflict, vxMsgSelectingExpressionCauseConflict };
 
 // What a user-message handler receives.
@@ -262,6 +275,7 @@ public:
     // Spacing of automatically placed boxes.
     TvxDesignPaneLayoutOptions DesignPaneOptions;
     TvxFieldsListOptions FieldsListOptions;
+    TvxSelectListOptions SelectListOptions;
     // The image indexes of the box icons by kind (-1: none).
     int ImageIndexTables = -1;
     int ImageIndexViews = -1;

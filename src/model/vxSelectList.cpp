@@ -1,14 +1,23 @@
 #include "model/vxSelectList.h"
 
+#include <memory>
+
 #include "core/vxASTClauses.h"
 #include "core/vxASTExpressions.h"
-#include "core/vxASTLogical.h"
-#include "core/vxConditionHelpers.h"
-#include "core/vxSQLContext.h"
 #include "core/vxASTFromSources.h"
+#include "core/vxASTLogical.h"
 #include "core/vxASTReferences.h"
+#include "core/vxASTTokens.h"
+#include "core/vxBaseSyntaxProvider.h"
+#include "core/vxConditionHelpers.h"
+#include "core/vxQBTexts.h"
+#include "core/vxSQLContext.h"
+#include "model/vxDatasource.h"
 #include "model/vxDatasourceGroup.h"
+#include "model/vxQueryBuilderCore.h"
 #include "model/vxUnionSubQuery.h"
+#include "platform/Exception.h"
+#include "platform/Format.h"
 
 namespace {
 template <class T>
@@ -17,29 +26,51 @@ T *CloneOrNull(T *ANode, TvxBaseSQLContext *AContext)
     return ANode ? static_cast<T *>(ANode->Clone(AContext)) : nullptr;
 }
 
-template <class T>
-void Replace(T *&AField, T *AValue)
+// A column reference of one name part not bound to a FROM source (an output
+// column name or alias); its name token, else nil.
+TastToken *OutputColumnName(TSQLExpressionItem *AExpression)
 {
-    if (AField == AValue)
-        return;
-    delete AField;
-    AField = AValue;
+    auto *column = dynamic_cast<TSQLExpressionColumn *>(AExpression);
+    TSQLObjectColumn *name = column ? column->Column.get() : nullptr;
+    if (!name || name->Count() != 1 || name->Datasource)
+        return nullptr;
+    return name->Items(0);
+}
+
+// A group of one item stands for that item.
+TSQLExpressionItem *UnwrapSingle(TSQLExpressionLogicalCollection *AGroup)
+{
+    if (AGroup->Count() != 1)
+        return AGroup;
+    TSQLExpressionItem *item = AGroup->Extract(0);
+    delete AGroup;
+    if (auto *brackets = dynamic_cast<TSQLExpressionBrackets *>(item))
+        if (dynamic_cast<TSQLExpressionLogicalCollection *>(brackets->LExpression.get())) {
+            TSQLExpressionItem *inner = brackets->LExpression.Extract();
+            delete brackets;
+            return inner;
+        }
+    return item;
 }
 } // namespace
 
 TvxSelectList::TvxSelectList(TvxUnionSubQuery *AOwner, TvxQueryBuilderCore *AQueryBuilder)
     : TvxQueryBuilderControlOwner(AOwner, AQueryBuilder, AOwner)
 {
+    astSelectList = TSQLSelectItems::Create(SQLContext());
+    AddNewItem();
 }
 
 TvxSelectList::~TvxSelectList()
 {
     BeginDestruction();
-    delete fSelectItems;
-    delete fGroupBy;
-    delete fWhere;
-    delete fHaving;
-    delete fOrderBy;
+    fWhereItemsOrder.clear();
+    fHavingItemsOrder.clear();
+    fOrderByItems.clear();
+    // The rows are model children and go with the base.
+    delete astSelectList;
+    delete astGroupBy;
+    delete astOrderBy;
 }
 
 TvxUnionSubQuery *TvxSelectList::UnionSubQuery() const
@@ -47,191 +78,788 @@ TvxUnionSubQuery *TvxSelectList::UnionSubQuery() const
     return qobject_cast<TvxUnionSubQuery *>(Owner());
 }
 
-void TvxSelectList::LoadSelectListFromAST(TSQLSelectItems *ASelectItems)
+// --- rows ---------------------------------------------------------------------
+
+int TvxSelectList::IndexOf(const TvxSelectItem *AItem) const
 {
-    Replace(fSelectItems, ASelectItems);
-    NotifySQLUpdated();
+    return static_cast<int>(fItems.indexOf(const_cast<TvxSelectItem *>(AItem)));
 }
 
-void TvxSelectList::LoadGroupByListFromAST(TSQLGroupByList *AGroupBy)
+int TvxSelectList::SelectedItemsCount() const
 {
-    Replace(fGroupBy, AGroupBy);
-    NotifySQLUpdated();
+    int count = 0;
+    for (TvxSelectItem *item : fItems)
+        if (item->Select())
+            ++count;
+    return count;
 }
 
-void TvxSelectList::LoadConditionFromAST(TSQLExpressionItem *ACondition, TvxConditionType AType)
+TvxSelectItem *TvxSelectList::AddNewItem()
 {
-    if (AType == ctHaving)
-        Replace(fHaving, ACondition);
-    else
-        Replace(fWhere, ACondition);
-    NotifySQLUpdated();
+    auto *item = new TvxSelectItem(this, QueryBuilder());
+    fItems.append(item);
+    if (ControlsCreated() && item->IsOwnerControlsCreated())
+        item->CreateControl();
+    return item;
 }
 
-void TvxSelectList::LoadOrderByListFromAST(TSQLOrderByClause *AOrderBy, bool ADoFixup)
+TvxSelectItem *TvxSelectList::InsertEmptyItem(int ANewIndex)
 {
-    Replace(fOrderBy, AOrderBy);
-    if (fOrderBy && ADoFixup)
-        if (TvxUnionSubQuery *member = UnionSubQuery())
-            member->FixupNode(fOrderBy, false);
-    NotifySQLUpdated();
+    TvxModelUpdateScope update(this);
+    TvxSelectItem *item = AddNewItem();
+    Move(Count() - 1, ANewIndex);
+    return item;
 }
 
-void TvxSelectList::StartConditionsLoading() {}
+void TvxSelectList::DeleteLastItem()
+{
+    if (!fItems.isEmpty())
+        fItems.last()->DestroyObject();
+}
 
-void TvxSelectList::FinalizeLoading() {}
+void TvxSelectList::RemoveFromLists(TvxSelectItem *AItem)
+{
+    fItems.removeAll(AItem);
+    fOrderByItems.removeAll(AItem);
+    fWhereItemsOrder.removeAll(AItem);
+    fHavingItemsOrder.removeAll(AItem);
+}
+
+void TvxSelectList::Move(int AOldIndex, int ANewIndex)
+{
+    if (AOldIndex < 0 || AOldIndex >= Count())
+        return;
+    ANewIndex = qBound(0, ANewIndex, Count() - 1);
+    if (AOldIndex == ANewIndex)
+        return;
+    TvxModelUpdateScope update(this);
+    fItems.move(AOldIndex, ANewIndex);
+    NotifySQLUpdated();
+}
 
 void TvxSelectList::Clear()
 {
-    Replace(fSelectItems, static_cast<TSQLSelectItems *>(nullptr));
-    Replace(fGroupBy, static_cast<TSQLGroupByList *>(nullptr));
-    Replace(fWhere, static_cast<TSQLExpressionItem *>(nullptr));
-    Replace(fHaving, static_cast<TSQLExpressionItem *>(nullptr));
-    Replace(fOrderBy, static_cast<TSQLOrderByClause *>(nullptr));
+    TvxModelUpdateScope update(this);
+    for (int i = Count() - 1; i >= 0; --i)
+        fItems.at(i)->Clear();
     NotifySQLUpdated();
+}
+
+bool TvxSelectList::IsQueryWithGrouping() const
+{
+    for (TvxSelectItem *item : fItems)
+        if (item->Grouping())
+            return true;
+    return false;
+}
+
+bool TvxSelectList::IsQueryWithAggregates() const
+{
+    for (TvxSelectItem *item : fItems)
+        if (item->Aggregate())
+            return true;
+    return false;
+}
+
+// --- adding and removing expressions ---------------------------------------------
+
+namespace {
+TvxSelectItem *TrailingOrNew(TvxSelectList *AList)
+{
+    if (AList->Count() > 0 && AList->Items(AList->Count() - 1)->ExpressionString().isEmpty())
+        return AList->Items(AList->Count() - 1);
+    return AList->AddNewItem();
+}
+} // namespace
+
+TvxSelectItem *TvxSelectList::AddField(TvxDatasource *ADatasource, TSQLQualifiedName *AFieldName)
+{
+    TvxModelUpdateScope update(this);
+    TvxSelectItem *item = TrailingOrNew(this);
+    item->SetFieldExpression(ADatasource, AFieldName);
+    return item;
+}
+
+TvxSelectItem *TvxSelectList::AddField(TvxDatasource *ADatasource, const QString &AFieldName)
+{
+    std::unique_ptr<TSQLQualifiedName> name;
+    try {
+        name.reset(SQLContext()->ParseQualifiedNameQuoteIfNeed(AFieldName));
+    } catch (const std::exception &) {
+    }
+    if (!name)
+        throw vxplatform::Exception(vxplatform::Format(VXQB_MSG("vxQBBadFieldName", "Invalid field name: %s"), {AFieldName}));
+    return AddField(ADatasource, name.get());
+}
+
+TvxSelectItem *TvxSelectList::InsertField(int AIndex, TvxDatasource *ADatasource, TSQLQualifiedName *AFieldName)
+{
+    TvxModelUpdateScope update(this);
+    TvxSelectItem *item = InsertEmptyItem(AIndex);
+    item->SetFieldExpression(ADatasource, AFieldName);
+    return item;
+}
+
+TvxSelectItem *TvxSelectList::AddExpression(const QString &AExpression)
+{
+    TvxModelUpdateScope update(this);
+    TvxSelectItem *item = TrailingOrNew(this);
+    item->SetExpressionString(AExpression);
+    return item;
+}
+
+TvxSelectItem *TvxSelectList::InsertExpression(int AIndex, const QString &AExpression)
+{
+    TvxModelUpdateScope update(this);
+    TvxSelectItem *item = InsertEmptyItem(AIndex);
+    item->SetExpressionString(AExpression);
+    return item;
+}
+
+TvxSelectItem *TvxSelectList::AddASTExpression(TSQLSelectItem *AExpression)
+{
+    TvxModelUpdateScope update(this);
+    TvxSelectItem *item = AddNewItem();
+    item->LoadFromAST(AExpression);
+    return item;
+}
+
+TvxSelectItem *TvxSelectList::InsertASTExpression(int AIndex, TSQLSelectItem *AExpression)
+{
+    TvxModelUpdateScope update(this);
+    TvxSelectItem *item = InsertEmptyItem(AIndex);
+    item->LoadFromAST(AExpression);
+    return item;
+}
+
+TvxSelectItem *TvxSelectList::FindField(TvxDatasource *ADatasource, TSQLQualifiedName *AFieldName) const
+{
+    TSQLFromSource *source = ADatasource ? ADatasource->FromSource() : nullptr;
+    for (TvxSelectItem *item : fItems) {
+        if (!source || item->ExpressionDatasourceAST() != source)
+            continue;
+        if (!AFieldName) {
+            if (dynamic_cast<TSQLSelectItemAllTableColumns *>(item->Expression()))
+                return item;
+        } else if (item->ExpressionColumnAST() &&
+                   SQLContext()->CompareQualifiedNames(item->ExpressionColumnAST(), AFieldName) == 0) {
+            return item;
+        }
+    }
+    return nullptr;
+}
+
+void TvxSelectList::RemoveFields(TvxDatasource *ADatasource, TSQLQualifiedName *AFieldName)
+{
+    TvxModelUpdateScope update(this);
+    TSQLFromSource *source = ADatasource ? ADatasource->FromSource() : nullptr;
+    QList<TvxSelectItem *> matches;
+    for (TvxSelectItem *item : fItems) {
+        if (!source || item->ExpressionDatasourceAST() != source)
+            continue;
+        const bool match = AFieldName ? item->ExpressionColumnAST() &&
+                                            SQLContext()->CompareQualifiedNames(item->ExpressionColumnAST(), AFieldName) == 0
+                                      : dynamic_cast<TSQLSelectItemAllTableColumns *>(item->Expression()) != nullptr;
+        if (match)
+            matches << item;
+    }
+    for (TvxSelectItem *item : matches) {
+        item->SetSelect(false);
+        if (item->IsExpressionOnly()) {
+            item->Clear();
+            int last = Count() - 1;
+            for (int i = Count() - 1; i >= 0; --i)
+                if (!fItems.at(i)->IsEmpty()) {
+                    last = i;
+                    break;
+                }
+            Move(IndexOf(item), last);
+        }
+    }
+    NotifySQLUpdated();
+}
+
+// --- column names ---------------------------------------------------------------
+
+bool TvxSelectList::IsUniqueColumnName(TastTokenIdentifier *AAlias, const TvxSelectItem *AForSelectItem) const
+{
+    for (TvxSelectItem *item : fItems) {
+        if (item == AForSelectItem || !item->Select())
+            continue;
+        QList<TastTokenIdentifier *> names = item->GetOccupiedColumnNames();
+        bool found = false;
+        for (TastTokenIdentifier *name : names)
+            if (SQLContext()->CompareIdentifiers(name, AAlias) == 0) {
+                found = true;
+                break;
+            }
+        qDeleteAll(names);
+        if (found)
+            return false;
+    }
+    return true;
+}
+
+bool TvxSelectList::IsAliasAssigned(TastTokenIdentifier *AAlias) const
+{
+    for (TvxSelectItem *item : fItems)
+        if (item->Alias() && item->Alias()->Alias.get() && SQLContext()->CompareTokens(item->Alias()->Alias.get(), AAlias) == 0)
+            return true;
+    return false;
+}
+
+TastTokenIdentifier *TvxSelectList::CreateUniqueAlias(const QString &APrefix, int AStartIndex) const
+{
+    TvxBaseSyntaxProvider *provider = SQLContext()->SyntaxProvider();
+    for (int n = AStartIndex; n < std::numeric_limits<int>::max(); ++n) {
+        const QString text = n <= 0 ? APrefix : APrefix + QString::number(n);
+        auto *id = TastTokenIdentifier::Create(SQLContext());
+        id->SetToken(text);
+        id->SetCaseSensitive(!SQLContext()->IsValidIdent(text));
+        if (IsUniqueColumnName(id, nullptr) && !IsAliasAssigned(id))
+            return id;
+        delete id;
+    }
+    return nullptr;
+}
+
+void TvxSelectList::AssignAliasesToDuplicateColumnNames()
+{
+    TvxModelUpdateScope update(this);
+    for (TvxSelectItem *item : QList<TvxSelectItem *>(fItems))
+        if (item->Select() && item->Alias() && item->IsSupportsAlias() && item->IsColumnNamesConflict())
+            item->CreateUniqueAlias();
+}
+
+// --- grid ------------------------------------------------------------------------
+
+IvxSelectListControl *TvxSelectList::ISelectListControl() const
+{
+    return dynamic_cast<IvxSelectListControl *>(SelectListControl());
+}
+
+void TvxSelectList::RefreshGrid()
+{
+    IvxSelectListControl *grid = ISelectListControl();
+    if (!grid)
+        return;
+    fIsListLoading = true;
+    try {
+        grid->RefreshFromOwner(this);
+    } catch (...) {
+        fIsListLoading = false;
+        throw;
+    }
+    fIsListLoading = false;
+}
+
+QObject *TvxSelectList::CreateControlInstance(int AIndex)
+{
+    return AIndex == 0 ? TvxQueryBuilderControlOwner::CreateControlInstance(AIndex) : nullptr;
+}
+
+void TvxSelectList::DoAfterUpdated()
+{
+    if (!IsDestroying()) {
+        if (fItems.isEmpty() || !fItems.last()->IsEmpty())
+            AddNewItem();
+        while (Count() > 1 && fItems.at(Count() - 2)->IsEmpty())
+            DeleteLastItem();
+        RefreshGrid();
+        if (TvxUnionSubQuery *member = UnionSubQuery(); member && member->FromClause())
+            member->FromClause()->UpdateChecks();
+    }
+    TvxQueryBuilderControlOwner::DoAfterUpdated();
+}
+
+// --- building ---------------------------------------------------------------------
+
+TastNode *TvxSelectList::BuildResultAST()
+{
+    auto *list = astSelectList ? static_cast<TSQLSelectItems *>(astSelectList->Clone(SQLContext()))
+                               : TSQLSelectItems::Create(SQLContext());
+    for (TvxSelectItem *item : fItems)
+        if (item->Select() && !item->IsEmpty())
+            if (auto *node = static_cast<TSQLSelectItem *>(item->ResultAST()))
+                list->Add(node);
+    if (list->Count() == 0)
+        list->Add(TSQLSelectItemAllColumns::Create(SQLContext()));
+    return list;
+}
+
+int TvxSelectList::GetMaxConditionCount()
+{
+    return GetMaxConditionCountOf({ctNone, ctWhere, ctHaving});
+}
+
+int TvxSelectList::GetMaxConditionCountOf(const TvxConditionsTypes &ATypes)
+{
+    int result = 0;
+    for (TvxSelectItem *item : fItems) {
+        item->TrimConditions();
+        if (ATypes.contains(item->ConditionsType()))
+            result = qMax(result, item->ConditionsCount());
+    }
+    return result;
+}
+
+void TvxSelectList::GetSelectItemsWithConditionsOfTypeInColumn(int AColumnIndex, const TvxConditionsTypes &ATypes,
+                                                               QList<TvxSelectItem *> &AResult) const
+{
+    AResult.clear();
+    auto qualifies = [&](TvxSelectItem *AItem) {
+        return ATypes.contains(AItem->ConditionsType()) && AItem->ConditionAST(AColumnIndex);
+    };
+    const QList<TvxSelectItem *> *order = nullptr;
+    if (ATypes.size() == 1 && ATypes.first() == ctWhere)
+        order = &fWhereItemsOrder;
+    else if (ATypes.size() == 1 && ATypes.first() == ctHaving)
+        order = &fHavingItemsOrder;
+    if (order)
+        for (TvxSelectItem *item : *order)
+            if (fItems.contains(item) && qualifies(item) && !AResult.contains(item))
+                AResult << item;
+    for (TvxSelectItem *item : fItems)
+        if (qualifies(item) && !AResult.contains(item))
+            AResult << item;
+}
+
+TSQLExpressionItem *TvxSelectList::GetConditionTree(const TvxConditionsTypes &ATypes)
+{
+    const int columns = GetMaxConditionCountOf(ATypes);
+    if (columns == 0)
+        return nullptr;
+    TvxBaseSQLContext *context = SQLContext();
+    const bool applyAggregate = !ATypes.contains(ctWhere);
+    auto *ors = TSQLExpressionOr::Create(context);
+    for (int c = 0; c < columns; ++c) {
+        QList<TvxSelectItem *> rows;
+        GetSelectItemsWithConditionsOfTypeInColumn(c, ATypes, rows);
+        if (rows.isEmpty())
+            continue;
+        auto *ands = TSQLExpressionAnd::Create(context);
+        for (TvxSelectItem *row : rows) {
+            TSQLExpressionItem *cell = static_cast<TSQLExpressionItem *>(row->ConditionAST(c)->Clone(context));
+            if (dynamic_cast<TSQLExpressionOr *>(cell))
+                cell = TSQLExpressionBrackets::Create(context, cell);
+            std::unique_ptr<TSQLExpressionItem> subject(row->GetExpression(applyAggregate));
+            cell->RestoreLExpression(subject.get());
+            if (auto *group = dynamic_cast<TSQLExpressionAnd *>(cell)) {
+                while (group->Count() > 0)
+                    ands->Add(group->Extract(0));
+                delete group;
+            } else {
+                ands->Add(cell);
+            }
+        }
+        TSQLExpressionItem *term = UnwrapSingle(ands);
+        if (dynamic_cast<TSQLExpressionAnd *>(term) && columns > 1)
+            term = TSQLExpressionBrackets::Create(context, term);
+        ors->Add(term);
+    }
+    if (ors->Count() == 0) {
+        delete ors;
+        return nullptr;
+    }
+    return RemoveBooleanConstantComparisons(UnwrapSingle(ors));
 }
 
 TSQLGroupByList *TvxSelectList::GetGroupByTree()
 {
-    return CloneOrNull(fGroupBy, SQLContext());
-}
-
-TSQLExpressionItem *TvxSelectList::GetConditionTree(const TvxConditionTypes &ATypes)
-{
-    TSQLExpressionItem *where = ATypes.contains(ctWhere) ? CloneOrNull(fWhere, SQLContext()) : nullptr;
-    TSQLExpressionItem *having = ATypes.contains(ctHaving) ? CloneOrNull(fHaving, SQLContext()) : nullptr;
-    if (where && having) {
-        auto *both = TSQLExpressionAnd::Create(SQLContext());
-        both->Add(BracketOperand(where, QStringLiteral("AND"), false));
-        both->Add(BracketOperand(having, QStringLiteral("AND"), true));
-        return both;
+    auto *frame = astGroupBy ? static_cast<TSQLGroupByList *>(astGroupBy->Clone(SQLContext()))
+                             : TSQLGroupByList::Create(SQLContext());
+    TvxBaseSyntaxProvider *provider = SQLContext()->SyntaxProvider();
+    bool star = false;
+    if (provider && provider->IsSupportGroupByStar()) {
+        bool complete = true, anyGrouped = false;
+        for (TvxSelectItem *item : fItems) {
+            if (item->IsEmpty())
+                continue;
+            if ((item->Select() && !item->Grouping() && !item->IsAggregatedExpression()) ||
+                (!item->Select() && item->Grouping())) {
+                complete = false;
+                break;
+            }
+            anyGrouped = anyGrouped || item->Grouping();
+        }
+        if (complete) {
+            if (!anyGrouped) {
+                delete frame;
+                return nullptr;
+            }
+            star = true;
+        }
     }
-    return where ? where : having;
+    frame->GroupByStar = star;
+    if (!star)
+        for (TvxSelectItem *item : fItems)
+            if (item->Grouping() && !item->IsEmpty())
+                if (TSQLExpressionItem *element = item->GetGroupByItem())
+                    frame->Add(element);
+    if (frame->Count() == 0 && !frame->GroupByStar) {
+        delete frame;
+        return nullptr;
+    }
+    return frame;
 }
 
 TSQLOrderByClause *TvxSelectList::GetOrderByClause()
 {
-    return CloneOrNull(fOrderBy, SQLContext());
+    if (fOrderByItems.isEmpty())
+        return nullptr;
+    auto *clause = astOrderBy ? static_cast<TSQLOrderByClause *>(astOrderBy->Clone(SQLContext()))
+                              : TSQLOrderByClause::Create(SQLContext());
+    for (TvxSelectItem *item : fOrderByItems)
+        clause->Add(item->GetOrderByItem());
+    return clause;
 }
 
-int TvxSelectList::OrderByCount() const
+// --- loading ------------------------------------------------------------------------
+
+bool TvxSelectList::IsSelectItemsEmpty(TSQLSelectItems *ASelectItems)
 {
-    return fOrderBy ? fOrderBy->Count() : 0;
+    if (!ASelectItems || ASelectItems->Count() == 0)
+        return true;
+    if (ASelectItems->Count() != 1)
+        return false;
+    TSQLSelectItem *item = ASelectItems->Items(0);
+    if (auto *all = dynamic_cast<TSQLSelectItemAllColumns *>(item)) {
+        TastNodesList children;
+        all->GetMyChildren(children);
+        return children.isEmpty();
+    }
+    if (auto *expression = dynamic_cast<TSQLSelectItemExpression *>(item))
+        return !expression->Expression.get();
+    return false;
 }
 
-TastNode *TvxSelectList::BuildResultAST()
+void TvxSelectList::LoadSelectListFromAST(TSQLSelectItems *ASelectItems)
 {
-    if (fSelectItems)
-        return static_cast<TastNode *>(fSelectItems->Clone(SQLContext()));
-    return TSQLSelectItems::Create(SQLContext());
+    TvxModelUpdateScope update(this);
+    if (astSelectList != ASelectItems) {
+        delete astSelectList;
+        astSelectList = ASelectItems ? ASelectItems : TSQLSelectItems::Create(SQLContext());
+    }
+    if (!IsSelectItemsEmpty(astSelectList)) {
+        int i = 0;
+        while (astSelectList->Count() > 0) {
+            TastNode *node = astSelectList->Extract(0);
+            while (Count() <= i)
+                AddNewItem();
+            TvxSelectItem *item = fItems.at(i);
+            item->fConditionsType = ctNone;
+            item->LoadFromAST(node);
+            item->fSelect = true;
+            ++i;
+        }
+    }
+    astSelectList->Clear();
+    NotifySQLUpdated();
 }
 
-void TvxSelectList::GetASTChildren(TastNodesList &AList)
+void TvxSelectList::StartConditionsLoading()
 {
-    TvxQueryBuilderControlOwner::GetASTChildren(AList);
-    for (TastNode *node : {static_cast<TastNode *>(fSelectItems), static_cast<TastNode *>(fGroupBy),
-                           static_cast<TastNode *>(fWhere), static_cast<TastNode *>(fHaving),
-                           static_cast<TastNode *>(fOrderBy)})
-        if (node)
-            AList.append(node);
+    for (TvxSelectItem *item : fItems)
+        item->StartConditionsLoading();
+}
+
+void TvxSelectList::FinalizeLoading()
+{
+    for (TvxSelectItem *item : QList<TvxSelectItem *>(fItems))
+        item->FinalizeLoading();
+}
+
+void TvxSelectList::AddConditionOrder(TvxConditionsType AGroup, TvxSelectItem *AItem)
+{
+    if (AGroup == ctNone)
+        throw vxplatform::Exception(
+            QStringLiteral("TvxSelectList.AddConditionOrder: invalid param value: AGroup=ctNone"));
+    QList<TvxSelectItem *> &order = AGroup == ctWhere ? fWhereItemsOrder : fHavingItemsOrder;
+    if (!order.contains(AItem))
+        order << AItem;
+}
+
+TvxSelectItem *TvxSelectList::FindItemByExpression(TSQLExpressionItem *AExpression, const TvxConditionsTypes &ATypes) const
+{
+    for (TvxSelectItem *item : fItems) {
+        if (!ATypes.contains(item->ConditionsType()) || item->IsEmpty())
+            continue;
+        std::unique_ptr<TSQLExpressionItem> expression(item->GetExpression(true));
+        if (expression && IsSameExpressionSQL(expression.get(), AExpression))
+            return item;
+    }
+    return nullptr;
+}
+
+TvxSelectItem *TvxSelectList::LoadExpressionIntoFreeItem(TSQLExpressionItem *AExpression, TvxConditionsType AGroup)
+{
+    TvxSelectItem *free = nullptr;
+    for (TvxSelectItem *item : fItems)
+        if (item->IsEmpty()) {
+            free = item;
+            break;
+        }
+    if (!free)
+        free = AddNewItem();
+    free->LoadFromAST(static_cast<TastNode *>(AExpression->Clone(SQLContext())));
+    free->fConditionsType = AGroup;
+    return free;
+}
+
+TvxSelectItem *TvxSelectList::FindOrAddItemForExpression(TSQLExpressionItem *AExpression,
+                                                         const TvxConditionsTypes &ATypes, TvxConditionsType AGroup,
+                                                         bool ADoFixup)
+{
+    Q_UNUSED(ADoFixup);
+    if (TvxSelectItem *item = FindItemByExpression(AExpression, ATypes)) {
+        if (item->ConditionsType() == ctNone && AGroup != ctNone)
+            item->fConditionsType = AGroup;
+        return item;
+    }
+    TvxSelectItem *item = LoadExpressionIntoFreeItem(AExpression, AGroup);
+    if (AGroup != ctNone)
+        item->SetConditionsType(AGroup);
+    return item;
+}
+
+TvxSelectItem *TvxSelectList::FindItemByColumnName(TastToken *AName, bool AUnsortedOnly) const
+{
+    for (TvxSelectItem *item : fItems) {
+        if (!item->IsCanSort() || (AUnsortedOnly && fOrderByItems.contains(item)))
+            continue;
+        QList<TastTokenIdentifier *> names = item->GetOccupiedColumnNames();
+        bool found = false;
+        for (TastTokenIdentifier *name : names)
+            if (SQLContext()->CompareTokens(name, AName) == 0) {
+                found = true;
+                break;
+            }
+        qDeleteAll(names);
+        if (found)
+            return item;
+    }
+    return nullptr;
+}
+
+void TvxSelectList::LoadGroupByListFromAST(TSQLGroupByList *AGroupBy)
+{
+    TvxModelUpdateScope update(this);
+    if (AGroupBy) {
+        TvxBaseSyntaxProvider *provider = SQLContext()->SyntaxProvider();
+        if (AGroupBy->GroupByStar && provider && provider->IsSupportGroupByStar()) {
+            for (TvxSelectItem *item : fItems)
+                if (item->Select() && !item->IsAggregatedExpression())
+                    item->SetGrouping(true);
+        } else if (AGroupBy->GroupByType == gbtNone) {
+            for (int i = 0; i < AGroupBy->Count(); ++i) {
+                TSQLExpressionItem *element = AGroupBy->Items(i);
+                TvxSelectItem *item = nullptr;
+                if (TastToken *name = OutputColumnName(element))
+                    item = FindItemByColumnName(name, true);
+                if (!item)
+                    item = FindOrAddItemForExpression(element, {ctNone, ctHaving}, ctNone, true);
+                item->SetGrouping(true);
+            }
+            AGroupBy->Clear();
+        }
+    }
+    if (astGroupBy != AGroupBy) {
+        delete astGroupBy;
+        astGroupBy = AGroupBy ? AGroupBy : TSQLGroupByList::Create(SQLContext());
+    }
+    NotifySQLUpdated();
+}
+
+void TvxSelectList::LoadConditionFromAST(TSQLExpressionItem *ACondition, TvxConditionsType AGroup)
+{
+    if (!ACondition)
+        return;
+    TvxModelUpdateScope update(this);
+    if (auto *ors = dynamic_cast<TSQLExpressionOr *>(ACondition)) {
+        int column = 0;
+        while (ors->Count() > 0) {
+            TSQLExpressionItem *element = ors->Extract(0);
+            if (!LoadOrTerm(AGroup, column, element))
+                ++column;
+        }
+        delete ors;
+    } else if (dynamic_cast<TSQLExpressionAnd *>(ACondition)) {
+        LoadOrTerm(AGroup, 0, ACondition);
+    } else {
+        LoadConditionPredicate(AGroup, 0, false, ACondition);
+    }
+    NotifySQLUpdated();
 }
 
 namespace {
-TSQLObjectColumn *SelectedColumn(TSQLSelectItem *AItem)
+// Takes ANode out of any enclosing brackets (the bracket shells are freed).
+TSQLExpressionItem *TakeOutOfBrackets(TSQLExpressionItem *ANode)
 {
-    auto *item = dynamic_cast<TSQLSelectItemExpression *>(AItem);
-    auto *column = item ? dynamic_cast<TSQLExpressionColumn *>(item->Expression.get()) : nullptr;
-    return column ? column->Column.get() : nullptr;
-}
-
-bool RefersTo(TastNode *ANode, TastNodeBase *AFromSource)
-{
-    TastNodesList sources;
-    ANode->GetReferencedDatasourcesRecursive(sources);
-    return sources.contains(AFromSource);
+    while (auto *brackets = dynamic_cast<TSQLExpressionBrackets *>(ANode)) {
+        TSQLExpressionItem *inner = brackets->LExpression.Extract();
+        delete brackets;
+        ANode = inner;
+    }
+    return ANode;
 }
 } // namespace
+
+bool TvxSelectList::LoadOrTerm(TvxConditionsType AGroup, int AColumn, TSQLExpressionItem *ATerm)
+{
+    ATerm = TakeOutOfBrackets(ATerm);
+    if (!ATerm)
+        return false;
+    auto *ands = dynamic_cast<TSQLExpressionAnd *>(ATerm);
+    if (!ands)
+        return LoadConditionPredicate(AGroup, AColumn, true, ATerm);
+    while (ands->Count() > 0)
+        LoadConditionPredicate(AGroup, AColumn, false, ands->Extract(0));
+    delete ands;
+    return false;
+}
+
+bool TvxSelectList::LoadConditionPredicate(TvxConditionsType AGroup, int AColumn, bool AAsOr,
+                                           TSQLExpressionItem *APredicate)
+{
+    APredicate = TakeOutOfBrackets(APredicate);
+    if (!APredicate)
+        return false;
+    TSQLExpressionItem *subject = nullptr;
+    TSQLExpressionItem *condition = APredicate->FindExpressionItem(subject);
+    if (!subject) {
+        // Nothing to stand on (EXISTS, a bare sub-query test): the whole
+        // condition becomes the subject of "condition = True".
+        auto *cmp = TSQLExpressionOperatorBinary::Create(SQLContext(), BracketOperand(condition, QStringLiteral("="), false),
+                                                        QStringLiteral("="),
+                                                        TSQLExpressionConstant::Create(SQLContext())->Keyword(QStringLiteral("True")));
+        subject = cmp->LExpression.get();
+        condition = cmp;
+    }
+    std::unique_ptr<TSQLExpressionItem> subjectCopy(static_cast<TSQLExpressionItem *>(subject->Clone(SQLContext())));
+    return PlaceConditionTerm(AGroup, AColumn, AAsOr, condition, subjectCopy.get());
+}
+
+bool TvxSelectList::PlaceConditionTerm(TvxConditionsType AGroup, int AColumn, bool AAsOr,
+                                       TSQLExpressionItem *ACondition, TSQLExpressionItem *ASubject)
+{
+    const TvxConditionsTypes types = {ctNone, AGroup};
+    int target = AColumn;
+    bool merged = false;
+    TvxSelectItem *row = nullptr;
+    if (AAsOr) {
+        row = FindItemByExpression(ASubject, types);
+        if (row && AColumn > 0)
+            for (int k = 0; k < AColumn; ++k) {
+                bool free = true;
+                for (TvxSelectItem *item : fItems)
+                    if ((k > 0 || item != row) && item->ConditionAST(k)) {
+                        free = false;
+                        break;
+                    }
+                if (free) {
+                    target = k;
+                    merged = true;
+                    break;
+                }
+            }
+    }
+    if (!merged)
+        row = FindItemByExpression(ASubject, types);
+    if (!row)
+        row = LoadExpressionIntoFreeItem(ASubject, AGroup);
+    if (row->ConditionsType() == ctNone)
+        row->fConditionsType = AGroup;
+    row->AddCondition(target, ACondition, AAsOr && merged);
+    AddConditionOrder(AGroup, row);
+    return merged;
+}
+
+void TvxSelectList::LoadOrderByListFromAST(TSQLOrderByClause *AOrderBy, bool ADoFixup)
+{
+    TvxModelUpdateScope update(this);
+    if (AOrderBy && ADoFixup)
+        if (TvxUnionSubQuery *member = UnionSubQuery())
+            member->FixupNode(AOrderBy, false);
+    if (AOrderBy) {
+        while (AOrderBy->Count() > 0) {
+            auto *orderItem = static_cast<TSQLOrderByItem *>(AOrderBy->Extract(0));
+            TSQLExpressionItem *expression = orderItem->Expression.get();
+            TvxSelectItem *row = nullptr;
+            int n = 0;
+            if (TastToken *name = OutputColumnName(expression)) {
+                row = FindItemByColumnName(name, true);
+            } else if (auto *constant = dynamic_cast<TSQLExpressionConstant *>(expression);
+                       constant && constant->Count() == 1 && dynamic_cast<TastTokenNumber *>(constant->Items(0)) &&
+                       (n = static_cast<TastToken *>(constant->Items(0))->Token().toInt()) >= 1) {
+                // Output column n: the n-th output row.
+                int seen = 0;
+                for (TvxSelectItem *item : fItems)
+                    if (item->Select() && ++seen == n) {
+                        row = item;
+                        break;
+                    }
+                if (row && fOrderByItems.contains(row))
+                    row = nullptr;
+            }
+            if (!row && expression)
+                row = FindOrAddItemForExpression(expression, {ctNone, ctWhere, ctHaving}, ctNone, ADoFixup);
+            if (!row) {
+                delete orderItem;
+                continue;
+            }
+            if (!fOrderByItems.contains(row))
+                fOrderByItems.append(row);
+            row->LoadOrderByItemFromAST(orderItem);
+        }
+    }
+    if (astOrderBy != AOrderBy) {
+        delete astOrderBy;
+        astOrderBy = AOrderBy ? AOrderBy : TSQLOrderByClause::Create(SQLContext());
+    }
+    NotifySQLUpdated();
+}
+
+// --- what the boxes show ---------------------------------------------------------------
 
 void TvxSelectList::CollectSelectedColumns(TSQLFromSource *AFromSource, bool &AAsterisk,
                                            QList<TSQLQualifiedName *> &AColumns) const
 {
     AAsterisk = false;
-    if (!fSelectItems || !AFromSource)
+    if (!AFromSource)
         return;
-    for (int i = 0; i < fSelectItems->Count(); ++i) {
-        TSQLSelectItem *item = fSelectItems->Items(i);
-        if (auto *all = dynamic_cast<TSQLSelectItemAllTableColumns *>(item)) {
-            if (all->DatabaseObject.get() && all->DatabaseObject.get()->Datasource == AFromSource)
-                AAsterisk = true;
-        } else if (TSQLObjectColumn *column = SelectedColumn(item)) {
-            if (column->Datasource == AFromSource)
-                AColumns << column;
-        }
+    for (TvxSelectItem *item : fItems) {
+        if (!item->Select() || item->ExpressionDatasourceAST() != AFromSource)
+            continue;
+        if (dynamic_cast<TSQLSelectItemAllTableColumns *>(item->Expression()))
+            AAsterisk = true;
+        else if (item->ExpressionColumnAST())
+            AColumns << item->ExpressionColumnAST();
     }
 }
 
 void TvxSelectList::RemoveColumnReferences(TSQLFromSource *AFromSource, const QList<TSQLQualifiedName *> &ANames)
 {
-    if (!fSelectItems || ANames.isEmpty())
+    if (ANames.isEmpty())
         return;
-    bool changed = false;
-    for (int i = fSelectItems->Count() - 1; i >= 0; --i) {
-        TSQLObjectColumn *column = SelectedColumn(fSelectItems->Items(i));
-        if (!column || column->Datasource != AFromSource)
+    TvxModelUpdateScope update(this);
+    for (TvxSelectItem *item : QList<TvxSelectItem *>(fItems)) {
+        TSQLObjectColumn *column = item->ExpressionColumnAST();
+        if (!column || item->ExpressionDatasourceAST() != AFromSource)
             continue;
         for (TSQLQualifiedName *name : ANames)
             if (SQLContext()->CompareQualifiedNames(column, name) == 0) {
-                fSelectItems->Delete(i);
-                changed = true;
+                item->DestroyObject();
+                NotifySQLUpdated();
                 break;
             }
     }
-    if (changed)
-        NotifySQLUpdated();
 }
 
-bool TvxSelectList::ReferencesDatasource(TvxQueryBuilderControlOwner *ADatasource)
+void TvxSelectList::GetASTChildren(TastNodesList &AList)
 {
-    auto *source = qobject_cast<TvxDatasourceBase *>(ADatasource);
-    TSQLFromSource *node = source ? source->FromSource() : nullptr;
-    if (!node)
-        return false;
-    bool changed = false;
-    auto drop = [&](auto *&AField) {
-        if (AField && RefersTo(AField, node)) {
-            AField->RemoveReferencesToDatasource(node);
-            if (RefersTo(AField, node))
-                Replace(AField, static_cast<std::remove_reference_t<decltype(AField)>>(nullptr));
-            changed = true;
-        }
-    };
-    if (fSelectItems)
-        for (int i = fSelectItems->Count() - 1; i >= 0; --i)
-            if (RefersTo(fSelectItems->Items(i), node)) {
-                fSelectItems->Delete(i);
-                changed = true;
-            }
-    drop(fGroupBy);
-    drop(fWhere);
-    drop(fHaving);
-    drop(fOrderBy);
-    if (changed)
-        NotifySQLUpdated();
-    return false;
-}
-
-void TvxSelectList::ReplaceDatasource(TvxQueryBuilderControlOwner *AOld, TvxQueryBuilderControlOwner *ANew,
-                                      TvxFieldRenames *AFieldRenames)
-{
-    auto *oldSource = qobject_cast<TvxDatasourceBase *>(AOld);
-    auto *newSource = qobject_cast<TvxDatasourceBase *>(ANew);
-    if (!oldSource || !newSource || !oldSource->FromSource() || !newSource->FromSource())
-        return;
-    for (TastNode *node : {static_cast<TastNode *>(fSelectItems), static_cast<TastNode *>(fGroupBy),
-                           static_cast<TastNode *>(fWhere), static_cast<TastNode *>(fHaving),
-                           static_cast<TastNode *>(fOrderBy)})
-        if (node)
-            node->ReplaceReferencesToDatasourceRecursive(oldSource->FromSource(), newSource->FromSource(),
-                                                         AFieldRenames);
-    NotifySQLUpdated();
+    TvxQueryBuilderControlOwner::GetASTChildren(AList);
+    if (astSelectList)
+        AList.append(astSelectList);
+    if (astGroupBy)
+        AList.append(astGroupBy);
 }
