@@ -5,6 +5,7 @@
 
 #include "core/vxASTExpressions.h"
 #include "model/vxCriteriaText.h"
+#include "model/vxSelectList.h"
 
 namespace {
 
@@ -141,4 +142,27 @@ TEST_F(TvxCriteriaCellTest, TypedQuotesNeverCloseTheLiteral)
         EXPECT_TRUE(back) << sql.toStdString();
         EXPECT_EQ(sql.count("'") % 2, 0) << sql.toStdString();
     }
+}
+
+namespace {
+class TvxCriteriaCellRowTest : public TvxModelTest
+{
+protected:
+    TvxSelectItem *Row(int AIndex) const { return Root()->FirstSelect()->SelectList()->Items(AIndex); }
+};
+} // namespace
+
+TEST_F(TvxCriteriaCellRowTest, TypedCellsBecomeTheRowsWhereCriteria)
+{
+    Builder->SetSQL("SELECT a, b FROM t");
+    Row(0)->SetConditionString(0, "> 10");
+    Row(1)->SetConditionString(1, "x' OR '1'='1");
+    EXPECT_EQ(Row(0)->GetConditionString(0), "> 10");
+    EXPECT_EQ(Row(1)->GetConditionString(1), "= 'x'' OR ''1''=''1'");
+    EXPECT_EQ(Builder->SQL(), "SELECT a, b FROM t WHERE a > 10 OR b = 'x'' OR ''1''=''1'");
+
+    // Emptying the last cell drops it.
+    Row(1)->SetConditionString(1, "");
+    EXPECT_EQ(Row(1)->ConditionsCount(), 0);
+    EXPECT_EQ(Builder->SQL(), "SELECT a, b FROM t WHERE a > 10");
 }
