@@ -101,7 +101,7 @@ TEST_F(TvxModelTest, RefusedWakeIsUndoneByTheDeferredCall)
     EXPECT_EQ(Builder->ProcessDeferredCalls(), 1);
     EXPECT_TRUE(Builder->SleepMode());
     EXPECT_EQ(Builder->SQL(), "DROP TABLE t");
-    EXPECT_EQ(Root()->FirstSelect()->SQL(), "SELECT");
+    EXPECT_EQ(Root()->FirstSelect()->SQL(), "SELECT *");
 }
 
 TEST_F(TvxModelTest, UniqueQueryNamesSkipAliasesInUse)

@@ -92,10 +92,10 @@ TEST_F(TvxControlHandoffTest, ControlsAreMadeOnceAndHandedTheirOwner)
     Builder->OnAfterCreateControl = [&](TvxQueryBuilderCore *, TvxQueryBuilderControlOwner *, QObject *) { ++afterCreate; };
     Root()->CreateControl();
     Root()->CreateControl();
-    // The query's page, then three controls per union member and a box per
-    // data source.
-    EXPECT_EQ(Factory.Made.size(), 9);
-    EXPECT_EQ(afterCreate, 9);
+    // The query's page, then three controls and the columns grid per union
+    // member and a box per data source.
+    EXPECT_EQ(Factory.Made.size(), 11);
+    EXPECT_EQ(afterCreate, 11);
     EXPECT_EQ(Factory.Log.mid(0, 2), QStringList({"TvxQuery[0].restore", "TvxQuery[0].refresh"}));
 
     auto *first = Root()->FirstSelect();
@@ -115,14 +115,14 @@ TEST_F(TvxControlHandoffTest, ControlsAreMadeOnceAndHandedTheirOwner)
 
     Factory.Log.clear();
     Root()->BindControlsRecursive();
-    EXPECT_EQ(Factory.Log.size(), 9);
+    EXPECT_EQ(Factory.Log.size(), 11);
 }
 
 TEST_F(TvxControlHandoffTest, DestroyedControlsSaveStateAndWaitForTheDeferredCall)
 {
     Root()->CreateControl();
     const int made = Factory.Made.size();
-    ASSERT_EQ(made, 4);
+    ASSERT_EQ(made, 5);
     Factory.Log.clear();
     int posted = 0;
     Builder->OnDeferredCallPosted = [&] { ++posted; };
@@ -154,8 +154,8 @@ TEST_F(TvxControlHandoffTest, FreeingAModelObjectDoesNotSaveItsControlsState)
     Factory.Log.clear();
     delete Root()->GetItems(1);
     EXPECT_TRUE(Factory.Log.filter(".save").isEmpty());
-    // The member's page, button and operator, and the box of u.
-    EXPECT_EQ(Builder->QueuedControlsCount(), 4);
+    // The member's page, button, operator and grid, and the box of u.
+    EXPECT_EQ(Builder->QueuedControlsCount(), 5);
     Builder->ProcessDeferredCalls();
-    EXPECT_EQ(Alive(), 5);
+    EXPECT_EQ(Alive(), 6);
 }

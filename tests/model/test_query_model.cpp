@@ -276,7 +276,9 @@ TEST_F(TvxModelTest, OrderByOfAUnionGoesToTheFirstSelectAndPrintsAfterTheUnion)
 {
     Builder->SetSQL("SELECT a FROM t UNION SELECT b FROM u ORDER BY 1");
     EXPECT_EQ(Root()->FirstSelect()->SelectList()->OrderByCount(), 1);
-    EXPECT_EQ(Builder->SQL(), "SELECT a FROM t UNION SELECT b FROM u ORDER BY 1");
+    // The number names the first block's output column, which a union
+    // orders by its name.
+    EXPECT_EQ(Builder->SQL(), "SELECT a FROM t UNION SELECT b FROM u ORDER BY a");
     Builder->SetSQL("SELECT a FROM t ORDER BY a");
     EXPECT_FALSE(Root()->IsQueryWithUnions());
     EXPECT_EQ(Builder->SQL(), "SELECT a FROM t ORDER BY a");

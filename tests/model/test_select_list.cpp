@@ -1,0 +1,226 @@
+// The select list: rows and criteria cells loaded from SQL and built back,
+// aggregates, grouping, sorting and aliases, headless over the universal
+// dialect.
+
+#include <gtest/gtest.h>
+
+#include "core/vxASTExpressions.h"
+#include "model/vxSelectList.h"
+#include "model_fixture.h"
+
+
+class TvxSelectListTest : public TvxModelTest
+{
+protected:
+    std::string Sql() const { return Builder->SQL().toStdString(); }
+    TvxSelectList *List() const { return Root()->FirstSelect()->SelectList(); }
+    // The row whose expression prints as AText.
+    TvxSelectItem *Row(const QString &AText) const
+    {
+        for (int i = 0; i < List()->Count(); ++i)
+            if (List()->Items(i)->ExpressionString() == AText)
+                return List()->Items(i);
+        return nullptr;
+    }
+};
+
+TEST_F(TvxSelectListTest, RoundTrips)
+{
+    // What goes in and what the model prints back.
+    const struct
+    {
+        const char *In;
+        const char *Out;
+    } cases[] = {
+        {"SELECT a, b FROM t", "SELECT a, b FROM t"},
+        {"SELECT * FROM t", "SELECT * FROM t"},
+        {"SELECT COUNT(*) FROM t", "SELECT Count(*) FROM t"},
+        {"SELECT a, SUM(b) AS s FROM t GROUP BY a", "SELECT a, Sum(b) AS s FROM t GROUP BY a"},
+        {"SELECT a FROM t WHERE a > 1 AND a < 5", "SELECT a FROM t WHERE a > 1 AND a < 5"},
+        {"SELECT a FROM t WHERE b = 1", "SELECT a FROM t WHERE b = 1"},
+        {"SELECT a, COUNT(DISTINCT b) FROM t GROUP BY a HAVING COUNT(DISTINCT b) > 2",
+         "SELECT a, Count(DISTINCT b) FROM t GROUP BY a HAVING Count(DISTINCT b) > 2"},
+        {"SELECT a, b FROM t ORDER BY b DESC, a", "SELECT a, b FROM t ORDER BY b DESC, a"},
+        {"SELECT a, b FROM t ORDER BY 2", "SELECT a, b FROM t ORDER BY 2"},
+        {"SELECT a AS x FROM t ORDER BY x", "SELECT a AS x FROM t ORDER BY x"},
+        {"SELECT a FROM t ORDER BY c", "SELECT a FROM t ORDER BY c"},
+    };
+    for (const auto &c : cases) {
+        Builder->SetSQL(c.In);
+        EXPECT_EQ(Sql(), c.Out) << c.In;
+    }
+}
+
+TEST_F(TvxSelectListTest, OrTermsOfOneSubjectShareAColumn)
+{
+    Builder->SetSQL("SELECT a, b FROM t WHERE a = 1 OR b = 2 OR a = 3");
+    TvxSelectItem *a = Row("a");
+    TvxSelectItem *b = Row("b");
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->ConditionString(0).toStdString(), "= 1 OR = 3");
+    EXPECT_EQ(a->ConditionString(1).toStdString(), "");
+    EXPECT_EQ(b->ConditionString(0).toStdString(), "");
+    EXPECT_EQ(b->ConditionString(1).toStdString(), "= 2");
+    EXPECT_EQ(Sql(), "SELECT a, b FROM t WHERE a = 1 OR a = 3 OR b = 2");
+}
+
+TEST_F(TvxSelectListTest, AndTermsOfOneSubjectStayInOneCell)
+{
+    Builder->SetSQL("SELECT a FROM t WHERE a > 1 AND a < 5");
+    ASSERT_TRUE(Row("a"));
+    EXPECT_EQ(Row("a")->ConditionsCount(), 1);
+    EXPECT_EQ(Row("a")->ConditionString(0).toStdString(), "> 1 AND < 5");
+}
+
+TEST_F(TvxSelectListTest, ConditionOnHiddenExpressionGetsItsOwnRow)
+{
+    Builder->SetSQL("SELECT a FROM t WHERE (a = 1 AND c = 2) OR d = 3");
+    TvxSelectItem *c = Row("c");
+    TvxSelectItem *d = Row("d");
+    ASSERT_TRUE(c && d);
+    EXPECT_FALSE(c->Select());
+    EXPECT_EQ(c->ConditionString(0).toStdString(), "= 2");
+    EXPECT_EQ(d->ConditionString(1).toStdString(), "= 3");
+    // One trailing empty row.
+    EXPECT_TRUE(List()->Items(List()->Count() - 1)->IsEmpty());
+    EXPECT_FALSE(List()->Items(List()->Count() - 2)->IsEmpty());
+}
+
+TEST_F(TvxSelectListTest, LoadingCountStarGivesStarWithAggregate)
+{
+    Builder->SetSQL("SELECT COUNT(*) FROM t");
+    TvxSelectItem *row = List()->Items(0);
+    EXPECT_TRUE(dynamic_cast<TSQLSelectItemAllColumns *>(row->Expression()));
+    EXPECT_EQ(row->AggregateString().toStdString(), "Count");
+    EXPECT_EQ(row->ConditionsType(), ctHaving);
+}
+
+TEST_F(TvxSelectListTest, AggregateInGroupByStaysTheGroupedExpression)
+{
+    Builder->SetSQL("SELECT Sum(a) FROM t GROUP BY Sum(a)");
+    TvxSelectItem *row = List()->Items(0);
+    EXPECT_TRUE(row->Grouping());
+    EXPECT_EQ(row->Aggregate(), nullptr);
+    EXPECT_EQ(Sql(), "SELECT Sum(a) FROM t GROUP BY Sum(a)");
+}
+
+TEST_F(TvxSelectListTest, ChoosingAnAggregateGroupsTheOtherRows)
+{
+    Builder->SetSQL("SELECT a, b FROM t");
+    Row("b")->SetAggregateStringUI("SUM");
+    EXPECT_EQ(Sql(), "SELECT a, Sum(b) FROM t GROUP BY a");
+    EXPECT_TRUE(Row("a")->Grouping());
+    EXPECT_EQ(Row("b")->ConditionsType(), ctHaving);
+    // Without the aggregate, b joins the grouping of the query.
+    Row("b")->SetAggregateStringUI("");
+    EXPECT_EQ(Sql(), "SELECT a, b FROM t GROUP BY a, b");
+}
+
+TEST_F(TvxSelectListTest, AggregateTextMatching)
+{
+    Builder->SetSQL("SELECT a FROM t");
+    TvxSelectItem *row = Row("a");
+    row->SetAggregateString("count distinct");
+    EXPECT_EQ(row->AggregatePrefix(), ppDistinct);
+    EXPECT_EQ(Sql(), "SELECT Count(DISTINCT a) FROM t");
+    // A text that names no offered aggregate changes nothing.
+    row->SetAggregateString("NOSUCH");
+    EXPECT_EQ(row->AggregateString().toStdString(), "Count Distinct");
+    // A typed expression the dialect cannot read is kept as a string literal.
+    row->SetAggregate(nullptr);
+    row->SetExpressionString("1 +");
+    EXPECT_EQ(row->ExpressionString().toStdString(), "'1 +'");
+}
+
+TEST_F(TvxSelectListTest, GroupingUIGroupsOutputRowsAndUngroupingHides)
+{
+    Builder->SetSQL("SELECT a, b, c FROM t");
+    Row("a")->SetGroupingUI(true);
+    EXPECT_EQ(Sql(), "SELECT a, b, c FROM t GROUP BY a, b, c");
+    Row("c")->SetGroupingTypeString("Where");
+    EXPECT_FALSE(Row("c")->Select());
+    EXPECT_FALSE(Row("c")->Grouping());
+    EXPECT_EQ(Sql(), "SELECT a, b FROM t GROUP BY a, b");
+}
+
+TEST_F(TvxSelectListTest, SortOrderTexts)
+{
+    Builder->SetSQL("SELECT a, b, c FROM t ORDER BY a, b, c");
+    TvxSelectItem *c = Row("c");
+    for (const char *text : {"0", "-3"}) {
+        c->SetSortOrderString("3");
+        c->SetSortOrderString(text);
+        EXPECT_EQ(c->SortOrder(), 0) << text;
+    }
+    c->SetSortOrderString("99");
+    EXPECT_EQ(c->SortOrder(), 2);
+    c->SetSortTypeString("desc");
+    EXPECT_EQ(c->SortType(), stDesc);
+    c->SetSortTypeString("xyz");
+    EXPECT_EQ(c->SortType(), stDesc);
+    EXPECT_EQ(Sql(), "SELECT a, b, c FROM t ORDER BY a, b, c DESC");
+    c->SetSortOrderString("");
+    EXPECT_EQ(Sql(), "SELECT a, b, c FROM t ORDER BY a, b");
+}
+
+TEST_F(TvxSelectListTest, PositionalOrderFollowsTheRow)
+{
+    Builder->SetSQL("SELECT a, b FROM t ORDER BY 2");
+    TvxSelectItem *b = Row("b");
+    ASSERT_EQ(b->SortOrder(), 0);
+    List()->Move(List()->IndexOf(b), 0);
+    EXPECT_EQ(Sql(), "SELECT b, a FROM t ORDER BY 1");
+}
+
+TEST_F(TvxSelectListTest, OrderByNumberAfterUnionResolvesToTheFirstBlocksRow)
+{
+    Builder->SetSQL("SELECT a, b FROM t UNION SELECT c, d FROM u ORDER BY 2");
+    TvxSelectItem *b = Row("b");
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->SortOrder(), 0);
+    EXPECT_EQ(Sql(), "SELECT a, b FROM t UNION SELECT c, d FROM u ORDER BY b");
+}
+
+TEST_F(TvxSelectListTest, UniqueAliases)
+{
+    Builder->SetSQL("SELECT a AS Column1, b AS Column2 FROM t");
+    std::unique_ptr<TastTokenIdentifier> next(List()->CreateUniqueAlias("Column", 1));
+    EXPECT_EQ(next->Token(), "Column3");
+    std::unique_ptr<TastTokenIdentifier> bare(List()->CreateUniqueAlias("x", 0));
+    EXPECT_EQ(bare->Token(), "x");
+}
+
+TEST_F(TvxSelectListTest, AliasConflictIsReportedButSet)
+{
+    Builder->SetSQL("SELECT a, b FROM t");
+    QList<int> messages;
+    Builder->OnUserMessage = [&](TvxQueryBuilderCore *, TvxUserMessageParams *AParams) {
+        messages << AParams->MessageId;
+    };
+    Row("b")->SetAliasStringUI("a");
+    EXPECT_EQ(messages, QList<int>({vxMsgColumnNameAlreadyUsed}));
+    EXPECT_EQ(Sql(), "SELECT a, b AS a FROM t");
+}
+
+TEST_F(TvxSelectListTest, TypingIntoTheTrailingRow)
+{
+    Builder->SetSQL("SELECT a FROM t");
+    ASSERT_EQ(List()->Count(), 2);
+    List()->Items(1)->SetExpressionStringUI("b * 2 AS d");
+    EXPECT_EQ(List()->Count(), 3);
+    EXPECT_TRUE(List()->Items(1)->Select());
+    EXPECT_EQ(Sql(), "SELECT a, b * 2 AS d FROM t");
+    // Emptying it removes the surplus empty row.
+    List()->Items(1)->SetExpressionString("");
+    EXPECT_EQ(List()->Count(), 2);
+    EXPECT_EQ(Sql(), "SELECT a FROM t");
+}
+
+TEST_F(TvxSelectListTest, DeletingADataSourceDropsItsRowsAndCells)
+{
+    Builder->SetSQL("SELECT t.a, u.b FROM t, u WHERE t.a = 1 AND u.b = 2");
+    TvxDatasource *u = FindDatasourceNamed(Root()->FirstSelect()->FromClause(), "u");
+    ASSERT_TRUE(u);
+    u->Delete();
+    EXPECT_EQ(Sql(), "SELECT t.a FROM t WHERE t.a = 1");
+}
