@@ -99,11 +99,11 @@ TEST_F(TvxSQLBuilderComponentTest, TheBuildersDestructionUnbinds)
 TEST_F(TvxSQLBuilderComponentTest, PrintsTheActiveSubQueryAndUnionMember)
 {
     Sql.SetQueryBuilder(Builder.get());
-    Builder->SetSQL("SELECT a FROM t UNION SELECT b FROM u ORDER BY 1");
-    EXPECT_EQ(Sql.Sql(), "SELECT a FROM t UNION SELECT b FROM u ORDER BY 1");
+    Builder->SetSQL("SELECT a FROM t UNION SELECT b FROM u ORDER BY a");
+    EXPECT_EQ(Sql.Sql(), "SELECT a FROM t UNION SELECT b FROM u ORDER BY a");
 
     Sql.SetTargetQueryPart(vxqpSubQuery);
-    EXPECT_EQ(Sql.Sql(), "SELECT a FROM t UNION SELECT b FROM u ORDER BY 1");
+    EXPECT_EQ(Sql.Sql(), "SELECT a FROM t UNION SELECT b FROM u ORDER BY a");
 
     const QList<TvxUnionSubQuery *> members = Root()->GetUnionSubQueriesList();
     ASSERT_EQ(members.size(), 2);
@@ -114,7 +114,7 @@ TEST_F(TvxSQLBuilderComponentTest, PrintsTheActiveSubQueryAndUnionMember)
     EXPECT_EQ(Sql.Sql(), "SELECT b FROM u");
 
     Sql.SetSql("SELECT c FROM v");
-    EXPECT_EQ(Builder->SQL(), "SELECT a FROM t UNION SELECT c FROM v ORDER BY 1");
+    EXPECT_EQ(Builder->SQL(), "SELECT a FROM t UNION SELECT c FROM v ORDER BY a");
 }
 
 TEST_F(TvxSQLBuilderComponentTest, AUnionMemberPrintsTheOrderOfItsGrid)
