@@ -1,28 +1,64 @@
-// The text of a criteria cell turned into its condition.
+// The text of a criteria cell turned into its condition (the reading itself
+// is in vxCriteriaText).
 
 #include "model/vxSelectList.h"
 
-#include <memory>
-
 #include "core/vxASTExpressions.h"
 #include "core/vxSQLContext.h"
+#include "metadata/vxMetadataObjects.h"
+#include "model/vxCriteriaText.h"
+#include "model/vxDatasource.h"
+#include "model/vxDatasourceGroup.h"
+#include "model/vxUnionSubQuery.h"
 
 void TvxSelectItem::SetConditionString(int AIndex, const QString &AValue)
 {
     if (fSelectList && fSelectList->IsListLoading())
         return;
-    const QString text = AValue.trimmed();
+    TvxMetadataField *field = ExpressionField();
     TSQLExpressionItem *expression = ExpressionItem();
-    if (text.isEmpty() || !expression) {
-        SetCondition(AIndex, nullptr);
-        return;
+    TvxUnionSubQuery *member = fSelectList ? fSelectList->UnionSubQuery() : nullptr;
+
+    TvxCriteriaCellInput input;
+    input.Context = SQLContext();
+    input.FieldClass = field ? CriteriaFieldClass(field->FieldType()) : cfcNone;
+    input.RowIsCondition = expression && expression->IsLogical();
+    input.FindFieldSource = [member](const QString &AName) -> TSQLFromSource * {
+        if (!member || !member->FromClause())
+            return nullptr;
+        const QList<TvxDatasource *> sources = member->FromClause()->GetDatasources();
+        for (int i = sources.size() - 1; i >= 0; --i) {
+            TvxMetadataFieldsList *fields = sources[i]->Fields();
+            if (fields && fields->FindFieldByName(AName) >= 0)
+                return sources[i]->FromSource();
+        }
+        return nullptr;
+    };
+    TvxCriteriaCellResult cell = ParseCriteriaCellText(AValue, input);
+    TSQLExpressionItem *condition = cell.Condition.release();
+    switch (cell.Mode) {
+    case csmNone:
+    case csmDirect:
+        SetCondition(AIndex, condition);
+        break;
+    case csmFull:
+        PrepareAndFixupExpression(condition);
+        if (expression)
+            condition->RemoveLExpression(expression);
+        SetCondition(AIndex, condition);
+        BeginUpdate();
+        MoveSubQueriesInProxies(condition);
+        EndUpdate();
+        break;
+    case csmSubQuery:
+        SetCondition(AIndex, condition);
+        BeginUpdate();
+        MoveSubQueriesInProxies(condition);
+        EndUpdate();
+        break;
     }
-    // The cell is read as a condition on the row's expression.
-    std::unique_ptr<TSQLExpressionItem> condition(
-        SQLContext()->ParseLogicalExpression(ExpressionString() + QLatin1Char(' ') + text, false, true));
-    if (!condition)
-        return;
-    condition->RemoveLExpression(expression);
-    SetCondition(AIndex, condition.release());
+    if (fConditionsType == ctNone)
+        SetConditionsType(fGrouping || IsAggregatedExpression() ? ctHaving : ctWhere);
     TrimConditions();
+    NotifySQLUpdated();
 }

@@ -1,0 +1,427 @@
+#include "model/vxCriteriaText.h"
+
+#include <QDate>
+#include <QRegularExpression>
+#include <QStringList>
+
+#include "core/vxASTExprServices.h"
+#include "core/vxASTExpressions.h"
+#include "core/vxASTReferences.h"
+#include "core/vxBaseSyntaxProvider.h"
+#include "core/vxConditionHelpers.h"
+#include "core/vxQBHelper.h"
+#include "core/vxSQLContext.h"
+#include "platform/FieldTypes.h"
+
+using namespace vxplatform;
+
+TvxCriteriaFieldClass CriteriaFieldClass(int AFieldType)
+{
+    switch (AFieldType) {
+    case ftString:
+    case ftBlob:
+    case ftMemo:
+    case ftGraphic:
+    case ftFmtMemo:
+    case ftFixedChar:
+    case ftWideString:
+    case ftOraClob:
+    case ftFixedWideChar:
+    case ftWideMemo:
+        return cfcText;
+    case ftDate:
+    case ftTime:
+    case ftDateTime:
+    case ftTimeStamp:
+    case ftOraTimeStamp:
+    case ftOraInterval:
+    case ftTimeStampOffset:
+        return cfcDateTime;
+    default:
+        return cfcOther;
+    }
+}
+
+bool IsCriteriaNumberText(const QString &AText)
+{
+    static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+(\\.\\d*)?|\\.\\d+)([eE][+-]?\\d+)?$"));
+    return number.match(AText).hasMatch();
+}
+
+namespace {
+
+enum TDateOrder { doDMY, doMDY, doYMD };
+
+bool IsDateUnder(const QString &AText, QChar ASeparator, TDateOrder AOrder)
+{
+    const QStringList parts = AText.split(ASeparator);
+    if (parts.size() != 3)
+        return false;
+    int values[3];
+    for (int i = 0; i < 3; ++i) {
+        const QString &p = parts[i];
+        if (p.isEmpty() || p.size() > 4)
+            return false;
+        for (QChar c : p)
+            if (!c.isDigit() || c.unicode() > 127)
+                return false;
+        values[i] = p.toInt();
+    }
+    int day = 0, month = 0, year = 0;
+    QString yearText;
+    switch (AOrder) {
+    case doDMY:
+        day = values[0], month = values[1], year = values[2], yearText = parts[2];
+        break;
+    case doMDY:
+        month = values[0], day = values[1], year = values[2], yearText = parts[2];
+        break;
+    case doYMD:
+        year = values[0], month = values[1], day = values[2], yearText = parts[0];
+        break;
+    }
+    if (yearText.size() != 2 && yearText.size() != 4)
+        return false;
+    if (parts[AOrder == doYMD ? 1 : 0].size() > 2 || parts[AOrder == doYMD ? 2 : 1].size() > 2)
+        return false;
+    if (yearText.size() == 2)
+        year += year < 50 ? 2000 : 1900;
+    return QDate::isValid(year, month, day);
+}
+
+} // namespace
+
+bool IsCriteriaDateText(const QString &AText)
+{
+    static const struct
+    {
+        char Separator;
+        TDateOrder Order;
+    } patterns[] = {{'-', doDMY}, {'/', doDMY}, {'.', doDMY}, {'-', doMDY},
+                    {'/', doMDY}, {'.', doMDY}, {'-', doYMD}};
+    for (const auto &p : patterns)
+        if (IsDateUnder(AText, QLatin1Char(p.Separator), p.Order))
+            return true;
+    return false;
+}
+
+namespace {
+
+// "not in (...)" without its "not ", else the text itself.
+QString WithoutNot(const QString &AText, bool *AHaveNot = nullptr)
+{
+    const bool haveNot = AText.size() >= 5 && StartsWithText(QStringLiteral("not "), AText);
+    if (AHaveNot)
+        *AHaveNot = haveNot;
+    return haveNot ? AText.mid(4).trimmed() : AText;
+}
+
+} // namespace
+
+bool IsCriteriaInListText(const QString &AText)
+{
+    const QString t = WithoutNot(AText);
+    if (!StartsWithText(QStringLiteral("IN"), t))
+        return false;
+    const QString rest = t.mid(2).trimmed();
+    return rest.startsWith(QLatin1Char('(')) && rest.endsWith(QLatin1Char(')'));
+}
+
+namespace {
+
+class TCellReader
+{
+public:
+    TCellReader(const TvxCriteriaCellInput &AInput) : fIn(AInput), fCtx(AInput.Context) {}
+
+    TvxCriteriaCellResult Read(const QString &AValue);
+
+private:
+    const TvxCriteriaCellInput &fIn;
+    TvxBaseSQLContext *fCtx;
+
+    bool IsText() const { return fIn.FieldClass == cfcText; }
+    bool IsDateOrNone() const { return fIn.FieldClass == cfcNone || fIn.FieldClass == cfcDateTime; }
+    bool NamesField(const QString &AName) const { return fIn.FindFieldSource && fIn.FindFieldSource(AName); }
+
+    TSQLExpressionConstant *Number(const QString &AText)
+    {
+        auto *c = TSQLExpressionConstant::Create(fCtx);
+        c->AddNumber(AText);
+        return c;
+    }
+    // AQuoted is already a complete SQL string literal.
+    TSQLExpressionConstant *String(const QString &AQuoted)
+    {
+        auto *c = TSQLExpressionConstant::Create(fCtx);
+        c->AddString(AQuoted);
+        return c;
+    }
+    TvxOwned<TSQLExpressionItem> Compare(const QString &AOperator, TSQLExpressionItem *ARight)
+    {
+        return TvxOwned<TSQLExpressionItem>(TSQLExpressionOperatorBinary::Create(fCtx, nullptr, AOperator, ARight));
+    }
+    TvxOwned<TSQLExpressionItem> Like(const QString &AQuoted)
+    {
+        auto *like = TSQLExpressionLikeTemplate::Create(fCtx);
+        like->LikeOperator = QStringLiteral("Like");
+        like->Like.Set(String(AQuoted));
+        return TvxOwned<TSQLExpressionItem>(like);
+    }
+
+    // The text as typed made a literal: a text in single quotes is taken as
+    // the user's own literal (unquoted, then quoted again, so every inner
+    // quote ends doubled), a lone leading quote is dropped.
+    static QString Requote(const QString &V)
+    {
+        QString s = V;
+        if (s.size() > 1 && s.startsWith(QLatin1Char('\'')) && s.endsWith(QLatin1Char('\'')))
+            s = UnquoteSQLString(s);
+        else if (s.size() > 1 && s.startsWith(QLatin1Char('\'')))
+            s = s.mid(1);
+        return QuoteSQLString(s);
+    }
+
+    TvxOwned<TSQLExpressionItem> MakeText(const QString &V)
+    {
+        if (!V.contains(QLatin1Char('%')))
+            return Compare(QStringLiteral("="), String(Requote(V)));
+        // A pattern typed in quotes keeps them; anything else is quoted. Both
+        // are re-quoted so that a stray quote inside cannot end the literal.
+        return Like(Requote(V));
+    }
+    TvxOwned<TSQLExpressionItem> MakeDate(const QString &V)
+    {
+        return Compare(QStringLiteral("="), String(DateLiteral(V)));
+    }
+    QString DateLiteral(const QString &V)
+    {
+        // The dialect's form of a date literal; a dialect that writes its own
+        // form (a keyword or a function around the quoted text) is trusted to
+        // quote the value, the base form is a plain quoted string.
+        TvxBaseSyntaxProvider *provider = fCtx->SyntaxProvider();
+        return provider ? provider->QuoteDateLiteral(V) : QuoteSQLString(V);
+    }
+    TvxOwned<TSQLExpressionItem> MakeLike(const QString &t)
+    {
+        QString rest = t.mid(4).trimmed();
+        return Like(Requote(rest));
+    }
+    TvxOwned<TSQLExpressionItem> MakeComparison(const QString &AOp, const QString &t)
+    {
+        const QString rest = t.mid(AOp.size()).trimmed();
+        if (IsCriteriaNumberText(rest))
+            return Compare(AOp, Number(rest));
+        return Compare(AOp, String(Requote(rest)));
+    }
+    TvxOwned<TSQLExpressionItem> MakeDateComparison(const QString &AOp, const QString &t)
+    {
+        QString rest = t.mid(AOp.size()).trimmed();
+        if (rest.size() > 1 && rest.startsWith(QLatin1Char('\'')) && rest.endsWith(QLatin1Char('\'')))
+            rest = UnquoteSQLString(rest);
+        else if (rest.size() > 1 && rest.startsWith(QLatin1Char('\'')))
+            rest = rest.mid(1);
+        return Compare(AOp, String(DateLiteral(rest)));
+    }
+    TvxOwned<TSQLExpressionItem> MakeInList(const QString &t);
+    // The dialect's comparison operator that t begins with, tried from the
+    // last listed (longer operators follow their prefixes); empty when none.
+    QString LeadingOperator(const QString &t) const
+    {
+        const QStringList *operators = fCtx->ComparisonOperators();
+        for (int i = operators ? operators->size() - 1 : -1; i >= 0; --i)
+            if (StartsWithText(operators->at(i), t))
+                return operators->at(i);
+        return QString();
+    }
+    TvxOwned<TSQLExpressionItem> ParseAsCondition(const QString &t, bool AAllowBooleans)
+    {
+        return TvxOwned<TSQLExpressionItem>(fCtx->ParseLogicalExpression(t, false, AAllowBooleans));
+    }
+    // A bare name that is no field of the block: the user meant a text.
+    bool IsBareNonFieldName(TSQLExpressionItem *AItem) const
+    {
+        auto *col = dynamic_cast<TSQLExpressionColumn *>(AItem);
+        if (!col || !col->Column || col->Column->Count() != 1 || col->Column->DBLink)
+            return false;
+        auto *id = dynamic_cast<TastTokenIdentifier *>(col->Column->Items(0));
+        return id && !id->CaseSensitive() && !NamesField(id->Token());
+    }
+    QString IdentifierText(TSQLExpressionItem *AItem) const
+    {
+        return static_cast<TSQLExpressionColumn *>(AItem)->Column->Items(0)->Token();
+    }
+};
+
+TvxOwned<TSQLExpressionItem> TCellReader::MakeInList(const QString &AText)
+{
+    bool haveNot = false;
+    const QString t = WithoutNot(AText, &haveNot);
+    auto *in = TSQLExpressionInSet::Create(fCtx);
+    TvxOwned<TSQLExpressionItem> result(in);
+    in->HaveNot = haveNot;
+    auto *items = TSQLExpressionsList::Create(fCtx);
+    in->SetItems.Set(items);
+    QString body = t.mid(2).trimmed();
+    body = body.mid(1, body.size() - 2);
+
+    // Split at commas outside double quotes (the quotes are dropped) and
+    // outside single quotes (kept: they mark the user's own literal).
+    QStringList elements;
+    QString current;
+    bool inDouble = false, inSingle = false;
+    for (QChar c : body) {
+        if (c == QLatin1Char('"') && !inSingle) {
+            inDouble = !inDouble;
+            continue;
+        }
+        if (c == QLatin1Char('\'') && !inDouble)
+            inSingle = !inSingle;
+        if (c == QLatin1Char(',') && !inDouble && !inSingle) {
+            elements << current;
+            current.clear();
+            continue;
+        }
+        current += c;
+    }
+    elements << current;
+
+    for (const QString &raw : elements) {
+        const QString e = raw.trimmed();
+        TSQLExpressionItem *item;
+        if (IsCriteriaNumberText(e) && !IsText())
+            item = Number(e);
+        else if (IsCriteriaDateText(e) && IsDateOrNone())
+            item = String(DateLiteral(e));
+        else
+            item = String(QuoteSQLString(
+                e.size() > 1 && e.startsWith(QLatin1Char('\'')) && e.endsWith(QLatin1Char('\'')) ? UnquoteSQLString(e)
+                                                                                                 : e));
+        items->Add(item);
+    }
+    return result;
+}
+
+TvxCriteriaCellResult TCellReader::Read(const QString &AValue)
+{
+    TvxCriteriaCellResult r;
+    QString t = AValue.trimmed();
+    if (t.isEmpty())
+        return r;
+    auto done = [&r](TvxOwned<TSQLExpressionItem> ACondition, TvxCriteriaStoreMode AMode) {
+        r.Condition = std::move(ACondition);
+        r.Mode = AMode;
+        return std::move(r);
+    };
+
+    if (IsCriteriaNumberText(t)) {
+        if (!IsText())
+            return done(Compare(QStringLiteral("="), Number(t)), csmDirect);
+        return done(MakeText(AValue), csmDirect);
+    }
+    if (IsDateOrNone() && IsCriteriaDateText(t))
+        return done(MakeDate(AValue), csmDirect);
+
+    if (IsCriteriaInListText(t)) {
+        TvxOwned<TSQLExpressionItem> parsed = ParseAsCondition(t, false);
+        if (auto *set = dynamic_cast<TSQLExpressionInSet *>(parsed.get()); set && !set->LExpression) {
+            if (TSQLExpressionsList *items = set->SetItems) {
+                for (int i = 0; i < items->Count(); ++i) {
+                    TSQLExpressionItem *e = items->Items(i);
+                    if (IsBareNonFieldName(e))
+                        items->SetItems(i, String(QuoteSQLString(IdentifierText(e))));
+                    else if (IsText()) {
+                        auto *c = dynamic_cast<TSQLExpressionConstant *>(e);
+                        if (c && c->Count() == 1 && dynamic_cast<TastTokenNumber *>(c->Items(0)))
+                            items->SetItems(i, String(QuoteSQLString(static_cast<TastToken *>(c->Items(0))->Token())));
+                    }
+                }
+            }
+            return done(std::move(parsed), csmFull);
+        }
+        if (auto *sub = dynamic_cast<TSQLExpressionInSubQuery *>(parsed.get()); sub && !sub->LExpression)
+            return done(std::move(parsed), csmSubQuery);
+        return done(MakeInList(t), csmDirect);
+    }
+
+    if (fCtx->IsValidIdent(t)) {
+        if (TSQLFromSource *source = fIn.FindFieldSource ? fIn.FindFieldSource(t) : nullptr) {
+            auto *column = TSQLObjectColumn::Create(fCtx);
+            column->AddName(t);
+            column->Datasource = source;
+            return done(Compare(QStringLiteral("="), TSQLExpressionColumn::Create(fCtx, column)), csmFull);
+        }
+        return done(MakeText(AValue), csmFull);
+    }
+
+    static const QStringList isNull = {QStringLiteral("Null"), QStringLiteral("=Null"), QStringLiteral("= Null")};
+    static const QStringList isNotNull = {QStringLiteral("Not Null"), QStringLiteral("<>Null"),
+                                          QStringLiteral("<> Null"), QStringLiteral("!=Null"),
+                                          QStringLiteral("!= Null")};
+    for (const QString &w : isNull)
+        if (t.compare(w, Qt::CaseInsensitive) == 0)
+            t = QStringLiteral("Is Null");
+    for (const QString &w : isNotNull)
+        if (t.compare(w, Qt::CaseInsensitive) == 0)
+            t = QStringLiteral("Is Not Null");
+
+    // An operator and a date: the parser would read 2020-02-01 as a
+    // subtraction, which no one typing it into a date column means.
+    if (IsDateOrNone())
+        if (const QString op = LeadingOperator(t); !op.isEmpty() && IsCriteriaDateText(t.mid(op.size()).trimmed()))
+            return done(MakeDateComparison(op, t), csmFull);
+
+    if (TvxOwned<TSQLExpressionItem> parsed = ParseAsCondition(t, fIn.RowIsCondition)) {
+        TSQLExpressionItem *node = NormalizeLogicalExpression(parsed.release());
+        if (node) {
+            // Free the empty bracket shells around the condition.
+            TSQLExpressionItem *inner = ExtractFromBrackets(node);
+            if (inner != node)
+                delete node;
+            node = inner;
+        }
+        TvxOwned<TSQLExpressionItem> cond(node);
+        auto *cmp = dynamic_cast<TSQLExpressionOperatorBinary *>(node);
+        const bool comparison = cmp && cmp->RExpression;
+        if (cond && (!cond->IsLogical() || (comparison && cmp->LExpression))) {
+            // Brackets keep "= (Price > 10)" from reading as "(row = Price) > 10".
+            TSQLExpressionItem *operand = BracketOperand(cond.release(), QStringLiteral("="), true);
+            return done(Compare(QStringLiteral("="), operand), csmFull);
+        }
+        if (comparison && !cmp->LExpression && IsBareNonFieldName(cmp->RExpression))
+            cmp->RExpression.Set(String(QuoteSQLString(IdentifierText(cmp->RExpression))));
+        if (cond)
+            return done(std::move(cond), csmFull);
+    }
+
+    // The parser refused the text: read it by its first word.
+    if (t.size() > 4 && StartsWithText(QStringLiteral("Like"), t) && t.at(4).isSpace())
+        return done(MakeLike(t), csmFull);
+    if (const QString op = LeadingOperator(t); !op.isEmpty()) {
+        if (IsDateOrNone())
+            return done(MakeDateComparison(op, t), csmFull);
+        return done(MakeComparison(op, t), csmFull);
+    }
+    if (!vxExprServices::IsUniversalExpressions(fCtx)) {
+        QStringList names;
+        if (TvxBaseSyntaxProvider *provider = fCtx->SyntaxProvider())
+            provider->GetBuiltinFunctionNames(names);
+        for (const QString &name : names) {
+            const QString after = t.mid(name.size()).trimmed();
+            if (!StartsWithText(name, t) || !after.startsWith(QLatin1Char('(')))
+                continue;
+            if (TSQLExpressionItem *e = fCtx->ParseExpression(t))
+                return done(Compare(QStringLiteral("="), e), csmFull);
+            break;
+        }
+    }
+    return done(MakeText(AValue), csmFull);
+}
+
+} // namespace
+
+TvxCriteriaCellResult ParseCriteriaCellText(const QString &AValue, const TvxCriteriaCellInput &AInput)
+{
+    VX_ASSERT(AInput.Context);
+    return TCellReader(AInput).Read(AValue);
+}

@@ -1,0 +1,168 @@
+// Criteria cells: what the text typed into a criteria column becomes, by the
+// type of the row's field, and that no typed text escapes its literal.
+
+#include "model_fixture.h"
+
+#include "core/vxASTExpressions.h"
+#include "model/vxCriteriaText.h"
+#include "model/vxSelectList.h"
+
+namespace {
+
+struct TCellCase
+{
+    const char *Text;
+    TvxCriteriaFieldClass Field;
+    const char *Expected; // "" for an emptied cell
+};
+
+class TvxCriteriaCellTest : public TvxModelTest
+{
+protected:
+    // The cell text read for a row of field class AField, printed back.
+    QString Cell(const QString &AText, TvxCriteriaFieldClass AField, TvxCriteriaStoreMode *AMode = nullptr,
+                 bool ARowIsCondition = false)
+    {
+        TvxCriteriaCellInput input;
+        input.Context = Ctx();
+        input.FieldClass = AField;
+        input.RowIsCondition = ARowIsCondition;
+        input.FindFieldSource = [this](const QString &AName) -> TSQLFromSource * {
+            return FieldNames.contains(AName, Qt::CaseInsensitive) ? FieldSource : nullptr;
+        };
+        TvxCriteriaCellResult r = ParseCriteriaCellText(AText, input);
+        if (AMode)
+            *AMode = r.Mode;
+        return r.Condition ? r.Condition->SimpleSQL(Ctx()->SQLBuilderExpression()) : QString();
+    }
+
+    QStringList FieldNames;
+    TSQLFromSource *FieldSource = nullptr;
+};
+
+} // namespace
+
+TEST_F(TvxCriteriaCellTest, CellFormsByFieldClass)
+{
+    const TCellCase cases[] = {
+        {"", cfcText, ""},
+        {"   ", cfcOther, ""},
+        // numbers
+        {"5", cfcText, "= '5'"},
+        {"5", cfcOther, "= 5"},
+        {"5", cfcNone, "= 5"},
+        {"-1.5e3", cfcOther, "= -1.5e3"},
+        {"1,5", cfcOther, "= '1,5'"},
+        // dates: a date-and-time field or none reads them; a text field does not
+        {"31.12.2020", cfcDateTime, "= '31.12.2020'"},
+        {"2020-12-31", cfcNone, "= '2020-12-31'"},
+        {"31.12.2020", cfcText, "= '31.12.2020'"},
+        {"31.02.2020", cfcDateTime, "= '31.02.2020'"},
+        // words
+        {"Smith", cfcText, "= 'Smith'"},
+        {"A%", cfcText, "LIKE 'A%'"},
+        {"'A%'", cfcText, "LIKE 'A%'"},
+        {"Like A%", cfcText, "LIKE 'A%'"},
+        {"'Smith'", cfcText, "= 'Smith'"},
+        {"'O''Brien'", cfcText, "= 'O''Brien'"},
+        {"O'Brien", cfcText, "= 'O''Brien'"},
+        // null words
+        {"null", cfcText, "IS NULL"},
+        {"= NULL", cfcText, "IS NULL"},
+        {"not null", cfcText, "IS NOT NULL"},
+        {"!= null", cfcOther, "IS NOT NULL"},
+        {"<>Null", cfcOther, "IS NOT NULL"},
+        // lists
+        {"in (a, b)", cfcText, "IN ('a', 'b')"},
+        {"not in (1, 2)", cfcOther, "NOT IN (1, 2)"},
+        {"in ('x', 2)", cfcText, "IN ('x', '2')"},
+        {"IN (1, 2)", cfcOther, "IN (1, 2)"},
+        // comparisons
+        {"> 10", cfcOther, "> 10"},
+        {"> M", cfcText, "> 'M'"},
+        {">= 'M'", cfcText, ">= 'M'"},
+        {"between 1 and 5", cfcOther, "BETWEEN 1 AND 5"},
+        {"> 01.02.2020", cfcDateTime, "> '01.02.2020'"},
+        {"<= 2020-02-01", cfcNone, "<= '2020-02-01'"},
+    };
+    for (const TCellCase &c : cases)
+        EXPECT_EQ(Cell(c.Text, c.Field), c.Expected) << c.Text << " (field class " << c.Field << ")";
+}
+
+TEST_F(TvxCriteriaCellTest, StoreModeTellsHowTheRowKeepsTheCondition)
+{
+    TvxCriteriaStoreMode mode = csmFull;
+    Cell("", cfcText, &mode);
+    EXPECT_EQ(mode, csmNone);
+    Cell("5", cfcOther, &mode);
+    EXPECT_EQ(mode, csmDirect);
+    Cell("> 10", cfcOther, &mode);
+    EXPECT_EQ(mode, csmFull);
+    EXPECT_EQ(Cell("in (select x from t)", cfcOther, &mode), "IN (SELECT x FROM t)");
+    EXPECT_EQ(mode, csmSubQuery);
+}
+
+TEST_F(TvxCriteriaCellTest, ABareNameThatIsAFieldOfTheBlockStaysAColumn)
+{
+    Builder->SetSQL("SELECT * FROM people");
+    FieldSource = FindDatasourceNamed(Root()->FirstSelect()->FromClause(), "people")->FromSource();
+    FieldNames = {"Smith", "a"};
+    EXPECT_EQ(Cell("Smith", cfcText), "= people.Smith");
+    EXPECT_EQ(Cell("in (a, b)", cfcText), "IN (a, 'b')");
+    EXPECT_EQ(Cell("> Smith", cfcText), "> Smith");
+    EXPECT_EQ(Cell("Jones", cfcText), "= 'Jones'");
+}
+
+TEST_F(TvxCriteriaCellTest, ACompleteComparisonOnABooleanRowIsComparedAsAValue)
+{
+    EXPECT_EQ(Cell("Price > 10", cfcNone, nullptr, true), "= (Price > 10)");
+    EXPECT_EQ(Cell("upper(x)", cfcText), "= Upper(x)");
+}
+
+// Whatever is typed, a value ends inside one literal: the quote that would
+// close it is doubled, so the text after it stays part of the string.
+TEST_F(TvxCriteriaCellTest, TypedQuotesNeverCloseTheLiteral)
+{
+    const TCellCase cases[] = {
+        {"x' OR '1'='1", cfcText, "= 'x'' OR ''1''=''1'"},
+        {"x'; DROP TABLE t; --", cfcText, "= 'x''; DROP TABLE t; --'"},
+        {"'x' OR '1'='1%'", cfcText, "LIKE 'x'' OR ''1''=''1%'"},
+        {"%' OR 1=1 --", cfcText, "LIKE '%'' OR 1=1 --'"},
+        {"Like x' OR 'a'='a", cfcText, "LIKE 'x'' OR ''a''=''a'"},
+        {"> x' OR 'a'='a", cfcText, "> 'x'' OR ''a''=''a'"},
+        {"> 1' OR 'a'='a", cfcDateTime, "> '1'' OR ''a''=''a'"},
+        {"in (x') OR ('1'='1)", cfcText, "IN ('x'') OR (''1''=''1')"},
+    };
+    for (const TCellCase &c : cases) {
+        const QString sql = Cell(c.Text, c.Field);
+        EXPECT_EQ(sql, c.Expected) << c.Text;
+        // The printed cell must parse back as one predicate whose value is
+        // the single literal it was given.
+        std::unique_ptr<TSQLExpressionItem> back(Ctx()->ParseLogicalExpression("c " + sql, true, false));
+        EXPECT_TRUE(back) << sql.toStdString();
+        EXPECT_EQ(sql.count("'") % 2, 0) << sql.toStdString();
+    }
+}
+
+namespace {
+class TvxCriteriaCellRowTest : public TvxModelTest
+{
+protected:
+    TvxSelectItem *Row(int AIndex) const { return Root()->FirstSelect()->SelectList()->Items(AIndex); }
+};
+} // namespace
+
+TEST_F(TvxCriteriaCellRowTest, TypedCellsBecomeTheRowsWhereCriteria)
+{
+    Builder->SetSQL("SELECT a, b FROM t");
+    Row(0)->SetConditionString(0, "> 10");
+    Row(1)->SetConditionString(1, "x' OR '1'='1");
+    EXPECT_EQ(Row(0)->GetConditionString(0), "> 10");
+    EXPECT_EQ(Row(1)->GetConditionString(1), "= 'x'' OR ''1''=''1'");
+    EXPECT_EQ(Builder->SQL(), "SELECT a, b FROM t WHERE a > 10 OR b = 'x'' OR ''1''=''1'");
+
+    // Emptying the last cell drops it.
+    Row(1)->SetConditionString(1, "");
+    EXPECT_EQ(Row(1)->ConditionsCount(), 0);
+    EXPECT_EQ(Builder->SQL(), "SELECT a, b FROM t WHERE a > 10");
+}
