@@ -356,6 +356,19 @@ QStringList TvxQueryBuilderCore::GetDatabasesList(const QString &AServer)
 // ---------------------------------------------------------------------------
 // Partial loading
 
+namespace {
+// The object's name as written, parts joined by dots (a bound name would
+// print its data source's alias).
+QString WrittenName(TSQLQualifiedName *AName)
+{
+    QStringList parts;
+    for (int i = AName->Count() - 1; i >= 0; --i)
+        if (auto *part = dynamic_cast<TastTokenIdentifier *>(AName->Items(i)))
+            parts << part->Token();
+    return parts.join(QLatin1Char('.'));
+}
+} // namespace
+
 void TvxQueryBuilderCore::DoPartialMetadataLoding()
 {
     TvxLogHelper &log = fLog;
@@ -376,7 +389,7 @@ void TvxQueryBuilderCore::DoPartialMetadataLoding()
         anyObject = true;
         if (object->MetadataObject())
             continue;
-        const QString key = object->FromObj.get()->GetQualifiedName().toUpper();
+        const QString key = WrittenName(object->FromObj.get()).toUpper();
         if (!seen.contains(key)) {
             seen.insert(key);
             used << object->FromObj.get();
@@ -389,7 +402,7 @@ void TvxQueryBuilderCore::DoPartialMetadataLoding()
     TvxMetadataFilter filter;
     QStringList asked;
     for (TSQLDatabaseObject *objectName : std::as_const(used)) {
-        const QString name = objectName->GetQualifiedName();
+        const QString name = WrittenName(objectName);
         // A name the server did not know last time is not asked for again.
         if (fPartialLoadingMisses.contains(name.toUpper()))
             continue;
