@@ -412,6 +412,11 @@ void TvxQueryBuilderCore::DoPartialMetadataLoding()
         TvxMetadataFilterItem *item = filter.Add();
         item->SetObjectMask(token->Token());
         item->SetObjectMaskCaseSensitive(false);
+        // A schema written in the query narrows the search to it (providers
+        // that list objects schema by schema need it).
+        if (objectName->Count() > 1)
+            if (auto *schema = dynamic_cast<TastTokenIdentifier *>(objectName->Items(1)))
+                item->SetSchemaMask(schema->Token());
         asked << name;
         log.Debug(QStringLiteral("\tDoPartialMetadataLoding: unresolved reference to ") + name + QStringLiteral(" found"));
     }

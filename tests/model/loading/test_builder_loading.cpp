@@ -259,9 +259,7 @@ TEST_F(TvxBuilderLoadingTest, DestroyedBuilderCancelsItsLoadQuietly)
     EXPECT_TRUE(Errors.isEmpty());
 }
 
-// Disabled: the temporary catalog loads no rows for the two names when the
-// load runs at the end of the builder's update; to be found out.
-TEST_F(TvxBuilderLoadingTest, DISABLED_PartialLoadingLoadsOnlyWhatTheQueryNames)
+TEST_F(TvxBuilderLoadingTest, PartialLoadingLoadsOnlyWhatTheQueryNames)
 {
     ASSERT_NO_FATAL_FAILURE(Connect());
     auto logger = std::make_shared<TvxLinesLogger>();
@@ -277,7 +275,7 @@ TEST_F(TvxBuilderLoadingTest, DISABLED_PartialLoadingLoadsOnlyWhatTheQueryNames)
     };
     Builder->PartialMetadataLoading = true;
     Builder->SetSQL("SELECT * FROM public.orders o JOIN public.customers c ON o.customer_id = c.id");
-    EXPECT_EQ(ObjectNames(Builder->MetadataContainer()), (QStringList{"public.orders", "public.customers"}));
+    EXPECT_EQ(ObjectNames(Builder->MetadataContainer()), (QStringList{"public.customers", "public.orders"}));
     EXPECT_EQ(lines(), (QStringList{
                            "DoPartialMetadataLoding: start",
                            "\tDoPartialMetadataLoding: unresolved reference to public.orders found",
@@ -328,3 +326,4 @@ TEST_F(TvxBuilderLoadingTest, NameListsHoldOnlyVisibleObjectsOfTheKind)
     EXPECT_TRUE(asked.contains("public.secret"));
     EXPECT_FALSE(asked.contains("public.v"));
 }
+
