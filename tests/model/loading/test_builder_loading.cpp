@@ -224,16 +224,33 @@ TEST_F(TvxBuilderLoadingTest, CancelMergesWhatWasLoadedAndLeavesNoThread)
     EXPECT_EQ(ObjectNames(Builder->MetadataContainer()).size(), all.size());
 }
 
-// Disabled: the catalog queries of another server do not fault the load on
-// this server (the fetchers report no rows), so no failure arises yet.
-TEST_F(TvxBuilderLoadingTest, DISABLED_FailedLoadChangesNothingAndReportsOnceAfterTheEvent)
+// The builder's own connection opens; the copy its loader opens on its
+// thread logs in with a password the server refuses.
+class TvxRefusedCopyProvider : public TvxFireDACMetadataProvider
 {
-    ASSERT_NO_FATAL_FAILURE(Connect());
+public:
+    QObject *CreateConnectionCopy() override
+    {
+        QObject *copy = TvxFireDACMetadataProvider::CreateConnectionCopy();
+        static_cast<vxplatform::TSqlConnection *>(copy)->SetPassword("not the password");
+        return copy;
+    }
+};
+
+TEST_F(TvxBuilderLoadingTest, FailedLoadChangesNothingAndReportsOnceAfterTheEvent)
+{
+    ASSERT_NO_FATAL_FAILURE(RequireServer(kPostgreSQL));
+    SetUpQt(kPostgreSQL, Connection);
+    TvxRefusedCopyProvider refusing;
+    // The builder goes before the provider it uses.
+    struct TDrop
+    {
+        std::unique_ptr<TvxQueryBuilderCore> &Builder;
+        ~TDrop() { Builder.reset(); }
+    } drop{Builder};
+    refusing.SetConnection(&Connection);
+    Builder->SetMetadataProvider(&refusing);
     Builder->MetadataContainer()->AddTable("public.kept");
-    // Catalog queries of another server: the connection opens, the loader's
-    // queries fail on its thread.
-    Syntax.SetPreferredServer(ustMSSQL);
-    Syntax.SetUsedServer(ustMSSQL);
     Builder->LoadMetadataAsync();
     QElapsedTimer timer;
     timer.start();
@@ -246,6 +263,7 @@ TEST_F(TvxBuilderLoadingTest, DISABLED_FailedLoadChangesNothingAndReportsOnceAft
     EXPECT_EQ(States, (QList<bool>{true, false}));
     EXPECT_EQ(Loaded, 0);
     EXPECT_EQ(ObjectNames(Builder->MetadataContainer()), QStringList{"public.kept"});
+    EXPECT_TRUE(Errors.value(0).contains("password authentication failed")) << Errors.value(0).toStdString();
 }
 
 TEST_F(TvxBuilderLoadingTest, DestroyedBuilderCancelsItsLoadQuietly)
