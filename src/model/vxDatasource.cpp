@@ -151,7 +151,12 @@ QString TvxDatasource::NameInQuery()
 {
     if (TSQLAliasObjectAlias *alias = AliasAST())
         return alias->SimpleSQL(SQLContext()->SQLBuilderExpression()).trimmed();
-    return GetObjectNameText();
+    const QString text = GetObjectNameText();
+    // An object the catalog does not know goes by the name written.
+    if (text.isEmpty())
+        if (auto *object = qobject_cast<TvxDataSourceObject *>(this))
+            return object->ObjectName();
+    return text;
 }
 
 TvxMetadataFieldsList *TvxDatasource::Fields() const
@@ -532,7 +537,8 @@ QString TvxDatasource::GetObjectNameText()
     TSQLBuilder *builder = SQLContext()->SQLBuilderExpression();
     if (builder->UseAltNames() && object->AltNameId() && !object->AltName().isEmpty())
         return object->AltNameId()->SimpleSQL(builder);
-    std::unique_ptr<TSQLQualifiedName> name(object->FullName());
+    // The full name is the object's own cache.
+    TSQLQualifiedName *name = object->FullName();
     return name ? name->SimpleSQL(builder) : object->NameStr();
 }
 

@@ -1,4 +1,7 @@
 #include "model/vxQueryBuilderCore.h"
+#include "model/vxQueryLayout.h"
+#include "model/vxMetadataLoading.h"
+#include "metadata/vxMetadataFilter.h"
 
 #include "core/vxASTClauses.h"
 #include "core/vxASTFromSources.h"
@@ -57,6 +60,11 @@ TvxQueryBuilderCore::TvxQueryBuilderCore(QObject *AParent) : QObject(AParent)
     fSQLContext->OnSyntaxProviderChangedEvent()->AddHandler(vxMethod<&TvxQueryBuilderCore::SyntaxProviderChanged>(this));
     fMetadataContainer = std::make_unique<TvxMetadataContainer>(nullptr, fSQLContext.get());
     fSQLContext->SetMetadataContainer(fMetadataContainer.get());
+    fMetadataContainer->GetMetadataObjectVisible = [this](TvxMetadataContainer *AContainer,
+                                                          TvxMetadataObject *AObject, bool &AVisible) {
+        IsMetadataObjectVisible(AContainer, AObject, AVisible);
+    };
+    fMetadataFilter = std::make_unique<TvxMetadataFilter>();
     fSubQueries = std::make_unique<TvxSubQueriesList>();
     fQuery = new TvxQuery(this);
     {
@@ -74,6 +82,9 @@ TvxQueryBuilderCore::~TvxQueryBuilderCore()
     fSQLContext->OnSyntaxProviderChangedEvent()->RemoveHandler(
         vxMethod<&TvxQueryBuilderCore::SyntaxProviderChanged>(this));
     fDestroying = true;
+    // A load still running is stopped first; what it loaded is dropped.
+    CancelAsyncMetadataLoading();
+    fMetadataContainer->GetMetadataObjectVisible = nullptr;
     fOnDestroyEvent.Fire(this);
     ClearQuery();
     fSQLContext->BeginUpdate();
@@ -370,8 +381,10 @@ void TvxQueryBuilderCore::LoadStatement(TSQLSelectStatement *AStatement)
                 Core->EndUpdate();
             }
         } end{this};
+        const std::unique_ptr<TvxLayoutItem> layout = TvxLayout::GetLayout(fQuery);
         ClearQuery();
         fQuery->LoadFromAST(statement.release());
+        TvxLayout::SetLayout(fQuery, layout.get());
     }
     PostDestroyQueuedControls();
 }
@@ -457,11 +470,13 @@ void TvxQueryBuilderCore::ClearQuery()
 void TvxQueryBuilderCore::Clear()
 {
     TvxCoreUpdateGuard update(this);
+    const std::unique_ptr<TvxLayoutItem> layout = fDestroying ? nullptr : TvxLayout::GetLayout(fQuery);
     ClearQuery();
     if (!fDestroying) {
         TvxUnionSubQuery *member = fQuery->Add();
         if (!fQuery->ActiveUnionSubquery())
             fQuery->SetActiveUnionSubquery(member);
+        TvxLayout::SetLayout(fQuery, layout.get());
     }
 }
 
@@ -552,6 +567,16 @@ void TvxQueryBuilderCore::EndUpdate()
         }
     } end{this};
     fQuery->EndUpdate();
+    if (fUpdating == 0 && PartialMetadataLoading && !fPartialLoadingRunning && !fDestroying && !fSleepMode &&
+        !WorkOffline() && SyntaxProvider() && MetadataProvider()) {
+        fPartialLoadingRunning = true;
+        struct TDone
+        {
+            bool &Flag;
+            ~TDone() { Flag = false; }
+        } done{fPartialLoadingRunning};
+        DoPartialMetadataLoding();
+    }
 }
 
 // ---------------------------------------------------------------------------

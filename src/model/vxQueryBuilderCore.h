@@ -17,6 +17,7 @@
 #include <QList>
 #include <QObject>
 #include <QPoint>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -48,6 +49,11 @@ class TvxMetadataFieldsList;
 class TvxMetadataProcedure;
 class TSQLFromSource;
 class TSQLQualifiedName;
+class TSQLQualifiedNamesList;
+class TvxMetadataFilter;
+class TvxMetadataObject;
+class TvxMetadataClass;
+class TvxMetadataLoadingThread;
 
 // How links are made (read by the model).
 class TvxLinkOptions
@@ -166,6 +172,74 @@ public:
     QString GetActivePartSQL(TvxQueryPart ATargetQueryPart);
     // Empties the query (one empty union member stays).
     void Clear();
+
+    // --- layout document: the SQL with the place and size of every box
+    // The document ("" when it cannot be built).
+    QString LayoutSQL();
+    // Sets the document's SQL, then restores the boxes of every sub-query
+    // that prints as it was saved. The document is checked whole before
+    // anything changes: text that is not XML, an SQL that is not a SELECT,
+    // and a missing or non-numeric attribute raise EvxQueryBuilderError.
+    void SetLayoutSQL(const QString &Value);
+
+    // --- metadata loading
+    // Every load below ends with the data sources refreshing their fields
+    // from the catalog. A nil database is the default one.
+    TvxMetadataFilter *MetadataFilter() const { return fMetadataFilter.get(); }
+    // By MetadataFilter, then OnMetadataLoaded.
+    void LoadMetadata(TSQLQualifiedName *ADatabase = nullptr);
+    void LoadMetadataByFilter(TvxMetadataFilter *AMetadataFilter, TSQLQualifiedName *ADatabase = nullptr);
+    // Masks compared case-sensitively.
+    void LoadMetadataByMask(const QString &AObjectMask, const QString &ASchemaMask,
+                            TSQLQualifiedName *ADatabase = nullptr);
+    void ClearMetadata(TSQLQualifiedName *ADatabase = nullptr);
+    void ClearMetadataByMask(const QString &AObjectMask, const QString &ASchemaMask,
+                             TSQLQualifiedName *ADatabase = nullptr);
+    // Cancels a background load, empties the catalog and loads it by
+    // MetadataFilter. Raises without a syntax or a metadata provider.
+    void RefreshMetadata();
+    // Loads by a snapshot of MetadataFilter on a thread of its own, over
+    // clones of the providers and a copy of the connection, into a private
+    // catalog that is merged on the main thread (objects the catalog holds
+    // already are kept). A running load is cancelled first. The providers
+    // are checked and the connection is made here; their errors propagate.
+    // A failure of the thread goes to ReportAsyncError.
+    void LoadMetadataAsync(TSQLQualifiedName *ADatabase = nullptr);
+    // Empties the catalog at once, then LoadMetadataAsync.
+    void RefreshMetadataAsync();
+    // Stops a background load early: what it loaded so far is merged, and
+    // the thread is gone when this returns.
+    void CancelAsyncMetadataLoading();
+    // A background loader exists (running or finished but not yet freed).
+    bool HasAsyncMetadataLoader() const { return fAsyncMetadataLoader != nullptr; }
+    // The loader's thread still works.
+    bool IsAsyncMetadataLoading() const;
+    void RefreshDatasourcesMetadata();
+    void RefreshSubQueryDatasourcesMetadata(TvxSubQuery *ASubQuery);
+    // The catalog's visibility callback: the OnFilter* events by kind.
+    void IsMetadataObjectVisible(TvxMetadataContainer *AContainer, TvxMetadataObject *AObject, bool &AVisible);
+    // The full names (without quotes) of the visible objects of the kind
+    // whose system flag is ASystem, in catalog order.
+    QStringList GetTableNames(bool ASystem) const;
+    QStringList GetViewNames(bool ASystem) const;
+    QStringList GetProcedureNames(bool ASystem) const;
+    QStringList GetSynonymNames(bool ASystem) const;
+    // The databases of AServer (nil: the connected one); empty while the
+    // catalog works offline.
+    void GetDatabasesList(TSQLQualifiedNamesList *ADatabasesList, TSQLQualifiedName *AServer);
+    // The same as names, asking the server even while offline.
+    QStringList GetDatabasesList(const QString &AServer);
+    // Loads the objects the query names that the catalog lacks (run at the
+    // end of the outermost update when PartialMetadataLoading is on). Names
+    // the server did not know are remembered and not asked for again until
+    // the catalog is loaded, cleared or refreshed.
+    void DoPartialMetadataLoding();
+    void FireMetadataLoaded();
+    // Called on the main thread by the background loader.
+    void AsyncLoadingStarted();
+    void AsyncLoadingStopped();
+    void AsyncLoadingComplete(TvxMetadataContainer *ALoaded, TvxBaseSQLContext *ALoadedContext);
+    void AsyncLoadingFailed(std::exception_ptr AError);
 
     // --- update batching
     void BeginUpdate();
@@ -293,6 +367,15 @@ public:
     void SetCanReorderDatasources(bool AValue);
 
     // --- events (one handler each)
+    std::function<void(QObject *ASender)> OnMetadataLoaded;
+    // Visibility of catalog objects by full name; AVisible starts true.
+    std::function<void(QObject *ASender, const QString &AName, bool &AVisible)> OnFilterTable;
+    std::function<void(QObject *ASender, const QString &AName, bool &AVisible)> OnFilterView;
+    std::function<void(QObject *ASender, const QString &AName, bool &AVisible)> OnFilterProcedure;
+    std::function<void(QObject *ASender, const QString &AName, bool &AVisible)> OnFilterSynonym;
+    // The metadata tree's loading state (widget side): true when a
+    // background load starts, false when it ends.
+    std::function<void(bool ALoading)> OnBackgroundLoadingChanged;
     std::function<void(QObject *ASender)> OnSQLUpdated;
     std::function<void(QObject *ASender, const QString &ASQL, const QString &AError, const QString &AErrToken,
                        const TvxPos &AErrTokenPos)>
@@ -366,6 +449,9 @@ private:
     void SyntaxProviderChanged(QObject *ASender);
     void DestroyQueuedControls();
     void RaiseAsyncError();
+    void CheckProviders() const;
+    QStringList ObjectNames(const TvxMetadataClass *AClass, bool ASystem) const;
+    void ForgetPartialLoadingMisses() { fPartialLoadingMisses.clear(); }
 
     std::unique_ptr<TvxBaseSQLContext> fSQLContext;
     std::unique_ptr<TvxMetadataContainer> fMetadataContainer;
@@ -399,4 +485,9 @@ private:
     IvxControlFactory *fControlFactory = nullptr;
     QList<TvxDeferredCallKind> fDeferredCalls;
     TvxLogHelper fLog;
+    std::unique_ptr<TvxMetadataFilter> fMetadataFilter;
+    std::shared_ptr<TvxMetadataLoadingThread> fAsyncMetadataLoader;
+    // Upper-cased names partial loading asked the server for in vain.
+    QSet<QString> fPartialLoadingMisses;
+    bool fPartialLoadingRunning = false;
 };

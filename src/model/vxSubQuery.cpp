@@ -1,4 +1,6 @@
 #include "model/vxSubQuery.h"
+#include "model/vxQueryLayout.h"
+#include "core/vxXMLHelpers.h"
 
 #include "core/vxASTClauses.h"
 #include "core/vxASTFromSources.h"
@@ -333,9 +335,38 @@ void TvxSubQuery::SetSQL(const QString &Value)
     GatherPrepareAndFixupContext(cte, sources, false);
     statement->PrepareAndFixupRecursive(&cte, &sources, nullptr);
     TvxBuilderUpdateGuard update(QueryBuilder());
+    const std::unique_ptr<TvxLayoutItem> layout = TvxLayout::GetLayout(this);
     ClearForLoad();
     LoadFromAST(statement.release());
+    TvxLayout::SetLayout(this, layout.get());
     NotifySQLUpdatedRecursive();
+}
+
+void TvxSubQuery::SaveLayout(vxplatform::IvxXMLDOMDocument &ADocument, const vxplatform::IvxXMLDOMElement &ASubQueries,
+                             TSQLBuilder *ASQLBuilder)
+{
+    vxplatform::IvxXMLDOMElement element = AppendChildElement(ADocument, ASubQueries, QStringLiteral("SubQuery"));
+    element.setAttribute(QStringLiteral("SQL"), GetResultSQL(ASQLBuilder));
+    for (TvxUnionSubQuery *member : PlainUnionSubQueries())
+        member->SaveLayout(ADocument, element, ASQLBuilder);
+}
+
+void TvxSubQuery::LoadLayout(const vxplatform::IvxXMLDOMElement &ASubQueries, TSQLBuilder *ASQLBuilder)
+{
+    const QString sql = GetResultSQL(ASQLBuilder);
+    vxplatform::IvxXMLDOMElement element;
+    for (const vxplatform::IvxXMLDOMElement &candidate : ASubQueries.childElements())
+        if (candidate.tagName() == QLatin1String("SubQuery") && candidate.getAttribute(QStringLiteral("SQL")) == sql) {
+            element = candidate;
+            break;
+        }
+    if (element.isNull())
+        return;
+    const vxplatform::IvxXMLDOMNodeList nodes = element.childNodes();
+    const QList<TvxUnionSubQuery *> &members = PlainUnionSubQueries();
+    for (int i = 0; i < members.size() && i < int(nodes.size()); ++i)
+        if (nodes.at(i).nodeType() == vxplatform::TvxXMLNodeType::Element)
+            members.at(i)->LoadLayout(nodes.at(i).asElement(), ASQLBuilder);
 }
 
 QString TvxSubQuery::GetSqlForDataPreview()

@@ -15,6 +15,7 @@
 
 #include "core/vxASTStatements.h"
 #include "model/vxQueryNodes.h"
+#include "platform/XmlDom.h"
 
 class TvxMetadataFieldsList;
 class TSQLWithClause;
@@ -149,7 +150,13 @@ public:
     void SyncCTEFields(QObject *ASender);
 
     // --- layout XML
-    // SaveLayout/LoadLayout arrive with the box layout.
+    // Appends a "SubQuery" element (its SQL, then one "UnionSubQuery" per
+    // union member) to ASubQueries.
+    void SaveLayout(vxplatform::IvxXMLDOMDocument &ADocument, const vxplatform::IvxXMLDOMElement &ASubQueries,
+                    TSQLBuilder *ASQLBuilder);
+    // Restores the boxes from the first "SubQuery" element of ASubQueries
+    // whose SQL is this sub-query's; nothing without one.
+    void LoadLayout(const vxplatform::IvxXMLDOMElement &ASubQueries, TSQLBuilder *ASQLBuilder);
 
     void GatherPrepareAndFixupContext(TastNodesList &ACTEList, TastNodesList &AFromSourcesList,
                                       bool AInclParentQueryFromSources) override;

@@ -1,4 +1,5 @@
 #include "model/vxUnionSubQuery.h"
+#include "model/vxQueryLayout.h"
 
 #include "core/vxASTClauses.h"
 #include "core/vxASTExpressions.h"
@@ -185,11 +186,13 @@ void TvxUnionSubQuery::SetSQL(const QString &Value)
     node->SetUnionOperator(UnionOperator());
     node->SetAll(UnionAllFlag());
     TvxModelUpdateScope update(this);
+    const std::unique_ptr<TvxLayoutItem> layout = TvxLayout::GetLayout(this);
     Clear();
     TSQLOrderByClause *orderBy = node->OrderBy.Extract();
     LoadFromAST(node.release());
     if (orderBy)
         fSelectList->LoadOrderByListFromAST(orderBy, true);
+    TvxLayout::SetLayout(this, layout.get());
     NotifySQLUpdatedRecursive();
 }
 

@@ -328,7 +328,8 @@ TEST_F(TvxFromTreeTest, LayoutIsSavedAndReapplied)
     EXPECT_EQ(Source("a")->Top(), 20);
     EXPECT_EQ(Source("a")->Width(), 150);
     EXPECT_EQ(Source("a")->Height(), 90);
-    EXPECT_EQ(Source("b")->Left(), 0);
+    // Not in the document: placed by the free-position search on reload.
+    EXPECT_GT(Source("b")->Left(), 0);
 }
 
 TEST_F(TvxFromTreeTest, NaturalJoinShowsOneLinkPerCommonColumn)
