@@ -440,6 +440,35 @@ void TvxDatasource::RemoveVanishedFieldReferences()
     fOldFieldsList->Assign(fields);
 }
 
+void TvxDatasource::CheckAllFields()
+{
+    TvxUnionSubQuery *member = ParentUnionSubQuery();
+    TvxMetadataFieldsList *fields = Fields();
+    if (!member || !member->SelectList() || !fields)
+        return;
+    TvxSelectList *list = member->SelectList();
+    TvxModelUpdateScope update(list);
+    for (int i = 0; i < fields->Count(); ++i) {
+        TSQLQualifiedName *name = fields->Items(i)->Name();
+        TvxSelectItem *item = list->FindField(this, name);
+        if (!item)
+            item = list->AddField(this, name);
+        item->SetSelectUI(true);
+    }
+}
+
+void TvxDatasource::UncheckAllFields()
+{
+    TvxUnionSubQuery *member = ParentUnionSubQuery();
+    TvxMetadataFieldsList *fields = Fields();
+    if (!member || !member->SelectList() || !fields)
+        return;
+    TvxSelectList *list = member->SelectList();
+    TvxModelUpdateScope update(list);
+    for (int i = 0; i < fields->Count(); ++i)
+        list->RemoveFields(this, fields->Items(i)->Name());
+}
+
 void TvxDatasource::UpdateChecks()
 {
     if (!astFromSource)

@@ -110,6 +110,10 @@ public:
     bool IsFieldSelected(TvxMetadataField *AField) const;
     // The marked fields; a nil entry stands for "*".
     const QList<TvxMetadataField *> &CheckedFields() const { return fCheckedFields; }
+    // Every field of the data source gets an output row in its union part's
+    // select list (an existing row is reused), or loses it.
+    void CheckAllFields();
+    void UncheckAllFields();
     QRect CalcFieldRect(TSQLQualifiedName *Field);
 
     void UpdateCaption();

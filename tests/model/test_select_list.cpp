@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "core/vxASTExpressions.h"
+#include "metadata/vxMetadataContainer.h"
+#include "metadata/vxMetadataObjects.h"
+#include "model/vxDatasource.h"
 #include "model/vxSelectList.h"
 #include "model_fixture.h"
 
@@ -214,6 +217,24 @@ TEST_F(TvxSelectListTest, TypingIntoTheTrailingRow)
     List()->Items(1)->SetExpressionString("");
     EXPECT_EQ(List()->Count(), 2);
     EXPECT_EQ(Sql(), "SELECT a FROM t");
+}
+
+TEST_F(TvxSelectListTest, CheckingAllFieldsOfADataSource)
+{
+    TvxMetadataTable *orders = Builder->MetadataContainer()->AddTable("Orders");
+    for (const char *field : {"a", "b", "c"})
+        orders->Fields()->AddField(field);
+    // A hidden row for b (it carries a condition) is shown again, not repeated.
+    Builder->SetSQL("SELECT Orders.a FROM Orders WHERE Orders.b = 1");
+    TvxDatasource *ds = FindDatasourceNamed(Root()->FirstSelect()->FromClause(), "Orders");
+    ASSERT_TRUE(ds);
+    ds->CheckAllFields();
+    EXPECT_EQ(Sql(), "SELECT Orders.a, Orders.b, Orders.c FROM Orders WHERE Orders.b = 1");
+    EXPECT_EQ(ds->CheckedFields().size(), 3);
+    // Unchecking keeps the condition, drops the output.
+    ds->UncheckAllFields();
+    EXPECT_EQ(Sql(), "SELECT * FROM Orders WHERE Orders.b = 1");
+    EXPECT_TRUE(ds->CheckedFields().isEmpty());
 }
 
 TEST_F(TvxSelectListTest, DeletingADataSourceDropsItsRowsAndCells)
