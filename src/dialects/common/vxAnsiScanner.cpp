@@ -365,13 +365,13 @@ TvxToken TvxAnsiScanner::NextToken()
         ReadNumber(t);
         return t;
     case assQuestion:
-        ReadParameter(t, fKinds.QuestionParameter, true, u"\"");
+        ReadParameter(t, fKinds.QuestionParameter, true, fKinds.ParameterQuoteOpeners);
         return t;
     case assColon:
-        ReadParameter(t, fKinds.ColonParameter, false, u"\"");
+        ReadParameter(t, fKinds.ColonParameter, false, fKinds.ParameterQuoteOpeners);
         return t;
     case assAt:
-        ReadParameter(t, fKinds.AtParameter, false, u"\"");
+        ReadParameter(t, fKinds.AtParameter, false, fKinds.ParameterQuoteOpeners);
         return t;
     case assEndExec:
         ReadIdentifierOrEndExec(t);

@@ -73,6 +73,9 @@ struct TvxAnsiTokenKinds
     int QuestionParameter = -1;
     int ColonParameter = -1;
     int AtParameter = -1;
+    // The characters that open a quoted parameter name (closed by the same
+    // character, "[" by "]").
+    const char16_t *ParameterQuoteOpeners = u"\"";
     int Integer = -1;
     int Real = -1;
     int HexNumber = -1; // -1: "0x" starts no number (0 then an identifier)

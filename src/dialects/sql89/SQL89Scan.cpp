@@ -52,18 +52,9 @@ const TFirstPart kFirstParts[] = {
     {u"server", 27, 1, 27},    {u"subclass", 28, 1, 28}, {u"table", 29, 1, 29}};
 constexpr int kLongestFirstPart = 10;
 
-enum TStartState : int16_t {
-    sWord = 0, // the default: every character without an entry
-    sSpace,
-    sNoToken,
-    sQuote,
-    sString,
-    sSymbol,
-    sNumber,
-    sQuestion,
-    sColon,
-    sAt,
-};
+// Words (identifiers, keywords and the hyphenated names) start in a state
+// of their own.
+constexpr int16_t kWordState = assFirstDialectState;
 
 const std::unordered_map<std::u16string, int> &KeywordIndex()
 {
@@ -107,6 +98,12 @@ int FindFirstPart(const char16_t *AText, int ALength)
 TvxAnsiTokenKinds ScannerKinds()
 {
     TvxAnsiTokenKinds k;
+    k.QuotedIdentifier = s89QuotedIdentifier;
+    k.String = s89String;
+    k.QuestionParameter = s89QuestionParameter;
+    k.ColonParameter = s89ColonParameter;
+    k.AtParameter = s89AtParameter;
+    k.ParameterQuoteOpeners = u"\"[";
     k.Integer = s89Integer;
     k.Real = s89Real;
     k.HexNumber = s89HexNumber;
@@ -200,21 +197,10 @@ bool SQL89Scanner::IsIdentChar(int c) const
 
 void SQL89Scanner::InitStartTable()
 {
-    start->SetDefaultState(sWord);
-    for (int c = 1; c <= 32; ++c)
-        if (c != 10 && c != 13)
-            start->SetItems(char16_t(c), sSpace);
-    start->SetItems(char16_t(160), sSpace);
-    for (char16_t c : {u'#', u'&', u'[', u']', u'^', u'\\', u'`'})
-        start->SetItems(c, sNoToken);
-    start->SetItems(u'"', sQuote);
-    start->SetItems(u'\'', sString);
-    SetSymbolStarts(sSymbol);
-    for (char16_t c = u'0'; c <= u'9'; ++c)
-        start->SetItems(c, sNumber);
-    start->SetItems(u'?', sQuestion);
-    start->SetItems(u':', sColon);
-    start->SetItems(u'@', sAt);
+    InitAnsiStartTable();
+    // No END-EXEC here: "e" starts a word like every other letter.
+    start->SetDefaultState(kWordState);
+    start->SetItems(u'e', kWordState);
 }
 
 void SQL89Scanner::CheckKeyword(TvxToken &Token)
@@ -290,51 +276,7 @@ void SQL89Scanner::ReadHyphenated(TvxToken &AToken, int AFirstPart)
     }
 }
 
-TvxToken SQL89Scanner::NextToken()
+void SQL89Scanner::ReadDialectToken(TvxToken &AToken, int)
 {
-    TvxToken t;
-    if (ReadNewLineToken(t) || ReadComment(t))
-        return t;
-
-    t = BeginToken();
-    if (ch == -1) {
-        EndToken(t, s89Eof);
-        return t;
-    }
-    switch (start->GetItems(char16_t(ch))) {
-    case sSpace:
-        ReadSpace(t, s89Space);
-        return t;
-    case sNoToken:
-        ReadNextChar();
-        EndToken(t, s89Unknown);
-        return t;
-    case sQuote:
-        t.SetKind(s89QuotedIdentifier);
-        ReadQuoted(t, '"');
-        return t;
-    case sString:
-        t.SetKind(s89String);
-        ReadQuoted(t, '\'');
-        return t;
-    case sSymbol:
-        ReadSymbol(t);
-        return t;
-    case sNumber:
-        ReadNumber(t);
-        return t;
-    case sQuestion:
-        ReadParameter(t, s89QuestionParameter, true, u"\"[");
-        return t;
-    case sColon:
-        ReadParameter(t, s89ColonParameter, false, u"\"[");
-        return t;
-    case sAt:
-        ReadParameter(t, s89AtParameter, false, u"\"[");
-        return t;
-    case sWord:
-    default:
-        ReadWord(t);
-        return t;
-    }
+    ReadWord(AToken);
 }

@@ -86,7 +86,7 @@ public:
 
 protected:
     void CheckKeyword(TvxToken &Token) override;
-    TvxToken NextToken() override;
+    void ReadDialectToken(TvxToken &AToken, int AState) override;
     void InitStartTable() override;
     bool IsIdentChar(int c) const override;
 
