@@ -420,6 +420,13 @@ void TvxSelectItem::SetSelectUI(bool AValue)
     if (fSelect) {
         if ((fSelectList->IsQueryWithGrouping() || fSelectList->IsQueryWithAggregates()) && !IsAggregatedExpression())
             SetGrouping(true);
+        // A virtual calculated field prints as its expression: inside a
+        // sub-query the outer query needs a name to refer to it by.
+        TvxUnionSubQuery *member = fSelectList->UnionSubQuery();
+        TvxMetadataField *field = ExpressionField();
+        if (member && member->RootQuery() && member->RootQuery()->IsSubQuery() && field &&
+            field->IsVirtualCalculatedField() && !astAlias)
+            CreateAliasFromFieldName(field);
         if (!IsEmpty() && !astAlias && IsColumnNamesConflict())
             ResolveNameConflict();
         if (!IsEmpty() && QueryBuilder()->SelectListOptions.CreateColumnAliasesForUnnamedColumns && IsSupportsAlias() &&
@@ -624,6 +631,12 @@ int TvxSelectItem::GetAliasStartIndex() const
     TastNodesList columns;
     astExpression->GetReferencedColumnsRecursive(columns);
     return columns.size() == 1 ? 0 : 1;
+}
+
+void TvxSelectItem::CreateAliasFromFieldName(TvxMetadataField *AField)
+{
+    std::unique_ptr<TastTokenIdentifier> id(fSelectList->CreateUniqueAlias(AField->NameStrNotQuoted(), 0, this));
+    SetAliasString(id->Token());
 }
 
 void TvxSelectItem::CreateUniqueAlias()
@@ -856,18 +869,29 @@ TSQLOrderByItem *TvxSelectItem::GetOrderByItem() const
         expression = GetExpression(true);
     } else {
         int position = fOrderExpressionIndex;
+        // A * or t.* above the row stands for an unknown number of columns:
+        // the row is then named by its expression, not counted.
+        bool counted = true;
         if (fSelectList->SelectedItemsCount() > 0) {
             position = 0;
             for (int i = 0; i < fSelectList->Count(); ++i) {
-                if (fSelectList->Items(i)->Select())
+                TvxSelectItem *row = fSelectList->Items(i);
+                if (row->Select()) {
                     ++position;
-                if (fSelectList->Items(i) == this)
+                    if (!row->ExpressionItem() && !row->Aggregate())
+                        counted = false;
+                }
+                if (row == this)
                     break;
             }
         }
-        auto *constant = TSQLExpressionConstant::Create(context);
-        constant->Number(QString::number(position));
-        expression = constant;
+        if (counted) {
+            auto *constant = TSQLExpressionConstant::Create(context);
+            constant->Number(QString::number(position));
+            expression = constant;
+        } else {
+            expression = GetExpression(true);
+        }
     }
     item->Expression.Set(expression);
     item->Sort = fSortType == stDesc ? obDesc : obAsc;

@@ -245,3 +245,100 @@ TEST_F(TvxSelectListTest, DeletingADataSourceDropsItsRowsAndCells)
     u->Delete();
     EXPECT_EQ(Sql(), "SELECT t.a FROM t WHERE t.a = 1");
 }
+
+// ORDER BY n counts output columns, and * stands for every field of its
+// sources: a column that only * prints gets a hidden row of its own.
+TEST_F(TvxSelectListTest, OrderByNumberOverColumnsOfStar)
+{
+    TvxMetadataTable *orders = Builder->MetadataContainer()->AddTable("Orders");
+    for (const char *field : {"a", "b", "c"})
+        orders->Fields()->AddField(field);
+    const struct
+    {
+        const char *In;
+        const char *Out;
+        const char *SortedField;
+        bool SortedIsOutput;
+    } cases[] = {
+        // Only *: the hidden row keeps the number.
+        {"SELECT * FROM Orders ORDER BY 2", "SELECT * FROM Orders ORDER BY 2", "b", false},
+        // Column 3 of a, a, b, c is the b of *.
+        {"SELECT a, * FROM Orders ORDER BY 3", "SELECT Orders.a, * FROM Orders ORDER BY Orders.b", "b", false},
+        // Column 4 of a, b, c, a is the row a; its place after * is no number.
+        {"SELECT *, a FROM Orders ORDER BY 4 DESC", "SELECT *, Orders.a FROM Orders ORDER BY Orders.a DESC", "a", true},
+        {"SELECT Orders.* FROM Orders ORDER BY 3", "SELECT Orders.* FROM Orders ORDER BY Orders.c", "c", false},
+        // Beyond the output columns: the number itself, as written.
+        {"SELECT * FROM Orders ORDER BY 9", "SELECT * FROM Orders ORDER BY 9", nullptr, false},
+    };
+    for (const auto &c : cases) {
+        Builder->SetSQL(c.In);
+        EXPECT_EQ(Sql(), c.Out) << c.In;
+        ASSERT_EQ(List()->OrderByItemsCount(), 1) << c.In;
+        TvxSelectItem *sorted = List()->OrderByItems(0);
+        if (c.SortedField) {
+            ASSERT_TRUE(sorted->ExpressionField()) << c.In;
+            EXPECT_EQ(sorted->ExpressionField()->NameStr(), c.SortedField) << c.In;
+        }
+        EXPECT_EQ(sorted->Select(), c.SortedIsOutput) << c.In;
+        EXPECT_EQ(sorted->SortType(), QString(c.In).endsWith("DESC") ? stDesc : stAsc) << c.In;
+    }
+}
+
+// A virtual calculated field shows as its expression; chosen for output in
+// a sub-query, it gets its name as alias so that the outer query can use it.
+TEST_F(TvxSelectListTest, VirtualCalculatedFieldInASubQueryGetsItsNameAsAlias)
+{
+    TvxMetadataTable *orders = Builder->MetadataContainer()->AddTable("Orders");
+    orders->Fields()->AddField("a");
+    TvxMetadataField *total = orders->Fields()->AddField("Total");
+    total->SetExpression("a * 2");
+    ASSERT_TRUE(total->IsVirtualCalculatedField());
+    Builder->SetSQL("SELECT * FROM (SELECT Orders.a FROM Orders) d");
+    TvxSubQuery *derived = nullptr;
+    for (TvxSubQuery *query : Builder->SubQueries()->GetList())
+        if (query != Root())
+            derived = query;
+    ASSERT_TRUE(derived);
+    TvxSelectList *inner = derived->FirstSelect()->SelectList();
+    TvxDatasource *ds = FindDatasourceNamed(derived->FirstSelect()->FromClause(), "Orders");
+    TvxSelectItem *row = inner->AddField(ds, "Total");
+    row->SetSelectUI(true);
+    EXPECT_EQ(row->AliasString(), "Total");
+    EXPECT_EQ(derived->SQL(), "SELECT Orders.a, Orders.Total AS Total FROM Orders");
+    // A plain field gets no alias, nor does the same field in the main query.
+    TvxSelectItem *plain = inner->Items(0);
+    plain->SetSelectUI(false);
+    plain->SetSelectUI(true);
+    EXPECT_TRUE(plain->AliasString().isEmpty());
+
+    Builder->SetSQL("SELECT Orders.a FROM Orders");
+    TvxSelectItem *top = List()->AddField(FindDatasourceNamed(Root()->FirstSelect()->FromClause(), "Orders"), "Total");
+    top->SetSelectUI(true);
+    EXPECT_TRUE(top->AliasString().isEmpty());
+}
+
+namespace {
+class TvxLinesLogger : public IvxLogger
+{
+public:
+    void Debug(const QString &AMessage) override { Lines << AMessage; }
+    void Info(const QString &) override {}
+    void Warn(const QString &) override {}
+    void Error(const QString &) override {}
+    void Fatal(const QString &) override {}
+    QStringList Lines;
+};
+} // namespace
+
+TEST_F(TvxSelectListTest, CellTextIsLoggedWhenTheLogIsOn)
+{
+    Builder->SetSQL("SELECT a, b FROM t");
+    auto logger = std::make_shared<TvxLinesLogger>();
+    Builder->Log().SetLogger(logger);
+    TvxSelectItem *b = Row("b");
+    b->SetConditionString(2, "> 5");
+    const QString expected = QStringLiteral("TvxSelectItem(1, %1).SetConditionString: AIndex = 2, AValue = \"> 5\"")
+                                 .arg(quintptr(b), 0, 16);
+    EXPECT_TRUE(logger->Lines.join('\n').contains(expected)) << logger->Lines.join('\n').toStdString();
+    Builder->Log().SetLogger(nullptr);
+}
