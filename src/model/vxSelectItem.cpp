@@ -957,6 +957,20 @@ QString DisplayName(TvxBaseSQLContext *AContext, const QString &AName)
 }
 } // namespace
 
+TSQLQualifiedName *TvxSelectItem::NewAggregateName(const QString &AName) const
+{
+    // A custom aggregate of the catalog may have several parts (schema.name):
+    // its own name node is copied, so that each part is quoted on its own.
+    TvxMetadataContainer *container = QueryBuilder() ? QueryBuilder()->MetadataContainer() : nullptr;
+    if (TvxMetadataQualifiedNamesList *custom = container ? container->CustomAggregateFunctions() : nullptr)
+        for (int i = 0; i < custom->Count(); ++i)
+            if (custom->Items(i)->SimpleSQL(SQLContext()->SQLBuilderExpressionNonQuoted()) == AName)
+                return static_cast<TSQLQualifiedName *>(custom->Items(i)->Clone(SQLContext()));
+    auto *name = TSQLQualifiedName::Create(SQLContext());
+    name->AddName(AName, false);
+    return name;
+}
+
 TSQLQualifiedName *TvxSelectItem::AggregateName() const
 {
     return astAggregate ? astAggregate->Name.get() : nullptr;
@@ -1080,9 +1094,7 @@ void TvxSelectItem::SetAggregateString(const QString &AValue)
             return;
     }
     std::unique_ptr<TSQLExpressionAggregate> aggregate(TSQLExpressionAggregate::Create(SQLContext()));
-    auto *name = TSQLQualifiedName::Create(SQLContext());
-    name->AddName(found, false);
-    aggregate->Name.Set(name);
+    aggregate->Name.Set(NewAggregateName(found));
     aggregate->Prefix = prefix;
     if (astAggregate && astAggregate->Prefix == prefix && astAggregate->Name.get() &&
         astAggregate->Name.get()->SimpleSQL(SQLContext()->SQLBuilderExpressionNonQuoted())

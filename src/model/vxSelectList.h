@@ -119,6 +119,8 @@ public:
     void GetAggregateNameList(QStringList *AStarAggregates, QStringList *A1ParamAggregates,
                               QStringList *APrefixed1ParamAggregates) const;
     void GetAggregateStringList(QStringList &AList) const;
+    // A new name node for AName, an entry of GetAggregateNameList.
+    TSQLQualifiedName *NewAggregateName(const QString &AName) const;
 
     // --- grouping and criteria placement
     bool Grouping() const { return fGrouping; }

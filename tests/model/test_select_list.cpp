@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "core/vxASTExpressions.h"
+#include "core/vxLog.h"
 #include "metadata/vxMetadataContainer.h"
 #include "metadata/vxMetadataObjects.h"
+#include "metadata/vxMetadataStats.h"
 #include "model/vxDatasource.h"
 #include "model/vxSelectList.h"
 #include "model_fixture.h"
@@ -341,4 +343,49 @@ TEST_F(TvxSelectListTest, CellTextIsLoggedWhenTheLogIsOn)
                                  .arg(quintptr(b), 0, 16);
     EXPECT_TRUE(logger->Lines.join('\n').contains(expected)) << logger->Lines.join('\n').toStdString();
     Builder->Log().SetLogger(nullptr);
+}
+
+// Aggregates the catalog knows beyond the dialect's own: loaded from SQL,
+// offered in the grid, chosen there, with a schema-qualified name kept in
+// its parts.
+TEST_F(TvxSelectListTest, CustomAggregatesOfTheCatalog)
+{
+    Builder->MetadataContainer()->CustomAggregateFunctions()->Add(QStringLiteral("Median"));
+    Builder->MetadataContainer()->CustomAggregateFunctions()->Add(QStringLiteral("stats.pct"));
+    const struct
+    {
+        const char *In;
+        const char *Out;
+        const char *Aggregate; // of row b
+    } cases[] = {
+        {"SELECT a, MEDIAN(b) FROM t GROUP BY a", "SELECT a, Median(b) FROM t GROUP BY a", "Median"},
+        {"SELECT a, stats.pct(b) FROM t GROUP BY a", "SELECT a, stats.pct(b) FROM t GROUP BY a", "stats.pct"},
+        {"SELECT a, median(DISTINCT b) FROM t GROUP BY a", "SELECT a, Median(DISTINCT b) FROM t GROUP BY a",
+         "Median Distinct"},
+        // Not in the catalog's list: a function call like any other.
+        {"SELECT a, other.pct(b) FROM t GROUP BY a", "SELECT a, other.pct(b) FROM t GROUP BY a", nullptr},
+    };
+    for (const auto &c : cases) {
+        Builder->SetSQL(c.In);
+        EXPECT_EQ(Sql(), c.Out) << c.In;
+        TvxSelectItem *b = Row("b");
+        EXPECT_EQ(b != nullptr, c.Aggregate != nullptr) << c.In;
+        if (b && c.Aggregate)
+            EXPECT_EQ(b->AggregateString(), c.Aggregate) << c.In;
+    }
+
+    Builder->SetSQL("SELECT a, b FROM t");
+    QStringList offered;
+    Row("b")->GetAggregateStringList(offered);
+    EXPECT_TRUE(offered.contains("Median Distinct"));
+    EXPECT_TRUE(offered.contains("stats.pct"));
+    Row("b")->SetAggregateStringUI("STATS.PCT");
+    EXPECT_EQ(Sql(), "SELECT a, stats.pct(b) FROM t GROUP BY a");
+    // Quoted by the server, each part on its own.
+    TvxBaseSQLContext *ctx = Builder->SQLContext();
+    EXPECT_EQ(Builder->ResultQueryAST()->SimpleSQL(ctx->SQLBuilderExpressionQuoted()),
+              "Select [a], [stats].[pct]([b]) From [t] Group By [a]");
+    // The aggregate stays while the row's expression changes.
+    Row("b")->SetExpressionStringUI("c");
+    EXPECT_EQ(Sql(), "SELECT a, stats.pct(c) FROM t GROUP BY a");
 }
