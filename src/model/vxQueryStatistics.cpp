@@ -15,6 +15,7 @@
 #include "model/vxDatasource.h"
 #include "model/vxDatasourceGroup.h"
 #include "model/vxSelectList.h"
+#include "model/vxSubQuery.h"
 
 namespace {
 
@@ -72,8 +73,12 @@ TvxMetadataObject *TvxStatisticsOutputColumn::MetadataObject() const
 {
     if (!fMetadataObject)
         return nullptr;
+    // The object may be gone: compared as an address, never read.
     TvxMetadataContainer *catalog = fSQLContext->MetadataContainer();
-    return catalog && catalog->IndexOf(fMetadataObject) >= 0 ? fMetadataObject : nullptr;
+    for (int i = 0; catalog && i < catalog->Count(); ++i)
+        if (catalog->Items(i) == fMetadataObject)
+            return fMetadataObject;
+    return nullptr;
 }
 
 vxplatform::TFieldType TvxStatisticsOutputColumn::FieldType() const
@@ -95,6 +100,29 @@ QString TvxStatisticsOutputColumn::FieldTypeName() const
 }
 
 // ---------------------------------------------------------------------------
+
+TvxStatisticsOutputColumnsList::TvxStatisticsOutputColumnsList(TvxBaseSQLContext *ASQLContext)
+    : fSQLContext(ASQLContext)
+{
+}
+
+TvxStatisticsOutputColumnsList::~TvxStatisticsOutputColumnsList() = default;
+
+void TvxStatisticsOutputColumnsList::LoadFromQuery(TvxSubQuery *AQuery)
+{
+    fItems.clear();
+    fOwnedStatement.reset(AQuery->ResultAST());
+    auto *statement = dynamic_cast<TSQLSubSelectStatement *>(fOwnedStatement.get());
+    if (!statement)
+        return;
+    statement->RestoreColumnPrefixRecursive(true);
+    TastNodesList cte, sources;
+    AQuery->GatherPrepareAndFixupContext(cte, sources, true);
+    statement->PrepareAndFixupRecursive(&cte, &sources, nullptr);
+    statement->PrepareCalcStatisticsRecursive();
+    statement->CalcStatisticsRecursive();
+    LoadFromStatement(statement);
+}
 
 void TvxStatisticsOutputColumnsList::LoadFromStatement(TSQLSubSelectStatement *AStatement)
 {

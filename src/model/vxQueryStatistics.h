@@ -17,6 +17,7 @@
 
 #include "platform/FieldTypes.h"
 
+class TastNode;
 class TastToken;
 class TSQLFromSource;
 class TSQLSelectItem;
@@ -26,6 +27,7 @@ class TvxDatasource;
 class TvxMetadataField;
 class TvxMetadataObject;
 class TvxSelectItem;
+class TvxSubQuery;
 
 class TvxStatisticsOutputColumn
 {
@@ -69,18 +71,24 @@ private:
 class TvxStatisticsOutputColumnsList
 {
 public:
-    explicit TvxStatisticsOutputColumnsList(TvxBaseSQLContext *ASQLContext) : fSQLContext(ASQLContext) {}
+    explicit TvxStatisticsOutputColumnsList(TvxBaseSQLContext *ASQLContext);
+    ~TvxStatisticsOutputColumnsList();
 
     // Replaces the records by the output columns of AStatement's first
     // SELECT block. The statement must be prepared and fixed up (its FROM
     // sources bound, their columns computed).
     void LoadFromStatement(TSQLSubSelectStatement *AStatement);
+    // The output columns of AQuery as it stands: worked out on a copy of its
+    // result tree, bound in the query's context as the server would see it.
+    void LoadFromQuery(TvxSubQuery *AQuery);
     void Clear() { fItems.clear(); }
 
     int Count() const { return static_cast<int>(fItems.size()); }
     TvxStatisticsOutputColumn *Items(int AIndex) const { return fItems.at(AIndex).get(); }
 
 private:
+    // The statement is kept while the records point into it.
+    std::unique_ptr<TastNode> fOwnedStatement;
     void AddExpressionColumn(TSQLSelectItem *AItem);
     void AddSourceColumns(TSQLSelectItem *AItem, TSQLFromSource *ASource);
 

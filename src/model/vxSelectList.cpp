@@ -11,7 +11,6 @@
 #include "core/vxBaseSyntaxProvider.h"
 #include "core/vxConditionHelpers.h"
 #include "core/vxQBTexts.h"
-#include "core/vxASTStatements.h"
 #include "core/vxSQLContext.h"
 #include "metadata/vxMetadataObjects.h"
 #include "model/vxDatasource.h"
@@ -815,20 +814,8 @@ TvxSelectItem *TvxSelectList::RowForOutputColumn(int AColumnNumber)
     TvxSubQuery *query = member ? member->RootQuery() : nullptr;
     if (!query)
         return nullptr;
-    // The output columns of the query this list belongs to, * expanded:
-    // worked out on a copy of its result tree, bound as the server sees it.
-    std::unique_ptr<TastNode> tree(query->ResultAST());
-    auto *statement = dynamic_cast<TSQLSubSelectStatement *>(tree.get());
-    if (!statement)
-        return nullptr;
-    statement->RestoreColumnPrefixRecursive(true);
-    TastNodesList cte, sources;
-    query->GatherPrepareAndFixupContext(cte, sources, true);
-    statement->PrepareAndFixupRecursive(&cte, &sources, nullptr);
-    statement->PrepareCalcStatisticsRecursive();
-    statement->CalcStatisticsRecursive();
     TvxStatisticsOutputColumnsList columns(SQLContext());
-    columns.LoadFromStatement(statement);
+    columns.LoadFromQuery(query);
     if (AColumnNumber > columns.Count())
         return nullptr;
     TvxStatisticsOutputColumn *column = columns.Items(AColumnNumber - 1);
