@@ -865,6 +865,12 @@ TSQLOrderByItem *TvxSelectItem::GetOrderByItem() const
         qDeleteAll(names);
     } else if (provider && provider->IsSupportOrderByAlias() && fSelect && astAlias && astAlias->Alias.get()) {
         expression = columnRef(astAlias->Alias.get());
+    } else if (!fSelect && fOrderExpressionIsIndex && root && root->IsQueryWithUnions()) {
+        // A hidden row stands for a column of *: after a union only the
+        // number names that column.
+        auto *constant = TSQLExpressionConstant::Create(context);
+        constant->Number(QString::number(fOrderExpressionIndex));
+        expression = constant;
     } else if ((!fSelect && fSelectList->SelectedItemsCount() > 0) || !fOrderExpressionIsIndex) {
         expression = GetExpression(true);
     } else {

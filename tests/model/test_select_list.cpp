@@ -269,6 +269,9 @@ TEST_F(TvxSelectListTest, OrderByNumberOverColumnsOfStar)
         // Column 4 of a, b, c, a is the row a; its place after * is no number.
         {"SELECT *, a FROM Orders ORDER BY 4 DESC", "SELECT *, Orders.a FROM Orders ORDER BY Orders.a DESC", "a", true},
         {"SELECT Orders.* FROM Orders ORDER BY 3", "SELECT Orders.* FROM Orders ORDER BY Orders.c", "c", false},
+        // After a union the number stays: the result has no Orders.b.
+        {"SELECT a, * FROM Orders UNION SELECT 1, 2, 3, 4 FROM Orders ORDER BY 3",
+         "SELECT Orders.a, * FROM Orders UNION SELECT 1, 2, 3, 4 FROM Orders ORDER BY 3", "b", false},
         // Beyond the output columns: the number itself, as written.
         {"SELECT * FROM Orders ORDER BY 9", "SELECT * FROM Orders ORDER BY 9", nullptr, false},
     };
