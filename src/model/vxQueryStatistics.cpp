@@ -81,10 +81,15 @@ TvxMetadataObject *TvxStatisticsOutputColumn::MetadataObject() const
     return nullptr;
 }
 
+TvxMetadataField *TvxStatisticsOutputColumn::MetadataField() const
+{
+    return fMetadataObject && !MetadataObject() ? nullptr : fMetadataField;
+}
+
 vxplatform::TFieldType TvxStatisticsOutputColumn::FieldType() const
 {
-    if (fMetadataField)
-        return fMetadataField->FieldType();
+    if (TvxMetadataField *field = MetadataField())
+        return field->FieldType();
     if (auto *expression = fSelectItem ? dynamic_cast<TSQLExpressionItem *>(fSelectItem->Expression()) : nullptr)
         return expression->DataType;
     return vxplatform::ftUnknown;
@@ -92,8 +97,8 @@ vxplatform::TFieldType TvxStatisticsOutputColumn::FieldType() const
 
 QString TvxStatisticsOutputColumn::FieldTypeName() const
 {
-    if (fMetadataField)
-        return fMetadataField->FieldTypeName();
+    if (TvxMetadataField *field = MetadataField())
+        return field->FieldTypeName();
     if (auto *expression = fSelectItem ? dynamic_cast<TSQLExpressionItem *>(fSelectItem->Expression()) : nullptr)
         return expression->DataTypeName;
     return QString();

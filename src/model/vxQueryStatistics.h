@@ -7,8 +7,8 @@
 //
 // The records hold pointers into the model and into the statement they were
 // loaded from (SelectItem, Datasource, ExpressionAliasAst): they are valid
-// until the model changes. MetadataObject reads nil once the catalog no
-// longer holds the object.
+// until the model changes. MetadataObject and MetadataField read nil once
+// the catalog no longer holds the object.
 
 #include <QString>
 
@@ -43,7 +43,8 @@ public:
     const QString &ColumnName() const { return fColumnName; }
     const QString &ObjectAlias() const { return fObjectAlias; }
     const QString &ObjectName() const { return fObjectName; }
-    TvxMetadataField *MetadataField() const { return fMetadataField; }
+    // Nil, as MetadataObject, once the catalog object of the field is gone.
+    TvxMetadataField *MetadataField() const;
     TvxMetadataObject *MetadataObject() const;
     TvxDatasource *Datasource() const { return fDatasource; }
     const QString &ObjectNameInQuery() const { return fObjectNameInQuery; }

@@ -82,4 +82,6 @@ TEST_F(TvxOutputColumnsTest, ColumnsLeadToRowsDataSourcesAndTheCatalog)
     // A catalog object that has left the catalog reads nil.
     Builder->MetadataContainer()->Clear();
     EXPECT_EQ(cid->MetadataObject(), nullptr);
+    EXPECT_EQ(cid->MetadataField(), nullptr);
+    EXPECT_EQ(cid->FieldType(), vxplatform::ftUnknown);
 }
