@@ -4,6 +4,7 @@
 #include "model/vxSelectList.h"
 
 #include "core/vxASTExpressions.h"
+#include "core/vxLog.h"
 #include "core/vxSQLContext.h"
 #include "metadata/vxMetadataObjects.h"
 #include "model/vxCriteriaText.h"
@@ -15,6 +16,12 @@ void TvxSelectItem::SetConditionString(int AIndex, const QString &AValue)
 {
     if (fSelectList && fSelectList->IsListLoading())
         return;
+    if (Log().IsActive())
+        Log().Debug(QStringLiteral("TvxSelectItem(%1, %2).SetConditionString: AIndex = %3, AValue = \"%4\"")
+                        .arg(Index())
+                        .arg(quintptr(this), 0, 16)
+                        .arg(AIndex)
+                        .arg(AValue));
     TvxMetadataField *field = ExpressionField();
     TSQLExpressionItem *expression = ExpressionItem();
     TvxUnionSubQuery *member = fSelectList ? fSelectList->UnionSubQuery() : nullptr;

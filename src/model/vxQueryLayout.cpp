@@ -11,15 +11,6 @@ namespace {
 
 constexpr int cMismatch = -1000;
 
-QObject *SelectListGrid(TvxSelectList *AList)
-{
-    return AList->ControlsCount() > 0 ? AList->GetControls(0) : nullptr;
-}
-
-QList<int> IntListProperty(QObject *AControl, const char *AName)
-{
-    return AControl->property(AName).value<QList<int>>();
-}
 
 QList<const TvxLayoutItem *> Children(const TvxLayoutItem *AItem)
 {
@@ -75,9 +66,9 @@ std::unique_ptr<TvxLayoutItem> TvxLayout::GetLayout(TvxQueryBuilderControlOwner 
         break;
     }
     case vxliSelectList:
-        if (QObject *grid = SelectListGrid(static_cast<TvxSelectList *>(AItem))) {
-            item->IntValues = IntListProperty(grid, "generalColumnWidths");
-            item->IntValues2 = IntListProperty(grid, "conditionColumnWidths");
+        if (IvxSelectListControl *grid = static_cast<TvxSelectList *>(AItem)->ISelectListControl()) {
+            item->IntValues = grid->GetGeneralColumnsWidth();
+            item->IntValues2 = grid->GetConditionsColumnsWidth();
         }
         break;
     case vxliUnionSubQuery:
@@ -169,11 +160,12 @@ void TvxLayout::ApplyLayoutItem(TvxQueryBuilderControlOwner *ACurrent, const Tvx
             ds->SetWidth(ASaved->Width);
         }
     } else if (auto *list = qobject_cast<TvxSelectList *>(ACurrent); list && ASaved->ItemType() == vxliSelectList) {
-        if (QObject *grid = SelectListGrid(list)) {
+        if (IvxSelectListControl *grid = list->ISelectListControl()) {
             AApplied << list;
-            if (!ASaved->IntValues.isEmpty())
-                grid->setProperty("generalColumnWidths", QVariant::fromValue(ASaved->IntValues));
-            grid->setProperty("conditionColumnWidths", QVariant::fromValue(ASaved->IntValues2));
+            // A saved list of another length comes from no grid of ours.
+            if (ASaved->IntValues.size() == IvxSelectListControl::GeneralColumnsCount)
+                grid->SetGeneralColumnsWidth(ASaved->IntValues);
+            grid->SetConditionsColumnsWidth(ASaved->IntValues2);
         }
     } else if (auto *member = qobject_cast<TvxUnionSubQuery *>(ACurrent);
                member && ASaved->ItemType() == vxliUnionSubQuery) {

@@ -13,10 +13,9 @@
 // case ignored), minus the saved children, plus the children that matched. A
 // score of 0 is a perfect match.
 //
-// The controls are reached through properties, so the model names no widget
-// class: a select list's grid reports "generalColumnWidths" and
-// "conditionColumnWidths" (QList<int>), a union page its split "ratio"
-// (double).
+// A select list's grid gives and takes its column widths through
+// IvxSelectListControl; a union page is reached through its property "ratio"
+// (double), so the model names no widget class.
 
 #include <QList>
 #include <QString>

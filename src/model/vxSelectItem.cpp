@@ -420,6 +420,13 @@ void TvxSelectItem::SetSelectUI(bool AValue)
     if (fSelect) {
         if ((fSelectList->IsQueryWithGrouping() || fSelectList->IsQueryWithAggregates()) && !IsAggregatedExpression())
             SetGrouping(true);
+        // A virtual calculated field prints as its expression: inside a
+        // sub-query the outer query needs a name to refer to it by.
+        TvxUnionSubQuery *member = fSelectList->UnionSubQuery();
+        TvxMetadataField *field = ExpressionField();
+        if (member && member->RootQuery() && member->RootQuery()->IsSubQuery() && field &&
+            field->IsVirtualCalculatedField() && !astAlias)
+            CreateAliasFromFieldName(field);
         if (!IsEmpty() && !astAlias && IsColumnNamesConflict())
             ResolveNameConflict();
         if (!IsEmpty() && QueryBuilder()->SelectListOptions.CreateColumnAliasesForUnnamedColumns && IsSupportsAlias() &&
@@ -624,6 +631,12 @@ int TvxSelectItem::GetAliasStartIndex() const
     TastNodesList columns;
     astExpression->GetReferencedColumnsRecursive(columns);
     return columns.size() == 1 ? 0 : 1;
+}
+
+void TvxSelectItem::CreateAliasFromFieldName(TvxMetadataField *AField)
+{
+    std::unique_ptr<TastTokenIdentifier> id(fSelectList->CreateUniqueAlias(AField->NameStrNotQuoted(), 0, this));
+    SetAliasString(id->Token());
 }
 
 void TvxSelectItem::CreateUniqueAlias()
@@ -852,22 +865,39 @@ TSQLOrderByItem *TvxSelectItem::GetOrderByItem() const
         qDeleteAll(names);
     } else if (provider && provider->IsSupportOrderByAlias() && fSelect && astAlias && astAlias->Alias.get()) {
         expression = columnRef(astAlias->Alias.get());
+    } else if (!fSelect && fOrderExpressionIsIndex && root && root->IsQueryWithUnions()) {
+        // A hidden row stands for a column of *: after a union only the
+        // number names that column.
+        auto *constant = TSQLExpressionConstant::Create(context);
+        constant->Number(QString::number(fOrderExpressionIndex));
+        expression = constant;
     } else if ((!fSelect && fSelectList->SelectedItemsCount() > 0) || !fOrderExpressionIsIndex) {
         expression = GetExpression(true);
     } else {
         int position = fOrderExpressionIndex;
+        // A * or t.* above the row stands for an unknown number of columns:
+        // the row is then named by its expression, not counted.
+        bool counted = true;
         if (fSelectList->SelectedItemsCount() > 0) {
             position = 0;
             for (int i = 0; i < fSelectList->Count(); ++i) {
-                if (fSelectList->Items(i)->Select())
+                TvxSelectItem *row = fSelectList->Items(i);
+                if (row->Select()) {
                     ++position;
-                if (fSelectList->Items(i) == this)
+                    if (!row->ExpressionItem() && !row->Aggregate())
+                        counted = false;
+                }
+                if (row == this)
                     break;
             }
         }
-        auto *constant = TSQLExpressionConstant::Create(context);
-        constant->Number(QString::number(position));
-        expression = constant;
+        if (counted) {
+            auto *constant = TSQLExpressionConstant::Create(context);
+            constant->Number(QString::number(position));
+            expression = constant;
+        } else {
+            expression = GetExpression(true);
+        }
     }
     item->Expression.Set(expression);
     item->Sort = fSortType == stDesc ? obDesc : obAsc;
@@ -932,6 +962,20 @@ QString DisplayName(TvxBaseSQLContext *AContext, const QString &AName)
     return name->SimpleSQL(AContext->SQLBuilderExpressionNonQuoted());
 }
 } // namespace
+
+TSQLQualifiedName *TvxSelectItem::NewAggregateName(const QString &AName) const
+{
+    // A custom aggregate of the catalog may have several parts (schema.name):
+    // its own name node is copied, so that each part is quoted on its own.
+    TvxMetadataContainer *container = QueryBuilder() ? QueryBuilder()->MetadataContainer() : nullptr;
+    if (TvxMetadataQualifiedNamesList *custom = container ? container->CustomAggregateFunctions() : nullptr)
+        for (int i = 0; i < custom->Count(); ++i)
+            if (custom->Items(i)->SimpleSQL(SQLContext()->SQLBuilderExpressionNonQuoted()) == AName)
+                return static_cast<TSQLQualifiedName *>(custom->Items(i)->Clone(SQLContext()));
+    auto *name = TSQLQualifiedName::Create(SQLContext());
+    name->AddName(AName, false);
+    return name;
+}
 
 TSQLQualifiedName *TvxSelectItem::AggregateName() const
 {
@@ -1056,9 +1100,7 @@ void TvxSelectItem::SetAggregateString(const QString &AValue)
             return;
     }
     std::unique_ptr<TSQLExpressionAggregate> aggregate(TSQLExpressionAggregate::Create(SQLContext()));
-    auto *name = TSQLQualifiedName::Create(SQLContext());
-    name->AddName(found, false);
-    aggregate->Name.Set(name);
+    aggregate->Name.Set(NewAggregateName(found));
     aggregate->Prefix = prefix;
     if (astAggregate && astAggregate->Prefix == prefix && astAggregate->Name.get() &&
         astAggregate->Name.get()->SimpleSQL(SQLContext()->SQLBuilderExpressionNonQuoted())

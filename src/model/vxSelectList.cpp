@@ -12,9 +12,12 @@
 #include "core/vxConditionHelpers.h"
 #include "core/vxQBTexts.h"
 #include "core/vxSQLContext.h"
+#include "metadata/vxMetadataObjects.h"
 #include "model/vxDatasource.h"
 #include "model/vxDatasourceGroup.h"
 #include "model/vxQueryBuilderCore.h"
+#include "model/vxQueryStatistics.h"
+#include "model/vxSubQuery.h"
 #include "model/vxUnionSubQuery.h"
 #include "platform/Exception.h"
 #include "platform/Format.h"
@@ -339,15 +342,15 @@ bool TvxSelectList::IsAliasAssigned(TastTokenIdentifier *AAlias) const
     return false;
 }
 
-TastTokenIdentifier *TvxSelectList::CreateUniqueAlias(const QString &APrefix, int AStartIndex) const
+TastTokenIdentifier *TvxSelectList::CreateUniqueAlias(const QString &APrefix, int AStartIndex,
+                                                      const TvxSelectItem *AForSelectItem) const
 {
-    TvxBaseSyntaxProvider *provider = SQLContext()->SyntaxProvider();
     for (int n = AStartIndex; n < std::numeric_limits<int>::max(); ++n) {
         const QString text = n <= 0 ? APrefix : APrefix + QString::number(n);
         auto *id = TastTokenIdentifier::Create(SQLContext());
         id->SetToken(text);
         id->SetCaseSensitive(!SQLContext()->IsValidIdent(text));
-        if (IsUniqueColumnName(id, nullptr) && !IsAliasAssigned(id))
+        if (IsUniqueColumnName(id, AForSelectItem) && !IsAliasAssigned(id))
             return id;
         delete id;
     }
@@ -805,6 +808,26 @@ bool TvxSelectList::PlaceConditionTerm(TvxConditionsType AGroup, int AColumn, bo
     return merged;
 }
 
+TvxSelectItem *TvxSelectList::RowForOutputColumn(int AColumnNumber)
+{
+    TvxUnionSubQuery *member = UnionSubQuery();
+    TvxSubQuery *query = member ? member->RootQuery() : nullptr;
+    if (!query)
+        return nullptr;
+    TvxStatisticsOutputColumnsList columns(SQLContext());
+    columns.LoadFromQuery(query);
+    if (AColumnNumber > columns.Count())
+        return nullptr;
+    TvxStatisticsOutputColumn *column = columns.Items(AColumnNumber - 1);
+    TvxSelectItem *row = column->SelectItem();
+    if (row && row->SelectList() == this && row->ExpressionItem())
+        return row;
+    // A column of * or t.*: no row stands for it, the field gets one.
+    if (column->Datasource() && column->MetadataField() && column->MetadataField()->Name())
+        return AddField(column->Datasource(), column->MetadataField()->Name());
+    return nullptr;
+}
+
 void TvxSelectList::LoadOrderByListFromAST(TSQLOrderByClause *AOrderBy, bool ADoFixup)
 {
     TvxModelUpdateScope update(this);
@@ -822,13 +845,7 @@ void TvxSelectList::LoadOrderByListFromAST(TSQLOrderByClause *AOrderBy, bool ADo
             } else if (auto *constant = dynamic_cast<TSQLExpressionConstant *>(expression);
                        constant && constant->Count() == 1 && dynamic_cast<TastTokenNumber *>(constant->Items(0)) &&
                        (n = static_cast<TastToken *>(constant->Items(0))->Token().toInt()) >= 1) {
-                // Output column n: the n-th output row.
-                int seen = 0;
-                for (TvxSelectItem *item : fItems)
-                    if (item->Select() && ++seen == n) {
-                        row = item;
-                        break;
-                    }
+                row = RowForOutputColumn(n);
                 if (row && fOrderByItems.contains(row))
                     row = nullptr;
             }

@@ -44,6 +44,19 @@ public:
     // The current row, 0-based; -1 when none.
     virtual int GetCurrentRow() = 0;
     virtual void SetCurrentRow(int AIndex) = 0;
+
+    // Column widths, kept by the box layout across a reload of the model.
+    // The general columns are the nine fixed kinds, in the order select,
+    // expression, aggregate, alias, sort type, sort order, grouping, grouping
+    // type, conditions type; setting them takes exactly nine widths.
+    static constexpr int GeneralColumnsCount = 9;
+    virtual QList<int> GetGeneralColumnsWidth() = 0;
+    virtual void SetGeneralColumnsWidth(const QList<int> &AWidths) = 0;
+    // One width per criteria column from the first on. Setting stops at the
+    // last criteria column or at the end of AWidths; an empty list changes
+    // nothing.
+    virtual QList<int> GetConditionsColumnsWidth() = 0;
+    virtual void SetConditionsColumnsWidth(const QList<int> &AWidths) = 0;
 };
 
 class TvxSelectItem : public TvxQueryBuilderControlOwner
@@ -106,6 +119,8 @@ public:
     void GetAggregateNameList(QStringList *AStarAggregates, QStringList *A1ParamAggregates,
                               QStringList *APrefixed1ParamAggregates) const;
     void GetAggregateStringList(QStringList &AList) const;
+    // A new name node for AName, an entry of GetAggregateNameList.
+    TSQLQualifiedName *NewAggregateName(const QString &AName) const;
 
     // --- grouping and criteria placement
     bool Grouping() const { return fGrouping; }
@@ -171,6 +186,9 @@ public:
     QString GetAliasBaseName() const;
     int GetAliasStartIndex() const;
     void CreateUniqueAlias();
+    // The list's unique alias of AField's name without quotes (start index
+    // 0); the name the row itself shows does not count as taken.
+    void CreateAliasFromFieldName(TvxMetadataField *AField);
 
     // --- result nodes (new trees the caller owns)
     TSQLExpressionItem *GetExpression(bool AApplyAggregate) const;
@@ -279,7 +297,9 @@ public:
     bool IsAliasAssigned(TastTokenIdentifier *AAlias) const;
     // A new identifier (the caller owns it): APrefix, or APrefix and a number
     // from AStartIndex up, the first no output row shows and no alias uses.
-    TastTokenIdentifier *CreateUniqueAlias(const QString &APrefix, int AStartIndex) const;
+    // AForSelectItem: the row the alias is for, whose own names do not count.
+    TastTokenIdentifier *CreateUniqueAlias(const QString &APrefix, int AStartIndex,
+                                           const TvxSelectItem *AForSelectItem = nullptr) const;
     void AssignAliasesToDuplicateColumnNames();
 
     // --- grid
@@ -305,6 +325,10 @@ public:
     // ADoFixup: the clause comes from another place (a union's end) and its
     // references must be bound again to this block.
     void LoadOrderByListFromAST(TSQLOrderByClause *AOrderBy, bool ADoFixup);
+    // The row of output column AColumnNumber (1-based) of this list's query:
+    // the row that prints it, or, for a column of * or t.*, a new hidden row
+    // for its field. Nil when the query has fewer output columns.
+    TvxSelectItem *RowForOutputColumn(int AColumnNumber);
     void FinalizeLoading();
     void AddConditionOrder(TvxConditionsType AGroup, TvxSelectItem *AItem);
 

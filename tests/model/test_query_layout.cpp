@@ -6,6 +6,7 @@
 #include <QRect>
 
 #include "model/vxQueryLayout.h"
+#include "model/vxSelectList.h"
 #include "model_fixture.h"
 #include "platform/XmlDom.h"
 
@@ -45,6 +46,30 @@ public:
     void RefreshFromOwner(TvxQueryBuilderControlOwner *) override {}
 };
 
+// A columns grid with the nine general columns and four criteria columns.
+class TvxTestGrid : public QObject, public IvxSelectListControl
+{
+public:
+    void RefreshFromOwner(TvxQueryBuilderControlOwner *) override {}
+    int GetCurrentRow() override { return -1; }
+    void SetCurrentRow(int) override {}
+    QList<int> GetGeneralColumnsWidth() override { return General; }
+    void SetGeneralColumnsWidth(const QList<int> &AWidths) override
+    {
+        EXPECT_EQ(AWidths.size(), GeneralColumnsCount);
+        General = AWidths;
+    }
+    QList<int> GetConditionsColumnsWidth() override { return Conditions; }
+    void SetConditionsColumnsWidth(const QList<int> &AWidths) override
+    {
+        for (int i = 0; i < Conditions.size() && i < AWidths.size(); ++i)
+            Conditions[i] = AWidths.at(i);
+    }
+
+    QList<int> General{20, 150, 60, 80, 60, 60, 40, 60, 60};
+    QList<int> Conditions{100, 100, 100, 100};
+};
+
 class TvxBoxFactory : public IvxControlFactory
 {
 public:
@@ -52,11 +77,17 @@ public:
     {
         if (qobject_cast<TvxDatasource *>(AOwner))
             return new TvxTestBox;
+        if (qobject_cast<TvxSelectList *>(AOwner)) {
+            ++GridsMade;
+            return new TvxTestGrid;
+        }
         return new TvxTestControl;
     }
     void SetControlVisible(QObject *, bool) override {}
     void DetachControl(QObject *) override {}
     void MarkControlDestroying(QObject *) override {}
+
+    int GridsMade = 0;
 };
 
 void Place(TvxDatasource *ADatasource, const QRect &ARect)
@@ -242,6 +273,35 @@ TEST_F(TvxLayoutTest, CollapsedBoxComesBackCollapsed)
     EXPECT_EQ(QPoint(b->Left(), b->Top()), QPoint(250, 40));
     other.Query()->DestroyControl();
     other.DestroyQueuedControlsNow();
+    Root()->DestroyControl();
+    Builder->DestroyQueuedControlsNow();
+}
+
+TEST_F(TvxLayoutTest, ColumnWidthsOfTheGridSurviveAReload)
+{
+    TvxBoxFactory factory;
+    Builder->SetControlFactory(&factory);
+    Builder->SetControlsCreated(true);
+    Root()->CreateControl();
+    auto grid = [this] { return dynamic_cast<TvxTestGrid *>(Root()->FirstSelect()->SelectList()->ISelectListControl()); };
+    Builder->SetSQL("SELECT a FROM t WHERE a = 1");
+    ASSERT_TRUE(grid());
+    grid()->General = {21, 222, 63, 84, 65, 66, 47, 68, 69};
+    grid()->Conditions = {120, 130, 140, 150};
+    const int made = factory.GridsMade;
+
+    Builder->SetSQL("SELECT a, b FROM t WHERE a = 1 OR b = 2");
+    ASSERT_TRUE(grid());
+    EXPECT_GT(factory.GridsMade, made) << "the reload makes a new grid";
+    EXPECT_EQ(grid()->General, (QList<int>{21, 222, 63, 84, 65, 66, 47, 68, 69}));
+    EXPECT_EQ(grid()->Conditions, (QList<int>{120, 130, 140, 150}));
+
+    // A union member reloaded through its own SQL keeps its grid's widths too.
+    grid()->Conditions = {90, 91, 92, 93};
+    Root()->FirstSelect()->SetSQL("SELECT b FROM t");
+    EXPECT_EQ(grid()->Conditions, (QList<int>{90, 91, 92, 93}));
+    EXPECT_EQ(grid()->General[1], 222);
+
     Root()->DestroyControl();
     Builder->DestroyQueuedControlsNow();
 }

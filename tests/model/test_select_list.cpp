@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "core/vxASTExpressions.h"
+#include "core/vxLog.h"
 #include "metadata/vxMetadataContainer.h"
 #include "metadata/vxMetadataObjects.h"
+#include "metadata/vxMetadataStats.h"
 #include "model/vxDatasource.h"
 #include "model/vxSelectList.h"
 #include "model_fixture.h"
@@ -244,4 +246,149 @@ TEST_F(TvxSelectListTest, DeletingADataSourceDropsItsRowsAndCells)
     ASSERT_TRUE(u);
     u->Delete();
     EXPECT_EQ(Sql(), "SELECT t.a FROM t WHERE t.a = 1");
+}
+
+// ORDER BY n counts output columns, and * stands for every field of its
+// sources: a column that only * prints gets a hidden row of its own.
+TEST_F(TvxSelectListTest, OrderByNumberOverColumnsOfStar)
+{
+    TvxMetadataTable *orders = Builder->MetadataContainer()->AddTable("Orders");
+    for (const char *field : {"a", "b", "c"})
+        orders->Fields()->AddField(field);
+    const struct
+    {
+        const char *In;
+        const char *Out;
+        const char *SortedField;
+        bool SortedIsOutput;
+    } cases[] = {
+        // Only *: the hidden row keeps the number.
+        {"SELECT * FROM Orders ORDER BY 2", "SELECT * FROM Orders ORDER BY 2", "b", false},
+        // Column 3 of a, a, b, c is the b of *.
+        {"SELECT a, * FROM Orders ORDER BY 3", "SELECT Orders.a, * FROM Orders ORDER BY Orders.b", "b", false},
+        // Column 4 of a, b, c, a is the row a; its place after * is no number.
+        {"SELECT *, a FROM Orders ORDER BY 4 DESC", "SELECT *, Orders.a FROM Orders ORDER BY Orders.a DESC", "a", true},
+        {"SELECT Orders.* FROM Orders ORDER BY 3", "SELECT Orders.* FROM Orders ORDER BY Orders.c", "c", false},
+        // After a union the number stays: the result has no Orders.b.
+        {"SELECT a, * FROM Orders UNION SELECT 1, 2, 3, 4 FROM Orders ORDER BY 3",
+         "SELECT Orders.a, * FROM Orders UNION SELECT 1, 2, 3, 4 FROM Orders ORDER BY 3", "b", false},
+        // Beyond the output columns: the number itself, as written.
+        {"SELECT * FROM Orders ORDER BY 9", "SELECT * FROM Orders ORDER BY 9", nullptr, false},
+    };
+    for (const auto &c : cases) {
+        Builder->SetSQL(c.In);
+        EXPECT_EQ(Sql(), c.Out) << c.In;
+        ASSERT_EQ(List()->OrderByItemsCount(), 1) << c.In;
+        TvxSelectItem *sorted = List()->OrderByItems(0);
+        if (c.SortedField) {
+            ASSERT_TRUE(sorted->ExpressionField()) << c.In;
+            EXPECT_EQ(sorted->ExpressionField()->NameStr(), c.SortedField) << c.In;
+        }
+        EXPECT_EQ(sorted->Select(), c.SortedIsOutput) << c.In;
+        EXPECT_EQ(sorted->SortType(), QString(c.In).endsWith("DESC") ? stDesc : stAsc) << c.In;
+    }
+}
+
+// A virtual calculated field shows as its expression; chosen for output in
+// a sub-query, it gets its name as alias so that the outer query can use it.
+TEST_F(TvxSelectListTest, VirtualCalculatedFieldInASubQueryGetsItsNameAsAlias)
+{
+    TvxMetadataTable *orders = Builder->MetadataContainer()->AddTable("Orders");
+    orders->Fields()->AddField("a");
+    TvxMetadataField *total = orders->Fields()->AddField("Total");
+    total->SetExpression("a * 2");
+    ASSERT_TRUE(total->IsVirtualCalculatedField());
+    Builder->SetSQL("SELECT * FROM (SELECT Orders.a FROM Orders) d");
+    TvxSubQuery *derived = nullptr;
+    for (TvxSubQuery *query : Builder->SubQueries()->GetList())
+        if (query != Root())
+            derived = query;
+    ASSERT_TRUE(derived);
+    TvxSelectList *inner = derived->FirstSelect()->SelectList();
+    TvxDatasource *ds = FindDatasourceNamed(derived->FirstSelect()->FromClause(), "Orders");
+    TvxSelectItem *row = inner->AddField(ds, "Total");
+    row->SetSelectUI(true);
+    EXPECT_EQ(row->AliasString(), "Total");
+    EXPECT_EQ(derived->SQL(), "SELECT Orders.a, Orders.Total AS Total FROM Orders");
+    // A plain field gets no alias, nor does the same field in the main query.
+    TvxSelectItem *plain = inner->Items(0);
+    plain->SetSelectUI(false);
+    plain->SetSelectUI(true);
+    EXPECT_TRUE(plain->AliasString().isEmpty());
+
+    Builder->SetSQL("SELECT Orders.a FROM Orders");
+    TvxSelectItem *top = List()->AddField(FindDatasourceNamed(Root()->FirstSelect()->FromClause(), "Orders"), "Total");
+    top->SetSelectUI(true);
+    EXPECT_TRUE(top->AliasString().isEmpty());
+}
+
+namespace {
+class TvxLinesLogger : public IvxLogger
+{
+public:
+    void Debug(const QString &AMessage) override { Lines << AMessage; }
+    void Info(const QString &) override {}
+    void Warn(const QString &) override {}
+    void Error(const QString &) override {}
+    void Fatal(const QString &) override {}
+    QStringList Lines;
+};
+} // namespace
+
+TEST_F(TvxSelectListTest, CellTextIsLoggedWhenTheLogIsOn)
+{
+    Builder->SetSQL("SELECT a, b FROM t");
+    auto logger = std::make_shared<TvxLinesLogger>();
+    Builder->Log().SetLogger(logger);
+    TvxSelectItem *b = Row("b");
+    b->SetConditionString(2, "> 5");
+    const QString expected = QStringLiteral("TvxSelectItem(1, %1).SetConditionString: AIndex = 2, AValue = \"> 5\"")
+                                 .arg(quintptr(b), 0, 16);
+    EXPECT_TRUE(logger->Lines.join('\n').contains(expected)) << logger->Lines.join('\n').toStdString();
+    Builder->Log().SetLogger(nullptr);
+}
+
+// Aggregates the catalog knows beyond the dialect's own: loaded from SQL,
+// offered in the grid, chosen there, with a schema-qualified name kept in
+// its parts.
+TEST_F(TvxSelectListTest, CustomAggregatesOfTheCatalog)
+{
+    Builder->MetadataContainer()->CustomAggregateFunctions()->Add(QStringLiteral("Median"));
+    Builder->MetadataContainer()->CustomAggregateFunctions()->Add(QStringLiteral("stats.pct"));
+    const struct
+    {
+        const char *In;
+        const char *Out;
+        const char *Aggregate; // of row b
+    } cases[] = {
+        {"SELECT a, MEDIAN(b) FROM t GROUP BY a", "SELECT a, Median(b) FROM t GROUP BY a", "Median"},
+        {"SELECT a, stats.pct(b) FROM t GROUP BY a", "SELECT a, stats.pct(b) FROM t GROUP BY a", "stats.pct"},
+        {"SELECT a, median(DISTINCT b) FROM t GROUP BY a", "SELECT a, Median(DISTINCT b) FROM t GROUP BY a",
+         "Median Distinct"},
+        // Not in the catalog's list: a function call like any other.
+        {"SELECT a, other.pct(b) FROM t GROUP BY a", "SELECT a, other.pct(b) FROM t GROUP BY a", nullptr},
+    };
+    for (const auto &c : cases) {
+        Builder->SetSQL(c.In);
+        EXPECT_EQ(Sql(), c.Out) << c.In;
+        TvxSelectItem *b = Row("b");
+        EXPECT_EQ(b != nullptr, c.Aggregate != nullptr) << c.In;
+        if (b && c.Aggregate)
+            EXPECT_EQ(b->AggregateString(), c.Aggregate) << c.In;
+    }
+
+    Builder->SetSQL("SELECT a, b FROM t");
+    QStringList offered;
+    Row("b")->GetAggregateStringList(offered);
+    EXPECT_TRUE(offered.contains("Median Distinct"));
+    EXPECT_TRUE(offered.contains("stats.pct"));
+    Row("b")->SetAggregateStringUI("STATS.PCT");
+    EXPECT_EQ(Sql(), "SELECT a, stats.pct(b) FROM t GROUP BY a");
+    // Quoted by the server, each part on its own.
+    TvxBaseSQLContext *ctx = Builder->SQLContext();
+    EXPECT_EQ(Builder->ResultQueryAST()->SimpleSQL(ctx->SQLBuilderExpressionQuoted()),
+              "Select [a], [stats].[pct]([b]) From [t] Group By [a]");
+    // The aggregate stays while the row's expression changes.
+    Row("b")->SetExpressionStringUI("c");
+    EXPECT_EQ(Sql(), "SELECT a, stats.pct(c) FROM t GROUP BY a");
 }
