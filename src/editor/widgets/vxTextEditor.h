@@ -106,6 +106,10 @@ public:
     void UpdateScrollBars();
     // Measures the font again and lays the whole text out.
     void RecalculateLayout();
+    // The widest visual line (for the horizontal bar); measured whole after a
+    // new layout, then kept up by the lines that edits touch.
+    qint32 WidestLine();
+    void InvalidateWidestLine();
     // The gutter's width changed (a region grew or hid).
     void GutterRegionWidthChanged();
 
@@ -217,5 +221,7 @@ private:
     QPointer<QMenu> fHostPopupMenu;
     QMenu *fPopupMenu = nullptr;  // child of the editor
     bool fSyncingScrollBars = false;
+    qint32 fWidestLine = -1;
+    int fWidestLineCount = -1;
     bool fDestroying = false;
 };

@@ -288,7 +288,18 @@ qint32 TvxTextPainter::PaintVisualLine(QPainter &APainter, int ALine, const QRec
     text.reserve(len);
     TColor endFill = backColor;
     const TvxTextColorizer *colorizer = editor->Colorizer();
+    // The walk through the sorted spans starts at the first span that may
+    // hold the line's first character (a bisection: a large text has many).
     int hint = 0;
+    if (colorizer) {
+        const TvxColorSpanDynArray &spans = colorizer->GlobalSpans();
+        const qint32 first = lineOffset + 1;
+        hint = int(std::lower_bound(spans.begin(), spans.end(), first,
+                                    [](const TvxColorSpan &ASpan, qint32 AValue) {
+                                        return ASpan.Start + ASpan.Length < AValue;
+                                    }) -
+                   spans.begin());
+    }
     qint32 p = 0;
     for (const auto &word : visualLine->VisualWords()) {
         switch (word->TextWordType()) {
