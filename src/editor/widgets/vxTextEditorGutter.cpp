@@ -283,22 +283,23 @@ void TvxTextEditorRegionFolding::Init()
     fActiveLineMarkFinish = draw(true, finish, s, h, true);
 }
 
-void TvxTextEditorRegionFolding::SetActiveColor(TColor AValue)
+void TvxTextEditorRegionFolding::SetMarkColor(TColor &AField, TColor AValue)
 {
-    if (fActiveColor == AValue)
+    if (AField == AValue)
         return;
-    fActiveColor = AValue;
+    AField = AValue;
     Init();
     Repaint();
 }
 
+void TvxTextEditorRegionFolding::SetActiveColor(TColor AValue)
+{
+    SetMarkColor(fActiveColor, AValue);
+}
+
 void TvxTextEditorRegionFolding::SetInactiveColor(TColor AValue)
 {
-    if (fInactiveColor == AValue)
-        return;
-    fInactiveColor = AValue;
-    Init();
-    Repaint();
+    SetMarkColor(fInactiveColor, AValue);
 }
 
 void TvxTextEditorRegionFolding::SetVisible(bool AValue)
@@ -561,44 +562,35 @@ void TvxTextEditorGutter::Update()
         FTextEditor->Invalidate();
 }
 
-void TvxTextEditorGutter::SetVisible(bool AValue)
+template <typename T>
+void TvxTextEditorGutter::SetLayoutSetting(T &AField, T AValue)
 {
-    if (FVisible == AValue)
+    if (AField == AValue)
         return;
-    FVisible = AValue;
+    AField = AValue;
     UpdateGutterWidth();
     FTextEditor->GutterRegionWidthChanged();
     Update();
+}
+
+void TvxTextEditorGutter::SetVisible(bool AValue)
+{
+    SetLayoutSetting(FVisible, AValue);
 }
 
 void TvxTextEditorGutter::SetMinimumWidth(qint32 AValue)
 {
-    if (FMinimumWidth == AValue)
-        return;
-    FMinimumWidth = AValue;
-    UpdateGutterWidth();
-    FTextEditor->GutterRegionWidthChanged();
-    Update();
+    SetLayoutSetting(FMinimumWidth, AValue);
 }
 
 void TvxTextEditorGutter::SetRightBorderWidth(qint32 AValue)
 {
-    if (FRightBorderWidth == AValue)
-        return;
-    FRightBorderWidth = AValue;
-    UpdateGutterWidth();
-    FTextEditor->GutterRegionWidthChanged();
-    Update();
+    SetLayoutSetting(FRightBorderWidth, AValue);
 }
 
 void TvxTextEditorGutter::SetLeftBorderWidth(qint32 AValue)
 {
-    if (FLeftBorderWidth == AValue)
-        return;
-    FLeftBorderWidth = AValue;
-    UpdateGutterWidth();
-    FTextEditor->GutterRegionWidthChanged();
-    Update();
+    SetLayoutSetting(FLeftBorderWidth, AValue);
 }
 
 void TvxTextEditorGutter::SetBackColor(TColor AValue)

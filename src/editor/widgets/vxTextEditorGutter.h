@@ -179,6 +179,8 @@ public:
 
 private:
     QPixmap MakeMark(int AWidth, int AHeight, bool AActive, bool AHalfBorder) const;
+    // Stores a changed colour and draws the marks again.
+    void SetMarkColor(vxplatform::TColor &AField, vxplatform::TColor AValue);
     void RecordMark(int ALine, TvxTextRegion *ARegion, int AType, const QRect &ARect);
 
     qint32 fSize = 11;
@@ -238,6 +240,10 @@ public:
 
 private:
     void LanesUpdated(QObject *ASender);
+    // Stores a changed value of a setting the width depends on and lays the
+    // editor out again.
+    template <typename T>
+    void SetLayoutSetting(T &AField, T AValue);
 
     TvxTextEditor *FTextEditor;
     std::vector<std::unique_ptr<TvxTextEditorRegion>> FRegionList;
