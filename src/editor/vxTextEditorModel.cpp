@@ -1,5 +1,7 @@
 #include "editor/vxTextEditorModel.h"
 
+#include "editor/vxFindAndReplace.h"
+
 #include <algorithm>
 
 // --- caret ------------------------------------------------------------------------
@@ -89,6 +91,7 @@ TvxTextEditorModel::TvxTextEditorModel(const TvxDocumentFactory &ADocumentFactor
 
 TvxTextEditorModel::~TvxTextEditorModel()
 {
+    FFindAndReplace.reset();
     // The regions go with the document: their parked lines need no editor.
     fParked.clear();
     fRefold.clear();
@@ -425,6 +428,7 @@ void TvxTextEditorModel::ScrollToCaret()
 void TvxTextEditorModel::SetSelectionStart(qint32 AValue)
 {
     FSelectionStart = std::clamp(AValue, 1, FDocument->TextLength() + 1);
+    UpdateSelectionArea();
 }
 
 void TvxTextEditorModel::SetSelectionEnd(qint32 AValue)
@@ -437,6 +441,7 @@ void TvxTextEditorModel::SetSelectionEnd(qint32 AValue)
     fSettingSelection = true;
     FCaret->SetVisualPosition(OffsetToVisualLocation(FSelectionEnd));
     fSettingSelection = setting;
+    UpdateSelectionArea();
 }
 
 void TvxTextEditorModel::SetSelection(qint32 AStart, qint32 AEnd)
@@ -460,6 +465,7 @@ void TvxTextEditorModel::SetSelectedText(const QString &AValue)
 void TvxTextEditorModel::ClearSelection()
 {
     FSelectionStart = FSelectionEnd;
+    UpdateSelectionArea();
 }
 
 void TvxTextEditorModel::SelectAll()
@@ -474,6 +480,7 @@ void TvxTextEditorModel::DoCaretPositionChanged()
         if (FSelectionStart == FSelectionEnd)
             FSelectionStart = offset;
         FSelectionEnd = offset;
+        UpdateSelectionArea();
     }
     ScrollToCaret();
     if (UpdateMatchingParentheses())
@@ -1118,12 +1125,6 @@ std::vector<qint32> TvxTextEditorModel::WrapOffsets() const
         collect(region->VisualLines());
     std::sort(offsets.begin(), offsets.end());
     return offsets;
-}
-
-bool TvxTextEditorModel::ShowFindDialog(bool AReplace)
-{
-    Q_UNUSED(AReplace);
-    return false;
 }
 
 // --- matching parentheses ---------------------------------------------------------
