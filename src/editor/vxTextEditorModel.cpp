@@ -427,12 +427,15 @@ void TvxTextEditorModel::ScrollToCaret()
 
 void TvxTextEditorModel::SetSelectionStart(qint32 AValue)
 {
+    const qint32 old = FSelectionStart;
     FSelectionStart = std::clamp(AValue, 1, FDocument->TextLength() + 1);
-    UpdateSelectionArea();
+    if (FSelectionStart != old)
+        UpdateSelectionArea();
 }
 
 void TvxTextEditorModel::SetSelectionEnd(qint32 AValue)
 {
+    const qint32 old = FSelectionEnd;
     FSelectionEnd = std::clamp(AValue, 1, FDocument->TextLength() + 1);
     // The caret is placed anew: after a layout change the same offset may
     // have another visual location. An end hidden in a folded region keeps
@@ -441,7 +444,8 @@ void TvxTextEditorModel::SetSelectionEnd(qint32 AValue)
     fSettingSelection = true;
     FCaret->SetVisualPosition(OffsetToVisualLocation(FSelectionEnd));
     fSettingSelection = setting;
-    UpdateSelectionArea();
+    if (FSelectionEnd != old)
+        UpdateSelectionArea();
 }
 
 void TvxTextEditorModel::SetSelection(qint32 AStart, qint32 AEnd)
@@ -464,6 +468,8 @@ void TvxTextEditorModel::SetSelectedText(const QString &AValue)
 
 void TvxTextEditorModel::ClearSelection()
 {
+    if (FSelectionStart == FSelectionEnd)
+        return;
     FSelectionStart = FSelectionEnd;
     UpdateSelectionArea();
 }
