@@ -191,19 +191,16 @@ qint32 TvxTextEditorModel::SearchText(const QString &AText, qint32 ALow, qint32 
     if (!fYieldClock.isValid())
         fYieldClock.start();
     while (p >= ALow && p <= last) {
-        const char16_t c = AMatchCase ? chars[p - 1] : Fold(chars[p - 1]);
-        if (c == first && MatchesAt(chars, p - 1, pat, length, AMatchCase)
-            && (!AMatchWholeWord || WholeWordAt(text, p - 1, length)))
-            return p;
-        p += step;
+        // Progress and the application's events, now and then (at once in a
+        // new scan, so a short search lets the application in too).
         if (--untilCheck <= 0) {
             untilCheck = 4096;
             if (AProgress) {
                 const int x = int((qint64(p - ALow + 1) * 100 + n / 2) / n);
-                const int shown = ASearchBackward ? 100 - x : x;
+                const int shown = std::clamp(ASearchBackward ? 100 - x : x, 0, 100);
                 if (shown != fReportedProgress) {
                     fReportedProgress = shown;
-                    AProgress(std::clamp(shown, 0, 100));
+                    AProgress(shown);
                 }
             }
             if (fYieldClock.elapsed() >= fSearchYieldInterval) {
@@ -211,6 +208,11 @@ qint32 TvxTextEditorModel::SearchText(const QString &AText, qint32 ALow, qint32 
                 fYieldClock.restart();
             }
         }
+        const char16_t c = AMatchCase ? chars[p - 1] : Fold(chars[p - 1]);
+        if (c == first && MatchesAt(chars, p - 1, pat, length, AMatchCase)
+            && (!AMatchWholeWord || WholeWordAt(text, p - 1, length)))
+            return p;
+        p += step;
     }
     return -1;
 }
