@@ -2,6 +2,7 @@
 
 #include "core/vxQBTexts.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -421,10 +422,14 @@ void TvxFindAndReplaceView::wheelEvent(QWheelEvent *AEvent)
         QDialog::wheelEvent(AEvent);
         return;
     }
+    // A scroll area takes wheel turns through its viewport.
+    QWidget *target = FParent;
+    if (auto *area = qobject_cast<QAbstractScrollArea *>(target))
+        target = area->viewport();
     const QPointF global = AEvent->globalPosition();
-    QWheelEvent forwarded(FParent->mapFromGlobal(global), global, AEvent->pixelDelta(), AEvent->angleDelta(),
+    QWheelEvent forwarded(target->mapFromGlobal(global), global, AEvent->pixelDelta(), AEvent->angleDelta(),
                           AEvent->buttons(), AEvent->modifiers(), AEvent->phase(), AEvent->inverted());
-    QApplication::sendEvent(FParent, &forwarded);
+    QApplication::sendEvent(target, &forwarded);
     AEvent->accept();
 }
 

@@ -186,6 +186,8 @@ protected:
     void CopyTextToClipboard(const QString &AText) override;
     void DoCaretPositionChanged() override;
     void TextRegionDestroying(TvxTextRegion *ARegion) override;
+    // The find and replace dialog, owned by the editor's controller.
+    IvxFindAndReplaceView *CreateFindAndReplaceView() override;
 
     // Applies the option object: colours, margins, gutter, word wrap, font.
     virtual void OptionsUpdated(QObject *ASender);

@@ -474,3 +474,59 @@ TEST_F(FindController, SettingsGoToAndComeFromTheOptions)
 }
 
 } // namespace
+
+// --- on the editor control ----------------------------------------------------------------------
+
+#include "editor_widget_fixture.h"
+
+namespace {
+
+class FindOnTheEditor : public editortest::TEditorWidgetTest
+{
+};
+
+TEST_F(FindOnTheEditor, CtrlFShowsTheDialogAndF3SearchesDownShiftF3Up)
+{
+    auto editor = MakePlainEditor();
+    editor->resize(300, 120);
+    editor->show();
+    editor->SetText(QStringLiteral("ab ab ab"));
+    editor->SetSelection(4, 6);  // the middle "ab"
+    QTest::keyClick(editor.get(), Qt::Key_F, Qt::ControlModifier);
+    auto *view = static_cast<TvxFindAndReplaceView *>(editor->FindAndReplace()->View());
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_EQ(view->ParentControl(), editor.get());
+    EXPECT_EQ(view->FindWhatText(), QStringLiteral("ab"));
+    view->SetSearchUp(true);
+    view->close();
+
+    QTest::keyClick(editor.get(), Qt::Key_F3);
+    EXPECT_EQ(editor->SelectionStart(), 7);
+    EXPECT_EQ(editor->SelectionEnd(), 9);
+    QTest::keyClick(editor.get(), Qt::Key_F3, Qt::ShiftModifier);
+    EXPECT_EQ(editor->SelectionStart(), 9);
+    EXPECT_EQ(editor->SelectionEnd(), 7);
+    QTest::keyClick(editor.get(), Qt::Key_F3, Qt::ShiftModifier);
+    EXPECT_EQ(editor->SelectionEnd(), 4);
+    EXPECT_TRUE(view->SearchUp());  // the box keeps its state
+}
+
+TEST_F(FindOnTheEditor, TheWheelOverTheDialogScrollsTheEditor)
+{
+    auto editor = MakePlainEditor();
+    editor->resize(300, 120);
+    editor->show();
+    QString text;
+    for (int i = 0; i < 200; ++i)
+        text += QStringLiteral("line %1\r\n").arg(i);
+    editor->SetText(text);
+    ASSERT_TRUE(editor->ShowFindDialog(false));
+    auto *view = static_cast<TvxFindAndReplaceView *>(editor->FindAndReplace()->View());
+    QWheelEvent wheel(QPointF(10, 10), view->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view, &wheel);
+    EXPECT_GT(editor->FirstVisibleLine(), 0);
+}
+
+} // namespace
