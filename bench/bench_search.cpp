@@ -18,6 +18,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
@@ -74,16 +75,32 @@ void BM_ReplaceAll100kMatches(benchmark::State &AState)
     const bool matchCase = AState.range(0) != 0;
     TvxTextEditorModel editor;
     editor.SetSearchYieldInterval(1 << 30);  // no application to hand events to
+    // Timed by hand: the untimed part (a new 10 MB text) costs more than
+    // pausing the timers can hide.
     for (auto _ : AState) {
-        AState.PauseTiming();
         editor.SetText(Script());
-        AState.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
         editor.ReplaceAll(false, QStringLiteral(" , "), QStringLiteral(","), matchCase, false);
+        AState.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
     AState.counters["chars"] = double(Script().size());
     AState.counters["growth"] = double(editor.Document()->TextLength() - Script().size());
 }
-BENCHMARK(BM_ReplaceAll100kMatches)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReplaceAll100kMatches)->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// For comparison: laying the same script out from scratch, which an edit
+// covering nearly all of it has to do too.
+void BM_SetTextOfTheScript(benchmark::State &AState)
+{
+    TvxTextEditorModel editor;
+    for (auto _ : AState) {
+        editor.SetText(Script());
+        AState.PauseTiming();
+        editor.SetText(QString());
+        AState.ResumeTiming();
+    }
+}
+BENCHMARK(BM_SetTextOfTheScript)->Unit(benchmark::kMillisecond);
 
 void BM_FindAll100kMatches(benchmark::State &AState)
 {
