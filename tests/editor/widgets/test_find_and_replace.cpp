@@ -1,6 +1,7 @@
 // The find and replace dialog, the end-of-text question and the controller
 // driving a headless editor through them, on real widgets.
 
+#include "common/vxScreenshots.h"
 #include "editor/vxTextEditorModel.h"
 #include "editor/widgets/vxFindAndReplaceView.h"
 
@@ -117,6 +118,9 @@ TEST_F(FindDialog, ThePagesShareTheirTextAndOptions)
     EXPECT_TRUE(View.SearchUp());
     EXPECT_FALSE(View.MatchWholeWord());
     EXPECT_EQ(View.FindWhatText(), QStringLiteral("from"));
+    vxSaveScreenshot(&View, QStringLiteral("find_dialog_find"));
+    View.SetSelectedTabIndex(1);
+    vxSaveScreenshot(&View, QStringLiteral("find_dialog_replace"));
 }
 
 TEST_F(FindDialog, ButtonsAndKeysRaiseTheControllersEvents)
@@ -219,6 +223,9 @@ TEST(FindConfirm, ReturnsTheButtonAndTheBoxWhicheverClosedIt)
 TEST(FindConfirm, TextsComeFromTheLocalizer)
 {
     TvxFindAndReplaceConfirmView view;
+    view.MessageLabel()->setText(TvxFindAndReplace::SearchNotFoundText() + QStringLiteral("\r\n")
+                                 + TvxFindAndReplace::ContinueSearchFromBeginningText());
+    vxSaveScreenshot(&view, QStringLiteral("find_confirm"));
     EXPECT_EQ(view.windowTitle(), QStringLiteral("Confirm"));
     EXPECT_EQ(view.NeverAskBox()->text(),
               QStringLiteral("Always continue the search from the beginning, don't ask again."));
