@@ -208,6 +208,8 @@ public:
     virtual bool ShowFindDialog(bool AReplace);
     // The find controller: F3 is handled only once it exists.
     virtual bool FindControllerExists() const { return false; }
+    // The text the controller searches for (Search again needs one).
+    virtual QString FindSearchString() const { return QString(); }
     virtual void F3KeyPressed(bool AUp) { Q_UNUSED(AUp); }
     virtual bool SearchAgain() { return ShowFindDialog(false); }
     // Repaints the control.
