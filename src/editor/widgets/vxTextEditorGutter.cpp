@@ -1,0 +1,857 @@
+#include "editor/widgets/vxTextEditorGutter.h"
+
+#include "editor/widgets/vxTextEditor.h"
+#include "platform/Exception.h"
+
+#include <QCursor>
+#include <QPainter>
+
+#include <cmath>
+
+using namespace vxplatform;
+
+namespace {
+// Rounds to the nearest integer, halves to even.
+int RoundEven(double AValue)
+{
+    return int(std::nearbyint(AValue));
+}
+
+int MakeOdd(int AValue)
+{
+    return AValue % 2 == 0 ? AValue - 1 : AValue;
+}
+} // namespace
+
+// --- regions ----------------------------------------------------------------------
+
+TvxTextEditorRegion::TvxTextEditorRegion(qint32 AWidth) : FWidth(AWidth)
+{
+}
+
+TvxTextEditor *TvxTextEditorRegion::Editor() const
+{
+    return FTextEditorGutter ? FTextEditorGutter->TextEditor() : nullptr;
+}
+
+void TvxTextEditorRegion::Repaint() const
+{
+    if (FTextEditorGutter)
+        FTextEditorGutter->Update();
+}
+
+void TvxTextEditorRegion::UpdateWidth()
+{
+    if (FTextEditorGutter)
+        FTextEditorGutter->UpdateGutterWidth();
+}
+
+void TvxTextEditorRegion::PaintLine(QPainter &APainter, int ALine, const QRect &ARect)
+{
+    Q_UNUSED(APainter);
+    Q_UNUSED(ALine);
+    Q_UNUSED(ARect);
+}
+
+bool TvxTextEditorRegion::MouseDown(Qt::MouseButton AButton, Qt::KeyboardModifiers AShift, int AX, int AY)
+{
+    Q_UNUSED(AButton);
+    Q_UNUSED(AShift);
+    Q_UNUSED(AX);
+    Q_UNUSED(AY);
+    return false;
+}
+
+bool TvxTextEditorRegion::MouseMove(Qt::KeyboardModifiers AShift, int AX, int AY)
+{
+    Q_UNUSED(AShift);
+    Q_UNUSED(AX);
+    Q_UNUSED(AY);
+    return false;
+}
+
+void TvxTextEditorRegion::SetVisible(bool AValue)
+{
+    if (FVisible == AValue)
+        return;
+    FVisible = AValue;
+    UpdateWidth();
+    if (TvxTextEditor *editor = Editor())
+        editor->GutterRegionWidthChanged();
+    Repaint();
+}
+
+void TvxTextEditorRegion::SetFont(const QFont &AValue)
+{
+    if (!FTextEditorGutter)
+        return;
+    FFont = AValue;
+    FXWidth = std::max(QFontMetrics(FFont).horizontalAdvance(QLatin1Char('x')), 1);
+    Repaint();
+}
+
+void TvxTextEditorRegion::SetRightMargin(qint32 AValue)
+{
+    if (FRightMargin == AValue)
+        return;
+    FRightMargin = AValue;
+    UpdateWidth();
+    Repaint();
+}
+
+void TvxTextEditorRegion::SetLeftMargin(qint32 AValue)
+{
+    if (FLeftMargin == AValue)
+        return;
+    FLeftMargin = AValue;
+    Init();
+    UpdateWidth();
+    Repaint();
+}
+
+// --- line numbers -----------------------------------------------------------------
+
+qint32 TvxTextEditorRegionLineNumber::Width() const
+{
+    return FXWidth * FLength + FLeftMargin + FRightMargin + 1;
+}
+
+void TvxTextEditorRegionLineNumber::SetRegionLength(int AValue)
+{
+    VX_ASSERT_MSG(AValue > 0, QStringLiteral("The line-number length must be positive."));
+    if (AValue == FLength)
+        return;
+    FLength = std::max(AValue, FLengthMin);
+    if (FUpdateWidth)
+        FUpdateWidth();
+    Repaint();
+}
+
+void TvxTextEditorRegionLineNumber::SetRegionLengthMin(int AValue)
+{
+    VX_ASSERT_MSG(AValue > 0, QStringLiteral("The line-number minimum length must be positive."));
+    FLengthMin = AValue;
+    if (FLength < FLengthMin)
+        SetRegionLength(FLengthMin);
+}
+
+void TvxTextEditorRegionLineNumber::PaintLine(QPainter &APainter, int ALine, const QRect &ARect)
+{
+    PaintNumber(APainter, ALine, ARect);
+}
+
+void TvxTextEditorRegionLineNumber::PaintNumber(QPainter &APainter, int ALine, const QRect &ARect)
+{
+    TvxTextEditor *editor = Editor();
+    if (!editor || ALine >= editor->VisualLineCount() || ALine < 0)
+        return;
+    const TvxVisualLine *line = editor->VisualLine(ALine);
+    if (line->StartColumn() != 1)
+        return;  // a wrapped continuation line
+    const int digits = int(QString::number(editor->VisualLineCount()).size());
+    if (digits != FLength)
+        SetRegionLength(std::max(digits, FLengthMin));
+    const QString text = QString::number(line->TextLineIndex() + 1);
+    const TvxTextEditorProperties *options = editor->Options();
+    APainter.setPen(vxEditorColor(options->LineNumbersProperties()->TextColor(), editor->palette()));
+    APainter.setFont(editor->TextPainter()->Metrics().Font());
+    const QFontMetrics &metrics = editor->TextPainter()->Metrics().FontMetrics();
+    const int right = ARect.right() + 1 - FRightMargin;
+    const int width = metrics.horizontalAdvance(text);
+    APainter.drawText(QPoint(right - width, ARect.top() + editor->TextPainter()->Metrics().Ascent()), text);
+}
+
+void TvxTextEditorRegionLineNumberRulerStyle::Init()
+{
+    TvxTextEditor *editor = Editor();
+    if (!editor)
+        return;
+    FXWidth = editor->XWidth();
+    const int width = std::max(Width(), 1);
+    const int height = std::max(editor->FontHeight(), 1);
+    const QColor back = vxEditorColor(FTextEditorGutter->BackColor(), editor->palette());
+    const QColor pen = vxEditorColor(editor->Options()->LineNumbersProperties()->TextColor(), editor->palette());
+    const int y = height / 2;
+    lineMarkDash = QPixmap(width, height);
+    lineMarkDash.fill(back);
+    {
+        QPainter painter(&lineMarkDash);
+        painter.setPen(pen);
+        painter.drawLine(width - FXWidth - 1, y, width - 2, y);
+    }
+    lineMarkDot = QPixmap(width, height);
+    lineMarkDot.fill(back);
+    {
+        QPainter painter(&lineMarkDot);
+        painter.setPen(pen);
+        painter.drawLine(width - FXWidth / 2 - 2, y, width - FXWidth / 2 - 1, y);
+    }
+}
+
+void TvxTextEditorRegionLineNumberRulerStyle::PaintLine(QPainter &APainter, int ALine, const QRect &ARect)
+{
+    TvxTextEditor *editor = Editor();
+    if (!editor || ALine < 0 || ALine >= editor->VisualLineCount())
+        return;
+    if (lineMarkDot.isNull() || lineMarkDash.isNull() || lineMarkDot.height() != editor->FontHeight())
+        Init();
+    const TvxVisualLine *line = editor->VisualLine(ALine);
+    const int number = line->TextLineIndex() + 1;
+    if (ALine > 0 && line->StartColumn() == 1 && number % 10 != 0) {
+        const QPixmap &mark = number % 5 != 0 ? lineMarkDot : lineMarkDash;
+        APainter.drawPixmap(ARect.right() + 1 - FRightMargin - mark.width(), ARect.top(), mark);
+        return;
+    }
+    PaintNumber(APainter, ALine, ARect);
+}
+
+// --- folding ----------------------------------------------------------------------
+
+TvxTextEditorRegionFolding::TvxTextEditorRegionFolding(TvxTextEditor *AEditor)
+    : TvxTextEditorRegion(11), fTextEditor(AEditor)
+{
+    FVisible = false;
+}
+
+QSize TvxTextEditorRegionFolding::MarkSizeFor(qint32 AFontHeight)
+{
+    int s = RoundEven(AFontHeight * 0.6);
+    if (s < 8)
+        s = 7;
+    s = MakeOdd(s);
+    const int h = MakeOdd(RoundEven(s * 1.3));
+    return QSize(s, h);
+}
+
+QPixmap TvxTextEditorRegionFolding::MakeMark(int AWidth, int AHeight, bool AActive, bool AHalfBorder) const
+{
+    const QPalette &palette = fTextEditor->palette();
+    QPixmap mark(std::max(AWidth, 1), std::max(AHeight, 1));
+    mark.fill(vxEditorColor(FTextEditorGutter ? FTextEditorGutter->BackColor() : clBtnShadow, palette));
+    if (AHalfBorder) {
+        QPainter painter(&mark);
+        painter.fillRect(QRect(AWidth / 2, 0, AWidth - AWidth / 2, AHeight),
+                         vxEditorColor(FTextEditorGutter ? FTextEditorGutter->BorderColor() : clGrayText, palette));
+    }
+    Q_UNUSED(AActive);
+    return mark;
+}
+
+void TvxTextEditorRegionFolding::Init()
+{
+    if (!fTextEditor || !fTextEditor->TextPainter())
+        return;
+    const int fontHeight = fTextEditor->FontHeight();
+    const QSize size = MarkSizeFor(fontHeight);
+    const int s = size.width();
+    const int h = size.height();
+    fSize = s;
+    FWidth = s;
+    const int c = s / 2;
+    const int q = RoundEven(c / 2.0);
+    const QPalette &palette = fTextEditor->palette();
+    const QColor back = vxEditorColor(FTextEditorGutter ? FTextEditorGutter->BackColor() : clBtnShadow, palette);
+    auto draw = [&](bool AActive, auto AShape, int AWidth, int AHeight, bool AHalf) {
+        QPixmap mark = MakeMark(AWidth, AHeight, AActive, AHalf);
+        QPainter painter(&mark);
+        painter.setPen(vxEditorColor(AActive ? fActiveColor : fInactiveColor, palette));
+        painter.setBrush(back);
+        AShape(painter);
+        return mark;
+    };
+    const auto start = [&](QPainter &APainter) {
+        const QPoint points[] = {{0, 0}, {0, h - c - 1}, {c, h - 1}, {s - 1, h - c - 1}, {s - 1, 0}};
+        APainter.drawPolygon(points, 5);
+        APainter.drawLine(q, c, s - q - 1, c);
+    };
+    const auto middle = [&](QPainter &APainter) { APainter.drawLine(c, 0, c, fontHeight); };
+    const auto finish = [&](QPainter &APainter) {
+        const QPoint points[] = {{c, 0}, {0, c}, {0, h - 1}, {s - 1, h - 1}, {s - 1, c}};
+        APainter.drawPolygon(points, 5);
+        APainter.drawLine(q, h - c - 1, s - q - 1, h - c - 1);
+    };
+    const auto folded = [&](QPainter &APainter) {
+        APainter.drawRect(0, 0, s - 1, s - 1);
+        APainter.drawLine(q, c, s - q - 1, c);
+        APainter.drawLine(c, q, c, s - q - 1);
+    };
+    fLineMarkStart = draw(false, start, s, h, true);
+    fLineMarkMiddle = draw(false, middle, s, fontHeight, true);
+    fLineMarkFinish = draw(false, finish, s, h, true);
+    fLineMarkFolding = draw(false, folded, s, s, false);
+    fActiveLineMarkStart = draw(true, start, s, h, true);
+    fActiveLineMarkMiddle = draw(true, middle, s, fontHeight, true);
+    fActiveLineMarkFinish = draw(true, finish, s, h, true);
+}
+
+void TvxTextEditorRegionFolding::SetActiveColor(TColor AValue)
+{
+    if (fActiveColor == AValue)
+        return;
+    fActiveColor = AValue;
+    Init();
+    Repaint();
+}
+
+void TvxTextEditorRegionFolding::SetInactiveColor(TColor AValue)
+{
+    if (fInactiveColor == AValue)
+        return;
+    fInactiveColor = AValue;
+    Init();
+    Repaint();
+}
+
+void TvxTextEditorRegionFolding::SetVisible(bool AValue)
+{
+    TvxTextEditorRegion::SetVisible(AValue);
+    if (AValue && fTextEditor)
+        fTextEditor->Document()->SetParseTextRegions(true);
+}
+
+TvxTextEditorRegionControl *TvxTextEditorRegionFolding::MarkOf(int ALine) const
+{
+    const auto found = fControl.find(ALine);
+    return found == fControl.end() ? nullptr : found->second.get();
+}
+
+TvxTextEditorRegionControl *TvxTextEditorRegionFolding::ActiveRegionControl()
+{
+    if (fActiveRegionControl) {
+        const bool held = std::any_of(fControl.begin(), fControl.end(),
+                                      [&](const auto &AEntry) { return AEntry.second.get() == fActiveRegionControl; });
+        if (!held)
+            fActiveRegionControl = nullptr;
+    }
+    return fActiveRegionControl;
+}
+
+void TvxTextEditorRegionFolding::SetActiveRegionControl(TvxTextEditorRegionControl *AValue)
+{
+    if (fActiveRegionControl == AValue)
+        return;
+    fActiveRegionControl = AValue;
+    Repaint();
+}
+
+void TvxTextEditorRegionFolding::RemoveMarksOf(const TvxTextRegion *ARegion)
+{
+    for (auto it = fControl.begin(); it != fControl.end();) {
+        if (it->second->TextRegion == ARegion) {
+            if (fActiveRegionControl == it->second.get())
+                fActiveRegionControl = nullptr;
+            it = fControl.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void TvxTextEditorRegionFolding::ClearMarks()
+{
+    fActiveRegionControl = nullptr;
+    fControl.clear();
+}
+
+void TvxTextEditorRegionFolding::RecordMark(int ALine, TvxTextRegion *ARegion, int AType, const QRect &ARect)
+{
+    std::unique_ptr<TvxTextEditorRegionControl> &mark = fControl[ALine];
+    if (!mark)
+        mark = std::make_unique<TvxTextEditorRegionControl>();
+    mark->TextRegion = ARegion;
+    mark->RegionType = AType;
+    mark->Rect = ARect;
+}
+
+namespace {
+// First and last visual line of a text region.
+std::pair<int, int> RegionLines(TvxTextEditor *AEditor, const TvxTextRegion *ARegion)
+{
+    const bool sub = ARegion->Subregion();
+    const int b = AEditor->GetVisualLineIndexFromOffset(ARegion->RegionBegin() - (sub ? 1 : 0));
+    const int e = AEditor->GetVisualLineIndexFromOffset(ARegion->RegionEnd() + (sub ? 1 : 0));
+    return {b, e};
+}
+} // namespace
+
+void TvxTextEditorRegionFolding::PaintLine(QPainter &APainter, int ALine, const QRect &ARect)
+{
+    TvxTextEditor *editor = fTextEditor;
+    if (!editor)
+        return;
+    if (ALine < 0 || ALine >= editor->VisualLineCount()) {
+        fControl.erase(ALine);
+        return;
+    }
+    if (fLineMarkStart.isNull() || fLineMarkMiddle.height() != editor->FontHeight())
+        Init();
+    const int x = ARect.left() + FLeftMargin;
+
+    // The marks of the region under the mouse, drawn active.
+    if (TvxTextEditorRegionControl *active = ActiveRegionControl()) {
+        if (active->RegionType != TvxTextEditorRegionControl::rcFolded && active->TextRegion) {
+            const auto [b, e] = RegionLines(editor, active->TextRegion);
+            if (e > b && b <= ALine && ALine <= e) {
+                if (ALine == b)
+                    APainter.drawPixmap(x, ARect.bottom() + 1 - fActiveLineMarkStart.height(), fActiveLineMarkStart);
+                else if (ALine == e)
+                    APainter.drawPixmap(x, ARect.top(), fActiveLineMarkFinish);
+                else
+                    APainter.drawPixmap(x, ARect.top(), fActiveLineMarkMiddle);
+                return;
+            }
+        }
+    }
+
+    fControl.erase(ALine);
+    const int first = editor->FirstVisibleLine();
+    const int last = first + editor->VisibleLinesCount();
+    for (auto it = fControl.begin(); it != fControl.end();) {
+        if (it->first < first || it->first > last + 1) {
+            if (fActiveRegionControl == it->second.get())
+                fActiveRegionControl = nullptr;
+            it = fControl.erase(it);
+        } else {
+            ++it;
+        }
+    }
+
+    const TvxVisualLine *line = editor->VisualLine(ALine);
+    const qint32 lineOffset = line->Offset();
+    const qint32 nextOffset = ALine + 1 < editor->VisualLineCount()
+                                  ? editor->VisualLine(ALine + 1)->Offset()
+                                  : editor->TextLength() + 2;
+    const std::vector<TvxTextRegion *> &regions = editor->Document()->TextRegions();
+    // Regions are in text order: skip by bisection to those that may reach the line.
+    auto begin = std::lower_bound(regions.begin(), regions.end(), lineOffset,
+                                  [](const TvxTextRegion *ARegion, qint32 AOffset) {
+                                      return ARegion->RegionBegin() + ARegion->Length() < AOffset &&
+                                             !ARegion->Subregion();
+                                  });
+    // Sub-regions follow their statement: step back to it.
+    while (begin != regions.begin() && (*(begin - 1))->Subregion())
+        --begin;
+    if (begin != regions.begin())
+        --begin;
+    bool drawnMiddle = false;
+    for (auto it = begin; it != regions.end(); ++it) {
+        TvxTextRegion *region = *it;
+        if (region->RegionBegin() + region->Length() < lineOffset)
+            continue;
+        if (region->RegionBegin() >= nextOffset)
+            break;
+        const auto [b, e] = RegionLines(editor, region);
+        if (b == e && !region->IsFolded())
+            continue;
+        if (b < ALine && ALine < e) {
+            if (!drawnMiddle)
+                APainter.drawPixmap(x, ARect.top(), fLineMarkMiddle);
+            drawnMiddle = true;
+        }
+        if (ALine == b) {
+            if (region->IsFolded())
+                RecordMark(ALine, region, TvxTextEditorRegionControl::rcFolded,
+                           QRect(x, ARect.bottom() + 1 - fLineMarkStart.height(), fSize, fSize));
+            else
+                RecordMark(ALine, region, TvxTextEditorRegionControl::rcStart,
+                           QRect(QPoint(x, ARect.bottom() + 1 - fLineMarkStart.height()), fLineMarkStart.size()));
+            break;
+        }
+        if (ALine == e && !region->IsFolded())
+            RecordMark(ALine, region, TvxTextEditorRegionControl::rcFinish,
+                       QRect(QPoint(x, ARect.top()), fLineMarkFinish.size()));
+    }
+    if (const TvxTextEditorRegionControl *mark = MarkOf(ALine)) {
+        switch (mark->RegionType) {
+        case TvxTextEditorRegionControl::rcStart:
+            APainter.drawPixmap(mark->Rect.topLeft(), fLineMarkStart);
+            break;
+        case TvxTextEditorRegionControl::rcFinish:
+            APainter.drawPixmap(mark->Rect.topLeft(), fLineMarkFinish);
+            break;
+        case TvxTextEditorRegionControl::rcFolded:
+            APainter.drawPixmap(mark->Rect.topLeft(), fLineMarkFolding);
+            break;
+        default:
+            VX_ASSERT_MSG(false, QStringLiteral("Unknown folding mark type %1.").arg(mark->RegionType));
+        }
+    }
+}
+
+bool TvxTextEditorRegionFolding::MouseDown(Qt::MouseButton AButton, Qt::KeyboardModifiers AShift, int AX, int AY)
+{
+    Q_UNUSED(AButton);
+    Q_UNUSED(AShift);
+    TvxTextDocument *document = fTextEditor ? fTextEditor->Document() : nullptr;
+    if (!document || document->Replacing())
+        return false;
+    TvxTextEditorRegionControl *hit = nullptr;
+    for (const auto &[line, mark] : fControl)
+        if (mark->Rect.contains(AX, AY)) {
+            hit = mark.get();
+            break;
+        }
+    if (!hit || !hit->TextRegion)
+        return false;
+    TvxTextRegion *region = hit->TextRegion;
+    const bool fold = hit->RegionType != TvxTextEditorRegionControl::rcFolded;
+    hit->RegionType = fold ? TvxTextEditorRegionControl::rcFolded : TvxTextEditorRegionControl::rcStart;
+    fActiveRegionControl = nullptr;
+    region->SetIsFolded(fold);
+    fControl.clear();
+    fTextEditor->UpdateScrollBars();
+    Repaint();
+    return true;
+}
+
+bool TvxTextEditorRegionFolding::MouseMove(Qt::KeyboardModifiers AShift, int AX, int AY)
+{
+    Q_UNUSED(AShift);
+    TvxTextDocument *document = fTextEditor ? fTextEditor->Document() : nullptr;
+    if (!document || document->Replacing())
+        return false;
+    TvxTextEditorRegionControl *hit = nullptr;
+    for (const auto &[line, mark] : fControl)
+        if (mark->Rect.contains(AX, AY)) {
+            hit = mark.get();
+            break;
+        }
+    SetActiveRegionControl(hit);
+    return hit != nullptr;
+}
+
+// --- gutter -----------------------------------------------------------------------
+
+TvxTextEditorGutter::TvxTextEditorGutter(TvxTextEditor *AEditor, TvxTextEditorLanes *ALanes)
+    : FTextEditor(AEditor), FLanes(ALanes)
+{
+    if (FLanes)
+        FLanes->GetOnUpdated()->AddHandler(vxMethod<&TvxTextEditorGutter::LanesUpdated>(this));
+}
+
+TvxTextEditorGutter::~TvxTextEditorGutter()
+{
+    if (FLanes)
+        FLanes->GetOnUpdated()->RemoveHandler(vxMethod<&TvxTextEditorGutter::LanesUpdated>(this));
+}
+
+void TvxTextEditorGutter::LanesUpdated(QObject *ASender)
+{
+    Q_UNUSED(ASender);
+    UpdateGutterWidth();
+    Update();
+}
+
+void TvxTextEditorGutter::UpdateGutterWidth()
+{
+    qint32 width = FRightBorderWidth + FLeftBorderWidth;
+    for (const auto &region : FRegionList)
+        if (region->Visible()) {
+            region->Init();
+            width += region->Width();
+        }
+    if (FLanes)
+        for (int i = 0; i < FLanes->Count(); ++i)
+            width += FLanes->Items(i)->Width();
+    FWidth = width;
+}
+
+void TvxTextEditorGutter::Update()
+{
+    if (FTextEditor)
+        FTextEditor->Invalidate();
+}
+
+void TvxTextEditorGutter::SetVisible(bool AValue)
+{
+    if (FVisible == AValue)
+        return;
+    FVisible = AValue;
+    UpdateGutterWidth();
+    FTextEditor->GutterRegionWidthChanged();
+    Update();
+}
+
+void TvxTextEditorGutter::SetMinimumWidth(qint32 AValue)
+{
+    if (FMinimumWidth == AValue)
+        return;
+    FMinimumWidth = AValue;
+    UpdateGutterWidth();
+    FTextEditor->GutterRegionWidthChanged();
+    Update();
+}
+
+void TvxTextEditorGutter::SetRightBorderWidth(qint32 AValue)
+{
+    if (FRightBorderWidth == AValue)
+        return;
+    FRightBorderWidth = AValue;
+    UpdateGutterWidth();
+    FTextEditor->GutterRegionWidthChanged();
+    Update();
+}
+
+void TvxTextEditorGutter::SetLeftBorderWidth(qint32 AValue)
+{
+    if (FLeftBorderWidth == AValue)
+        return;
+    FLeftBorderWidth = AValue;
+    UpdateGutterWidth();
+    FTextEditor->GutterRegionWidthChanged();
+    Update();
+}
+
+void TvxTextEditorGutter::SetBackColor(TColor AValue)
+{
+    if (FBackColor == AValue)
+        return;
+    FBackColor = AValue;
+    for (const auto &region : FRegionList)
+        region->Init();
+    Update();
+}
+
+void TvxTextEditorGutter::SetBorderColor(TColor AValue)
+{
+    if (FBorderColor == AValue)
+        return;
+    FBorderColor = AValue;
+    for (const auto &region : FRegionList)
+        region->Init();
+    Update();
+}
+
+int TvxTextEditorGutter::RegionIndex(const TvxTextEditorRegion *ARegion) const
+{
+    for (size_t i = 0; i < FRegionList.size(); ++i)
+        if (FRegionList[i].get() == ARegion)
+            return int(i);
+    return -1;
+}
+
+void TvxTextEditorGutter::RegionInsert(int AIndex, std::unique_ptr<TvxTextEditorRegion> ARegion)
+{
+    if (!ARegion)
+        return;
+    AIndex = std::clamp(AIndex, 0, RegionCount());
+    TvxTextEditorRegion *region = ARegion.get();
+    FRegionList.insert(FRegionList.begin() + AIndex, std::move(ARegion));
+    region->FTextEditorGutter = this;
+    if (region->FXWidth == 0 && FTextEditor->TextPainter())
+        region->SetFont(FTextEditor->TextPainter()->Metrics().Font());
+    region->Init();
+    TvxTextEditor *editor = FTextEditor;
+    region->SetOnUpdateWidth([editor] { editor->GutterRegionWidthChanged(); });
+    UpdateGutterWidth();
+    Update();
+}
+
+std::unique_ptr<TvxTextEditorRegion> TvxTextEditorGutter::RegionExtract(TvxTextEditorRegion *ARegion)
+{
+    const int index = RegionIndex(ARegion);
+    if (index < 0)
+        return nullptr;
+    std::unique_ptr<TvxTextEditorRegion> region = std::move(FRegionList[size_t(index)]);
+    FRegionList.erase(FRegionList.begin() + index);
+    region->FTextEditorGutter = nullptr;
+    region->FUpdateWidth = nullptr;
+    UpdateGutterWidth();
+    Update();
+    return region;
+}
+
+void TvxTextEditorGutter::InvalidateLine(int ALine)
+{
+    if (!FVisible || !FTextEditor)
+        return;
+    const QRect row = FTextEditor->TextPainter()->GetVisibleLineRect(ALine - FTextEditor->FirstVisibleLine());
+    const QRect rect = row & FTextEditor->TextPainter()->GetGutterRect();
+    if (!rect.isEmpty())
+        FTextEditor->viewport()->update(rect);
+}
+
+TvxTextEditorLane *TvxTextEditorGutter::LaneAt(const QPoint &APoint, QRect *ACell) const
+{
+    if (!FLanes || !FVisible)
+        return nullptr;
+    const int row = FTextEditor->TextPainter()->GetVisibleLineIndex(APoint);
+    const QRect rowRect = FTextEditor->TextPainter()->GetVisibleLineRect(row);
+    int x = FLeftBorderWidth;
+    for (int i = 0; i < FLanes->Count(); ++i) {
+        TvxTextEditorLane *lane = FLanes->Items(i);
+        const QRect cell(x, rowRect.top(), lane->Width(), rowRect.height());
+        if (cell.contains(APoint)) {
+            if (ACell)
+                *ACell = cell;
+            return lane;
+        }
+        x += lane->Width();
+    }
+    return nullptr;
+}
+
+void TvxTextEditorGutter::PaintLine(QPainter &APainter, int ALine, const QRect &ARepaint, const QRect &ARow)
+{
+    if (!FVisible)
+        return;
+    TvxTextEditor *editor = FTextEditor;
+    const QPalette &palette = editor->palette();
+    QRect inner = ARepaint;
+    if (FLeftBorderWidth > 0) {
+        APainter.fillRect(QRect(ARepaint.left(), ARepaint.top(), FLeftBorderWidth, ARepaint.height()),
+                          vxEditorColor(FBorderColor, palette));
+        inner.setLeft(ARepaint.left() + FLeftBorderWidth);
+    }
+    if (FRightBorderWidth > 0) {
+        APainter.fillRect(QRect(ARepaint.right() + 1 - FRightBorderWidth, ARepaint.top(), FRightBorderWidth,
+                                ARepaint.height()),
+                          vxEditorColor(FBorderColor, palette));
+        inner.setRight(ARepaint.right() - FRightBorderWidth);
+    }
+    if (!inner.isEmpty())
+        APainter.fillRect(inner, vxEditorColor(FBackColor, palette));
+    if (ALine < 0)
+        return;
+
+    int x = ARepaint.right() + 1 - FRightBorderWidth;
+    for (auto it = FRegionList.rbegin(); it != FRegionList.rend(); ++it) {
+        TvxTextEditorRegion *region = it->get();
+        if (!region->Visible())
+            continue;
+        const int width = region->Width();
+        region->PaintLine(APainter, ALine, QRect(x - width, ARepaint.top(), width, ARepaint.height()));
+        x -= width;
+    }
+
+    if (!FLanes || FLanes->Count() == 0)
+        return;
+    TvxVisualLineStates state = 0;
+    if (ALine == editor->HoverVisualLineIndex())
+        state |= lsHover;
+    if (ALine == editor->Caret()->Line())
+        state |= lsCurrent;
+    const QPoint mouse = editor->viewport()->mapFromGlobal(QCursor::pos());
+    if (state & lsHover) {
+        if (mouse.x() < Width())
+            state |= lsHoverGutter;
+        else
+            state |= lsHoverText;
+    }
+    TvxVisualLine *visualLine = ALine < editor->VisualLineCount() ? editor->VisualLine(ALine) : nullptr;
+    int laneX = ARow.left() + FLeftBorderWidth;
+    for (int i = 0; i < FLanes->Count(); ++i) {
+        TvxTextEditorLane *lane = FLanes->Items(i);
+        const QRect cell(laneX, ARow.top(), lane->Width(), ARow.height());
+        TvxGutterLanePaintParams params;
+        params.GutterLane = lane;
+        params.VisualLine = visualLine;
+        params.LineState = state & ~lsHoverLane;
+        if ((state & lsHoverGutter) && cell.contains(mouse))
+            params.LineState |= lsHoverLane;
+        editor->DoGetGutterLanePaintParams(params);
+        if (!params.LaneImage.isNull()) {
+            const QSize image = params.LaneImage.size() / params.LaneImage.devicePixelRatio();
+            const int dx = image.width() < cell.width() ? (cell.width() - image.width()) / 2 : 0;
+            const int dy = image.height() < cell.height() ? (cell.height() - image.height()) / 2 : 0;
+            APainter.drawPixmap(cell.left() + dx, cell.top() + dy, params.LaneImage);
+            if (params.PaintLaneImageFrame) {
+                APainter.setPen(palette.color(QPalette::Highlight));
+                APainter.setBrush(Qt::NoBrush);
+                APainter.drawRect(cell.adjusted(1, 1, -2, -2));
+            }
+        }
+        laneX += lane->Width();
+    }
+}
+
+// --- line-number column -------------------------------------------------------------
+
+TvxLineNumbersStyle TvxTextEditorLineNumbers::Style() const
+{
+    if (!FTextEditorRegion)
+        return lnsNone;
+    if (dynamic_cast<TvxTextEditorRegionLineNumberRulerStyle *>(FTextEditorRegion))
+        return lnsRulerNumber;
+    if (dynamic_cast<TvxTextEditorRegionLineNumber *>(FTextEditorRegion))
+        return lnsNumber;
+    return lnsEmpty;
+}
+
+void TvxTextEditorLineNumbers::SetStyle(TvxLineNumbersStyle AValue)
+{
+    if (AValue == Style())
+        return;
+    TvxTextEditorGutter *gutter = FTextEditor->Gutter();
+    int place = -1;
+    bool visible = true;
+    qint32 right = 0;
+    qint32 left = 0;
+    if (FTextEditorRegion) {
+        place = gutter->RegionIndex(FTextEditorRegion);
+        visible = FTextEditorRegion->Visible();
+        right = FTextEditorRegion->RightMargin();
+        left = FTextEditorRegion->LeftMargin();
+        gutter->RegionExtract(FTextEditorRegion);
+        FTextEditorRegion = nullptr;
+    }
+    if (AValue == lnsNone) {
+        FTextEditor->GutterRegionWidthChanged();
+        return;
+    }
+    std::unique_ptr<TvxTextEditorRegion> region;
+    switch (AValue) {
+    case lnsRulerNumber:
+        region = std::make_unique<TvxTextEditorRegionLineNumberRulerStyle>();
+        break;
+    case lnsNumber:
+        region = std::make_unique<TvxTextEditorRegionLineNumber>();
+        break;
+    default:
+        region = std::make_unique<TvxTextEditorRegion>(FTextEditor->TextPainter() ? FTextEditor->XWidth() : 4);
+        break;
+    }
+    region->FVisible = visible;
+    region->FRightMargin = right;
+    region->FLeftMargin = left;
+    FTextEditorRegion = region.get();
+    gutter->RegionInsert(place < 0 ? 0 : place, std::move(region));
+    FTextEditor->GutterRegionWidthChanged();
+}
+
+TvxTextEditorRegion *TvxTextEditorLineNumbers::EnsureRegion()
+{
+    if (!FTextEditorRegion)
+        SetStyle(lnsEmpty);
+    return FTextEditorRegion;
+}
+
+bool TvxTextEditorLineNumbers::Visible()
+{
+    return EnsureRegion()->Visible();
+}
+
+void TvxTextEditorLineNumbers::SetVisible(bool AValue)
+{
+    EnsureRegion()->SetVisible(AValue);
+}
+
+qint32 TvxTextEditorLineNumbers::RightMargin()
+{
+    return EnsureRegion()->RightMargin();
+}
+
+void TvxTextEditorLineNumbers::SetRightMargin(qint32 AValue)
+{
+    EnsureRegion()->SetRightMargin(AValue);
+}
+
+qint32 TvxTextEditorLineNumbers::LeftMargin()
+{
+    return EnsureRegion()->LeftMargin();
+}
+
+void TvxTextEditorLineNumbers::SetLeftMargin(qint32 AValue)
+{
+    EnsureRegion()->SetLeftMargin(AValue);
+}
