@@ -142,7 +142,8 @@ public:
 
     // The rows the widget shows (for paging); the model keeps the caret in view.
     qint32 FirstVisibleLine() const { return fFirstVisibleLine; }
-    void SetFirstVisibleLine(qint32 AValue);
+    // The widget scrolls its view with it.
+    virtual void SetFirstVisibleLine(qint32 AValue);
     qint32 VisibleLinesCount() const { return fVisibleLinesCount; }
     void SetVisibleLinesCount(qint32 AValue) { fVisibleLinesCount = std::max(AValue, 1); }
 

@@ -42,8 +42,8 @@ void TvxTextEditorCaret::Place(const QPoint &APoint, bool AAllowed, const QRect 
         Dispose();
         return;
     }
-    if (fCreated && position == fCurrentPos && fPhaseOn)
-        return;
+    if (fCreated && position == fCurrentPos)
+        return;  // unchanged: the blink goes on
     Invalidate();
     fCurrentPos = position;
     fCreated = true;

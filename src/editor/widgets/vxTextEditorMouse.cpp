@@ -1,9 +1,9 @@
 #include "editor/widgets/vxTextEditorMouse.h"
 
-#include "editor/vxTextEditorModel.h"
 #include "editor/vxTextHelpers.h"
 #include "editor/vxUndoManager.h"
 #include "editor/vxVisualLines.h"
+#include "editor/widgets/vxTextEditor.h"
 
 #include <QApplication>
 #include <QDrag>
@@ -11,11 +11,11 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QWheelEvent>
 #include <QWidget>
 
 #include <atomic>
-#include <cmath>
 
 namespace {
 
@@ -41,19 +41,19 @@ bool BeyondDragDistance(const QPoint &AFrom, const QPoint &ATo)
 class TUpdateScope
 {
 public:
-    explicit TUpdateScope(TvxTextEditorModel *AEditor) : fEditor(AEditor) { fEditor->BeginUpdate(); }
+    explicit TUpdateScope(TvxTextEditor *AEditor) : fEditor(AEditor) { fEditor->BeginUpdate(); }
     ~TUpdateScope() { fEditor->EndUpdate(); }
     TUpdateScope(const TUpdateScope &) = delete;
     TUpdateScope &operator=(const TUpdateScope &) = delete;
 
 private:
-    TvxTextEditorModel *fEditor;
+    TvxTextEditor *fEditor;
 };
 
 class TEditScope
 {
 public:
-    explicit TEditScope(TvxTextEditorModel *AEditor) : fUpdate(AEditor), fGroup(AEditor->Document()->UndoManager())
+    explicit TEditScope(TvxTextEditor *AEditor) : fUpdate(AEditor), fGroup(AEditor->Document()->UndoManager())
     {
     }
 
@@ -64,7 +64,7 @@ private:
 
 } // namespace
 
-TvxTextEditorMouse::TvxTextEditorMouse(IvxTextEditorMouseHost *AHost) : fHost(AHost)
+TvxTextEditorMouse::TvxTextEditorMouse(TvxTextEditor *AEditor) : fEditor(AEditor)
 {
     static std::atomic<quint64> serial{0};
     fDragId = QByteArray::number(QCoreApplication::applicationPid()) + ':' + QByteArray::number(++serial);
@@ -79,17 +79,17 @@ QString TvxTextEditorMouse::DragMimeType()
 
 bool TvxTextEditorMouse::PointInTextArea(const QPoint &APoint)
 {
-    return APoint.x() > fHost->MouseGutterWidth() && fHost->MouseTextRect().contains(APoint);
+    return APoint.x() > fEditor->Gutter()->Width() && fEditor->TextRect().contains(APoint);
 }
 
 qint32 TvxTextEditorMouse::OffsetFromPoint(const QPoint &APoint)
 {
-    return fHost->MouseEditor()->VisualLocationToOffset(fHost->MouseCharLocation(APoint));
+    return fEditor->VisualLocationToOffset(fEditor->GetCharLocationFromPoint(APoint));
 }
 
 bool TvxTextEditorMouse::PointInSelection(const QPoint &APoint)
 {
-    TvxTextEditorModel *editor = fHost->MouseEditor();
+    TvxTextEditor *editor = fEditor;
     const qint32 offset = OffsetFromPoint(APoint);
     return offset >= editor->SelectionLow() && offset <= editor->SelectionHigh();
 }
@@ -110,7 +110,7 @@ bool TvxTextEditorMouse::IsOwnDrag(const QMimeData *AData) const
 
 void TvxTextEditorMouse::NoteDragSelection()
 {
-    TvxTextEditorModel *editor = fHost->MouseEditor();
+    TvxTextEditor *editor = fEditor;
     FDragSelectionStart = editor->SelectionStart();
     FDragSelectionEnd = editor->SelectionEnd();
 }
@@ -119,78 +119,105 @@ void TvxTextEditorMouse::NoteDragSelection()
 
 bool TvxTextEditorMouse::MousePress(QMouseEvent *AEvent)
 {
-    TextPress(AEvent, false);
+    Press(AEvent, false);
     return true;
 }
 
 bool TvxTextEditorMouse::MouseDoubleClick(QMouseEvent *AEvent)
 {
-    TextPress(AEvent, true);
+    Press(AEvent, true);
     return true;
 }
 
-void TvxTextEditorMouse::TextPress(QMouseEvent *AEvent, bool ADouble)
+TvxVisualWord *TvxTextEditorMouse::FoldedPlaceholderAt(const QPoint &APoint)
 {
-    QWidget *widget = fHost->MouseWidget();
-    widget->setFocus(Qt::MouseFocusReason);
+    TvxVisualWord *word = fEditor->GetVisualWordFromPoint(APoint);
+    return word && word->TextWordType() == wtFoldedRegion ? word : nullptr;
+}
+
+bool TvxTextEditorMouse::GutterPress(QMouseEvent *AEvent)
+{
     const QPoint point = AEvent->position().toPoint();
-    fPressed = AEvent->button() == Qt::LeftButton;
+    if (!fEditor->TextPainter()->GetGutterRect().contains(point))
+        return false;
+    TvxTextEditorGutter *gutter = fEditor->Gutter();
+    if (TvxTextEditorLane *lane = gutter->LaneAt(point)) {
+        TvxGutterLaneMouseProcParams params;
+        params.GutterLane = lane;
+        const int line = fEditor->TextPainter()->GetVisibleLineIndex(point) + fEditor->FirstVisibleLine();
+        params.VisualLine = line >= 0 && line < fEditor->VisualLineCount() ? fEditor->VisualLine(line) : nullptr;
+        params.ShiftState = AEvent->modifiers();
+        params.MousePos = point;
+        fEditor->DoGutterLaneMouseDown(params);
+        const qint32 offset = fEditor->VisualLocationToOffset(fEditor->GetCharLocationFromPoint(point));
+        fEditor->SetSelection(offset, offset);
+        return true;
+    }
+    for (int i = 0; i < gutter->RegionCount(); ++i) {
+        TvxTextEditorRegion *region = gutter->Regions(i);
+        if (region->Visible() && region->MouseDown(AEvent->button(), AEvent->modifiers(), point.x(), point.y()))
+            return true;
+    }
+    return false;  // handled as a click in the text
+}
+
+void TvxTextEditorMouse::Press(QMouseEvent *AEvent, bool ADouble)
+{
+    fEditor->setFocus(Qt::MouseFocusReason);
+    fPressed = false;
     fDragPending = false;
     fSelecting = false;
-    const QRect textRect = fHost->MouseTextRect();
-    if (point.x() < textRect.left() + fHost->MouseGutterWidth() && point.y() >= textRect.top()
-        && point.y() <= textRect.bottom() && fHost->GutterMousePress(AEvent)) {
-        fPressed = false;
+    if (GutterPress(AEvent))
         return;
-    }
 
+    const QPoint point = AEvent->position().toPoint();
     fClickPos = point;
-    TvxTextEditorModel *editor = fHost->MouseEditor();
-    const TvxTextLocation location = fHost->MouseCharLocation(point);
-    const qint32 offset = editor->VisualLocationToOffset(location);
+    fPressed = AEvent->button() == Qt::LeftButton;
+    const qint32 offset = OffsetFromPoint(point);
     if (ADouble) {
         if (LeftWith(AEvent, Qt::NoModifier)) {
-            const TvxTextDocument *document = editor->Document();
-            editor->SetSelection(TvxTextHelpers::FindWordStart(document, offset),
-                                 TvxTextHelpers::FindWordEnd(document, offset));
+            const TvxTextDocument *document = fEditor->Document();
+            fEditor->SetSelection(TvxTextHelpers::FindWordStart(document, offset),
+                                  TvxTextHelpers::FindWordEnd(document, offset));
         }
         return;
     }
     if (LeftWith(AEvent, Qt::NoModifier) || LeftWith(AEvent, Qt::ControlModifier)) {
-        if (editor->HasSelection() && PointInSelection(point)) {
+        if (fEditor->HasSelection() && PointInSelection(point)) {
             NoteDragSelection();
             fDragPending = true;  // starts once the pointer leaves the drag distance
-        } else if (TvxVisualWord *word = fHost->MouseVisualWord(point);
-                   word && word->TextWordType() == wtFoldedRegion) {
+        } else if (TvxVisualWord *word = FoldedPlaceholderAt(point)) {
             static_cast<TvxVisualFoldedRegion *>(word)->Region()->SetIsFolded(false);
-            editor->Invalidate();
+            fEditor->Invalidate();
             fPressed = false;
             return;
         }
-        const qint32 caretOffset = editor->VisualLocationToOffset(location);
-        editor->SetSelection(caretOffset, caretOffset);
+        fEditor->SetSelection(offset, offset);
     } else if (LeftWith(AEvent, Qt::ShiftModifier)) {
-        editor->SetSelectionEnd(offset);
+        fEditor->SetSelectionEnd(offset);
     }
 }
 
 bool TvxTextEditorMouse::MouseMove(QMouseEvent *AEvent)
 {
-    QWidget *widget = fHost->MouseWidget();
+    QWidget *view = fEditor->viewport();
     const QPoint point = AEvent->position().toPoint();
-    if (point.x() >= fHost->MouseTextRect().left() + fHost->MouseGutterWidth() || fPressed) {
-        TvxVisualWord *word = fHost->MouseVisualWord(point);
-        const Qt::CursorShape shape =
-            word && word->TextWordType() == wtFoldedRegion ? Qt::PointingHandCursor : Qt::IBeamCursor;
-        if (widget->cursor().shape() != shape)
-            widget->setCursor(shape);
+    if (point.x() >= fEditor->Gutter()->Width() || fPressed) {
+        const Qt::CursorShape shape = FoldedPlaceholderAt(point) ? Qt::PointingHandCursor : Qt::IBeamCursor;
+        if (view->cursor().shape() != shape)
+            view->setCursor(shape);
     } else {
-        if (widget->cursor().shape() != Qt::ArrowCursor)
-            widget->setCursor(Qt::ArrowCursor);
-        if (fHost->GutterMouseMove(AEvent))
-            return true;
+        if (view->cursor().shape() != Qt::ArrowCursor)
+            view->setCursor(Qt::ArrowCursor);
+        TvxTextEditorGutter *gutter = fEditor->Gutter();
+        for (int i = 0; i < gutter->RegionCount(); ++i) {
+            TvxTextEditorRegion *region = gutter->Regions(i);
+            if (region->Visible() && region->MouseMove(AEvent->modifiers(), point.x(), point.y()))
+                return true;
+        }
     }
-    fHost->GutterClearActive();
+    if (fEditor->RegionFolding())
+        fEditor->RegionFolding()->SetActiveRegionControl(nullptr);
     if (fPressed && LeftWith(AEvent, Qt::NoModifier)) {
         if (fDragPending) {
             if (BeyondDragDistance(fClickPos, point))
@@ -198,10 +225,10 @@ bool TvxTextEditorMouse::MouseMove(QMouseEvent *AEvent)
         } else if (fSelecting || BeyondDragDistance(fClickPos, point)) {
             // Once past the drag distance the selection end follows the pointer.
             fSelecting = true;
-            fHost->MouseEditor()->SetSelectionEnd(OffsetFromPoint(point));
+            fEditor->SetSelectionEnd(OffsetFromPoint(point));
         }
     }
-    fHost->MouseHoverChanged();
+    fEditor->UpdateHoverLine();
     return true;
 }
 
@@ -220,10 +247,17 @@ bool TvxTextEditorMouse::Wheel(QWheelEvent *AEvent)
     int lines = QApplication::wheelScrollLines();
     if (lines < 2)
         lines = 1;
-    const int notches = int(std::lround(-double(AEvent->angleDelta().y()) * lines / 120.0));
+    // A notch of 120 scrolls the lines per notch. Smaller steps (touch pads,
+    // fine wheels) add up until they make a whole line.
+    const int amount = -AEvent->angleDelta().y() * lines;
+    if ((amount < 0) != (fWheelRemainder < 0))
+        fWheelRemainder = 0;
+    fWheelRemainder += amount;
+    const int notches = fWheelRemainder / 120;
+    fWheelRemainder -= notches * 120;
     if (notches == 0)
-        return false;
-    fHost->MouseScrollLines(notches);
+        return amount != 0;
+    fEditor->SetFirstVisibleLine(fEditor->FirstVisibleLine() + notches);
     AEvent->accept();
     return true;
 }
@@ -234,11 +268,11 @@ void TvxTextEditorMouse::StartDrag()
 {
     fDragPending = false;
     fPressed = false;
-    TvxTextEditorModel *editor = fHost->MouseEditor();
+    TvxTextEditor *editor = fEditor;
     const qint32 low = std::min(FDragSelectionStart, FDragSelectionEnd);
     const qint32 high = std::max(FDragSelectionStart, FDragSelectionEnd);
     const QString text = editor->Document()->Text().mid(low - 1, high - low);
-    auto *drag = new QDrag(fHost->MouseWidget());
+    auto *drag = new QDrag(fEditor);
     drag->setMimeData(CreateDragData(text));
     // The drop on this editor moves the text itself; a drop elsewhere copies.
     drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
@@ -246,16 +280,16 @@ void TvxTextEditorMouse::StartDrag()
 
 void TvxTextEditorMouse::FollowDrag(const QPoint &APoint)
 {
-    QWidget *widget = fHost->MouseWidget();
+    QWidget *widget = fEditor;
     if (!widget->hasFocus())
         widget->setFocus(Qt::OtherFocusReason);
     const qint32 offset = OffsetFromPoint(APoint);
-    fHost->MouseEditor()->SetSelection(offset, offset);
+    fEditor->SetSelection(offset, offset);
 }
 
 bool TvxTextEditorMouse::CanDrop(const QMimeData *AData, const QPoint &APoint)
 {
-    if (!AData || fHost->MouseEditor()->Options()->ReadOnly() || !PointInTextArea(APoint))
+    if (!AData || fEditor->Options()->ReadOnly() || !PointInTextArea(APoint))
         return false;
     return IsOwnDrag(AData) || (AData->hasText() && !AData->text().isEmpty());
 }
@@ -263,7 +297,7 @@ bool TvxTextEditorMouse::CanDrop(const QMimeData *AData, const QPoint &APoint)
 void TvxTextEditorMouse::DragEnter(QDragEnterEvent *AEvent)
 {
     const QMimeData *data = AEvent->mimeData();
-    if (!data || fHost->MouseEditor()->Options()->ReadOnly() || !(IsOwnDrag(data) || data->hasText())) {
+    if (!data || fEditor->Options()->ReadOnly() || !(IsOwnDrag(data) || data->hasText())) {
         AEvent->ignore();
         return;
     }
@@ -303,7 +337,7 @@ void TvxTextEditorMouse::Drop(QDropEvent *AEvent)
 
 void TvxTextEditorMouse::MoveDraggedText(qint32 AOffset)
 {
-    TvxTextEditorModel *editor = fHost->MouseEditor();
+    TvxTextEditor *editor = fEditor;
     editor->SetSelection(FDragSelectionStart, FDragSelectionEnd);
     const qint32 low = editor->SelectionLow();
     const qint32 high = editor->SelectionHigh();
@@ -314,7 +348,7 @@ void TvxTextEditorMouse::MoveDraggedText(qint32 AOffset)
         TEditScope scope(editor);
         const QString text = editor->SelectedText();
         const qint32 length = qint32(text.size());
-        fHost->MouseWidget()->setFocus(Qt::OtherFocusReason);
+        fEditor->setFocus(Qt::OtherFocusReason);
         editor->SetSelectedText(QString());
         const qint32 start = AOffset < high ? AOffset : AOffset - length;
         editor->SetSelection(start, start);
@@ -326,12 +360,12 @@ void TvxTextEditorMouse::MoveDraggedText(qint32 AOffset)
 
 void TvxTextEditorMouse::InsertDroppedText(const QString &AText, const QPoint &APoint)
 {
-    TvxTextEditorModel *editor = fHost->MouseEditor();
+    TvxTextEditor *editor = fEditor;
     const qint32 offset = OffsetFromPoint(APoint);
     editor->SetSelection(offset, offset);
     {
         TEditScope scope(editor);
         editor->SetSelectedText(AText);
     }
-    fHost->MouseWidget()->setFocus(Qt::OtherFocusReason);
+    fEditor->setFocus(Qt::OtherFocusReason);
 }

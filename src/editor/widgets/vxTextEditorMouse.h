@@ -5,14 +5,15 @@
 // the word, a shift-click extends the selection, a drag with the left button
 // selects (beyond the drag distance), a press inside the selection starts a
 // drag of the selected text, a click on a folded region's placeholder
-// unfolds it, the wheel scrolls by the platform's lines per notch.
+// unfolds it, the wheel scrolls by the platform's lines per notch (at
+// least one).
 //
 // Drops: text dragged from this editor moves (one undo step); text from any
 // other source - another program, another editor - is copied in at the drop
 // point (one undo step). A read-only editor accepts no drop.
 //
-// The controller keeps the state between events; the widget forwards its
-// events and answers the questions of IvxTextEditorMouseHost.
+// The controller keeps the state between events (where the last click was,
+// the selection being dragged); the editor forwards its events.
 
 #include "editor/vxTextTypes.h"
 
@@ -28,38 +29,13 @@ class QMimeData;
 class QMouseEvent;
 class QWheelEvent;
 class QWidget;
-class TvxTextEditorModel;
+class TvxTextEditor;
 class TvxVisualWord;
-
-class IvxTextEditorMouseHost
-{
-public:
-    virtual ~IvxTextEditorMouseHost() = default;
-    virtual TvxTextEditorModel *MouseEditor() = 0;
-    // The widget that takes the focus, shows the cursor and starts drags.
-    virtual QWidget *MouseWidget() = 0;
-    // The client area less the scroll bars, and the gutter's width at its left.
-    virtual QRect MouseTextRect() = 0;
-    virtual int MouseGutterWidth() = 0;
-    // The character location and the visual word under a client point.
-    virtual TvxTextLocation MouseCharLocation(const QPoint &APoint) = 0;
-    virtual TvxVisualWord *MouseVisualWord(const QPoint &APoint) = 0;
-    // A press or a move over the gutter (lanes, then regions); true when the
-    // gutter handled it.
-    virtual bool GutterMousePress(QMouseEvent *AEvent) = 0;
-    virtual bool GutterMouseMove(QMouseEvent *AEvent) = 0;
-    // Clears the hovered control of every folding region.
-    virtual void GutterClearActive() = 0;
-    // Scrolls by whole lines (positive: down), clamped to the range.
-    virtual void MouseScrollLines(int ALines) = 0;
-    // The mouse moved: the hover line follows.
-    virtual void MouseHoverChanged() = 0;
-};
 
 class TvxTextEditorMouse
 {
 public:
-    explicit TvxTextEditorMouse(IvxTextEditorMouseHost *AHost);
+    explicit TvxTextEditorMouse(TvxTextEditor *AEditor);
 
     // Each answers whether it handled the event.
     bool MousePress(QMouseEvent *AEvent);
@@ -90,7 +66,9 @@ public:
     static QString DragMimeType();
 
 private:
-    void TextPress(QMouseEvent *AEvent, bool ADouble);
+    void Press(QMouseEvent *AEvent, bool ADouble);
+    bool GutterPress(QMouseEvent *AEvent);
+    TvxVisualWord *FoldedPlaceholderAt(const QPoint &APoint);
     void StartDrag();
     // Puts the caret and an empty selection at the character under the point.
     void FollowDrag(const QPoint &APoint);
@@ -98,7 +76,7 @@ private:
     void MoveDraggedText(qint32 AOffset);
     void InsertDroppedText(const QString &AText, const QPoint &APoint);
 
-    IvxTextEditorMouseHost *fHost;
+    TvxTextEditor *fEditor;
     QByteArray fDragId;
     QPoint fClickPos;
     qint32 FDragSelectionStart = 0;
@@ -106,4 +84,5 @@ private:
     bool fPressed = false;
     bool fDragPending = false;
     bool fSelecting = false;
+    int fWheelRemainder = 0;  // wheel steps short of a line
 };
