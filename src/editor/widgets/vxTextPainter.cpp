@@ -38,7 +38,7 @@ QColor vxEditorColor(TColor AColor, const QPalette &APalette)
     case scHighlightText:
         return APalette.color(QPalette::Active, QPalette::HighlightedText);
     case scInactiveCaption:
-        return APalette.color(QPalette::Active, QPalette::Highlight).lighter(160);
+        return APalette.color(QPalette::Dark);
     case scInactiveCaptionText:
     case scGrayText:
         return APalette.color(QPalette::Disabled, QPalette::Text);

@@ -1,19 +1,352 @@
-// The text editor control on Qt's offscreen platform.
+// The text editor control on Qt's offscreen platform: what it paints, its
+// gutter and folding marks, scrolling, word wrap on resize, and pictures of
+// it for a person to look at.
 
-#include "editor/widgets/vxTextEditor.h"
+#include "editor_widget_fixture.h"
 
-#include <gtest/gtest.h>
+#include "common/vxScreenshots.h"
+#include "editor/vxTextAreas.h"
 
-#include <QImage>
+#include <QApplication>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTest>
+#include <QVBoxLayout>
 
-TEST(TextEditorWidget, ShowsTheModelsText)
+using namespace editortest;
+using namespace vxplatform;
+
+namespace {
+
+const QString cScript = QStringLiteral(
+    "-- monthly revenue per region\n"
+    "SELECT r.name AS region, SUM(o.amount) AS revenue\n"
+    "  FROM orders o\n"
+    "  JOIN regions r ON r.id = o.region_id\n"
+    " WHERE o.created >= DATE '2024-01-01' AND o.status <> 'void'\n"
+    " GROUP BY r.name\n"
+    " ORDER BY revenue DESC;\n"
+    "\n"
+    "SELECT COUNT(*) FROM regions;\n");
+
+} // namespace
+
+TEST_F(TEditorWidgetTest, ShowsTheModelsTextInItsColours)
 {
-    TvxTextEditor editor;
-    editor.resize(400, 200);
-    editor.SetText(QStringLiteral("SELECT 1\nFROM dual"));
-    editor.show();
-    const QImage image = editor.grab().toImage();
-    EXPECT_EQ(editor.VisualLineCount(), 2);
-    EXPECT_EQ(editor.Text(), QStringLiteral("SELECT 1\nFROM dual"));
-    EXPECT_FALSE(image.isNull());
+    auto editor = MakeSqlEditor();
+    editor->resize(520, 240);
+    editor->SetText(cScript);
+    Settle();
+    editor->show();
+    EXPECT_EQ(editor->VisualLineCount(), 10);
+    const QImage image = PaintViewport(*editor);
+    const QRect text(editor->Gutter()->Width(), 0, image.width() - editor->Gutter()->Width(), image.height());
+    // Keywords are blue, the comment green, the string constants fuchsia.
+    EXPECT_GT(CountColor(image, text, Rgb(clBlue)), 20);
+    EXPECT_GT(CountColor(image, text, Rgb(clGreen)), 20);
+    EXPECT_GT(CountColor(image, text, Rgb(clFuchsia)), 5);
+    EXPECT_EQ(CountColor(image, image.rect(), cUnpainted), 0) << "every pixel is painted";
+    EXPECT_TRUE(vxSaveScreenshot(editor.get(), QStringLiteral("editor_sql_script")));
+}
+
+TEST_F(TEditorWidgetTest, ARepaintRectangleOutsideTheControlDrawsNothing)
+{
+    auto editor = MakePlainEditor();
+    editor->SetText(QStringLiteral("abc"));
+    QImage image(50, 50, QImage::Format_RGB32);
+    image.fill(cUnpainted);
+    QPainter painter(&image);
+    editor->TextPainter()->Paint(painter, QRect(-20, -20, 10, 30));
+    editor->TextPainter()->Paint(painter, QRect(-20, -20, 30, 10));
+    painter.end();
+    EXPECT_EQ(CountColor(image, image.rect(), cUnpainted), 50 * 50);
+}
+
+// --- the painter ----------------------------------------------------------------------
+
+TEST_F(TEditorWidgetTest, ATabTakesTabSizeTimesXWidthWhereverItStands)
+{
+    auto editor = MakePlainEditor();
+    QImage image(600, 100, QImage::Format_RGB32);
+    QPainter painter(&image);
+    const QRect row(0, 0, 600, editor->FontHeight());
+    const qint32 tabWidth = editor->Options()->TabSize() * editor->XWidth();
+    struct TCase
+    {
+        const char *WithTab;
+        const char *Without;
+    };
+    for (const TCase &c : {TCase{"a\tb", "ab"}, TCase{"abcdef\tb", "abcdefb"}, TCase{"\tab", "ab"}}) {
+        editor->SetText(QString::fromLatin1(c.WithTab));
+        const qint32 with = editor->TextPainter()->PaintVisualLine(painter, 0, row);
+        editor->SetText(QString::fromLatin1(c.Without));
+        const qint32 without = editor->TextPainter()->PaintVisualLine(painter, 0, row);
+        EXPECT_EQ(with - without, tabWidth) << c.WithTab;
+    }
+}
+
+TEST_F(TEditorWidgetTest, SelectionCellsAndRowEnds)
+{
+    auto editor = MakePlainEditor();
+    editor->resize(400, 200);
+    // Lines: "abc", "", "de", "", "fg".
+    editor->SetText(QStringLiteral("abc\n\nde\n\nfg"));
+    editor->SetSelection(2, 9);  // from "b" to the start of the fourth (empty) line
+    const int fh = editor->FontHeight();
+    const int top = 1;  // the top margin
+    const int gutter = editor->Gutter()->Width();
+    const int right = editor->viewport()->width() - 5;
+    auto rowPixel = [&](const QImage &AImage, int ARow, int AX) { return AImage.pixelColor(AX, top + ARow * fh + fh / 2); };
+
+    editor->setFocus();
+    QImage image = PaintViewport(*editor);
+    QColor selection = editor->hasFocus() ? Rgb(cSelection) : Rgb(cInactive);
+    // The first line is selected from "b" on and its row end is filled.
+    EXPECT_EQ(rowPixel(image, 0, right), selection);
+    // (The cell's top pixel row: no glyph reaches it.)
+    EXPECT_EQ(CountColor(image, QRect(gutter + 1, top, editor->XWidth(), 1), Rgb(cBack)), editor->XWidth())
+        << "\"a\" is not selected";
+    EXPECT_EQ(CountColor(image, QRect(gutter + 1 + editor->XWidth(), top, editor->XWidth(), 1), selection),
+              editor->XWidth())
+        << "\"b\" is";
+    // An empty line inside the selection is filled from the margin on.
+    EXPECT_EQ(rowPixel(image, 1, gutter + 2), selection);
+    EXPECT_EQ(rowPixel(image, 1, right), selection);
+    // The selection's last line is empty: not filled.
+    EXPECT_EQ(rowPixel(image, 3, gutter + 2), Rgb(cBack));
+    EXPECT_EQ(rowPixel(image, 3, right), Rgb(cBack));
+    // After the selection nothing is coloured.
+    EXPECT_EQ(rowPixel(image, 4, right), Rgb(cBack));
+
+    // Without the focus, the inactive colour for the cells and the row end.
+    QLineEdit other;
+    other.show();
+    other.setFocus();
+    editor->clearFocus();
+    ASSERT_FALSE(editor->hasFocus());
+    image = PaintViewport(*editor);
+    EXPECT_EQ(rowPixel(image, 0, right), Rgb(cInactive));
+    EXPECT_EQ(rowPixel(image, 1, gutter + 2), Rgb(cInactive));
+}
+
+TEST_F(TEditorWidgetTest, AFoundFragmentColoursExactlyItsCharacters)
+{
+    auto editor = MakePlainEditor();
+    editor->resize(400, 120);
+    editor->SetText(QStringLiteral("aaaa bbbb cccc\nnext"));
+    editor->SetSelection(1, 1);
+    editor->TextAreaList()->Append(std::make_unique<TvxFoundTextArea>(6, 4, clNone, cFound));
+    const QImage image = PaintViewport(*editor);
+    const int fh = editor->FontHeight();
+    const int x0 = editor->Gutter()->Width() + 1;
+    const int cw = editor->XWidth();  // monospaced
+    const QRect before(x0, 1, 5 * cw, fh);
+    const QRect found(x0 + 5 * cw, 1, 4 * cw, fh);
+    const QRect after(x0 + 9 * cw, 1, 200, fh);
+    EXPECT_EQ(CountColor(image, before, Rgb(cFound)), 0);
+    EXPECT_GT(CountColor(image, found, Rgb(cFound)), found.width() * found.height() / 2);
+    EXPECT_EQ(CountColor(image, after, Rgb(cFound)), 0);
+
+    // An area that goes on to the next line fills the rest of the row.
+    editor->TextAreaList()->Clear();
+    editor->TextAreaList()->Append(std::make_unique<TvxFoundTextArea>(11, 8, clNone, cFound));
+    const QImage spanning = PaintViewport(*editor);
+    EXPECT_EQ(spanning.pixelColor(image.width() - 3, 1 + fh / 2), Rgb(cFound));
+}
+
+// --- gutter -----------------------------------------------------------------------------
+
+TEST_F(TEditorWidgetTest, GutterWidths)
+{
+    auto editor = MakePlainEditor();
+    TvxTextEditorGutter *gutter = editor->Gutter();
+    // By the options: line numbers on, folding off.
+    EXPECT_EQ(editor->LineNumbers()->Style(), lnsNumber);
+    EXPECT_FALSE(editor->RegionFolding()->Visible());
+    // Nothing in it: MinimumWidth (15 by the options).
+    editor->Options()->LineNumbersProperties()->SetStyle(lnsNone);
+    EXPECT_EQ(editor->LineNumbers()->Style(), lnsNone);
+    EXPECT_EQ(gutter->Width(), 15);
+    editor->Options()->GutterProperties()->SetMinimumWidth(22);
+    EXPECT_EQ(gutter->Width(), 22);
+    editor->Options()->GutterProperties()->SetVisible(false);
+    EXPECT_EQ(gutter->Width(), 0);
+    EXPECT_EQ(editor->Layout().GutterWidth, 0) << "the model's point conversions follow";
+}
+
+TEST_F(TEditorWidgetTest, LineNumbersWidenWithTheLineCount)
+{
+    auto editor = MakePlainEditor();
+    editor->resize(300, 200);
+    auto *numbers = dynamic_cast<TvxTextEditorRegionLineNumber *>(editor->LineNumbers()->Region());
+    ASSERT_NE(numbers, nullptr);
+    auto lines = [](int ACount) -> QString { return QString(QStringLiteral("x\n")).repeated(ACount - 1) + QStringLiteral("x"); };
+    editor->SetText(lines(99));
+    PaintViewport(*editor);
+    EXPECT_EQ(numbers->RegionLength(), 2);
+    const qint32 narrow = editor->Gutter()->Width();
+    editor->SetText(lines(100));
+    PaintViewport(*editor);
+    EXPECT_EQ(numbers->RegionLength(), 3);
+    EXPECT_EQ(editor->Gutter()->Width(), narrow + editor->XWidth());
+    EXPECT_EQ(editor->Layout().GutterWidth, editor->Gutter()->Width());
+    numbers->SetRegionLengthMin(4);
+    editor->SetText(QStringLiteral("x"));
+    PaintViewport(*editor);
+    EXPECT_EQ(numbers->RegionLength(), 4);
+    EXPECT_THROW(numbers->SetRegionLength(0), EAssertionFailed);
+}
+
+TEST_F(TEditorWidgetTest, FoldingMarkSizesFollowTheFontHeight)
+{
+    struct TCase
+    {
+        int FontHeight;
+        int Width;
+        int Height;
+    };
+    // 0.6 and 1.3 times, rounded half to even, at least 7, odd.
+    for (const TCase &c : {TCase{17, 9, 11}, TCase{10, 7, 9}, TCase{12, 7, 9}, TCase{20, 11, 13}, TCase{25, 15, 19}}) {
+        const QSize size = TvxTextEditorRegionFolding::MarkSizeFor(c.FontHeight);
+        EXPECT_EQ(size, QSize(c.Width, c.Height)) << "font height " << c.FontHeight;
+    }
+    auto editor = MakePlainEditor();
+    editor->Options()->FoldingProperties()->SetVisible(true);
+    EXPECT_EQ(editor->RegionFolding()->StartMarkSize(), TvxTextEditorRegionFolding::MarkSizeFor(editor->FontHeight()));
+    EXPECT_EQ(editor->RegionFolding()->Width(), editor->RegionFolding()->MarkSize());
+}
+
+TEST_F(TEditorWidgetTest, ClickingTheMarksFoldsAndUnfolds)
+{
+    auto editor = MakeSqlEditor();
+    editor->Options()->FoldingProperties()->SetVisible(true);
+    editor->resize(520, 260);
+    editor->SetText(cScript);
+    Settle();
+    editor->show();
+    const int lines = editor->VisualLineCount();
+    ASSERT_GE(editor->Document()->TextRegions().size(), 2u);
+    PaintViewport(*editor);
+    TvxTextEditorRegionFolding *folding = editor->RegionFolding();
+    // The first statement starts on line 1 (the comment is line 0).
+    TvxTextEditorRegionControl *mark = folding->MarkOf(1);
+    ASSERT_NE(mark, nullptr);
+    EXPECT_EQ(mark->RegionType, TvxTextEditorRegionControl::rcStart);
+    TvxTextRegion *region = mark->TextRegion;
+    const QPoint click = mark->Rect.center();
+    ASSERT_TRUE(folding->MouseDown(Qt::LeftButton, {}, click.x(), click.y()));
+    EXPECT_TRUE(region->IsFolded());
+    EXPECT_EQ(editor->VisualLineCount(), lines - 5);
+    const QImage folded = PaintViewport(*editor);
+    ASSERT_NE(folding->MarkOf(1), nullptr);
+    EXPECT_EQ(folding->MarkOf(1)->RegionType, TvxTextEditorRegionControl::rcFolded);
+    EXPECT_GT(CountColor(folded, editor->viewport()->rect(), Rgb(cBack)), 0);
+    EXPECT_TRUE(vxSaveScreenshot(editor.get(), QStringLiteral("editor_folded_region")));
+
+    const QPoint plus = folding->MarkOf(1)->Rect.center();
+    ASSERT_TRUE(folding->MouseDown(Qt::LeftButton, {}, plus.x(), plus.y()));
+    EXPECT_FALSE(region->IsFolded());
+    EXPECT_EQ(editor->VisualLineCount(), lines);
+    EXPECT_EQ(editor->Text(), cScript);
+    EXPECT_FALSE(folding->MouseDown(Qt::LeftButton, {}, 400, 5)) << "no mark there";
+}
+
+TEST_F(TEditorWidgetTest, SelectionScreenshot)
+{
+    auto editor = MakeSqlEditor();
+    editor->resize(520, 240);
+    editor->SetText(cScript);
+    Settle();
+    editor->show();
+    editor->setFocus();
+    editor->SetSelection(40, 130);
+    EXPECT_TRUE(vxSaveScreenshot(editor.get(), QStringLiteral("editor_selection")));
+}
+
+// --- scrolling and word wrap -------------------------------------------------------------
+
+TEST_F(TEditorWidgetTest, ScrollBarsFollowTheText)
+{
+    auto editor = MakePlainEditor();
+    editor->resize(300, 200);
+    editor->show();
+    editor->SetText(QStringLiteral("short"));
+    EXPECT_FALSE(editor->verticalScrollBar()->isVisible());
+    EXPECT_FALSE(editor->horizontalScrollBar()->isVisible());
+    editor->SetText(QString(QStringLiteral("line\n")).repeated(200));
+    EXPECT_TRUE(editor->verticalScrollBar()->isVisible());
+    EXPECT_FALSE(editor->horizontalScrollBar()->isVisible());
+    EXPECT_EQ(editor->verticalScrollBar()->maximum(), editor->VisualLineCount() - 1);
+
+    editor->verticalScrollBar()->setValue(50);
+    EXPECT_EQ(editor->FirstVisibleLine(), 50);
+    EXPECT_EQ(editor->Origin().y(), 50 * editor->FontHeight());
+    editor->SetFirstVisibleLine(100000);
+    EXPECT_EQ(editor->FirstVisibleLine(), editor->VisualLineCount() - 1);
+    editor->ScrollToLine(3);
+    EXPECT_EQ(editor->FirstVisibleLine(), 3);
+
+    // The caret is kept in view.
+    editor->SetSelection(1, 1);
+    editor->SetSelectionEnd(editor->Document()->Lines(150)->Offset());
+    EXPECT_LE(editor->FirstVisibleLine(), 150);
+    EXPECT_GT(editor->FirstVisibleLine() + editor->VisibleLinesCount(), 150);
+
+    editor->Options()->SetScrollBarsAlwaysVisible(true);
+    editor->SetText(QString());
+    EXPECT_TRUE(editor->verticalScrollBar()->isVisible());
+    EXPECT_TRUE(editor->horizontalScrollBar()->isVisible());
+}
+
+TEST_F(TEditorWidgetTest, ResizeRewrapsOnceTheSizeSettles)
+{
+    auto editor = MakeSqlEditor();
+    editor->Options()->SetWordWrap(true);
+    editor->resize(700, 300);
+    editor->show();
+    editor->SetText(cScript);
+    editor->FlushPendingWrap();
+    const int wide = editor->VisualLineCount();
+    editor->resize(200, 300);
+    EXPECT_TRUE(editor->IsWrapPending());
+    EXPECT_EQ(editor->VisualLineCount(), wide) << "no rewrap while the size may still change";
+    editor->FlushPendingWrap();
+    EXPECT_GT(editor->VisualLineCount(), wide);
+    // Only a line of one word (words are never split) is wider than the text area.
+    for (int i = 0; i < editor->VisualLineCount(); ++i) {
+        const TvxVisualLine *line = editor->VisualLine(i);
+        int words = 0;
+        for (const auto &word : line->VisualWords())
+            words += word->TextWordType() == wtWords ? 1 : 0;
+        if (words > 1)
+            EXPECT_LE(line->Width(), editor->GetTextAreaWidth()) << line->Text().toStdString();
+    }
+    Settle();
+    EXPECT_TRUE(vxSaveScreenshot(editor.get(), QStringLiteral("editor_wrapped_lines")));
+    // The timer does it on its own too.
+    editor->resize(300, 300);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !editor->IsWrapPending(); }, 2000));
+    EXPECT_EQ(editor->GetWrapWidth(), std::max(editor->GetTextAreaWidth(), editor->XWidth()));
+}
+
+// --- focus ------------------------------------------------------------------------------
+
+TEST_F(TEditorWidgetTest, TabNeverMovesTheFocusOut)
+{
+    QWidget form;
+    auto *layout = new QVBoxLayout(&form);
+    auto *before = new QLineEdit(&form);
+    auto *editor = new TvxTextEditor(&form);
+    auto *after = new QLineEdit(&form);
+    layout->addWidget(before);
+    layout->addWidget(editor);
+    layout->addWidget(after);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    editor->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->hasFocus(); }, 1000));
+    QTest::keyClick(editor, Qt::Key_Tab);
+    EXPECT_TRUE(editor->hasFocus());
+    QTest::keyClick(editor, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_TRUE(editor->hasFocus());
 }
