@@ -3,8 +3,11 @@
 // events on Qt's offscreen platform.
 
 #include "core/vxQBLocalizer.h"
+#include "editor/vxVisualLines.h"
 #include "editor/widgets/vxTextEditor.h"
 #include "editor/widgets/vxTextEditorActions.h"
+
+#include "editor_widget_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -570,6 +573,109 @@ TEST_F(EditorInput, ContextMenuActionRuns)
             action->trigger();
     menu->hide();
     EXPECT_EQ(fEditor->Text(), QStringLiteral("SELECT 1"));
+}
+
+// --- the gutter and folded regions under the mouse ------------------------------------
+
+const QString cTwoStatements = QStringLiteral(
+    "SELECT a,\n"
+    "       b\n"
+    "  FROM t\n"
+    " WHERE a > 1;\n"
+    "\n"
+    "SELECT 2;\n");
+
+class EditorGutterInput : public editortest::TEditorWidgetTest
+{
+protected:
+    void SetUp() override
+    {
+        Editor = MakeSqlEditor();
+        Editor->Options()->FoldingProperties()->SetVisible(true);
+        Editor->resize(420, 220);
+        Editor->SetText(cTwoStatements);
+        Settle();
+        Editor->show();
+        QApplication::setActiveWindow(Editor.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Editor.get()));
+        editortest::PaintViewport(*Editor);  // records the folding marks
+    }
+
+    void Click(const QPoint &APoint)
+    {
+        QWidget *view = Editor->viewport();
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent event(type, QPointF(APoint), QPointF(view->mapToGlobal(APoint)), Qt::LeftButton,
+                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(view, &event);
+        }
+    }
+
+    // The middle of a row of the viewport, at x.
+    QPoint Row(int ALine, int AX) const
+    {
+        return QPoint(AX, Editor->TextPainter()->GetVisibleLineRect(ALine - Editor->FirstVisibleLine()).center().y());
+    }
+
+    std::unique_ptr<TvxTextEditor> Editor;
+};
+
+TEST_F(EditorGutterInput, ClickOnAFoldedPlaceholderUnfoldsAndKeepsTheCaret)
+{
+    TvxTextEditorRegionControl *mark = Editor->RegionFolding()->MarkOf(0);
+    ASSERT_NE(mark, nullptr);
+    TvxTextRegion *region = mark->TextRegion;
+    Click(mark->Rect.center());
+    ASSERT_TRUE(region->IsFolded()) << "a click on the mark in the gutter folds";
+    editortest::PaintViewport(*Editor);
+
+    Editor->SetSelection(3, 3);
+    // Find the placeholder on the first row.
+    QPoint placeholder(-1, -1);
+    for (int x = Editor->Gutter()->Width(); x < Editor->viewport()->width() && placeholder.x() < 0; ++x)
+        if (TvxVisualWord *word = Editor->GetVisualWordFromPoint(Row(0, x));
+            word && word->TextWordType() == wtFoldedRegion)
+            placeholder = Row(0, x);
+    ASSERT_GE(placeholder.x(), 0);
+
+    QMouseEvent move(QEvent::MouseMove, QPointF(placeholder), QPointF(Editor->viewport()->mapToGlobal(placeholder)),
+                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(Editor->viewport(), &move);
+    EXPECT_EQ(Editor->viewport()->cursor().shape(), Qt::PointingHandCursor);
+
+    Click(placeholder);
+    EXPECT_FALSE(region->IsFolded());
+    EXPECT_EQ(Editor->SelectionStart(), 3);
+    EXPECT_EQ(Editor->SelectionEnd(), 3);
+    EXPECT_EQ(Editor->Text(), cTwoStatements);
+}
+
+TEST_F(EditorGutterInput, ClickOnAGutterLaneReportsTheLineAndMovesTheCaret)
+{
+    Editor->Options()->GutterProperties()->Lanes()->Add()->SetWidth(16);
+    editortest::PaintViewport(*Editor);
+    int calls = 0;
+    TvxGutterLaneMouseProcParams seen;
+    Editor->OnGutterLaneMouseDown = [&](TvxTextEditor *, TvxGutterLaneMouseProcParams &AParams) {
+        ++calls;
+        seen = AParams;
+    };
+    QRect cell;
+    ASSERT_NE(Editor->Gutter()->LaneAt(Row(2, 0), &cell), nullptr);
+    const int laneX = cell.center().x();
+    Click(Row(2, laneX));
+    ASSERT_EQ(calls, 1);
+    EXPECT_EQ(seen.GutterLane, Editor->Options()->GutterProperties()->Lanes()->Items(0));
+    EXPECT_EQ(seen.VisualLine, Editor->VisualLine(2));
+    EXPECT_EQ(Editor->Caret()->Line(), 2);
+    EXPECT_FALSE(Editor->HasSelection());
+
+    // Below the last line the lane gets no line.
+    const int below = Editor->VisualLineCount() + 1;
+    ASSERT_LT(Editor->TextPainter()->GetVisibleLineRect(below).bottom(), Editor->viewport()->height());
+    Click(Row(below, laneX));
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(seen.VisualLine, nullptr);
 }
 
 } // namespace
