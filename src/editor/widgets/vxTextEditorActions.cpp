@@ -5,6 +5,7 @@
 #include "editor/vxKeyboardActions.h"
 #include "editor/vxTextEditorModel.h"
 #include "editor/vxTextHelpers.h"
+#include "editor/widgets/vxTextEditor.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -16,6 +17,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <exception>
 #include <vector>
 
@@ -59,18 +61,33 @@ private:
     explicit TActionUpdater(QObject *AParent) : QObject(AParent)
     {
         fTimer.setInterval(150);
-        connect(&fTimer, &QTimer::timeout, this, [this] { UpdateAll(); });
+        connect(&fTimer, &QTimer::timeout, this, [this] { UpdateAll(false); });
         if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
-            connect(app, &QApplication::focusChanged, this, [this] { UpdateAll(); });
+            connect(app, &QApplication::focusChanged, this, [this] { UpdateAll(true); });
     }
 
-    void UpdateAll()
+    // AAll: every action (the focus moved); otherwise those a person can see
+    // or reach by a shortcut. A menu brings its own actions up to date when it
+    // opens, so the actions of a closed menu are left alone.
+    void UpdateAll(bool AAll)
     {
         // An update may free an action (a host's handler): walk a copy.
         const std::vector<TvxBaseTextEditorAction *> actions = fActions;
         for (TvxBaseTextEditorAction *action : actions)
-            if (std::find(fActions.begin(), fActions.end(), action) != fActions.end())
+            if (std::find(fActions.begin(), fActions.end(), action) != fActions.end()
+                && (AAll || InUse(action)))
                 action->Update();
+    }
+
+    static bool InUse(const QAction *AAction)
+    {
+        if (!AAction->shortcut().isEmpty())
+            return true;
+        const QList<QObject *> objects = AAction->associatedObjects();
+        return std::any_of(objects.begin(), objects.end(), [](QObject *AObject) {
+            const auto *widget = qobject_cast<QWidget *>(AObject);
+            return widget && widget->isVisible();
+        });
     }
 
     std::vector<TvxBaseTextEditorAction *> fActions;
@@ -88,16 +105,20 @@ bool ClipboardHasText()
     return data && data->hasText() && !data->text().isEmpty();
 }
 
-// Runs an editor command; an error goes to the log, never through the event loop.
+// An error of an action goes to the editor's error event (or the log), never
+// through the event loop.
+void ReportError(QObject *ATarget, const std::exception &AError)
+{
+    if (auto *editor = dynamic_cast<TvxTextEditor *>(ATarget))
+        editor->HandleError(QString::fromUtf8(AError.what()));
+    else
+        qWarning("Text editor action failed: %s", AError.what());
+}
+
 void RunCommand(TvxTextEditorModel *AEditor, TvxEditorCommand ACommand)
 {
-    if (!AEditor)
-        return;
-    try {
+    if (AEditor)
         ACommand(AEditor);
-    } catch (const std::exception &E) {
-        qWarning("Text editor action failed: %s", E.what());
-    }
 }
 
 TvxTextEditorModel *Editor(QObject *ATarget)
@@ -230,7 +251,7 @@ bool TvxBaseTextEditorAction::Execute()
     try {
         ExecuteTarget(target);
     } catch (const std::exception &E) {
-        qWarning("Text editor action failed: %s", E.what());
+        ReportError(target, E);
     }
     return true;
 }

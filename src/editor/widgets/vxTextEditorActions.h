@@ -11,9 +11,10 @@
 // the same name. Cut, Copy, Paste and Select All also serve the plain edit
 // boxes (QLineEdit, QPlainTextEdit, QTextEdit).
 //
-// Actions update themselves when the focus moves and on a short timer while
-// any exists (as tool bars expect); Update() does it at once, Execute() runs
-// the action on the current target.
+// Actions update themselves when the focus moves, and on a short timer while
+// a visible tool bar or menu shows them or they have a shortcut; the
+// editor's context menu updates its actions as it opens. Update() does it at
+// once, Execute() runs the action on the current target.
 
 #include <QAction>
 #include <QString>

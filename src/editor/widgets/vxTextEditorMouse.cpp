@@ -275,7 +275,10 @@ void TvxTextEditorMouse::StartDrag()
     auto *drag = new QDrag(fEditor);
     drag->setMimeData(CreateDragData(text));
     // The drop on this editor moves the text itself; a drop elsewhere copies.
-    drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
+    // A drag that nobody took gives the selection back.
+    if (drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction) == Qt::IgnoreAction
+        && FDragSelectionStart != FDragSelectionEnd)
+        editor->SetSelection(FDragSelectionStart, FDragSelectionEnd);
 }
 
 void TvxTextEditorMouse::FollowDrag(const QPoint &APoint)

@@ -18,6 +18,7 @@
 #include <QMimeData>
 #include <QScrollBar>
 #include <QTest>
+#include <QToolBar>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -211,6 +212,7 @@ TEST_F(EditorInput, DraggingTheSelectionMovesItAsOneUndoStep)
     EXPECT_EQ(fEditor->Mouse()->DragSelectionStart(), 7);
     EXPECT_EQ(fEditor->Mouse()->DragSelectionEnd(), 11);
     MoveHeld(At(8) + QPoint(QApplication::startDragDistance() + 2, 0));
+    EXPECT_EQ(fEditor->SelectedText(), QStringLiteral("beta")) << "a drag nobody took gives the selection back";
 
     // The drag's data as the editor makes it, dropped before "delta".
     QMimeData *data = fEditor->Mouse()->CreateDragData(QStringLiteral("beta"));
@@ -499,6 +501,20 @@ TEST_F(EditorInput, ActionsRunTheEditorsCommands)
     fEditor->Options()->SetReadOnly(true);
     EXPECT_FALSE(actions.Uncomment.Execute()) << "a disabled action does not run";
     EXPECT_TRUE(fEditor->Text().startsWith(QStringLiteral("--")));
+}
+
+TEST_F(EditorInput, ActionsInAVisibleToolBarFollowTheEditor)
+{
+    auto *bar = new QToolBar(fWindow.get());
+    fWindow->layout()->addWidget(bar);
+    auto *copy = new TvxTextEditorCopyAction(bar);
+    bar->addAction(copy);
+    bar->show();
+    fEditor->SetText(QStringLiteral("abc"));
+    fEditor->SetSelection(1, 3);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return copy->isEnabled(); }, 3000));
+    fEditor->ClearSelection();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !copy->isEnabled(); }, 3000));
 }
 
 TEST_F(EditorInput, ActionTextsFollowTheLanguage)
