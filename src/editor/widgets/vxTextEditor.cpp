@@ -151,6 +151,7 @@ void TvxTextEditor::SetText(const QString &AValue)
         throw;
     }
     QGuiApplication::restoreOverrideCursor();
+    InvalidateWidestLine();
     SetOrigin(0, 0);
     UpdateScrollBars();
     viewport()->update();
@@ -348,6 +349,7 @@ void TvxTextEditor::UpdateAppearance()
 {
     FTextPainter->OptionsChanged();
     SetMetrics(&FTextPainter->Metrics());
+    InvalidateWidestLine();
     FTextEditorGutter->UpdateGutterWidth();
     SyncLayout();
     UpdateScrollBars();
@@ -371,6 +373,7 @@ void TvxTextEditor::RecalculateLayout()
     SyncLayout();
     // SetMetrics lays the whole text out again with the new widths.
     SetMetrics(&FTextPainter->Metrics());
+    InvalidateWidestLine();
     UpdateScrollBars();
     viewport()->update();
 }
@@ -479,10 +482,7 @@ void TvxTextEditor::UpdateScrollBars()
     fSyncingScrollBars = true;
     try {
         const qint32 height = std::max(FontHeight(), 1);
-        qint32 widest = 0;
-        const TvxVisualLines &lines = VisualLines();
-        for (int i = 0, n = lines.Count(); i < n; ++i)
-            widest = std::max(widest, lines.Items(i)->Width());
+        const qint32 widest = WidestLine();
         const qint32 w = std::max(widest + XWidth(), XWidth());
         const qint32 h = VisualLineCount() * height + FTopMargin;
         const QSize client = contentsRect().size();
@@ -527,6 +527,33 @@ void TvxTextEditor::UpdateScrollBars()
     }
     fSyncingScrollBars = false;
     UpdateHoverLine();
+}
+
+qint32 TvxTextEditor::WidestLine()
+{
+    const TvxVisualLines &lines = VisualLines();
+    const int count = lines.Count();
+    if (fWidestLine < 0 || fWidestLineCount != count) {
+        // A whole scan after a new layout only; an edit keeps the value and
+        // adds what the lines around the caret and on screen measure.
+        fWidestLine = 0;
+        for (int i = 0; i < count; ++i)
+            fWidestLine = std::max(fWidestLine, lines.Items(i)->Width());
+        fWidestLineCount = count;
+        return fWidestLine;
+    }
+    const int caret = Caret()->Line();
+    for (int i = std::max(caret - 2, 0); i < std::min(caret + 3, count); ++i)
+        fWidestLine = std::max(fWidestLine, lines.Items(i)->Width());
+    const int first = FirstVisibleLine();
+    for (int i = first; i < std::min(first + VisibleLinesCount() + 2, count); ++i)
+        fWidestLine = std::max(fWidestLine, lines.Items(i)->Width());
+    return fWidestLine;
+}
+
+void TvxTextEditor::InvalidateWidestLine()
+{
+    fWidestLine = -1;
 }
 
 // --- hover ------------------------------------------------------------------------
@@ -670,6 +697,7 @@ void TvxTextEditor::ApplyWrapWidth()
         throw;
     }
     QGuiApplication::restoreOverrideCursor();
+    InvalidateWidestLine();
     UpdateScrollBars();
     viewport()->update();
 }

@@ -108,6 +108,10 @@ public:
     void UpdateScrollBars();
     // Measures the font again and lays the whole text out.
     void RecalculateLayout();
+    // The widest visual line (for the horizontal bar); measured whole after a
+    // new layout, then kept up by the lines that edits touch.
+    qint32 WidestLine();
+    void InvalidateWidestLine();
     // The gutter's width changed (a region grew or hid).
     void GutterRegionWidthChanged();
 
@@ -224,5 +228,7 @@ private:
     TvxTextEditorCaret *fCaretView = nullptr;  // child of the viewport
     std::unique_ptr<TvxTextEditorMouse> fMouse;
     bool fSyncingScrollBars = false;
+    qint32 fWidestLine = -1;
+    int fWidestLineCount = -1;
     bool fDestroying = false;
 };

@@ -1,6 +1,7 @@
 #include "editor/widgets/vxTextEditorGutter.h"
 
 #include "editor/widgets/vxTextEditor.h"
+#include "widgets/vxQBGraphics.h"
 #include "platform/Exception.h"
 
 #include <QCursor>
@@ -153,7 +154,7 @@ void TvxTextEditorRegionLineNumber::PaintNumber(QPainter &APainter, int ALine, c
         SetRegionLength(std::max(digits, FLengthMin));
     const QString text = QString::number(line->TextLineIndex() + 1);
     const TvxTextEditorProperties *options = editor->Options();
-    APainter.setPen(vxEditorColor(options->LineNumbersProperties()->TextColor(), editor->palette()));
+    APainter.setPen(vxColor(options->LineNumbersProperties()->TextColor()));
     APainter.setFont(editor->TextPainter()->Metrics().Font());
     const QFontMetrics &metrics = editor->TextPainter()->Metrics().FontMetrics();
     const int right = ARect.right() + 1 - FRightMargin;
@@ -169,8 +170,8 @@ void TvxTextEditorRegionLineNumberRulerStyle::Init()
     FXWidth = editor->XWidth();
     const int width = std::max(Width(), 1);
     const int height = std::max(editor->FontHeight(), 1);
-    const QColor back = vxEditorColor(FTextEditorGutter->BackColor(), editor->palette());
-    const QColor pen = vxEditorColor(editor->Options()->LineNumbersProperties()->TextColor(), editor->palette());
+    const QColor back = vxColor(FTextEditorGutter->BackColor());
+    const QColor pen = vxColor(editor->Options()->LineNumbersProperties()->TextColor());
     const int y = height / 2;
     lineMarkDash = QPixmap(width, height);
     lineMarkDash.fill(back);
@@ -225,13 +226,12 @@ QSize TvxTextEditorRegionFolding::MarkSizeFor(qint32 AFontHeight)
 
 QPixmap TvxTextEditorRegionFolding::MakeMark(int AWidth, int AHeight, bool AActive, bool AHalfBorder) const
 {
-    const QPalette &palette = fTextEditor->palette();
     QPixmap mark(std::max(AWidth, 1), std::max(AHeight, 1));
-    mark.fill(vxEditorColor(FTextEditorGutter ? FTextEditorGutter->BackColor() : clBtnShadow, palette));
+    mark.fill(vxColor(FTextEditorGutter ? FTextEditorGutter->BackColor() : clBtnShadow));
     if (AHalfBorder) {
         QPainter painter(&mark);
         painter.fillRect(QRect(AWidth / 2, 0, AWidth - AWidth / 2, AHeight),
-                         vxEditorColor(FTextEditorGutter ? FTextEditorGutter->BorderColor() : clGrayText, palette));
+                         vxColor(FTextEditorGutter ? FTextEditorGutter->BorderColor() : clGrayText));
     }
     Q_UNUSED(AActive);
     return mark;
@@ -249,12 +249,11 @@ void TvxTextEditorRegionFolding::Init()
     FWidth = s;
     const int c = s / 2;
     const int q = RoundEven(c / 2.0);
-    const QPalette &palette = fTextEditor->palette();
-    const QColor back = vxEditorColor(FTextEditorGutter ? FTextEditorGutter->BackColor() : clBtnShadow, palette);
+    const QColor back = vxColor(FTextEditorGutter ? FTextEditorGutter->BackColor() : clBtnShadow);
     auto draw = [&](bool AActive, auto AShape, int AWidth, int AHeight, bool AHalf) {
         QPixmap mark = MakeMark(AWidth, AHeight, AActive, AHalf);
         QPainter painter(&mark);
-        painter.setPen(vxEditorColor(AActive ? fActiveColor : fInactiveColor, palette));
+        painter.setPen(vxColor(AActive ? fActiveColor : fInactiveColor));
         painter.setBrush(back);
         AShape(painter);
         return mark;
@@ -700,17 +699,17 @@ void TvxTextEditorGutter::PaintLine(QPainter &APainter, int ALine, const QRect &
     QRect inner = ARepaint;
     if (FLeftBorderWidth > 0) {
         APainter.fillRect(QRect(ARepaint.left(), ARepaint.top(), FLeftBorderWidth, ARepaint.height()),
-                          vxEditorColor(FBorderColor, palette));
+                          vxColor(FBorderColor));
         inner.setLeft(ARepaint.left() + FLeftBorderWidth);
     }
     if (FRightBorderWidth > 0) {
         APainter.fillRect(QRect(ARepaint.right() + 1 - FRightBorderWidth, ARepaint.top(), FRightBorderWidth,
                                 ARepaint.height()),
-                          vxEditorColor(FBorderColor, palette));
+                          vxColor(FBorderColor));
         inner.setRight(ARepaint.right() - FRightBorderWidth);
     }
     if (!inner.isEmpty())
-        APainter.fillRect(inner, vxEditorColor(FBackColor, palette));
+        APainter.fillRect(inner, vxColor(FBackColor));
     if (ALine < 0)
         return;
 

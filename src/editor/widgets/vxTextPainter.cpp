@@ -2,6 +2,7 @@
 
 #include "editor/widgets/vxTextEditor.h"
 #include "platform/Exception.h"
+#include "widgets/vxQBGraphics.h"
 
 #include <QPainter>
 #include <QPalette>
@@ -11,57 +12,7 @@
 
 using namespace vxplatform;
 
-// --- colours and fonts ------------------------------------------------------------
-
-QColor vxEditorColor(TColor AColor, const QPalette &APalette)
-{
-    if (AColor == clNone || AColor == clDefault)
-        return QColor();
-    if (!vxIsSystemColor(AColor)) {
-        const quint32 value = quint32(AColor);
-        return QColor(int(value & 0xFF), int((value >> 8) & 0xFF), int((value >> 16) & 0xFF));
-    }
-    switch (TvxSystemColorIndex(quint32(AColor) & 0xFF)) {
-    case scWindow:
-    case scMenu:
-    case scInfoBk:
-        return APalette.color(QPalette::Base);
-    case scWindowText:
-    case scMenuText:
-    case scInfoText:
-    case scBtnText:
-    case scCaptionText:
-        return APalette.color(QPalette::Text);
-    case scHighlight:
-    case scActiveCaption:
-        return APalette.color(QPalette::Active, QPalette::Highlight);
-    case scHighlightText:
-        return APalette.color(QPalette::Active, QPalette::HighlightedText);
-    case scInactiveCaption:
-        return APalette.color(QPalette::Dark);
-    case scInactiveCaptionText:
-    case scGrayText:
-        return APalette.color(QPalette::Disabled, QPalette::Text);
-    case scBtnFace:
-    case scScrollBar:
-    case scAppWorkSpace:
-    case scBackground:
-        return APalette.color(QPalette::Button);
-    case scBtnShadow:
-        return APalette.color(QPalette::Mid);
-    case scBtnHighlight:
-    case sc3DLight:
-        return APalette.color(QPalette::Light);
-    case sc3DDkShadow:
-    case scWindowFrame:
-        return APalette.color(QPalette::Shadow);
-    case scActiveBorder:
-        return APalette.color(QPalette::Dark);
-    case scInactiveBorder:
-        return APalette.color(QPalette::Midlight);
-    }
-    return APalette.color(QPalette::Text);
-}
+// --- fonts ------------------------------------------------------------
 
 QFont vxEditorFont(const TFont &AFont)
 {
@@ -137,7 +88,7 @@ void TvxTextPainter::OptionsChanged()
 
 QColor TvxTextPainter::Color(TColor AColor) const
 {
-    return vxEditorColor(AColor, FTextEditor->palette());
+    return vxColor(AColor);
 }
 
 QRect TvxTextPainter::GetTopMarginRect() const
@@ -288,7 +239,18 @@ qint32 TvxTextPainter::PaintVisualLine(QPainter &APainter, int ALine, const QRec
     text.reserve(len);
     TColor endFill = backColor;
     const TvxTextColorizer *colorizer = editor->Colorizer();
+    // The walk through the sorted spans starts at the first span that may
+    // hold the line's first character (a bisection: a large text has many).
     int hint = 0;
+    if (colorizer) {
+        const TvxColorSpanDynArray &spans = colorizer->GlobalSpans();
+        const qint32 first = lineOffset + 1;
+        hint = int(std::lower_bound(spans.begin(), spans.end(), first,
+                                    [](const TvxColorSpan &ASpan, qint32 AValue) {
+                                        return ASpan.Start + ASpan.Length < AValue;
+                                    }) -
+                   spans.begin());
+    }
     qint32 p = 0;
     for (const auto &word : visualLine->VisualWords()) {
         switch (word->TextWordType()) {

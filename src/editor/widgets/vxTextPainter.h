@@ -5,7 +5,7 @@
 //
 // Also here: the font metrics the widget lays its text out with (character
 // widths measured once each and cached, so a word is measured without
-// shaping) and the turning of the option values (TColor, TFont) into Qt's.
+// shaping) and the turning of a font description into a QFont.
 
 #include "editor/vxVisualLines.h"
 #include "platform/Graphics.h"
@@ -23,9 +23,6 @@ class QPainter;
 class QPalette;
 class TvxTextEditor;
 
-// A colour of the options as Qt paints it: system colours come from the
-// palette, clNone and clDefault give an invalid colour.
-QColor vxEditorColor(vxplatform::TColor AColor, const QPalette &APalette);
 // The Qt font of a font description.
 QFont vxEditorFont(const vxplatform::TFont &AFont);
 

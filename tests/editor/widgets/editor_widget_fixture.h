@@ -11,6 +11,7 @@
 #include "editor/vxSqlTextColorizer.h"
 #include "editor/vxSqlTextDocument.h"
 #include "editor/widgets/vxTextEditor.h"
+#include "widgets/vxQBGraphics.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +33,7 @@ const QColor cUnpainted(1, 2, 3);
 
 inline QColor Rgb(vxplatform::TColor AColor)
 {
-    return vxEditorColor(AColor, QPalette());
+    return vxColor(AColor);
 }
 
 // Fixed colours and a font that exists here.
