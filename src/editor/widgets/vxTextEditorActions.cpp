@@ -6,6 +6,7 @@
 #include "editor/vxTextEditorModel.h"
 #include "editor/vxTextHelpers.h"
 #include "editor/widgets/vxTextEditor.h"
+#include "widgets/vxEventGuard.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -105,14 +106,19 @@ bool ClipboardHasText()
     return data && data->hasText() && !data->text().isEmpty();
 }
 
-// An error of an action goes to the editor's error event (or the log), never
-// through the event loop.
-void ReportError(QObject *ATarget, const std::exception &AError)
+// An error of an action goes to the editor's error event, or for another
+// target to the application's error handler; never through the event loop.
+// Call it inside a catch block.
+void ReportError(QObject *ATarget) noexcept
 {
-    if (auto *editor = dynamic_cast<TvxTextEditor *>(ATarget))
-        editor->HandleError(QString::fromUtf8(AError.what()));
-    else
-        qWarning("Text editor action failed: %s", AError.what());
+    if (auto *editor = dynamic_cast<TvxTextEditor *>(ATarget)) {
+        try {
+            editor->HandleError(CurrentExceptionMessage());
+            return;
+        } catch (...) {
+        }
+    }
+    HandleEventException();
 }
 
 void RunCommand(TvxTextEditorModel *AEditor, TvxEditorCommand ACommand)
@@ -250,8 +256,8 @@ bool TvxBaseTextEditorAction::Execute()
         return false;
     try {
         ExecuteTarget(target);
-    } catch (const std::exception &E) {
-        ReportError(target, E);
+    } catch (...) {
+        ReportError(target);
     }
     return true;
 }

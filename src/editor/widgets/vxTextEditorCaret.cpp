@@ -1,5 +1,7 @@
 #include "editor/widgets/vxTextEditorCaret.h"
 
+#include "widgets/vxQBGraphics.h"
+
 #include <QGuiApplication>
 #include <QPainter>
 #include <QStyleHints>
@@ -12,8 +14,7 @@ TvxTextEditorCaret::TvxTextEditorCaret(QWidget *AView) : QObject(AView), fView(A
 
 int TvxTextEditorCaret::Width() const
 {
-    const int dpi = fView ? fView->logicalDpiX() : 96;
-    return std::max((dpi * 2 + 48) / 96, 1);
+    return std::max(ScaleByDPI(2, fView ? fView->logicalDpiX() : 96), 1);
 }
 
 void TvxTextEditorCaret::SetFontHeight(int AFontHeight)

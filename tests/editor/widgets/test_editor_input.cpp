@@ -328,7 +328,7 @@ TEST_F(EditorInput, CaretShowsOnlyWithFocusAndInsideTheTextArea)
     View()->repaint();
     TvxTextEditorCaret *caret = fEditor->CaretView();
     EXPECT_TRUE(caret->Created());
-    EXPECT_EQ(caret->Width(), std::max((View()->logicalDpiX() * 2 + 48) / 96, 1));
+    EXPECT_EQ(caret->Width(), 2 * View()->logicalDpiX() / 96) << "2 pixels at 96 pixels per inch";
     EXPECT_EQ(caret->Height(), fEditor->FontHeight() - 1);
     // It straddles the character edge.
     EXPECT_EQ(caret->CurrentPos().x(), fEditor->OffsetToPoint(1).x() - caret->Width() / 2);
