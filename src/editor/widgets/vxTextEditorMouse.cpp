@@ -89,9 +89,8 @@ qint32 TvxTextEditorMouse::OffsetFromPoint(const QPoint &APoint)
 
 bool TvxTextEditorMouse::PointInSelection(const QPoint &APoint)
 {
-    TvxTextEditor *editor = fEditor;
     const qint32 offset = OffsetFromPoint(APoint);
-    return offset >= editor->SelectionLow() && offset <= editor->SelectionHigh();
+    return offset >= fEditor->SelectionLow() && offset <= fEditor->SelectionHigh();
 }
 
 QMimeData *TvxTextEditorMouse::CreateDragData(const QString &AText) const
@@ -110,9 +109,8 @@ bool TvxTextEditorMouse::IsOwnDrag(const QMimeData *AData) const
 
 void TvxTextEditorMouse::NoteDragSelection()
 {
-    TvxTextEditor *editor = fEditor;
-    FDragSelectionStart = editor->SelectionStart();
-    FDragSelectionEnd = editor->SelectionEnd();
+    FDragSelectionStart = fEditor->SelectionStart();
+    FDragSelectionEnd = fEditor->SelectionEnd();
 }
 
 // --- mouse ---------------------------------------------------------------------------
@@ -167,6 +165,7 @@ void TvxTextEditorMouse::Press(QMouseEvent *AEvent, bool ADouble)
     fPressed = false;
     fDragPending = false;
     fSelecting = false;
+    FDragSelectionStart = FDragSelectionEnd = 0;  // a new press forgets an old drag
     if (GutterPress(AEvent))
         return;
 
