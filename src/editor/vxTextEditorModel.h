@@ -149,7 +149,8 @@ public:
 
     // The rows the widget shows (for paging); the model keeps the caret in view.
     qint32 FirstVisibleLine() const { return fFirstVisibleLine; }
-    void SetFirstVisibleLine(qint32 AValue);
+    // The widget scrolls its view with it.
+    virtual void SetFirstVisibleLine(qint32 AValue);
     qint32 VisibleLinesCount() const { return fVisibleLinesCount; }
     void SetVisibleLinesCount(qint32 AValue) { fVisibleLinesCount = std::max(AValue, 1); }
 
@@ -250,6 +251,8 @@ public:
     virtual bool ShowFindDialog(bool AReplace);
     // The find controller: F3 is handled only once it exists.
     virtual bool FindControllerExists() const { return FFindAndReplace != nullptr; }
+    // The text the controller searches for (Search again needs one).
+    virtual QString FindSearchString() const;
     virtual void F3KeyPressed(bool AUp);
     // The controller's Find Next (the controller is made when there is none).
     virtual bool SearchAgain();

@@ -152,6 +152,11 @@ bool TvxTextEditorModel::SearchAgain()
     return true;
 }
 
+QString TvxTextEditorModel::FindSearchString() const
+{
+    return FFindAndReplace ? FFindAndReplace->SearchString() : QString();
+}
+
 bool TvxTextEditorModel::FindDialogVisible() const
 {
     return FFindAndReplace && FFindAndReplace->ViewVisible();
