@@ -60,7 +60,7 @@ qint32 TvxVisualWord::Width(const TvxWordMeasure &AMeasure) const
     case wtSpace:
         return Length() * AMeasure.Metrics->SpaceWidth();
     case wtTab:
-        return Length() * AMeasure.Metrics->SpaceWidth() * AMeasure.TabSize;
+        return Length() * AMeasure.Metrics->XWidth() * AMeasure.TabSize;
     case wtFoldedRegion:
         return AMeasure.Metrics->TextWidth(u"...");
     default:

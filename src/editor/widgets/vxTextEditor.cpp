@@ -82,11 +82,20 @@ void TvxTextEditor::Construct()
 
     if (FDocumentColorizer)
         FDocumentColorizer->OnSpansChanged = [this](TvxTextColorizer *) { viewport()->update(); };
+    // The scroll bars follow every change of the text; the model's own
+    // handler runs first, and OnDocumentChanged stays free for the host.
+    TvxDocumentChanged modelHandler = Document()->OnDocumentChanged;
+    Document()->OnDocumentChanged = [this, modelHandler](TvxTextDocument *ASender, qint32 AOffset, qint32 ALength,
+                                                         const QString &AOld, const QString &ANew) {
+        if (modelHandler)
+            modelHandler(ASender, AOffset, ALength, AOld, ANew);
+        if (!fDestroying && FUpdating == 0)
+            UpdateScrollBars();
+    };
     Document()->OnTextRegionsChanged = [this](TvxTextDocument *) {
         if (!fDestroying)
             viewport()->update();
     };
-    OnDocumentChanged = [this](TvxTextEditorModel *) { UpdateScrollBars(); };
 
     fGutterInvalidateLineTimer.setSingleShot(true);
     fGutterInvalidateLineTimer.setInterval(cHoverDelayMs);
@@ -123,7 +132,6 @@ TvxTextEditor::~TvxTextEditor()
     if (FDocumentColorizer)
         FDocumentColorizer->OnSpansChanged = nullptr;
     Document()->OnTextRegionsChanged = nullptr;
-    OnDocumentChanged = nullptr;
     // The folding marks point at text regions that the model's document frees.
     if (FTextEditorRegionFolding)
         FTextEditorRegionFolding->ClearMarks();
@@ -172,6 +180,7 @@ void TvxTextEditor::EndUpdate()
     if (FUpdating == 0) {
         if (FNeedPaint)
             viewport()->update();
+        UpdateScrollBars();
         ScrollToCaret();
     }
     TvxTextEditorModel::EndUpdate();

@@ -88,8 +88,9 @@ protected:
             Keywords.Add(QString::fromLatin1(word));
     }
 
-    // An SQL editor with coloured spans and statement regions.
-    std::unique_ptr<TvxTextEditor> MakeSqlEditor()
+    // An SQL editor with coloured spans and statement regions; with the
+    // test look (fixed colours, a monospaced font) or the default one.
+    std::unique_ptr<TvxTextEditor> MakeSqlEditor(bool ATestLook = true)
     {
         auto colorizer = std::make_unique<TvxSqlTextColorizer>(nullptr, &Scheduler);
         TvxSqlTextColorizer *raw = colorizer.get();
@@ -101,7 +102,8 @@ protected:
                 return std::unique_ptr<TvxTextDocument>(std::move(document));
             });
         editor->Document()->SetSimpleKeywords(&Keywords);
-        UseTestLook(*editor);
+        if (ATestLook)
+            UseTestLook(*editor);
         return editor;
     }
 

@@ -253,13 +253,18 @@ TEST_F(TEditorWidgetTest, ClickingTheMarksFoldsAndUnfolds)
 
 TEST_F(TEditorWidgetTest, SelectionScreenshot)
 {
-    auto editor = MakeSqlEditor();
+    // The default look: the options' font and the palette's colours.
+    auto editor = MakeSqlEditor(false);
     editor->resize(520, 240);
     editor->SetText(cScript);
     Settle();
     editor->show();
+    QApplication::setActiveWindow(editor.get());
     editor->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->hasFocus(); }, 1000));
     editor->SetSelection(40, 130);
+    const QImage image = editor->grab().toImage();
+    EXPECT_GT(CountColor(image, image.rect(), Rgb(clHighlight)), 500) << "the active selection colour";
     vxSaveScreenshot(editor.get(), QStringLiteral("editor_selection"));
 }
 
