@@ -252,6 +252,11 @@ void TvxTextEditor::LoadFrom(TvxTextEditorProperties *ASource)
             colorizer->SetSearchRangeBackColor(colors->SearchRangeBackColor());
             colorizer->SetFoundFragmentsBackColor(colors->FoundFragmentsBackColor());
         }
+        if (ASource->WordWrap() && !WordWrap()) {
+            // Lay out once, at the width the text has now.
+            SyncLayout();
+            SetWrapWidth(std::max(GetTextAreaWidth(), XWidth()));
+        }
         SetWordWrap(ASource->WordWrap());
         SetLeftMarginInternal(ASource->LeftMargin());
         SetTopMarginInternal(ASource->TopMargin());

@@ -61,14 +61,14 @@ inline QImage PaintViewport(TvxTextEditor &AEditor)
     return image;
 }
 
-// Pixels of a colour inside a rectangle.
+// Pixels of a colour (RGB, whatever the colour's spec) inside a rectangle.
 inline int CountColor(const QImage &AImage, const QRect &ARect, const QColor &AColor)
 {
     int count = 0;
     const QRect rect = ARect & AImage.rect();
     for (int y = rect.top(); y <= rect.bottom(); ++y)
         for (int x = rect.left(); x <= rect.right(); ++x)
-            if (AImage.pixelColor(x, y) == AColor)
+            if ((AImage.pixel(x, y) & 0xFFFFFF) == (AColor.rgb() & 0xFFFFFF))
                 ++count;
     return count;
 }

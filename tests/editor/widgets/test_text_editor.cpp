@@ -174,6 +174,71 @@ TEST_F(TEditorWidgetTest, GutterWidths)
     EXPECT_EQ(editor->Layout().GutterWidth, 0) << "the model's point conversions follow";
 }
 
+TEST_F(TEditorWidgetTest, LineNumberStyles)
+{
+    auto editor = MakePlainEditor();
+    TvxTextEditorLineNumbers *numbers = editor->LineNumbers();
+    struct TCase
+    {
+        TvxLineNumbersStyle Style;
+        bool Numbers;  // a line-number region (its width counts digits)
+    };
+    for (const TCase &c : {TCase{lnsNumber, true}, TCase{lnsRulerNumber, true}, TCase{lnsEmpty, false},
+                           TCase{lnsNone, false}, TCase{lnsNumber, true}}) {
+        editor->Options()->LineNumbersProperties()->SetStyle(c.Style);
+        EXPECT_EQ(numbers->Style(), c.Style);
+        EXPECT_EQ(editor->Gutter()->RegionIndex(numbers->Region()), c.Style == lnsNone ? -1 : 0);
+        EXPECT_EQ(dynamic_cast<TvxTextEditorRegionLineNumber *>(numbers->Region()) != nullptr, c.Numbers);
+        if (c.Style == lnsEmpty) {
+            EXPECT_EQ(numbers->Region()->Width(), editor->XWidth() + 3) << "x width and the right margin";
+        }
+    }
+    // Reading a setting of the column with no region makes an empty one.
+    editor->Options()->LineNumbersProperties()->SetStyle(lnsNone);
+    EXPECT_TRUE(numbers->Visible());
+    EXPECT_EQ(numbers->Style(), lnsEmpty);
+}
+
+TEST_F(TEditorWidgetTest, OptionsReachThePartsAndComeBack)
+{
+    auto editor = MakeSqlEditor();
+    TvxTextEditorProperties options;
+    options.Assign(editor->Options());
+    options.GutterProperties()->SetMinimumWidth(31);
+    options.GutterProperties()->SetBackColor(clYellow);
+    options.LineNumbersProperties()->SetStyle(lnsRulerNumber);
+    options.LineNumbersProperties()->SetRightMargin(6);
+    options.FoldingProperties()->SetVisible(true);
+    options.FoldingProperties()->SetActiveColor(clRed);
+    options.Colors()->SetSelectionBackColor(clLime);
+    options.SetWordWrap(true);
+    options.SetTabSize(7);
+    editor->SetTextEditorOptions(&options);
+
+    EXPECT_EQ(editor->Gutter()->MinimumWidth(), 31);
+    EXPECT_EQ(editor->Gutter()->BackColor(), clYellow);
+    EXPECT_EQ(editor->LineNumbers()->Style(), lnsRulerNumber);
+    EXPECT_EQ(editor->LineNumbers()->RightMargin(), 6);
+    EXPECT_TRUE(editor->RegionFolding()->Visible());
+    EXPECT_TRUE(editor->Document()->ParseTextRegions()) << "showing the marks parses regions";
+    EXPECT_EQ(editor->RegionFolding()->ActiveColor(), clRed);
+    EXPECT_EQ(editor->Colorizer()->SelectionBackColor(), clLime);
+    EXPECT_TRUE(editor->WordWrap());
+    EXPECT_EQ(editor->Options()->TabSize(), 7);
+
+    TvxTextEditorProperties saved;
+    editor->SaveTo(&saved);
+    EXPECT_EQ(saved.GutterProperties()->MinimumWidth(), 31);
+    EXPECT_EQ(saved.GutterProperties()->BackColor(), clYellow);
+    EXPECT_EQ(saved.LineNumbersProperties()->Style(), lnsRulerNumber);
+    EXPECT_EQ(saved.LineNumbersProperties()->RightMargin(), 6);
+    EXPECT_TRUE(saved.FoldingProperties()->Visible());
+    EXPECT_EQ(saved.FoldingProperties()->ActiveColor(), clRed);
+    EXPECT_EQ(saved.Colors()->SelectionBackColor(), clLime);
+    EXPECT_TRUE(saved.WordWrap());
+    EXPECT_EQ(saved.TabSize(), 7);
+}
+
 TEST_F(TEditorWidgetTest, LineNumbersWidenWithTheLineCount)
 {
     auto editor = MakePlainEditor();
@@ -195,6 +260,70 @@ TEST_F(TEditorWidgetTest, LineNumbersWidenWithTheLineCount)
     PaintViewport(*editor);
     EXPECT_EQ(numbers->RegionLength(), 4);
     EXPECT_THROW(numbers->SetRegionLength(0), EAssertionFailed);
+}
+
+TEST_F(TEditorWidgetTest, WrappedContinuationLinesCarryNoNumber)
+{
+    auto editor = MakePlainEditor();
+    editor->Options()->SetWordWrap(true);
+    editor->resize(200, 200);
+    editor->show();
+    editor->SetText(QStringLiteral("one two three four five six seven eight nine ten\nshort"));
+    editor->FlushPendingWrap();
+    ASSERT_GT(editor->VisualLineCount(), 3);
+    ASSERT_NE(editor->VisualLine(1)->StartColumn(), 1) << "line 1 continues line 0";
+    const QImage image = PaintViewport(*editor);
+    const TvxTextEditorRegion *numbers = editor->LineNumbers()->Region();
+    const int right = editor->Gutter()->Width() - editor->Gutter()->RightBorderWidth();
+    const QRect column(right - numbers->Width(), 0, numbers->Width(), image.height());
+    const int fh = editor->FontHeight();
+    auto inkInRow = [&](int ARow) {
+        const QRect cell = column & QRect(0, 1 + ARow * fh, image.width(), fh);
+        return cell.width() * cell.height() - CountColor(image, cell, Rgb(editor->Gutter()->BackColor()));
+    };
+    EXPECT_GT(inkInRow(0), 0) << "\"1\"";
+    for (int row = 1; row < editor->VisualLineCount() - 1; ++row)
+        EXPECT_EQ(inkInRow(row), 0) << "continuation row " << row;
+    EXPECT_GT(inkInRow(editor->VisualLineCount() - 1), 0) << "\"2\"";
+}
+
+TEST_F(TEditorWidgetTest, HostLanesArePaintedThroughTheEditorsEvent)
+{
+    auto editor = MakePlainEditor();
+    editor->resize(300, 120);
+    editor->SetText(QStringLiteral("a\nb"));
+    const qint32 before = editor->Gutter()->Width();
+    editor->Options()->GutterProperties()->Lanes()->Add()->SetWidth(16);
+    EXPECT_EQ(editor->Gutter()->Width(), before + 16);
+    EXPECT_EQ(editor->Layout().GutterWidth, editor->Gutter()->Width());
+
+    editor->SetSelection(3, 3);  // the caret on the second line
+    struct TCall
+    {
+        TvxVisualLine *Line;
+        TvxVisualLineStates State;
+    };
+    std::vector<TCall> calls;
+    QPixmap image(8, 8);
+    image.fill(Qt::red);
+    editor->OnGetGutterLanePaintParams = [&](TvxTextEditor *, TvxGutterLanePaintParams &AParams) {
+        calls.push_back({AParams.VisualLine, AParams.LineState});
+        EXPECT_TRUE(AParams.LaneImage.isNull());
+        EXPECT_FALSE(AParams.PaintLaneImageFrame);
+        if (AParams.VisualLine == editor->VisualLine(0))
+            AParams.LaneImage = image;
+    };
+    const QImage painted = PaintViewport(*editor);
+    ASSERT_GE(calls.size(), 3u);
+    EXPECT_EQ(calls[0].Line, editor->VisualLine(0));
+    EXPECT_EQ(calls[0].State & lsCurrent, 0);
+    EXPECT_EQ(calls[1].Line, editor->VisualLine(1));
+    EXPECT_NE(calls[1].State & lsCurrent, 0);
+    EXPECT_EQ(calls[2].Line, nullptr) << "rows past the last line";
+    // The image is centred in the lane's cell of the first row.
+    const int fh = editor->FontHeight();
+    EXPECT_EQ(painted.pixelColor(4 + 4, 1 + (fh - 8) / 2 + 4), QColor(Qt::red));
+    EXPECT_EQ(CountColor(painted, QRect(0, 1 + fh, 16, fh), QColor(Qt::red)), 0);
 }
 
 TEST_F(TEditorWidgetTest, FoldingMarkSizesFollowTheFontHeight)
