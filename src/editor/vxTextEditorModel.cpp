@@ -1,5 +1,7 @@
 #include "editor/vxTextEditorModel.h"
 
+#include "editor/vxFindAndReplace.h"
+
 #include <algorithm>
 
 // --- caret ------------------------------------------------------------------------
@@ -89,6 +91,7 @@ TvxTextEditorModel::TvxTextEditorModel(const TvxDocumentFactory &ADocumentFactor
 
 TvxTextEditorModel::~TvxTextEditorModel()
 {
+    FFindAndReplace.reset();
     // The regions go with the document: their parked lines need no editor.
     fParked.clear();
     fRefold.clear();
@@ -424,11 +427,15 @@ void TvxTextEditorModel::ScrollToCaret()
 
 void TvxTextEditorModel::SetSelectionStart(qint32 AValue)
 {
+    const qint32 old = FSelectionStart;
     FSelectionStart = std::clamp(AValue, 1, FDocument->TextLength() + 1);
+    if (FSelectionStart != old)
+        UpdateSelectionArea();
 }
 
 void TvxTextEditorModel::SetSelectionEnd(qint32 AValue)
 {
+    const qint32 old = FSelectionEnd;
     FSelectionEnd = std::clamp(AValue, 1, FDocument->TextLength() + 1);
     // The caret is placed anew: after a layout change the same offset may
     // have another visual location. An end hidden in a folded region keeps
@@ -437,6 +444,8 @@ void TvxTextEditorModel::SetSelectionEnd(qint32 AValue)
     fSettingSelection = true;
     FCaret->SetVisualPosition(OffsetToVisualLocation(FSelectionEnd));
     fSettingSelection = setting;
+    if (FSelectionEnd != old)
+        UpdateSelectionArea();
 }
 
 void TvxTextEditorModel::SetSelection(qint32 AStart, qint32 AEnd)
@@ -459,7 +468,10 @@ void TvxTextEditorModel::SetSelectedText(const QString &AValue)
 
 void TvxTextEditorModel::ClearSelection()
 {
+    if (FSelectionStart == FSelectionEnd)
+        return;
     FSelectionStart = FSelectionEnd;
+    UpdateSelectionArea();
 }
 
 void TvxTextEditorModel::SelectAll()
@@ -474,6 +486,7 @@ void TvxTextEditorModel::DoCaretPositionChanged()
         if (FSelectionStart == FSelectionEnd)
             FSelectionStart = offset;
         FSelectionEnd = offset;
+        UpdateSelectionArea();
     }
     ScrollToCaret();
     if (UpdateMatchingParentheses())
@@ -1118,12 +1131,6 @@ std::vector<qint32> TvxTextEditorModel::WrapOffsets() const
         collect(region->VisualLines());
     std::sort(offsets.begin(), offsets.end());
     return offsets;
-}
-
-bool TvxTextEditorModel::ShowFindDialog(bool AReplace)
-{
-    Q_UNUSED(AReplace);
-    return false;
 }
 
 // --- matching parentheses ---------------------------------------------------------

@@ -24,11 +24,18 @@
 #include <QPoint>
 #include <QString>
 
+#include <QElapsedTimer>
+
 #include <functional>
 #include <memory>
 #include <vector>
 
 class TvxTextEditorModel;
+class TvxFindAndReplace;
+class IvxFindAndReplaceView;
+
+// Progress of a long search, 0 .. 100.
+using TvxProgressNotification = std::function<void(int AProgressNumber)>;
 
 // The editor's insertion point, held as a visual location.
 class TvxInnerCaret
@@ -142,7 +149,8 @@ public:
 
     // The rows the widget shows (for paging); the model keeps the caret in view.
     qint32 FirstVisibleLine() const { return fFirstVisibleLine; }
-    void SetFirstVisibleLine(qint32 AValue);
+    // The widget scrolls its view with it.
+    virtual void SetFirstVisibleLine(qint32 AValue);
     qint32 VisibleLinesCount() const { return fVisibleLinesCount; }
     void SetVisibleLinesCount(qint32 AValue) { fVisibleLinesCount = std::max(AValue, 1); }
 
@@ -192,6 +200,41 @@ public:
     qint32 FindClosingParenthesis(qint32 AOffset) const;
 
     TvxTextAreaList *TextAreaList() override { return &FTextAreaList; }
+    // Makes the search range follow the selection (when it is Removable) or
+    // drops it with an empty selection.
+    void UpdateSelectionArea();
+    // Swaps the selection ends when the end lies before the start.
+    void NormalizeSelection();
+
+    // --- search and replace ------------------------------------------------------
+    // Offsets are 1-based. Case-insensitive comparison folds letter case;
+    // a whole-word match is a run of word characters with none on either side.
+    // The scans hand the application its pending events every
+    // SearchYieldInterval milliseconds (0: at every check).
+
+    // The offset in AText of the first match from AOffset, or -1.
+    qint32 Find(const QString &AText, qint32 AOffset, const QString &ASearchString, bool AMatchCase,
+                bool AMatchWholeWord, bool ASearchBackward, const TvxProgressNotification &AProgress = {});
+    // Marks every match (overlapping ones too) with a found fragment; returns their number.
+    int FindAll(const QString &ASearchString, bool AMatchCase, bool AMatchWholeWord,
+                const TvxProgressNotification &AProgress = {});
+    // Selects the next match; its offset or -1.
+    qint32 FindNext(bool ATakeWordUnderCursor, const QString &ASearchString, bool ALookInSelectionOnly,
+                    bool AMatchCase, bool AMatchWholeWord, bool ASearchBackward,
+                    const TvxProgressNotification &AProgress = {});
+    // Replaces the selected match and selects the next one.
+    qint32 ReplaceNext(bool ALookInSelectionOnly, const QString &AReplaceString, const QString &ASearchString,
+                       bool AMatchCase, bool AMatchWholeWord, bool ASearchBackward);
+    // Replaces every match as one edit and one undo step.
+    void ReplaceAll(bool ALookInSelectionOnly, const QString &AReplaceString, const QString &ASearchString,
+                    bool AMatchCase, bool AMatchWholeWord, const TvxProgressNotification &AProgress = {});
+    // The search range (the first look-in-selection-only area), or nil.
+    TvxLookInSelectionOnlyTextArea *SearchRange() const;
+    int SearchYieldInterval() const { return fSearchYieldInterval; }
+    void SetSearchYieldInterval(int AValue) { fSearchYieldInterval = std::max(AValue, 0); }
+    // The find and replace controller, made on first use.
+    TvxFindAndReplace *FindAndReplace();
+    bool ShowFindAndReplaceDialog() { return ShowFindDialog(true); }
 
     // --- folding -----------------------------------------------------------------
     // Moves the region's visual lines out (AFold) or back; used by SetIsFolded.
@@ -207,9 +250,17 @@ public:
     // The find dialogs; false when the editor has none.
     virtual bool ShowFindDialog(bool AReplace);
     // The find controller: F3 is handled only once it exists.
-    virtual bool FindControllerExists() const { return false; }
-    virtual void F3KeyPressed(bool AUp) { Q_UNUSED(AUp); }
-    virtual bool SearchAgain() { return ShowFindDialog(false); }
+    virtual bool FindControllerExists() const { return FFindAndReplace != nullptr; }
+    // The text the controller searches for (Search again needs one).
+    virtual QString FindSearchString() const;
+    virtual void F3KeyPressed(bool AUp);
+    // The controller's Find Next (the controller is made when there is none).
+    virtual bool SearchAgain();
+    // The find dialog of the controller; nil for an editor without one.
+    virtual IvxFindAndReplaceView *CreateFindAndReplaceView() { return nullptr; }
+    // Lets the application handle its pending events during a long search
+    // (the default processes them when an application object exists).
+    virtual void ProcessPendingMessages();
     // Repaints the control.
     virtual void Invalidate() {}
     // Scrolls so that the caret is visible (the model moves FirstVisibleLine).
@@ -284,4 +335,16 @@ private:
     bool fFoldingAll = false;
     bool fDestroying = false;
     bool fSettingSelection = false;
+
+    // Search: the scan over [ALow, AHigh] of AText, see Find.
+    qint32 SearchText(const QString &AText, qint32 ALow, qint32 AHigh, qint32 AFrom, const QString &ASearchString,
+                      bool AMatchCase, bool AMatchWholeWord, bool ASearchBackward,
+                      const TvxProgressNotification &AProgress);
+    // Sets the selection with the search range kept where it is.
+    void SetSelectionKeepingRange(qint32 AStart, qint32 AEnd);
+    bool FindDialogVisible() const;
+    std::unique_ptr<TvxFindAndReplace> FFindAndReplace;
+    QElapsedTimer fYieldClock;
+    int fSearchYieldInterval = 50;
+    int fReportedProgress = 0;
 };

@@ -29,21 +29,16 @@ TvxCharType TvxTextHelpers::GetTvxCharType(char32_t AChar)
     }
 }
 
-namespace {
-
-// The class of the character whose code unit is at AIndex (0-based); a
-// surrogate half is classed by the whole pair.
-TvxCharType CharTypeAt(const QString &AText, qint32 AIndex)
+TvxCharType TvxTextHelpers::CharTypeAt(QStringView AText, qsizetype AIndex)
 {
     const QChar c = AText[AIndex];
     if (c.isHighSurrogate() && AIndex + 1 < AText.size() && AText[AIndex + 1].isLowSurrogate())
-        return TvxTextHelpers::GetTvxCharType(QChar::surrogateToUcs4(c, AText[AIndex + 1]));
+        return GetTvxCharType(QChar::surrogateToUcs4(c, AText[AIndex + 1]));
     if (c.isLowSurrogate() && AIndex > 0 && AText[AIndex - 1].isHighSurrogate())
-        return TvxTextHelpers::GetTvxCharType(QChar::surrogateToUcs4(AText[AIndex - 1], c));
-    return TvxTextHelpers::GetTvxCharType(c);
+        return GetTvxCharType(QChar::surrogateToUcs4(AText[AIndex - 1], c));
+    return GetTvxCharType(c);
 }
 
-} // namespace
 
 qint32 TvxTextHelpers::FindWordStartAtLeft(const TvxTextDocument *ADocument, qint32 AOffset)
 {

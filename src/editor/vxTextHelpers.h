@@ -25,6 +25,9 @@ public:
     static TvxCharType GetTvxCharType(char32_t AChar);
     static TvxCharType GetTvxCharType(QChar AChar) { return GetTvxCharType(char32_t(AChar.unicode())); }
     static bool IsWordChar(char32_t AChar) { return GetTvxCharType(AChar) == ctLetterDigitOrUnderscore; }
+    // The class of the character whose code unit is at AIndex (0-based); a
+    // surrogate half is classed by the whole pair.
+    static TvxCharType CharTypeAt(QStringView AText, qsizetype AIndex);
 
     // Ctrl+Left: skips blanks, then one word or one run of other characters.
     static qint32 FindWordStartAtLeft(const TvxTextDocument *ADocument, qint32 AOffset);

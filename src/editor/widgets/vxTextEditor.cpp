@@ -1,5 +1,7 @@
 #include "editor/widgets/vxTextEditor.h"
 
+#include "editor/widgets/vxFindAndReplaceView.h"
+
 #include "platform/Exception.h"
 
 #include <QApplication>
@@ -785,4 +787,9 @@ bool TvxTextEditor::viewportEvent(QEvent *AEvent)
         break;
     }
     return QAbstractScrollArea::viewportEvent(AEvent);
+}
+
+IvxFindAndReplaceView *TvxTextEditor::CreateFindAndReplaceView()
+{
+    return new TvxFindAndReplaceView(this);
 }

@@ -15,6 +15,8 @@
 #include "editor/vxTextColorizer.h"
 #include "editor/vxTextEditorModel.h"
 #include "editor/widgets/vxTextEditorGutter.h"
+#include "editor/widgets/vxTextEditorCaret.h"
+#include "editor/widgets/vxTextEditorMouse.h"
 #include "editor/widgets/vxTextPainter.h"
 
 #include <QAbstractScrollArea>
@@ -135,6 +137,9 @@ public:
     // Whether the caret shows (focus, not updating) and where: client pixels.
     bool CaretVisible() const { return fCaretVisible; }
     QRect CaretRect() const;
+    // The caret as drawn (blinking) and the mouse and drop handling.
+    TvxTextEditorCaret *CaretView();
+    TvxTextEditorMouse *Mouse();
 
     // Lays the text out for the current width at once when a resize left a
     // rewrap pending (word wrap waits for the size to settle).
@@ -186,6 +191,8 @@ protected:
     void CopyTextToClipboard(const QString &AText) override;
     void DoCaretPositionChanged() override;
     void TextRegionDestroying(TvxTextRegion *ARegion) override;
+    // The find and replace dialog, owned by the editor's controller.
+    IvxFindAndReplaceView *CreateFindAndReplaceView() override;
 
     // Applies the option object: colours, margins, gutter, word wrap, font.
     virtual void OptionsUpdated(QObject *ASender);
@@ -220,6 +227,8 @@ private:
     QTimer fWrapTimer;
     QPointer<QMenu> fHostPopupMenu;
     QMenu *fPopupMenu = nullptr;  // child of the editor
+    TvxTextEditorCaret *fCaretView = nullptr;  // child of the viewport
+    std::unique_ptr<TvxTextEditorMouse> fMouse;
     bool fSyncingScrollBars = false;
     qint32 fWidestLine = -1;
     int fWidestLineCount = -1;

@@ -1,9 +1,11 @@
 // Input of the text editor control: keys, the caret, the mouse, drag and
 // drop and the context menu. Keys go through the key map first; typed
-// characters are inserted unless the editor is read-only.
+// characters are inserted unless the editor is read-only. The mouse and
+// drops go to the editor's mouse controller (vxTextEditorMouse).
 
 #include "editor/vxKeyboardActions.h"
 #include "editor/widgets/vxTextEditor.h"
+#include "editor/widgets/vxTextEditorPopupMenu.h"
 
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
@@ -32,7 +34,8 @@ void TvxTextEditor::keyPressEvent(QKeyEvent *AEvent)
         HandleError(QString::fromUtf8(E.what()));
         handled = true;
     }
-    if (handled)
+    // Tab and Backtab never go on to the parent, which would move the focus.
+    if (handled || AEvent->key() == Qt::Key_Tab || AEvent->key() == Qt::Key_Backtab)
         AEvent->accept();
     else
         QAbstractScrollArea::keyPressEvent(AEvent);
@@ -50,74 +53,66 @@ void TvxTextEditor::inputMethodEvent(QInputMethodEvent *AEvent)
     AEvent->accept();
 }
 
-void TvxTextEditor::mousePressEvent(QMouseEvent *AEvent)
+// Runs a handler body; an error goes to the editor's error event.
+template <typename F>
+static void GuardedInput(TvxTextEditor *AEditor, F ABody)
 {
     try {
-        const QPoint pos = AEvent->position().toPoint();
-        if (pos.x() < Gutter()->Width()) {
-            for (int i = 0; i < Gutter()->RegionCount(); ++i)
-                if (Gutter()->Regions(i)->Visible() &&
-                    Gutter()->Regions(i)->MouseDown(AEvent->button(), AEvent->modifiers(), pos.x(), pos.y()))
-                    break;
-            return;
-        }
-        if (AEvent->button() == Qt::LeftButton) {
-            const TvxTextLocation location = GetCharLocationFromPoint(pos);
-            const qint32 offset = VisualLocationToOffset(location);
-            if (AEvent->modifiers() & Qt::ShiftModifier)
-                SetSelectionEnd(offset);
-            else
-                SetSelection(offset, offset);
-        }
+        ABody();
     } catch (const std::exception &E) {
-        HandleError(QString::fromUtf8(E.what()));
+        AEditor->HandleError(QString::fromUtf8(E.what()));
     }
+}
+
+TvxTextEditorMouse *TvxTextEditor::Mouse()
+{
+    if (!fMouse)
+        fMouse = std::make_unique<TvxTextEditorMouse>(this);
+    return fMouse.get();
+}
+
+void TvxTextEditor::mousePressEvent(QMouseEvent *AEvent)
+{
+    GuardedInput(this, [&] { Mouse()->MousePress(AEvent); });
+    AEvent->accept();
 }
 
 void TvxTextEditor::mouseMoveEvent(QMouseEvent *AEvent)
 {
-    try {
-        const QPoint pos = AEvent->position().toPoint();
-        UpdateHoverLine();
-        if (pos.x() < Gutter()->Width()) {
-            for (int i = 0; i < Gutter()->RegionCount(); ++i)
-                if (Gutter()->Regions(i)->Visible() && Gutter()->Regions(i)->MouseMove(AEvent->modifiers(), pos.x(), pos.y()))
-                    return;
-        }
-        if (RegionFolding())
-            RegionFolding()->SetActiveRegionControl(nullptr);
-        if (AEvent->buttons() & Qt::LeftButton)
-            SetSelectionEnd(VisualLocationToOffset(GetCharLocationFromPoint(pos)));
-    } catch (const std::exception &E) {
-        HandleError(QString::fromUtf8(E.what()));
-    }
+    GuardedInput(this, [&] { Mouse()->MouseMove(AEvent); });
+    AEvent->accept();
 }
 
 void TvxTextEditor::mouseReleaseEvent(QMouseEvent *AEvent)
 {
+    GuardedInput(this, [&] { Mouse()->MouseRelease(AEvent); });
     AEvent->accept();
 }
 
 void TvxTextEditor::mouseDoubleClickEvent(QMouseEvent *AEvent)
 {
-    mousePressEvent(AEvent);
+    GuardedInput(this, [&] { Mouse()->MouseDoubleClick(AEvent); });
+    AEvent->accept();
 }
 
 void TvxTextEditor::wheelEvent(QWheelEvent *AEvent)
 {
-    QAbstractScrollArea::wheelEvent(AEvent);
+    // The bars are ours to move: the scroll area's own wheel handling would
+    // scroll a second time.
+    bool handled = false;
+    GuardedInput(this, [&] { handled = Mouse()->Wheel(AEvent); });
+    if (!handled)
+        AEvent->ignore();
 }
 
 void TvxTextEditor::dragEnterEvent(QDragEnterEvent *AEvent)
 {
-    if (!Options()->ReadOnly() && AEvent->mimeData()->hasText())
-        AEvent->acceptProposedAction();
+    GuardedInput(this, [&] { Mouse()->DragEnter(AEvent); });
 }
 
 void TvxTextEditor::dragMoveEvent(QDragMoveEvent *AEvent)
 {
-    if (!Options()->ReadOnly() && AEvent->mimeData()->hasText())
-        AEvent->acceptProposedAction();
+    GuardedInput(this, [&] { Mouse()->DragMove(AEvent); });
 }
 
 void TvxTextEditor::dragLeaveEvent(QDragLeaveEvent *AEvent)
@@ -127,23 +122,16 @@ void TvxTextEditor::dragLeaveEvent(QDragLeaveEvent *AEvent)
 
 void TvxTextEditor::dropEvent(QDropEvent *AEvent)
 {
-    try {
-        if (Options()->ReadOnly() || !AEvent->mimeData()->hasText())
-            return;
-        const qint32 offset = VisualLocationToOffset(GetCharLocationFromPoint(AEvent->position().toPoint()));
-        SetSelection(offset, offset);
-        InsertString(AEvent->mimeData()->text());
-        AEvent->setDropAction(Qt::CopyAction);
-        AEvent->accept();
-    } catch (const std::exception &E) {
-        HandleError(QString::fromUtf8(E.what()));
-    }
+    GuardedInput(this, [&] { Mouse()->Drop(AEvent); });
 }
 
 void TvxTextEditor::contextMenuEvent(QContextMenuEvent *AEvent)
 {
-    if (QMenu *menu = GetPopupMenu())
-        menu->popup(AEvent->globalPos());
+    GuardedInput(this, [&] {
+        if (QMenu *menu = GetPopupMenu())
+            vxPopupTextEditorMenu(menu, AEvent->globalPos());
+    });
+    AEvent->accept();
 }
 
 QMenu *TvxTextEditor::GetPopupMenu()
@@ -157,7 +145,7 @@ QMenu *TvxTextEditor::GetPopupMenu()
 
 QMenu *TvxTextEditor::CreatePopupMenu()
 {
-    return nullptr;
+    return vxCreateTextEditorPopupMenu(this);
 }
 
 bool TvxTextEditor::CanAcceptDragSource(const QObject *ASource) const
@@ -165,20 +153,33 @@ bool TvxTextEditor::CanAcceptDragSource(const QObject *ASource) const
     return qobject_cast<const TvxTextEditor *>(ASource) != nullptr;
 }
 
+// --- caret ---------------------------------------------------------------------------
+
+TvxTextEditorCaret *TvxTextEditor::CaretView()
+{
+    if (!fCaretView)
+        fCaretView = new TvxTextEditorCaret(viewport());
+    return fCaretView;
+}
+
 QRect TvxTextEditor::CaretRect() const
 {
     const QPoint point = VisualLocationToPoint(Caret()->Line(), Caret()->Column()) - Origin();
-    return QRect(point.x(), point.y(), 2, FontHeight());
+    const int width = fCaretView ? fCaretView->Width() : 2;
+    return QRect(point.x() - width / 2, point.y(), width, std::max(FontHeight() - 1, 1));
 }
 
 void TvxTextEditor::PaintCaret(QPainter &APainter)
 {
-    if (!fCaretVisible || IsUpdating())
-        return;
-    const QRect rect = CaretRect();
-    if (rect.left() < Gutter()->Width())
-        return;
-    APainter.fillRect(rect, palette().color(QPalette::Text));
+    // The caret follows every move, scroll, resize and font change here: each
+    // of them repaints the viewport.
+    TvxTextEditorCaret *caret = CaretView();
+    caret->SetFontHeight(FontHeight());
+    QRect area = TextRect();
+    area.setLeft(area.left() + Gutter()->Width());
+    const bool allowed = fCaretVisible && !IsUpdating() && hasFocus();
+    caret->Place(VisualLocationToPoint(Caret()->Line(), Caret()->Column()) - Origin(), allowed, area);
+    caret->Paint(APainter);
 }
 
 void TvxTextEditor::CreateCaret()
@@ -189,4 +190,5 @@ void TvxTextEditor::CreateCaret()
 void TvxTextEditor::DestroyCaret()
 {
     fCaretVisible = false;
+    CaretView()->Dispose();
 }
