@@ -46,6 +46,8 @@ run_case gui_in_test           fail tests/core/ast/t.cpp  '#include <QApplicatio
 run_case dialect_in_core       fail src/core/vxThing.cpp  '#include "dialects/universal/UNIVERSALPars.h"'  'above the core layer'
 run_case src_in_platform       fail platform/X.h          '#include "core/vxAST.h"'  'platform/ includes nothing of src/'
 run_case widgets_in_builder    pass src/builder/B.cpp     '#include <QWidget>'
+run_case widgets_in_common     pass src/widgets/G.cpp     '#include <QPainter>'
+run_case common_widgets_in_model fail src/model/M.cpp     '#include "widgets/vxQBGraphics.h"'  'widget-area include'
 run_case widgets_in_editor_ui  pass src/editor/widgets/E.cpp '#include <QPlainTextEdit>'
 run_case widget_tests          pass tests/builder/t.cpp   '#include <QApplication>'
 run_case dialect_in_dialects   pass src/dialects/vxStartup.cpp '#include "dialects/universal/vxUniversalSynProvider.h"'
