@@ -1,14 +1,12 @@
 #include "builder/vxQBBitmaps.h"
 
-#include <QGuiApplication>
 #include <QHash>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScreen>
 
 #include <functional>
 
-#include "core/vxSQLContext.h"
+#include "widgets/vxQBGraphics.h"
 
 namespace {
 
@@ -262,41 +260,45 @@ const QHash<QString, TBitmapDef> &Definitions()
     return defs;
 }
 
-double ScreenScale()
+// Registers every drawing with the shared bitmap registry (once).
+void RegisterDrawings()
 {
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    const double dpi = screen ? screen->logicalDotsPerInch() : 96.0;
-    return dpi > 0 ? dpi / 96.0 : 1.0;
-}
-
-QPixmap Draw(const TBitmapDef &ADef)
-{
-    QPixmap pixmap(ADef.Width, ADef.Height);
-    pixmap.fill(ADef.Transparent ? QColor(Qt::transparent) : QColor(Qt::white));
-    {
-        QPainter painter(&pixmap);
-        ADef.Draw(painter);
-    }
-    const double scale = ScreenScale();
-    if (ADef.Scaled && std::abs(scale - 1.0) > 0.01)
-        pixmap = pixmap.scaled(qRound(ADef.Width * scale), qRound(ADef.Height * scale), Qt::IgnoreAspectRatio,
-                               Qt::SmoothTransformation);
-    return pixmap;
+    static const bool registered = [] {
+        const auto &defs = Definitions();
+        for (auto it = defs.constBegin(); it != defs.constEnd(); ++it) {
+            const TBitmapDef def = it.value();
+            RegisterBitmapResource(it.key(), QSize(def.Width, def.Height), [def](QPainter &APainter, const QRect &) {
+                if (!def.Transparent)
+                    APainter.fillRect(0, 0, def.Width, def.Height, Qt::white);
+                def.Draw(APainter);
+            });
+        }
+        return true;
+    }();
+    (void)registered;
 }
 
 } // namespace
 
+void RegisterQueryBuilderBitmaps()
+{
+    RegisterDrawings();
+}
+
 QPixmap vxQBBitmap(const QString &AResourceName)
 {
     static QHash<QString, QPixmap> cache;
-    if (auto found = cache.constFind(AResourceName); found != cache.constEnd())
+    const QString key = AResourceName.toUpper();
+    if (auto found = cache.constFind(key); found != cache.constEnd())
         return *found;
-    const auto &defs = Definitions();
-    const auto def = defs.constFind(AResourceName);
-    if (def == defs.constEnd())
-        throw EvxQueryBuilderError(QStringLiteral("Bitmap resource not found: ") + AResourceName);
-    const QPixmap pixmap = Draw(*def);
-    cache.insert(AResourceName, pixmap);
+    RegisterDrawings();
+    const auto def = Definitions().constFind(key);
+    const bool transparent = def == Definitions().constEnd() || def->Transparent;
+    QImage image = LoadBitmapFromResource(AResourceName, transparent);
+    if (def == Definitions().constEnd() || def->Scaled)
+        ScaleBitmapByDPI(image);
+    const QPixmap pixmap = QPixmap::fromImage(image);
+    cache.insert(key, pixmap);
     return pixmap;
 }
 

@@ -12,10 +12,13 @@
 #include <QString>
 #include <QStringList>
 
-// The bitmap of that resource name; raises EvxQueryBuilderError for a name
-// no bitmap is drawn for.
+// Registers the builder's drawings with the shared bitmap registry
+// (LoadBitmapFromResource finds them from then on); vxQBBitmap does it too.
+void RegisterQueryBuilderBitmaps();
+// The bitmap of that resource name, scaled to the screen where the builder
+// scales it; raises vxplatform::EResNotFound for a name no bitmap has.
 QPixmap vxQBBitmap(const QString &AResourceName);
-// Every resource name a bitmap is drawn for.
+// Every resource name the builder draws a bitmap for.
 QStringList vxQBBitmapNames();
 
 // The images of the link-direction list: to the referenced side, then to the

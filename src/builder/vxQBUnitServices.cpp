@@ -3,16 +3,15 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QCursor>
-#include <QDesktopServices>
 #include <QDialog>
 #include <QFont>
 #include <QLabel>
 #include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
-#include <QUrl>
 
 #include "core/vxQBTexts.h"
+#include "widgets/vxQBGraphics.h"
 
 #ifndef VXQB_VERSION_TEXT
 #define VXQB_VERSION_TEXT "0.1"
@@ -122,7 +121,7 @@ public:
     }
 
 protected:
-    void mousePressEvent(QMouseEvent *) override { QDesktopServices::openUrl(QUrl(text())); }
+    void mousePressEvent(QMouseEvent *) override { ShellOpen(text()); }
 };
 
 class TfVxQBAboutForm : public QDialog

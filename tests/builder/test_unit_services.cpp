@@ -14,7 +14,7 @@
 
 #include "builder/vxQBBitmaps.h"
 #include "builder/vxQBUnitServices.h"
-#include "core/vxSQLContext.h"
+#include "platform/Resources.h"
 
 namespace {
 
@@ -198,5 +198,5 @@ TEST(Bitmaps, EveryNamedBitmapIsDrawnAtItsLayoutSize)
 
 TEST(Bitmaps, UnknownNameRaises)
 {
-    EXPECT_THROW(vxQBBitmap(QStringLiteral("NO_SUCH_BITMAP")), EvxQueryBuilderError);
+    EXPECT_THROW(vxQBBitmap(QStringLiteral("NO_SUCH_BITMAP")), vxplatform::EResNotFound);
 }
