@@ -264,45 +264,41 @@ void TvxQueryBuilder::CreateControls()
 
     TvxAlignLayout *layout = TvxAlignLayout::Of(this);
 
-    // Structure side.
-    fStructureSpacePanel = new TvxPanel(this);
-    fStructureSpacePanel->setObjectName(QStringLiteral("StructureSpacePanel"));
-    fStructureSpacePanel->resize(fCore->TreeOptions()->TreeWidth(), height());
-    SetPanelMargin(fStructureSpacePanel, 0);
-    fStructureSpacePanel->SetRightBorder(false);
-    layout->SetAlign(fStructureSpacePanel, TAlign::alLeft);
-    fStructurePanel = new TvxPanel(fStructureSpacePanel);
-    TvxAlignLayout::Of(fStructureSpacePanel)->SetAlign(fStructurePanel, TAlign::alClient);
+    // A side: the space panel docked to its edge, the inner panel in it,
+    // the tree in that, and the splitter between the side and the pages.
+    auto makeSide = [&](const QString &AName, TvxTreeView *ATree, int AWidth, bool ALeft, TvxPanel *&ASpace,
+                        TvxPanel *&AInner, TvxSplitter *&ASplitter) {
+        ASpace = new TvxPanel(this);
+        ASpace->setObjectName(AName + QStringLiteral("SpacePanel"));
+        ASpace->resize(AWidth, height());
+        SetPanelMargin(ASpace, 0);
+        if (ALeft)
+            ASpace->SetRightBorder(false);
+        else
+            ASpace->SetLeftBorder(false);
+        layout->SetAlign(ASpace, ALeft ? TAlign::alLeft : TAlign::alRight);
+        AInner = new TvxPanel(ASpace);
+        TvxAlignLayout::Of(ASpace)->SetAlign(AInner, TAlign::alClient);
+        ATree->setParent(AInner);
+        ATree->setFrameShape(QFrame::NoFrame);
+        TvxAlignLayout::Of(AInner)->SetAlign(ATree, TAlign::alClient);
+        ASplitter = new TvxSplitter(this);
+        ASplitter->setObjectName(AName + QStringLiteral("Splitter"));
+        if (ALeft)
+            ASplitter->AlignLeftAfterControl(ASpace);
+        else
+            ASplitter->AlignRightBeforeControl(ASpace);
+        ASplitter->SetSplitterSize(std::max(1, fCore->SplitterHeight()));
+        ASpace->installEventFilter(this);
+    };
     fStructureTree = new TvxTreeViewQueryStructure(this);
-    fStructureTree->setParent(fStructurePanel);
-    fStructureTree->setFrameShape(QFrame::NoFrame);
     fStructureTree->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    TvxAlignLayout::Of(fStructurePanel)->SetAlign(fStructureTree, TAlign::alClient);
-    fStructureSplitter = new TvxSplitter(this);
-    fStructureSplitter->setObjectName(QStringLiteral("StructureSplitter"));
-    fStructureSplitter->AlignLeftAfterControl(fStructureSpacePanel);
-    fStructureSplitter->SetSplitterSize(std::max(1, fCore->SplitterHeight()));
-    fStructureSpacePanel->installEventFilter(this);
+    makeSide(QStringLiteral("Structure"), fStructureTree, fCore->TreeOptions()->TreeWidth(), true,
+             fStructureSpacePanel, fStructurePanel, fStructureSplitter);
     fStructureTree->BuildNodes();
-
-    // Metadata side.
-    fMetadataSpacePanel = new TvxPanel(this);
-    fMetadataSpacePanel->setObjectName(QStringLiteral("MetadataSpacePanel"));
-    fMetadataSpacePanel->resize(150, height());
-    SetPanelMargin(fMetadataSpacePanel, 0);
-    fMetadataSpacePanel->SetLeftBorder(false);
-    layout->SetAlign(fMetadataSpacePanel, TAlign::alRight);
-    fMetadataPanel = new TvxPanel(fMetadataSpacePanel);
-    TvxAlignLayout::Of(fMetadataSpacePanel)->SetAlign(fMetadataPanel, TAlign::alClient);
     fMetadataTree = new TvxTreeViewMetadata(this);
-    fMetadataTree->setParent(fMetadataPanel);
-    fMetadataTree->setFrameShape(QFrame::NoFrame);
-    TvxAlignLayout::Of(fMetadataPanel)->SetAlign(fMetadataTree, TAlign::alClient);
-    fMetadataSplitter = new TvxSplitter(this);
-    fMetadataSplitter->setObjectName(QStringLiteral("MetadataSplitter"));
-    fMetadataSplitter->AlignRightBeforeControl(fMetadataSpacePanel);
-    fMetadataSplitter->SetSplitterSize(std::max(1, fCore->SplitterHeight()));
-    fMetadataSpacePanel->installEventFilter(this);
+    makeSide(QStringLiteral("Metadata"), fMetadataTree, 150, false, fMetadataSpacePanel, fMetadataPanel,
+             fMetadataSplitter);
     fMetadataTree->ReloadNodes(true);
 
     // Pages.

@@ -34,7 +34,7 @@ TvxQueryTabSheet::TvxQueryTabSheet(TvxSubQuery *AOwner, TvxQueryBuilder *AQueryB
 {
     setAutoFillBackground(false);
     fUnionNavBar = new TvxUnionNavBar(this);
-    fUnionNavBar->resize(fUnionNavBar->width(), ScaleByDPI(24, 0));
+    fUnionNavBar->resize(fUnionNavBar->width(), ScaleByDPI(24));
     fUnionNavBar->setVisible(AQueryBuilder->UnionNavBarVisible());
 }
 
