@@ -94,6 +94,7 @@ void ClearTextRect(QPainter *ACanvas, const QRect &ARect)
 
 TvxPanelBase::TvxPanelBase(QWidget *AParent) : QFrame(AParent)
 {
+    ScreenPixelsPerInch();  // hands the screen's resolution to ScaleByDPI
     setFrameShape(QFrame::NoFrame);
     setAutoFillBackground(true);
 }
@@ -715,7 +716,8 @@ namespace {
 
 QIcon EllipsisIcon()
 {
-    QPixmap pixmap(ScaleByDPI(16), ScaleByDPI(16));
+    const int size = ScaleByDPI(16, ScreenPixelsPerInch());
+    QPixmap pixmap(size, size);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     DrawEllipsisGlyph(QRect(QPoint(0, 0), pixmap.size()), &painter);

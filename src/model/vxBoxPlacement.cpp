@@ -118,5 +118,11 @@ QPoint TvxUnionSubQuery::FindPos(TvxDatasource *ADatasource)
     for (TvxDatasource *ds : FromClause()->GetDatasources())
         if (ds != ADatasource)
             others << TvxBoxRect{ds->Left(), ds->Top(), ds->Width(), ds->Height()};
-    return FindBoxPlace(width, box, others, QueryBuilder()->DesignPaneOptions);
+    const TvxDesignPaneOptions *options = QueryBuilder()->DesignPaneOptions();
+    TvxDesignPaneLayoutOptions layout;
+    layout.LayoutHorzMargin = options->LayoutHorzMargin();
+    layout.LayoutVertMargin = options->LayoutVertMargin();
+    layout.LayoutHorzInterval = options->LayoutHorzInterval();
+    layout.LayoutVertInterval = options->LayoutVertInterval();
+    return FindBoxPlace(width, box, others, layout);
 }

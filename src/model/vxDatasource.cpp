@@ -354,8 +354,8 @@ void TvxDatasource::SortFieldsList()
         return;
     {
         TvxUpdateScope update(fields);
-        const TvxFieldsListOptions &options = builder->FieldsListOptions;
-        switch (options.SortType) {
+        const TvxFieldsListOptions &options = *builder->FieldsListOptions();
+        switch (options.SortType()) {
         case flsNone:
             if (TvxMetadataObject *object = MetadataObject())
                 if (object->OwnFields())
@@ -371,7 +371,7 @@ void TvxDatasource::SortFieldsList()
             });
             break;
         case flsDescription: {
-            const bool longDescription = options.ShowLongDescription;
+            const bool longDescription = options.DescriptionColumnOptions()->ShowLongDescription();
             fields->Sort([longDescription](TvxMetadataCollectionItemBase *A, TvxMetadataCollectionItemBase *B) {
                 const int byDescription = longDescription ? CompareMetadataFieldsByLongDescription(A, B)
                                                           : CompareMetadataFieldsByShortDescription(A, B);
@@ -380,7 +380,7 @@ void TvxDatasource::SortFieldsList()
             break;
         }
         }
-        if (options.KeyFieldsFirst)
+        if (options.KeyFieldsFirst())
             fields->MovePrimaryKeysToBegin();
     }
     if (builder->OnCustomizeDatasourceFieldsList)

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include "model/vxDatasourceGroup.h"
+#include "model/vxQBOptionEnums.h"
 
 class TvxMetadataObject;
 class TvxMetadataRelation;
@@ -18,7 +19,6 @@ class TSQLExpressionItem;
 class TSQLQualifiedName;
 
 enum TvxQueryBuilderLinkCardinality { qblcUnknown, qblcOne, qblcMany };
-enum TvxQueryBuilderDefaultLinkType { dltLeft, dltRight, dltInner, dltFull };
 
 // The line of a link.
 class IvxLinkControl : public IvxControl

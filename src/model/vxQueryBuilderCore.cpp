@@ -1,4 +1,5 @@
 #include "model/vxQueryBuilderCore.h"
+#include "model/vxLinkPainters.h"
 #include "model/vxQueryLayout.h"
 #include "model/vxMetadataLoading.h"
 #include "metadata/vxMetadataFilter.h"
@@ -56,6 +57,7 @@ bool IsEmptySelectQuery(TSQLSubQueryExpressions *ANode)
 TvxQueryBuilderCore::TvxQueryBuilderCore(QObject *AParent) : QObject(AParent)
 {
     fLog.SetContext(TvxLogHelper::MakeContext(QStringLiteral("TvxQueryBuilder"), this));
+    CreateOptionObjects();
     fSQLContext = std::make_unique<TvxBaseSQLContext>();
     fSQLContext->OnSyntaxProviderChangedEvent()->AddHandler(vxMethod<&TvxQueryBuilderCore::SyntaxProviderChanged>(this));
     fMetadataContainer = std::make_unique<TvxMetadataContainer>(nullptr, fSQLContext.get());
@@ -952,5 +954,5 @@ bool TvxQueryBuilderCore::IsNameOfProcedure(TSQLQualifiedName *AName) const
 
 bool TvxQueryBuilderCore::IsAsteriskItemVisible() const
 {
-    return SyntaxProvider() && SyntaxProvider()->IsSupportAllTableFieldsSelection() && FieldsListOptions.ShowAsteriskItem;
+    return SyntaxProvider() && SyntaxProvider()->IsSupportAllTableFieldsSelection() && !FieldsListOptions()->HideAsteriskItem();
 }

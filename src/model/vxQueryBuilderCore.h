@@ -20,6 +20,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <functional>
 #include <memory>
@@ -32,6 +33,9 @@
 #include "model/vxBoxPlacement.h"
 #include "model/vxControlOwner.h"
 #include "model/vxMenuModel.h"
+#include "model/vxQBOptionEnums.h"
+#include "model/vxQueryBuilderOptions.h"
+#include "platform/Graphics.h"
 
 class TvxBaseSQLContext;
 class TvxBaseSyntaxProvider;
@@ -54,53 +58,12 @@ class TvxMetadataFilter;
 class TvxMetadataObject;
 class TvxMetadataClass;
 class TvxMetadataLoadingThread;
+class TvxQueryBuilderLinkPainter;
 
-// How links are made (read by the model).
-class TvxLinkOptions
-{
-public:
-    bool CreateLinksFromRelations = true;
-    bool CreateLinksByIdenticalFieldNames = false;
-    // New links go into the WHERE clause where the dialect allows both.
-    bool CreateWhereJoinsByDefault = false;
-    // 0 left, 1 right, 2 inner, 3 full (TvxQueryBuilderDefaultLinkType).
-    int DefaultLinkType = 2;
-};
-
-// How the fields of a box are ordered.
-enum TvxFieldsListSortType { flsNone, flsName, flsDescription };
-class TvxFieldsListOptions
-{
-public:
-    TvxFieldsListSortType SortType = flsNone;
-    bool KeyFieldsFirst = true;
-    bool ShowLongDescription = false;
-    bool SelectAllFieldsByDefault = false;
-    bool ShowAsteriskItem = true;
-};
-
-// How the select list names and groups its rows.
-class TvxSelectListOptions
-{
-public:
-    bool CreateColumnAliasesForUnnamedColumns = false;
-    bool AlwaysQuoteColumnAliases = false;
-    bool ResolveColumnNamingConflictsAutomatically = true;
-    bool CreateColumnAliasesFromAltNames = false;
-    // Rows grouped together with the first grouped row put their criteria in
-    // HAVING (else in WHERE).
-    bool UseMSStyleGrouping = false;
-};
-
-enum TvxUserMessageId { vxMsgColumnNameAlreadyUsed, vxMsgDeletingAliasCauseConflict, vxMsgSelectingExpressionCauseConflict };
-
-// What a user-message handler receives.
-class TvxUserMessageParams
-{
-public:
-    TvxUserMessageId MessageId = vxMsgColumnNameAlreadyUsed;
-    QString Text;
-};
+namespace vxplatform {
+class IvxXMLDOMDocument;
+class IvxXMLDOMElement;
+} // namespace vxplatform
 
 // The part of the query a text is asked for.
 enum TvxQueryPart { vxqpQuery, vxqpSubQuery, vxqpUnionSubQuery };
@@ -121,6 +84,73 @@ bool IsEmptySelectQuery(TSQLSubQueryExpressions *ANode);
 class TvxQueryBuilderCore : public QObject
 {
     Q_OBJECT
+    // --- SQL and the dialect
+    Q_PROPERTY(bool WorkOffline READ WorkOffline WRITE SetWorkOffline)
+    Q_PROPERTY(bool AllowSleepMode MEMBER AllowSleepMode)
+    Q_PROPERTY(bool ParsingErrorOnUnknownObjects MEMBER ParsingErrorOnUnknownObjects)
+    Q_PROPERTY(bool LoadJoinsFromWhereClause MEMBER LoadJoinsFromWhereClause)
+    Q_PROPERTY(bool CanReorderDatasources READ CanReorderDatasources WRITE SetCanReorderDatasources)
+    Q_PROPERTY(bool UseAltNames READ UseAltNames WRITE SetUseAltNames)
+    Q_PROPERTY(bool QuoteAllIdentifiers READ QuoteAllIdentifiers WRITE SetQuoteAllIdentifiers)
+    Q_PROPERTY(SQLBuilderEnums::TvxObjectPrefixSkipping ObjectPrefixSkipping READ ObjectPrefixSkipping WRITE
+                   SetObjectPrefixSkipping)
+    Q_PROPERTY(SQLBuilderEnums::TvxSkipKeywordMode OuterKeywordInLinks READ OuterKeywordInLinks WRITE
+                   SetOuterKeywordInLinks)
+    Q_PROPERTY(SQLBuilderEnums::TvxSkipKeywordMode InnerKeywordInLinks READ InnerKeywordInLinks WRITE
+                   SetInnerKeywordInLinks)
+    Q_PROPERTY(SQLBuilderEnums::TvxSkipKeywordMode AsKeywordInExpressionAlias READ AsKeywordInExpressionAlias WRITE
+                   SetAsKeywordInExpressionAlias)
+    Q_PROPERTY(SQLBuilderEnums::TvxSkipKeywordMode AsKeywordInObjectAlias READ AsKeywordInObjectAlias WRITE
+                   SetAsKeywordInObjectAlias)
+    Q_PROPERTY(bool GenerateShortObjectAliases MEMBER GenerateShortObjectAliases)
+    Q_PROPERTY(bool PartialMetadataLoading MEMBER PartialMetadataLoading)
+    Q_PROPERTY(bool UseCustomExpressionBuilder READ UseCustomExpressionBuilder WRITE SetUseCustomExpressionBuilder
+                   STORED false)
+    // --- the view
+    Q_PROPERTY(vxplatform::TColor Color READ Color WRITE SetColor)
+    Q_PROPERTY(QBOptionEnums::TvxBorderStyle BorderStyle READ BorderStyle WRITE SetBorderStyle)
+    Q_PROPERTY(int BorderWidth READ BorderWidth WRITE SetBorderWidth)
+    Q_PROPERTY(vxplatform::TColor BorderColor READ BorderColor WRITE SetBorderColor)
+    Q_PROPERTY(int SplitterHeight READ SplitterHeight WRITE SetSplitterHeight)
+    Q_PROPERTY(int TreeSplitterWidth READ TreeSplitterWidth WRITE SetTreeSplitterWidth)
+    Q_PROPERTY(bool SwapSidePanels READ SwapSidePanels WRITE SetSwapSidePanels)
+    Q_PROPERTY(QBOptionEnums::TTabStyle TabStyle READ TabStyle WRITE SetTabStyle)
+    Q_PROPERTY(bool TabHotTrack READ TabHotTrack WRITE SetTabHotTrack)
+    Q_PROPERTY(vxplatform::TColor SubqueriesTabColor READ SubqueriesTabColor WRITE SetSubqueriesTabColor)
+    Q_PROPERTY(bool SubQueryTabsVisible MEMBER SubQueryTabsVisible)
+    Q_PROPERTY(bool UnionNavBarVisible MEMBER UnionNavBarVisible)
+    Q_PROPERTY(QBOptionEnums::TvxUnionNavBarPosition UnionNavBarPos READ UnionNavBarPos WRITE SetUnionNavBarPos)
+    Q_PROPERTY(bool ColumnsPaneVisible READ ColumnsPaneVisible WRITE SetColumnsPaneVisible)
+    Q_PROPERTY(int DefColumnsPaneHeight READ DefColumnsPaneHeight WRITE SetDefColumnsPaneHeight)
+    Q_PROPERTY(vxplatform::TColor BkColor READ BkColor WRITE SetBkColor)
+    Q_PROPERTY(QVariant BkImage READ BkImage WRITE SetBkImage)
+    Q_PROPERTY(QBOptionEnums::TvxBkImagePos BkImagePos READ BkImagePos WRITE SetBkImagePos)
+    Q_PROPERTY(QBOptionEnums::TvxBkImageDarkness BkImageDarkness READ BkImageDarkness WRITE SetBkImageDarkness)
+    Q_PROPERTY(vxplatform::TColor TableColor READ TableColor WRITE SetTableColor)
+    Q_PROPERTY(vxplatform::TFont TableFont READ TableFont WRITE SetTableFont)
+    Q_PROPERTY(bool TableChecksCountInCaption MEMBER TableChecksCountInCaption)
+    Q_PROPERTY(vxplatform::TColor GridColor READ GridColor WRITE SetGridColor)
+    Q_PROPERTY(vxplatform::TColor GridAlternateRowColor READ GridAlternateRowColor WRITE SetGridAlternateRowColor)
+    Q_PROPERTY(vxplatform::TFont GridFont READ GridFont WRITE SetGridFont)
+    Q_PROPERTY(vxplatform::TFont TreeFont READ TreeFont WRITE SetTreeFont)
+    Q_PROPERTY(QString LinkPainterClassName READ LinkPainterClassName WRITE SetLinkPainterClassName)
+    Q_PROPERTY(bool SnapToGrid MEMBER SnapToGrid)
+    Q_PROPERTY(int GridSize READ GridSize WRITE SetGridSize)
+    Q_PROPERTY(bool OLEDragDrop MEMBER OLEDragDrop)
+    Q_PROPERTY(int ColumnWidthExpression READ ColumnWidthExpression WRITE SetColumnWidthExpression STORED false)
+    Q_PROPERTY(int DefaultTableWidth READ DefaultTableWidth WRITE SetDefaultTableWidth STORED false)
+    Q_PROPERTY(int MaxTableHeight READ MaxTableHeight WRITE SetMaxTableHeight STORED false)
+    Q_PROPERTY(bool UseTableIcons READ UseTableIcons WRITE SetUseTableIcons STORED false)
+    // --- option objects (the setters copy into the builder's own objects)
+    Q_PROPERTY(TvxOptionsView *OptionsView READ OptionsView WRITE SetOptionsView)
+    Q_PROPERTY(TvxDesignPaneOptions *DesignPaneOptions READ DesignPaneOptions WRITE SetDesignPaneOptions)
+    Q_PROPERTY(TvxDatasourceOptions *DatasourceOptions READ DatasourceOptions WRITE SetDatasourceOptions)
+    Q_PROPERTY(TvxAddObjectFormOptions *AddObjectFormOptions READ AddObjectFormOptions WRITE SetAddObjectFormOptions)
+    Q_PROPERTY(TvxTreeOptions *TreeOptions READ TreeOptions WRITE SetTreeOptions)
+    Q_PROPERTY(TvxMetadataTreeOptions *TreeOptionsMetadata READ TreeOptionsMetadata WRITE SetTreeOptionsMetadata)
+    Q_PROPERTY(TvxSelectListOptions *SelectListOptions READ SelectListOptions WRITE SetSelectListOptions)
+    Q_PROPERTY(TvxFieldsListOptions *FieldsListOptions READ FieldsListOptions WRITE SetFieldsListOptions)
+    Q_PROPERTY(TvxLinkOptions *LinkOptions READ LinkOptions WRITE SetLinkOptions)
 
 public:
     explicit TvxQueryBuilderCore(QObject *AParent = nullptr);
@@ -345,16 +375,154 @@ public:
     bool UnionNavBarVisible = true;
     // The number of marked columns before a box's caption: (3)Orders.
     bool TableChecksCountInCaption = false;
-    TvxLinkOptions LinkOptions;
-    // Spacing of automatically placed boxes.
-    TvxDesignPaneLayoutOptions DesignPaneOptions;
-    TvxFieldsListOptions FieldsListOptions;
-    TvxSelectListOptions SelectListOptions;
+    // Boxes snap to the grid when moved.
+    bool SnapToGrid = true;
+    // The design pane accepts text dropped from other programs.
+    bool OLEDragDrop = false;
     // The image indexes of the box icons by kind (-1: none).
     int ImageIndexTables = -1;
     int ImageIndexViews = -1;
     int ImageIndexProcs = -1;
     int ImageIndexQueries = -1;
+
+    // --- option objects (owned; the setters copy into them)
+    TvxLinkOptions *LinkOptions() const { return fLinkOptions.get(); }
+    void SetLinkOptions(TvxLinkOptions *AValue);
+    TvxDesignPaneOptions *DesignPaneOptions() const { return fDesignPaneOptions.get(); }
+    void SetDesignPaneOptions(TvxDesignPaneOptions *AValue);
+    TvxFieldsListOptions *FieldsListOptions() const { return fFieldsListOptions.get(); }
+    void SetFieldsListOptions(TvxFieldsListOptions *AValue);
+    TvxSelectListOptions *SelectListOptions() const { return fSelectListOptions.get(); }
+    void SetSelectListOptions(TvxSelectListOptions *AValue);
+    TvxOptionsView *OptionsView() const { return fOptionsView.get(); }
+    void SetOptionsView(TvxOptionsView *AValue);
+    TvxDatasourceOptions *DatasourceOptions() const { return fDatasourceOptions.get(); }
+    void SetDatasourceOptions(TvxDatasourceOptions *AValue);
+    TvxAddObjectFormOptions *AddObjectFormOptions() const { return fAddObjectFormOptions.get(); }
+    void SetAddObjectFormOptions(TvxAddObjectFormOptions *AValue);
+    TvxTreeOptions *TreeOptions() const { return fTreeOptions.get(); }
+    void SetTreeOptions(TvxTreeOptions *AValue);
+    TvxMetadataTreeOptions *TreeOptionsMetadata() const { return fTreeOptionsMetadata.get(); }
+    void SetTreeOptionsMetadata(TvxMetadataTreeOptions *AValue);
+    // SelectListOptions.UseCustomExpressionBuilder is not empty; True sets
+    // both columns, False none.
+    bool UseCustomExpressionBuilder() const;
+    void SetUseCustomExpressionBuilder(bool AValue);
+
+    // --- view settings: a changed value asks for ApplyView (OnApplyViewEvent)
+    vxplatform::TColor Color() const { return fColor; }
+    void SetColor(vxplatform::TColor AValue) { SetViewValue(fColor, AValue); }
+    TvxBorderStyle BorderStyle() const { return fBorderStyle; }
+    void SetBorderStyle(TvxBorderStyle AValue) { SetViewValue(fBorderStyle, AValue); }
+    // Margin around the side panels and union pages; the least splitter size.
+    int BorderWidth() const { return fBorderWidth; }
+    void SetBorderWidth(int AValue) { SetViewValue(fBorderWidth, AValue); }
+    // Panel colour with qbbsUltraFlat.
+    vxplatform::TColor BorderColor() const { return fBorderColor; }
+    void SetBorderColor(vxplatform::TColor AValue) { SetViewValue(fBorderColor, AValue); }
+    int SplitterHeight() const { return fSplitterHeight; }
+    void SetSplitterHeight(int AValue) { SetViewValue(fSplitterHeight, AValue); }
+    int TreeSplitterWidth() const { return fTreeSplitterWidth; }
+    void SetTreeSplitterWidth(int AValue) { SetViewValue(fTreeSplitterWidth, AValue); }
+    // Metadata tree on the left, structure tree on the right.
+    bool SwapSidePanels() const { return fSwapSidePanels; }
+    void SetSwapSidePanels(bool AValue) { SetViewValue(fSwapSidePanels, AValue); }
+    TTabStyle TabStyle() const { return fTabStyle; }
+    void SetTabStyle(TTabStyle AValue) { SetViewValue(fTabStyle, AValue); }
+    bool TabHotTrack() const { return fTabHotTrack; }
+    void SetTabHotTrack(bool AValue) { SetViewValue(fTabHotTrack, AValue); }
+    vxplatform::TColor SubqueriesTabColor() const { return fSubqueriesTabColor; }
+    void SetSubqueriesTabColor(vxplatform::TColor AValue) { SetViewValue(fSubqueriesTabColor, AValue); }
+    TvxUnionNavBarPosition UnionNavBarPos() const { return fUnionNavBarPos; }
+    void SetUnionNavBarPos(TvxUnionNavBarPosition AValue) { SetViewValue(fUnionNavBarPos, AValue); }
+    TvxQueryPart FilterTabsByActiveQueryPart() const { return fFilterTabsByActiveQueryPart; }
+    void SetFilterTabsByActiveQueryPart(TvxQueryPart AValue) { SetViewValue(fFilterTabsByActiveQueryPart, AValue); }
+    // The columns grid under the design pane.
+    bool ColumnsPaneVisible() const { return fColumnsPaneVisible; }
+    void SetColumnsPaneVisible(bool AValue) { SetViewValue(fColumnsPaneVisible, AValue); }
+    // Values below 60 become 0.
+    int DefColumnsPaneHeight() const { return fDefColumnsPaneHeight; }
+    void SetDefColumnsPaneHeight(int AValue) { SetViewValue(fDefColumnsPaneHeight, AValue < 60 ? 0 : AValue); }
+    double DefColumnsPaneRatio() const { return fDefColumnsPaneRatio; }
+    void SetDefColumnsPaneRatio(double AValue) { SetViewValue(fDefColumnsPaneRatio, AValue); }
+    vxplatform::TColor BkColor() const { return fBkColor; }
+    void SetBkColor(vxplatform::TColor AValue) { SetViewValue(fBkColor, AValue); }
+    // The design pane's background picture (null: none).
+    QVariant BkImage() const { return fBkImage; }
+    void SetBkImage(const QVariant &AValue);
+    TvxBkImagePos BkImagePos() const { return fBkImagePos; }
+    void SetBkImagePos(TvxBkImagePos AValue) { SetViewValue(fBkImagePos, AValue); }
+    TvxBkImageDarkness BkImageDarkness() const { return fBkImageDarkness; }
+    void SetBkImageDarkness(TvxBkImageDarkness AValue) { SetViewValue(fBkImageDarkness, AValue); }
+    vxplatform::TColor TableColor() const { return fTableColor; }
+    void SetTableColor(vxplatform::TColor AValue) { SetViewValue(fTableColor, AValue); }
+    vxplatform::TFont TableFont() const { return fTableFont; }
+    void SetTableFont(const vxplatform::TFont &AValue) { SetViewValue(fTableFont, AValue); }
+    vxplatform::TColor GridColor() const { return fGridColor; }
+    void SetGridColor(vxplatform::TColor AValue) { SetViewValue(fGridColor, AValue); }
+    // clNone: no alternating colour.
+    vxplatform::TColor GridAlternateRowColor() const { return fGridAlternateRowColor; }
+    void SetGridAlternateRowColor(vxplatform::TColor AValue) { SetViewValue(fGridAlternateRowColor, AValue); }
+    vxplatform::TFont GridFont() const { return fGridFont; }
+    void SetGridFont(const vxplatform::TFont &AValue) { SetViewValue(fGridFont, AValue); }
+    // The font of both trees.
+    vxplatform::TFont TreeFont() const { return fTreeFont; }
+    void SetTreeFont(const vxplatform::TFont &AValue) { SetViewValue(fTreeFont, AValue); }
+    // Snapping step in pixels, clamped to 0..100.
+    int GridSize() const { return fGridSize; }
+    void SetGridSize(int AValue) { fGridSize = AValue < 0 ? 0 : (AValue > 100 ? 100 : AValue); }
+    // SelectListOptions.ExpressionColumnWidth.
+    int ColumnWidthExpression() const;
+    void SetColumnWidthExpression(int AValue);
+    // DatasourceOptions.DefaultTableWidth and MaxTableHeight.
+    int DefaultTableWidth() const;
+    void SetDefaultTableWidth(int AValue);
+    int MaxTableHeight() const;
+    void SetMaxTableHeight(int AValue);
+    // Accepted and ignored.
+    bool UseTableIcons() const { return false; }
+    void SetUseTableIcons(bool) {}
+    // Fired (sender: the object that changed: the builder itself for its view
+    // settings, or one of its option objects or its link painter) when the
+    // view must be re-applied; only while the controls exist.
+    TvxNotificationEvent *OnApplyViewEvent() { return &fOnApplyViewEvent; }
+    void RequestApplyView(QObject *ASender);
+
+    // --- link painter (owned)
+    TvxQueryBuilderLinkPainter *LinkPainter() const { return fLinkPainter.get(); }
+    // Takes AValue over; the current painter is freed.
+    void SetLinkPainter(TvxQueryBuilderLinkPainter *AValue);
+    // The current painter's class name ("" when none); writing creates a
+    // painter by name from the registry (Access style for an unknown name).
+    QString LinkPainterClassName() const;
+    void SetLinkPainterClassName(const QString &AValue);
+    // The current painter's class (nil when none); writing creates one of
+    // that class from the registry (none when it is not registered).
+    const QMetaObject *LinkPainterClass() const;
+    void SetLinkPainterClass(const QMetaObject *AValue);
+
+    // --- properties XML: settings of the builder and of its tree and grid
+    // options, under the groups "system" and "visual"
+    QString PropertiesXML() { return GetPropertiesXMLByXPath(QString(), QString()); }
+    // An empty or ill-formed text does nothing. The keys found below the
+    // document element are checked first and applied in one update: a value
+    // of the wrong type or out of range raises EPropertyError and nothing
+    // changes.
+    void SetPropertiesXML(const QString &AValue);
+    // The document with only what AIncludeXPath selects (and the ancestors
+    // and descendants), then without what AExcludeXPath selects; an empty
+    // expression does nothing; a malformed one raises.
+    QString GetPropertiesXMLByXPath(const QString &AIncludeXPath, const QString &AExcludeXPath);
+    // Both: everything; one: only that group; none: the empty root.
+    QString GetPropertiesXMLByTypes(bool ANonVisual, bool AVisual);
+    void GetPropertiesXMLNodes(vxplatform::IvxXMLDOMDocument &ADoc, const vxplatform::IvxXMLDOMElement &ARootElement);
+    void SetPropertiesXMLNodes(vxplatform::IvxXMLDOMDocument &ADoc, const vxplatform::IvxXMLDOMElement &ARootElement);
+    // The stream property "Metadata": the catalog's XML, stored when the
+    // catalog is loaded.
+    bool IsMetadataStored() const;
+    QString WriteMetadataProperty() const;
+    void ReadMetadataProperty(const QString &AValue);
+
     // The catalog has a table, view or procedure of that full name.
     bool IsNameOfTable(TSQLQualifiedName *AName) const;
     bool IsNameOfView(TSQLQualifiedName *AName) const;
@@ -433,6 +601,15 @@ public:
     TvxNotificationEvent *OnActiveUnionSubQueryChangedEvent() { return &fOnActiveUnionSubQueryChangedEvent; }
 
 private:
+    template <typename T>
+    void SetViewValue(T &AField, const T &AValue)
+    {
+        if (AField == AValue)
+            return;
+        AField = AValue;
+        RequestApplyView(this);
+    }
+    void CreateOptionObjects();
     TSQLSelectStatement *ParseSqlText(const QString &Value);
     TSQLSelectStatement *CreateEmptySelectStatement();
     void PrepareLoadedStatement(TSQLSelectStatement *AStatement);
@@ -490,4 +667,44 @@ private:
     // Upper-cased names partial loading asked the server for in vain.
     QSet<QString> fPartialLoadingMisses;
     bool fPartialLoadingRunning = false;
+
+    // Option objects.
+    std::unique_ptr<TvxLinkOptions> fLinkOptions;
+    std::unique_ptr<TvxDesignPaneOptions> fDesignPaneOptions;
+    std::unique_ptr<TvxFieldsListOptions> fFieldsListOptions;
+    std::unique_ptr<TvxSelectListOptions> fSelectListOptions;
+    std::unique_ptr<TvxOptionsView> fOptionsView;
+    std::unique_ptr<TvxDatasourceOptions> fDatasourceOptions;
+    std::unique_ptr<TvxAddObjectFormOptions> fAddObjectFormOptions;
+    std::unique_ptr<TvxTreeOptions> fTreeOptions;
+    std::unique_ptr<TvxMetadataTreeOptions> fTreeOptionsMetadata;
+    std::unique_ptr<TvxQueryBuilderLinkPainter> fLinkPainter;
+    TvxNotificationEvent fOnApplyViewEvent;
+    // View settings.
+    vxplatform::TColor fColor = vxplatform::clBtnFace;
+    TvxBorderStyle fBorderStyle = qbbs3D;
+    int fBorderWidth = 0;
+    vxplatform::TColor fBorderColor = vxplatform::clNavy;
+    int fSplitterHeight = 3;
+    int fTreeSplitterWidth = 3;
+    bool fSwapSidePanels = false;
+    TTabStyle fTabStyle = tsTabs;
+    bool fTabHotTrack = false;
+    vxplatform::TColor fSubqueriesTabColor = vxplatform::clNone;
+    TvxUnionNavBarPosition fUnionNavBarPos = unbTopRight;
+    TvxQueryPart fFilterTabsByActiveQueryPart = vxqpQuery;
+    bool fColumnsPaneVisible = true;
+    int fDefColumnsPaneHeight = 0;
+    double fDefColumnsPaneRatio = 0.3;
+    vxplatform::TColor fBkColor = vxplatform::clWindow;
+    QVariant fBkImage;
+    TvxBkImagePos fBkImagePos = bkipTopLeft;
+    TvxBkImageDarkness fBkImageDarkness = bgidWhite;
+    vxplatform::TColor fTableColor = vxplatform::clWindow;
+    vxplatform::TFont fTableFont;
+    vxplatform::TColor fGridColor = vxplatform::clWindow;
+    vxplatform::TColor fGridAlternateRowColor = vxplatform::clNone;
+    vxplatform::TFont fGridFont;
+    vxplatform::TFont fTreeFont;
+    int fGridSize = 2;
 };

@@ -332,7 +332,7 @@ void TvxSelectItem::SetExpressionStringUI(const QString &AValue)
     }
     if (fSelect && !IsEmpty() && !astAlias && IsColumnNamesConflict())
         ResolveNameConflict();
-    if (fSelect && !IsEmpty() && QueryBuilder()->SelectListOptions.CreateColumnAliasesForUnnamedColumns &&
+    if (fSelect && !IsEmpty() && QueryBuilder()->SelectListOptions()->CreateColumnAliasesForUnnamedColumns() &&
         IsSupportsAlias() && IsUnnamedColumn())
         CreateUniqueAlias();
 }
@@ -343,7 +343,7 @@ void TvxSelectItem::ResolveNameConflict()
         CreateUniqueAlias();
         return;
     }
-    if (QueryBuilder()->SelectListOptions.ResolveColumnNamingConflictsAutomatically) {
+    if (QueryBuilder()->SelectListOptions()->ResolveColumnNamingConflictsAutomatically()) {
         fSelectList->AssignAliasesToDuplicateColumnNames();
         if (IsColumnNamesConflict())
             QueryBuilder()->DoUserMessage(vxMsgSelectingExpressionCauseConflict);
@@ -371,7 +371,7 @@ void TvxSelectItem::SetFieldExpression(TvxDatasource *ADatasource, TSQLQualified
             column->Clear();
             column->AddName(field->Name());
             column->SetMetadataField(field);
-            if (QueryBuilder() && QueryBuilder()->SelectListOptions.CreateColumnAliasesFromAltNames &&
+            if (QueryBuilder() && QueryBuilder()->SelectListOptions()->CreateColumnAliasesFromAltNames() &&
                 !field->AltName().isEmpty()) {
                 auto *alias = TSQLAliasExpressionAlias::Create(context);
                 alias->AsKeyword = true;
@@ -429,7 +429,7 @@ void TvxSelectItem::SetSelectUI(bool AValue)
             CreateAliasFromFieldName(field);
         if (!IsEmpty() && !astAlias && IsColumnNamesConflict())
             ResolveNameConflict();
-        if (!IsEmpty() && QueryBuilder()->SelectListOptions.CreateColumnAliasesForUnnamedColumns && IsSupportsAlias() &&
+        if (!IsEmpty() && QueryBuilder()->SelectListOptions()->CreateColumnAliasesForUnnamedColumns() && IsSupportsAlias() &&
             IsUnnamedColumn())
             CreateUniqueAlias();
     }
@@ -478,7 +478,7 @@ void TvxSelectItem::SetAliasString(const QString &AValue)
         id = TastTokenIdentifier::Create(SQLContext());
         id->SetToken(text);
         TvxBaseSyntaxProvider *provider = SQLContext()->SyntaxProvider();
-        const bool quote = (QueryBuilder() && QueryBuilder()->SelectListOptions.AlwaysQuoteColumnAliases) ||
+        const bool quote = (QueryBuilder() && QueryBuilder()->SelectListOptions()->AlwaysQuoteColumnAliases()) ||
                            !SQLContext()->IsValidIdent(text);
         id->SetCaseSensitive(quote);
     }
@@ -1122,7 +1122,7 @@ void TvxSelectItem::SetAggregateStringUI(const QString &AValue)
     } else if (!IsAggregatedExpression() && fSelectList->IsQueryWithGrouping() && fSelect) {
         SetGrouping(true);
     }
-    if (fSelect && !IsEmpty() && QueryBuilder()->SelectListOptions.CreateColumnAliasesForUnnamedColumns &&
+    if (fSelect && !IsEmpty() && QueryBuilder()->SelectListOptions()->CreateColumnAliasesForUnnamedColumns() &&
         IsSupportsAlias() && IsUnnamedColumn())
         CreateUniqueAlias();
 }
@@ -1177,7 +1177,7 @@ void TvxSelectItem::SetGroupingUI(bool AValue)
         SetAggregate(nullptr);
         SetConditionsType(ctWhere);
         if (!listHadGrouping) {
-            const bool msStyle = QueryBuilder()->SelectListOptions.UseMSStyleGrouping;
+            const bool msStyle = QueryBuilder()->SelectListOptions()->UseMSStyleGrouping();
             for (int i = 0; i < fSelectList->Count(); ++i) {
                 TvxSelectItem *row = fSelectList->Items(i);
                 if ((row->Select() || row->SortType() != stNone) && !row->IsAggregatedExpression()) {

@@ -557,7 +557,7 @@ bool TvxUnionSubQuery::UseANSIJoins() const
         return false;
     if (HaveAnsiJoins())
         return true;
-    const bool whereByDefault = QueryBuilder() && QueryBuilder()->LinkOptions.CreateWhereJoinsByDefault;
+    const bool whereByDefault = QueryBuilder() && QueryBuilder()->LinkOptions()->CreateWhereJoinsByDefault();
     if (!provider->IsSupportOracleJoins() && !provider->IsSupportTransactSQLJoins())
         return !whereByDefault;
     if (HaveWhereJoins())

@@ -18,7 +18,10 @@
 
 class QWidget;
 
-enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
+#include "model/vxQBOptionEnums.h"
+
+// The docking sides are the option classes' alignment values.
+using TAlign = QBOptionEnums::TvxAlign;
 
 class TvxAlignLayout : public QLayout
 {

@@ -1,5 +1,6 @@
 #include "widgets/vxQBGraphics.h"
 
+#include "model/vxQueryBuilderOptions.h"
 #include "platform/Resources.h"
 
 #include <QDesktopServices>
@@ -20,14 +21,17 @@ using namespace vxplatform;
 
 int ScreenPixelsPerInch()
 {
+    int ppi = 96;
     if (qGuiApp) {
         if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-            const int ppi = int(std::lround(screen->logicalDotsPerInch()));
-            if (ppi > 0)
-                return ppi;
+            const int logical = int(std::lround(screen->logicalDotsPerInch()));
+            if (logical > 0)
+                ppi = logical;
         }
     }
-    return 96;
+    if (vxScreenPixelsPerInch() != ppi)
+        vxSetScreenPixelsPerInch(ppi);
+    return ppi;
 }
 
 int MulDiv(int A, int B, int C)
@@ -48,6 +52,8 @@ int ScaleByDPI(int X, int APixelsPerInch)
 {
     return MulDiv(X, APixelsPerInch > 0 ? APixelsPerInch : ScreenPixelsPerInch(), 96);
 }
+
+// The one-argument ScaleByDPI is defined with the options, on the value set above.
 
 // --- colours ------------------------------------------------------------------------
 

@@ -24,13 +24,18 @@ class QPainter;
 // --- screen -----------------------------------------------------------------------
 
 // The logical pixels per inch of the primary screen (96 without a screen).
+// Asking also hands the value to the non-visual side (vxSetScreenPixelsPerInch),
+// whose ScaleByDPI(X) scales the options' default sizes.
 int ScreenPixelsPerInch();
 
 // A * B / C rounded half away from zero; -1 when C is 0.
 int MulDiv(int A, int B, int C);
 
-// X * pixels per inch / 96, rounded as MulDiv rounds. APixelsPerInch 0 asks the screen.
-int ScaleByDPI(int X, int APixelsPerInch = 0);
+// X * pixels per inch / 96, rounded as MulDiv rounds.
+int ScaleByDPI(int X, int APixelsPerInch);
+// X scaled to the screen: ScaleByDPI(X, ScreenPixelsPerInch()). The one-argument
+// form shared with the non-visual side (declared with the options too).
+int ScaleByDPI(int X);
 
 // --- colours ------------------------------------------------------------------------
 

@@ -1,6 +1,7 @@
 #include "widgets/vxQBGraphics.h"
 
 #include "widgets_fixtures.h"
+#include "model/vxQueryBuilderOptions.h"
 #include "platform/Resources.h"
 
 #include <gtest/gtest.h>
@@ -27,8 +28,10 @@ TEST(ScaleByDPI, ScalesFrom96PixelsPerInchRoundingHalfAwayFromZero)
     for (const Case &c : cases)
         EXPECT_EQ(ScaleByDPI(c.X, c.Ppi), c.Expected) << c.X << " at " << c.Ppi;
     EXPECT_EQ(MulDiv(7, 1, 0), -1);
-    // Without a pixels-per-inch value the screen's is used.
-    EXPECT_EQ(ScaleByDPI(96), ScreenPixelsPerInch());
+    // The one-argument form scales to the screen (as the options' sizes do).
+    const int ppi = ScreenPixelsPerInch();
+    EXPECT_EQ(ScaleByDPI(96), ppi);
+    EXPECT_EQ(vxScreenPixelsPerInch(), ppi);
 }
 
 TEST(Colors, SystemColorsComeFromThePaletteAndNoneIsNoColor)

@@ -79,3 +79,45 @@ private:
         return AObject;
     }
 };
+
+#include "core/vxASTExpressions.h"
+#include "core/vxSQLContext.h"
+#include "platform/Exception.h"
+#include "widgets/vxQBPropertiesForm.h"
+
+#include <QDialogButtonBox>
+#include <QLineEdit>
+
+#include <memory>
+
+// A property dialog of one expression: the edited object's "Expression"
+// property in an edit; the text must parse as an expression of the context's dialect.
+class TfmTestExpressionProps : public TvxQBPropertiesForm
+{
+    Q_OBJECT
+public:
+    QLineEdit *eExpression;
+    QDialogButtonBox *Buttons;
+
+    Q_INVOKABLE explicit TfmTestExpressionProps(QWidget *AParent = nullptr) : TvxQBPropertiesForm(AParent)
+    {
+        setWindowTitle(QStringLiteral("Expression"));
+        auto *layout = new QVBoxLayout(this);
+        eExpression = new QLineEdit(this);
+        Buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+        layout->addWidget(eExpression);
+        layout->addWidget(Buttons);
+        connect(Buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+        connect(Buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    }
+
+    void LoadProps() override { eExpression->setText(obj->property("Expression").toString()); }
+    void SaveProps() override { obj->setProperty("Expression", eExpression->text()); }
+    void CheckCanClose() override
+    {
+        QStringList errors;
+        std::unique_ptr<TSQLExpressionItem> parsed(SQLContext()->ParseExpression(eExpression->text(), &errors));
+        if (!parsed)
+            throw vxplatform::Exception(QStringLiteral("Invalid expression:") + errors.join(QString()));
+    }
+};

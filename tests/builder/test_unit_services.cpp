@@ -1,0 +1,202 @@
+// The builder widget's unit services: wait cursor, rectangles, glyph strips,
+// focus test, posted-event removal and the drawn bitmaps.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QImage>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPainter>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include "builder/vxQBBitmaps.h"
+#include "builder/vxQBUnitServices.h"
+#include "platform/Resources.h"
+
+namespace {
+
+Qt::CursorShape OverrideShape()
+{
+    const QCursor *cursor = QApplication::overrideCursor();
+    return cursor ? cursor->shape() : Qt::BlankCursor;
+}
+
+// Counts the images's pixels that are neither transparent nor white.
+int InkedPixels(const QPixmap &APixmap)
+{
+    const QImage image = APixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.alpha() > 0 && c != QColor(Qt::white))
+                ++count;
+        }
+    return count;
+}
+
+} // namespace
+
+TEST(WaitCursor, NestedCallsRestoreOnlyAfterTheMatchingEnd)
+{
+    ASSERT_EQ(QApplication::overrideCursor(), nullptr);
+    QApplication::setOverrideCursor(QCursor(Qt::CrossCursor)); // the cursor in use before
+    BeginWaitCursor();
+    BeginWaitCursor();
+    EXPECT_EQ(OverrideShape(), Qt::WaitCursor);
+    EndWaitCursor();
+    EXPECT_EQ(OverrideShape(), Qt::WaitCursor) << "the inner end must not restore";
+    EndWaitCursor();
+    EXPECT_EQ(OverrideShape(), Qt::CrossCursor);
+    EXPECT_EQ(WaitCursorDepth(), 0);
+    // An extra end neither pops someone else's cursor nor goes negative.
+    EndWaitCursor();
+    EXPECT_EQ(OverrideShape(), Qt::CrossCursor);
+    EXPECT_EQ(WaitCursorDepth(), 0);
+    BeginWaitCursor();
+    EXPECT_EQ(OverrideShape(), Qt::WaitCursor);
+    EndWaitCursor();
+    QApplication::restoreOverrideCursor();
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST(WaitCursor, ScopeEndsItEvenOnAnException)
+{
+    try {
+        TvxWaitCursor wait;
+        EXPECT_EQ(OverrideShape(), Qt::WaitCursor);
+        throw std::runtime_error("boom");
+    } catch (const std::runtime_error &) {
+    }
+    EXPECT_EQ(WaitCursorDepth(), 0);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST(UnitServices, RectanglesMoveByThePoint)
+{
+    const QRect r(10, 20, 30, 40);
+    EXPECT_EQ(ClientToScreenRect(r, QPoint(5, -7)), QRect(15, 13, 30, 40));
+    EXPECT_EQ(ScreenToClientRect(ClientToScreenRect(r, QPoint(5, -7)), QPoint(5, -7)), r);
+}
+
+TEST(UnitServices, SplitGlyphStripFitsEachGlyphCentred)
+{
+    // Two 10x10 glyphs: a red one and a blue one.
+    QPixmap strip(20, 10);
+    strip.fill(Qt::transparent);
+    {
+        QPainter p(&strip);
+        p.fillRect(0, 0, 10, 10, Qt::red);
+        p.fillRect(10, 0, 10, 10, Qt::blue);
+    }
+    const QPixmap cells = SplitGlyphStrip(strip, 2, 16, 8);
+    ASSERT_EQ(cells.size(), QSize(32, 8));
+    const QImage image = cells.toImage();
+    // Each glyph becomes 8x8, centred in its 16 wide cell: columns 4..11 and 20..27.
+    EXPECT_EQ(image.pixelColor(8, 4), QColor(Qt::red));
+    EXPECT_EQ(image.pixelColor(24, 4), QColor(Qt::blue));
+    EXPECT_EQ(image.pixelColor(1, 4).alpha(), 0);
+    EXPECT_EQ(image.pixelColor(17, 4).alpha(), 0);
+    EXPECT_TRUE(SplitGlyphStrip(strip, 0, 16, 8).isNull());
+}
+
+TEST(UnitServices, ActiveControlWithinFollowsTheFocus)
+{
+    QWidget form;
+    auto *layout = new QVBoxLayout(&form);
+    auto *inner = new QWidget(&form);
+    auto *innerEdit = new QLineEdit(inner);
+    auto *outerEdit = new QLineEdit(&form);
+    layout->addWidget(inner);
+    layout->addWidget(outerEdit);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    innerEdit->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(IsActiveControlWithin(inner));
+    EXPECT_TRUE(IsActiveControlWithin(innerEdit));
+    outerEdit->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(IsActiveControlWithin(inner));
+    EXPECT_FALSE(IsActiveControlWithin(nullptr));
+}
+
+TEST(UnitServices, RemovePendingMessageTakesOnlyThatTypeForThatReceiver)
+{
+    struct TCounter : QObject
+    {
+        QList<int> Types;
+        bool event(QEvent *AEvent) override
+        {
+            if (AEvent->type() >= QEvent::User)
+                Types << AEvent->type();
+            return QObject::event(AEvent);
+        }
+    } a, b;
+    const auto t1 = QEvent::Type(QEvent::User + 11);
+    const auto t2 = QEvent::Type(QEvent::User + 12);
+    QCoreApplication::postEvent(&a, new QEvent(t1));
+    QCoreApplication::postEvent(&a, new QEvent(t2));
+    QCoreApplication::postEvent(&b, new QEvent(t1));
+    RemovePendingMessage(&a, t1);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(a.Types, QList<int>{t2});
+    EXPECT_EQ(b.Types, QList<int>{t1});
+}
+
+TEST(UnitServices, UnicodeTextInDropData)
+{
+    QMimeData data;
+    EXPECT_FALSE(HasUnicodeText(nullptr));
+    EXPECT_FALSE(HasUnicodeText(&data));
+    data.setText(QStringLiteral("Orders"));
+    EXPECT_TRUE(HasUnicodeText(&data));
+}
+
+TEST(Bitmaps, EveryNamedBitmapIsDrawnAtItsLayoutSize)
+{
+    struct TCase
+    {
+        const char *Name;
+        QSize Size;
+    };
+    // Sizes at 96 dots per inch, the offscreen platform's logical DPI.
+    const TCase cases[] = {
+        {"VXQBBGWHITE", {32, 32}},          {"VXQBBGLIGHT", {32, 32}},
+        {"VXQBBGDARK", {32, 32}},           {"VXQBLINKCARDINALITYONE", {9, 9}},
+        {"VXQBLINKCARDINALITYMANY", {9, 9}}, {"VXQBDATASOURCE_FILTER", {16, 16}},
+        {"VXQBDATASOURCE_FILTER_CLEAR", {16, 16}}, {"VXQBDATASOURCE_FILTER_CLEAR_GRAY", {16, 16}},
+        {"VXQBDATASOURCE_FILTER_COLLAPSE", {16, 16}}, {"VXQBFIELDMARK_PRIMARYKEY", {16, 16}},
+        {"SHOW_UNCHECKED_FIELD", {16, 16}}, {"VXQBDATASOURCE_COLLAPSE", {16, 16}},
+        {"VXQBDATASOURCE_EXPAND", {16, 16}}, {"VXQBUNION_ADD", {16, 16}},
+        {"VXQBLINK", {16, 16}},             {"VXQBLINKTOREFERENCED", {16, 16}},
+        {"VXQBLINKTOREFERENCING", {16, 16}}, {"VXQBTREEDATABASE", {16, 16}},
+        {"VXQBTREEPROCEDURE", {16, 16}},    {"VXQBTREESCHEMA", {16, 16}},
+        {"VXQBTREESYNONYM", {16, 16}},      {"VXQBTREETABLE", {16, 16}},
+        {"VXQBTREEVIEW", {16, 16}},         {"VXQBTREEFOLDER", {16, 16}},
+    };
+    EXPECT_EQ(vxQBBitmapNames().size(), int(std::size(cases)));
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QPixmap pixmap = vxQBBitmap(QString::fromLatin1(c.Name));
+        EXPECT_EQ(pixmap.size(), c.Size);
+        if (QByteArray(c.Name) != "VXQBBGWHITE") {
+            EXPECT_GT(InkedPixels(pixmap), 4) << "drawn, not blank";
+        }
+    }
+    // The tree glyphs differ from one another.
+    const QList<QPixmap> tree = CreateMetadataTreeImages();
+    ASSERT_EQ(tree.size(), 7);
+    for (int i = 0; i < tree.size(); ++i)
+        for (int j = i + 1; j < tree.size(); ++j)
+            EXPECT_NE(tree[i].toImage(), tree[j].toImage()) << i << " " << j;
+    EXPECT_EQ(CreateLinkDirectionImages().size(), 2);
+}
+
+TEST(Bitmaps, UnknownNameRaises)
+{
+    EXPECT_THROW(vxQBBitmap(QStringLiteral("NO_SUCH_BITMAP")), vxplatform::EResNotFound);
+}
