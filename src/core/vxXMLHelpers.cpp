@@ -219,3 +219,44 @@ void LoadPropertyFromXML(IvxXMLDOMDocument &ADocument, const IvxXMLDOMNode &ARoo
         return;
     SetPropValueByPath(AObject, APropName, value);
 }
+
+QString PropertiesXMLByXPath(const TvxPropertiesXMLNodesProc &AFill, const QString &AIncludeXPath,
+                             const QString &AExcludeXPath)
+{
+    IvxXMLDOMDocument doc;
+    doc.setProperty(QStringLiteral("SelectionLanguage"), QStringLiteral("XPath"));
+    IvxXMLDOMElement root = doc.createElement(QStringLiteral("properties"));
+    doc.setDocumentElement(root);
+    root = doc.documentElement();
+    AFill(doc, root);
+    if (!AIncludeXPath.isEmpty())
+        XMLKeepSelectedNodes(doc, root, AIncludeXPath);
+    if (!AExcludeXPath.isEmpty())
+        XMLDeleteSelectedNodes(doc, root, AExcludeXPath);
+    return doc.xml();
+}
+
+void LoadPropertiesXML(const QString &AValue, const TvxPropertiesXMLNodesProc &ALoad)
+{
+    if (AValue.isEmpty())
+        return;
+    IvxXMLDOMDocument doc;
+    if (!doc.loadXML(AValue))
+        return;
+    const IvxXMLDOMElement root = doc.documentElement();
+    if (!root)
+        return;
+    ALoad(doc, root);
+}
+
+QString GetPropertyXMLText(IvxXMLDOMDocument &ADocument, const IvxXMLDOMNode &ARoot, const QString &APath)
+{
+    const IvxXMLDOMElement element = FindElementByPath(SplitPropertyPath(APath), ADocument, ARoot, false);
+    if (!element)
+        return QString();
+    if (FindChildElement(QStringLiteral("value"), element)) {
+        const QVariant value = GetChildElementValue(element, QStringLiteral("value"));
+        return value.isNull() ? QString() : value.toString();
+    }
+    return element.hasAttribute(QStringLiteral("value")) ? element.getAttribute(QStringLiteral("value")) : QString();
+}

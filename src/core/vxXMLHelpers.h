@@ -15,6 +15,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
+
 // The value to store in a document: a Boolean becomes the integer 1 or 0; any
 // other value is returned unchanged.
 QVariant VariantForXML(const QVariant &AValue);
@@ -68,3 +70,20 @@ void SavePropertyToXML(vxplatform::IvxXMLDOMDocument &ADocument, const vxplatfor
 // EPropertyError.
 void LoadPropertyFromXML(vxplatform::IvxXMLDOMDocument &ADocument, const vxplatform::IvxXMLDOMNode &ARoot, const QString &APath,
                          const QString &APropName, const vxplatform::TPublishedObject &AObject);
+
+// A properties document and its root element, handed to the code that fills
+// or reads it.
+using TvxPropertiesXMLNodesProc =
+    std::function<void(vxplatform::IvxXMLDOMDocument &ADoc, const vxplatform::IvxXMLDOMElement &ARootElement)>;
+// The text of a new document whose root "properties" AFill filled, then kept
+// to what AIncludeXPath selects and stripped of what AExcludeXPath selects
+// (empty expressions do nothing; a malformed one raises).
+QString PropertiesXMLByXPath(const TvxPropertiesXMLNodesProc &AFill, const QString &AIncludeXPath,
+                             const QString &AExcludeXPath);
+// Parses AValue and hands its document element (whatever its name) to
+// ALoad; an empty or ill-formed text does nothing.
+void LoadPropertiesXML(const QString &AValue, const TvxPropertiesXMLNodesProc &ALoad);
+// The text stored for the property at APath below ARoot: its child element
+// "value", else its attribute "value"; empty when neither is there.
+QString GetPropertyXMLText(vxplatform::IvxXMLDOMDocument &ADocument, const vxplatform::IvxXMLDOMNode &ARoot,
+                           const QString &APath);

@@ -305,14 +305,9 @@ void TvxBaseSQLBuilder::SetPropertiesXMLNodes(IvxXMLDOMDocument &ADoc, const Ivx
     BeginUpdate();
     try {
         for (const TPropertyKey &key : PropertyKeys()) {
-            const IvxXMLDOMElement element = FindElementByPath(SplitPropertyPath(key.Path), ADoc, ARootElement, false);
-            if (!element)
-                continue;
-            if (FindChildElement(QStringLiteral("value"), element))
-                LoadPropertyFromXML(ADoc, ARootElement, key.Path, key.Property, TPublishedObject(this));
-            else if (element.hasAttribute(QStringLiteral("value")) &&
-                     !element.getAttribute(QStringLiteral("value")).isEmpty())
-                SetPropValueByPath(TPublishedObject(this), key.Property, element.getAttribute(QStringLiteral("value")));
+            const QString text = GetPropertyXMLText(ADoc, ARootElement, key.Path);
+            if (!text.isEmpty())
+                SetPropValueByPath(TPublishedObject(this), key.Property, text);
         }
     } catch (...) {
         EndUpdate();
@@ -323,28 +318,14 @@ void TvxBaseSQLBuilder::SetPropertiesXMLNodes(IvxXMLDOMDocument &ADoc, const Ivx
 
 QString TvxBaseSQLBuilder::GetPropertiesXMLByXPath(const QString &AIncludeXPath, const QString &AExcludeXPath)
 {
-    IvxXMLDOMDocument doc;
-    doc.setProperty(QStringLiteral("SelectionLanguage"), QStringLiteral("XPath"));
-    IvxXMLDOMElement root = doc.createElement(QStringLiteral("properties"));
-    doc.setDocumentElement(root);
-    root = doc.documentElement();
-    GetPropertiesXMLNodes(doc, root);
-    if (!AIncludeXPath.isEmpty())
-        XMLKeepSelectedNodes(doc, root, AIncludeXPath);
-    if (!AExcludeXPath.isEmpty())
-        XMLDeleteSelectedNodes(doc, root, AExcludeXPath);
-    return doc.xml();
+    return PropertiesXMLByXPath([this](IvxXMLDOMDocument &ADoc,
+                                       const IvxXMLDOMElement &ARoot) { GetPropertiesXMLNodes(ADoc, ARoot); },
+                                AIncludeXPath, AExcludeXPath);
 }
 
 void TvxBaseSQLBuilder::SetPropertiesXML(const QString &AValue)
 {
-    if (AValue.isEmpty())
-        return;
-    IvxXMLDOMDocument doc;
-    if (!doc.loadXML(AValue))
-        return;
-    const IvxXMLDOMElement root = doc.documentElement();
-    if (!root)
-        return;
-    SetPropertiesXMLNodes(doc, root);
+    LoadPropertiesXML(AValue, [this](IvxXMLDOMDocument &ADoc, const IvxXMLDOMElement &ARoot) {
+        SetPropertiesXMLNodes(ADoc, ARoot);
+    });
 }

@@ -340,23 +340,6 @@ QVariant ConvertKeyValue(const QString &AText, const QMetaProperty &AProperty, c
     return value;
 }
 
-// The text stored for a key below ARoot: the child element "value", else
-// the attribute "value"; null when the key is absent or empty.
-QString StoredKeyText(IvxXMLDOMDocument &ADoc, const IvxXMLDOMElement &ARoot, const TPropertyKey &AKey)
-{
-    const IvxXMLDOMElement element =
-        FindElementByPath(SplitPropertyPath(QString::fromLatin1(AKey.Path)), ADoc, ARoot, false);
-    if (!element)
-        return QString();
-    if (FindChildElement(QStringLiteral("value"), element)) {
-        const QVariant value = GetChildElementValue(element, QStringLiteral("value"));
-        return value.isNull() ? QString() : value.toString();
-    }
-    if (element.hasAttribute(QStringLiteral("value")))
-        return element.getAttribute(QStringLiteral("value"));
-    return QString();
-}
-
 } // namespace
 
 void TvxQueryBuilderCore::GetPropertiesXMLNodes(IvxXMLDOMDocument &ADoc, const IvxXMLDOMElement &ARootElement)
@@ -379,7 +362,7 @@ void TvxQueryBuilderCore::SetPropertiesXMLNodes(IvxXMLDOMDocument &ADoc, const I
     // changed.
     QList<TPending> pending;
     for (const TPropertyKey &key : cPropertyKeys) {
-        const QString text = StoredKeyText(ADoc, ARootElement, key);
+        const QString text = GetPropertyXMLText(ADoc, ARootElement, QString::fromLatin1(key.Path));
         if (text.isEmpty())
             continue;
         QObject *object = KeyObject(this, key.Owner);
@@ -422,17 +405,9 @@ void TvxQueryBuilderCore::SetPropertiesXMLNodes(IvxXMLDOMDocument &ADoc, const I
 
 QString TvxQueryBuilderCore::GetPropertiesXMLByXPath(const QString &AIncludeXPath, const QString &AExcludeXPath)
 {
-    IvxXMLDOMDocument doc;
-    doc.setProperty(QStringLiteral("SelectionLanguage"), QStringLiteral("XPath"));
-    IvxXMLDOMElement root = doc.createElement(QStringLiteral("properties"));
-    doc.setDocumentElement(root);
-    root = doc.documentElement();
-    GetPropertiesXMLNodes(doc, root);
-    if (!AIncludeXPath.isEmpty())
-        XMLKeepSelectedNodes(doc, root, AIncludeXPath);
-    if (!AExcludeXPath.isEmpty())
-        XMLDeleteSelectedNodes(doc, root, AExcludeXPath);
-    return doc.xml();
+    return PropertiesXMLByXPath([this](IvxXMLDOMDocument &ADoc,
+                                       const IvxXMLDOMElement &ARoot) { GetPropertiesXMLNodes(ADoc, ARoot); },
+                                AIncludeXPath, AExcludeXPath);
 }
 
 QString TvxQueryBuilderCore::GetPropertiesXMLByTypes(bool ANonVisual, bool AVisual)
@@ -448,15 +423,9 @@ QString TvxQueryBuilderCore::GetPropertiesXMLByTypes(bool ANonVisual, bool AVisu
 
 void TvxQueryBuilderCore::SetPropertiesXML(const QString &AValue)
 {
-    if (AValue.isEmpty())
-        return;
-    IvxXMLDOMDocument doc;
-    if (!doc.loadXML(AValue))
-        return;
-    const IvxXMLDOMElement root = doc.documentElement();
-    if (!root)
-        return;
-    SetPropertiesXMLNodes(doc, root);
+    LoadPropertiesXML(AValue, [this](IvxXMLDOMDocument &ADoc, const IvxXMLDOMElement &ARoot) {
+        SetPropertiesXMLNodes(ADoc, ARoot);
+    });
 }
 
 bool TvxQueryBuilderCore::IsMetadataStored() const
