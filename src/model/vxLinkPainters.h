@@ -39,15 +39,18 @@ using TvxLinkDrawRoutine =
     std::function<void(TvxQueryBuilderLinkPainter *APainter, QPainter *ACanvas, const TvxQueryBuilderPointArray &ALine,
                        bool AFocused, TvxConnectSide AFirstSide, TvxConnectSide ASecondSide, TvxLink *ALink)>;
 
+// Declared stream defaults of colours are the numbers of the system colours
+// (clBtnFace -16777201, clBtnShadow -16777200, clInactiveCaption -16777213,
+// clBtnText -16777198, clWindow -16777211).
 class TvxQueryBuilderLinkPainter : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(vxplatform::TColor MarkColor READ MarkColor WRITE SetMarkColor)
     Q_PROPERTY(vxplatform::TColor MarkColorFocused READ MarkColorFocused WRITE SetMarkColorFocused)
     Q_PROPERTY(vxplatform::TColor NaturalLinkColor READ NaturalLinkColor WRITE SetNaturalLinkColor)
-    Q_CLASSINFO("default:MarkColor", "clBtnFace")
-    Q_CLASSINFO("default:MarkColorFocused", "clBtnShadow")
-    Q_CLASSINFO("default:NaturalLinkColor", "clInactiveCaption")
+    Q_CLASSINFO("default:MarkColor", "-16777201")
+    Q_CLASSINFO("default:MarkColorFocused", "-16777200")
+    Q_CLASSINFO("default:NaturalLinkColor", "-16777213")
 
 public:
     // The builder may be nil (the fallback painter has none).
@@ -87,8 +90,8 @@ class TvxQueryBuilderLinkPainterSimple : public TvxQueryBuilderLinkPainter
     Q_OBJECT
     Q_PROPERTY(vxplatform::TColor LinkColor READ LinkColor WRITE SetLinkColor)
     Q_PROPERTY(vxplatform::TColor LinkShapesColor READ LinkShapesColor WRITE SetLinkShapesColor)
-    Q_CLASSINFO("default:LinkColor", "clBtnText")
-    Q_CLASSINFO("default:LinkShapesColor", "clWindow")
+    Q_CLASSINFO("default:LinkColor", "-16777198")
+    Q_CLASSINFO("default:LinkShapesColor", "-16777211")
 
 public:
     Q_INVOKABLE explicit TvxQueryBuilderLinkPainterSimple(TvxQueryBuilderCore *AQueryBuilder = nullptr);
@@ -110,9 +113,9 @@ class TvxQueryBuilderLinkPainterMSSQL : public TvxQueryBuilderLinkPainter
     Q_PROPERTY(vxplatform::TColor LinkColor READ LinkColor WRITE SetLinkColor)
     Q_PROPERTY(vxplatform::TColor LinkColorFocused READ LinkColorFocused WRITE SetLinkColorFocused)
     Q_PROPERTY(vxplatform::TColor LinkBorderColor READ LinkBorderColor WRITE SetLinkBorderColor)
-    Q_CLASSINFO("default:LinkColor", "clBtnText")
-    Q_CLASSINFO("default:LinkColorFocused", "clBtnShadow")
-    Q_CLASSINFO("default:LinkBorderColor", "clBtnText")
+    Q_CLASSINFO("default:LinkColor", "-16777198")
+    Q_CLASSINFO("default:LinkColorFocused", "-16777200")
+    Q_CLASSINFO("default:LinkBorderColor", "-16777198")
 
 public:
     Q_INVOKABLE explicit TvxQueryBuilderLinkPainterMSSQL(TvxQueryBuilderCore *AQueryBuilder = nullptr);
@@ -136,7 +139,7 @@ class TvxQueryBuilderLinkPainterAccess : public TvxQueryBuilderLinkPainter
     Q_OBJECT
     Q_PROPERTY(vxplatform::TColor LinkColor READ LinkColor WRITE SetLinkColor)
     Q_PROPERTY(QBOptionEnums::TvxMarkStyle MarkStyle READ MarkStyle WRITE SetMarkStyle)
-    Q_CLASSINFO("default:LinkColor", "clBtnText")
+    Q_CLASSINFO("default:LinkColor", "-16777198")
     Q_CLASSINFO("default:MarkStyle", "msAccess")
 
 public:

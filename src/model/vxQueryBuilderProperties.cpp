@@ -320,7 +320,9 @@ QVariant ConvertKeyValue(const QString &AText, const QMetaProperty &AProperty, c
     }
     if (AProperty.metaType().id() == QMetaType::QString)
         return AText;
-    if (QByteArray(AProperty.typeName()).contains("TColor")) {
+    // Colours are integers to the meta-object system; every colour property
+    // is named "...Color" and also takes a colour name ("clWindow").
+    if (AProperty.metaType().id() == QMetaType::Int && QByteArray(AProperty.name()).endsWith("Color")) {
         if (const std::optional<TColor> color = StringToColor(text))
             return *color;
         RaiseBadValue(AText, AKey);

@@ -125,6 +125,6 @@ TEST_F(TvxModelTest, FindPosPlacesANewBoxBesideTheOthers)
     place(sources[2], 0, 0, 150, 100);
     // Without a page the pane counts as 800 wide.
     EXPECT_EQ(member->FindPos(sources[2]), QPoint(440, 10));
-    Builder->DesignPaneOptions.LayoutHorzInterval = 10;
+    Builder->DesignPaneOptions()->SetLayoutHorzInterval(10);
     EXPECT_EQ(member->FindPos(sources[2]), QPoint(390, 10));
 }

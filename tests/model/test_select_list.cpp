@@ -109,6 +109,8 @@ TEST_F(TvxSelectListTest, AggregateInGroupByStaysTheGroupedExpression)
 
 TEST_F(TvxSelectListTest, ChoosingAnAggregateGroupsTheOtherRows)
 {
+    // Unnamed columns keep their text here (aliases are tested on their own).
+    Builder->SelectListOptions()->SetCreateColumnAliasesForUnnamedColumns(false);
     Builder->SetSQL("SELECT a, b FROM t");
     Row("b")->SetAggregateStringUI("SUM");
     EXPECT_EQ(Sql(), "SELECT a, Sum(b) FROM t GROUP BY a");
