@@ -433,6 +433,11 @@ bool isSecretKey(const QString &AKey)
 
 } // namespace
 
+TFieldType OdbcFieldTypeOf(int ASqlType)
+{
+    return fieldTypeOf(static_cast<SQLSMALLINT>(ASqlType));
+}
+
 QString MaskConnectionString(const QString &AConnectionString)
 {
     QString result = AConnectionString;
@@ -767,6 +772,45 @@ std::unique_ptr<TDataSet> TOdbcConnection::OpenSchema(TSchemaInfo ASchema, const
             result.append({at(row, 0), at(row, 1), at(row, 2), intOrNull(at(row, 7)), at(row, 6)});
         return rowset({textColumn("PROCEDURE_CATALOG"), textColumn("PROCEDURE_SCHEMA"), textColumn("PROCEDURE_NAME"),
                        intColumn("PROCEDURE_TYPE"), textColumn("DESCRIPTION")},
+                      result);
+    }
+    case siProcedureParameters: {
+        TArg catalog(catalogOr(r(0))), schema(pattern(r(1))), name(pattern(r(2))), column(pattern(r(3)));
+        const QList<QVariantList> rows = call([&](SQLHSTMT s) {
+            return SQLProcedureColumnsW(s, catalog.Data(), catalog.Length(), schema.Data(), schema.Length(),
+                                        name.Data(), name.Length(), column.Data(), column.Length());
+        });
+        QList<QVariantList> result;
+        int ordinal = 0;
+        for (const QVariantList &row : rows) {
+            int direction = 0;
+            switch (at(row, 4).toInt()) {
+            case SQL_PARAM_INPUT: direction = 1; break;
+            case SQL_PARAM_INPUT_OUTPUT: direction = 2; break;
+            case SQL_PARAM_OUTPUT: direction = 3; break;
+            case SQL_RETURN_VALUE: direction = 4; break;
+            default: break; // result-set columns and unknown kinds
+            }
+            if (direction == 0)
+                continue;
+            const int sqlType = at(row, 5).toInt();
+            QVariant size = intOrNull(at(row, 7));
+            if (!VarIsNull(size) && size.toInt() < 0)
+                size = VarNull();
+            QVariant position = intOrNull(at(row, 17));
+            ++ordinal;
+            if (VarIsNull(position))
+                position = ordinal;
+            result.append({at(row, 0), at(row, 1), at(row, 2), at(row, 3), position, QVariant(direction),
+                           QVariant(sqlType), at(row, 6), isCharacterType(sqlType) ? size : VarNull(),
+                           isNumericType(sqlType) ? size : VarNull(),
+                           isNumericType(sqlType) ? intOrNull(at(row, 9)) : VarNull(), at(row, 12)});
+        }
+        return rowset({textColumn("PROCEDURE_CATALOG"), textColumn("PROCEDURE_SCHEMA"),
+                       textColumn("PROCEDURE_NAME"), textColumn("PARAMETER_NAME"), intColumn("ORDINAL_POSITION"),
+                       intColumn("PARAMETER_TYPE"), intColumn("DATA_TYPE"), textColumn("TYPE_NAME"),
+                       intColumn("CHARACTER_MAXIMUM_LENGTH"), intColumn("NUMERIC_PRECISION"),
+                       intColumn("NUMERIC_SCALE"), textColumn("DESCRIPTION")},
                       result);
     }
     }

@@ -33,7 +33,14 @@ enum TSchemaInfo : int {
     siForeignKeys,  // PK_TABLE_CATALOG, PK_TABLE_SCHEMA, PK_TABLE_NAME, PK_COLUMN_NAME, FK_TABLE_CATALOG,
                     // FK_TABLE_SCHEMA, FK_TABLE_NAME, FK_COLUMN_NAME, ORDINAL, PK_NAME, FK_NAME
     siProcedures,   // PROCEDURE_CATALOG, PROCEDURE_SCHEMA, PROCEDURE_NAME, PROCEDURE_TYPE, DESCRIPTION
+    siProcedureParameters, // PROCEDURE_CATALOG, PROCEDURE_SCHEMA, PROCEDURE_NAME, PARAMETER_NAME,
+                           // ORDINAL_POSITION, PARAMETER_TYPE (1 input, 2 input-output, 3 output, 4 return
+                           // value), DATA_TYPE, TYPE_NAME, CHARACTER_MAXIMUM_LENGTH, NUMERIC_PRECISION,
+                           // NUMERIC_SCALE, DESCRIPTION; the result-set columns of a procedure are left out
 };
+
+// The field type of an ODBC SQL data type (the DATA_TYPE of the rowsets).
+TFieldType OdbcFieldTypeOf(int ASqlType);
 
 // The connection string with the value of every secret key (PWD, Password,
 // and any key naming a password, secret or token) replaced by "***".

@@ -246,6 +246,76 @@ QStringList TSqlConnection::GetStoredProcNames(const QString &ACatalog, const QS
     return {};
 }
 
+QList<TSqlConnection::TProcParam> TSqlConnection::GetStoredProcParams(const QString &ACatalog, const QString &ASchema,
+                                                                     const QString &AName)
+{
+    Open();
+    const QSqlDatabase db = Database();
+    // Rows of (name, direction, type name, size, precision, scale).
+    QList<QStringList> rows;
+    if (fDriverName == QLatin1String("QPSQL")) {
+        // The first routine of that name in the schema (or the first one the
+        // search path finds); its arguments, then the result of a function
+        // that returns a plain value.
+        rows = select(
+            db,
+            QStringLiteral(
+                "with r as (select p.oid, p.prokind, p.proretset, p.prorettype from pg_catalog.pg_proc p join "
+                "pg_catalog.pg_namespace n on n.oid = p.pronamespace where p.proname = ? and (n.nspname = ? or (? = '' "
+                "and pg_catalog.pg_function_is_visible(p.oid))) order by p.oid limit 1) "
+                "select coalesce(a.name, ''), case a.mode when 'b' then 2 when 'o' then 3 when 't' then 3 else 1 end, "
+                "pg_catalog.format_type(a.type, null), 0, 0, 0, a.ord from r, lateral (select x.* from "
+                "pg_catalog.pg_proc p, unnest(coalesce(p.proallargtypes, p.proargtypes::oid[]), "
+                "p.proargmodes::text[], p.proargnames) with ordinality as x(type, mode, name, ord) where p.oid = "
+                "r.oid) a "
+                "union all select '', 4, pg_catalog.format_type(r.prorettype, null), 0, 0, 0, 100000 from r "
+                "where r.prokind = 'f' and not r.proretset and r.prorettype not in ('pg_catalog.void'::regtype, "
+                "'pg_catalog.record'::regtype) order by 7"),
+            {AName, ASchema, ASchema});
+    } else if (fDriverName == QLatin1String("QMYSQL")) {
+        rows = select(
+            db,
+            QStringLiteral("select coalesce(parameter_name, ''), case when ordinal_position = 0 then 4 when "
+                           "parameter_mode = 'INOUT' then 2 when parameter_mode = 'OUT' then 3 else 1 end, "
+                           "lower(data_type), coalesce(character_maximum_length, 0), coalesce(numeric_precision, 0), "
+                           "coalesce(numeric_scale, 0) from information_schema.parameters where specific_schema = "
+                           "coalesce(nullif(?, ''), database()) and specific_name = ? order by case when "
+                           "ordinal_position = 0 then 1000000 else ordinal_position end"),
+            {ACatalog, AName});
+    } else if (fDriverName == QLatin1String("QIBASE")) {
+        // Input parameters, then the output ones; the type from the field
+        // definition each parameter uses.
+        rows = select(
+            db,
+            QStringLiteral("select pp.rdb$parameter_name, case pp.rdb$parameter_type when 0 then 1 else 3 end, "
+                           "case f.rdb$field_type when 7 then 'smallint' when 8 then 'integer' when 16 then 'bigint' "
+                           "when 10 then 'float' when 27 then 'double precision' when 12 then 'date' when 13 then "
+                           "'time' when 35 then 'timestamp' when 14 then 'char' when 37 then 'varchar' when 261 then "
+                           "'blob' when 23 then 'boolean' else 'unknown' end, coalesce(f.rdb$character_length, 0), "
+                           "coalesce(f.rdb$field_precision, 0), coalesce(-f.rdb$field_scale, 0), "
+                           "coalesce(f.rdb$field_sub_type, 0) from rdb$procedure_parameters pp join rdb$fields f on "
+                           "f.rdb$field_name = pp.rdb$field_source where pp.rdb$procedure_name = ? order by "
+                           "pp.rdb$parameter_type, pp.rdb$parameter_number"),
+            {AName});
+        // Exact numerics keep their scale in a sub-type of the integer types.
+        for (QStringList &row : rows)
+            if (row.value(6) == QLatin1String("1") || row.value(6) == QLatin1String("2"))
+                row[2] = row.value(6) == QLatin1String("1") ? QStringLiteral("numeric") : QStringLiteral("decimal");
+    }
+    QList<TProcParam> params;
+    for (const QStringList &row : std::as_const(rows)) {
+        TProcParam param;
+        param.Name = row.value(0);
+        param.Direction = row.value(1).toInt();
+        param.TypeName = row.value(2).toLower();
+        param.Size = row.value(3).toInt();
+        param.Precision = row.value(4).toInt();
+        param.Scale = row.value(5).toInt();
+        params.append(param);
+    }
+    return params;
+}
+
 QStringList TSqlConnection::GetKeyFieldNames(const QString &ACatalog, const QString &ASchema, const QString &ATable,
                                              const QString &APattern)
 {

@@ -82,6 +82,24 @@ public:
                                       int AScopes, int AKinds, bool AFullName = true);
     virtual QStringList GetStoredProcNames(const QString &ACatalog, const QString &ASchema, const QString &APackage,
                                            const QString &APattern, int AScopes, bool AFullName = true);
+    // One parameter of a stored procedure or function.
+    struct TProcParam
+    {
+        QString Name;
+        // 1 input, 2 input and output, 3 output, 4 the result of a function.
+        int Direction = 1;
+        // The server's type name, lower case ("integer", "numeric", ...).
+        QString TypeName;
+        int Size = 0;
+        int Precision = 0;
+        int Scale = 0;
+    };
+    // The parameters of a procedure or function in call order (the result
+    // of a function last). An empty schema or catalog is the current one;
+    // a name that the server overloads lists the parameters of its first
+    // definition.
+    virtual QList<TProcParam> GetStoredProcParams(const QString &ACatalog, const QString &ASchema,
+                                                  const QString &AName);
     // The primary-key columns of a table, in key order.
     virtual QStringList GetKeyFieldNames(const QString &ACatalog, const QString &ASchema, const QString &ATable,
                                          const QString &APattern);

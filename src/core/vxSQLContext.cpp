@@ -1166,7 +1166,7 @@ TSQLFromSource *TvxBaseSQLContext::CreateSQLFromObject(TvxMetadataObject *AMetad
             name->DBLink.Set(procedure->FullName()->DBLink->Clone(this));
         name->Datasource = source.get();
         source->Params.Set(TSQLExpressionsList::Create(this));
-        const int paramCount = procedure->Parameters() ? procedure->Parameters()->Count() : 0;
+        const int paramCount = procedure->Parameters() ? procedure->Parameters()->ArgumentCount() : 0;
         for (int i = 0; i < paramCount; ++i) {
             TSQLExpressionConstant *null = TSQLExpressionConstant::Create(this);
             source->Params->Add(null);

@@ -1122,6 +1122,17 @@ TvxMetadataParametersList::TvxMetadataParametersList(TvxMetadataBase *AParent, T
 {
 }
 
+int TvxMetadataParametersList::ArgumentCount() const
+{
+    int count = 0;
+    for (int i = 0; i < Count(); ++i) {
+        const ::TParamType type = Items(i)->ParamType();
+        if (type != ::ptOutput && type != ::ptResult)
+            ++count;
+    }
+    return count;
+}
+
 TvxMetadataParameter *TvxMetadataParametersList::Add()
 {
     fLoaded = true;
@@ -1704,7 +1715,7 @@ QString TvxMetadataProcedure::GetQueryToLoadFields(const QString &AFieldName)
     VX_ASSERT(context->SyntaxProvider() != nullptr);
     QStringList arguments;
     if (fParameters->Loaded())
-        for (int i = 0; i < fParameters->Count(); ++i)
+        for (int i = 0; i < fParameters->ArgumentCount(); ++i)
             arguments.append(QStringLiteral("null"));
     return vxMetadataBridge::GetQueryToLoadFieldsForProcedure(context->SyntaxProvider(), AFieldName,
                                                               FullName()->QualifiedNameForServer(),

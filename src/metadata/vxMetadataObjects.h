@@ -578,6 +578,9 @@ public:
 
     bool Loaded() const { return fLoaded; }
     void SetLoaded(bool AValue) { fLoaded = AValue; }
+    // The number of arguments a call passes: every parameter but the
+    // output-only ones and a function's result.
+    int ArgumentCount() const;
 
     TvxMetadataParameter *Add();
     TvxMetadataParameter *Insert(int AIndex);

@@ -1,6 +1,7 @@
 #include "metadata/vxMetadataProvider.h"
 
 #include "core/vxASTLists.h"
+#include "core/vxASTTokens.h"
 #include "core/vxBaseSyntaxProvider.h"
 #include "core/vxIdentifiers.h"
 #include "core/vxQBHelper.h"
@@ -677,6 +678,27 @@ void TvxBaseMetadataProvider::LoadParamsForProcedureFromDriver(TvxBaseSQLContext
                                                                TvxMetadataProcedure *AMetadataProcedure)
 {
     VX_ASSERT(ASQLContext != nullptr && AMetadataProcedure != nullptr);
+}
+
+void TvxBaseMetadataProvider::AddProcedureParameter(TvxBaseSQLContext *ASQLContext, TvxMetadataParametersList *AList,
+                                                    const QString &AName, int ADirection, vxplatform::TFieldType AType,
+                                                    int ASize, int APrecision, int AScale, const QString &ADescription)
+{
+    TvxMetadataParameter *param = AList->Add();
+    std::unique_ptr<TastTokenIdentifier> name(TastTokenIdentifier::Create(ASQLContext, AName, false));
+    param->SetName(name.get());
+    switch (ADirection) {
+    case 1: param->SetParamType(::ptInput); break;
+    case 2: param->SetParamType(::ptInputOutput); break;
+    case 3: param->SetParamType(::ptOutput); break;
+    case 4: param->SetParamType(::ptResult); break;
+    default: param->SetParamType(::ptUnknown); break;
+    }
+    param->SetFieldType(AType);
+    param->SetSize(ASize);
+    param->SetPrecision(APrecision);
+    param->SetScale(AScale);
+    param->SetLongDescription(ADescription);
 }
 
 void TvxBaseMetadataProvider::LoadFieldsForProcedureFromDriver(TvxBaseSQLContext *ASQLContext, QObject *AConnection,

@@ -28,6 +28,7 @@ class TvxBaseSQLContext;
 class TvxMetadataContainer;
 class TvxMetadataFilter;
 class TvxMetadataFieldsList;
+class TvxMetadataParametersList;
 class TvxMetadataField;
 class TvxNotificationEvent;
 class TSQLQualifiedName;
@@ -256,6 +257,13 @@ protected:
     virtual void DoSetSQLDatasetCommand(TDataSet *ADataset, const QString &ASQL);
     virtual void DoSetSQLDatasetParams(TDataSet *ADataset, const TParams &AParams);
     virtual void ExecSQLStatement(QObject *AConnection, const QString &ASQL, const TParams *AParams);
+
+    // One parameter read from a driver's catalog appended to AList. The
+    // direction: 1 input, 2 input and output, 3 output, 4 a function's
+    // result; anything else is unknown.
+    static void AddProcedureParameter(TvxBaseSQLContext *ASQLContext, TvxMetadataParametersList *AList,
+                                      const QString &AName, int ADirection, vxplatform::TFieldType AType, int ASize,
+                                      int APrecision, int AScale, const QString &ADescription = QString());
 
     // The provider then owns the object.
     void AddInternalConnectionObject(QObject *AObject);

@@ -428,16 +428,50 @@ void TvxDatasource::RemoveVanishedFieldReferences()
         for (int i = fOldFieldsList->Count() - 1; i >= 0; --i)
             if (fields->FindFieldByName(fOldFieldsList->Items(i)->Name()) >= 0)
                 fOldFieldsList->Delete(i);
-        if (fOldFieldsList->Count() > 0 && ParentUnionSubQuery()) {
-            QList<TSQLQualifiedName *> vanished;
-            for (int i = 0; i < fOldFieldsList->Count(); ++i)
-                vanished << fOldFieldsList->Items(i)->Name();
-            ParentUnionSubQuery()->SelectList()->RemoveColumnReferences(astFromSource, vanished);
-        }
+        TvxUnionSubQuery *member = ParentUnionSubQuery();
+        if (fOldFieldsList->Count() > 0 && member && member->SelectList())
+            RemoveReferencesToFields(member->SelectList(), fOldFieldsList.get());
     } else {
         fOldFieldsList = std::make_unique<TvxMetadataFieldsList>(nullptr, SQLContext());
     }
     fOldFieldsList->Assign(fields);
+}
+
+bool TvxDatasource::RefersToFields(TastNodeBase *ANode, TvxMetadataFieldsList *AFields) const
+{
+    if (!ANode)
+        return false;
+    TastNodesList columns;
+    ANode->GetReferencedColumnsRecursive(columns);
+    for (TastNodeBase *node : std::as_const(columns)) {
+        auto *column = dynamic_cast<TSQLObjectColumn *>(node);
+        if (!column || column->Datasource != astFromSource)
+            continue;
+        for (int i = 0; i < AFields->Count(); ++i)
+            if (SQLContext()->CompareQualifiedNames(column, AFields->Items(i)->Name()) == 0)
+                return true;
+    }
+    return false;
+}
+
+void TvxDatasource::RemoveReferencesToFields(TvxSelectList *AList, TvxMetadataFieldsList *AFields)
+{
+    // A row that shows a vanished column goes; a row that only compares
+    // with one keeps its expression and loses that condition.
+    TvxModelUpdateScope update(AList);
+    for (int i = AList->Count() - 1; i >= 0; --i) {
+        if (i >= AList->Count())
+            continue;
+        TvxSelectItem *item = AList->Items(i);
+        if (RefersToFields(item->Expression(), AFields)) {
+            item->DestroyObject();
+            AList->NotifySQLUpdated();
+            continue;
+        }
+        for (int c = 0; c < item->ConditionsCount(); ++c)
+            if (RefersToFields(item->ConditionAST(c), AFields))
+                item->SetConditionString(c, QString());
+    }
 }
 
 void TvxDatasource::CheckAllFields()

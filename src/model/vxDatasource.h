@@ -22,6 +22,7 @@
 class TvxMetadataField;
 class TvxMetadataFieldsList;
 class TvxSubQuery;
+class TvxSelectList;
 class TSQLAliasObjectAlias;
 class TSQLDatabaseObject;
 
@@ -132,6 +133,9 @@ protected:
     void EnsureValuesAlias();
     void FieldsListUpdated(QObject *ASender);
     void RemoveVanishedFieldReferences();
+    // Whether the subtree reads one of the fields from this data source.
+    bool RefersToFields(TastNodeBase *ANode, TvxMetadataFieldsList *AFields) const;
+    void RemoveReferencesToFields(TvxSelectList *AList, TvxMetadataFieldsList *AFields);
     // Takes the data source out of its union member before it goes.
     void Detach();
 

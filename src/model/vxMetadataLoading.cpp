@@ -20,8 +20,12 @@
 #include "metadata/vxMetadataProvider.h"
 #include "metadata/vxMetadataStats.h"
 #include "model/vxDatasource.h"
+#include "model/vxDialogLaunchers.h"
 #include "model/vxQueryBuilderCore.h"
 #include "model/vxSubQuery.h"
+#include "platform/Exception.h"
+
+#include <optional>
 
 // ---------------------------------------------------------------------------
 // The loader
@@ -297,36 +301,50 @@ void TvxQueryBuilderCore::IsMetadataObjectVisible(TvxMetadataContainer *, TvxMet
         (*event)(this, AObject->FullName()->GetQualifiedName(), AVisible);
 }
 
-QStringList TvxQueryBuilderCore::ObjectNames(const TvxMetadataClass *AClass, bool ASystem) const
+QStringList ObjectNameTexts(const TvxObjectNames &ANames)
 {
-    QStringList names;
+    QStringList texts;
+    texts.reserve(ANames.size());
+    for (const TvxObjectName &name : ANames)
+        texts << name.Text;
+    return texts;
+}
+
+TvxObjectNames TvxQueryBuilderCore::ObjectNames(const TvxMetadataClass *AClass, bool ASystem) const
+{
+    TvxObjectNames names;
     TvxMetadataContainer *catalog = fMetadataContainer.get();
     for (int i = 0; i < catalog->Count(); ++i) {
         TvxMetadataObject *object = catalog->Items(i);
         if (object->InheritsFrom(*AClass) && object->System() == ASystem && catalog->IsMetadataObjectVisible(object))
-            names << object->FullName()->GetQualifiedNameWithoutQuotes();
+            names.append({object->FullName()->GetQualifiedNameWithoutQuotes(), object->FullName()});
     }
     return names;
 }
 
-QStringList TvxQueryBuilderCore::GetTableNames(bool ASystem) const
+TvxObjectNames TvxQueryBuilderCore::GetTableNames(bool ASystem) const
 {
     return ObjectNames(&TvxMetadataTable::StaticClass(), ASystem);
 }
 
-QStringList TvxQueryBuilderCore::GetViewNames(bool ASystem) const
+TvxObjectNames TvxQueryBuilderCore::GetViewNames(bool ASystem) const
 {
     return ObjectNames(&TvxMetadataView::StaticClass(), ASystem);
 }
 
-QStringList TvxQueryBuilderCore::GetProcedureNames(bool ASystem) const
+TvxObjectNames TvxQueryBuilderCore::GetProcedureNames(bool ASystem) const
 {
     return ObjectNames(&TvxMetadataProcedure::StaticClass(), ASystem);
 }
 
-QStringList TvxQueryBuilderCore::GetSynonymNames(bool ASystem) const
+TvxObjectNames TvxQueryBuilderCore::GetSynonymNames(bool ASystem) const
 {
     return ObjectNames(&TvxMetadataSynonym::StaticClass(), ASystem);
+}
+
+bool TvxQueryBuilderCore::EditMetadataContainer()
+{
+    return ShowMetadataContainerEditor(fMetadataContainer.get(), false, fMetadataFilter.get());
 }
 
 void TvxQueryBuilderCore::GetDatabasesList(TSQLQualifiedNamesList *ADatabasesList, TSQLQualifiedName *AServer)
@@ -369,6 +387,28 @@ QString WrittenName(TSQLQualifiedName *AName)
 }
 } // namespace
 
+QStringList TvxQueryBuilderCore::PartialLoadingDefaultSchemas()
+{
+    QStringList schemas;
+    TSQLIdentifiersCollection *known = fMetadataContainer->DefaultSchemaNames();
+    for (int i = 0; known && i < known->Count(); ++i)
+        schemas << known->Items(i)->Token();
+    if (!schemas.isEmpty() || !SyntaxProvider()->IsSupportSchemas())
+        return schemas;
+    try {
+        TvxOwned<TSQLIdentifiersCollection> asked = TSQLIdentifiersCollection::New(fSQLContext.get());
+        SyntaxProvider()->GetDefaultSchemaNames(fSQLContext.get(), MetadataProvider()->Connection(), asked.get());
+        for (int i = 0; i < asked->Count(); ++i)
+            schemas << asked->Items(i)->Token();
+    } catch (const vxplatform::EAssertionFailed &) {
+        throw;
+    } catch (const std::exception &e) {
+        // A server that cannot tell is searched in all its schemas.
+        fLog.Exception(QStringLiteral("DoPartialMetadataLoding"), e);
+    }
+    return schemas;
+}
+
 void TvxQueryBuilderCore::DoPartialMetadataLoding()
 {
     TvxLogHelper &log = fLog;
@@ -401,6 +441,7 @@ void TvxQueryBuilderCore::DoPartialMetadataLoding()
     }
     TvxMetadataFilter filter;
     QStringList asked;
+    std::optional<QStringList> defaultSchemas;
     for (TSQLDatabaseObject *objectName : std::as_const(used)) {
         const QString name = WrittenName(objectName);
         // A name the server did not know last time is not asked for again.
@@ -409,14 +450,25 @@ void TvxQueryBuilderCore::DoPartialMetadataLoding()
         auto *token = objectName->Count() > 0 ? dynamic_cast<TastTokenIdentifier *>(objectName->Items(0)) : nullptr;
         if (!token)
             continue;
-        TvxMetadataFilterItem *item = filter.Add();
-        item->SetObjectMask(token->Token());
-        item->SetObjectMaskCaseSensitive(false);
-        // A schema written in the query narrows the search to it (providers
-        // that list objects schema by schema need it).
-        if (objectName->Count() > 1)
+        // Providers list objects schema by schema: a schema written in the
+        // query is asked for; an unqualified name is looked for where the
+        // server resolves it, in the default schemas, and in every schema
+        // where the server has none.
+        QStringList schemas;
+        if (objectName->Count() > 1) {
             if (auto *schema = dynamic_cast<TastTokenIdentifier *>(objectName->Items(1)))
-                item->SetSchemaMask(schema->Token());
+                schemas << schema->Token();
+        } else {
+            if (!defaultSchemas)
+                defaultSchemas = PartialLoadingDefaultSchemas();
+            schemas = defaultSchemas->isEmpty() ? QStringList{QString()} : *defaultSchemas;
+        }
+        for (const QString &schema : std::as_const(schemas)) {
+            TvxMetadataFilterItem *item = filter.Add();
+            item->SetObjectMask(token->Token());
+            item->SetObjectMaskCaseSensitive(false);
+            item->SetSchemaMask(schema);
+        }
         asked << name;
         log.Debug(QStringLiteral("\tDoPartialMetadataLoding: unresolved reference to ") + name + QStringLiteral(" found"));
     }

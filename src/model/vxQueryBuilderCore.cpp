@@ -577,7 +577,15 @@ void TvxQueryBuilderCore::EndUpdate()
             bool &Flag;
             ~TDone() { Flag = false; }
         } done{fPartialLoadingRunning};
-        DoPartialMetadataLoding();
+        // The edit that ended here stands; a load that failed (a lost
+        // connection, a server error) reaches the application's error
+        // handler after the current event, never the caller of EndUpdate.
+        try {
+            DoPartialMetadataLoding();
+        } catch (const std::exception &e) {
+            fLog.Exception(QStringLiteral("DoPartialMetadataLoding"), e);
+            ReportAsyncError(std::current_exception());
+        }
     }
 }
 

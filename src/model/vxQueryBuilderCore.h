@@ -74,6 +74,16 @@ enum TvxDeferredCallKind { dcClearKeepingSleepText = 1, dcDestroyQueuedControls 
 class TSQLSubQueryExpressions;
 class TSQLSubQuerySelectExpression;
 
+// One entry of a name list: the text and the object it names.
+struct TvxObjectName
+{
+    QString Text;
+    TSQLQualifiedName *FullName = nullptr;
+};
+using TvxObjectNames = QList<TvxObjectName>;
+// The texts of a name list, in order.
+QStringList ObjectNameTexts(const TvxObjectNames &ANames);
+
 // A SELECT block that selects nothing but "*" (or nothing) from nothing, with
 // no criteria and no grouping; a nil block counts as empty.
 bool IsEmptySelectExpression(TSQLSubQuerySelectExpression *ANode);
@@ -248,12 +258,18 @@ public:
     void RefreshSubQueryDatasourcesMetadata(TvxSubQuery *ASubQuery);
     // The catalog's visibility callback: the OnFilter* events by kind.
     void IsMetadataObjectVisible(TvxMetadataContainer *AContainer, TvxMetadataObject *AObject, bool &AVisible);
-    // The full names (without quotes) of the visible objects of the kind
-    // whose system flag is ASystem, in catalog order.
-    QStringList GetTableNames(bool ASystem) const;
-    QStringList GetViewNames(bool ASystem) const;
-    QStringList GetProcedureNames(bool ASystem) const;
-    QStringList GetSynonymNames(bool ASystem) const;
+    // The visible objects of the kind whose system flag is ASystem, in
+    // catalog order: each object's full name without quotes and its
+    // full-name node (owned by the catalog object).
+    TvxObjectNames GetTableNames(bool ASystem) const;
+    TvxObjectNames GetViewNames(bool ASystem) const;
+    TvxObjectNames GetProcedureNames(bool ASystem) const;
+    TvxObjectNames GetSynonymNames(bool ASystem) const;
+    // Opens the metadata container editor on the catalog with MetadataFilter
+    // for its loading wizard (ShowMetadataContainerEditor); true when the
+    // user confirmed it. Without a registered editor nothing changes and the
+    // answer is false.
+    bool EditMetadataContainer();
     // The databases of AServer (nil: the connected one); empty while the
     // catalog works offline.
     void GetDatabasesList(TSQLQualifiedNamesList *ADatabasesList, TSQLQualifiedName *AServer);
@@ -627,8 +643,11 @@ private:
     void DestroyQueuedControls();
     void RaiseAsyncError();
     void CheckProviders() const;
-    QStringList ObjectNames(const TvxMetadataClass *AClass, bool ASystem) const;
+    TvxObjectNames ObjectNames(const TvxMetadataClass *AClass, bool ASystem) const;
     void ForgetPartialLoadingMisses() { fPartialLoadingMisses.clear(); }
+    // The schemas an unqualified name is looked for in: the catalog's default
+    // schemas, else those the server names; none where it has no schemas.
+    QStringList PartialLoadingDefaultSchemas();
 
     std::unique_ptr<TvxBaseSQLContext> fSQLContext;
     std::unique_ptr<TvxMetadataContainer> fMetadataContainer;

@@ -885,24 +885,6 @@ void TvxSelectList::CollectSelectedColumns(TSQLFromSource *AFromSource, bool &AA
     }
 }
 
-void TvxSelectList::RemoveColumnReferences(TSQLFromSource *AFromSource, const QList<TSQLQualifiedName *> &ANames)
-{
-    if (ANames.isEmpty())
-        return;
-    TvxModelUpdateScope update(this);
-    for (TvxSelectItem *item : QList<TvxSelectItem *>(fItems)) {
-        TSQLObjectColumn *column = item->ExpressionColumnAST();
-        if (!column || item->ExpressionDatasourceAST() != AFromSource)
-            continue;
-        for (TSQLQualifiedName *name : ANames)
-            if (SQLContext()->CompareQualifiedNames(column, name) == 0) {
-                item->DestroyObject();
-                NotifySQLUpdated();
-                break;
-            }
-    }
-}
-
 void TvxSelectList::GetASTChildren(TastNodesList &AList)
 {
     TvxQueryBuilderControlOwner::GetASTChildren(AList);

@@ -335,9 +335,6 @@ public:
     // What the list returns of AFromSource: its "*" (AAsterisk) and the
     // columns bound to it (for the boxes' check marks).
     void CollectSelectedColumns(TSQLFromSource *AFromSource, bool &AAsterisk, QList<TSQLQualifiedName *> &AColumns) const;
-    // Drops the rows that show a column of AFromSource named in ANames (the
-    // source no longer has them).
-    void RemoveColumnReferences(TSQLFromSource *AFromSource, const QList<TSQLQualifiedName *> &ANames);
 
 protected:
     TastNode *BuildResultAST() override;

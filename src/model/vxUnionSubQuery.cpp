@@ -8,6 +8,7 @@
 #include "core/vxXMLHelpers.h"
 #include "metadata/vxMetadataContainer.h"
 #include "metadata/vxMetadataObjects.h"
+#include "metadata/vxMetadataProvider.h"
 #include "model/vxDatasource.h"
 #include "model/vxLink.h"
 #include "core/vxASTFromSources.h"
@@ -490,7 +491,12 @@ TvxDatasource *TvxUnionSubQuery::AddStoredProc(TSQLQualifiedName *AName, TastTok
     if (expression.isEmpty()) {
         QStringList params;
         if (procedure) {
-            for (int i = 0; i < procedure->Parameters()->Count(); ++i)
+            // The parameters come from the server the first time they are
+            // needed, unless the catalog works offline.
+            TvxBaseMetadataProvider *provider = builder->MetadataProvider();
+            if (!procedure->Parameters()->Loaded() && !builder->WorkOffline() && provider)
+                SQLContext()->LoadMetadataForProcedure(provider->Connection(), procedure);
+            for (int i = 0; i < procedure->Parameters()->ArgumentCount(); ++i)
                 params << QStringLiteral("Null");
         }
         expression = AName->SimpleSQL(SQLContext()->SQLBuilderExpression()) + QStringLiteral("(") +

@@ -10,6 +10,7 @@
 #include "model/vxDatasource.h"
 #include "model/vxDatasourceGroup.h"
 #include "model/vxLink.h"
+#include "model/vxSelectList.h"
 #include "platform/XmlDom.h"
 #include "core/vxXMLHelpers.h"
 
@@ -355,4 +356,30 @@ TEST_F(TvxFromTreeTest, NaturalJoinShowsOneLinkPerCommonColumn)
     EXPECT_EQ(pairs, QStringList({"id=id", "ID2=id2"}));
     b->RemoveNaturalLinks();
     EXPECT_EQ(From()->LinksCount(), 1);
+}
+
+TEST_F(TvxFromTreeTest, ColumnsThatVanishFromADerivedTableLeaveTheQuery)
+{
+    // Rows that show b (alone or in an expression) go; a row that only
+    // compares with b keeps its expression and loses that condition; a
+    // condition on a column that stays is kept.
+    Builder->SetSQL("SELECT q.a, q.b, q.b + 1 AS c, q.d FROM (SELECT 1 AS a, 2 AS b, 3 AS d) q "
+                    "WHERE q.a = q.b AND q.d > 2");
+    auto *derived = qobject_cast<TvxDatasourceQuery *>(Source("q"));
+    ASSERT_TRUE(derived && derived->Query());
+    TvxSelectList *inner = derived->Query()->FirstSelect()->SelectList();
+    TvxSelectItem *b = nullptr;
+    for (int i = 0; i < inner->Count(); ++i)
+        if (inner->Items(i)->ExpressionString() == "2")
+            b = inner->Items(i);
+    ASSERT_TRUE(b);
+    b->DestroyObject();
+    EXPECT_EQ(Builder->SQL(), "SELECT q.a, q.d FROM (SELECT 1 AS a, 3 AS d) q WHERE q.d > 2");
+
+    // Columns that stay (or were never read) leave the outer query alone.
+    Builder->SetSQL("SELECT q.a FROM (SELECT 1 AS a, 2 AS b) q WHERE q.a > 0");
+    derived = qobject_cast<TvxDatasourceQuery *>(Source("q"));
+    inner = derived->Query()->FirstSelect()->SelectList();
+    inner->Items(1)->DestroyObject();
+    EXPECT_EQ(Builder->SQL(), "SELECT q.a FROM (SELECT 1 AS a) q WHERE q.a > 0");
 }

@@ -460,3 +460,59 @@ void TvxADOMetadataProvider::LoadFieldsForObjectFromDriver(TvxBaseSQLContext *AS
     if (failure)
         std::rethrow_exception(failure);
 }
+
+void TvxADOMetadataProvider::LoadParamsForProcedureFromDriver(TvxBaseSQLContext *ASQLContext, QObject *AConnection,
+                                                              TvxMetadataProcedure *AMetadataProcedure)
+{
+    VX_ASSERT(AMetadataProcedure != nullptr);
+    TOdbcConnection *connection = AsOdbc(AConnection);
+    const QString place = QStringLiteral("ADOMetadataProvider.LoadParamsForProcedureFromDriver");
+    const QString database = unquotedText(AMetadataProcedure->Database());
+    const QString schema = AMetadataProcedure->Schema() ? AMetadataProcedure->Schema()->Token() : QString();
+    const QString name = AMetadataProcedure->NameStrNotQuoted();
+    Log().Debug(place + QStringLiteral(": exec ADOConnection.OpenSchema(siProcedureParameters, [\"%1\", \"%2\", \"%3\"])")
+                            .arg(database, schema, name));
+    std::unique_ptr<TDataSet> rows =
+        connection->OpenSchema(siProcedureParameters, VarArrayOf({textOrNull(database), textOrNull(schema), name}));
+    // The parameters in call order, a function's result last (drivers list
+    // it first). A driver that lists an overloaded name more than once
+    // starts each definition again at the first position: the first one is
+    // taken.
+    TvxMetadataParametersList *params = AMetadataProcedure->Parameters();
+    TvxUpdateScope scope(params);
+    struct TRow
+    {
+        QString Name, Description;
+        int Direction, DataType, Size, Precision, Scale;
+    };
+    QList<TRow> arguments, results;
+    int lastPosition = 0;
+    for (; !rows->Eof(); rows->Next()) {
+        auto number = [&](const char *AColumn) {
+            TField &field = rows->FieldByName(QLatin1String(AColumn));
+            return field.IsNull() ? 0 : field.AsInteger();
+        };
+        TField &description = rows->FieldByName(QStringLiteral("DESCRIPTION"));
+        const TRow row{rows->FieldByName(QStringLiteral("PARAMETER_NAME")).AsString(),
+                       description.IsNull() ? QString() : description.AsString(),
+                       number("PARAMETER_TYPE"),
+                       number("DATA_TYPE"),
+                       number("CHARACTER_MAXIMUM_LENGTH"),
+                       number("NUMERIC_PRECISION"),
+                       number("NUMERIC_SCALE")};
+        if (row.Direction == 4) {
+            if (results.isEmpty())
+                results.append(row);
+            continue;
+        }
+        const int position = number("ORDINAL_POSITION");
+        if (lastPosition > 0 && position <= lastPosition)
+            break;
+        lastPosition = position;
+        arguments.append(row);
+    }
+    for (const TRow &row : arguments + results)
+        AddProcedureParameter(ASQLContext, params, row.Name, row.Direction, OdbcFieldTypeOf(row.DataType), row.Size,
+                              row.Precision, row.Scale, row.Description);
+    params->SetLoaded(true);
+}

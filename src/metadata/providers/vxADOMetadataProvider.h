@@ -122,6 +122,10 @@ public:
                                TSQLQualifiedName *ADatabase) override;
     void LoadFieldsForObjectFromDriver(TvxBaseSQLContext *ASQLContext, QObject *AConnection,
                                        TvxMetadataObject *AMetadataObject) override;
+    // The driver's procedure-parameter rowset; the result columns of a
+    // procedure are not parameters.
+    void LoadParamsForProcedureFromDriver(TvxBaseSQLContext *ASQLContext, QObject *AConnection,
+                                          TvxMetadataProcedure *AMetadataProcedure) override;
 
 protected:
     TDataSetPtr CreateSQLDatasetInternal(QObject *AConnection, const TvxDatasetCreationParams &AParams) override;

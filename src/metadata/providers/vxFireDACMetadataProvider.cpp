@@ -11,6 +11,8 @@
 #include "metadata/vxMetadataObjects.h"
 #include "platform/SqlDataSet.h"
 
+#include <QHash>
+
 using namespace vxplatform;
 
 namespace {
@@ -28,6 +30,46 @@ QString quotedText(TSQLQualifiedName *AName)
 bool filterIsEmpty(TvxMetadataFilter *AFilter)
 {
     return !AFilter || AFilter->Count() == 0;
+}
+
+// The field type of a server's type name as the catalogs spell it.
+TFieldType fieldTypeOfName(const QString &ATypeName)
+{
+    QString name = ATypeName.trimmed().toLower();
+    const qsizetype bracket = name.indexOf(QLatin1Char('('));
+    if (bracket >= 0)
+        name = name.left(bracket).trimmed();
+    static const QHash<QString, TFieldType> types = {
+        {QStringLiteral("smallint"), ftSmallint},
+        {QStringLiteral("integer"), ftInteger},
+        {QStringLiteral("int"), ftInteger},
+        {QStringLiteral("mediumint"), ftInteger},
+        {QStringLiteral("tinyint"), ftShortint},
+        {QStringLiteral("bigint"), ftLargeint},
+        {QStringLiteral("numeric"), ftFMTBcd},
+        {QStringLiteral("decimal"), ftFMTBcd},
+        {QStringLiteral("real"), ftSingle},
+        {QStringLiteral("float"), ftFloat},
+        {QStringLiteral("double"), ftFloat},
+        {QStringLiteral("double precision"), ftFloat},
+        {QStringLiteral("boolean"), ftBoolean},
+        {QStringLiteral("bit"), ftBoolean},
+        {QStringLiteral("char"), ftFixedWideChar},
+        {QStringLiteral("character"), ftFixedWideChar},
+        {QStringLiteral("varchar"), ftWideString},
+        {QStringLiteral("character varying"), ftWideString},
+        {QStringLiteral("text"), ftWideMemo},
+        {QStringLiteral("blob"), ftBlob},
+        {QStringLiteral("bytea"), ftBlob},
+        {QStringLiteral("date"), ftDate},
+        {QStringLiteral("time"), ftTime},
+        {QStringLiteral("time without time zone"), ftTime},
+        {QStringLiteral("timestamp"), ftDateTime},
+        {QStringLiteral("timestamp without time zone"), ftDateTime},
+        {QStringLiteral("datetime"), ftDateTime},
+        {QStringLiteral("uuid"), ftGuid},
+    };
+    return types.value(name, ftUnknown);
 }
 
 } // namespace
@@ -308,4 +350,22 @@ void TvxFireDACMetadataProvider::LoadFieldsForObjectFromDriver(TvxBaseSQLContext
     } catch (const std::exception &) {
         // Key fields are a bonus: a driver that cannot list them leaves the flags.
     }
+}
+
+void TvxFireDACMetadataProvider::LoadParamsForProcedureFromDriver(TvxBaseSQLContext *ASQLContext, QObject *AConnection,
+                                                                  TvxMetadataProcedure *AMetadataProcedure)
+{
+    VX_ASSERT(AMetadataProcedure != nullptr);
+    TSqlConnection *connection = Connect(AConnection);
+    const QString schema = AMetadataProcedure->Schema() ? AMetadataProcedure->Schema()->Token() : QString();
+    const QString name = AMetadataProcedure->NameStrNotQuoted();
+    Log().DebugFmt(QStringLiteral("LoadParamsForProcedureFromDriver: %s"), AMetadataProcedure->FullNameStr());
+    const QList<TSqlConnection::TProcParam> found =
+        connection->GetStoredProcParams(unquotedText(AMetadataProcedure->Database()), schema, name);
+    TvxMetadataParametersList *params = AMetadataProcedure->Parameters();
+    TvxUpdateScope scope(params);
+    for (const TSqlConnection::TProcParam &param : found)
+        AddProcedureParameter(ASQLContext, params, param.Name, param.Direction, fieldTypeOfName(param.TypeName),
+                              param.Size, param.Precision, param.Scale);
+    params->SetLoaded(true);
 }

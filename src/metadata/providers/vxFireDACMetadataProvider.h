@@ -60,6 +60,9 @@ public:
                              TSQLQualifiedName *ADatabase) override;
     void LoadFieldsForObjectFromDriver(TvxBaseSQLContext *ASQLContext, QObject *AConnection,
                                        TvxMetadataObject *AMetadataObject) override;
+    // The parameters the server's catalog lists for the procedure or function.
+    void LoadParamsForProcedureFromDriver(TvxBaseSQLContext *ASQLContext, QObject *AConnection,
+                                          TvxMetadataProcedure *AMetadataProcedure) override;
 
 protected:
     TDataSetPtr CreateSQLDatasetInternal(QObject *AConnection, const TvxDatasetCreationParams &AParams) override;

@@ -16,6 +16,7 @@
 #include "metadata/vxMetadataObjects.h"
 #include "metadata/providers/vxFireDACMetadataProvider.h"
 #include "core/vxQualifiedName.h"
+#include "model/vxDialogLaunchers.h"
 
 using namespace providerstest;
 
@@ -337,11 +338,50 @@ TEST_F(TvxBuilderLoadingTest, NameListsHoldOnlyVisibleObjectsOfTheKind)
         if (AName == "public.secret")
             AVisible = false;
     };
-    EXPECT_EQ(Builder->GetTableNames(false), QStringList{"public.orders"});
-    EXPECT_EQ(Builder->GetTableNames(true), QStringList{"pg_catalog.pg_class"});
-    EXPECT_EQ(Builder->GetViewNames(false), QStringList{"public.v"});
+    const TvxObjectNames tables = Builder->GetTableNames(false);
+    EXPECT_EQ(ObjectNameTexts(tables), QStringList{"public.orders"});
+    // Each entry carries the object's full-name node.
+    ASSERT_EQ(tables.size(), 1);
+    EXPECT_EQ(tables[0].FullName, catalog->Items(0)->FullName());
+    EXPECT_EQ(catalog->FindObjectByFullName(tables[0].FullName), catalog->Items(0));
+    EXPECT_EQ(ObjectNameTexts(Builder->GetTableNames(true)), QStringList{"pg_catalog.pg_class"});
+    const TvxObjectNames views = Builder->GetViewNames(false);
+    EXPECT_EQ(ObjectNameTexts(views), QStringList{"public.v"});
+    EXPECT_EQ(views.value(0).FullName, catalog->Items(3)->FullName());
     EXPECT_TRUE(Builder->GetProcedureNames(false).isEmpty());
     EXPECT_TRUE(asked.contains("public.secret"));
     EXPECT_FALSE(asked.contains("public.v"));
 }
 
+
+TEST_F(TvxBuilderLoadingTest, EditMetadataContainerOpensTheRegisteredEditor)
+{
+    TvxMetadataContainer *catalog = Builder->MetadataContainer();
+    catalog->AddTable("public.orders");
+    // Without an editor (no widget library) nothing happens.
+    ASSERT_FALSE(IsMetadataContainerEditorRegistered());
+    EXPECT_FALSE(Builder->EditMetadataContainer());
+    EXPECT_EQ(ObjectNames(catalog), QStringList{"public.orders"});
+
+    struct TUnregister
+    {
+        ~TUnregister() { RegisterMetadataContainerEditor(kMetadataContainerEditorClass, nullptr); }
+    } unregister;
+    QList<std::tuple<TvxMetadataContainer *, bool, TvxMetadataFilter *>> calls;
+    bool confirm = true;
+    RegisterMetadataContainerEditor(kMetadataContainerEditorClass,
+                                    [&](TvxMetadataContainer *AContainer, bool AForceSave, TvxMetadataFilter *AFilter) {
+                                        calls.append({AContainer, AForceSave, AFilter});
+                                        if (confirm)
+                                            AContainer->AddTable("public.added");
+                                        return confirm;
+                                    });
+    EXPECT_TRUE(Builder->EditMetadataContainer());
+    EXPECT_EQ(ObjectNames(catalog), (QStringList{"public.orders", "public.added"}));
+    confirm = false;
+    EXPECT_FALSE(Builder->EditMetadataContainer());
+    ASSERT_EQ(calls.size(), 2);
+    // The builder's own catalog and filter, without forced saving.
+    EXPECT_EQ(calls[0], std::make_tuple(catalog, false, Builder->MetadataFilter()));
+    EXPECT_EQ(Message([] { ShowMetadataContainerEditor(nullptr, false); }).contains("AContainer"), true);
+}
