@@ -93,10 +93,10 @@ void TvxTreeViewMetadata::ReloadNodes(bool AFull)
     };
     const TvxMetadataTreeOptions *options = core->TreeOptionsMetadata();
     const TGroup groups[] = {
-        {options->TablesNodeName(), core->GetTableNames(false), mtiTable},
-        {options->ViewsNodeName(), core->GetViewNames(false), mtiView},
-        {options->ProceduresNodeName(), core->GetProcedureNames(false), mtiProcedure},
-        {options->SynonymsNodeName(), core->GetSynonymNames(false), mtiSynonym},
+        {options->TablesNodeName(), ObjectNameTexts(core->GetTableNames(false)), mtiTable},
+        {options->ViewsNodeName(), ObjectNameTexts(core->GetViewNames(false)), mtiView},
+        {options->ProceduresNodeName(), ObjectNameTexts(core->GetProcedureNames(false)), mtiProcedure},
+        {options->SynonymsNodeName(), ObjectNameTexts(core->GetSynonymNames(false)), mtiSynonym},
     };
     auto icon = [this](int AIndex) { return AIndex < fImages.size() ? QIcon(fImages[AIndex]) : QIcon(); };
     for (const TGroup &group : groups) {

@@ -379,6 +379,8 @@ TEST_F(TvxSelectListTest, CustomAggregatesOfTheCatalog)
             EXPECT_EQ(b->AggregateString(), c.Aggregate) << c.In;
     }
 
+    // Unnamed columns keep their text here (aliases are tested on their own).
+    Builder->SelectListOptions()->SetCreateColumnAliasesForUnnamedColumns(false);
     Builder->SetSQL("SELECT a, b FROM t");
     QStringList offered;
     Row("b")->GetAggregateStringList(offered);
