@@ -205,6 +205,11 @@ void TvxSqlTextColorizer::ParseLine(TvxTextDocument *ADocument, TvxTextLine *ALi
         terminator = QStringLiteral("\r");
     text.chop(terminator.size());
 
+    // The words are collected first: the line allocates their list once.
+    fLineWords.clear();
+    const auto addWord = [this](TvxTextWordType AType, qint32 AStart, qint32 ALength) {
+        fLineWords.push_back({AType, AStart, ALength});
+    };
     fLineScanner->Init(text);
     qint32 column = 1;
     for (;;) {
@@ -213,36 +218,39 @@ void TvxSqlTextColorizer::ParseLine(TvxTextDocument *ADocument, TvxTextLine *ALi
             break;
         const qint32 start = token.offset() + 1;
         if (start > column)
-            ALine->AddWord(wtWords, column, start - column);  // characters no token took
+            addWord(wtWords, column, start - column);  // characters no token took
         const QStringView view = token.view();
         if (token.kind() == vxTokenSpace) {
             qint32 i = 0;
             while (i < view.size()) {
                 if (view[i] == QLatin1Char('\t')) {
-                    ALine->AddWord(wtTab, start + i, 1);
+                    addWord(wtTab, start + i, 1);
                     ++i;
                     continue;
                 }
                 qint32 end = i;
                 while (end < view.size() && view[end] != QLatin1Char('\t'))
                     ++end;
-                ALine->AddWord(wtSpace, start + i, end - i);
+                addWord(wtSpace, start + i, end - i);
                 i = end;
             }
         } else if (token.kind() == vxTokenEol) {
-            ALine->AddWord(wtTerminator, start, token.length());
+            addWord(wtTerminator, start, token.length());
             ALine->SetTerminator(view);
         } else if (token.length() > 0) {
-            ALine->AddWord(wtWords, start, token.length());
+            addWord(wtWords, start, token.length());
         }
         column = start + token.length();
     }
     if (column <= text.size())
-        ALine->AddWord(wtWords, column, qint32(text.size()) - column + 1);
+        addWord(wtWords, column, qint32(text.size()) - column + 1);
     if (!terminator.isEmpty()) {
-        ALine->AddWord(wtTerminator, qint32(text.size()) + 1, qint32(terminator.size()));
+        addWord(wtTerminator, qint32(text.size()) + 1, qint32(terminator.size()));
         ALine->SetTerminator(terminator);
     }
+    ALine->ReserveWords(fLineWords.size());
+    for (const TLineWord &word : fLineWords)
+        ALine->AddWord(word.Type, word.Start, word.Length);
 }
 
 std::unique_ptr<TvxSpanParser> TvxSqlTextColorizer::CreateSpanParser()

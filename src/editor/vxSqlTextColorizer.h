@@ -83,4 +83,12 @@ private:
     TvxBaseSyntaxProvider *fSyntaxProvider = nullptr;
     // Lines are split on the main thread only: one scanner serves them all.
     std::unique_ptr<TvxBaseScanner> fLineScanner;
+    // The words of the line being split, reused from line to line.
+    struct TLineWord
+    {
+        TvxTextWordType Type;
+        qint32 Start;
+        qint32 Length;
+    };
+    std::vector<TLineWord> fLineWords;
 };

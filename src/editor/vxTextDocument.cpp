@@ -118,6 +118,15 @@ void vxParsePlainLine(TvxTextLine *ALine)
     const QString &text = ALine->Document()->Text();
     const qint32 base = ALine->Offset() - 1;
     const qint32 length = ALine->Length();
+    // The words are counted first: the line allocates their list once.
+    const auto typeOf = [](QChar AChar) {
+        return AChar == QLatin1Char(' ') ? wtSpace : AChar == QLatin1Char('\t') ? wtTab : wtWords;
+    };
+    size_t count = ALine->TerminatorLength() > 0 ? 1 : 0;
+    for (qint32 i = 0; i < length; ++i)
+        if (i == 0 || typeOf(text[base + i]) != typeOf(text[base + i - 1]))
+            ++count;
+    ALine->ReserveWords(count);
     qint32 column = 1;
     while (column <= length) {
         const QChar c = text[base + column - 1];

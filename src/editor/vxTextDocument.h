@@ -100,6 +100,7 @@ public:
     TvxTextWord *AddWord(TvxTextWordType ATextType, qint32 AStart, qint32 ALength, TvxColorKind AColor = ckNormalText);
     // Drops the words so that they are parsed again on the next demand.
     void ClearWords();
+    void ReserveWords(size_t ACount) { FWords.reserve(ACount); }
     // Index of the word whose columns hold AColumn, 0 when none (does not parse).
     int GetWordIndexByColumn(qint32 AColumn) const;
     // The word holding AColumn, or nil (parses).

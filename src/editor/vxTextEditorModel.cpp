@@ -197,8 +197,7 @@ void TvxTextEditorModel::UpdateVisualLines()
                 lines.push_back(existing[next++]);
             continue;
         }
-        std::vector<TvxVisualLine *> laid = vxLayoutTextLine(FDocument->Lines(i), i, wrapWidth, measure);
-        lines.insert(lines.end(), laid.begin(), laid.end());
+        vxLayoutTextLine(FDocument->Lines(i), i, wrapWidth, measure, lines);
     }
     for (; next < existing.size(); ++next)
         delete existing[next];
@@ -624,10 +623,9 @@ void TvxTextEditorModel::TextLinesInserted(qint32 AFirstLine, qint32 ACount)
     const TvxWordMeasure measure = WordMeasure();
     const qint32 wrapWidth = WrapWidthInEffect();
     std::vector<TvxVisualLine *> lines;
-    for (int i = AFirstLine; i < AFirstLine + ACount; ++i) {
-        std::vector<TvxVisualLine *> laid = vxLayoutTextLine(FDocument->Lines(i), i, wrapWidth, measure);
-        lines.insert(lines.end(), laid.begin(), laid.end());
-    }
+    lines.reserve(size_t(std::max(ACount, 0)));
+    for (int i = AFirstLine; i < AFirstLine + ACount; ++i)
+        vxLayoutTextLine(FDocument->Lines(i), i, wrapWidth, measure, lines);
     FVisualLines.InsertRange(fInsertAt, lines);
     fInsertAt += int(lines.size());
 }

@@ -170,20 +170,21 @@ void TvxVisualLine::Remeasure(const TvxWordMeasure &AMeasure)
 
 // --- layout -----------------------------------------------------------------------
 
-std::vector<TvxVisualLine *> vxLayoutTextLine(TvxTextLine *ATextLine, qint32 ATextLineIndex, qint32 AWrapWidth,
-                                              const TvxWordMeasure &AMeasure)
+void vxLayoutTextLine(TvxTextLine *ATextLine, qint32 ATextLineIndex, qint32 AWrapWidth, const TvxWordMeasure &AMeasure,
+                      std::vector<TvxVisualLine *> &ALines)
 {
-    std::vector<TvxVisualLine *> lines;
+    const auto &words = ATextLine->Words();
     auto *line = new TvxVisualLine(ATextLine, 1, ATextLineIndex);
-    lines.push_back(line);
-    for (const auto &textWord : ATextLine->Words()) {
+    ALines.push_back(line);
+    // Room for every word: the whole text line, unless it wraps.
+    line->ReserveWords(words.size());
+    for (const auto &textWord : words) {
         auto word = std::make_unique<TvxVisualWord>(textWord.get(), line);
         if (AWrapWidth > 0 && line->IsComputed() && textWord->TextType() != wtTerminator
             && line->Width() + word->Width(AMeasure) > AWrapWidth) {
             line = new TvxVisualLine(ATextLine, textWord->Start(), ATextLineIndex);
-            lines.push_back(line);
+            ALines.push_back(line);
         }
         line->AddWord(std::move(word), AMeasure);
     }
-    return lines;
 }

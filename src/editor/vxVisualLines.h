@@ -167,6 +167,7 @@ public:
     int IndexOfWord(const TvxVisualWord *AWord) const;
     // Measures every word again (after a font or tab size change).
     void Remeasure(const TvxWordMeasure &AMeasure);
+    void ReserveWords(size_t ACount) { FVisualWords.reserve(ACount); }
 
 private:
     TvxTextLine *FTextLine;
@@ -183,5 +184,6 @@ using TvxVisualLines = TvxOwnedList<TvxVisualLine>;
 // wrap width (AWrapWidth <= 0), else broken before a word that would make the
 // line wider than AWrapWidth (never before the first word of a line or a
 // terminator).
-std::vector<TvxVisualLine *> vxLayoutTextLine(TvxTextLine *ATextLine, qint32 ATextLineIndex, qint32 AWrapWidth,
-                                              const TvxWordMeasure &AMeasure);
+// The visual lines are appended to ALines.
+void vxLayoutTextLine(TvxTextLine *ATextLine, qint32 ATextLineIndex, qint32 AWrapWidth, const TvxWordMeasure &AMeasure,
+                      std::vector<TvxVisualLine *> &ALines);
