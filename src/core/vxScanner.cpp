@@ -5,6 +5,8 @@
 #include <QChar>
 
 #include <climits>
+#include <typeindex>
+#include <typeinfo>
 
 using namespace vxplatform;
 
@@ -222,7 +224,7 @@ QString TvxTokenTable::KindName(int AKind) const
 
 // --- TvxBaseScanner ---------------------------------------------------------
 
-TvxBaseScanner::TvxBaseScanner() : start(std::make_unique<TvxStartTable>()) {}
+TvxBaseScanner::TvxBaseScanner() = default;
 
 TvxCharSet &TvxBaseScanner::IgnoreSet()
 {
@@ -244,7 +246,15 @@ TvxBaseScanner::~TvxBaseScanner()
 void TvxBaseScanner::Init(const QString &AString)
 {
     if (!fStartTableReady) {
-        InitStartTable();
+        thread_local std::unordered_map<std::type_index, std::shared_ptr<TvxStartTable>> built;
+        std::shared_ptr<TvxStartTable> &shared = built[std::type_index(typeid(*this))];
+        if (!shared) {
+            start = std::make_shared<TvxStartTable>();
+            InitStartTable();
+            shared = start;
+        } else {
+            start = shared;
+        }
         fStartTableReady = true;
     }
     tokens.clear();

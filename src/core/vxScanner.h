@@ -262,7 +262,9 @@ protected:
     int tokensNextIndex = 0;
     bool tokensCompleted = false;
     std::deque<TvxToken> tokens;
-    std::unique_ptr<TvxStartTable> start;
+    // Built by InitStartTable once per scanner class and thread, then shared
+    // by every scanner of that class (the table depends on the class only).
+    std::shared_ptr<TvxStartTable> start;
     std::unique_ptr<TvxBuffer> Buffer;
     int ch = -1;
     char16_t valCh = 0;
