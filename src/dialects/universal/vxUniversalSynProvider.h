@@ -233,7 +233,9 @@ public:
     TvxUniversalSyntaxServerType ServerType() const override { return ustMySQL; }
     QString GetQuoteBegin() const override { return QStringLiteral("`"); }
     QString GetQuoteEnd() const override { return QStringLiteral("`"); }
-    TvxIdentCaseSensitivity GetIdentCaseSens() const override { return icsSensitiveUpperCase; }
+    // The server never folds a name, quoted or not, and finds its tables
+    // and columns whatever the case a query writes them in.
+    TvxIdentCaseSensitivity GetIdentCaseSens() const override { return icsNonSensitive; }
     bool IsUniversalExpressions() const override { return true; }
     bool IsSupportSchemas() const override { return false; }
 };
@@ -315,7 +317,8 @@ class TvxSQLiteDescriptor : public TvxCatalogServerDescriptor
 public:
     TvxSQLiteDescriptor() : TvxCatalogServerDescriptor(coProbe | coObjects) {}
     TvxUniversalSyntaxServerType ServerType() const override { return ustSQLite; }
-    TvxIdentCaseSensitivity GetIdentCaseSens() const override { return icsSensitiveUpperCase; }
+    // Names compare without regard to case, quoted or not.
+    TvxIdentCaseSensitivity GetIdentCaseSens() const override { return icsNonSensitive; }
     bool IsSupportDatabases() const override { return false; }
     bool IsSupportSchemas() const override { return false; }
 };

@@ -161,7 +161,7 @@ TEST_F(UniversalProviderTest, AnswersFollowTheDescriptorInUse)
         {ustUnknown, "\"", icsNonSensitive, false, true, false, true, true},
         {ustMSSQL, "[", icsNonSensitive, false, true, false, true, true},
         {ustMSAccess, "[", icsNonSensitive, true, false, true, false, false},
-        {ustMySQL, "`", icsSensitiveUpperCase, false, true, true, true, false},
+        {ustMySQL, "`", icsNonSensitive, false, true, true, true, false},
         {ustOracle, "\"", icsSensitiveUpperCase, false, true, false, false, true},
         {ustPostgreSQL, "\"", icsSensitiveLowerCase, false, true, true, true, true},
         {ustFirebird, "\"", icsSensitiveUpperCase, false, false, false, false, false},
@@ -169,7 +169,7 @@ TEST_F(UniversalProviderTest, AnswersFollowTheDescriptorInUse)
         {ustDB2, "\"", icsSensitiveUpperCase, false, true, false, true, true},
         {ustSybase, "[", icsNonSensitive, false, true, false, true, true},
         {ustInformix, "\"", icsSensitiveUpperCase, false, true, false, true, true},
-        {ustSQLite, "\"", icsSensitiveUpperCase, false, true, false, false, false},
+        {ustSQLite, "\"", icsNonSensitive, false, true, false, false, false},
     };
     for (const TRow &r : rows) {
         Provider->SetUsedServer(r.Type);

@@ -156,19 +156,15 @@ TEST(BuilderServers, PartialLoadingFindsNamesWrittenWithoutASchema)
         TvxUniversalSyntaxServerType Type;
         bool Odbc;
         QStringList Loaded; // schema.name, sorted
-        // The boxes bind to the loaded objects. The names loaded from
-        // MariaDB and SQLite come back quoted and do not bind to unquoted
-        // references, after a full load just as after a partial one.
-        bool Binds;
     };
     const TCase cases[] = {
-        {&kPostgreSQL, ustPostgreSQL, false, {"public.customers", "public.orders"}, true},
-        {&kPostgreSQL, ustPostgreSQL, true, {"public.customers", "public.orders"}, true},
-        {&kMariaDB, ustMySQL, false, {"customers", "orders"}, false},
-        {&kMariaDB, ustMySQL, true, {"customers", "orders"}, false},
-        {&kFirebird, ustFirebird, false, {"CUSTOMERS", "ORDERS"}, true},
-        {&kSQLite, ustSQLite, false, {"customers", "orders"}, false},
-        {&kSQLite, ustSQLite, true, {"customers", "orders"}, false},
+        {&kPostgreSQL, ustPostgreSQL, false, {"public.customers", "public.orders"}},
+        {&kPostgreSQL, ustPostgreSQL, true, {"public.customers", "public.orders"}},
+        {&kMariaDB, ustMySQL, false, {"customers", "orders"}},
+        {&kMariaDB, ustMySQL, true, {"customers", "orders"}},
+        {&kFirebird, ustFirebird, false, {"CUSTOMERS", "ORDERS"}},
+        {&kSQLite, ustSQLite, false, {"customers", "orders"}},
+        {&kSQLite, ustSQLite, true, {"customers", "orders"}},
     };
     for (const TCase &c : cases) {
         SCOPED_TRACE(std::string(c.Server->Name) + " over " + ProviderName(c.Odbc));
@@ -187,7 +183,11 @@ TEST(BuilderServers, PartialLoadingFindsNamesWrittenWithoutASchema)
         for (const char *alias : {"o", "c"}) {
             TvxDatasource *ds = FindDatasourceNamed(from, alias);
             ASSERT_TRUE(ds) << alias;
-            EXPECT_EQ(ds->MetadataObject() != nullptr, c.Binds) << alias;
+            // The boxes bind to the loaded objects, whose names read as the
+            // server stores them.
+            TvxMetadataObject *object = ds->MetadataObject();
+            ASSERT_TRUE(object) << alias;
+            EXPECT_EQ(object->NameStr(), object->NameStrNotQuoted()) << alias;
         }
     }
 }
