@@ -1,0 +1,55 @@
+#!/bin/bash
+# Parser speed against PostgreSQL's own parser (libpg_query), measured side by
+# side: runs `pgq_bench -m raw` and `parse_corpus --speed` alternately on the
+# same file, ROUNDS times each, and prints every run, both medians and their
+# ratio. The machines are shared and noisy: only a ratio measured in one run
+# means anything.
+#
+#   bench/anchor_compare.sh [BUILD_DIR] [FILE]
+#       BUILD_DIR  a Release build with bench/parse_corpus (default: build-rel)
+#       FILE       default: ../shared/corpus/speed/tpc-common.sql
+#   ROUNDS=7 DIALECT=universal PGQ_BENCH=path/to/pgq_bench  (optional)
+#
+# pgq_bench is built from ../shared/anchors/pgq_bench.c into BUILD_DIR when
+# PGQ_BENCH is not given; it needs the libpg-query-dev package.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-build-rel}
+file=${2:-$root/../shared/corpus/speed/tpc-common.sql}
+rounds=${ROUNDS:-7}
+dialect=${DIALECT:-universal}
+ours=$build/bench/parse_corpus
+[ -x "$ours" ] || { echo "anchor_compare: no $ours: build the parse_corpus target first" >&2; exit 1; }
+[ -r "$file" ] || { echo "anchor_compare: cannot read $file" >&2; exit 1; }
+
+pgq=${PGQ_BENCH:-}
+if [ -z "$pgq" ]; then
+  pgq=$build/pgq_bench
+  if [ ! -x "$pgq" ]; then
+    src=$root/../shared/anchors/pgq_bench.c
+    [ -r "$src" ] || { echo "anchor_compare: no $src" >&2; exit 1; }
+    cc -O2 -o "$pgq" "$src" -lpg_query ||
+      { echo "anchor_compare: building pgq_bench failed (is libpg-query-dev installed?)" >&2; exit 1; }
+  fi
+fi
+
+mbps() { sed -n 's/.* mbps=\([0-9.]*\).*/\1/p'; }
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+anchor=()
+mine=()
+echo "load: $(cut -d' ' -f1-3 /proc/loadavg)"
+for ((i = 1; i <= rounds; i++)); do
+  a=$("$pgq" -m raw "$file")
+  b=$("$ours" --speed --dialect "$dialect" "$file")
+  echo "pgq_bench:    $a"
+  echo "parse_corpus: $b"
+  anchor+=("$(echo "$a" | mbps)")
+  mine+=("$(echo "$b" | mbps)")
+done
+ma=$(printf '%s\n' "${anchor[@]}" | median)
+mm=$(printf '%s\n' "${mine[@]}" | median)
+echo "load: $(cut -d' ' -f1-3 /proc/loadavg)"
+awk -v a="$ma" -v m="$mm" -v d="$dialect" \
+  'BEGIN { printf "median MB/s: pgq_bench raw %.2f, parse_corpus %s %.2f, ratio %.3f\n", a, d, m, m / a }'
