@@ -936,37 +936,39 @@ TvxConcreteNode *TvxGrammarParser::ReplayRule(int ARule, TvxConcreteStore &AStor
     return node;
 }
 
-void TvxGrammarParser::ReplayNode(const TvxGrammarNode &ANode, TvxConcreteStore &AStore)
+// A token, a sub-rule or a predicate (nothing to replay); false for the
+// other constructs. Inlined where a sequence runs through its parts.
+inline bool TvxGrammarParser::ReplayLeaf(const TvxGrammarNode &ANode, TvxConcreteStore &AStore)
 {
     switch (ANode.Type) {
     case NT::Terminal:
     case NT::TokenSet:
         AdvanceToken();
         AStore.ItemStack.Push(TvxConcreteNode::TItem{tnum, nullptr});
-        break;
+        return true;
     case NT::Rule:
         AStore.ItemStack.Push(TvxConcreteNode::TItem{-1, ReplayRule(ANode.Index, AStore)});
-        break;
+        return true;
     case NT::Predicate:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TvxGrammarParser::ReplayNode(const TvxGrammarNode &ANode, TvxConcreteStore &AStore)
+{
+    switch (ANode.Type) {
+    case NT::Terminal:
+    case NT::TokenSet:
+    case NT::Rule:
+    case NT::Predicate:
+        ReplayLeaf(ANode, AStore);
         break;
     case NT::Sequence:
-        // Tokens and sub-rules, most of a sequence, without a call each.
-        for (const auto &c : ANode.Children) {
-            switch (c.Type) {
-            case NT::Terminal:
-            case NT::TokenSet:
-                AdvanceToken();
-                AStore.ItemStack.Push(TvxConcreteNode::TItem{tnum, nullptr});
-                break;
-            case NT::Rule:
-                AStore.ItemStack.Push(TvxConcreteNode::TItem{-1, ReplayRule(c.Index, AStore)});
-                break;
-            case NT::Predicate:
-                break;
-            default:
+        for (const auto &c : ANode.Children)
+            if (!ReplayLeaf(c, AStore))
                 ReplayNode(c, AStore);
-            }
-        }
         break;
     case NT::Choice: {
         const int d = NextDecision();

@@ -311,6 +311,7 @@ private:
         return CurrentWay->Items(wpnum)->Data;
     }
     void ReplayNode(const TvxGrammarNode &ANode, TvxConcreteStore &AStore);
+    bool ReplayLeaf(const TvxGrammarNode &ANode, TvxConcreteStore &AStore);
     TvxConcreteNode *ReplayRule(int ARule, TvxConcreteStore &AStore);
 
     const TvxGrammar &fGrammar;
