@@ -80,9 +80,10 @@ private:
 
 // The flat storage of one concrete tree. While the replay runs, the items and
 // decisions of the rules it is inside sit on stacks (innermost rule on top);
-// when a rule ends, its runs move to the shared arrays and the stacks drop
-// back to where they stood when it began. Finish then points each node's
-// spans at its runs (the arrays no longer grow).
+// when a rule ends, its runs move to the shared arrays, the node's spans
+// point at them, and the stacks drop back to where they stood when it began.
+// When a shared array moves as it grows, the spans made so far follow it
+// (growth doubles, so this stays linear; a re-used store seldom grows).
 struct TvxConcreteStore
 {
     using TItem = TvxConcreteNode::TItem;
@@ -90,74 +91,82 @@ struct TvxConcreteStore
     static constexpr size_t kKeepNodes = 1 << 16; // larger stores are not pooled
     static constexpr size_t kKeepEntries = 1 << 20;
 
-    struct TRuns
-    {
-        uint32_t Dec, DecCount, Tok, TokCount, Item, ItemCount, Child, ChildCount;
-    };
-
     std::vector<std::unique_ptr<TvxConcreteNode[]>> Blocks;
     size_t Used = 0;
-    TPodArray<TRuns> Runs; // per node, in the order made
-    TPodArray<int> Ints;   // decisions and tokens
+    TPodArray<int> Ints; // decisions and tokens
     TPodArray<TItem> Items;
     TPodArray<const TvxConcreteNode *> Children;
     TPodArray<int> DecStack;
     TPodArray<TItem> ItemStack;
 
-    TvxConcreteNode &Node(size_t AIndex) { return Blocks[AIndex / kBlock][AIndex % kBlock]; }
-
     TvxConcreteNode *NewNode()
     {
         if (Used == Blocks.size() * kBlock)
             Blocks.emplace_back(new TvxConcreteNode[kBlock]);
-        TvxConcreteNode *node = &Node(Used++);
-        Runs.Push(TRuns{});
+        TvxConcreteNode *node = &Blocks[Used / kBlock][Used % kBlock];
+        ++Used;
         return node;
     }
 
-    // Ends node AIndex, whose decisions and items start on the stacks at the
-    // given marks; its tokens and sub-rules are read from its items.
-    void Close(size_t AIndex, size_t ADec, size_t AItem)
+    // Ends ANode, whose decisions and items start on the stacks at the given
+    // marks; its tokens and sub-rules are read from its items.
+    void Close(TvxConcreteNode &ANode, size_t ADec, size_t AItem)
     {
-        TRuns &r = Runs[AIndex];
-        r.Dec = static_cast<uint32_t>(Ints.Size());
-        r.DecCount = static_cast<uint32_t>(DecStack.Size() - ADec);
-        Ints.Append(DecStack.Data() + ADec, r.DecCount);
+        const int *ints = Ints.Data();
+        const TItem *itemsBase = Items.Data();
+        const TvxConcreteNode *const *children = Children.Data();
+
+        const size_t dec = Ints.Size();
+        const size_t decCount = DecStack.Size() - ADec;
+        Ints.Append(DecStack.Data() + ADec, decCount);
         DecStack.Truncate(ADec);
         const TItem *items = ItemStack.Data() + AItem;
         const size_t count = ItemStack.Size() - AItem;
-        r.Item = static_cast<uint32_t>(Items.Size());
-        r.ItemCount = static_cast<uint32_t>(count);
+        const size_t item = Items.Size();
         Items.Append(items, count);
-        r.Tok = static_cast<uint32_t>(Ints.Size());
-        r.Child = static_cast<uint32_t>(Children.Size());
+        const size_t tok = Ints.Size();
+        const size_t child = Children.Size();
         for (size_t i = 0; i < count; ++i) {
             if (items[i].Node)
                 Children.Push(items[i].Node);
             else
                 Ints.Push(items[i].TokenIndex);
         }
-        r.TokCount = static_cast<uint32_t>(Ints.Size() - r.Tok);
-        r.ChildCount = static_cast<uint32_t>(Children.Size() - r.Child);
         ItemStack.Truncate(AItem);
+
+        if (Ints.Data() != ints || Items.Data() != itemsBase || Children.Data() != children) [[unlikely]]
+            Follow(ints, itemsBase, children);
+        ANode.fDecisions = TvxConcreteSpan<int>(Ints.Data() + dec, decCount);
+        ANode.fTokens = TvxConcreteSpan<int>(Ints.Data() + tok, Ints.Size() - tok);
+        ANode.fItems = TvxConcreteSpan<TItem>(Items.Data() + item, count);
+        ANode.fChildren = TvxConcreteSpan<const TvxConcreteNode *>(Children.Data() + child, Children.Size() - child);
     }
 
-    void Finish()
+    // Moves the spans of the nodes made so far from the arrays' old places to
+    // their new ones. Nodes still open get theirs when they close: what they
+    // hold now is only offset, never read through.
+    template <class T>
+    static TvxConcreteSpan<T> Moved(TvxConcreteSpan<T> ASpan, const T *AOld, const T *ANew)
+    {
+        const auto offset = reinterpret_cast<uintptr_t>(ASpan.data()) - reinterpret_cast<uintptr_t>(AOld);
+        return TvxConcreteSpan<T>(reinterpret_cast<const T *>(reinterpret_cast<uintptr_t>(ANew) + offset),
+                                  ASpan.size());
+    }
+    __attribute__((noinline)) void Follow(const int *AInts, const TItem *AItems,
+                                          const TvxConcreteNode *const *AChildren)
     {
         for (size_t i = 0; i < Used; ++i) {
-            TvxConcreteNode &n = Node(i);
-            const TRuns &r = Runs[i];
-            n.fDecisions = TvxConcreteSpan<int>(Ints.Data() + r.Dec, r.DecCount);
-            n.fTokens = TvxConcreteSpan<int>(Ints.Data() + r.Tok, r.TokCount);
-            n.fItems = TvxConcreteSpan<TItem>(Items.Data() + r.Item, r.ItemCount);
-            n.fChildren = TvxConcreteSpan<const TvxConcreteNode *>(Children.Data() + r.Child, r.ChildCount);
+            TvxConcreteNode &n = Blocks[i / kBlock][i % kBlock];
+            n.fDecisions = Moved(n.fDecisions, AInts, Ints.Data());
+            n.fTokens = Moved(n.fTokens, AInts, Ints.Data());
+            n.fItems = Moved(n.fItems, AItems, Items.Data());
+            n.fChildren = Moved(n.fChildren, AChildren, Children.Data());
         }
     }
 
     void Clear()
     {
         Used = 0;
-        Runs.Truncate(0);
         Ints.Truncate(0);
         Items.Truncate(0);
         Children.Truncate(0);
@@ -896,7 +905,6 @@ std::unique_ptr<TvxConcreteNode> TvxGrammarParser::Replay(int ARule)
     } guard{TvxConcreteStore::Acquire()};
     TvxConcreteStore &store = *guard.Store;
     const TvxConcreteNode *top = ReplayRule(ARule, store);
-    store.Finish();
     // The root is a copy of the top node that owns the storage.
     std::unique_ptr<TvxConcreteNode> root(new TvxConcreteNode);
     root->fGrammar = top->fGrammar;
@@ -914,7 +922,6 @@ std::unique_ptr<TvxConcreteNode> TvxGrammarParser::Replay(int ARule)
 
 TvxConcreteNode *TvxGrammarParser::ReplayRule(int ARule, TvxConcreteStore &AStore)
 {
-    const size_t index = AStore.Used;
     TvxConcreteNode *node = AStore.NewNode();
     node->fGrammar = &fGrammar;
     node->fScanner = Scanner;
@@ -932,7 +939,7 @@ TvxConcreteNode *TvxGrammarParser::ReplayRule(int ARule, TvxConcreteStore &AStor
     } else {
         ReplayNode(body, AStore);
     }
-    AStore.Close(index, dec, item);
+    AStore.Close(*node, dec, item);
     return node;
 }
 

@@ -380,8 +380,8 @@ TEST(Grammar, ConcreteTreeAndBuilders)
 
 // A tree owns its storage: it outlives its parser, stays intact while other
 // trees are made and freed (whose storage the next parse re-uses), may be
-// freed on another thread, and a tree larger than a storage block reads the
-// same as the one made before it.
+// freed on another thread, and a tree whose storage grew while it was made
+// (more nodes than a block holds) reads the same later.
 TEST(Grammar, ConcreteTreesOwnTheirStorage)
 {
     const int rule = SqlGrammarTables().RuleIndex(QStringLiteral("selectStatement"));
@@ -394,12 +394,17 @@ TEST(Grammar, ConcreteTreesOwnTheirStorage)
     TToyScanner scanners[3];
     std::unique_ptr<TvxConcreteNode> trees[3];
     QString dumps[3];
-    for (int i = 0; i < 3; ++i) {
+    auto parse = [&](int i) {
         scanners[i].Init(texts[i]);
         TToyParser parser(&scanners[i], nullptr, SqlGrammarTables());
         trees[i] = parser.ParseTree(rule, QStringLiteral("Parse failed."));
         dumps[i] = trees[i]->Dump();
-    } // each parser ends before its tree
+    }; // each parser ends before its tree
+    parse(0);
+    parse(1);
+    // A new thread starts with empty storage, which grows (and moves) while
+    // the wide statement's tree is made.
+    std::thread([&] { parse(2); }).join();
     EXPECT_TRUE(dumps[0].contains(QStringLiteral("where")));
     EXPECT_TRUE(dumps[2].contains(QStringLiteral("c299")));
     const TvxConcreteNode *items = trees[2]->FindChild(QStringLiteral("queryExpression"));
