@@ -9,6 +9,10 @@
 #include "core/vxASTTokens.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <type_traits>
 
 using NT = TvxGrammarNodeType;
 
@@ -16,39 +20,183 @@ using NT = TvxGrammarNodeType;
 
 namespace {
 
-// Spare node memory and emptied lists of this thread's concrete trees.
+// A growable array of trivially copyable values whose push and append stay
+// inline (the replay makes hundreds of nodes per statement).
+template <class T>
+class TPodArray
+{
+    static_assert(std::is_trivially_copyable_v<T>);
+
+public:
+    TPodArray() = default;
+    TPodArray(const TPodArray &) = delete;
+    TPodArray &operator=(const TPodArray &) = delete;
+    ~TPodArray() { std::free(fData); }
+
+    size_t Size() const { return fSize; }
+    size_t Capacity() const { return fCapacity; }
+    T *Data() { return fData; }
+    T &operator[](size_t AIndex) { return fData[AIndex]; }
+    void Push(const T &AValue)
+    {
+        if (fSize == fCapacity)
+            Grow(fSize + 1);
+        fData[fSize++] = AValue;
+    }
+    void Append(const T *AFrom, size_t ACount)
+    {
+        if (fSize + ACount > fCapacity)
+            Grow(fSize + ACount);
+        T *to = fData + fSize;
+        if (ACount <= 4) { // most runs are this short: no call
+            for (size_t i = 0; i < ACount; ++i)
+                to[i] = AFrom[i];
+        } else {
+            std::memcpy(to, AFrom, ACount * sizeof(T));
+        }
+        fSize += ACount;
+    }
+    void Truncate(size_t ASize) { fSize = ASize; }
+
+private:
+    void Grow(size_t ANeed)
+    {
+        size_t cap = std::max<size_t>(fCapacity * 2, 64);
+        while (cap < ANeed)
+            cap *= 2;
+        void *p = std::realloc(fData, cap * sizeof(T));
+        if (!p)
+            throw std::bad_alloc();
+        fData = static_cast<T *>(p);
+        fCapacity = cap;
+    }
+
+    T *fData = nullptr;
+    size_t fSize = 0;
+    size_t fCapacity = 0;
+};
+
+} // namespace
+
+// The flat storage of one concrete tree. While the replay runs, the items and
+// decisions of the rules it is inside sit on stacks (innermost rule on top);
+// when a rule ends, its runs move to the shared arrays, the node's spans
+// point at them, and the stacks drop back to where they stood when it began.
+// When a shared array moves as it grows, the spans made so far follow it
+// (growth doubles, so this stays linear; a re-used store seldom grows).
+struct TvxConcreteStore
+{
+    using TItem = TvxConcreteNode::TItem;
+    static constexpr size_t kBlock = 256;         // nodes per block
+    static constexpr size_t kKeepNodes = 1 << 16; // larger stores are not pooled
+    static constexpr size_t kKeepEntries = 1 << 20;
+
+    std::vector<std::unique_ptr<TvxConcreteNode[]>> Blocks;
+    size_t Used = 0;
+    TPodArray<int> Ints; // decisions and tokens
+    TPodArray<TItem> Items;
+    TPodArray<const TvxConcreteNode *> Children;
+    TPodArray<int> DecStack;
+    TPodArray<TItem> ItemStack;
+
+    TvxConcreteNode *NewNode()
+    {
+        if (Used == Blocks.size() * kBlock)
+            Blocks.emplace_back(new TvxConcreteNode[kBlock]);
+        TvxConcreteNode *node = &Blocks[Used / kBlock][Used % kBlock];
+        ++Used;
+        return node;
+    }
+
+    // Ends ANode, whose decisions and items start on the stacks at the given
+    // marks; its tokens and sub-rules are read from its items.
+    void Close(TvxConcreteNode &ANode, size_t ADec, size_t AItem)
+    {
+        const int *ints = Ints.Data();
+        const TItem *itemsBase = Items.Data();
+        const TvxConcreteNode *const *children = Children.Data();
+
+        const size_t dec = Ints.Size();
+        const size_t decCount = DecStack.Size() - ADec;
+        Ints.Append(DecStack.Data() + ADec, decCount);
+        DecStack.Truncate(ADec);
+        const TItem *items = ItemStack.Data() + AItem;
+        const size_t count = ItemStack.Size() - AItem;
+        const size_t item = Items.Size();
+        Items.Append(items, count);
+        const size_t tok = Ints.Size();
+        const size_t child = Children.Size();
+        for (size_t i = 0; i < count; ++i) {
+            if (items[i].Node)
+                Children.Push(items[i].Node);
+            else
+                Ints.Push(items[i].TokenIndex);
+        }
+        ItemStack.Truncate(AItem);
+
+        if (Ints.Data() != ints || Items.Data() != itemsBase || Children.Data() != children) [[unlikely]]
+            Follow(ints, itemsBase, children);
+        ANode.fDecisions = TvxConcreteSpan<int>(Ints.Data() + dec, decCount);
+        ANode.fTokens = TvxConcreteSpan<int>(Ints.Data() + tok, Ints.Size() - tok);
+        ANode.fItems = TvxConcreteSpan<TItem>(Items.Data() + item, count);
+        ANode.fChildren = TvxConcreteSpan<const TvxConcreteNode *>(Children.Data() + child, Children.Size() - child);
+    }
+
+    // Moves the spans of the nodes made so far from the arrays' old places to
+    // their new ones. Nodes still open get theirs when they close: what they
+    // hold now is only offset, never read through.
+    template <class T>
+    static TvxConcreteSpan<T> Moved(TvxConcreteSpan<T> ASpan, const T *AOld, const T *ANew)
+    {
+        const auto offset = reinterpret_cast<uintptr_t>(ASpan.data()) - reinterpret_cast<uintptr_t>(AOld);
+        return TvxConcreteSpan<T>(reinterpret_cast<const T *>(reinterpret_cast<uintptr_t>(ANew) + offset),
+                                  ASpan.size());
+    }
+    __attribute__((noinline)) void Follow(const int *AInts, const TItem *AItems,
+                                          const TvxConcreteNode *const *AChildren)
+    {
+        for (size_t i = 0; i < Used; ++i) {
+            TvxConcreteNode &n = Blocks[i / kBlock][i % kBlock];
+            n.fDecisions = Moved(n.fDecisions, AInts, Ints.Data());
+            n.fTokens = Moved(n.fTokens, AInts, Ints.Data());
+            n.fItems = Moved(n.fItems, AItems, Items.Data());
+            n.fChildren = Moved(n.fChildren, AChildren, Children.Data());
+        }
+    }
+
+    void Clear()
+    {
+        Used = 0;
+        Ints.Truncate(0);
+        Items.Truncate(0);
+        Children.Truncate(0);
+        DecStack.Truncate(0);
+        ItemStack.Truncate(0);
+    }
+
+    bool WorthKeeping() const
+    {
+        return Blocks.size() * kBlock <= kKeepNodes && Ints.Capacity() <= kKeepEntries &&
+               Items.Capacity() <= kKeepEntries;
+    }
+
+    static TvxConcreteStore *Acquire();
+    static void Release(TvxConcreteStore *AStore);
+};
+
+namespace {
+
+// Emptied stores of this thread's finished trees.
 struct TConcretePool
 {
-    static constexpr size_t kKeep = 4096;         // spares of each sort
-    static constexpr size_t kKeepCapacity = 1024; // longer lists are freed
-    std::vector<void *> Nodes;
-    std::vector<std::vector<int>> Ints;
-    std::vector<std::vector<TvxConcreteNode::TItem>> Items;
-    std::vector<std::vector<std::unique_ptr<TvxConcreteNode>>> Children;
+    static constexpr size_t kKeep = 8;
+    std::vector<TvxConcreteStore *> Stores;
     bool Alive = true;
     ~TConcretePool()
     {
         Alive = false;
-        for (void *p : Nodes)
-            ::operator delete(p);
-    }
-
-    template <typename V>
-    static V Take(std::vector<V> &ASpares)
-    {
-        if (ASpares.empty())
-            return V();
-        V v = std::move(ASpares.back());
-        ASpares.pop_back();
-        return v;
-    }
-    template <typename V>
-    void Give(std::vector<V> &ASpares, V &AList)
-    {
-        if (!Alive || ASpares.size() >= kKeep || AList.capacity() == 0 || AList.capacity() > kKeepCapacity)
-            return;
-        AList.clear();
-        ASpares.push_back(std::move(AList));
+        for (TvxConcreteStore *s : Stores)
+            delete s;
     }
 };
 
@@ -60,53 +208,40 @@ TConcretePool &ConcretePool()
 
 } // namespace
 
-TvxConcreteNode::TvxConcreteNode(const TvxGrammar *AGrammar, TvxBaseScanner *AScanner, int ARule)
-    : fGrammar(AGrammar), fScanner(AScanner), fRule(ARule)
+TvxConcreteStore *TvxConcreteStore::Acquire()
 {
     TConcretePool &pool = ConcretePool();
-    fDecisions = TConcretePool::Take(pool.Ints);
-    fTokens = TConcretePool::Take(pool.Ints);
-    fChildren = TConcretePool::Take(pool.Children);
-    fItems = TConcretePool::Take(pool.Items);
+    if (pool.Stores.empty())
+        return new TvxConcreteStore;
+    TvxConcreteStore *s = pool.Stores.back();
+    pool.Stores.pop_back();
+    return s;
+}
+
+// A tree may end on another thread than the one that made it: its store
+// then joins that thread's pool.
+void TvxConcreteStore::Release(TvxConcreteStore *AStore)
+{
+    TConcretePool &pool = ConcretePool();
+    if (!pool.Alive || pool.Stores.size() >= TConcretePool::kKeep || !AStore->WorthKeeping()) {
+        delete AStore;
+        return;
+    }
+    AStore->Clear();
+    pool.Stores.push_back(AStore);
 }
 
 TvxConcreteNode::~TvxConcreteNode()
 {
-    fChildren.clear(); // the sub-rules give theirs back first
-    TConcretePool &pool = ConcretePool();
-    pool.Give(pool.Ints, fDecisions);
-    pool.Give(pool.Ints, fTokens);
-    pool.Give(pool.Children, fChildren);
-    pool.Give(pool.Items, fItems);
+    if (fStore)
+        TvxConcreteStore::Release(fStore);
 }
 
-void *TvxConcreteNode::operator new(size_t ASize)
+const TvxConcreteNode *TvxConcreteNode::FindChild(int ARule, int ANth) const
 {
-    TConcretePool &pool = ConcretePool();
-    if (ASize == sizeof(TvxConcreteNode) && !pool.Nodes.empty()) {
-        void *p = pool.Nodes.back();
-        pool.Nodes.pop_back();
-        return p;
-    }
-    return ::operator new(ASize);
-}
-
-void TvxConcreteNode::operator delete(void *APointer, size_t ASize)
-{
-    TConcretePool &pool = ConcretePool();
-    if (ASize == sizeof(TvxConcreteNode) && pool.Alive && pool.Nodes.size() < TConcretePool::kKeep) {
-        pool.Nodes.push_back(APointer);
-        return;
-    }
-    ::operator delete(APointer);
-}
-
-const TvxConcreteNode *TvxConcreteNode::FindChild(const QString &ARule, int ANth) const
-{
-    const int r = fGrammar->RuleIndex(ARule);
-    for (const auto &c : fChildren)
-        if (c->fRule == r && ANth-- == 0)
-            return c.get();
+    for (const TvxConcreteNode *c : fChildren)
+        if (c->fRule == ARule && ANth-- == 0)
+            return c;
     return nullptr;
 }
 
@@ -759,67 +894,110 @@ void TvxGrammarParser::RunRule(int ARule, TvxWayPointsList &L)
 std::unique_ptr<TvxConcreteNode> TvxGrammarParser::Replay(int ARule)
 {
     VX_ASSERT_MSG(ARule >= 0 && ARule < fGrammar.RuleCount(), QStringLiteral("the grammar has no such entry rule"));
-    return ReplayRule(ARule, 0);
+    struct TStoreGuard
+    {
+        TvxConcreteStore *Store;
+        ~TStoreGuard()
+        {
+            if (Store)
+                TvxConcreteStore::Release(Store);
+        }
+    } guard{TvxConcreteStore::Acquire()};
+    TvxConcreteStore &store = *guard.Store;
+    const TvxConcreteNode *top = ReplayRule(ARule, store);
+    // The root is a copy of the top node that owns the storage.
+    std::unique_ptr<TvxConcreteNode> root(new TvxConcreteNode);
+    root->fGrammar = top->fGrammar;
+    root->fScanner = top->fScanner;
+    root->fRule = top->fRule;
+    root->fAlternative = top->fAlternative;
+    root->fDecisions = top->fDecisions;
+    root->fTokens = top->fTokens;
+    root->fChildren = top->fChildren;
+    root->fItems = top->fItems;
+    root->fStore = guard.Store;
+    guard.Store = nullptr;
+    return root;
 }
 
-std::unique_ptr<TvxConcreteNode> TvxGrammarParser::ReplayRule(int ARule, int ADepth)
+TvxConcreteNode *TvxGrammarParser::ReplayRule(int ARule, TvxConcreteStore &AStore)
 {
-    auto node = std::make_unique<TvxConcreteNode>(&fGrammar, Scanner, ARule);
+    TvxConcreteNode *node = AStore.NewNode();
+    node->fGrammar = &fGrammar;
+    node->fScanner = Scanner;
+    node->fRule = ARule;
+    node->fAlternative = -1;
+    const size_t dec = AStore.DecStack.Size();
+    const size_t item = AStore.ItemStack.Size();
     const TvxGrammarNode &body = fGrammar.Rule(ARule).Body;
     if (body.Type == NT::Choice) {
-        const int d = GetWayNode()->Data;
+        const int d = NextDecision();
         VX_ASSERT(d >= 0 && d < static_cast<int>(body.Children.size()));
         node->fAlternative = d;
-        node->fDecisions.push_back(d);
-        ReplayNode(body.Children[d], *node);
+        AStore.DecStack.Push(d);
+        ReplayNode(body.Children[d], AStore);
     } else {
-        ReplayNode(body, *node);
+        ReplayNode(body, AStore);
     }
+    AStore.Close(*node, dec, item);
     return node;
 }
 
-void TvxGrammarParser::ReplayNode(const TvxGrammarNode &ANode, TvxConcreteNode &AOut)
+// A token, a sub-rule or a predicate (nothing to replay); false for the
+// other constructs. Inlined where a sequence runs through its parts.
+inline bool TvxGrammarParser::ReplayLeaf(const TvxGrammarNode &ANode, TvxConcreteStore &AStore)
 {
     switch (ANode.Type) {
     case NT::Terminal:
     case NT::TokenSet:
         AdvanceToken();
-        AOut.fTokens.push_back(tnum);
-        AOut.fItems.push_back(TvxConcreteNode::TItem{tnum, nullptr});
-        break;
-    case NT::Rule: {
-        auto child = ReplayRule(ANode.Index, 0);
-        AOut.fItems.push_back(TvxConcreteNode::TItem{-1, child.get()});
-        AOut.fChildren.push_back(std::move(child));
-        break;
-    }
+        AStore.ItemStack.Push(TvxConcreteNode::TItem{tnum, nullptr});
+        return true;
+    case NT::Rule:
+        AStore.ItemStack.Push(TvxConcreteNode::TItem{-1, ReplayRule(ANode.Index, AStore)});
+        return true;
     case NT::Predicate:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TvxGrammarParser::ReplayNode(const TvxGrammarNode &ANode, TvxConcreteStore &AStore)
+{
+    switch (ANode.Type) {
+    case NT::Terminal:
+    case NT::TokenSet:
+    case NT::Rule:
+    case NT::Predicate:
+        ReplayLeaf(ANode, AStore);
         break;
     case NT::Sequence:
         for (const auto &c : ANode.Children)
-            ReplayNode(c, AOut);
+            if (!ReplayLeaf(c, AStore))
+                ReplayNode(c, AStore);
         break;
     case NT::Choice: {
-        const int d = GetWayNode()->Data;
+        const int d = NextDecision();
         VX_ASSERT(d >= 0 && d < static_cast<int>(ANode.Children.size()));
-        AOut.fDecisions.push_back(d);
-        ReplayNode(ANode.Children[d], AOut);
+        AStore.DecStack.Push(d);
+        ReplayNode(ANode.Children[d], AStore);
         break;
     }
     case NT::Option: {
-        const int d = GetWayNode()->Data;
-        AOut.fDecisions.push_back(d);
+        const int d = NextDecision();
+        AStore.DecStack.Push(d);
         if (d == 1)
-            ReplayNode(ANode.Children[0], AOut);
+            ReplayNode(ANode.Children[0], AStore);
         break;
     }
     case NT::Repeat:
         for (;;) {
-            const int d = GetWayNode()->Data;
-            AOut.fDecisions.push_back(d);
+            const int d = NextDecision();
+            AStore.DecStack.Push(d);
             if (d != 1)
                 break;
-            ReplayNode(ANode.Children[0], AOut);
+            ReplayNode(ANode.Children[0], AStore);
         }
         break;
     }

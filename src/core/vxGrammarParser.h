@@ -28,6 +28,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <memory>
@@ -39,39 +40,78 @@ class TvxGrammarParser;
 struct TvxMemoResult;
 struct TvxMemoStore;
 
+// A read-only view of a run of values in a concrete tree's storage.
+template <class T>
+class TvxConcreteSpan
+{
+public:
+    using value_type = T;
+    using iterator = const T *;
+    using const_iterator = const T *;
+
+    TvxConcreteSpan() = default;
+    TvxConcreteSpan(const T *AData, size_t ASize) : fData(AData), fSize(ASize) {}
+
+    const T *begin() const { return fData; }
+    const T *end() const { return fData + fSize; }
+    const T *data() const { return fData; }
+    size_t size() const { return fSize; }
+    bool empty() const { return fSize == 0; }
+    const T &operator[](size_t AIndex) const { return fData[AIndex]; }
+    const T &front() const { return fData[0]; }
+    const T &back() const { return fData[fSize - 1]; }
+
+    friend bool operator==(const TvxConcreteSpan &A, const std::vector<T> &B)
+    {
+        return std::equal(A.begin(), A.end(), B.begin(), B.end());
+    }
+
+private:
+    const T *fData = nullptr;
+    size_t fSize = 0;
+};
+
+struct TvxConcreteStore;
+
 // One rule as the second pass met it: the alternative taken (for a rule whose
 // body is a group of alternatives, else -1), every decision read inside the
 // rule itself, and its tokens and sub-rules in text order.
+//
+// A tree lives in one flat storage: the nodes sit in blocks and each node's
+// lists are runs of shared arrays. The root (the node Replay returns) owns
+// that storage, so deleting the root frees the whole tree at once; the
+// storage goes back to a per-thread pool and the next parse re-uses it. The
+// tree reads its tokens from the parser's scanner, which must outlive it.
 class TvxConcreteNode
 {
 public:
     struct TItem
     {
-        int TokenIndex = -1;              // a token, or
-        TvxConcreteNode *Node = nullptr;  // a sub-rule
+        int TokenIndex = -1;                    // a token, or
+        const TvxConcreteNode *Node = nullptr;  // a sub-rule
         bool IsToken() const { return Node == nullptr; }
     };
 
-    TvxConcreteNode(const TvxGrammar *AGrammar, TvxBaseScanner *AScanner, int ARule);
     ~TvxConcreteNode();
     TvxConcreteNode(const TvxConcreteNode &) = delete;
     TvxConcreteNode &operator=(const TvxConcreteNode &) = delete;
 
-    // Nodes and their lists are recycled through a per-thread pool: a parse
-    // makes one node per rule it met, and the next parse re-uses them.
-    static void *operator new(size_t ASize);
-    static void operator delete(void *APointer, size_t ASize);
-
     int Rule() const { return fRule; }
     QString RuleName() const { return fGrammar->Rule(fRule).Name; }
     int Alternative() const { return fAlternative; }
-    const std::vector<int> &Decisions() const { return fDecisions; }
-    const std::vector<TItem> &Items() const { return fItems; }
+    TvxConcreteSpan<int> Decisions() const { return fDecisions; }
+    TvxConcreteSpan<TItem> Items() const { return fItems; }
 
     int ChildCount() const { return static_cast<int>(fChildren.size()); }
     const TvxConcreteNode &Child(int AIndex) const { return *fChildren[AIndex]; }
-    // The first (or ANth) sub-rule named ARule; nullptr when none.
-    const TvxConcreteNode *FindChild(const QString &ARule, int ANth = 0) const;
+    // The first (or ANth) sub-rule of rule index ARule (TvxGrammar::RuleIndex);
+    // nullptr when none.
+    const TvxConcreteNode *FindChild(int ARule, int ANth = 0) const;
+    // The same by rule name.
+    const TvxConcreteNode *FindChild(const QString &ARule, int ANth = 0) const
+    {
+        return FindChild(fGrammar->RuleIndex(ARule), ANth);
+    }
 
     int TokenCount() const { return static_cast<int>(fTokens.size()); }
     // Scanner index of the ANth token of this rule itself.
@@ -85,14 +125,18 @@ public:
 
 private:
     friend class TvxGrammarParser;
-    const TvxGrammar *fGrammar;
-    TvxBaseScanner *fScanner;
-    int fRule;
+    friend struct TvxConcreteStore;
+    TvxConcreteNode() = default;
+
+    const TvxGrammar *fGrammar = nullptr;
+    TvxBaseScanner *fScanner = nullptr;
+    int fRule = -1;
     int fAlternative = -1;
-    std::vector<int> fDecisions;
-    std::vector<int> fTokens;
-    std::vector<std::unique_ptr<TvxConcreteNode>> fChildren;
-    std::vector<TItem> fItems;
+    TvxConcreteSpan<int> fDecisions;
+    TvxConcreteSpan<int> fTokens;
+    TvxConcreteSpan<const TvxConcreteNode *> fChildren;
+    TvxConcreteSpan<TItem> fItems;
+    TvxConcreteStore *fStore = nullptr; // set on the root only: the tree's storage
 };
 
 // Per-rule builders of a dialect: rule name to a function that turns the
@@ -259,8 +303,16 @@ private:
     template <typename T>
     T *BuildEntryAs(TvxParseEntry AEntry);
 
-    void ReplayNode(const TvxGrammarNode &ANode, TvxConcreteNode &AOut);
-    std::unique_ptr<TvxConcreteNode> ReplayRule(int ARule, int ADepth);
+    // The next decision of the unrolled way (GetWayNode()->Data).
+    int NextDecision()
+    {
+        ++wpnum;
+        VX_ASSERT_MSG(wpnum < CurrentWay->Count(), QStringLiteral("the second pass read past the recorded way"));
+        return CurrentWay->Items(wpnum)->Data;
+    }
+    void ReplayNode(const TvxGrammarNode &ANode, TvxConcreteStore &AStore);
+    bool ReplayLeaf(const TvxGrammarNode &ANode, TvxConcreteStore &AStore);
+    TvxConcreteNode *ReplayRule(int ARule, TvxConcreteStore &AStore);
 
     const TvxGrammar &fGrammar;
     const TvxRuleBuilders *fBuilders;

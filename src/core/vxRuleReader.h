@@ -36,8 +36,8 @@ public:
 
     int Decision()
     {
-        VX_ASSERT_MSG(fDecision < fNode.Decisions().size(),
-                      QStringLiteral("rule %1 read more decisions than its way holds").arg(fNode.RuleName()));
+        if (fDecision >= fNode.Decisions().size()) [[unlikely]]
+            Fail("fDecision < fNode.Decisions().size()", "rule %1 read more decisions than its way holds", __LINE__);
         return fNode.Decisions()[fDecision++];
     }
     bool Taken() { return Decision() == 1; }
@@ -47,7 +47,8 @@ public:
     const TvxToken *Token()
     {
         const TvxConcreteNode::TItem &item = NextItem();
-        VX_ASSERT_MSG(item.IsToken(), QStringLiteral("rule %1: a token was expected").arg(fNode.RuleName()));
+        if (!item.IsToken()) [[unlikely]]
+            Fail("item.IsToken()", "rule %1: a token was expected", __LINE__);
         return fParser.GetScanner()->GetToken(item.TokenIndex);
     }
     QString TokenText() { return Token()->val(); }
@@ -55,7 +56,8 @@ public:
     const TvxConcreteNode &Sub()
     {
         const TvxConcreteNode::TItem &item = NextItem();
-        VX_ASSERT_MSG(!item.IsToken(), QStringLiteral("rule %1: a sub-rule was expected").arg(fNode.RuleName()));
+        if (item.IsToken()) [[unlikely]]
+            Fail("!item.IsToken()", "rule %1: a sub-rule was expected", __LINE__);
         return *item.Node;
     }
 
@@ -66,8 +68,8 @@ public:
         TvxOwned<TastNode> node = fParser.Build(sub);
         if (!node)
             return nullptr;
-        VX_ASSERT_MSG(IsA<T>(node.get()),
-                      QStringLiteral("rule %1 made a node of an unexpected class").arg(sub.RuleName()));
+        if (!IsA<T>(node.get())) [[unlikely]]
+            Fail("IsA<T>(node.get())", "rule %1 made a node of an unexpected class", __LINE__, &sub);
         return vxOwnedCast<T>(std::move(node));
     }
 
@@ -100,9 +102,18 @@ public:
 private:
     const TvxConcreteNode::TItem &NextItem()
     {
-        VX_ASSERT_MSG(fItem < fNode.Items().size(),
-                      QStringLiteral("rule %1 read past its tokens").arg(fNode.RuleName()));
+        if (fItem >= fNode.Items().size()) [[unlikely]]
+            Fail("fItem < fNode.Items().size()", "rule %1 read past its tokens", __LINE__);
         return fNode.Items()[fItem++];
+    }
+
+    // The failed check of a read (kept out of line: the reads are inlined
+    // into every builder).
+    [[noreturn]] __attribute__((noinline, cold)) void Fail(const char *ACondition, const char *AMessage, int ALine,
+                                                           const TvxConcreteNode *ARule = nullptr) const
+    {
+        ::vxplatform::vxAssertionFailed(ACondition, QString::fromLatin1(AMessage).arg((ARule ? *ARule : fNode).RuleName()),
+                                        __FILE__, ALine);
     }
 
     TvxGrammarParser &fParser;

@@ -378,6 +378,50 @@ TEST(Grammar, ConcreteTreeAndBuilders)
     EXPECT_EQ(calls, (QStringList{QStringLiteral("selectStatement"), QStringLiteral("queryExpression")}));
 }
 
+// A tree owns its storage: it outlives its parser, stays intact while other
+// trees are made and freed (whose storage the next parse re-uses), may be
+// freed on another thread, and a tree whose storage grew while it was made
+// (more nodes than a block holds) reads the same later.
+TEST(Grammar, ConcreteTreesOwnTheirStorage)
+{
+    const int rule = SqlGrammarTables().RuleIndex(QStringLiteral("selectStatement"));
+    QString wide = QStringLiteral("select c0");
+    for (int i = 1; i < 300; ++i)
+        wide += QStringLiteral(", c%1").arg(i);
+    wide += QStringLiteral(" from t1");
+    const QString texts[] = {QStringLiteral("select c1 from t1 where c1 = 1"),
+                             QStringLiteral("select f(c2, 3) from t1 order by c1"), wide};
+    TToyScanner scanners[3];
+    std::unique_ptr<TvxConcreteNode> trees[3];
+    QString dumps[3];
+    auto parse = [&](int i) {
+        scanners[i].Init(texts[i]);
+        TToyParser parser(&scanners[i], nullptr, SqlGrammarTables());
+        trees[i] = parser.ParseTree(rule, QStringLiteral("Parse failed."));
+        dumps[i] = trees[i]->Dump();
+    }; // each parser ends before its tree
+    parse(0);
+    parse(1);
+    // A new thread starts with empty storage, which grows (and moves) while
+    // the wide statement's tree is made.
+    std::thread([&] { parse(2); }).join();
+    EXPECT_TRUE(dumps[0].contains(QStringLiteral("where")));
+    EXPECT_TRUE(dumps[2].contains(QStringLiteral("c299")));
+    const TvxConcreteNode *items = trees[2]->FindChild(QStringLiteral("queryExpression"));
+    ASSERT_NE(items, nullptr);
+
+    std::thread([&] { trees[1].reset(); }).join();
+    trees[0].reset();
+    // The next parses take the freed storage.
+    for (int i = 0; i < 2; ++i) {
+        TToyParser parser(&scanners[i], nullptr, SqlGrammarTables());
+        trees[i] = parser.ParseTree(rule, QStringLiteral("Parse failed."));
+    }
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(trees[i]->Dump(), dumps[i]);
+    EXPECT_EQ(trees[2]->Child(0).Rule(), items->Rule());
+}
+
 // --- Way-list merging, the memo, the follow filter and prediction never change a result -
 
 namespace {
