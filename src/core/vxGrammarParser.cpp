@@ -151,6 +151,24 @@ struct TDepthGuard
     ~TDepthGuard() { --Depth; }
 };
 
+// Counts the constructs that hold ways aside while part of them runs on (see
+// TvxGrammarParser::fPending).
+struct TPendingScope
+{
+    int &Count;
+    const bool On;
+    TPendingScope(int &ACount, bool AOn) : Count(ACount), On(AOn)
+    {
+        if (On)
+            ++Count;
+    }
+    ~TPendingScope()
+    {
+        if (On)
+            --Count;
+    }
+};
+
 inline void AppendMove(TvxWayPointsList &ADst, TvxWayPointsList &ASrc)
 {
     auto &d = ADst.Raw();
@@ -440,19 +458,19 @@ void TvxGrammarParser::RunChoice(const TvxGrammarNode &ANode, TvxWayPointsList &
                 return;
             }
             ++ChoiceCounts().Ambiguous;
-        } else {
-            ++ChoiceCounts().SeveralWays;
+            RunChoiceOneWay(ANode, L, kind);
+            return;
         }
+        ++ChoiceCounts().SeveralWays;
     }
     TvxPooledWayList saved;
     TvxPooledWayList result;
     saved->MoveFrom(L);
+    // Later alternatives, and the ways of earlier ones, may meet the same rules.
+    TPendingScope pending(fPending, true);
     const int n = static_cast<int>(ANode.Children.size());
-    const bool oneWay = fUsePrediction && saved->Count() == 1;
     for (int i = 0; i < n; ++i) {
         const TvxGrammarNode &alt = ANode.Children[i];
-        if (oneWay && !alt.Lookahead.Contains(kind))
-            continue; // its look-ahead filter would leave nothing
         L.CopyFrom(*saved);
         if (!EnterPart(alt, L))
             continue;
@@ -464,32 +482,98 @@ void TvxGrammarParser::RunChoice(const TvxGrammarNode &ANode, TvxWayPointsList &
     Dedup(L);
 }
 
+void TvxGrammarParser::RunChoiceOneWay(const TvxGrammarNode &ANode, TvxWayPointsList &L, int AKind)
+{
+    // One way before a token of kind AKind that several alternatives can
+    // start with: each of them runs on the way in turn. The look-ahead
+    // filter of an alternative is known from AKind, so only its guards run.
+    PvxWayPoint way = L[0];
+    RetainWayPoint(way);
+    L.Clear();
+    struct TWayHold
+    {
+        PvxWayPoint Way;
+        ~TWayHold() { ReleaseWayPoint(Way); }
+    } hold{way};
+    TvxPooledWayList result;
+    // Later alternatives, and the ways of earlier ones, may meet the same rules.
+    TPendingScope pending(fPending, true);
+    const int n = static_cast<int>(ANode.Children.size());
+    for (int i = 0; i < n; ++i) {
+        const TvxGrammarNode &alt = ANode.Children[i];
+        if (!alt.Lookahead.Contains(AKind))
+            continue; // its look-ahead filter would leave nothing
+        L.Add(way);
+        if (!ApplyGuards(alt.Guards, L))
+            continue;
+        MarkWays(L, i);
+        RunPart(alt, L);
+        AppendMove(*result, L);
+    }
+    L.MoveFrom(*result);
+    Dedup(L);
+}
+
+bool TvxGrammarParser::EnterPartKnown(const TvxGrammarNode &APart, TvxWayPointsList &L, int AKind)
+{
+    if (!ApplyGuards(APart.Guards, L))
+        return false;
+    if (APart.Lookahead.Contains(AKind))
+        return true;
+    L.Clear();
+    return false;
+}
+
+void TvxGrammarParser::ApplyExitKnown(const TvxGrammarNode &ANode, TvxWayPointsList &L, int AKind)
+{
+    if (L.IsEmpty() || !ApplyGuards(ANode.ExitGuards, L))
+        return;
+    if ((ANode.HasExitSet && !ANode.ExitSet.Contains(AKind)) || (FollowFilter() && !ANode.Follow.Contains(AKind)))
+        L.Clear();
+}
+
 void TvxGrammarParser::RunOption(const TvxGrammarNode &ANode, TvxWayPointsList &L)
 {
     const TvxGrammarNode &body = ANode.Children[0];
     if (fUsePrediction && L.Count() == 1) {
         // One side that cannot start at the next token runs on nothing: the
-        // other runs on the list itself.
+        // other runs on the list itself. The filters of both sides are
+        // known from the next token's kind; only guards run.
         const int kind = NextKind(L[0]);
         if (!body.Lookahead.Contains(kind)) {
-            ApplyExit(ANode, L);
+            ApplyExitKnown(ANode, L, kind);
             MarkWays(L, 0);
             return;
         }
         if (!ExitMayPass(ANode, kind)) {
-            if (EnterPart(body, L)) {
+            if (EnterPartKnown(body, L, kind)) {
                 MarkWays(L, 1);
                 RunPart(body, L);
                 Dedup(L);
             }
             return;
         }
+        TvxPooledWayList skip;
+        skip->Add(L[0]);
+        ApplyExitKnown(ANode, *skip, kind);
+        MarkWays(*skip, 0);
+        if (EnterPartKnown(body, L, kind)) {
+            TPendingScope pending(fPending, !skip->IsEmpty());
+            MarkWays(L, 1);
+            RunPart(body, L);
+        }
+        AppendMove(L, *skip);
+        Dedup(L);
+        return;
     }
     TvxPooledWayList skip;
     skip->CopyFrom(L);
     ApplyExit(ANode, *skip);
     MarkWays(*skip, 0);
     if (EnterPart(body, L)) {
+        // The skipping ways go on from where the body starts: the body's
+        // rules may be met again after the option.
+        TPendingScope pending(fPending, !skip->IsEmpty());
         MarkWays(L, 1);
         RunPart(body, L);
     }
@@ -500,33 +584,51 @@ void TvxGrammarParser::RunOption(const TvxGrammarNode &ANode, TvxWayPointsList &
 void TvxGrammarParser::RunRepeat(const TvxGrammarNode &ANode, TvxWayPointsList &L)
 {
     const TvxGrammarNode &body = ANode.Children[0];
-    // With one way, an exit or a pass that cannot start at the next token
-    // would be filtered to nothing: neither is copied.
-    const auto exitDead = [&] { return fUsePrediction && L.Count() == 1 && !ExitMayPass(ANode, NextKind(L[0])); };
-    if (fUsePrediction && L.Count() == 1 && !body.Lookahead.Contains(NextKind(L[0]))) {
-        ApplyExit(ANode, L);
+    // With one way, the look-ahead and exit filters are known from the next
+    // token's kind, and an exit or a pass that cannot start there would be
+    // filtered to nothing: neither is copied.
+    bool known = fUsePrediction && L.Count() == 1;
+    int kind = known ? NextKind(L[0]) : -1;
+    if (known && !body.Lookahead.Contains(kind)) {
+        ApplyExitKnown(ANode, L, kind);
         MarkWays(L, 0);
         return;
     }
     TvxPooledWayList done;
-    if (!exitDead()) {
+    if (!known) {
         done->CopyFrom(L);
         ApplyExit(ANode, *done);
+        MarkWays(*done, 0);
+    } else if (ExitMayPass(ANode, kind)) {
+        done->Add(L[0]);
+        ApplyExitKnown(ANode, *done, kind);
         MarkWays(*done, 0);
     }
     const bool plainExit = ANode.ExitGuards.empty() && !ANode.HasExitSet && !FollowFilter();
     while (!L.IsEmpty()) {
-        if (!EnterPart(body, L))
+        if (!(known ? EnterPartKnown(body, L, kind) : EnterPart(body, L)))
             break;
         MarkWays(L, 1);
-        RunPart(body, L);
+        {
+            // The exits so far go on from earlier tokens.
+            TPendingScope pending(fPending, !done->IsEmpty());
+            RunPart(body, L);
+        }
         if (L.IsEmpty())
             break;
         Dedup(L);
+        known = fUsePrediction && L.Count() == 1;
+        if (known)
+            kind = NextKind(L[0]);
         if (plainExit) {
             AddMarkedWays(*done, L, 0);
-        } else if (exitDead()) {
-            continue;
+        } else if (known) {
+            if (!ExitMayPass(ANode, kind))
+                continue;
+            TvxPooledWayList exits;
+            exits->Add(L[0]);
+            ApplyExitKnown(ANode, *exits, kind);
+            AddMarkedWays(*done, *exits, 0);
         } else {
             TvxPooledWayList exits;
             exits->CopyFrom(L);
@@ -664,6 +766,12 @@ void TvxGrammarParser::RunRule(int ARule, TvxWayPointsList &L)
             ReleaseWayPoint(w);
             return;
         }
+        if (fPending == 0) {
+            // One way and nothing held aside: no other way runs this rule
+            // from this token, so its result would never be looked up.
+            RunRuleBody(ARule, L);
+            return;
+        }
         RetainWayPoint(w);
         try {
             RunRuleBody(ARule, L);
@@ -701,6 +809,7 @@ void TvxGrammarParser::RunRule(int ARule, TvxWayPointsList &L)
             sources.push_back(TSource{w, -1, nullptr});
         }
         L.Clear();
+        TPendingScope pending(fPending, true); // the other sources
         for (TSource &s : sources) {
             const int start = s.Way->TokenNum;
             s.Entry = FindMemo(ARule, start);

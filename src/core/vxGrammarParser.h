@@ -234,6 +234,11 @@ private:
     bool EnterPart(const TvxGrammarNode &APart, TvxWayPointsList &L);
     void ApplyExit(const TvxGrammarNode &ANode, TvxWayPointsList &L);
     void RunChoice(const TvxGrammarNode &ANode, TvxWayPointsList &L);
+    void RunChoiceOneWay(const TvxGrammarNode &ANode, TvxWayPointsList &L, int AKind);
+    // EnterPart and ApplyExit for a list of one way before a token of kind
+    // AKind: the kind filters are answered from AKind.
+    bool EnterPartKnown(const TvxGrammarNode &APart, TvxWayPointsList &L, int AKind);
+    void ApplyExitKnown(const TvxGrammarNode &ANode, TvxWayPointsList &L, int AKind);
     void RunOption(const TvxGrammarNode &ANode, TvxWayPointsList &L);
     void RunRepeat(const TvxGrammarNode &ANode, TvxWayPointsList &L);
     void RunRule(int ARule, TvxWayPointsList &L);
@@ -272,6 +277,12 @@ private:
     bool fUsePrediction = true;
     int fMaxDepth;
     int fDepth = 0;
+    // Constructs that hold ways aside (the alternatives still to run, the
+    // skipping ways of an option, the exits of a repetition, the other ways
+    // of a list) while part of them runs on. The memo is kept only then or
+    // with several ways: with one way and nothing aside, a rule runs once
+    // from a token and its result is never looked up.
+    int fPending = 0;
     // The memo's storage (vxGrammarMemo_p.h); taken from a per-thread pool on
     // first use and given back by ResetMemo.
     TvxMemoStore *fMemo = nullptr;
