@@ -696,10 +696,28 @@ void TvxGrammarParser::Graft(TvxMemoResult &r, PvxWayPoint AWay, TvxWayPointsLis
     AOut.Add(p);
 }
 
+void TvxGrammarParser::ReverseSegments(std::vector<int> &AKey, size_t AFrom, size_t ALengths) const
+{
+    // AKey[AFrom..] holds segments whose lengths are fKeyLengths[ALengths..]:
+    // puts the segments in the opposite order, each kept as it was.
+    const size_t count = fKeyLengths.size() - ALengths;
+    if (count > 1) {
+        std::reverse(AKey.begin() + AFrom, AKey.end());
+        size_t pos = AFrom;
+        for (size_t j = fKeyLengths.size(); j-- > ALengths;) {
+            const size_t len = static_cast<size_t>(fKeyLengths[j]);
+            std::reverse(AKey.begin() + pos, AKey.begin() + pos + len);
+            pos += len;
+        }
+    }
+    fKeyLengths.resize(ALengths);
+}
+
 void TvxGrammarParser::SortKey(const TvxGrammarNode &ANode, const int *&ACursor, std::vector<int> &AKey) const
 {
     // The order of two ways after a construct is decided by the construct's
     // own decision, then by what it ran last, then by their earlier order.
+    // The key is written at the end of AKey.
     switch (ANode.Type) {
     case NT::Terminal:
     case NT::TokenSet:
@@ -709,11 +727,16 @@ void TvxGrammarParser::SortKey(const TvxGrammarNode &ANode, const int *&ACursor,
         SortKey(fGrammar.Rule(ANode.Index).Body, ACursor, AKey);
         break;
     case NT::Sequence: {
-        std::vector<std::vector<int>> parts(ANode.Children.size());
-        for (size_t i = 0; i < ANode.Children.size(); ++i)
-            SortKey(ANode.Children[i], ACursor, parts[i]);
-        for (size_t i = parts.size(); i-- > 0;)
-            AKey.insert(AKey.end(), parts[i].begin(), parts[i].end());
+        // The children's keys, the last child's first.
+        const size_t from = AKey.size();
+        const size_t lengths = fKeyLengths.size();
+        for (const TvxGrammarNode &c : ANode.Children) {
+            const size_t start = AKey.size();
+            SortKey(c, ACursor, AKey);
+            if (AKey.size() > start)
+                fKeyLengths.push_back(static_cast<int>(AKey.size() - start));
+        }
+        ReverseSegments(AKey, from, lengths);
         break;
     }
     case NT::Choice: {
@@ -730,14 +753,20 @@ void TvxGrammarParser::SortKey(const TvxGrammarNode &ANode, const int *&ACursor,
         break;
     }
     case NT::Repeat: {
-        std::vector<std::vector<int>> passes;
+        // The number of passes, then the passes' keys, the last pass's first.
+        const size_t slot = AKey.size();
+        AKey.push_back(0);
+        const size_t lengths = fKeyLengths.size();
+        int passes = 0;
         while (*ACursor++ == 1) {
-            passes.emplace_back();
-            SortKey(ANode.Children[0], ACursor, passes.back());
+            ++passes;
+            const size_t start = AKey.size();
+            SortKey(ANode.Children[0], ACursor, AKey);
+            if (AKey.size() > start)
+                fKeyLengths.push_back(static_cast<int>(AKey.size() - start));
         }
-        AKey.push_back(static_cast<int>(passes.size()));
-        for (size_t i = passes.size(); i-- > 0;)
-            AKey.insert(AKey.end(), passes[i].begin(), passes[i].end());
+        AKey[slot] = passes;
+        ReverseSegments(AKey, slot + 1, lengths);
         break;
     }
     }
@@ -786,81 +815,80 @@ void TvxGrammarParser::RunRule(int ARule, TvxWayPointsList &L)
 
     // Several ways: take each way's results from the memo (running the rule
     // for positions not seen yet), then merge them in the order that running
-    // the rule on the whole list gives.
-    struct TSource
+    // the rule on the whole list gives. The sources are kept on a stack
+    // shared with the runs they make.
+    const size_t base = fSources.size();
+    struct TSourcesGuard
     {
-        PvxWayPoint Way;
-        int Entry;
-        TvxWayPointsList *Fresh; // results of a run just made, or nullptr
-    };
-    std::vector<TSource> sources;
-    std::vector<TvxWayPointsList *> taken;
-    auto giveBack = [&] {
-        for (TvxWayPointsList *l : taken)
-            WayPointListsCache().Put(l);
-        for (const TSource &s : sources)
-            ReleaseWayPoint(s.Way);
-    };
-    try {
-        sources.reserve(L.Count());
-        for (int i = 0; i < L.Count(); ++i) {
-            PvxWayPoint w = L[i];
-            RetainWayPoint(w);
-            sources.push_back(TSource{w, -1, nullptr});
-        }
-        L.Clear();
+        TvxGrammarParser &Parser;
+        size_t Base;
+        ~TSourcesGuard() { Parser.DropSources(Base); }
+    } guard{*this, base};
+    for (int i = 0; i < L.Count(); ++i) {
+        PvxWayPoint w = L[i];
+        RetainWayPoint(w);
+        fSources.push_back(TRuleSource{w, -1, nullptr});
+    }
+    const size_t end = fSources.size();
+    L.Clear();
+    {
         TPendingScope pending(fPending, true); // the other sources
-        for (TSource &s : sources) {
-            const int start = s.Way->TokenNum;
-            s.Entry = FindMemo(ARule, start);
-            if (s.Entry >= 0)
+        for (size_t si = base; si < end; ++si) {
+            const int start = fSources[si].Way->TokenNum;
+            fSources[si].Entry = FindMemo(ARule, start);
+            if (fSources[si].Entry >= 0)
                 continue;
             TvxWayPointsList *run = WayPointListsCache().Get();
-            taken.push_back(run);
-            run->Add(s.Way);
-            RunRuleBody(ARule, *run);
-            s.Entry = StoreMemo(ARule, start, s.Way, *run);
-            s.Fresh = run;
+            fSources[si].Fresh = run;
+            run->Add(fSources[si].Way);
+            RunRuleBody(ARule, *run); // may grow fSources: index it afresh
+            fSources[si].Entry = StoreMemo(ARule, start, fSources[si].Way, *run);
         }
-        // Merge order.
-        struct TRef
-        {
-            int Source;
-            int Result;
-            std::vector<int> Key;
-        };
-        std::vector<TRef> refs;
-        int nonEmpty = 0;
-        for (int si = 0; si < static_cast<int>(sources.size()); ++si) {
-            const int count = fMemo->Entries[sources[si].Entry].Count;
-            if (count)
-                ++nonEmpty;
-            for (int r = 0; r < count; ++r)
-                refs.push_back(TRef{si, r, {}});
-        }
-        if (nonEmpty > 1) {
-            for (TRef &ref : refs) {
-                TvxMemoResult &mr = fMemo->Results[fMemo->Entries[sources[ref.Source].Entry].First + ref.Result];
-                Materialize(mr);
-                const int *cursor = fMemo->Data.data() + mr.Offset;
-                SortKey(fGrammar.Rule(ARule).Body, cursor, ref.Key);
-            }
-            std::stable_sort(refs.begin(), refs.end(),
-                             [](const TRef &a, const TRef &b) { return a.Key < b.Key; });
-        }
-        for (const TRef &ref : refs) {
-            const TSource &s = sources[ref.Source];
-            if (s.Fresh)
-                L.Add(s.Fresh->Items(ref.Result));
-            else
-                Graft(fMemo->Results[fMemo->Entries[s.Entry].First + ref.Result], s.Way, L);
-        }
-    } catch (...) {
-        giveBack();
-        throw;
     }
-    giveBack();
+    // Merge order.
+    fMergeRefs.clear();
+    fMergeKeys.clear();
+    int nonEmpty = 0;
+    for (size_t si = base; si < end; ++si) {
+        const int count = fMemo->Entries[fSources[si].Entry].Count;
+        if (count)
+            ++nonEmpty;
+        for (int r = 0; r < count; ++r)
+            fMergeRefs.push_back(TMergeRef{static_cast<int>(si), r, 0, 0});
+    }
+    if (nonEmpty > 1) {
+        for (TMergeRef &ref : fMergeRefs) {
+            TvxMemoResult &mr = fMemo->Results[fMemo->Entries[fSources[ref.Source].Entry].First + ref.Result];
+            Materialize(mr);
+            const int *cursor = fMemo->Data.data() + mr.Offset;
+            ref.KeyOffset = static_cast<int>(fMergeKeys.size());
+            SortKey(fGrammar.Rule(ARule).Body, cursor, fMergeKeys);
+            ref.KeyLength = static_cast<int>(fMergeKeys.size()) - ref.KeyOffset;
+        }
+        const int *keys = fMergeKeys.data();
+        std::stable_sort(fMergeRefs.begin(), fMergeRefs.end(), [keys](const TMergeRef &a, const TMergeRef &b) {
+            return std::lexicographical_compare(keys + a.KeyOffset, keys + a.KeyOffset + a.KeyLength,
+                                                keys + b.KeyOffset, keys + b.KeyOffset + b.KeyLength);
+        });
+    }
+    for (const TMergeRef &ref : fMergeRefs) {
+        const TRuleSource &s = fSources[ref.Source];
+        if (s.Fresh)
+            L.Add(s.Fresh->Items(ref.Result));
+        else
+            Graft(fMemo->Results[fMemo->Entries[s.Entry].First + ref.Result], s.Way, L);
+    }
     Dedup(L);
+}
+
+void TvxGrammarParser::DropSources(size_t ABase)
+{
+    for (size_t i = ABase; i < fSources.size(); ++i)
+        if (fSources[i].Fresh)
+            WayPointListsCache().Put(fSources[i].Fresh);
+    for (size_t i = ABase; i < fSources.size(); ++i)
+        ReleaseWayPoint(fSources[i].Way);
+    fSources.resize(ABase);
 }
 
 // --- second pass ------------------------------------------------------------------
