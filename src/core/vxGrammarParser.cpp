@@ -297,7 +297,7 @@ int TvxGrammarParser::FindMemo(int ARule, int AStart) const
 
 // --- first pass -------------------------------------------------------------------
 
-bool TvxGrammarParser::ApplyGuards(const std::vector<int> &AGuards, TvxWayPointsList &L)
+bool TvxGrammarParser::RunGuards(const std::vector<int> &AGuards, TvxWayPointsList &L)
 {
     for (int g : AGuards) {
         if (L.IsEmpty())

@@ -230,7 +230,11 @@ private:
     void RunChildren(const TvxGrammarNode &ASeq, TvxWayPointsList &L);
     // Runs an alternative or a body whose guards were applied.
     void RunPart(const TvxGrammarNode &APart, TvxWayPointsList &L);
-    bool ApplyGuards(const std::vector<int> &AGuards, TvxWayPointsList &L);
+    bool ApplyGuards(const std::vector<int> &AGuards, TvxWayPointsList &L)
+    {
+        return AGuards.empty() ? !L.IsEmpty() : RunGuards(AGuards, L);
+    }
+    bool RunGuards(const std::vector<int> &AGuards, TvxWayPointsList &L);
     bool EnterPart(const TvxGrammarNode &APart, TvxWayPointsList &L);
     void ApplyExit(const TvxGrammarNode &ANode, TvxWayPointsList &L);
     void RunChoice(const TvxGrammarNode &ANode, TvxWayPointsList &L);
