@@ -458,54 +458,33 @@ void TvxGrammarParser::RunChoice(const TvxGrammarNode &ANode, TvxWayPointsList &
                 return;
             }
             ++ChoiceCounts().Ambiguous;
-            RunChoiceOneWay(ANode, L, kind);
-            return;
+        } else {
+            ++ChoiceCounts().SeveralWays;
         }
-        ++ChoiceCounts().SeveralWays;
     }
     TvxPooledWayList saved;
     TvxPooledWayList result;
     saved->MoveFrom(L);
+    // With one way (before a token of kind `kind`), an alternative's
+    // look-ahead filter is answered from the kind and the way is added to
+    // the list instead of copying it; only the guards run.
+    const bool oneWay = fUsePrediction && saved->Count() == 1;
     // Later alternatives, and the ways of earlier ones, may meet the same rules.
     TPendingScope pending(fPending, true);
     const int n = static_cast<int>(ANode.Children.size());
     for (int i = 0; i < n; ++i) {
         const TvxGrammarNode &alt = ANode.Children[i];
-        L.CopyFrom(*saved);
-        if (!EnterPart(alt, L))
-            continue;
-        MarkWays(L, i);
-        RunPart(alt, L);
-        AppendMove(*result, L);
-    }
-    L.MoveFrom(*result);
-    Dedup(L);
-}
-
-void TvxGrammarParser::RunChoiceOneWay(const TvxGrammarNode &ANode, TvxWayPointsList &L, int AKind)
-{
-    // One way before a token of kind AKind that several alternatives can
-    // start with: each of them runs on the way in turn. The look-ahead
-    // filter of an alternative is known from AKind, so only its guards run.
-    PvxWayPoint way = L[0];
-    RetainWayPoint(way);
-    L.Clear();
-    struct TWayHold
-    {
-        PvxWayPoint Way;
-        ~TWayHold() { ReleaseWayPoint(Way); }
-    } hold{way};
-    TvxPooledWayList result;
-    // Later alternatives, and the ways of earlier ones, may meet the same rules.
-    TPendingScope pending(fPending, true);
-    const int n = static_cast<int>(ANode.Children.size());
-    for (int i = 0; i < n; ++i) {
-        const TvxGrammarNode &alt = ANode.Children[i];
-        if (!alt.Lookahead.Contains(AKind))
-            continue; // its look-ahead filter would leave nothing
-        L.Add(way);
-        if (!ApplyGuards(alt.Guards, L))
-            continue;
+        if (oneWay) {
+            if (!alt.Lookahead.Contains(kind))
+                continue; // its look-ahead filter would leave nothing
+            L.Add(saved->First());
+            if (!ApplyGuards(alt.Guards, L))
+                continue;
+        } else {
+            L.CopyFrom(*saved);
+            if (!EnterPart(alt, L))
+                continue;
+        }
         MarkWays(L, i);
         RunPart(alt, L);
         AppendMove(*result, L);

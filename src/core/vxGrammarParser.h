@@ -238,7 +238,6 @@ private:
     bool EnterPart(const TvxGrammarNode &APart, TvxWayPointsList &L);
     void ApplyExit(const TvxGrammarNode &ANode, TvxWayPointsList &L);
     void RunChoice(const TvxGrammarNode &ANode, TvxWayPointsList &L);
-    void RunChoiceOneWay(const TvxGrammarNode &ANode, TvxWayPointsList &L, int AKind);
     // EnterPart and ApplyExit for a list of one way before a token of kind
     // AKind: the kind filters are answered from AKind.
     bool EnterPartKnown(const TvxGrammarNode &APart, TvxWayPointsList &L, int AKind);
