@@ -286,6 +286,24 @@ struct TDepthGuard
     ~TDepthGuard() { --Depth; }
 };
 
+// Counts the constructs that hold ways aside while part of them runs on (see
+// TvxGrammarParser::fPending).
+struct TPendingScope
+{
+    int &Count;
+    const bool On;
+    TPendingScope(int &ACount, bool AOn) : Count(ACount), On(AOn)
+    {
+        if (On)
+            ++Count;
+    }
+    ~TPendingScope()
+    {
+        if (On)
+            --Count;
+    }
+};
+
 inline void AppendMove(TvxWayPointsList &ADst, TvxWayPointsList &ASrc)
 {
     auto &d = ADst.Raw();
@@ -414,7 +432,7 @@ int TvxGrammarParser::FindMemo(int ARule, int AStart) const
 
 // --- first pass -------------------------------------------------------------------
 
-bool TvxGrammarParser::ApplyGuards(const std::vector<int> &AGuards, TvxWayPointsList &L)
+bool TvxGrammarParser::RunGuards(const std::vector<int> &AGuards, TvxWayPointsList &L)
 {
     for (int g : AGuards) {
         if (L.IsEmpty())
@@ -582,15 +600,26 @@ void TvxGrammarParser::RunChoice(const TvxGrammarNode &ANode, TvxWayPointsList &
     TvxPooledWayList saved;
     TvxPooledWayList result;
     saved->MoveFrom(L);
-    const int n = static_cast<int>(ANode.Children.size());
+    // With one way (before a token of kind `kind`), an alternative's
+    // look-ahead filter is answered from the kind and the way is added to
+    // the list instead of copying it; only the guards run.
     const bool oneWay = fUsePrediction && saved->Count() == 1;
+    // Later alternatives, and the ways of earlier ones, may meet the same rules.
+    TPendingScope pending(fPending, true);
+    const int n = static_cast<int>(ANode.Children.size());
     for (int i = 0; i < n; ++i) {
         const TvxGrammarNode &alt = ANode.Children[i];
-        if (oneWay && !alt.Lookahead.Contains(kind))
-            continue; // its look-ahead filter would leave nothing
-        L.CopyFrom(*saved);
-        if (!EnterPart(alt, L))
-            continue;
+        if (oneWay) {
+            if (!alt.Lookahead.Contains(kind))
+                continue; // its look-ahead filter would leave nothing
+            L.Add(saved->First());
+            if (!ApplyGuards(alt.Guards, L))
+                continue;
+        } else {
+            L.CopyFrom(*saved);
+            if (!EnterPart(alt, L))
+                continue;
+        }
         MarkWays(L, i);
         RunPart(alt, L);
         AppendMove(*result, L);
@@ -599,32 +628,66 @@ void TvxGrammarParser::RunChoice(const TvxGrammarNode &ANode, TvxWayPointsList &
     Dedup(L);
 }
 
+bool TvxGrammarParser::EnterPartKnown(const TvxGrammarNode &APart, TvxWayPointsList &L, int AKind)
+{
+    if (!ApplyGuards(APart.Guards, L))
+        return false;
+    if (APart.Lookahead.Contains(AKind))
+        return true;
+    L.Clear();
+    return false;
+}
+
+void TvxGrammarParser::ApplyExitKnown(const TvxGrammarNode &ANode, TvxWayPointsList &L, int AKind)
+{
+    if (L.IsEmpty() || !ApplyGuards(ANode.ExitGuards, L))
+        return;
+    if ((ANode.HasExitSet && !ANode.ExitSet.Contains(AKind)) || (FollowFilter() && !ANode.Follow.Contains(AKind)))
+        L.Clear();
+}
+
 void TvxGrammarParser::RunOption(const TvxGrammarNode &ANode, TvxWayPointsList &L)
 {
     const TvxGrammarNode &body = ANode.Children[0];
     if (fUsePrediction && L.Count() == 1) {
         // One side that cannot start at the next token runs on nothing: the
-        // other runs on the list itself.
+        // other runs on the list itself. The filters of both sides are
+        // known from the next token's kind; only guards run.
         const int kind = NextKind(L[0]);
         if (!body.Lookahead.Contains(kind)) {
-            ApplyExit(ANode, L);
+            ApplyExitKnown(ANode, L, kind);
             MarkWays(L, 0);
             return;
         }
         if (!ExitMayPass(ANode, kind)) {
-            if (EnterPart(body, L)) {
+            if (EnterPartKnown(body, L, kind)) {
                 MarkWays(L, 1);
                 RunPart(body, L);
                 Dedup(L);
             }
             return;
         }
+        TvxPooledWayList skip;
+        skip->Add(L[0]);
+        ApplyExitKnown(ANode, *skip, kind);
+        MarkWays(*skip, 0);
+        if (EnterPartKnown(body, L, kind)) {
+            TPendingScope pending(fPending, !skip->IsEmpty());
+            MarkWays(L, 1);
+            RunPart(body, L);
+        }
+        AppendMove(L, *skip);
+        Dedup(L);
+        return;
     }
     TvxPooledWayList skip;
     skip->CopyFrom(L);
     ApplyExit(ANode, *skip);
     MarkWays(*skip, 0);
     if (EnterPart(body, L)) {
+        // The skipping ways go on from where the body starts: the body's
+        // rules may be met again after the option.
+        TPendingScope pending(fPending, !skip->IsEmpty());
         MarkWays(L, 1);
         RunPart(body, L);
     }
@@ -635,33 +698,51 @@ void TvxGrammarParser::RunOption(const TvxGrammarNode &ANode, TvxWayPointsList &
 void TvxGrammarParser::RunRepeat(const TvxGrammarNode &ANode, TvxWayPointsList &L)
 {
     const TvxGrammarNode &body = ANode.Children[0];
-    // With one way, an exit or a pass that cannot start at the next token
-    // would be filtered to nothing: neither is copied.
-    const auto exitDead = [&] { return fUsePrediction && L.Count() == 1 && !ExitMayPass(ANode, NextKind(L[0])); };
-    if (fUsePrediction && L.Count() == 1 && !body.Lookahead.Contains(NextKind(L[0]))) {
-        ApplyExit(ANode, L);
+    // With one way, the look-ahead and exit filters are known from the next
+    // token's kind, and an exit or a pass that cannot start there would be
+    // filtered to nothing: neither is copied.
+    bool known = fUsePrediction && L.Count() == 1;
+    int kind = known ? NextKind(L[0]) : -1;
+    if (known && !body.Lookahead.Contains(kind)) {
+        ApplyExitKnown(ANode, L, kind);
         MarkWays(L, 0);
         return;
     }
     TvxPooledWayList done;
-    if (!exitDead()) {
+    if (!known) {
         done->CopyFrom(L);
         ApplyExit(ANode, *done);
+        MarkWays(*done, 0);
+    } else if (ExitMayPass(ANode, kind)) {
+        done->Add(L[0]);
+        ApplyExitKnown(ANode, *done, kind);
         MarkWays(*done, 0);
     }
     const bool plainExit = ANode.ExitGuards.empty() && !ANode.HasExitSet && !FollowFilter();
     while (!L.IsEmpty()) {
-        if (!EnterPart(body, L))
+        if (!(known ? EnterPartKnown(body, L, kind) : EnterPart(body, L)))
             break;
         MarkWays(L, 1);
-        RunPart(body, L);
+        {
+            // The exits so far go on from earlier tokens.
+            TPendingScope pending(fPending, !done->IsEmpty());
+            RunPart(body, L);
+        }
         if (L.IsEmpty())
             break;
         Dedup(L);
+        known = fUsePrediction && L.Count() == 1;
+        if (known)
+            kind = NextKind(L[0]);
         if (plainExit) {
             AddMarkedWays(*done, L, 0);
-        } else if (exitDead()) {
-            continue;
+        } else if (known) {
+            if (!ExitMayPass(ANode, kind))
+                continue;
+            TvxPooledWayList exits;
+            exits->Add(L[0]);
+            ApplyExitKnown(ANode, *exits, kind);
+            AddMarkedWays(*done, *exits, 0);
         } else {
             TvxPooledWayList exits;
             exits->CopyFrom(L);
@@ -729,10 +810,28 @@ void TvxGrammarParser::Graft(TvxMemoResult &r, PvxWayPoint AWay, TvxWayPointsLis
     AOut.Add(p);
 }
 
+void TvxGrammarParser::ReverseSegments(std::vector<int> &AKey, size_t AFrom, size_t ALengths) const
+{
+    // AKey[AFrom..] holds segments whose lengths are fKeyLengths[ALengths..]:
+    // puts the segments in the opposite order, each kept as it was.
+    const size_t count = fKeyLengths.size() - ALengths;
+    if (count > 1) {
+        std::reverse(AKey.begin() + AFrom, AKey.end());
+        size_t pos = AFrom;
+        for (size_t j = fKeyLengths.size(); j-- > ALengths;) {
+            const size_t len = static_cast<size_t>(fKeyLengths[j]);
+            std::reverse(AKey.begin() + pos, AKey.begin() + pos + len);
+            pos += len;
+        }
+    }
+    fKeyLengths.resize(ALengths);
+}
+
 void TvxGrammarParser::SortKey(const TvxGrammarNode &ANode, const int *&ACursor, std::vector<int> &AKey) const
 {
     // The order of two ways after a construct is decided by the construct's
     // own decision, then by what it ran last, then by their earlier order.
+    // The key is written at the end of AKey.
     switch (ANode.Type) {
     case NT::Terminal:
     case NT::TokenSet:
@@ -742,11 +841,16 @@ void TvxGrammarParser::SortKey(const TvxGrammarNode &ANode, const int *&ACursor,
         SortKey(fGrammar.Rule(ANode.Index).Body, ACursor, AKey);
         break;
     case NT::Sequence: {
-        std::vector<std::vector<int>> parts(ANode.Children.size());
-        for (size_t i = 0; i < ANode.Children.size(); ++i)
-            SortKey(ANode.Children[i], ACursor, parts[i]);
-        for (size_t i = parts.size(); i-- > 0;)
-            AKey.insert(AKey.end(), parts[i].begin(), parts[i].end());
+        // The children's keys, the last child's first.
+        const size_t from = AKey.size();
+        const size_t lengths = fKeyLengths.size();
+        for (const TvxGrammarNode &c : ANode.Children) {
+            const size_t start = AKey.size();
+            SortKey(c, ACursor, AKey);
+            if (AKey.size() > start)
+                fKeyLengths.push_back(static_cast<int>(AKey.size() - start));
+        }
+        ReverseSegments(AKey, from, lengths);
         break;
     }
     case NT::Choice: {
@@ -763,14 +867,20 @@ void TvxGrammarParser::SortKey(const TvxGrammarNode &ANode, const int *&ACursor,
         break;
     }
     case NT::Repeat: {
-        std::vector<std::vector<int>> passes;
+        // The number of passes, then the passes' keys, the last pass's first.
+        const size_t slot = AKey.size();
+        AKey.push_back(0);
+        const size_t lengths = fKeyLengths.size();
+        int passes = 0;
         while (*ACursor++ == 1) {
-            passes.emplace_back();
-            SortKey(ANode.Children[0], ACursor, passes.back());
+            ++passes;
+            const size_t start = AKey.size();
+            SortKey(ANode.Children[0], ACursor, AKey);
+            if (AKey.size() > start)
+                fKeyLengths.push_back(static_cast<int>(AKey.size() - start));
         }
-        AKey.push_back(static_cast<int>(passes.size()));
-        for (size_t i = passes.size(); i-- > 0;)
-            AKey.insert(AKey.end(), passes[i].begin(), passes[i].end());
+        AKey[slot] = passes;
+        ReverseSegments(AKey, slot + 1, lengths);
         break;
     }
     }
@@ -799,6 +909,12 @@ void TvxGrammarParser::RunRule(int ARule, TvxWayPointsList &L)
             ReleaseWayPoint(w);
             return;
         }
+        if (fPending == 0) {
+            // One way and nothing held aside: no other way runs this rule
+            // from this token, so its result would never be looked up.
+            RunRuleBody(ARule, L);
+            return;
+        }
         RetainWayPoint(w);
         try {
             RunRuleBody(ARule, L);
@@ -813,80 +929,80 @@ void TvxGrammarParser::RunRule(int ARule, TvxWayPointsList &L)
 
     // Several ways: take each way's results from the memo (running the rule
     // for positions not seen yet), then merge them in the order that running
-    // the rule on the whole list gives.
-    struct TSource
+    // the rule on the whole list gives. The sources are kept on a stack
+    // shared with the runs they make.
+    const size_t base = fSources.size();
+    struct TSourcesGuard
     {
-        PvxWayPoint Way;
-        int Entry;
-        TvxWayPointsList *Fresh; // results of a run just made, or nullptr
-    };
-    std::vector<TSource> sources;
-    std::vector<TvxWayPointsList *> taken;
-    auto giveBack = [&] {
-        for (TvxWayPointsList *l : taken)
-            WayPointListsCache().Put(l);
-        for (const TSource &s : sources)
-            ReleaseWayPoint(s.Way);
-    };
-    try {
-        sources.reserve(L.Count());
-        for (int i = 0; i < L.Count(); ++i) {
-            PvxWayPoint w = L[i];
-            RetainWayPoint(w);
-            sources.push_back(TSource{w, -1, nullptr});
-        }
-        L.Clear();
-        for (TSource &s : sources) {
-            const int start = s.Way->TokenNum;
-            s.Entry = FindMemo(ARule, start);
-            if (s.Entry >= 0)
+        TvxGrammarParser &Parser;
+        size_t Base;
+        ~TSourcesGuard() { Parser.DropSources(Base); }
+    } guard{*this, base};
+    for (int i = 0; i < L.Count(); ++i) {
+        PvxWayPoint w = L[i];
+        RetainWayPoint(w);
+        fSources.push_back(TRuleSource{w, -1, nullptr});
+    }
+    const size_t end = fSources.size();
+    L.Clear();
+    {
+        TPendingScope pending(fPending, true); // the other sources
+        for (size_t si = base; si < end; ++si) {
+            const int start = fSources[si].Way->TokenNum;
+            fSources[si].Entry = FindMemo(ARule, start);
+            if (fSources[si].Entry >= 0)
                 continue;
             TvxWayPointsList *run = WayPointListsCache().Get();
-            taken.push_back(run);
-            run->Add(s.Way);
-            RunRuleBody(ARule, *run);
-            s.Entry = StoreMemo(ARule, start, s.Way, *run);
-            s.Fresh = run;
+            fSources[si].Fresh = run;
+            run->Add(fSources[si].Way);
+            RunRuleBody(ARule, *run); // may grow fSources: index it afresh
+            fSources[si].Entry = StoreMemo(ARule, start, fSources[si].Way, *run);
         }
-        // Merge order.
-        struct TRef
-        {
-            int Source;
-            int Result;
-            std::vector<int> Key;
-        };
-        std::vector<TRef> refs;
-        int nonEmpty = 0;
-        for (int si = 0; si < static_cast<int>(sources.size()); ++si) {
-            const int count = fMemo->Entries[sources[si].Entry].Count;
-            if (count)
-                ++nonEmpty;
-            for (int r = 0; r < count; ++r)
-                refs.push_back(TRef{si, r, {}});
-        }
-        if (nonEmpty > 1) {
-            for (TRef &ref : refs) {
-                TvxMemoResult &mr = fMemo->Results[fMemo->Entries[sources[ref.Source].Entry].First + ref.Result];
-                Materialize(mr);
-                const int *cursor = fMemo->Data.data() + mr.Offset;
-                SortKey(fGrammar.Rule(ARule).Body, cursor, ref.Key);
-            }
-            std::stable_sort(refs.begin(), refs.end(),
-                             [](const TRef &a, const TRef &b) { return a.Key < b.Key; });
-        }
-        for (const TRef &ref : refs) {
-            const TSource &s = sources[ref.Source];
-            if (s.Fresh)
-                L.Add(s.Fresh->Items(ref.Result));
-            else
-                Graft(fMemo->Results[fMemo->Entries[s.Entry].First + ref.Result], s.Way, L);
-        }
-    } catch (...) {
-        giveBack();
-        throw;
     }
-    giveBack();
+    // Merge order.
+    fMergeRefs.clear();
+    fMergeKeys.clear();
+    int nonEmpty = 0;
+    for (size_t si = base; si < end; ++si) {
+        const int count = fMemo->Entries[fSources[si].Entry].Count;
+        if (count)
+            ++nonEmpty;
+        for (int r = 0; r < count; ++r)
+            fMergeRefs.push_back(TMergeRef{static_cast<int>(si), r, 0, 0});
+    }
+    if (nonEmpty > 1) {
+        for (TMergeRef &ref : fMergeRefs) {
+            TvxMemoResult &mr = fMemo->Results[fMemo->Entries[fSources[ref.Source].Entry].First + ref.Result];
+            Materialize(mr);
+            const int *cursor = fMemo->Data.data() + mr.Offset;
+            ref.KeyOffset = static_cast<int>(fMergeKeys.size());
+            SortKey(fGrammar.Rule(ARule).Body, cursor, fMergeKeys);
+            ref.KeyLength = static_cast<int>(fMergeKeys.size()) - ref.KeyOffset;
+        }
+        const int *keys = fMergeKeys.data();
+        std::stable_sort(fMergeRefs.begin(), fMergeRefs.end(), [keys](const TMergeRef &a, const TMergeRef &b) {
+            return std::lexicographical_compare(keys + a.KeyOffset, keys + a.KeyOffset + a.KeyLength,
+                                                keys + b.KeyOffset, keys + b.KeyOffset + b.KeyLength);
+        });
+    }
+    for (const TMergeRef &ref : fMergeRefs) {
+        const TRuleSource &s = fSources[ref.Source];
+        if (s.Fresh)
+            L.Add(s.Fresh->Items(ref.Result));
+        else
+            Graft(fMemo->Results[fMemo->Entries[s.Entry].First + ref.Result], s.Way, L);
+    }
     Dedup(L);
+}
+
+void TvxGrammarParser::DropSources(size_t ABase)
+{
+    for (size_t i = ABase; i < fSources.size(); ++i)
+        if (fSources[i].Fresh)
+            WayPointListsCache().Put(fSources[i].Fresh);
+    for (size_t i = ABase; i < fSources.size(); ++i)
+        ReleaseWayPoint(fSources[i].Way);
+    fSources.resize(ABase);
 }
 
 // --- second pass ------------------------------------------------------------------

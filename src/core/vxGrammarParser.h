@@ -274,10 +274,18 @@ private:
     void RunChildren(const TvxGrammarNode &ASeq, TvxWayPointsList &L);
     // Runs an alternative or a body whose guards were applied.
     void RunPart(const TvxGrammarNode &APart, TvxWayPointsList &L);
-    bool ApplyGuards(const std::vector<int> &AGuards, TvxWayPointsList &L);
+    bool ApplyGuards(const std::vector<int> &AGuards, TvxWayPointsList &L)
+    {
+        return AGuards.empty() ? !L.IsEmpty() : RunGuards(AGuards, L);
+    }
+    bool RunGuards(const std::vector<int> &AGuards, TvxWayPointsList &L);
     bool EnterPart(const TvxGrammarNode &APart, TvxWayPointsList &L);
     void ApplyExit(const TvxGrammarNode &ANode, TvxWayPointsList &L);
     void RunChoice(const TvxGrammarNode &ANode, TvxWayPointsList &L);
+    // EnterPart and ApplyExit for a list of one way before a token of kind
+    // AKind: the kind filters are answered from AKind.
+    bool EnterPartKnown(const TvxGrammarNode &APart, TvxWayPointsList &L, int AKind);
+    void ApplyExitKnown(const TvxGrammarNode &ANode, TvxWayPointsList &L, int AKind);
     void RunOption(const TvxGrammarNode &ANode, TvxWayPointsList &L);
     void RunRepeat(const TvxGrammarNode &ANode, TvxWayPointsList &L);
     void RunRule(int ARule, TvxWayPointsList &L);
@@ -296,6 +304,9 @@ private:
     // Copies the result's decisions to the memo's data (once).
     void Materialize(TvxMemoResult &AResult);
     void SortKey(const TvxGrammarNode &ANode, const int *&ACursor, std::vector<int> &AKey) const;
+    void ReverseSegments(std::vector<int> &AKey, size_t AFrom, size_t ALengths) const;
+    // Gives back the way lists and ways of the sources from ABase on.
+    void DropSources(size_t ABase);
 
     // First pass of ARule to the end of the text; unrolls the winning way
     // and reads its root, or raises EvxSQLError at the bad token.
@@ -324,6 +335,34 @@ private:
     bool fUsePrediction = true;
     int fMaxDepth;
     int fDepth = 0;
+    // Constructs that hold ways aside (the alternatives still to run, the
+    // skipping ways of an option, the exits of a repetition, the other ways
+    // of a list) while part of them runs on. The memo is kept only then or
+    // with several ways: with one way and nothing aside, a rule runs once
+    // from a token and its result is never looked up.
+    int fPending = 0;
+    // A rule run on several ways: each way (source) with its memo entry and
+    // the results of a run just made; a stack shared by nested runs.
+    struct TRuleSource
+    {
+        PvxWayPoint Way;
+        int Entry;
+        TvxWayPointsList *Fresh;
+    };
+    std::vector<TRuleSource> fSources;
+    // Merge order of a rule's results on several ways: source, result and
+    // the range of its sort key in fMergeKeys.
+    struct TMergeRef
+    {
+        int Source;
+        int Result;
+        int KeyOffset;
+        int KeyLength;
+    };
+    std::vector<TMergeRef> fMergeRefs;
+    std::vector<int> fMergeKeys;
+    // Segment lengths while a sort key is built (a stack).
+    mutable std::vector<int> fKeyLengths;
     // The memo's storage (vxGrammarMemo_p.h); taken from a per-thread pool on
     // first use and given back by ResetMemo.
     TvxMemoStore *fMemo = nullptr;

@@ -303,6 +303,17 @@ int TvxBaseParser::CandidateForExpect(int AFrom, int AKind)
 {
     const bool spaces = Scanner->AllowSpaces();
     const bool comments = Scanner->AllowComments();
+    if (spaces && comments) {
+        // Every blank is stepped over: the next significant token, unless a
+        // blank before it has the expected (or an unknown) kind.
+        const int next = Scanner->NextSignificant(AFrom);
+        for (int i = AFrom; i < next; ++i) {
+            const int k = Scanner->GetToken(i)->kind();
+            if (k == AKind || k == -1)
+                return i;
+        }
+        return next;
+    }
     int i = AFrom;
     for (;;) {
         const TvxToken *tok = Scanner->GetToken(i);
@@ -447,22 +458,15 @@ void TvxBaseParser::RaiseTooComplex()
     throw EvxSQLError(vxStatementTooComplexText(), Scanner->GetToken(bad), ekInvalidSelectStatement);
 }
 
-PvxWayPoint TvxBaseParser::NewWay(PvxWayPoint AParent, int AData)
-{
-    TvxQBWayPointsCache &cache = WayPointsCache();
-    if (fWayPointLimit > 0 &&
-        (cache.LiveCount() - fLiveAtStart >= fWayPointLimit || ++fWaysMade > fWayPointLimit * 8))
-        RaiseTooComplex();
-    return cache.Get(AParent, AData);
-}
-
-void TvxBaseParser::MarkWays(TvxWayPointsList &AList, int AData)
+void TvxBaseParser::MarkAllWays(TvxWayPointsList &AList, int AData)
 {
     auto &items = AList.Raw();
+    TvxQBWayPointsCache &cache = WayPointsCache();
     for (size_t i = 0; i < items.size(); ++i) {
         PvxWayPoint old = items[i];
-        PvxWayPoint child = NewWay(old, AData); // retains old
-        RetainWayPoint(child);
+        CheckWayLimit(cache);
+        PvxWayPoint child = cache.Get(old, AData); // retains old
+        child->RefCount = 1;                       // the list's hold
         items[i] = child;
         --old->RefCount; // the list's hold went to the child, which holds it
     }

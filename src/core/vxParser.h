@@ -315,7 +315,23 @@ public:
     // The same over a bit set of kinds (bit k of word k / 64).
     bool FilterWaysByKindBits(TvxWayPointsList &AList, const std::vector<uint64_t> &AKinds);
 
-    void MarkWays(TvxWayPointsList &AList, int AData);
+    // Puts a new way point with AData under each way of the list (the way
+    // is replaced by it).
+    void MarkWays(TvxWayPointsList &AList, int AData)
+    {
+        auto &items = AList.Raw();
+        if (items.size() != 1) {
+            MarkAllWays(AList, AData);
+            return;
+        }
+        TvxQBWayPointsCache &cache = WayPointsCache();
+        CheckWayLimit(cache);
+        PvxWayPoint old = items[0];
+        PvxWayPoint child = cache.Get(old, AData); // retains old
+        child->RefCount = 1;                       // the list's hold
+        items[0] = child;
+        --old->RefCount; // the list's hold went to the child, which holds it
+    }
     void AddMarkedWays(TvxWayPointsList &ADst, const TvxWayPointsList &ASrc, int AData);
 
     // --- second pass
@@ -341,7 +357,19 @@ public:
 
 protected:
     // A new way point; enforces the way-point limit.
-    PvxWayPoint NewWay(PvxWayPoint AParent, int AData);
+    PvxWayPoint NewWay(PvxWayPoint AParent, int AData)
+    {
+        TvxQBWayPointsCache &cache = WayPointsCache();
+        CheckWayLimit(cache);
+        return cache.Get(AParent, AData);
+    }
+    // Raises "too complex" when one more way point would pass the limit.
+    void CheckWayLimit(const TvxQBWayPointsCache &ACache)
+    {
+        if (fWayPointLimit > 0 &&
+            (ACache.LiveCount() - fLiveAtStart >= fWayPointLimit || ++fWaysMade > fWayPointLimit * 8))
+            RaiseTooComplex();
+    }
     [[noreturn]] void RaiseTooComplex();
     void NoteGoodToken(int AIndex)
     {
@@ -364,6 +392,7 @@ protected:
 
 private:
     int CandidateForExpect(int AFrom, int AKind);
+    void MarkAllWays(TvxWayPointsList &AList, int AData);
 };
 
 // What a syntax provider returns to name its parser: a function that creates
