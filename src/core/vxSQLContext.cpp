@@ -41,6 +41,7 @@ TvxBaseSQLContext::TvxBaseSQLContext(IvxBatchUpdatable *AParent)
 {
     fLog.SetContext(TvxLogHelper::MakeContext(QString::fromLatin1(metaObject()->className()), this));
     fAstNodesList.reserve(2048);
+    fAstNodesListEmptyCells.reserve(2048);
 
     fSQLBuilderExpression = NewContextBuilder();
     fSQLBuilderExpressionQuoted = NewContextBuilder();
@@ -191,7 +192,7 @@ void TvxBaseSQLContext::DoSyntaxProviderChanged()
         TastNode *node;
         {
             QMutexLocker lock(&fAstNodesListLock);
-            node = i < fAstNodesList.size() ? fAstNodesList[i] : nullptr;
+            node = static_cast<size_t>(i) < fAstNodesList.size() ? fAstNodesList[static_cast<size_t>(i)] : nullptr;
         }
         if (node)
             node->SyntaxProviderChanged();
@@ -262,22 +263,24 @@ void TvxBaseSQLContext::SetSQLBuilderMetadata(TSQLBuilder *AValue)
 int TvxBaseSQLContext::RegisterAstNode(TastNode *ANode)
 {
     QMutexLocker lock(&fAstNodesListLock);
-    if (!fAstNodesListEmptyCells.isEmpty()) {
-        const int index = fAstNodesListEmptyCells.takeLast();
-        fAstNodesList[index] = ANode;
+    if (!fAstNodesListEmptyCells.empty()) {
+        const int index = fAstNodesListEmptyCells.back();
+        fAstNodesListEmptyCells.pop_back();
+        fAstNodesList[static_cast<size_t>(index)] = ANode;
         return index;
     }
-    fAstNodesList.append(ANode);
+    fAstNodesList.push_back(ANode);
     return static_cast<int>(fAstNodesList.size()) - 1;
 }
 
 void TvxBaseSQLContext::UnregisterAstNode(TastNode *ANode, int ARegisterIndex)
 {
     QMutexLocker lock(&fAstNodesListLock);
-    VX_ASSERT(ARegisterIndex >= 0 && ARegisterIndex < fAstNodesList.size());
-    VX_ASSERT(fAstNodesList[ARegisterIndex] == ANode);
-    fAstNodesList[ARegisterIndex] = nullptr;
-    fAstNodesListEmptyCells.append(ARegisterIndex);
+    const auto index = static_cast<size_t>(ARegisterIndex);
+    VX_ASSERT(ARegisterIndex >= 0 && index < fAstNodesList.size());
+    VX_ASSERT(fAstNodesList[index] == ANode);
+    fAstNodesList[index] = nullptr;
+    fAstNodesListEmptyCells.push_back(ARegisterIndex);
 }
 
 int TvxBaseSQLContext::AstNodesCount() const

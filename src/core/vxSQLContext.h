@@ -31,6 +31,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "core/vxLog.h"
 #include "core/vxScanner.h"
@@ -319,8 +320,8 @@ private:
     std::atomic<uint64_t> fScannerGeneration{0};
 
     mutable QMutex fAstNodesListLock;
-    QList<TastNode *> fAstNodesList;
-    QList<int> fAstNodesListEmptyCells;
+    std::vector<TastNode *> fAstNodesList;
+    std::vector<int> fAstNodesListEmptyCells;
 
     std::unique_ptr<TvxBaseScanner> fIdentifiersScanner;
     std::unique_ptr<TvxBaseParser> fIdentifiersParser;
