@@ -67,6 +67,17 @@ TNodePool *NodePool()
     thread_local TNodePool pool;
     return &pool;
 }
+
+// The thread's kept blocks of the given (rounded) size; nil when blocks of
+// that size are not kept or the thread is ending.
+std::vector<void *> *KeptBlocks(size_t ABlock)
+{
+    const size_t index = ABlock / kNodeGranule - 1;
+    if (index >= kNodeSizes)
+        return nullptr;
+    TNodePool *pool = NodePool();
+    return pool ? &pool->Free[index] : nullptr;
+}
 #endif
 
 } // namespace
@@ -75,16 +86,11 @@ void *TastNodeBase::operator new(size_t ASize)
 {
     const size_t block = NodeBlockSize(ASize);
 #if VX_NODE_POOL
-    const size_t index = block / kNodeGranule - 1;
-    if (index < kNodeSizes)
-        if (TNodePool *pool = NodePool()) {
-            std::vector<void *> &blocks = pool->Free[index];
-            if (!blocks.empty()) {
-                void *result = blocks.back();
-                blocks.pop_back();
-                return result;
-            }
-        }
+    if (std::vector<void *> *blocks = KeptBlocks(block); blocks && !blocks->empty()) {
+        void *result = blocks->back();
+        blocks->pop_back();
+        return result;
+    }
 #endif
     return ::operator new(block);
 }
@@ -95,19 +101,14 @@ void TastNodeBase::operator delete(void *AMemory, size_t ASize) noexcept
         return;
     const size_t block = NodeBlockSize(ASize);
 #if VX_NODE_POOL
-    const size_t index = block / kNodeGranule - 1;
-    if (index < kNodeSizes)
-        if (TNodePool *pool = NodePool()) {
-            std::vector<void *> &blocks = pool->Free[index];
-            if (blocks.size() < kNodeKeepBytes / block) {
-                try {
-                    blocks.push_back(AMemory);
-                    return;
-                } catch (const std::bad_alloc &) {
-                    // no room to keep it: give it back
-                }
-            }
+    if (std::vector<void *> *blocks = KeptBlocks(block); blocks && blocks->size() < kNodeKeepBytes / block) {
+        try {
+            blocks->push_back(AMemory);
+            return;
+        } catch (const std::bad_alloc &) {
+            // no room to keep it: give it back
         }
+    }
 #endif
     ::operator delete(AMemory, block);
 }
