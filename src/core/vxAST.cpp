@@ -9,6 +9,109 @@
 #include "metadata/vxMetadataStats.h"
 
 #include <cstring>
+#include <new>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define VX_NODE_POOL 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VX_NODE_POOL 0
+#endif
+#endif
+#ifndef VX_NODE_POOL
+#define VX_NODE_POOL 1
+#endif
+
+// ---------------------------------------------------------------------------
+// Node memory
+//
+// Blocks are rounded up to 16 bytes; a thread keeps up to 128 KB of freed
+// blocks per size (up to 1 KB blocks) and hands them to its next nodes of
+// that size. Blocks come from and go back to the global heap, so a node may
+// be freed on another thread than the one that made it. Under the address
+// sanitizer every node goes straight to the heap, so freed nodes stay
+// poisoned and a use after free is caught.
+
+namespace {
+
+constexpr size_t kNodeGranule = 16;
+constexpr size_t kNodeSizes = 64;
+constexpr size_t kNodeKeepBytes = 128 * 1024;
+
+size_t NodeBlockSize(size_t ASize)
+{
+    return (ASize + kNodeGranule - 1) / kNodeGranule * kNodeGranule;
+}
+
+#if VX_NODE_POOL
+thread_local bool tNodePoolGone = false;
+
+struct TNodePool
+{
+    std::vector<void *> Free[kNodeSizes];
+    ~TNodePool()
+    {
+        tNodePoolGone = true;
+        for (std::vector<void *> &blocks : Free)
+            for (void *block : blocks)
+                ::operator delete(block);
+    }
+};
+
+// The thread's pool; nil once the thread is ending.
+TNodePool *NodePool()
+{
+    if (tNodePoolGone)
+        return nullptr;
+    thread_local TNodePool pool;
+    return &pool;
+}
+
+// The thread's kept blocks of the given (rounded) size; nil when blocks of
+// that size are not kept or the thread is ending.
+std::vector<void *> *KeptBlocks(size_t ABlock)
+{
+    const size_t index = ABlock / kNodeGranule - 1;
+    if (index >= kNodeSizes)
+        return nullptr;
+    TNodePool *pool = NodePool();
+    return pool ? &pool->Free[index] : nullptr;
+}
+#endif
+
+} // namespace
+
+void *TastNodeBase::operator new(size_t ASize)
+{
+    const size_t block = NodeBlockSize(ASize);
+#if VX_NODE_POOL
+    if (std::vector<void *> *blocks = KeptBlocks(block); blocks && !blocks->empty()) {
+        void *result = blocks->back();
+        blocks->pop_back();
+        return result;
+    }
+#endif
+    return ::operator new(block);
+}
+
+void TastNodeBase::operator delete(void *AMemory, size_t ASize) noexcept
+{
+    if (!AMemory)
+        return;
+    const size_t block = NodeBlockSize(ASize);
+#if VX_NODE_POOL
+    if (std::vector<void *> *blocks = KeptBlocks(block); blocks && blocks->size() < kNodeKeepBytes / block) {
+        try {
+            blocks->push_back(AMemory);
+            return;
+        } catch (const std::bad_alloc &) {
+            // no room to keep it: give it back
+        }
+    }
+#endif
+    ::operator delete(AMemory, block);
+}
 
 // ---------------------------------------------------------------------------
 // TastNodeClass

@@ -334,6 +334,11 @@ public:
     static const TastNodeClass &StaticClass();
     virtual const TastNodeClass &ClassType() const = 0;
     QString ClassName() const { return ClassType().Name(); }
+
+    // Nodes are made and freed by the hundred per statement: each thread keeps
+    // a few freed node blocks per size for the next nodes of that size.
+    static void *operator new(size_t ASize);
+    static void operator delete(void *AMemory, size_t ASize) noexcept;
     bool InheritsFrom(const TastNodeClass &AClass) const { return ClassType().InheritsFrom(&AClass); }
 
     TvxBaseSQLContext *SQLContext() const { return fSQLContext; }

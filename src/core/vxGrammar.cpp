@@ -3,6 +3,7 @@
 #include "core/vxParser.h"
 #include "core/vxScanner.h"
 
+#include <atomic>
 #include <QFile>
 
 #include <algorithm>
@@ -771,6 +772,8 @@ const TvxGrammarNode *FindNullableRepeat(const TvxGrammarNode &ANode)
 
 TvxGrammar::TvxGrammar(const QString &AText, const TvxTokenTable &ATokens, const TvxPredicateTable &APredicates)
 {
+    static std::atomic<uint64_t> stamps{0};
+    fStamp = ++stamps;
     TvxGrammarLoader loader(*this, ATokens, APredicates);
     loader.Load(AText);
     Compute();

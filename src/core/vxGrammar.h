@@ -200,6 +200,11 @@ public:
     bool AutoFollow() const { return fAutoFollow; }
     void SetAutoFollow(bool AValue) { fAutoFollow = AValue; }
 
+    // Differs between any two grammars loaded in the process (a copy keeps
+    // it: it has the same rules), so tables derived from the rules can be
+    // cached by it.
+    uint64_t Stamp() const { return fStamp; }
+
 private:
     friend class TvxGrammarLoader;
     void Compute();
@@ -213,5 +218,6 @@ private:
     std::vector<QString> fPredicateNames;
     int fKindCount = 3;
     bool fAutoFollow = true;
+    uint64_t fStamp = 0;
     int fRulesPerBracketLevel = 5;
 };

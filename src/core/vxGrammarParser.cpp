@@ -9,6 +9,7 @@
 #include "core/vxASTTokens.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -323,12 +324,41 @@ TvxGrammarParser::TvxGrammarParser(TvxBaseScanner *AScanner, TvxBaseSQLContext *
     : TvxBaseParser(AScanner, ASQLContext), fGrammar(AGrammar), fBuilders(ABuilders),
       fMaxDepth(AGrammar.DepthLimit())
 {
+    // A parser is made per parse: the name lookups are made once per grammar
+    // and builders set, and kept by the thread for the next parsers.
+    struct TLookups
+    {
+        uint64_t Grammar = 0;
+        uint64_t Builders = 0;
+        std::array<int, vxParseEntryCount> EntryRules;
+        std::vector<const TvxRuleBuilder *> RuleBuilders;
+    };
+    constexpr size_t kKept = 8;
+    thread_local std::vector<TLookups> kept;
+    const uint64_t buildersStamp = fBuilders ? fBuilders->Stamp() : 0;
+    for (size_t i = 0; i < kept.size(); ++i) {
+        if (kept[i].Grammar == fGrammar.Stamp() && kept[i].Builders == buildersStamp &&
+            kept[i].RuleBuilders.size() == static_cast<size_t>(fGrammar.RuleCount())) {
+            fEntryRules = kept[i].EntryRules;
+            fRuleBuilders = kept[i].RuleBuilders;
+            return;
+        }
+    }
     for (int i = 0; i < vxParseEntryCount; ++i)
         fEntryRules[i] = fGrammar.RuleIndex(QString::fromLatin1(kDefaultEntryRules[i]));
     fRuleBuilders.assign(fGrammar.RuleCount(), nullptr);
     if (fBuilders)
         for (int r = 0; r < fGrammar.RuleCount(); ++r)
             fRuleBuilders[r] = fBuilders->Find(fGrammar.Rule(r).Name);
+    if (kept.size() >= kKept)
+        kept.erase(kept.begin());
+    kept.push_back(TLookups{fGrammar.Stamp(), buildersStamp, fEntryRules, fRuleBuilders});
+}
+
+uint64_t TvxRuleBuilders::NextStamp()
+{
+    static std::atomic<uint64_t> stamps{0};
+    return ++stamps;
 }
 
 TvxGrammarParser::~TvxGrammarParser()

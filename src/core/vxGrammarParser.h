@@ -147,16 +147,45 @@ using TvxRuleBuilder = std::function<TvxOwned<TastNode>(TvxGrammarParser &AParse
 class TvxRuleBuilders
 {
 public:
-    void Register(const QString &ARule, TvxRuleBuilder ABuilder) { fItems[ARule] = std::move(ABuilder); }
+    TvxRuleBuilders() : fStamp(NextStamp()) {}
+    TvxRuleBuilders(const TvxRuleBuilders &AOther) : fItems(AOther.fItems), fStamp(NextStamp()) {}
+    TvxRuleBuilders(TvxRuleBuilders &&AOther) noexcept : fItems(std::move(AOther.fItems)), fStamp(NextStamp())
+    {
+        AOther.fStamp = NextStamp();
+    }
+    TvxRuleBuilders &operator=(const TvxRuleBuilders &AOther)
+    {
+        fItems = AOther.fItems;
+        fStamp = NextStamp();
+        return *this;
+    }
+    TvxRuleBuilders &operator=(TvxRuleBuilders &&AOther) noexcept
+    {
+        fItems = std::move(AOther.fItems);
+        fStamp = NextStamp();
+        AOther.fStamp = NextStamp();
+        return *this;
+    }
+
+    void Register(const QString &ARule, TvxRuleBuilder ABuilder)
+    {
+        fItems[ARule] = std::move(ABuilder);
+        fStamp = NextStamp();
+    }
     const TvxRuleBuilder *Find(const QString &ARule) const
     {
         auto it = fItems.find(ARule);
         return it == fItems.end() ? nullptr : &it->second;
     }
     const std::unordered_map<QString, TvxRuleBuilder> &Items() const { return fItems; }
+    // Changes with every change of the set (and differs between any two
+    // sets): parsers cache their per-rule lookups by it.
+    uint64_t Stamp() const { return fStamp; }
 
 private:
+    static uint64_t NextStamp();
     std::unordered_map<QString, TvxRuleBuilder> fItems;
+    uint64_t fStamp;
 };
 
 class TvxGrammarParser : public TvxBaseParser

@@ -41,6 +41,7 @@ TvxBaseSQLContext::TvxBaseSQLContext(IvxBatchUpdatable *AParent)
 {
     fLog.SetContext(TvxLogHelper::MakeContext(QString::fromLatin1(metaObject()->className()), this));
     fAstNodesList.reserve(2048);
+    fAstNodesListEmptyCells.reserve(2048);
 
     fSQLBuilderExpression = NewContextBuilder();
     fSQLBuilderExpressionQuoted = NewContextBuilder();
@@ -79,6 +80,7 @@ TvxBaseSQLContext::~TvxBaseSQLContext()
     SetMetadataProvider(nullptr);
     SetSyntaxProvider(nullptr);
     FreeNameLists();
+    DropKeptScanner();
     fIdentifiersParser.reset();
     fIdentifiersScanner.reset();
 }
@@ -166,6 +168,8 @@ void TvxBaseSQLContext::DoSyntaxProviderChanged()
     VX_ASSERT(IsUpdating());
     fSyntaxProviderChangedFlag = true;
     FreeNameLists();
+    ++fScannerGeneration;
+    DropKeptScanner();
     // Nodes re-check their identifiers below: they must see the new dialect.
     {
         QMutexLocker lock(&fIdentifiersLock);
@@ -188,7 +192,7 @@ void TvxBaseSQLContext::DoSyntaxProviderChanged()
         TastNode *node;
         {
             QMutexLocker lock(&fAstNodesListLock);
-            node = i < fAstNodesList.size() ? fAstNodesList[i] : nullptr;
+            node = static_cast<size_t>(i) < fAstNodesList.size() ? fAstNodesList[static_cast<size_t>(i)] : nullptr;
         }
         if (node)
             node->SyntaxProviderChanged();
@@ -259,22 +263,24 @@ void TvxBaseSQLContext::SetSQLBuilderMetadata(TSQLBuilder *AValue)
 int TvxBaseSQLContext::RegisterAstNode(TastNode *ANode)
 {
     QMutexLocker lock(&fAstNodesListLock);
-    if (!fAstNodesListEmptyCells.isEmpty()) {
-        const int index = fAstNodesListEmptyCells.takeLast();
-        fAstNodesList[index] = ANode;
+    if (!fAstNodesListEmptyCells.empty()) {
+        const int index = fAstNodesListEmptyCells.back();
+        fAstNodesListEmptyCells.pop_back();
+        fAstNodesList[static_cast<size_t>(index)] = ANode;
         return index;
     }
-    fAstNodesList.append(ANode);
+    fAstNodesList.push_back(ANode);
     return static_cast<int>(fAstNodesList.size()) - 1;
 }
 
 void TvxBaseSQLContext::UnregisterAstNode(TastNode *ANode, int ARegisterIndex)
 {
     QMutexLocker lock(&fAstNodesListLock);
-    VX_ASSERT(ARegisterIndex >= 0 && ARegisterIndex < fAstNodesList.size());
-    VX_ASSERT(fAstNodesList[ARegisterIndex] == ANode);
-    fAstNodesList[ARegisterIndex] = nullptr;
-    fAstNodesListEmptyCells.append(ARegisterIndex);
+    const auto index = static_cast<size_t>(ARegisterIndex);
+    VX_ASSERT(ARegisterIndex >= 0 && index < fAstNodesList.size());
+    VX_ASSERT(fAstNodesList[index] == ANode);
+    fAstNodesList[index] = nullptr;
+    fAstNodesListEmptyCells.push_back(ARegisterIndex);
 }
 
 int TvxBaseSQLContext::AstNodesCount() const
@@ -705,16 +711,59 @@ const QStringList *TvxBaseSQLContext::ComparisonOperators()
 // ---------------------------------------------------------------------------
 // Parsing
 
+std::unique_ptr<TvxBaseSQLContext::TParseScanner> TvxBaseSQLContext::TakeScanner(TvxBaseSyntaxProvider *AProvider)
+{
+    const TvxBaseScannerClass scannerClass = AProvider->GetScannerClass();
+    std::unique_ptr<TParseScanner> kept(fKeptScanner.exchange(nullptr, std::memory_order_acq_rel));
+    if (kept && kept->Provider == AProvider && kept->Class == scannerClass &&
+        kept->Generation == fScannerGeneration.load(std::memory_order_acquire))
+        return kept;
+    auto fresh = std::make_unique<TParseScanner>();
+    fresh->Generation = fScannerGeneration.load(std::memory_order_acquire);
+    fresh->Provider = AProvider;
+    fresh->Class = scannerClass;
+    fresh->Scanner = AProvider->CreateScanner();
+    return fresh;
+}
+
+void TvxBaseSQLContext::KeepScanner(std::unique_ptr<TParseScanner> AScanner)
+{
+    if (!AScanner || AScanner->Generation != fScannerGeneration.load(std::memory_order_acquire))
+        return;
+    // The latest scanner stays; one kept by a parse that ran meanwhile goes.
+    delete fKeptScanner.exchange(AScanner.release(), std::memory_order_acq_rel);
+}
+
+void TvxBaseSQLContext::DropKeptScanner()
+{
+    delete fKeptScanner.exchange(nullptr, std::memory_order_acq_rel);
+}
+
 TastNodeBase *TvxBaseSQLContext::RunParse(TvxParseEntry AEntry, const QString &AText, TParseFailure &AFailure,
                                           const std::function<void(TvxBaseScanner *)> &AScannerSetup,
                                           const std::function<void(TvxBaseParser *)> &AParserSetup)
 {
     TvxBaseSyntaxProvider *provider = RequireSyntaxProvider();
-    std::unique_ptr<TvxBaseScanner> scanner = provider->CreateScanner();
-    if (AScannerSetup)
+    if (AScannerSetup) {
+        // A scanner set up otherwise is used once.
+        std::unique_ptr<TvxBaseScanner> scanner = provider->CreateScanner();
         AScannerSetup(scanner.get());
-    scanner->Init(AText);
-    std::unique_ptr<TvxBaseParser> parser = provider->CreateParser(scanner.get(), this);
+        scanner->Init(AText);
+        return RunParseOn(AEntry, scanner.get(), AFailure, AParserSetup);
+    }
+    std::unique_ptr<TParseScanner> scanner = TakeScanner(provider);
+    scanner->Scanner->Init(AText);
+    TastNodeBase *result = RunParseOn(AEntry, scanner->Scanner.get(), AFailure, AParserSetup);
+    KeepScanner(std::move(scanner));
+    return result;
+}
+
+TastNodeBase *TvxBaseSQLContext::RunParseOn(TvxParseEntry AEntry, TvxBaseScanner *AScanner, TParseFailure &AFailure,
+                                            const std::function<void(TvxBaseParser *)> &AParserSetup)
+{
+    TvxBaseSyntaxProvider *provider = RequireSyntaxProvider();
+    TvxBaseScanner *scanner = AScanner;
+    std::unique_ptr<TvxBaseParser> parser = provider->CreateParser(scanner, this);
     if (AParserSetup)
         AParserSetup(parser.get());
     auto *grammarParser = dynamic_cast<TvxGrammarParser *>(parser.get());
@@ -803,15 +852,15 @@ T *TypedResult(TastNodeBase *ANode)
 TSQLSelectStatement *TvxBaseSQLContext::ParseSelect(const QString &SQL)
 {
     TvxBaseSyntaxProvider *provider = RequireSyntaxProvider();
-    {
-        std::unique_ptr<TvxBaseScanner> scanner = provider->CreateScanner();
-        scanner->Init(SQL);
-        const TvxToken *errorToken = nullptr;
-        if (!IsSelectStatement(scanner.get(), errorToken, true))
-            throw EvxSQLError(vxQBMsg::NotSelectStatement(), errorToken, ekNotSelectStatement);
-    }
+    // The check and the parse read the same tokens: one scanner serves both.
+    std::unique_ptr<TParseScanner> scanner = TakeScanner(provider);
+    scanner->Scanner->Init(SQL);
+    const TvxToken *errorToken = nullptr;
+    if (!IsSelectStatement(scanner->Scanner.get(), errorToken, true))
+        throw EvxSQLError(vxQBMsg::NotSelectStatement(), errorToken, ekNotSelectStatement);
     TParseFailure failure;
-    TastNodeBase *result = RunParse(TvxParseEntry::Select, SQL, failure);
+    TastNodeBase *result = RunParseOn(TvxParseEntry::Select, scanner->Scanner.get(), failure, {});
+    KeepScanner(std::move(scanner));
     if (!result) {
         EvxSQLError error(vxQBMsg::BadSelectStatement(), failure.Token, failure.Position);
         throw error;

@@ -27,8 +27,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "core/vxLog.h"
 #include "core/vxScanner.h"
@@ -276,6 +279,25 @@ private:
     TastNodeBase *RunParse(TvxParseEntry AEntry, const QString &AText, TParseFailure &AFailure,
                            const std::function<void(TvxBaseScanner *)> &AScannerSetup = {},
                            const std::function<void(TvxBaseParser *)> &AParserSetup = {});
+    // The same over a scanner already given the text.
+    TastNodeBase *RunParseOn(TvxParseEntry AEntry, TvxBaseScanner *AScanner, TParseFailure &AFailure,
+                             const std::function<void(TvxBaseParser *)> &AParserSetup);
+
+    // A scanner of the dialect for one parse. The context keeps the scanner of
+    // the last parse and hands it to the next one when no other parse holds it
+    // (a parse started inside a parse, or on another thread, gets a new one),
+    // so the next statement reuses its token blocks and buffers.
+    struct TParseScanner
+    {
+        std::unique_ptr<TvxBaseScanner> Scanner;
+        TvxBaseSyntaxProvider *Provider = nullptr;
+        TvxBaseScannerClass Class = nullptr; // the provider's scanner class when it was made
+        uint64_t Generation = 0;
+    };
+    std::unique_ptr<TParseScanner> TakeScanner(TvxBaseSyntaxProvider *AProvider);
+    // Keeps a scanner that is configured as the provider makes it.
+    void KeepScanner(std::unique_ptr<TParseScanner> AScanner);
+    void DropKeptScanner();
     // Expression-level parse: nil on failure with the message added to AErrors.
     TastNodeBase *RunExpressionParse(TvxParseEntry AEntry, const QString &AText, QStringList *AErrors,
                                      const std::function<void(TvxBaseParser *)> &AParserSetup = {});
@@ -293,9 +315,13 @@ private:
     std::unique_ptr<TSQLBuilder> fSQLBuilderExpressionForServerWithoutQuotes;
     std::unique_ptr<TSQLBuilder> fSQLBuilderMetadata;
 
+    std::atomic<TParseScanner *> fKeptScanner{nullptr};
+    // Raised when the dialect or its options change: older scanners are not kept.
+    std::atomic<uint64_t> fScannerGeneration{0};
+
     mutable QMutex fAstNodesListLock;
-    QList<TastNode *> fAstNodesList;
-    QList<int> fAstNodesListEmptyCells;
+    std::vector<TastNode *> fAstNodesList;
+    std::vector<int> fAstNodesListEmptyCells;
 
     std::unique_ptr<TvxBaseScanner> fIdentifiersScanner;
     std::unique_ptr<TvxBaseParser> fIdentifiersParser;

@@ -38,21 +38,8 @@ void TvxBuffer::Fill(const QString &AString)
 {
     buf = AString;
     bufLen = static_cast<int>(buf.size());
+    fData = reinterpret_cast<const char16_t *>(buf.constData());
     fPos = 0;
-}
-
-int TvxBuffer::Read()
-{
-    if (fPos >= bufLen)
-        return -1;
-    return buf.at(fPos++).unicode();
-}
-
-int TvxBuffer::Peek() const
-{
-    if (fPos >= bufLen)
-        return -1;
-    return buf.at(fPos).unicode();
 }
 
 QString TvxBuffer::GetString(int aBeg, int aEnd) const
@@ -222,6 +209,90 @@ QString TvxTokenTable::KindName(int AKind) const
     return it == fNames.end() ? QString::number(AKind) : it->second;
 }
 
+// --- TvxKeywordIndex ---------------------------------------------------------
+
+uint32_t TvxKeywordIndex::Hash(const char16_t *AText, size_t ALength)
+{
+    uint32_t h = 2166136261u; // FNV-1a over the UTF-16 units
+    for (size_t i = 0; i < ALength; ++i) {
+        h ^= AText[i];
+        h *= 16777619u;
+    }
+    return h;
+}
+
+const TvxKeywordIndex::TEntry *TvxKeywordIndex::Probe(const char16_t *AText, size_t ALength, uint32_t AHash) const
+{
+    if (fTable.empty())
+        return nullptr;
+    const size_t mask = fTable.size() - 1;
+    for (size_t i = AHash & mask;; i = (i + 1) & mask) {
+        const TEntry &e = fTable[i];
+        if (!e.Word)
+            return &e;
+        if (e.Hash == AHash && e.Length == ALength &&
+            std::char_traits<char16_t>::compare(e.Word, AText, ALength) == 0)
+            return &e;
+    }
+}
+
+void TvxKeywordIndex::Grow()
+{
+    std::vector<TEntry> old;
+    old.swap(fTable);
+    fTable.assign(old.empty() ? 64 : old.size() * 2, TEntry{});
+    const size_t mask = fTable.size() - 1;
+    for (const TEntry &e : old) {
+        if (!e.Word)
+            continue;
+        size_t i = e.Hash & mask;
+        while (fTable[i].Word)
+            i = (i + 1) & mask;
+        fTable[i] = e;
+    }
+}
+
+void TvxKeywordIndex::Add(const char16_t *AWord, int AKind)
+{
+    VX_ASSERT(AWord != nullptr);
+    const size_t n = std::char_traits<char16_t>::length(AWord);
+    // At most half full, so every probe ends at an empty entry soon.
+    if (size_t(fCount + 1) * 2 > fTable.size())
+        Grow();
+    const uint32_t h = Hash(AWord, n);
+    auto *e = const_cast<TEntry *>(Probe(AWord, n, h));
+    if (e->Word)
+        return;
+    *e = TEntry{AWord, static_cast<uint32_t>(n), h, AKind};
+    ++fCount;
+}
+
+int TvxKeywordIndex::FindLower(std::u16string_view AWord) const
+{
+    const TEntry *e = Probe(AWord.data(), AWord.size(), Hash(AWord.data(), AWord.size()));
+    return e && e->Word ? e->Kind : -1;
+}
+
+int TvxKeywordIndex::Find(QStringView AText, int ALongest) const
+{
+    const qsizetype n = AText.size();
+    constexpr int kBuffer = 64;
+    if (n == 0 || n > ALongest)
+        return -1;
+    char16_t small[kBuffer];
+    std::u16string large;
+    char16_t *lower = small;
+    if (n > kBuffer) {
+        large.resize(static_cast<size_t>(n));
+        lower = large.data();
+    }
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = AText[i].unicode();
+        lower[i] = c < 128 ? ((c >= 'A' && c <= 'Z') ? char16_t(c + 32) : c) : QChar(c).toLower().unicode();
+    }
+    return FindLower(std::u16string_view(lower, static_cast<size_t>(n)));
+}
+
 // --- TvxBaseScanner ---------------------------------------------------------
 
 TvxBaseScanner::TvxBaseScanner() = default;
@@ -257,10 +328,13 @@ void TvxBaseScanner::Init(const QString &AString)
         }
         fStartTableReady = true;
     }
+    // A scanner that reads one text after another keeps its token blocks,
+    // index capacity and buffer.
     tokens.clear();
     fSignificant.clear();
     fSignificantRank.clear();
-    Buffer = std::make_unique<TvxBuffer>();
+    if (!Buffer)
+        Buffer = std::make_unique<TvxBuffer>();
     Buffer->Fill(AString);
     pos = -1;
     line = 1;
@@ -271,20 +345,9 @@ void TvxBaseScanner::Init(const QString &AString)
     fStreamEnded = false;
 }
 
-void TvxBaseScanner::ReadNextChar()
+int TvxBaseScanner::LowerNonAscii(char16_t AChar)
 {
-    const int c = Buffer->Read();
-    ++pos;
-    if (c < 0) {
-        ch = -1;
-        valCh = char16_t(0xFFFF);
-        return;
-    }
-    valCh = char16_t(c);
-    if (c < 128)
-        ch = (c >= 'A' && c <= 'Z') ? c + 32 : c;
-    else
-        ch = QChar(char16_t(c)).toLower().unicode();
+    return QChar(AChar).toLower().unicode();
 }
 
 bool TvxBaseScanner::ReadNewLineToken(TvxToken &AToken)

@@ -17,6 +17,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -98,8 +99,9 @@ public:
     int bufLen = 0;
 
     void Fill(const QString &AString);
-    int Read();
-    int Peek() const;
+    // The next character (advancing), or -1 at the end.
+    int Read() { return fPos < bufLen ? fData[fPos++] : -1; }
+    int Peek() const { return fPos < bufLen ? fData[fPos] : -1; }
     // The characters strictly between offsets aBeg and aEnd.
     QString GetString(int aBeg, int aEnd) const;
 
@@ -108,6 +110,8 @@ public:
 
 private:
     int fPos = 0;
+    // buf's characters (buf is never changed between two Fill calls).
+    const char16_t *fData = nullptr;
 };
 
 // One flag per UTF-16 code unit.
@@ -181,6 +185,68 @@ private:
     int fKindCount = 3;
 };
 
+// A dialect's keywords by text, for the scanners' hot path: an open-addressing
+// table of lower-case words that a lookup reaches without allocating. Built
+// once per dialect; read-only afterwards, so threads share it.
+class TvxKeywordIndex
+{
+public:
+    // When a word is added twice, the first kind stays.
+    void Add(const char16_t *AWord, int AKind);
+    // The kind of a word given in lower case, -1 when it is none.
+    int FindLower(std::u16string_view AWord) const;
+    // The kind of AText compared without regard to case (each UTF-16 unit
+    // lowered on its own), -1 when it is none or longer than ALongest.
+    int Find(QStringView AText, int ALongest) const;
+    int Count() const { return fCount; }
+
+private:
+    struct TEntry
+    {
+        const char16_t *Word = nullptr;
+        uint32_t Length = 0;
+        uint32_t Hash = 0;
+        int Kind = -1;
+    };
+    static uint32_t Hash(const char16_t *AText, size_t ALength);
+    const TEntry *Probe(const char16_t *AText, size_t ALength, uint32_t AHash) const;
+    void Grow();
+
+    std::vector<TEntry> fTable;
+    int fCount = 0;
+};
+
+// The tokens read so far: fixed-size blocks, so a token never moves while the
+// scanner adds more. Clearing keeps the blocks for the next text.
+class TvxTokenStore
+{
+public:
+    size_t size() const { return fSize; }
+    bool empty() const { return fSize == 0; }
+    TvxToken &operator[](size_t AIndex) { return fBlocks[AIndex >> kShift][AIndex & (kBlock - 1)]; }
+    const TvxToken &operator[](size_t AIndex) const { return fBlocks[AIndex >> kShift][AIndex & (kBlock - 1)]; }
+    TvxToken &back() { return (*this)[fSize - 1]; }
+    void push_back(const TvxToken &AToken)
+    {
+        if ((fSize >> kShift) >= fBlocks.size())
+            fBlocks.push_back(std::make_unique<TvxToken[]>(kBlock));
+        (*this)[fSize++] = AToken;
+    }
+    // Forgets the tokens; keeps at most AKeepBlocks blocks for reuse.
+    void clear(size_t AKeepBlocks = 64)
+    {
+        fSize = 0;
+        if (fBlocks.size() > AKeepBlocks)
+            fBlocks.resize(AKeepBlocks);
+    }
+
+private:
+    static constexpr size_t kShift = 8;
+    static constexpr size_t kBlock = size_t(1) << kShift;
+    std::vector<std::unique_ptr<TvxToken[]>> fBlocks;
+    size_t fSize = 0;
+};
+
 class TvxBaseScanner
 {
 public:
@@ -250,7 +316,21 @@ protected:
     virtual void InitStartTable() = 0;
 
     // Helpers for NextToken.
-    void ReadNextChar();
+    void ReadNextChar()
+    {
+        const int c = Buffer->Read();
+        ++pos;
+        if (c < 0) {
+            ch = -1;
+            valCh = char16_t(0xFFFF);
+            return;
+        }
+        valCh = char16_t(c);
+        if (c < 128)
+            ch = (c >= 'A' && c <= 'Z') ? c + 32 : c;
+        else
+            ch = LowerNonAscii(char16_t(c));
+    }
     // At CR or LF: reads the line break into AToken and answers true.
     bool ReadNewLineToken(TvxToken &AToken);
     // A token starting at the current character.
@@ -261,7 +341,7 @@ protected:
 
     int tokensNextIndex = 0;
     bool tokensCompleted = false;
-    std::deque<TvxToken> tokens;
+    TvxTokenStore tokens;
     // Built by InitStartTable once per scanner class and thread, then shared
     // by every scanner of that class (the table depends on the class only).
     std::shared_ptr<TvxStartTable> start;
@@ -279,6 +359,7 @@ protected:
     bool fAllowSpaces = true;
 
 private:
+    static int LowerNonAscii(char16_t AChar);
     bool fStartTableReady = false;
     bool fStreamEnded = false;
     void ReadTokensUpTo(int AIndex);

@@ -279,22 +279,6 @@ void TvxAnsiScanner::ReadSymbol(TvxToken &AToken)
     EndToken(AToken, kind >= 0 ? kind : fKinds.Unknown);
 }
 
-int TvxAnsiScanner::FindKeyword(const std::unordered_map<std::u16string, int> &AIndex, QStringView AText,
-                                int ALongest)
-{
-    const qsizetype n = AText.size();
-    if (n == 0 || n > ALongest)
-        return -1;
-    std::u16string lower(static_cast<size_t>(n), u'\0');
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = AText[i].unicode();
-        lower[static_cast<size_t>(i)] =
-            c < 128 ? ((c >= 'A' && c <= 'Z') ? char16_t(c + 32) : c) : QChar(c).toLower().unicode();
-    }
-    auto it = AIndex.find(lower);
-    return it == AIndex.end() ? -1 : it->second;
-}
-
 bool TvxAnsiScanner::IsAnsiIdentChar(int c)
 {
     if (c < 0)

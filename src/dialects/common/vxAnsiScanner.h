@@ -98,8 +98,10 @@ public:
     static void AddSymbols(TvxTokenTable &ATable, int AFirstSymbol);
     // The kind of AText in a keyword index of lower-case texts, -1 when it is
     // none (or longer than ALongest characters).
-    static int FindKeyword(const std::unordered_map<std::u16string, int> &AIndex, QStringView AText,
-                             int ALongest);
+    static int FindKeyword(const TvxKeywordIndex &AIndex, QStringView AText, int ALongest)
+    {
+        return AIndex.Find(AText, ALongest);
+    }
 
 protected:
     explicit TvxAnsiScanner(const TvxAnsiTokenKinds &AKinds) : fKinds(AKinds) {}

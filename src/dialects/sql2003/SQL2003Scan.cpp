@@ -71,16 +71,16 @@ enum TStartState : int16_t {
     sHex,
 };
 
-const std::unordered_map<std::u16string, int> &KeywordIndex()
+const TvxKeywordIndex &KeywordIndex()
 {
-    static const std::unordered_map<std::u16string, int> index = [] {
-        std::unordered_map<std::u16string, int> kinds;
+    static const TvxKeywordIndex index = [] {
+        TvxKeywordIndex kinds;
         for (int i = 0; i < s3kBlockKeywordCount; ++i)
             if (s3kFirstKeyword + i != s3kEndExec)
-                kinds.emplace(kBlock[i], s3kFirstKeyword + i);
+                kinds.Add(kBlock[i], s3kFirstKeyword + i);
         for (const auto &k : kLateKeywords)
-            kinds.emplace(k.first, k.second);
-        kinds.emplace(u"~", s3kTilde);
+            kinds.Add(k.first, k.second);
+        kinds.Add(u"~", s3kTilde);
         return kinds;
     }();
     return index;

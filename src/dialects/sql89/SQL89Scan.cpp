@@ -56,12 +56,12 @@ constexpr int kLongestFirstPart = 10;
 // of their own.
 constexpr int16_t kWordState = assFirstDialectState;
 
-const std::unordered_map<std::u16string, int> &KeywordIndex()
+const TvxKeywordIndex &KeywordIndex()
 {
-    static const std::unordered_map<std::u16string, int> index = [] {
-        std::unordered_map<std::u16string, int> kinds;
+    static const TvxKeywordIndex index = [] {
+        TvxKeywordIndex kinds;
         for (int i = 0; i < s89KeywordCount; ++i)
-            kinds.emplace(kKeywords[i], s89FirstKeyword + i);
+            kinds.Add(kKeywords[i], s89FirstKeyword + i);
         return kinds;
     }();
     return index;
@@ -72,15 +72,24 @@ int LookupLowerCase(std::u16string_view AText)
 {
     if (AText.empty() || AText.size() > size_t(kLongestKeyword))
         return -1;
-    const auto &kinds = KeywordIndex();
-    auto it = kinds.find(std::u16string(AText));
-    return it == kinds.end() ? -1 : it->second;
+    return KeywordIndex().FindLower(AText);
 }
 
 int LookupKeyword(QStringView AText)
 {
     if (AText.isEmpty() || AText.size() > kLongestKeyword)
         return -1;
+    // Plain ASCII words (nearly all) are lowered in place.
+    char16_t ascii[kLongestKeyword];
+    qsizetype i = 0;
+    for (; i < AText.size(); ++i) {
+        const char16_t c = AText[i].unicode();
+        if (c >= 128)
+            break;
+        ascii[i] = (c >= 'A' && c <= 'Z') ? char16_t(c + 32) : c;
+    }
+    if (i == AText.size())
+        return LookupLowerCase(std::u16string_view(ascii, size_t(i)));
     const QString lower = AText.toString().toLower();
     return LookupLowerCase(std::u16string_view(reinterpret_cast<const char16_t *>(lower.utf16()), size_t(lower.size())));
 }

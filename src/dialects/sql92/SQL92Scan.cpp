@@ -41,12 +41,12 @@ static_assert(stkComma - stkFirstSymbol == asComma && stkLineComment == stkComma
 // The longest keyword; longer identifiers are never looked up.
 constexpr int kLongestKeyword = 17;
 
-const std::unordered_map<std::u16string, int> &KeywordIndex()
+const TvxKeywordIndex &KeywordIndex()
 {
-    static const std::unordered_map<std::u16string, int> index = [] {
-        std::unordered_map<std::u16string, int> kinds;
+    static const TvxKeywordIndex index = [] {
+        TvxKeywordIndex kinds;
         for (int i = 0; i < stkKeywordCount; ++i)
-            kinds.emplace(kKeywords[i], stkFirstKeyword + i);
+            kinds.Add(kKeywords[i], stkFirstKeyword + i);
         return kinds;
     }();
     return index;

@@ -52,38 +52,20 @@ enum TStartState : int16_t {
     sEndExec,
 };
 
-struct TKeywordIndex
+const TvxKeywordIndex &KeywordIndex()
 {
-    std::unordered_map<std::u16string, int> Kinds;
-    TKeywordIndex()
-    {
+    static const TvxKeywordIndex index = [] {
+        TvxKeywordIndex kinds;
         for (int i = 0; i < utkKeywordCount; ++i)
-            Kinds.emplace(kKeywords[i], utkFirstKeyword + i);
-    }
-};
-
-const TKeywordIndex &KeywordIndex()
-{
-    static const TKeywordIndex index;
+            kinds.Add(kKeywords[i], utkFirstKeyword + i);
+        return kinds;
+    }();
     return index;
 }
 
 int LookupKeyword(QStringView AText)
 {
-    const qsizetype n = AText.size();
-    if (n == 0 || n > kLongestKeyword)
-        return -1;
-    char16_t lower[kLongestKeyword];
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = AText[i].unicode();
-        if (c < 128)
-            lower[i] = (c >= 'A' && c <= 'Z') ? char16_t(c + 32) : c;
-        else
-            lower[i] = QChar(c).toLower().unicode();
-    }
-    const auto &kinds = KeywordIndex().Kinds;
-    auto it = kinds.find(std::u16string(lower, static_cast<size_t>(n)));
-    return it == kinds.end() ? -1 : it->second;
+    return KeywordIndex().Find(AText, kLongestKeyword);
 }
 
 TvxAnsiTokenKinds ScannerKinds()

@@ -146,6 +146,65 @@ TEST(Scanner, InitReplacesText)
     EXPECT_EQ(s.Text(), QStringLiteral("x"));
 }
 
+TEST(Scanner, TokensStayPutAsMoreAreReadAndTextsFollowEachOther)
+{
+    // Far more tokens than one storage block holds.
+    QString longText;
+    for (int i = 0; i < 700; ++i)
+        longText += QStringLiteral("w%1 ").arg(i);
+    TToyScanner s;
+    s.Init(longText);
+    const TvxToken *firstToken = s.Token(0);
+    const TvxToken *middle = s.Token(700);
+    EXPECT_EQ(s.Count(), 1401);
+    EXPECT_EQ(s.Token(0), firstToken);
+    EXPECT_EQ(s.Token(700), middle);
+    EXPECT_EQ(middle->val(), QStringLiteral("w350"));
+    EXPECT_EQ(s.Token(1398)->val(), QStringLiteral("w699"));
+
+    // A shorter text, then the long one again: nothing of the earlier text shows.
+    s.Init(QStringLiteral("a\nb"));
+    EXPECT_EQ(s.Count(), 4);
+    EXPECT_EQ(s.Token(2)->val(), QStringLiteral("b"));
+    EXPECT_EQ(s.Token(2)->pos(), (TvxPos{2, 1, 2}));
+    EXPECT_TRUE(s.Token(5)->IsEof());
+    s.Init(longText);
+    EXPECT_EQ(s.Token(1398)->val(), QStringLiteral("w699"));
+    EXPECT_EQ(s.NextSignificant(1), 2);
+    EXPECT_EQ(s.Count(), 1401);
+}
+
+TEST(ScannerKeywordIndex, FindsWordsWithoutRegardToCase)
+{
+    TvxKeywordIndex index;
+    index.Add(u"select", 10);
+    index.Add(u"from", 11);
+    index.Add(u"select", 99); // a second entry for a word: the first stays
+    index.Add(u"\u00e9t\u00e9", 12);
+    // Enough words that the table grows several times.
+    std::vector<std::u16string> words;
+    for (int i = 0; i < 300; ++i)
+        words.push_back(u"kw" + QString::number(i).toStdU16String());
+    for (int i = 0; i < 300; ++i)
+        index.Add(words[size_t(i)].c_str(), 100 + i);
+    EXPECT_EQ(index.Count(), 303);
+
+    const struct
+    {
+        const char16_t *Text;
+        int Longest;
+        int Kind;
+    } cases[] = {
+        {u"select", 32, 10}, {u"SeLeCt", 32, 10}, {u"FROM", 32, 11},   {u"\u00c9T\u00c9", 32, 12},
+        {u"kw0", 32, 100},   {u"KW299", 32, 399}, {u"kw300", 32, -1},  {u"selec", 32, -1},
+        {u"selects", 32, -1}, {u"", 32, -1},      {u"select", 5, -1},  {u"select", 6, 10},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(index.Find(QStringView(c.Text), c.Longest), c.Kind) << QString::fromUtf16(c.Text).toStdString();
+    EXPECT_EQ(index.FindLower(u"from"), 11);
+    EXPECT_EQ(index.FindLower(u"FROM"), -1);
+}
+
 TEST(Scanner, FlagsDefaultOn)
 {
     TToyScanner s;

@@ -15,6 +15,8 @@
 #include "metadata/vxMetadataObjects.h"
 #include "metadata/vxMetadataProvider.h"
 
+#include <thread>
+
 using namespace vxplatform;
 
 namespace {
@@ -342,4 +344,36 @@ TEST_F(ProviderTest, LogicalExpressionOptionsReachTheParser)
     // Every parse makes its own parser, configured by the dialect.
     EXPECT_EQ(TSeenOptions::ParserParams, 4);
     Ctx()->SetSyntaxProvider(Provider.get());
+}
+
+// The context hands the scanner of one parse to the next; parses that overlap
+// (on other threads) and a failed parse in between must not disturb it.
+TEST_F(ProviderTest, ParsesInTurnAndOnSeveralThreadsGiveTheSameTrees)
+{
+    const QString text = QStringLiteral("select a, b from t where c = 1 and d = 'x' order by a");
+    std::unique_ptr<TSQLSelectStatement> first(Ctx()->ParseSelect(text));
+    ASSERT_NE(first, nullptr);
+    const QString expected = Sql(first.get());
+    EXPECT_THROW(delete Ctx()->ParseSelect(QStringLiteral("select a from where")), EvxSQLError);
+    EXPECT_THROW(delete Ctx()->ParseSelect(QStringLiteral("update t set a = 1")), EvxSQLError);
+    std::unique_ptr<TSQLExpressionItem> between(Ctx()->ParseExpression(QStringLiteral("x + 1")));
+    EXPECT_NE(between, nullptr);
+    std::unique_ptr<TSQLSelectStatement> again(Ctx()->ParseSelect(text));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(Sql(again.get()), expected);
+
+    std::vector<std::vector<std::unique_ptr<TSQLSelectStatement>>> trees(4);
+    std::vector<std::thread> threads;
+    for (auto &own : trees)
+        threads.emplace_back([&] {
+            for (int i = 0; i < 25; ++i)
+                own.emplace_back(Ctx()->ParseSelect(text));
+        });
+    for (std::thread &thread : threads)
+        thread.join();
+    for (auto &own : trees)
+        for (auto &tree : own) {
+            ASSERT_NE(tree, nullptr);
+            EXPECT_EQ(Sql(tree.get()), expected);
+        }
 }
