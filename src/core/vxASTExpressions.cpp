@@ -290,6 +290,7 @@ TSQLExpressionItemWithList::~TSQLExpressionItemWithList()
 
 int TSQLExpressionItemWithList::Add(TastNode *AItem)
 {
+    vxMakeRoomForItems(fItems);
     fItems.append(AItem);
     return Count() - 1;
 }
@@ -297,6 +298,7 @@ int TSQLExpressionItemWithList::Add(TastNode *AItem)
 void TSQLExpressionItemWithList::Insert(int AIndex, TastNode *AItem)
 {
     VX_ASSERT_MSG(AIndex >= 0 && AIndex <= Count(), QStringLiteral("List index out of bounds (%1)").arg(AIndex));
+    vxMakeRoomForItems(fItems);
     fItems.insert(AIndex, AItem);
 }
 

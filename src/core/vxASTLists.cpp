@@ -71,6 +71,7 @@ void TastNodeWithList::SetItems(int AIndex, TastNode *AValue)
 
 int TastNodeWithList::Add(TastNode *AItem)
 {
+    vxMakeRoomForItems(fItems);
     fItems.append(AItem);
     return Count() - 1;
 }
@@ -79,6 +80,7 @@ void TastNodeWithList::Insert(int AIndex, TastNode *AItem)
 {
     VX_ASSERT(AItem != nullptr);
     VX_ASSERT_MSG(AIndex >= 0 && AIndex <= Count(), QStringLiteral("List index out of bounds (%1)").arg(AIndex));
+    vxMakeRoomForItems(fItems);
     fItems.insert(AIndex, AItem);
 }
 

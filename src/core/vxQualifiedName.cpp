@@ -421,15 +421,32 @@ void TSQLQualifiedNamesList::Assign(const TSQLQualifiedNamesList &ASource)
         Add(name->Clone(fSQLContext));
 }
 
+namespace {
+
+// The first part of a name as an identifier (nil when it is another token),
+// read from the class records: names are searched in lists of names many times
+// per parse, where a run-time type cast costs several times as much.
+TastTokenIdentifier *FirstIdentifier(TSQLQualifiedName *AName)
+{
+    if (AName->Count() == 0)
+        return nullptr;
+    TastNodeBase *first = AName->TastNodeWithList::Items(0);
+    return first && first->ClassType().InheritsFrom(&TastTokenIdentifier::StaticClass())
+               ? static_cast<TastTokenIdentifier *>(first)
+               : nullptr;
+}
+
+} // namespace
+
 int TSQLQualifiedNamesList::FindByName(TSQLQualifiedName *AObject) const
 {
     VX_ASSERT(fSQLContext->SyntaxProvider() != nullptr);
     if (!AObject)
         return -1;
-    auto *objectId = AObject->Count() > 0 ? dynamic_cast<TastTokenIdentifier *>(AObject->Items(0)) : nullptr;
+    TastTokenIdentifier *objectId = FirstIdentifier(AObject);
     for (int i = 0; i < Count(); ++i) {
         TSQLQualifiedName *item = fItems[i];
-        auto *itemId = item->Count() > 0 ? dynamic_cast<TastTokenIdentifier *>(item->Items(0)) : nullptr;
+        TastTokenIdentifier *itemId = FirstIdentifier(item);
         if (objectId && itemId && objectId->GetIdString().compare(itemId->GetIdString(), Qt::CaseInsensitive) != 0)
             continue;
         if (fSQLContext->IsQualifiedNamesEqual(AObject, item))
