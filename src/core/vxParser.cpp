@@ -262,10 +262,32 @@ TvxBaseParser::TvxBaseParser(TvxBaseScanner *AScanner, TvxBaseSQLContext *ASQLCo
     fLiveAtStart = WayPointsCache().LiveCount();
 }
 
+namespace {
+
+// Buffers of unrolled ways kept by the thread for the next parsers: a
+// statement's way has thousands of points, and a new buffer each parse costs
+// more than unrolling into it.
+std::vector<std::vector<PvxWayPoint>> &UnrolledWayBuffers()
+{
+    thread_local std::vector<std::vector<PvxWayPoint>> buffers;
+    return buffers;
+}
+
+constexpr size_t kKeptUnrolledWayBuffers = 4;
+constexpr size_t kKeptUnrolledWayCapacity = size_t(1) << 20;
+
+} // namespace
+
 TvxBaseParser::~TvxBaseParser()
 {
     // Frees the unrolled way in one walk from its tip.
     ReleaseWayPoint(fWayTip);
+    auto &buffers = UnrolledWayBuffers();
+    if (CurrentWay.capacity() > 0 && CurrentWay.capacity() <= kKeptUnrolledWayCapacity &&
+        buffers.size() < kKeptUnrolledWayBuffers) {
+        CurrentWay.clear();
+        buffers.push_back(std::move(CurrentWay));
+    }
 }
 
 void TvxBaseParser::EntryWayCalc(TvxParseEntry AEntry, TvxWayPointsList &AWays)
@@ -489,12 +511,17 @@ void TvxBaseParser::UnrollWay(PvxWayPoint AFromWayPoint)
         RetainWayPoint(AFromWayPoint);
     ReleaseWayPoint(fWayTip);
     fWayTip = AFromWayPoint;
-    size_t length = 0;
+    if (CurrentWay.capacity() == 0) {
+        auto &buffers = UnrolledWayBuffers();
+        if (!buffers.empty()) {
+            CurrentWay.swap(buffers.back());
+            buffers.pop_back();
+        }
+    }
+    CurrentWay.clear();
     for (PvxWayPoint p = AFromWayPoint; p; p = p->Parent)
-        ++length;
-    CurrentWay.resize(length);
-    for (PvxWayPoint p = AFromWayPoint; p; p = p->Parent)
-        CurrentWay[--length] = p;
+        CurrentWay.push_back(p);
+    std::reverse(CurrentWay.begin(), CurrentWay.end());
     wpnum = -1;
     t = nullptr;
     tnum = -1;
