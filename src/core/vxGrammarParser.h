@@ -322,7 +322,7 @@ private:
     void Dedup(TvxWayPointsList &L);
     bool FollowFilter() const { return fUseFollow && fGrammar.AutoFollow(); }
     // Kind of the first significant token after the way.
-    int NextKind(PvxWayPoint AWay) { return Scanner->GetToken(Scanner->NextSignificant(AWay->TokenNum + 1))->kind(); }
+    int NextKind(PvxWayPoint AWay) { return Scanner->NextSignificantKind(AWay->TokenNum + 1); }
     // False when no way before a token of kind AKind can pass the node's skip
     // (exit) filters; true when one may (exit guards are not predicted).
     bool ExitMayPass(const TvxGrammarNode &ANode, int AKind) const;
@@ -347,8 +347,9 @@ private:
     int NextDecision()
     {
         ++wpnum;
-        VX_ASSERT_MSG(wpnum < CurrentWay->Count(), QStringLiteral("the second pass read past the recorded way"));
-        return CurrentWay->Items(wpnum)->Data;
+        VX_ASSERT_MSG(static_cast<size_t>(wpnum) < CurrentWay.size(),
+                      QStringLiteral("the second pass read past the recorded way"));
+        return CurrentWay[wpnum]->Data;
     }
     void ReplayNode(const TvxGrammarNode &ANode, TvxConcreteStore &AStore);
     bool ReplayLeaf(const TvxGrammarNode &ANode, TvxConcreteStore &AStore);

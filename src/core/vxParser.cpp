@@ -257,14 +257,37 @@ inline bool KindIn(const std::vector<int> &AKinds, int AKind)
 } // namespace
 
 TvxBaseParser::TvxBaseParser(TvxBaseScanner *AScanner, TvxBaseSQLContext *ASQLContext)
-    : fSQLContext(ASQLContext), Scanner(AScanner), CurrentWay(WayPointListsCache().Get())
+    : fSQLContext(ASQLContext), Scanner(AScanner)
 {
     fLiveAtStart = WayPointsCache().LiveCount();
 }
 
+namespace {
+
+// Buffers of unrolled ways kept by the thread for the next parsers: a
+// statement's way has thousands of points, and a new buffer each parse costs
+// more than unrolling into it.
+std::vector<std::vector<PvxWayPoint>> &UnrolledWayBuffers()
+{
+    thread_local std::vector<std::vector<PvxWayPoint>> buffers;
+    return buffers;
+}
+
+constexpr size_t kKeptUnrolledWayBuffers = 4;
+constexpr size_t kKeptUnrolledWayCapacity = size_t(1) << 20;
+
+} // namespace
+
 TvxBaseParser::~TvxBaseParser()
 {
-    WayPointListsCache().Put(CurrentWay);
+    // Frees the unrolled way in one walk from its tip.
+    ReleaseWayPoint(fWayTip);
+    auto &buffers = UnrolledWayBuffers();
+    if (CurrentWay.capacity() > 0 && CurrentWay.capacity() <= kKeptUnrolledWayCapacity &&
+        buffers.size() < kKeptUnrolledWayBuffers) {
+        CurrentWay.clear();
+        buffers.push_back(std::move(CurrentWay));
+    }
 }
 
 void TvxBaseParser::EntryWayCalc(TvxParseEntry AEntry, TvxWayPointsList &AWays)
@@ -299,18 +322,22 @@ TastNode *TvxBaseParser::BuildEntry(TvxParseEntry AEntry)
 }
 
 
-int TvxBaseParser::CandidateForExpect(int AFrom, int AKind)
+inline int TvxBaseParser::CandidateForExpect(int AFrom, int AKind)
 {
     const bool spaces = Scanner->AllowSpaces();
     const bool comments = Scanner->AllowComments();
     if (spaces && comments) {
         // Every blank is stepped over: the next significant token, unless a
-        // blank before it has the expected (or an unknown) kind.
+        // blank before it has the expected (or an unknown) kind. The tokens
+        // up to it are read, so their kinds are at hand.
         const int next = Scanner->NextSignificant(AFrom);
-        for (int i = AFrom; i < next; ++i) {
-            const int k = Scanner->GetToken(i)->kind();
-            if (k == AKind || k == -1)
-                return i;
+        if (AFrom < next) {
+            const int32_t *kinds = Scanner->ReadKinds();
+            for (int i = AFrom; i < next; ++i) {
+                const int k = kinds[i];
+                if (k == AKind || k == -1)
+                    return i;
+            }
         }
         return next;
     }
@@ -341,8 +368,7 @@ void TvxBaseParser::Expect(TvxWayPointsList &ends, int n)
     for (size_t i = 0; i < items.size(); ++i) {
         PvxWayPoint w = items[i];
         const int c = CandidateForExpect(w->TokenNum + 1, n);
-        const TvxToken *tok = Scanner->GetToken(c);
-        if (tok->kind() == n && !tok->partial()) {
+        if (Scanner->MatchKindAt(c) == n) {
             w->TokenNum = c;
             NoteGoodToken(c);
             items[out++] = w;
@@ -360,8 +386,8 @@ void TvxBaseParser::ExpectAny(TvxWayPointsList &ends, const std::vector<uint64_t
     for (size_t i = 0; i < items.size(); ++i) {
         PvxWayPoint w = items[i];
         const int c = CandidateForExpect(w->TokenNum + 1, -1);
-        const TvxToken *tok = Scanner->GetToken(c);
-        if (KindIn(AKinds, tok->kind()) && !tok->partial()) {
+        // A partial token's match kind is negative, so never in the set.
+        if (KindIn(AKinds, Scanner->MatchKindAt(c))) {
             w->TokenNum = c;
             NoteGoodToken(c);
             items[out++] = w;
@@ -375,7 +401,7 @@ void TvxBaseParser::ExpectAny(TvxWayPointsList &ends, const std::vector<uint64_t
 bool TvxBaseParser::FilterWaysByKindBits(TvxWayPointsList &AList, const std::vector<uint64_t> &AKinds)
 {
     AList.KeepIf([&](PvxWayPoint w) {
-        return KindIn(AKinds, Scanner->GetToken(NextSignificant(w->TokenNum + 1))->kind());
+        return KindIn(AKinds, Scanner->NextSignificantKind(w->TokenNum + 1));
     });
     return !AList.IsEmpty();
 }
@@ -383,7 +409,7 @@ bool TvxBaseParser::FilterWaysByKindBits(TvxWayPointsList &AList, const std::vec
 bool TvxBaseParser::FilterWaysByKinds(TvxWayPointsList &AList, std::initializer_list<int> AKinds)
 {
     AList.KeepIf([&](PvxWayPoint w) {
-        return KindIn(AKinds, Scanner->GetToken(NextSignificant(w->TokenNum + 1))->kind());
+        return KindIn(AKinds, Scanner->NextSignificantKind(w->TokenNum + 1));
     });
     return !AList.IsEmpty();
 }
@@ -391,7 +417,7 @@ bool TvxBaseParser::FilterWaysByKinds(TvxWayPointsList &AList, std::initializer_
 bool TvxBaseParser::FilterWaysByKinds(TvxWayPointsList &AList, const std::vector<int> &AKinds)
 {
     AList.KeepIf([&](PvxWayPoint w) {
-        return KindIn(AKinds, Scanner->GetToken(NextSignificant(w->TokenNum + 1))->kind());
+        return KindIn(AKinds, Scanner->NextSignificantKind(w->TokenNum + 1));
     });
     return !AList.IsEmpty();
 }
@@ -404,7 +430,7 @@ bool TvxBaseParser::FilterWaysByKind(TvxWayPointsList &AList, int AKind)
 bool TvxBaseParser::ExcludeWaysByKinds(TvxWayPointsList &AList, std::initializer_list<int> AKinds)
 {
     AList.KeepIf([&](PvxWayPoint w) {
-        return !KindIn(AKinds, Scanner->GetToken(NextSignificant(w->TokenNum + 1))->kind());
+        return !KindIn(AKinds, Scanner->NextSignificantKind(w->TokenNum + 1));
     });
     return !AList.IsEmpty();
 }
@@ -412,7 +438,7 @@ bool TvxBaseParser::ExcludeWaysByKinds(TvxWayPointsList &AList, std::initializer
 bool TvxBaseParser::ExcludeWaysByKinds(TvxWayPointsList &AList, const std::vector<int> &AKinds)
 {
     AList.KeepIf([&](PvxWayPoint w) {
-        return !KindIn(AKinds, Scanner->GetToken(NextSignificant(w->TokenNum + 1))->kind());
+        return !KindIn(AKinds, Scanner->NextSignificantKind(w->TokenNum + 1));
     });
     return !AList.IsEmpty();
 }
@@ -480,12 +506,22 @@ void TvxBaseParser::AddMarkedWays(TvxWayPointsList &ADst, const TvxWayPointsList
 
 void TvxBaseParser::UnrollWay(PvxWayPoint AFromWayPoint)
 {
-    CurrentWay->Clear();
-    std::vector<PvxWayPoint> chain;
+    // Hold the new tip before the old one goes: the new way may share it.
+    if (AFromWayPoint)
+        RetainWayPoint(AFromWayPoint);
+    ReleaseWayPoint(fWayTip);
+    fWayTip = AFromWayPoint;
+    if (CurrentWay.capacity() == 0) {
+        auto &buffers = UnrolledWayBuffers();
+        if (!buffers.empty()) {
+            CurrentWay.swap(buffers.back());
+            buffers.pop_back();
+        }
+    }
+    CurrentWay.clear();
     for (PvxWayPoint p = AFromWayPoint; p; p = p->Parent)
-        chain.push_back(p);
-    for (size_t i = chain.size(); i-- > 0;)
-        CurrentWay->Add(chain[i]);
+        CurrentWay.push_back(p);
+    std::reverse(CurrentWay.begin(), CurrentWay.end());
     wpnum = -1;
     t = nullptr;
     tnum = -1;
@@ -495,8 +531,9 @@ void TvxBaseParser::UnrollWay(PvxWayPoint AFromWayPoint)
 PvxWayPoint TvxBaseParser::GetWayNode()
 {
     ++wpnum;
-    VX_ASSERT_MSG(wpnum < CurrentWay->Count(), QStringLiteral("the second pass read past the recorded way"));
-    return CurrentWay->Items(wpnum);
+    VX_ASSERT_MSG(static_cast<size_t>(wpnum) < CurrentWay.size(),
+                  QStringLiteral("the second pass read past the recorded way"));
+    return CurrentWay[wpnum];
 }
 
 void TvxBaseParser::AdvanceToken()

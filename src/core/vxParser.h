@@ -385,7 +385,10 @@ protected:
     int tnum = -1;
     const TvxToken *t = nullptr;
     int wpnum = -1;
-    TvxWayPointsList *CurrentWay;
+    // The unrolled way, root first. One hold on its tip (fWayTip) keeps the
+    // whole chain alive, since every point holds its parent.
+    std::vector<PvxWayPoint> CurrentWay;
+    PvxWayPoint fWayTip = nullptr;
     int64_t fWayPointLimit = 4000000;
     int64_t fLiveAtStart = 0;
     int64_t fWaysMade = 0;

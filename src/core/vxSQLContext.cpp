@@ -425,13 +425,19 @@ bool TvxBaseSQLContext::IsValidIdent(const QString &AIdent) const
 {
     if (AIdent.isEmpty() || !fSyntaxProvider)
         return false;
+    // The quote checks run on every call (a provider may change its quotes
+    // without a new dialect), so they compare characters directly.
     const QString quoteBegin = fSyntaxProvider->QuoteBegin();
-    if (quoteBegin.isEmpty() || AIdent.startsWith(quoteBegin))
+    const QChar first = AIdent.front();
+    if (quoteBegin.isEmpty() ||
+        (quoteBegin.size() == 1 ? first == quoteBegin.front() : AIdent.startsWith(quoteBegin)))
         return false;
     // A bare name that starts with a quote character would read back as
     // another, quoted, name.
-    if (fSyntaxProvider->IdentifierQuoteChars().contains(AIdent.front()))
-        return false;
+    const QString quoteChars = fSyntaxProvider->IdentifierQuoteChars();
+    for (const QChar c : quoteChars)
+        if (c == first)
+            return false;
     if (!HasGrammar())
         return IsPlainWord(AIdent) && fSyntaxProvider->IsValidIdentInternal(AIdent);
 

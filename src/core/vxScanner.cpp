@@ -333,6 +333,8 @@ void TvxBaseScanner::Init(const QString &AString)
     tokens.clear();
     fSignificant.clear();
     fSignificantRank.clear();
+    fKinds.clear();
+    fMatchKinds.clear();
     if (!Buffer)
         Buffer = std::make_unique<TvxBuffer>();
     Buffer->Fill(AString);
@@ -410,6 +412,8 @@ void TvxBaseScanner::PushToken(const TvxToken &AToken)
     fSignificantRank.push_back(static_cast<int32_t>(fSignificant.size()));
     if (!IsSkippable(AToken))
         fSignificant.push_back(static_cast<int32_t>(tokens.size()));
+    fKinds.push_back(AToken.kind());
+    fMatchKinds.push_back(AToken.partial() ? vxUnmatchableKind : AToken.kind());
     tokens.push_back(AToken);
 }
 

@@ -280,6 +280,30 @@ public:
         }
         return ReadSignificant(AFrom);
     }
+    // The kind of the token at AIndex (read on demand; the end-of-text token's
+    // beyond the end).
+    int KindAt(int AIndex)
+    {
+        if (AIndex >= 0 && static_cast<size_t>(AIndex) < fKinds.size())
+            return fKinds[AIndex];
+        const TvxToken *tok = ReadToken(AIndex);
+        return tok ? tok->kind() : vxTokenEof;
+    }
+    // The kind of the first significant token at or after AFrom.
+    int NextSignificantKind(int AFrom) { return KindAt(NextSignificant(AFrom)); }
+    // The kind a terminal matches the token at AIndex by: its kind, or
+    // vxUnmatchableKind when the token is partial (never matched).
+    static constexpr int vxUnmatchableKind = -2;
+    int MatchKindAt(int AIndex)
+    {
+        if (AIndex >= 0 && static_cast<size_t>(AIndex) < fMatchKinds.size())
+            return fMatchKinds[AIndex];
+        const TvxToken *tok = ReadToken(AIndex);
+        return !tok ? vxTokenEof : tok->partial() ? vxUnmatchableKind : tok->kind();
+    }
+    // The kinds of the tokens read so far, by index (ReadCount() of them); the
+    // storage moves when more tokens are read.
+    const int32_t *ReadKinds() const { return fKinds.data(); }
     // Whether the parser steps over the token between two others.
     static bool IsSkippable(const TvxToken &AToken)
     {
@@ -370,6 +394,10 @@ private:
     // that list of the first significant token at or after it.
     std::vector<int32_t> fSignificant;
     std::vector<int32_t> fSignificantRank;
+    // Per token read: its kind, and its kind for matching (see MatchKindAt),
+    // so the parser's hot paths read flat arrays instead of token records.
+    std::vector<int32_t> fKinds;
+    std::vector<int32_t> fMatchKinds;
     QString fEmptyText;
 };
 
