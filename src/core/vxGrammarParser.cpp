@@ -589,13 +589,22 @@ TvxGrammarParser::TChoiceCounts &TvxGrammarParser::ChoiceCounts()
     return counts;
 }
 
-bool TvxGrammarParser::ExitMayPass(const TvxGrammarNode &ANode, int AKind) const
+namespace {
+
+// Whether a way before a token of kind AKind passes the node's skip (exit)
+// sets: the listed terminals, then the follow filter when it is on.
+inline bool ExitSetsAdmit(const TvxGrammarNode &ANode, int AKind, bool AFollow)
 {
-    if (!ANode.ExitGuards.empty())
-        return true;
     if (ANode.HasExitSet && !ANode.ExitSet.Contains(AKind))
         return false;
-    return !FollowFilter() || ANode.Follow.Contains(AKind);
+    return !AFollow || ANode.Follow.Contains(AKind);
+}
+
+} // namespace
+
+bool TvxGrammarParser::ExitMayPass(const TvxGrammarNode &ANode, int AKind) const
+{
+    return !ANode.ExitGuards.empty() || ExitSetsAdmit(ANode, AKind, FollowFilter());
 }
 
 void TvxGrammarParser::RunChoice(const TvxGrammarNode &ANode, TvxWayPointsList &L)
@@ -672,7 +681,7 @@ void TvxGrammarParser::ApplyExitKnown(const TvxGrammarNode &ANode, TvxWayPointsL
 {
     if (L.IsEmpty() || !ApplyGuards(ANode.ExitGuards, L))
         return;
-    if ((ANode.HasExitSet && !ANode.ExitSet.Contains(AKind)) || (FollowFilter() && !ANode.Follow.Contains(AKind)))
+    if (!ExitSetsAdmit(ANode, AKind, FollowFilter()))
         L.Clear();
 }
 
