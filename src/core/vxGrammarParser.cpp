@@ -1,4 +1,5 @@
 #include "core/vxGrammarParser.h"
+#include "core/vxGrammarLookahead_p.h"
 #include "core/vxGrammarMemo_p.h"
 
 #include "core/vxASTClauses.h"
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -607,6 +609,29 @@ bool TvxGrammarParser::ExitMayPass(const TvxGrammarNode &ANode, int AKind) const
     return !ANode.ExitGuards.empty() || ExitSetsAdmit(ANode, AKind, FollowFilter());
 }
 
+void TvxGrammarParser::BeginPassToEnd(bool ALookahead)
+{
+    fPassToEnd = ALookahead;
+    fLookaheadUsed = false;
+    fLastGoodToken = -1;
+    fLookahead = nullptr; // the tables are the thread's: looked up again by each pass
+}
+
+int TvxGrammarParser::PredictFar(const TvxGrammarNode &ANode, PvxWayPoint AWay)
+{
+    // Blanks are stepped over the same way by every terminal only when the
+    // scanner allows both spaces and comments between tokens.
+    if (!fPassToEnd || !fUsePrediction || !Scanner->AllowSpaces() || !Scanner->AllowComments())
+        return -1;
+    if (!fLookahead)
+        fLookahead = &TvxLookahead::ForGrammar(fGrammar);
+    const int room = fMaxDepth > 0 ? fMaxDepth - fDepth : INT_MAX;
+    const int side = fLookahead->Predict(ANode, *Scanner, AWay->TokenNum, room);
+    if (side >= 0)
+        fLookaheadUsed = true;
+    return side;
+}
+
 void TvxGrammarParser::RunChoice(const TvxGrammarNode &ANode, TvxWayPointsList &L)
 {
     int kind = -1;
@@ -621,12 +646,13 @@ void TvxGrammarParser::RunChoice(const TvxGrammarNode &ANode, TvxWayPointsList &
                 L.Clear();
                 return;
             }
-            if (only >= 0) {
+            const int chosen = only >= 0 ? only : PredictFar(ANode, L[0]);
+            if (chosen >= 0) {
                 ++ChoiceCounts().Predicted;
-                const TvxGrammarNode &alt = ANode.Children[only];
+                const TvxGrammarNode &alt = ANode.Children[chosen];
                 if (!ApplyGuards(alt.Guards, L))
                     return;
-                MarkWays(L, only);
+                MarkWays(L, chosen);
                 RunPart(alt, L);
                 Dedup(L);
                 return;
@@ -698,7 +724,13 @@ void TvxGrammarParser::RunOption(const TvxGrammarNode &ANode, TvxWayPointsList &
             MarkWays(L, 0);
             return;
         }
-        if (!ExitMayPass(ANode, kind)) {
+        const int side = ExitMayPass(ANode, kind) ? PredictFar(ANode, L[0]) : 1;
+        if (side == 0) {
+            ApplyExitKnown(ANode, L, kind);
+            MarkWays(L, 0);
+            return;
+        }
+        if (side == 1) {
             if (EnterPartKnown(body, L, kind)) {
                 MarkWays(L, 1);
                 RunPart(body, L);
@@ -753,9 +785,17 @@ void TvxGrammarParser::RunRepeat(const TvxGrammarNode &ANode, TvxWayPointsList &
         ApplyExit(ANode, *done);
         MarkWays(*done, 0);
     } else if (ExitMayPass(ANode, kind)) {
-        done->Add(L[0]);
-        ApplyExitKnown(ANode, *done, kind);
-        MarkWays(*done, 0);
+        const int side = PredictFar(ANode, L[0]);
+        if (side == 0) {
+            ApplyExitKnown(ANode, L, kind);
+            MarkWays(L, 0);
+            return;
+        }
+        if (side < 0) {
+            done->Add(L[0]);
+            ApplyExitKnown(ANode, *done, kind);
+            MarkWays(*done, 0);
+        }
     }
     const bool plainExit = ANode.ExitGuards.empty() && !ANode.HasExitSet && !FollowFilter();
     while (!L.IsEmpty()) {
@@ -778,10 +818,17 @@ void TvxGrammarParser::RunRepeat(const TvxGrammarNode &ANode, TvxWayPointsList &
         } else if (known) {
             if (!ExitMayPass(ANode, kind))
                 continue;
+            // Where another pass may start too, the tokens after it may
+            // leave one side.
+            const int side = body.Lookahead.Contains(kind) ? PredictFar(ANode, L[0]) : -1;
+            if (side == 1)
+                continue;
             TvxPooledWayList exits;
             exits->Add(L[0]);
             ApplyExitKnown(ANode, *exits, kind);
             AddMarkedWays(*done, *exits, 0);
+            if (side == 0)
+                L.Clear(); // no pass can go on
         } else {
             TvxPooledWayList exits;
             exits->CopyFrom(L);
@@ -1161,33 +1208,40 @@ void TvxGrammarParser::ReplayNode(const TvxGrammarNode &ANode, TvxConcreteStore 
 void TvxGrammarParser::FindWay(int ARule, const QString &AMessage, TvxParseErrorKind AKind)
 {
     VX_ASSERT_MSG(ARule >= 0 && ARule < fGrammar.RuleCount(), QStringLiteral("the grammar has no such entry rule"));
-    ResetMemo();
-    fLastGoodToken = -1;
     fWinningWay.clear();
-    PvxWayPoint root = NewWay(nullptr, 0);
-    RetainWayPoint(root);
-    struct TRootGuard
-    {
-        PvxWayPoint Root;
-        ~TRootGuard() { ReleaseWayPoint(Root); }
-    } rootGuard{root};
     int bad = -1;
-    {
+    // A pass that read ahead and failed runs again without: its ways may
+    // have stopped short of where the plain calculation's ways get.
+    for (bool lookahead = true;; lookahead = false) {
+        ResetMemo();
+        BeginPassToEnd(lookahead);
+        PvxWayPoint root = NewWay(nullptr, 0);
+        RetainWayPoint(root);
+        struct TRootGuard
+        {
+            PvxWayPoint Root;
+            ~TRootGuard() { ReleaseWayPoint(Root); }
+        } rootGuard{root};
         TvxPooledWayList ways;
         ways->Add(root);
         try {
             RuleWayCalc(ARule, *ways);
             Expect(*ways, vxTokenEof);
         } catch (...) {
+            EndPassToEnd();
             ResetMemo();
             throw;
         }
+        EndPassToEnd();
         ResetMemo();
         if (!ways->IsEmpty()) {
             UnrollWay(ways->First());
             fWinningWay = UnrollWayStr(ways->First());
-        } else {
+            break;
+        }
+        if (!lookahead || !PassUsedLookahead()) {
             bad = BadToken();
+            break;
         }
     }
     if (bad >= 0)

@@ -37,6 +37,7 @@
 
 class TastNode;
 class TvxGrammarParser;
+class TvxLookahead;
 struct TvxMemoResult;
 struct TvxMemoStore;
 
@@ -274,13 +275,17 @@ public:
     // choice point reads the next token's kind and follows the only
     // alternative whose look-ahead holds it without copying the way list; an
     // option or repetition whose body or skip (exit) cannot start there runs
-    // only the other side.
+    // only the other side. In a pass that must end at the end of the text
+    // (BeginPassToEnd), where the next token leaves several sides open, the
+    // grammar's look-ahead automata read on (vxGrammarLookahead_p.h) and the
+    // only side that can go on is followed alone.
     bool UsePrediction() const { return fUsePrediction; }
     void SetUsePrediction(bool AValue) { fUsePrediction = AValue; }
 
     // How the choice points of this thread's parses went with prediction on:
-    // one way and one viable alternative, one way and several viable
-    // alternatives (the full calculation ran), several ways.
+    // one way and one viable alternative (by the next token, or by the
+    // tokens after it), one way and several viable alternatives (the full
+    // calculation ran), several ways.
     struct TChoiceCounts
     {
         int64_t Predicted = 0;
@@ -297,6 +302,16 @@ public:
     // Forgets the memo (done at the start of every ParseTree; call it before
     // a first pass that the caller drives itself).
     void ResetMemo();
+
+    // A first pass that the caller drives itself and ends at the end of the
+    // text (its ways then expect vxTokenEof): BeginPassToEnd before it lets
+    // prediction read past the next token (ALookahead) and forgets the last
+    // good token; EndPassToEnd after it. When no way reached the end and the
+    // pass was cut short that way, the caller runs it once more with
+    // ALookahead false, so the bad token is the one every way stopped at.
+    void BeginPassToEnd(bool ALookahead = true);
+    void EndPassToEnd() { fPassToEnd = false; }
+    bool PassUsedLookahead() const { return fLookaheadUsed; }
 
 private:
     void Run(const TvxGrammarNode &ANode, TvxWayPointsList &L);
@@ -326,6 +341,9 @@ private:
     // False when no way before a token of kind AKind can pass the node's skip
     // (exit) filters; true when one may (exit guards are not predicted).
     bool ExitMayPass(const TvxGrammarNode &ANode, int AKind) const;
+    // With one way (AWay) before several open sides of ANode: the only side
+    // that can go on past the next tokens (see UsePrediction), or -1.
+    int PredictFar(const TvxGrammarNode &ANode, PvxWayPoint AWay);
 
     int FindMemo(int ARule, int AStart) const; // entry index or -1
     int StoreMemo(int ARule, int AStart, PvxWayPoint ARoot, const TvxWayPointsList &AResults);
@@ -365,6 +383,9 @@ private:
     bool fUsePrediction = true;
     int fMaxDepth;
     int fDepth = 0;
+    bool fPassToEnd = false;
+    bool fLookaheadUsed = false;
+    TvxLookahead *fLookahead = nullptr;
     // Constructs that hold ways aside (the alternatives still to run, the
     // skipping ways of an option, the exits of a repetition, the other ways
     // of a list) while part of them runs on. The memo is kept only then or
