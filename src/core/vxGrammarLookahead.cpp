@@ -9,9 +9,14 @@ using NT = TvxGrammarNodeType;
 
 namespace {
 
-constexpr int kMaxTokens = 256;         // tokens one prediction may read
-constexpr size_t kMaxConfigs = 4096;    // places in one state
-constexpr size_t kMaxStates = 100000;   // states of one grammar's tables
+// Bounds on the work of one prediction and on what the tables keep (a
+// thread's tables of one grammar stay within a few tens of megabytes however
+// odd the texts; past the bounds the interpreter calculates as it would
+// without them).
+constexpr int kMaxTokens = 256;             // tokens one prediction may read
+constexpr size_t kMaxConfigs = 4096;        // places in one state
+constexpr size_t kMaxStates = 20000;        // states of one grammar's tables
+constexpr size_t kMaxKeptConfigs = 500000;  // places all its states keep
 constexpr size_t kMaxAlternatives = 255;
 
 struct TTablesOfThread
@@ -129,6 +134,7 @@ int TvxLookahead::AddState(std::vector<TConfig> &&AConfigs, int APrediction)
     const int id = static_cast<int>(fStates.size());
     TState st;
     st.Configs = AConfigs;
+    fKeptConfigs += AConfigs.size();
     fStates.push_back(std::move(st));
     fStateIndex.emplace(std::move(AConfigs), id);
     return id;
@@ -357,7 +363,7 @@ int TvxLookahead::Predict(const TvxGrammarNode &ADecision, TvxBaseScanner &AScan
             next = from.Edges[edge].Next;
             depth = from.Edges[edge].Depth;
         } else {
-            if (fStates.size() >= kMaxStates)
+            if (fStates.size() >= kMaxStates || fKeptConfigs >= kMaxKeptConfigs)
                 return kUnknown;
             next = Step(state, kind, depth);
         }

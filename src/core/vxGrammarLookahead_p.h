@@ -128,6 +128,7 @@ private:
     std::map<std::vector<TConfig>, int> fStateIndex; // open states
     std::map<int, int> fFinalStates;                 // by prediction
     std::vector<int> fStart; // per node id
+    size_t fKeptConfigs = 0;
     // Scratch of Step.
     std::unordered_set<uint64_t> fSeen;
     std::vector<TConfig> fWork;

@@ -366,6 +366,10 @@ uint64_t TvxRuleBuilders::NextStamp()
 TvxGrammarParser::~TvxGrammarParser()
 {
     ResetMemo();
+    TChoiceCounts &counts = ChoiceCounts();
+    counts.Predicted += fCounts.Predicted;
+    counts.Ambiguous += fCounts.Ambiguous;
+    counts.SeveralWays += fCounts.SeveralWays;
 }
 
 void TvxGrammarParser::SetEntryRule(TvxParseEntry AEntry, const QString &ARule)
@@ -449,10 +453,8 @@ void TvxGrammarParser::ResetMemo()
     fMemo = nullptr;
 }
 
-int TvxGrammarParser::FindMemo(int ARule, int AStart) const
+int TvxGrammarParser::FindMemoEntry(int ARule, int AStart) const
 {
-    if (!fMemo)
-        return -1;
     const size_t slot = static_cast<size_t>(AStart + 1);
     if (slot >= fMemo->Heads.size())
         return -1;
@@ -513,10 +515,8 @@ TSeenTable &SeenTable()
 
 } // namespace
 
-void TvxGrammarParser::Dedup(TvxWayPointsList &L)
+void TvxGrammarParser::DedupMany(TvxWayPointsList &L)
 {
-    if (!fUseDedup || L.Count() < 2)
-        return;
     TSeenTable &t = SeenTable();
     if (++t.Stamp == 0) {
         std::fill(t.Seen.begin(), t.Seen.end(), 0);
@@ -642,13 +642,13 @@ void TvxGrammarParser::RunChoice(const TvxGrammarNode &ANode, TvxWayPointsList &
             kind = NextKind(L[0]);
             const int only = ANode.PredictAlternative(kind);
             if (only == -1) {
-                ++ChoiceCounts().Predicted;
+                ++fCounts.Predicted;
                 L.Clear();
                 return;
             }
             const int chosen = only >= 0 ? only : PredictFar(ANode, L[0]);
             if (chosen >= 0) {
-                ++ChoiceCounts().Predicted;
+                ++fCounts.Predicted;
                 const TvxGrammarNode &alt = ANode.Children[chosen];
                 if (!ApplyGuards(alt.Guards, L))
                     return;
@@ -657,9 +657,9 @@ void TvxGrammarParser::RunChoice(const TvxGrammarNode &ANode, TvxWayPointsList &
                 Dedup(L);
                 return;
             }
-            ++ChoiceCounts().Ambiguous;
+            ++fCounts.Ambiguous;
         } else {
-            ++ChoiceCounts().SeveralWays;
+            ++fCounts.SeveralWays;
         }
     }
     TvxPooledWayList saved;

@@ -292,6 +292,7 @@ public:
         int64_t Ambiguous = 0;
         int64_t SeveralWays = 0;
     };
+    // A parser adds its own counts to the thread's when it is destroyed.
     static TChoiceCounts &ChoiceCounts();
 
     // Nesting of rules one parse may reach; beyond it "statement too complex".
@@ -334,7 +335,14 @@ private:
     void RunRepeat(const TvxGrammarNode &ANode, TvxWayPointsList &L);
     void RunRule(int ARule, TvxWayPointsList &L);
     void RunRuleBody(int ARule, TvxWayPointsList &L);
-    void Dedup(TvxWayPointsList &L);
+    // Drops the later of two ways at the same token (lists of one way pass
+    // untouched).
+    void Dedup(TvxWayPointsList &L)
+    {
+        if (fUseDedup && L.Count() >= 2)
+            DedupMany(L);
+    }
+    void DedupMany(TvxWayPointsList &L);
     bool FollowFilter() const { return fUseFollow && fGrammar.AutoFollow(); }
     // Kind of the first significant token after the way.
     int NextKind(PvxWayPoint AWay) { return Scanner->NextSignificantKind(AWay->TokenNum + 1); }
@@ -345,7 +353,11 @@ private:
     // that can go on past the next tokens (see UsePrediction), or -1.
     int PredictFar(const TvxGrammarNode &ANode, PvxWayPoint AWay);
 
-    int FindMemo(int ARule, int AStart) const; // entry index or -1
+    int FindMemo(int ARule, int AStart) const // entry index or -1
+    {
+        return fMemo ? FindMemoEntry(ARule, AStart) : -1;
+    }
+    int FindMemoEntry(int ARule, int AStart) const;
     int StoreMemo(int ARule, int AStart, PvxWayPoint ARoot, const TvxWayPointsList &AResults);
     void Graft(TvxMemoResult &AResult, PvxWayPoint AWay, TvxWayPointsList &AOut);
     // Copies the result's decisions to the memo's data (once).
@@ -383,6 +395,7 @@ private:
     bool fUsePrediction = true;
     int fMaxDepth;
     int fDepth = 0;
+    TChoiceCounts fCounts; // this parser's, not yet added to ChoiceCounts()
     bool fPassToEnd = false;
     bool fLookaheadUsed = false;
     TvxLookahead *fLookahead = nullptr;
