@@ -662,6 +662,13 @@ void TvxGrammarParser::RunChoice(const TvxGrammarNode &ANode, TvxWayPointsList &
             ++fCounts.SeveralWays;
         }
     }
+    RunChoiceWays(ANode, L, kind);
+}
+
+// The alternatives of a choice each on a copy of the ways (kept out of
+// RunChoice, whose predicted path is the hot one).
+void TvxGrammarParser::RunChoiceWays(const TvxGrammarNode &ANode, TvxWayPointsList &L, int kind)
+{
     TvxPooledWayList saved;
     TvxPooledWayList result;
     saved->MoveFrom(L);
@@ -738,6 +745,17 @@ void TvxGrammarParser::RunOption(const TvxGrammarNode &ANode, TvxWayPointsList &
             }
             return;
         }
+    }
+    RunOptionWays(ANode, L);
+}
+
+// Both sides of an option, the skipping ways on a copy (kept out of
+// RunOption, whose one-sided paths are the hot ones).
+void TvxGrammarParser::RunOptionWays(const TvxGrammarNode &ANode, TvxWayPointsList &L)
+{
+    const TvxGrammarNode &body = ANode.Children[0];
+    if (fUsePrediction && L.Count() == 1) {
+        const int kind = NextKind(L[0]);
         TvxPooledWayList skip;
         skip->Add(L[0]);
         ApplyExitKnown(ANode, *skip, kind);

@@ -327,11 +327,14 @@ private:
     bool EnterPart(const TvxGrammarNode &APart, TvxWayPointsList &L);
     void ApplyExit(const TvxGrammarNode &ANode, TvxWayPointsList &L);
     void RunChoice(const TvxGrammarNode &ANode, TvxWayPointsList &L);
+    // The full calculation of a choice (kind: the next token's, with one way).
+    __attribute__((noinline)) void RunChoiceWays(const TvxGrammarNode &ANode, TvxWayPointsList &L, int kind);
     // EnterPart and ApplyExit for a list of one way before a token of kind
     // AKind: the kind filters are answered from AKind.
     bool EnterPartKnown(const TvxGrammarNode &APart, TvxWayPointsList &L, int AKind);
     void ApplyExitKnown(const TvxGrammarNode &ANode, TvxWayPointsList &L, int AKind);
     void RunOption(const TvxGrammarNode &ANode, TvxWayPointsList &L);
+    __attribute__((noinline)) void RunOptionWays(const TvxGrammarNode &ANode, TvxWayPointsList &L);
     void RunRepeat(const TvxGrammarNode &ANode, TvxWayPointsList &L);
     void RunRule(int ARule, TvxWayPointsList &L);
     void RunRuleBody(int ARule, TvxWayPointsList &L);
