@@ -15,7 +15,7 @@ namespace {
 // without them).
 constexpr int kMaxTokens = 256;             // tokens one prediction may read
 constexpr size_t kMaxConfigs = 4096;        // places in one state
-constexpr size_t kMaxStates = 20000;        // states of one grammar's tables
+constexpr size_t kMaxStates = 20000;        // states of one grammar's tables (edges keep 16 bits)
 constexpr size_t kMaxKeptConfigs = 500000;  // places all its states keep
 constexpr size_t kMaxAlternatives = 255;
 
@@ -124,7 +124,8 @@ int TvxLookahead::AddState(std::vector<TConfig> &&AConfigs, int APrediction)
         const int id = static_cast<int>(fStates.size());
         TState st;
         st.Prediction = APrediction;
-        fStates.push_back(std::move(st));
+        fStates.push_back(st);
+        fConfigs.emplace_back();
         fFinalStates.emplace(APrediction, id);
         return id;
     }
@@ -132,12 +133,30 @@ int TvxLookahead::AddState(std::vector<TConfig> &&AConfigs, int APrediction)
     if (it != fStateIndex.end())
         return it->second;
     const int id = static_cast<int>(fStates.size());
-    TState st;
-    st.Configs = AConfigs;
+    fStates.push_back(TState());
     fKeptConfigs += AConfigs.size();
-    fStates.push_back(std::move(st));
+    fConfigs.push_back(AConfigs);
     fStateIndex.emplace(std::move(AConfigs), id);
     return id;
+}
+
+void TvxLookahead::AddEdge(int AState, int AKind, uint32_t AEdge)
+{
+    TState &st = fStates[AState];
+    if (st.TableAt < 0 && st.EdgeCount < kInlineEdges) {
+        st.Kinds[st.EdgeCount] = AKind;
+        st.Edges[st.EdgeCount] = AEdge;
+        ++st.EdgeCount;
+        return;
+    }
+    if (st.TableAt < 0) {
+        st.TableAt = static_cast<int32_t>(fTables.size());
+        fTables.resize(fTables.size() + static_cast<size_t>(fGrammar->KindCount()), kNoEdge);
+        for (int i = 0; i < st.EdgeCount; ++i)
+            fTables[static_cast<size_t>(st.TableAt) + static_cast<size_t>(st.Kinds[i])] = st.Edges[i];
+    }
+    fTables[static_cast<size_t>(st.TableAt) + static_cast<size_t>(AKind)] = AEdge;
+    ++st.EdgeCount;
 }
 
 int TvxLookahead::StartState(const TvxGrammarNode &ADecision)
@@ -156,10 +175,9 @@ int TvxLookahead::StartState(const TvxGrammarNode &ADecision)
     std::sort(configs.begin(), configs.end());
     // A start state is never merged with another one: its places are not
     // closed yet, and the first token is read from it like from any state.
-    TState st;
-    st.Configs = std::move(configs);
     start = static_cast<int>(fStates.size());
-    fStates.push_back(std::move(st));
+    fStates.push_back(TState());
+    fConfigs.push_back(std::move(configs));
     return start;
 }
 
@@ -168,7 +186,7 @@ int TvxLookahead::StartState(const TvxGrammarNode &ADecision)
 int TvxLookahead::Step(int AState, int AKind, int &ADepth)
 {
     fSeen.clear();
-    fWork.assign(fStates[AState].Configs.begin(), fStates[AState].Configs.end());
+    fWork.assign(fConfigs[AState].begin(), fConfigs[AState].end());
     std::vector<TConfig> moved;
     std::vector<int> complete; // alternatives that can end the text here
     int depth = 0;
@@ -300,17 +318,7 @@ int TvxLookahead::Step(int AState, int AKind, int &ADepth)
         }
     }
     const int next = AddState(std::move(moved), prediction);
-    TState &from = fStates[AState];
-    from.Edges.push_back(TEdge{AKind, next, depth});
-    if (from.Edges.size() >= kSlotsFrom && AKind >= 0) {
-        size_t size = from.Slots.size();
-        for (const TEdge &e : from.Edges)
-            size = std::max(size, static_cast<size_t>(std::max(e.Kind, 0)) + 1);
-        from.Slots.assign(std::max<size_t>(size, fGrammar->KindCount()), -1);
-        for (size_t i = 0; i < from.Edges.size(); ++i)
-            if (from.Edges[i].Kind >= 0)
-                from.Slots[from.Edges[i].Kind] = static_cast<int32_t>(i);
-    }
+    AddEdge(AState, AKind, PackEdge(next, depth));
     ADepth = depth;
     return next;
 }
@@ -342,6 +350,8 @@ int TvxLookahead::Predict(const TvxGrammarNode &ADecision, TvxBaseScanner &AScan
         return kUnknown;
     int state = StartState(ADecision);
     int pos = AFrom + 1;
+    // Edges keep the nesting in 16 bits: deeper is never predicted.
+    const int room = std::min(ADepthRoom, 0xFFFE);
     for (int read = 0; read < kMaxTokens; ++read) {
         const int t = AScanner.NextSignificant(pos);
         if (t > pos) {
@@ -355,24 +365,22 @@ int TvxLookahead::Predict(const TvxGrammarNode &ADecision, TvxBaseScanner &AScan
         const int kind = AScanner.KindAt(t);
         if (AScanner.MatchKindAt(t) != kind)
             return kUnknown; // a partial token
-        int next = -1;
-        int depth = 0;
-        const TState &from = fStates[state];
-        const int edge = FindEdge(from, kind);
-        if (edge >= 0) {
-            next = from.Edges[edge].Next;
-            depth = from.Edges[edge].Depth;
-        } else {
+        if (kind < 0 || kind >= fGrammar->KindCount())
+            return kUnknown; // no terminal takes it: every way dies there
+        uint32_t edge = FindEdge(fStates[state], kind);
+        if (edge == kNoEdge) {
             if (fStates.size() >= kMaxStates || fKeptConfigs >= kMaxKeptConfigs)
                 return kUnknown;
-            next = Step(state, kind, depth);
+            int depth = 0;
+            const int next = Step(state, kind, depth);
+            edge = PackEdge(next, depth);
         }
-        if (depth > ADepthRoom)
+        if (static_cast<int>(edge >> 16) > room)
             return kUnknown;
-        state = next;
-        const TState &st = fStates[state];
-        if (st.Prediction != kOpen)
-            return st.Prediction;
+        state = static_cast<int>(edge & 0xFFFF);
+        const int prediction = fStates[state].Prediction;
+        if (prediction != kOpen)
+            return prediction;
         pos = t + 1;
     }
     return kUnknown;

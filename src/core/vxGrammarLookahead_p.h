@@ -18,6 +18,7 @@
 
 #include "core/vxGrammar.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <unordered_set>
@@ -75,31 +76,34 @@ private:
         }
     };
     static constexpr int kOpen = -3;
-    struct TEdge
-    {
-        int Kind;
-        int Next;
-        int Depth; // deepest rule nesting the places reach on the way
-    };
+    // What the walk reads of a state, kept small and flat: its prediction
+    // and its edges (token kind to the next state and the rule nesting the
+    // places reach on the way there, packed as next | depth << 16). A state
+    // with more edges than fit here gets a table over all token kinds.
+    static constexpr int kInlineEdges = 3;
+    static constexpr uint32_t kNoEdge = 0xFFFFFFFFu;
     struct TState
     {
-        std::vector<TConfig> Configs;
-        int Prediction = kOpen;
-        std::vector<TEdge> Edges;
-        // With more than a few edges: per token kind, the index of its edge
-        // or -1.
-        std::vector<int32_t> Slots;
+        int32_t Prediction = kOpen;
+        int32_t EdgeCount = 0;
+        int32_t TableAt = -1; // offset of its table in fTables, or -1
+        int32_t Kinds[kInlineEdges] = {};
+        uint32_t Edges[kInlineEdges] = {};
     };
-    static constexpr size_t kSlotsFrom = 4;
-    int FindEdge(const TState &AState, int AKind) const
+    static uint32_t PackEdge(int ANext, int ADepth)
     {
-        if (!AState.Slots.empty())
-            return AKind >= 0 && static_cast<size_t>(AKind) < AState.Slots.size() ? AState.Slots[AKind] : -1;
-        for (size_t i = 0; i < AState.Edges.size(); ++i)
-            if (AState.Edges[i].Kind == AKind)
-                return static_cast<int>(i);
-        return -1;
+        return uint32_t(ANext) | (uint32_t(std::min(ADepth, 0xFFFF)) << 16);
     }
+    uint32_t FindEdge(const TState &AState, int AKind) const
+    {
+        if (AState.TableAt >= 0)
+            return fTables[static_cast<size_t>(AState.TableAt) + static_cast<size_t>(AKind)];
+        for (int i = 0; i < AState.EdgeCount; ++i)
+            if (AState.Kinds[i] == AKind)
+                return AState.Edges[i];
+        return kNoEdge;
+    }
+    void AddEdge(int AState, int AKind, uint32_t AEdge);
 
     int StartState(const TvxGrammarNode &ADecision);
     int Step(int AState, int AKind, int &ADepth);
@@ -125,6 +129,8 @@ private:
     std::vector<int> fStackDepth;
     std::map<std::pair<int, int>, int> fStackIndex;
     std::vector<TState> fStates;
+    std::vector<std::vector<TConfig>> fConfigs;      // per state: its places
+    std::vector<uint32_t> fTables;                   // edge tables of states with many edges
     std::map<std::vector<TConfig>, int> fStateIndex; // open states
     std::map<int, int> fFinalStates;                 // by prediction
     std::vector<int> fStart; // per node id
