@@ -343,13 +343,15 @@ bool TvxLookahead::SameFutures(const std::vector<TConfig> &AConfigs)
     return true;
 }
 
-int TvxLookahead::Predict(const TvxGrammarNode &ADecision, TvxBaseScanner &AScanner, int AFrom, int ADepthRoom)
+int TvxLookahead::Predict(const TvxGrammarNode &ADecision, TvxBaseScanner &AScanner, int AFrom, int ADepthRoom,
+                          int &AReach)
 {
     if (!fUsable || ADecision.Id < 0 || static_cast<size_t>(ADecision.Id) >= fNodes.size() ||
         fNodes[ADecision.Id] != &ADecision)
         return kUnknown;
     int state = StartState(ADecision);
     int pos = AFrom + 1;
+    int last = AFrom; // the last token every alternative still alive took
     // Edges keep the nesting in 16 bits: deeper is never predicted.
     const int room = std::min(ADepthRoom, 0xFFFE);
     for (int read = 0; read < kMaxTokens; ++read) {
@@ -379,8 +381,12 @@ int TvxLookahead::Predict(const TvxGrammarNode &ADecision, TvxBaseScanner &AScan
             return kUnknown;
         state = static_cast<int>(edge & 0xFFFF);
         const int prediction = fStates[state].Prediction;
-        if (prediction != kOpen)
+        if (prediction != kOpen) {
+            // The alternatives left out take no token after `last`.
+            AReach = last;
             return prediction;
+        }
+        last = t;
         pos = t + 1;
     }
     return kUnknown;

@@ -41,8 +41,10 @@ public:
     // several can, none can, or it can't be told cheaply. The parse must end
     // where the text does. ADepthRoom is how many more rule activations the
     // parse may make: an alternative whose ways would go deeper is not
-    // dropped (the interpreter reports that depth as too complex).
-    int Predict(const TvxGrammarNode &ADecision, TvxBaseScanner &AScanner, int AFrom, int ADepthRoom);
+    // dropped (the interpreter reports that depth as too complex). AReach
+    // is set to the last token that the alternatives left out may take (a
+    // bound: their ways take none after it).
+    int Predict(const TvxGrammarNode &ADecision, TvxBaseScanner &AScanner, int AFrom, int ADepthRoom, int &AReach);
 
     const TvxGrammar *Grammar() const { return fGrammar; }
     uint64_t Stamp() const { return fStamp; }

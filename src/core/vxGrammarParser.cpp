@@ -612,7 +612,7 @@ bool TvxGrammarParser::ExitMayPass(const TvxGrammarNode &ANode, int AKind) const
 void TvxGrammarParser::BeginPassToEnd(bool ALookahead)
 {
     fPassToEnd = ALookahead;
-    fLookaheadUsed = false;
+    fLookaheadReach = -1;
     fLastGoodToken = -1;
     fLookahead = nullptr; // the tables are the thread's: looked up again by each pass
 }
@@ -626,9 +626,10 @@ int TvxGrammarParser::PredictFar(const TvxGrammarNode &ANode, PvxWayPoint AWay)
     if (!fLookahead)
         fLookahead = &TvxLookahead::ForGrammar(fGrammar);
     const int room = fMaxDepth > 0 ? fMaxDepth - fDepth : INT_MAX;
-    const int side = fLookahead->Predict(ANode, *Scanner, AWay->TokenNum, room);
-    if (side >= 0)
-        fLookaheadUsed = true;
+    int reach = -1;
+    const int side = fLookahead->Predict(ANode, *Scanner, AWay->TokenNum, room, reach);
+    if (side >= 0 && reach > fLookaheadReach)
+        fLookaheadReach = reach;
     return side;
 }
 
@@ -1228,8 +1229,8 @@ void TvxGrammarParser::FindWay(int ARule, const QString &AMessage, TvxParseError
     VX_ASSERT_MSG(ARule >= 0 && ARule < fGrammar.RuleCount(), QStringLiteral("the grammar has no such entry rule"));
     fWinningWay.clear();
     int bad = -1;
-    // A pass that read ahead and failed runs again without: its ways may
-    // have stopped short of where the plain calculation's ways get.
+    // A pass that read ahead and failed runs again without when the ways it
+    // left out may have gone further than the last good token.
     for (bool lookahead = true;; lookahead = false) {
         ResetMemo();
         BeginPassToEnd(lookahead);
@@ -1257,7 +1258,7 @@ void TvxGrammarParser::FindWay(int ARule, const QString &AMessage, TvxParseError
             fWinningWay = UnrollWayStr(ways->First());
             break;
         }
-        if (!lookahead || !PassUsedLookahead()) {
+        if (!lookahead || !BadTokenMayDiffer()) {
             bad = BadToken();
             break;
         }

@@ -307,12 +307,13 @@ public:
     // A first pass that the caller drives itself and ends at the end of the
     // text (its ways then expect vxTokenEof): BeginPassToEnd before it lets
     // prediction read past the next token (ALookahead) and forgets the last
-    // good token; EndPassToEnd after it. When no way reached the end and the
-    // pass was cut short that way, the caller runs it once more with
-    // ALookahead false, so the bad token is the one every way stopped at.
+    // good token; EndPassToEnd after it. When no way reached the end, the
+    // ways that reading ahead left out may have taken tokens beyond the last
+    // good one: then (BadTokenMayDiffer) the caller runs the pass once more
+    // with ALookahead false, so the bad token is the one every way stopped at.
     void BeginPassToEnd(bool ALookahead = true);
     void EndPassToEnd() { fPassToEnd = false; }
-    bool PassUsedLookahead() const { return fLookaheadUsed; }
+    bool BadTokenMayDiffer() const { return fLookaheadReach > fLastGoodToken; }
 
 private:
     void Run(const TvxGrammarNode &ANode, TvxWayPointsList &L);
@@ -400,7 +401,7 @@ private:
     int fDepth = 0;
     TChoiceCounts fCounts; // this parser's, not yet added to ChoiceCounts()
     bool fPassToEnd = false;
-    bool fLookaheadUsed = false;
+    int fLookaheadReach = -1; // the last token the ways left out by reading ahead may take
     TvxLookahead *fLookahead = nullptr;
     // Constructs that hold ways aside (the alternatives still to run, the
     // skipping ways of an option, the exits of a repetition, the other ways

@@ -776,7 +776,9 @@ TastNodeBase *TvxBaseSQLContext::RunParseOn(TvxParseEntry AEntry, TvxBaseScanner
 
     bool found = false;
     // A grammar parser's pass may read ahead at its choice points; when it
-    // fails it runs again without, so the bad token is where every way stops.
+    // fails and the ways it left out may have gone further than the last
+    // good token, it runs again without, so the bad token is where every
+    // way stops.
     for (bool lookahead = true;; lookahead = false) {
         PvxWayPoint root = WayPointsCache().Get(nullptr, 0);
         RetainWayPoint(root);
@@ -802,7 +804,7 @@ TastNodeBase *TvxBaseSQLContext::RunParseOn(TvxParseEntry AEntry, TvxBaseScanner
             found = true;
             break;
         }
-        if (!lookahead || !grammarParser || !grammarParser->PassUsedLookahead())
+        if (!lookahead || !grammarParser || !grammarParser->BadTokenMayDiffer())
             break;
     }
     if (!found) {
