@@ -822,6 +822,14 @@ void TvxGrammar::Compute()
     }
     for (auto &r : fRules)
         ComputeLookahead(r.Body);
+    fNodeCount = 0;
+    std::function<void(TvxGrammarNode &)> number = [&](TvxGrammarNode &ANode) {
+        ANode.Id = fNodeCount++;
+        for (auto &c : ANode.Children)
+            number(c);
+    };
+    for (auto &r : fRules)
+        number(r.Body);
 }
 
 void TvxGrammar::Validate()

@@ -128,6 +128,7 @@ struct TvxGrammarNode
     int Kind = -1;      // Terminal: the token kind
     int Index = -1;     // Rule: rule index; TokenSet: set index; Predicate: predicate index
     int Line = 0;       // line of the grammar text (diagnostics)
+    int Id = -1;        // number of the node in the grammar (0 .. NodeCount() - 1)
     std::vector<TvxGrammarNode> Children; // Sequence items; Choice alternatives; Option/Repeat: one body
     // Predicates that guard entry (a Choice alternative, an Option or Repeat body).
     std::vector<int> Guards;
@@ -184,6 +185,8 @@ public:
     const TvxGrammarPredicate &Predicate(int AIndex) const { return fPredicates[AIndex]; }
     QString PredicateName(int AIndex) const { return fPredicateNames[AIndex]; }
     int KindCount() const { return fKindCount; }
+    // Nodes of all rule bodies, numbered in rule order, each before its children.
+    int NodeCount() const { return fNodeCount; }
 
     // Nesting a parse may reach, in rule activations: the brackets a statement
     // may nest (BracketLevelLimit) times the rules one bracket level of this
@@ -217,6 +220,7 @@ private:
     std::vector<TvxGrammarPredicate> fPredicates;
     std::vector<QString> fPredicateNames;
     int fKindCount = 3;
+    int fNodeCount = 0;
     bool fAutoFollow = true;
     uint64_t fStamp = 0;
     int fRulesPerBracketLevel = 5;

@@ -1,4 +1,5 @@
 #include "core/vxGrammarParser.h"
+#include "core/vxGrammarLookahead_p.h"
 #include "core/vxGrammarMemo_p.h"
 
 #include "core/vxASTClauses.h"
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -364,6 +366,10 @@ uint64_t TvxRuleBuilders::NextStamp()
 TvxGrammarParser::~TvxGrammarParser()
 {
     ResetMemo();
+    TChoiceCounts &counts = ChoiceCounts();
+    counts.Predicted += fCounts.Predicted;
+    counts.Ambiguous += fCounts.Ambiguous;
+    counts.SeveralWays += fCounts.SeveralWays;
 }
 
 void TvxGrammarParser::SetEntryRule(TvxParseEntry AEntry, const QString &ARule)
@@ -447,10 +453,8 @@ void TvxGrammarParser::ResetMemo()
     fMemo = nullptr;
 }
 
-int TvxGrammarParser::FindMemo(int ARule, int AStart) const
+int TvxGrammarParser::FindMemoEntry(int ARule, int AStart) const
 {
-    if (!fMemo)
-        return -1;
     const size_t slot = static_cast<size_t>(AStart + 1);
     if (slot >= fMemo->Heads.size())
         return -1;
@@ -511,10 +515,8 @@ TSeenTable &SeenTable()
 
 } // namespace
 
-void TvxGrammarParser::Dedup(TvxWayPointsList &L)
+void TvxGrammarParser::DedupMany(TvxWayPointsList &L)
 {
-    if (!fUseDedup || L.Count() < 2)
-        return;
     TSeenTable &t = SeenTable();
     if (++t.Stamp == 0) {
         std::fill(t.Seen.begin(), t.Seen.end(), 0);
@@ -607,6 +609,30 @@ bool TvxGrammarParser::ExitMayPass(const TvxGrammarNode &ANode, int AKind) const
     return !ANode.ExitGuards.empty() || ExitSetsAdmit(ANode, AKind, FollowFilter());
 }
 
+void TvxGrammarParser::BeginPassToEnd(bool ALookahead)
+{
+    fPassToEnd = ALookahead;
+    fLookaheadReach = -1;
+    fLastGoodToken = -1;
+    fLookahead = nullptr; // the tables are the thread's: looked up again by each pass
+}
+
+int TvxGrammarParser::PredictFar(const TvxGrammarNode &ANode, PvxWayPoint AWay)
+{
+    // Blanks are stepped over the same way by every terminal only when the
+    // scanner allows both spaces and comments between tokens.
+    if (!fPassToEnd || !fUsePrediction || !Scanner->AllowSpaces() || !Scanner->AllowComments())
+        return -1;
+    if (!fLookahead)
+        fLookahead = &TvxLookahead::ForGrammar(fGrammar);
+    const int room = fMaxDepth > 0 ? fMaxDepth - fDepth : INT_MAX;
+    int reach = -1;
+    const int side = fLookahead->Predict(ANode, *Scanner, AWay->TokenNum, room, reach);
+    if (side >= 0 && reach > fLookaheadReach)
+        fLookaheadReach = reach;
+    return side;
+}
+
 void TvxGrammarParser::RunChoice(const TvxGrammarNode &ANode, TvxWayPointsList &L)
 {
     int kind = -1;
@@ -617,25 +643,33 @@ void TvxGrammarParser::RunChoice(const TvxGrammarNode &ANode, TvxWayPointsList &
             kind = NextKind(L[0]);
             const int only = ANode.PredictAlternative(kind);
             if (only == -1) {
-                ++ChoiceCounts().Predicted;
+                ++fCounts.Predicted;
                 L.Clear();
                 return;
             }
-            if (only >= 0) {
-                ++ChoiceCounts().Predicted;
-                const TvxGrammarNode &alt = ANode.Children[only];
+            const int chosen = only >= 0 ? only : PredictFar(ANode, L[0]);
+            if (chosen >= 0) {
+                ++fCounts.Predicted;
+                const TvxGrammarNode &alt = ANode.Children[chosen];
                 if (!ApplyGuards(alt.Guards, L))
                     return;
-                MarkWays(L, only);
+                MarkWays(L, chosen);
                 RunPart(alt, L);
                 Dedup(L);
                 return;
             }
-            ++ChoiceCounts().Ambiguous;
+            ++fCounts.Ambiguous;
         } else {
-            ++ChoiceCounts().SeveralWays;
+            ++fCounts.SeveralWays;
         }
     }
+    RunChoiceWays(ANode, L, kind);
+}
+
+// The alternatives of a choice each on a copy of the ways (kept out of
+// RunChoice, whose predicted path is the hot one).
+void TvxGrammarParser::RunChoiceWays(const TvxGrammarNode &ANode, TvxWayPointsList &L, int kind)
+{
     TvxPooledWayList saved;
     TvxPooledWayList result;
     saved->MoveFrom(L);
@@ -698,7 +732,13 @@ void TvxGrammarParser::RunOption(const TvxGrammarNode &ANode, TvxWayPointsList &
             MarkWays(L, 0);
             return;
         }
-        if (!ExitMayPass(ANode, kind)) {
+        const int side = ExitMayPass(ANode, kind) ? PredictFar(ANode, L[0]) : 1;
+        if (side == 0) {
+            ApplyExitKnown(ANode, L, kind);
+            MarkWays(L, 0);
+            return;
+        }
+        if (side == 1) {
             if (EnterPartKnown(body, L, kind)) {
                 MarkWays(L, 1);
                 RunPart(body, L);
@@ -706,6 +746,17 @@ void TvxGrammarParser::RunOption(const TvxGrammarNode &ANode, TvxWayPointsList &
             }
             return;
         }
+    }
+    RunOptionWays(ANode, L);
+}
+
+// Both sides of an option, the skipping ways on a copy (kept out of
+// RunOption, whose one-sided paths are the hot ones).
+void TvxGrammarParser::RunOptionWays(const TvxGrammarNode &ANode, TvxWayPointsList &L)
+{
+    const TvxGrammarNode &body = ANode.Children[0];
+    if (fUsePrediction && L.Count() == 1) {
+        const int kind = NextKind(L[0]);
         TvxPooledWayList skip;
         skip->Add(L[0]);
         ApplyExitKnown(ANode, *skip, kind);
@@ -753,9 +804,17 @@ void TvxGrammarParser::RunRepeat(const TvxGrammarNode &ANode, TvxWayPointsList &
         ApplyExit(ANode, *done);
         MarkWays(*done, 0);
     } else if (ExitMayPass(ANode, kind)) {
-        done->Add(L[0]);
-        ApplyExitKnown(ANode, *done, kind);
-        MarkWays(*done, 0);
+        const int side = PredictFar(ANode, L[0]);
+        if (side == 0) {
+            ApplyExitKnown(ANode, L, kind);
+            MarkWays(L, 0);
+            return;
+        }
+        if (side < 0) {
+            done->Add(L[0]);
+            ApplyExitKnown(ANode, *done, kind);
+            MarkWays(*done, 0);
+        }
     }
     const bool plainExit = ANode.ExitGuards.empty() && !ANode.HasExitSet && !FollowFilter();
     while (!L.IsEmpty()) {
@@ -778,10 +837,17 @@ void TvxGrammarParser::RunRepeat(const TvxGrammarNode &ANode, TvxWayPointsList &
         } else if (known) {
             if (!ExitMayPass(ANode, kind))
                 continue;
+            // Where another pass may start too, the tokens after it may
+            // leave one side.
+            const int side = body.Lookahead.Contains(kind) ? PredictFar(ANode, L[0]) : -1;
+            if (side == 1)
+                continue;
             TvxPooledWayList exits;
             exits->Add(L[0]);
             ApplyExitKnown(ANode, *exits, kind);
             AddMarkedWays(*done, *exits, 0);
+            if (side == 0)
+                L.Clear(); // no pass can go on
         } else {
             TvxPooledWayList exits;
             exits->CopyFrom(L);
@@ -1161,33 +1227,40 @@ void TvxGrammarParser::ReplayNode(const TvxGrammarNode &ANode, TvxConcreteStore 
 void TvxGrammarParser::FindWay(int ARule, const QString &AMessage, TvxParseErrorKind AKind)
 {
     VX_ASSERT_MSG(ARule >= 0 && ARule < fGrammar.RuleCount(), QStringLiteral("the grammar has no such entry rule"));
-    ResetMemo();
-    fLastGoodToken = -1;
     fWinningWay.clear();
-    PvxWayPoint root = NewWay(nullptr, 0);
-    RetainWayPoint(root);
-    struct TRootGuard
-    {
-        PvxWayPoint Root;
-        ~TRootGuard() { ReleaseWayPoint(Root); }
-    } rootGuard{root};
     int bad = -1;
-    {
+    // A pass that read ahead and failed runs again without when the ways it
+    // left out may have gone further than the last good token.
+    for (bool lookahead = true;; lookahead = false) {
+        ResetMemo();
+        BeginPassToEnd(lookahead);
+        PvxWayPoint root = NewWay(nullptr, 0);
+        RetainWayPoint(root);
+        struct TRootGuard
+        {
+            PvxWayPoint Root;
+            ~TRootGuard() { ReleaseWayPoint(Root); }
+        } rootGuard{root};
         TvxPooledWayList ways;
         ways->Add(root);
         try {
             RuleWayCalc(ARule, *ways);
             Expect(*ways, vxTokenEof);
         } catch (...) {
+            EndPassToEnd();
             ResetMemo();
             throw;
         }
+        EndPassToEnd();
         ResetMemo();
         if (!ways->IsEmpty()) {
             UnrollWay(ways->First());
             fWinningWay = UnrollWayStr(ways->First());
-        } else {
+            break;
+        }
+        if (!lookahead || !BadTokenMayDiffer()) {
             bad = BadToken();
+            break;
         }
     }
     if (bad >= 0)

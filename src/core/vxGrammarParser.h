@@ -37,6 +37,7 @@
 
 class TastNode;
 class TvxGrammarParser;
+class TvxLookahead;
 struct TvxMemoResult;
 struct TvxMemoStore;
 
@@ -274,19 +275,24 @@ public:
     // choice point reads the next token's kind and follows the only
     // alternative whose look-ahead holds it without copying the way list; an
     // option or repetition whose body or skip (exit) cannot start there runs
-    // only the other side.
+    // only the other side. In a pass that must end at the end of the text
+    // (BeginPassToEnd), where the next token leaves several sides open, the
+    // grammar's look-ahead automata read on (vxGrammarLookahead_p.h) and the
+    // only side that can go on is followed alone.
     bool UsePrediction() const { return fUsePrediction; }
     void SetUsePrediction(bool AValue) { fUsePrediction = AValue; }
 
     // How the choice points of this thread's parses went with prediction on:
-    // one way and one viable alternative, one way and several viable
-    // alternatives (the full calculation ran), several ways.
+    // one way and one viable alternative (by the next token, or by the
+    // tokens after it), one way and several viable alternatives (the full
+    // calculation ran), several ways.
     struct TChoiceCounts
     {
         int64_t Predicted = 0;
         int64_t Ambiguous = 0;
         int64_t SeveralWays = 0;
     };
+    // A parser adds its own counts to the thread's when it is destroyed.
     static TChoiceCounts &ChoiceCounts();
 
     // Nesting of rules one parse may reach; beyond it "statement too complex".
@@ -297,6 +303,17 @@ public:
     // Forgets the memo (done at the start of every ParseTree; call it before
     // a first pass that the caller drives itself).
     void ResetMemo();
+
+    // A first pass that the caller drives itself and ends at the end of the
+    // text (its ways then expect vxTokenEof): BeginPassToEnd before it lets
+    // prediction read past the next token (ALookahead) and forgets the last
+    // good token; EndPassToEnd after it. When no way reached the end, the
+    // ways that reading ahead left out may have taken tokens beyond the last
+    // good one: then (BadTokenMayDiffer) the caller runs the pass once more
+    // with ALookahead false, so the bad token is the one every way stopped at.
+    void BeginPassToEnd(bool ALookahead = true);
+    void EndPassToEnd() { fPassToEnd = false; }
+    bool BadTokenMayDiffer() const { return fLookaheadReach > fLastGoodToken; }
 
 private:
     void Run(const TvxGrammarNode &ANode, TvxWayPointsList &L);
@@ -311,23 +328,40 @@ private:
     bool EnterPart(const TvxGrammarNode &APart, TvxWayPointsList &L);
     void ApplyExit(const TvxGrammarNode &ANode, TvxWayPointsList &L);
     void RunChoice(const TvxGrammarNode &ANode, TvxWayPointsList &L);
+    // The full calculation of a choice (kind: the next token's, with one way).
+    __attribute__((noinline)) void RunChoiceWays(const TvxGrammarNode &ANode, TvxWayPointsList &L, int kind);
     // EnterPart and ApplyExit for a list of one way before a token of kind
     // AKind: the kind filters are answered from AKind.
     bool EnterPartKnown(const TvxGrammarNode &APart, TvxWayPointsList &L, int AKind);
     void ApplyExitKnown(const TvxGrammarNode &ANode, TvxWayPointsList &L, int AKind);
     void RunOption(const TvxGrammarNode &ANode, TvxWayPointsList &L);
+    __attribute__((noinline)) void RunOptionWays(const TvxGrammarNode &ANode, TvxWayPointsList &L);
     void RunRepeat(const TvxGrammarNode &ANode, TvxWayPointsList &L);
     void RunRule(int ARule, TvxWayPointsList &L);
     void RunRuleBody(int ARule, TvxWayPointsList &L);
-    void Dedup(TvxWayPointsList &L);
+    // Drops the later of two ways at the same token (lists of one way pass
+    // untouched).
+    void Dedup(TvxWayPointsList &L)
+    {
+        if (fUseDedup && L.Count() >= 2)
+            DedupMany(L);
+    }
+    void DedupMany(TvxWayPointsList &L);
     bool FollowFilter() const { return fUseFollow && fGrammar.AutoFollow(); }
     // Kind of the first significant token after the way.
     int NextKind(PvxWayPoint AWay) { return Scanner->NextSignificantKind(AWay->TokenNum + 1); }
     // False when no way before a token of kind AKind can pass the node's skip
     // (exit) filters; true when one may (exit guards are not predicted).
     bool ExitMayPass(const TvxGrammarNode &ANode, int AKind) const;
+    // With one way (AWay) before several open sides of ANode: the only side
+    // that can go on past the next tokens (see UsePrediction), or -1.
+    int PredictFar(const TvxGrammarNode &ANode, PvxWayPoint AWay);
 
-    int FindMemo(int ARule, int AStart) const; // entry index or -1
+    int FindMemo(int ARule, int AStart) const // entry index or -1
+    {
+        return fMemo ? FindMemoEntry(ARule, AStart) : -1;
+    }
+    int FindMemoEntry(int ARule, int AStart) const;
     int StoreMemo(int ARule, int AStart, PvxWayPoint ARoot, const TvxWayPointsList &AResults);
     void Graft(TvxMemoResult &AResult, PvxWayPoint AWay, TvxWayPointsList &AOut);
     // Copies the result's decisions to the memo's data (once).
@@ -365,6 +399,10 @@ private:
     bool fUsePrediction = true;
     int fMaxDepth;
     int fDepth = 0;
+    TChoiceCounts fCounts; // this parser's, not yet added to ChoiceCounts()
+    bool fPassToEnd = false;
+    int fLookaheadReach = -1; // the last token the ways left out by reading ahead may take
+    TvxLookahead *fLookahead = nullptr;
     // Constructs that hold ways aside (the alternatives still to run, the
     // skipping ways of an option, the exits of a repetition, the other ways
     // of a list) while part of them runs on. The memo is kept only then or

@@ -774,27 +774,38 @@ TastNodeBase *TvxBaseSQLContext::RunParseOn(TvxParseEntry AEntry, TvxBaseScanner
         AParserSetup(parser.get());
     auto *grammarParser = dynamic_cast<TvxGrammarParser *>(parser.get());
 
-    PvxWayPoint root = WayPointsCache().Get(nullptr, 0);
-    RetainWayPoint(root);
-    struct TRootGuard
-    {
-        PvxWayPoint Root;
-        ~TRootGuard() { ReleaseWayPoint(Root); }
-    } guard{root};
     bool found = false;
-    {
+    // A grammar parser's pass may read ahead at its choice points; when it
+    // fails and the ways it left out may have gone further than the last
+    // good token, it runs again without, so the bad token is where every
+    // way stops.
+    for (bool lookahead = true;; lookahead = false) {
+        PvxWayPoint root = WayPointsCache().Get(nullptr, 0);
+        RetainWayPoint(root);
+        struct TRootGuard
+        {
+            PvxWayPoint Root;
+            ~TRootGuard() { ReleaseWayPoint(Root); }
+        } guard{root};
         TvxPooledWayList ways;
         ways->Add(root);
-        if (grammarParser)
+        if (grammarParser) {
             grammarParser->ResetMemo();
+            grammarParser->BeginPassToEnd(lookahead);
+        }
         parser->EntryWayCalc(AEntry, *ways);
         parser->Expect(*ways, vxTokenEof);
-        if (grammarParser)
+        if (grammarParser) {
+            grammarParser->EndPassToEnd();
             grammarParser->ResetMemo();
+        }
         if (!ways->IsEmpty()) {
             parser->UnrollWay(ways->First());
             found = true;
+            break;
         }
+        if (!lookahead || !grammarParser || !grammarParser->BadTokenMayDiffer())
+            break;
     }
     if (!found) {
         const TvxToken *bad = scanner->GetToken(parser->BadToken());

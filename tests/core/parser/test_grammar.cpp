@@ -172,6 +172,88 @@ TEST(Grammar, ErrorNamesFirstTokenAfterFurthestMatch)
     EXPECT_EQ(early.ErrorToken, QStringLiteral("EOF"));
 }
 
+// Where the next token leaves several sides of a choice point open, the
+// tokens after it pick the only one that goes on: the way list is not split,
+// and the way, the tree and a failure's bad token are the plain ones.
+TEST(Grammar, TokensAfterTheNextPickTheOnlySideThatGoesOn)
+{
+    const struct
+    {
+        const char *Grammar;
+        const char *Text;
+        bool Ok;
+        const char *WayOrBad;
+    } cases[] = {
+        // Alternatives, an option and a repetition told apart late.
+        {"r = ( A A B | A A C )", "a a c", true, "01"},
+        {"r = [ A B ] A C", "a c", true, "00"},
+        {"r = { A \",\" } A", "a , a , a", true, "0110"},
+        // Nested options told apart by counting (as dotted names are).
+        {"r = [ [ A \".\" ] A \".\" ] A", "a . a", true, "010"},
+        {"r = [ [ A \".\" ] A \".\" ] A", "a . a . a", true, "011"},
+        // A rule called from two places: the end of its caller decides.
+        {"r = ( `s` B | `s` C )\ns = A { A }", "a a a c", true, "01110"},
+        // Failures: the bad token is the one the plain calculation names.
+        {"r = ( A A B | A A C )", "a a a", false, "a"},
+        {"r = [ [ A \".\" ] A \".\" ] A", "a . a . b", false, "b"},
+        {"r = { A \",\" } A", "a , a ,", false, "EOF"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.Grammar) + " / " + c.Text);
+        TvxGrammar g(QString::fromUtf8(c.Grammar), Table(), TvxPredicateTable());
+        TvxGrammarParser::TChoiceCounts &counts = TvxGrammarParser::ChoiceCounts();
+        counts = {};
+        const TOutcome out = Parse(g, QString::fromUtf8(c.Text));
+        TOptions plainOptions;
+        plainOptions.Predict = false;
+        const TOutcome plain = Parse(g, QString::fromUtf8(c.Text), QStringLiteral("r"), plainOptions);
+        EXPECT_EQ(out, plain);
+        ASSERT_EQ(out.Ok, c.Ok) << out;
+        EXPECT_EQ(c.Ok ? out.Way : out.ErrorToken, QString::fromUtf8(c.WayOrBad));
+        if (c.Ok) {
+            EXPECT_EQ(counts.Ambiguous, 0);
+            EXPECT_EQ(counts.SeveralWays, 0);
+        }
+    }
+
+    // Reading ahead does not run predicates: here it keeps only the second
+    // alternative, whose predicate then drops it. The bad token is still the
+    // one after the furthest match of the first alternative.
+    TvxPredicateTable predicates;
+    predicates.Register(QStringLiteral("never"), TvxPredicateTable::When([](const TvxBaseParser &) { return false; }));
+    TvxGrammar g(QStringLiteral("r = ( A B C A | A ?never B C D )"), Table(), predicates);
+    const TOutcome out = Parse(g, QStringLiteral("a b c d"));
+    ASSERT_FALSE(out.Ok);
+    EXPECT_EQ(out.ErrorToken, QStringLiteral("d"));
+    EXPECT_EQ(out.ErrorPos.col, 7);
+}
+
+// A first pass that its caller drives on past the rule does not read ahead:
+// the tokens after the rule belong to the caller.
+TEST(Grammar, PassDrivenByTheCallerKeepsEveryWay)
+{
+    TvxGrammar g(QStringLiteral("r = ( A | A A )"), Table(), TvxPredicateTable());
+    TToyScanner scanner;
+    scanner.Init(QStringLiteral("a a"));
+    TToyParser parser(&scanner, nullptr, g);
+    PvxWayPoint root = WayPointsCache().Get(nullptr, 0);
+    RetainWayPoint(root);
+    {
+        TvxPooledWayList ways;
+        ways->Add(root);
+        parser.ResetMemo();
+        parser.RuleWayCalc(g.RuleIndex(QStringLiteral("r")), *ways);
+        // Both readings of r are there: "a" (then the caller's own "a") and "a a".
+        ASSERT_EQ(ways->Count(), 2);
+        parser.Expect(*ways, KeywordKind("a"));
+        ASSERT_EQ(ways->Count(), 1);
+        parser.Expect(*ways, vxTokenEof);
+        EXPECT_EQ(ways->Count(), 1);
+        parser.ResetMemo();
+    }
+    ReleaseWayPoint(root);
+}
+
 TEST(Grammar, CommentsBetweenTokensFollowAllowComments)
 {
     const QString text = QStringLiteral("select /* note */ c1 -- end");

@@ -1,0 +1,393 @@
+#include "core/vxGrammarLookahead_p.h"
+
+#include "core/vxScanner.h"
+
+#include <algorithm>
+#include <memory>
+
+using NT = TvxGrammarNodeType;
+
+namespace {
+
+// Bounds on the work of one prediction and on what the tables keep (a
+// thread's tables of one grammar stay within a few tens of megabytes however
+// odd the texts; past the bounds the interpreter calculates as it would
+// without them).
+constexpr int kMaxTokens = 256;             // tokens one prediction may read
+constexpr size_t kMaxConfigs = 4096;        // places in one state
+constexpr size_t kMaxStates = 20000;        // states of one grammar's tables (edges keep 16 bits)
+constexpr size_t kMaxKeptConfigs = 500000;  // places all its states keep
+constexpr size_t kMaxAlternatives = 255;
+
+struct TTablesOfThread
+{
+    static constexpr size_t kKeep = 16;
+    std::vector<std::unique_ptr<TvxLookahead>> Items;
+};
+
+} // namespace
+
+TvxLookahead &TvxLookahead::ForGrammar(const TvxGrammar &AGrammar)
+{
+    thread_local TTablesOfThread tables;
+    for (auto &t : tables.Items)
+        if (t->Grammar() == &AGrammar && t->Stamp() == AGrammar.Stamp())
+            return *t;
+    if (tables.Items.size() >= TTablesOfThread::kKeep)
+        tables.Items.erase(tables.Items.begin());
+    tables.Items.emplace_back(new TvxLookahead(AGrammar));
+    return *tables.Items.back();
+}
+
+TvxLookahead::TvxLookahead(const TvxGrammar &AGrammar) : fGrammar(&AGrammar), fStamp(AGrammar.Stamp())
+{
+    const int count = AGrammar.NodeCount();
+    fNodes.assign(count, nullptr);
+    fParent.assign(count, -1);
+    fIndex.assign(count, 0);
+    fRuleOf.assign(count, -1);
+    fStart.assign(count, -1);
+    fCallSites.resize(AGrammar.RuleCount());
+    auto addKind = [this](int AKind) {
+        if (AKind < 0)
+            return;
+        const size_t w = static_cast<size_t>(AKind) >> 6;
+        if (w >= fTerminalKinds.size())
+            fTerminalKinds.resize(w + 1, 0);
+        fTerminalKinds[w] |= uint64_t(1) << (AKind & 63);
+    };
+    struct TWalk
+    {
+        TvxLookahead &Self;
+        int Rule;
+        const decltype(addKind) &AddKind;
+        void operator()(const TvxGrammarNode &ANode, int AParent, int AIndex)
+        {
+            if (ANode.Id < 0 || ANode.Id >= static_cast<int>(Self.fNodes.size())) {
+                Self.fUsable = false;
+                return;
+            }
+            Self.fNodes[ANode.Id] = &ANode;
+            Self.fParent[ANode.Id] = AParent;
+            Self.fIndex[ANode.Id] = AIndex;
+            Self.fRuleOf[ANode.Id] = Rule;
+            switch (ANode.Type) {
+            case NT::Terminal:
+                AddKind(ANode.Kind);
+                break;
+            case NT::TokenSet:
+                for (int k : Self.fGrammar->TokenSet(ANode.Index).Kinds())
+                    AddKind(k);
+                break;
+            case NT::Rule:
+                Self.fCallSites[ANode.Index].push_back(ANode.Id);
+                break;
+            default:
+                break;
+            }
+            if (ANode.HasDecision() && ANode.Children.size() > kMaxAlternatives)
+                Self.fUsable = false;
+            for (size_t i = 0; i < ANode.Children.size(); ++i)
+                (*this)(ANode.Children[i], ANode.Id, static_cast<int>(i));
+        }
+    };
+    for (int r = 0; r < AGrammar.RuleCount(); ++r) {
+        TWalk walk{*this, r, addKind};
+        walk(AGrammar.Rule(r).Body, -1, 0);
+    }
+    for (const TvxGrammarNode *n : fNodes)
+        if (!n)
+            fUsable = false;
+    fStacks.emplace_back(-1, -1); // the empty stack
+    fStackDepth.push_back(0);
+}
+
+int TvxLookahead::PushStack(int AStack, int ACallSite)
+{
+    const auto key = std::make_pair(AStack, ACallSite);
+    auto it = fStackIndex.find(key);
+    if (it != fStackIndex.end())
+        return it->second;
+    const int id = static_cast<int>(fStacks.size());
+    fStacks.emplace_back(ACallSite, AStack);
+    fStackDepth.push_back(fStackDepth[AStack] + 1);
+    fStackIndex.emplace(key, id);
+    return id;
+}
+
+int TvxLookahead::AddState(std::vector<TConfig> &&AConfigs, int APrediction)
+{
+    if (APrediction != kOpen) {
+        auto it = fFinalStates.find(APrediction);
+        if (it != fFinalStates.end())
+            return it->second;
+        const int id = static_cast<int>(fStates.size());
+        TState st;
+        st.Prediction = APrediction;
+        fStates.push_back(st);
+        fConfigs.emplace_back();
+        fFinalStates.emplace(APrediction, id);
+        return id;
+    }
+    auto it = fStateIndex.find(AConfigs);
+    if (it != fStateIndex.end())
+        return it->second;
+    const int id = static_cast<int>(fStates.size());
+    fStates.push_back(TState());
+    fKeptConfigs += AConfigs.size();
+    fConfigs.push_back(AConfigs);
+    fStateIndex.emplace(std::move(AConfigs), id);
+    return id;
+}
+
+void TvxLookahead::AddEdge(int AState, int AKind, uint32_t AEdge)
+{
+    TState &st = fStates[AState];
+    if (st.TableAt < 0 && st.EdgeCount < kInlineEdges) {
+        st.Kinds[st.EdgeCount] = AKind;
+        st.Edges[st.EdgeCount] = AEdge;
+        ++st.EdgeCount;
+        return;
+    }
+    if (st.TableAt < 0) {
+        st.TableAt = static_cast<int32_t>(fTables.size());
+        fTables.resize(fTables.size() + static_cast<size_t>(fGrammar->KindCount()), kNoEdge);
+        for (int i = 0; i < st.EdgeCount; ++i)
+            fTables[static_cast<size_t>(st.TableAt) + static_cast<size_t>(st.Kinds[i])] = st.Edges[i];
+    }
+    fTables[static_cast<size_t>(st.TableAt) + static_cast<size_t>(AKind)] = AEdge;
+    ++st.EdgeCount;
+}
+
+int TvxLookahead::StartState(const TvxGrammarNode &ADecision)
+{
+    int &start = fStart[ADecision.Id];
+    if (start >= 0)
+        return start;
+    std::vector<TConfig> configs;
+    if (ADecision.Type == NT::Choice) {
+        for (size_t i = 0; i < ADecision.Children.size(); ++i)
+            configs.push_back(TConfig{static_cast<int32_t>(i), mEnter, ADecision.Children[i].Id, 0});
+    } else {
+        configs.push_back(TConfig{0, mExit, ADecision.Id, 0});
+        configs.push_back(TConfig{1, mEnter, ADecision.Children[0].Id, 0});
+    }
+    std::sort(configs.begin(), configs.end());
+    // A start state is never merged with another one: its places are not
+    // closed yet, and the first token is read from it like from any state.
+    start = static_cast<int>(fStates.size());
+    fStates.push_back(TState());
+    fConfigs.push_back(std::move(configs));
+    return start;
+}
+
+// The places of state AState before a token of kind AKind, followed through
+// everything that matches no token, then moved over the token.
+int TvxLookahead::Step(int AState, int AKind, int &ADepth)
+{
+    fSeen.clear();
+    fWork.assign(fConfigs[AState].begin(), fConfigs[AState].end());
+    std::vector<TConfig> moved;
+    std::vector<int> complete; // alternatives that can end the text here
+    int depth = 0;
+    bool tooMany = false;
+    while (!fWork.empty()) {
+        const TConfig c = fWork.back();
+        fWork.pop_back();
+        const uint64_t key = (uint64_t(uint32_t(c.Stack)) << 32) ^ (uint64_t(uint32_t(c.Node + 1)) << 10) ^
+                             (uint64_t(c.Mode) << 8) ^ uint64_t(c.Alt);
+        if (!fSeen.insert(key).second)
+            continue;
+        if (fSeen.size() > kMaxConfigs * 16) {
+            tooMany = true;
+            break;
+        }
+        if (c.Node < 0) {
+            if (AKind == vxTokenEof)
+                complete.push_back(c.Alt);
+            continue;
+        }
+        const TvxGrammarNode &n = *fNodes[c.Node];
+        switch (c.Mode) {
+        case mEnter:
+            if (n.Lookahead.Contains(AKind))
+                fWork.push_back(TConfig{c.Alt, mBefore, c.Node, c.Stack});
+            break;
+        case mExit:
+            if (!n.HasExitSet || n.ExitSet.Contains(AKind))
+                fWork.push_back(TConfig{c.Alt, mAfter, c.Node, c.Stack});
+            break;
+        case mBefore:
+            switch (n.Type) {
+            case NT::Terminal:
+                if (n.Kind == AKind)
+                    moved.push_back(TConfig{c.Alt, mAfter, c.Node, c.Stack});
+                break;
+            case NT::TokenSet:
+                if (fGrammar->TokenSet(n.Index).Contains(AKind))
+                    moved.push_back(TConfig{c.Alt, mAfter, c.Node, c.Stack});
+                break;
+            case NT::Rule: {
+                const int s = PushStack(c.Stack, c.Node);
+                depth = std::max(depth, fStackDepth[s]);
+                fWork.push_back(TConfig{c.Alt, mBefore, fGrammar->Rule(n.Index).Body.Id, s});
+                break;
+            }
+            case NT::Sequence:
+                if (n.Children.empty())
+                    fWork.push_back(TConfig{c.Alt, mAfter, c.Node, c.Stack});
+                else
+                    fWork.push_back(TConfig{c.Alt, mBefore, n.Children[0].Id, c.Stack});
+                break;
+            case NT::Choice:
+                for (const TvxGrammarNode &alt : n.Children)
+                    fWork.push_back(TConfig{c.Alt, mEnter, alt.Id, c.Stack});
+                break;
+            case NT::Option:
+            case NT::Repeat:
+                fWork.push_back(TConfig{c.Alt, mEnter, n.Children[0].Id, c.Stack});
+                fWork.push_back(TConfig{c.Alt, mExit, c.Node, c.Stack});
+                break;
+            case NT::Predicate:
+                fWork.push_back(TConfig{c.Alt, mAfter, c.Node, c.Stack});
+                break;
+            }
+            break;
+        case mAfter: {
+            const int p = fParent[c.Node];
+            if (p < 0) {
+                // The end of a rule: back to the call made since the choice
+                // point, or else after every call of the rule and to the end.
+                if (c.Stack != 0) {
+                    const auto &frame = fStacks[c.Stack];
+                    fWork.push_back(TConfig{c.Alt, mAfter, frame.first, frame.second});
+                } else {
+                    for (int site : fCallSites[fRuleOf[c.Node]])
+                        fWork.push_back(TConfig{c.Alt, mAfter, site, 0});
+                    fWork.push_back(TConfig{c.Alt, mAfter, -1, 0});
+                }
+                break;
+            }
+            const TvxGrammarNode &parent = *fNodes[p];
+            switch (parent.Type) {
+            case NT::Sequence: {
+                const size_t next = static_cast<size_t>(fIndex[c.Node]) + 1;
+                if (next < parent.Children.size())
+                    fWork.push_back(TConfig{c.Alt, mBefore, parent.Children[next].Id, c.Stack});
+                else
+                    fWork.push_back(TConfig{c.Alt, mAfter, p, c.Stack});
+                break;
+            }
+            case NT::Repeat:
+                fWork.push_back(TConfig{c.Alt, mBefore, p, c.Stack}); // another pass or the exit
+                break;
+            default: // a choice or an option ends with its part
+                fWork.push_back(TConfig{c.Alt, mAfter, p, c.Stack});
+                break;
+            }
+            break;
+        }
+        }
+    }
+    fWork.clear();
+
+    int prediction = kOpen;
+    if (tooMany || moved.size() > kMaxConfigs) {
+        prediction = kUnknown;
+        moved.clear();
+    } else if (AKind == vxTokenEof) {
+        // Nothing follows the end of the text: the ways that end it (or that
+        // a grammar's own end-of-text terminal takes) are all.
+        for (const TConfig &c : moved)
+            complete.push_back(c.Alt);
+        std::sort(complete.begin(), complete.end());
+        complete.erase(std::unique(complete.begin(), complete.end()), complete.end());
+        prediction = complete.size() == 1 ? complete[0] : kUnknown;
+        moved.clear();
+    } else {
+        std::sort(moved.begin(), moved.end());
+        moved.erase(std::unique(moved.begin(), moved.end()), moved.end());
+        if (moved.empty()) {
+            prediction = kUnknown; // every way dies here: the interpreter tells where
+        } else if (moved.front().Alt == moved.back().Alt) {
+            prediction = moved.front().Alt;
+            moved.clear();
+        } else if (SameFutures(moved)) {
+            prediction = kUnknown; // the alternatives go on alike: no token tells them apart
+            moved.clear();
+        }
+    }
+    const int next = AddState(std::move(moved), prediction);
+    AddEdge(AState, AKind, PackEdge(next, depth));
+    ADepth = depth;
+    return next;
+}
+
+// Whether every alternative in the (sorted) places has the same places:
+// then each token keeps or drops them all alike.
+bool TvxLookahead::SameFutures(const std::vector<TConfig> &AConfigs)
+{
+    size_t first = 0;
+    while (first < AConfigs.size() && AConfigs[first].Alt == AConfigs[0].Alt)
+        ++first;
+    if (AConfigs.size() % first != 0)
+        return false;
+    for (size_t i = first; i < AConfigs.size(); ++i) {
+        const TConfig &a = AConfigs[i % first];
+        const TConfig &b = AConfigs[i];
+        if (a.Mode != b.Mode || a.Node != b.Node || a.Stack != b.Stack)
+            return false;
+        if (i % first == 0 ? b.Alt == AConfigs[i - 1].Alt : b.Alt != AConfigs[i - 1].Alt)
+            return false;
+    }
+    return true;
+}
+
+int TvxLookahead::Predict(const TvxGrammarNode &ADecision, TvxBaseScanner &AScanner, int AFrom, int ADepthRoom,
+                          int &AReach)
+{
+    if (!fUsable || ADecision.Id < 0 || static_cast<size_t>(ADecision.Id) >= fNodes.size() ||
+        fNodes[ADecision.Id] != &ADecision)
+        return kUnknown;
+    int state = StartState(ADecision);
+    int pos = AFrom + 1;
+    int last = AFrom; // the last token every alternative still alive took
+    // Edges keep the nesting in 16 bits: deeper is never predicted.
+    const int room = std::min(ADepthRoom, 0xFFFE);
+    for (int read = 0; read < kMaxTokens; ++read) {
+        const int t = AScanner.NextSignificant(pos);
+        if (t > pos) {
+            // The blanks before the token must be ones that every terminal
+            // steps over (the first pass stops at a blank of its own kind).
+            const int32_t *kinds = AScanner.ReadKinds();
+            for (int i = pos; i < t; ++i)
+                if (kinds[i] < 0 || IsTerminalKind(kinds[i]))
+                    return kUnknown;
+        }
+        const int kind = AScanner.KindAt(t);
+        if (AScanner.MatchKindAt(t) != kind)
+            return kUnknown; // a partial token
+        if (kind < 0 || kind >= fGrammar->KindCount())
+            return kUnknown; // no terminal takes it: every way dies there
+        uint32_t edge = FindEdge(fStates[state], kind);
+        if (edge == kNoEdge) {
+            if (fStates.size() >= kMaxStates || fKeptConfigs >= kMaxKeptConfigs)
+                return kUnknown;
+            int depth = 0;
+            const int next = Step(state, kind, depth);
+            edge = PackEdge(next, depth);
+        }
+        if (static_cast<int>(edge >> 16) > room)
+            return kUnknown;
+        state = static_cast<int>(edge & 0xFFFF);
+        const int prediction = fStates[state].Prediction;
+        if (prediction != kOpen) {
+            // The alternatives left out take no token after `last`.
+            AReach = last;
+            return prediction;
+        }
+        last = t;
+        pos = t + 1;
+    }
+    return kUnknown;
+}

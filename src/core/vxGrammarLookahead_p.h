@@ -1,0 +1,143 @@
+#pragma once
+// Engine internal (included by vxGrammarParser.cpp): look-ahead automata of a
+// grammar's choice points. Where the next token leaves several alternatives
+// of a choice point open, the tokens after it often leave one: the automaton
+// of the choice point reads them and names that alternative, so the
+// interpreter follows one way instead of splitting the way list.
+//
+// An automaton state is the set of places in the grammar each alternative may
+// have reached after the tokens read so far (with the rules it entered on
+// the way there). Leaving the rule the choice point is in, a place goes on
+// after every call of that rule in the grammar and to the end of the text,
+// so what the automaton says holds whatever called the rule: the per-parse
+// memo, which keeps a rule's results for every caller, stays right. The
+// places are a superset of what the interpreter's ways can reach (predicates,
+// guards and the follow filter are not applied), so an alternative the
+// automaton drops is one whose ways all die. States are made the first time
+// a token leads to them and kept by the thread for later parses.
+
+#include "core/vxGrammar.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <unordered_set>
+#include <vector>
+
+class TvxBaseScanner;
+
+class TvxLookahead
+{
+public:
+    static constexpr int kUnknown = -1;
+
+    // The tables of AGrammar for this thread, made on first use.
+    static TvxLookahead &ForGrammar(const TvxGrammar &AGrammar);
+
+    // Before the first significant token after token AFrom, at ADecision (a
+    // choice, an option or a repetition): the only alternative that can go
+    // on through the tokens that follow (a choice: its index; an option or a
+    // repetition: 1 for the body, 0 for the skip or exit), or kUnknown when
+    // several can, none can, or it can't be told cheaply. The parse must end
+    // where the text does. ADepthRoom is how many more rule activations the
+    // parse may make: an alternative whose ways would go deeper is not
+    // dropped (the interpreter reports that depth as too complex). AReach
+    // is set to the last token that the alternatives left out may take (a
+    // bound: their ways take none after it).
+    int Predict(const TvxGrammarNode &ADecision, TvxBaseScanner &AScanner, int AFrom, int ADepthRoom, int &AReach);
+
+    const TvxGrammar *Grammar() const { return fGrammar; }
+    uint64_t Stamp() const { return fStamp; }
+
+private:
+    explicit TvxLookahead(const TvxGrammar &AGrammar);
+
+    // A place of one alternative: before or after a node (or before the part
+    // of an option or repetition, or its skip, whose look-ahead is yet to be
+    // checked), with the stack of rule calls made since the choice point.
+    enum TMode : int32_t { mBefore = 0, mAfter = 1, mExit = 2, mEnter = 3 };
+    struct TConfig
+    {
+        int32_t Alt;
+        int32_t Mode;
+        int32_t Node; // -1: the end of the text
+        int32_t Stack;
+        bool operator<(const TConfig &A) const
+        {
+            if (Alt != A.Alt)
+                return Alt < A.Alt;
+            if (Node != A.Node)
+                return Node < A.Node;
+            if (Mode != A.Mode)
+                return Mode < A.Mode;
+            return Stack < A.Stack;
+        }
+        bool operator==(const TConfig &A) const
+        {
+            return Alt == A.Alt && Mode == A.Mode && Node == A.Node && Stack == A.Stack;
+        }
+    };
+    static constexpr int kOpen = -3;
+    // What the walk reads of a state, kept small and flat: its prediction
+    // and its edges (token kind to the next state and the rule nesting the
+    // places reach on the way there, packed as next | depth << 16). A state
+    // with more edges than fit here gets a table over all token kinds.
+    static constexpr int kInlineEdges = 3;
+    static constexpr uint32_t kNoEdge = 0xFFFFFFFFu;
+    struct TState
+    {
+        int32_t Prediction = kOpen;
+        int32_t EdgeCount = 0;
+        int32_t TableAt = -1; // offset of its table in fTables, or -1
+        int32_t Kinds[kInlineEdges] = {};
+        uint32_t Edges[kInlineEdges] = {};
+    };
+    static uint32_t PackEdge(int ANext, int ADepth)
+    {
+        return uint32_t(ANext) | (uint32_t(std::min(ADepth, 0xFFFF)) << 16);
+    }
+    uint32_t FindEdge(const TState &AState, int AKind) const
+    {
+        if (AState.TableAt >= 0)
+            return fTables[static_cast<size_t>(AState.TableAt) + static_cast<size_t>(AKind)];
+        for (int i = 0; i < AState.EdgeCount; ++i)
+            if (AState.Kinds[i] == AKind)
+                return AState.Edges[i];
+        return kNoEdge;
+    }
+    void AddEdge(int AState, int AKind, uint32_t AEdge);
+
+    int StartState(const TvxGrammarNode &ADecision);
+    int Step(int AState, int AKind, int &ADepth);
+    int AddState(std::vector<TConfig> &&AConfigs, int APrediction);
+    int PushStack(int AStack, int ACallSite);
+    static bool SameFutures(const std::vector<TConfig> &AConfigs);
+    bool IsTerminalKind(int AKind) const
+    {
+        return AKind >= 0 && static_cast<size_t>(AKind >> 6) < fTerminalKinds.size() &&
+               ((fTerminalKinds[AKind >> 6] >> (AKind & 63)) & 1u);
+    }
+
+    const TvxGrammar *fGrammar;
+    uint64_t fStamp;
+    bool fUsable = true;
+    std::vector<const TvxGrammarNode *> fNodes; // by id
+    std::vector<int> fParent;                   // -1 for a rule's body
+    std::vector<int> fIndex;                    // index in the parent
+    std::vector<int> fRuleOf;                   // the rule whose body a node is in
+    std::vector<std::vector<int>> fCallSites;   // per rule: the nodes that call it
+    std::vector<uint64_t> fTerminalKinds;       // kinds any terminal or token set matches
+    std::vector<std::pair<int, int>> fStacks;   // call site, rest; 0 is the empty stack
+    std::vector<int> fStackDepth;
+    std::map<std::pair<int, int>, int> fStackIndex;
+    std::vector<TState> fStates;
+    std::vector<std::vector<TConfig>> fConfigs;      // per state: its places
+    std::vector<uint32_t> fTables;                   // edge tables of states with many edges
+    std::map<std::vector<TConfig>, int> fStateIndex; // open states
+    std::map<int, int> fFinalStates;                 // by prediction
+    std::vector<int> fStart; // per node id
+    size_t fKeptConfigs = 0;
+    // Scratch of Step.
+    std::unordered_set<uint64_t> fSeen;
+    std::vector<TConfig> fWork;
+};
