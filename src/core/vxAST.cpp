@@ -8,6 +8,7 @@
 
 #include "metadata/vxMetadataStats.h"
 
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -47,15 +48,24 @@ size_t NodeBlockSize(size_t ASize)
 #if VX_NODE_POOL
 thread_local bool tNodePoolGone = false;
 
+// Freed blocks of one size, linked through their first word.
+struct TNodeBlocks
+{
+    void *Head = nullptr;
+    size_t Count = 0;
+};
+
 struct TNodePool
 {
-    std::vector<void *> Free[kNodeSizes];
+    TNodeBlocks Free[kNodeSizes];
     ~TNodePool()
     {
         tNodePoolGone = true;
-        for (std::vector<void *> &blocks : Free)
-            for (void *block : blocks)
+        for (TNodeBlocks &blocks : Free)
+            while (void *block = blocks.Head) {
+                blocks.Head = *static_cast<void **>(block);
                 ::operator delete(block);
+            }
     }
 };
 
@@ -70,7 +80,7 @@ TNodePool *NodePool()
 
 // The thread's kept blocks of the given (rounded) size; nil when blocks of
 // that size are not kept or the thread is ending.
-std::vector<void *> *KeptBlocks(size_t ABlock)
+TNodeBlocks *KeptBlocks(size_t ABlock)
 {
     const size_t index = ABlock / kNodeGranule - 1;
     if (index >= kNodeSizes)
@@ -86,9 +96,10 @@ void *TastNodeBase::operator new(size_t ASize)
 {
     const size_t block = NodeBlockSize(ASize);
 #if VX_NODE_POOL
-    if (std::vector<void *> *blocks = KeptBlocks(block); blocks && !blocks->empty()) {
-        void *result = blocks->back();
-        blocks->pop_back();
+    if (TNodeBlocks *blocks = KeptBlocks(block); blocks && blocks->Head) {
+        void *result = blocks->Head;
+        blocks->Head = *static_cast<void **>(result);
+        --blocks->Count;
         return result;
     }
 #endif
@@ -101,13 +112,11 @@ void TastNodeBase::operator delete(void *AMemory, size_t ASize) noexcept
         return;
     const size_t block = NodeBlockSize(ASize);
 #if VX_NODE_POOL
-    if (std::vector<void *> *blocks = KeptBlocks(block); blocks && blocks->size() < kNodeKeepBytes / block) {
-        try {
-            blocks->push_back(AMemory);
-            return;
-        } catch (const std::bad_alloc &) {
-            // no room to keep it: give it back
-        }
+    if (TNodeBlocks *blocks = KeptBlocks(block); blocks && blocks->Count < kNodeKeepBytes / block) {
+        *static_cast<void **>(AMemory) = blocks->Head;
+        blocks->Head = AMemory;
+        ++blocks->Count;
+        return;
     }
 #endif
     ::operator delete(AMemory, block);
@@ -169,9 +178,9 @@ void TastChildBase::SetNode(TastNodeBase *ANode)
     delete old;
 }
 
-int TastFieldsList::Add(TastChildBase *AField, const TastNodeClass *AType)
+int TastFieldsList::AddMore(TastChildBase *AField, const TastNodeClass *AType)
 {
-    VX_ASSERT(AField != nullptr);
+    Detach();
     if (fCount < kInline)
         fInline[fCount] = TSlot{AField, AType};
     else
@@ -179,28 +188,97 @@ int TastFieldsList::Add(TastChildBase *AField, const TastNodeClass *AType)
     return fCount++;
 }
 
-TastChildBase *TastFieldsList::GetASTFields(int i) const
+void TastFieldsList::Detach()
 {
-    VX_ASSERT(i >= 0 && i < Count());
-    return Slot(i).Field;
+    if (!fLayout)
+        return;
+    const TastFieldLayout *layout = fLayout;
+    char *base = fBase;
+    fLayout = nullptr;
+    fBase = nullptr;
+    fMore.clear();
+    for (int i = 0; i < fCount; ++i) {
+        const TastFieldLayout::TEntry &e = layout->Entries[static_cast<size_t>(i)];
+        const TSlot slot{reinterpret_cast<TastChildBase *>(base + e.Offset), e.Type};
+        if (i < kInline)
+            fInline[i] = slot;
+        else
+            fMore.push_back(slot);
+    }
 }
 
 void TastFieldsList::SetASTFields(int i, TastChildBase *v)
 {
     VX_ASSERT(i >= 0 && i < Count());
+    Detach();
     Slot(i).Field = v;
-}
-
-const TastNodeClass *TastFieldsList::GetASTTypes(int i) const
-{
-    VX_ASSERT(i >= 0 && i < Count());
-    return Slot(i).Type;
 }
 
 void TastFieldsList::SetASTTypes(int i, const TastNodeClass *v)
 {
     VX_ASSERT(i >= 0 && i < Count());
+    Detach();
     Slot(i).Type = v;
+}
+
+void TastFieldsList::UseLayout(const TastFieldLayout *ALayout, TastNodeBase *ABase)
+{
+    if (!ALayout)
+        return;
+    fLayout = ALayout;
+    fBase = reinterpret_cast<char *>(ABase);
+    fCount = static_cast<int>(ALayout->Entries.size());
+    fMore.clear();
+}
+
+std::unique_ptr<TastFieldLayout> TastFieldsList::MakeLayout(const TastNodeBase *ABase, size_t AObjectSize) const
+{
+    auto layout = std::make_unique<TastFieldLayout>();
+    layout->Entries.reserve(static_cast<size_t>(fCount));
+    const auto base = reinterpret_cast<std::uintptr_t>(ABase);
+    const auto object = reinterpret_cast<std::uintptr_t>(dynamic_cast<const void *>(ABase));
+    for (int i = 0; i < fCount; ++i) {
+        const auto field = reinterpret_cast<std::uintptr_t>(FieldAt(i));
+        // A slot outside the node cannot be found again from another node.
+        if (field < object || field + sizeof(TastChildBase) > object + AObjectSize)
+            return nullptr;
+        layout->Entries.push_back({static_cast<std::ptrdiff_t>(field) - static_cast<std::ptrdiff_t>(base), GetASTTypes(i)});
+    }
+    return layout;
+}
+
+void TastFieldsList::FreeNodes()
+{
+    if (fLayout) {
+        // Freeing a child never touches its parent's list: the table and the
+        // base stay as they are while the loop runs.
+        const TastFieldLayout::TEntry *entries = fLayout->Entries.data();
+        for (int i = fCount - 1; i >= 0; --i) {
+            auto *field = reinterpret_cast<TastChildBase *>(fBase + entries[i].Offset);
+            if (TastNodeBase *child = field->fNode) {
+                field->fNode = nullptr;
+                delete child;
+            }
+        }
+        return;
+    }
+    for (int i = fCount - 1; i >= 0; --i) {
+        TastChildBase *field = Slot(i).Field;
+        if (TastNodeBase *child = field->fNode) {
+            field->fNode = nullptr;
+            delete child;
+        }
+    }
+}
+
+const TastFieldLayout *TastFieldLayoutHolder::Publish(std::unique_ptr<TastFieldLayout> ALayout)
+{
+    const TastFieldLayout *expected = nullptr;
+    if (!ALayout)
+        return Get();
+    if (fLayout.compare_exchange_strong(expected, ALayout.get(), std::memory_order_acq_rel))
+        return ALayout.release(); // kept for the rest of the program
+    return expected;
 }
 
 TastGarbage::~TastGarbage()
@@ -226,8 +304,7 @@ TastNodeBase::TastNodeBase(TvxBaseSQLContext *ASQLContext) : fSQLContext(ASQLCon
 TastNodeBase::~TastNodeBase()
 {
     if (fASTFieldsAlive) {
-        for (int i = fASTFields.Count() - 1; i >= 0; --i)
-            FreeField(i);
+        fASTFields.FreeNodes();
         fASTFieldsAlive = false;
     }
 }
@@ -235,7 +312,16 @@ TastNodeBase::~TastNodeBase()
 void TastNodeBase::AfterConstruction()
 {
     fASTFieldsAlive = true;
+    if (fFieldLayout) {
+        if (const TastFieldLayout *layout = fFieldLayout->Get()) {
+            fASTFields.UseLayout(layout, this);
+            return;
+        }
+    }
     RegisterASTFields(&fASTFields);
+    // The first node of its class: its slots become the class's table.
+    if (fFieldLayout)
+        fASTFields.UseLayout(fFieldLayout->Publish(fASTFields.MakeLayout(this, fFieldLayout->ObjectSize())), this);
 }
 
 void TastNodeBase::BeforeDestruction()
@@ -286,14 +372,6 @@ void TastNodeBase::PrepareCalcStatisticsRecursive()
     GetMyChildren(children);
     for (TastNodeBase *child : children)
         child->PrepareCalcStatisticsRecursive();
-}
-
-void TastNodeBase::FreeField(int i)
-{
-    TastChildBase *field = fASTFields.GetASTFields(i);
-    TastNodeBase *child = field->fNode;
-    field->fNode = nullptr;
-    delete child;
 }
 
 void TastNodeBase::RegisterASTFields(TastFieldsList *AList)
@@ -662,7 +740,8 @@ void TastNode::AttachExtender()
         extenderClass = provider->FindExtenderClass(&ClassType(), true);
 
     if (!extenderClass) {
-        fExtender.Set(nullptr);
+        if (fExtender.IsAssigned())
+            fExtender.Set(nullptr);
         return;
     }
     TastExtender *old = fExtender.get();

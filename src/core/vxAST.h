@@ -51,6 +51,8 @@
 #include <QList>
 #include <QString>
 
+#include <atomic>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -147,6 +149,7 @@ protected:
 
 private:
     friend class TastNodeBase;
+    friend class TastFieldsList;
     TastNodeBase *fNode = nullptr;
 };
 
@@ -172,36 +175,105 @@ public:
     T *Extract() { return static_cast<T *>(ExtractNode()); }
 };
 
+// The child slots that every node of one class registers, as offsets from
+// the node (its TastNodeBase part) with their declaring classes. Every node of
+// a class registers the same slots, so the first node's registration is kept
+// as the class's table and later nodes read it instead of registering again.
+struct TastFieldLayout
+{
+    struct TEntry
+    {
+        std::ptrdiff_t Offset;
+        const TastNodeClass *Type;
+    };
+    std::vector<TEntry> Entries;
+};
+
+// Where a node class keeps its table: empty until the first node of the
+// class has registered its slots. Tables live until the program ends.
+class TastFieldLayoutHolder
+{
+public:
+    constexpr explicit TastFieldLayoutHolder(size_t AObjectSize) : fObjectSize(AObjectSize) {}
+    const TastFieldLayout *Get() const { return fLayout.load(std::memory_order_acquire); }
+    size_t ObjectSize() const { return fObjectSize; }
+    // Keeps ALayout as the class's table unless another thread was first;
+    // answers the table in use.
+    const TastFieldLayout *Publish(std::unique_ptr<TastFieldLayout> ALayout);
+
+private:
+    std::atomic<const TastFieldLayout *> fLayout{nullptr};
+    size_t fObjectSize;
+};
+
 // The per-node registry of child slots: entry i is the address of a slot and
-// the class that registered it.
+// the class that registered it. A node's list reads its class's shared table
+// (UseLayout); a list filled by Add holds its own entries.
 class TastFieldsList
 {
 public:
     TastFieldsList() = default;
+    TastFieldsList(const TastFieldsList &) = delete;
+    TastFieldsList &operator=(const TastFieldsList &) = delete;
 
     // Appends a slot; returns its index.
-    int Add(TastChildBase *AField, const TastNodeClass *AType);
+    int Add(TastChildBase *AField, const TastNodeClass *AType)
+    {
+        VX_ASSERT(AField != nullptr);
+        if (fLayout || fCount >= kInline)
+            return AddMore(AField, AType);
+        fInline[fCount] = TSlot{AField, AType};
+        return fCount++;
+    }
     int Count() const { return fCount; }
-    int Capacity() const { return kInline + static_cast<int>(fMore.capacity()); }
+    int Capacity() const { return fLayout ? fCount : kInline + static_cast<int>(fMore.capacity()); }
 
-    TastChildBase *GetASTFields(int i) const;
+    TastChildBase *GetASTFields(int i) const
+    {
+        VX_ASSERT(i >= 0 && i < fCount);
+        return FieldAt(i);
+    }
     void SetASTFields(int i, TastChildBase *v);
-    const TastNodeClass *GetASTTypes(int i) const;
+    const TastNodeClass *GetASTTypes(int i) const
+    {
+        VX_ASSERT(i >= 0 && i < fCount);
+        return fLayout ? fLayout->Entries[static_cast<size_t>(i)].Type : Slot(i).Type;
+    }
     void SetASTTypes(int i, const TastNodeClass *v);
+
+    // Reads the slots of the node at ABase from ALayout from now on (no
+    // copy); a nil layout changes nothing.
+    void UseLayout(const TastFieldLayout *ALayout, TastNodeBase *ABase);
+    // The list's entries as a table of offsets from ABase; nil when a slot
+    // lies outside the node (AObjectSize bytes from its most derived object).
+    std::unique_ptr<TastFieldLayout> MakeLayout(const TastNodeBase *ABase, size_t AObjectSize) const;
+    // Frees the node of every slot, last to first, and empties the slots.
+    void FreeNodes();
 
 private:
     struct TSlot
     {
-        TastChildBase *Field = nullptr;
-        const TastNodeClass *Type = nullptr;
+        TastChildBase *Field;
+        const TastNodeClass *Type;
     };
     // Most classes declare a few slots: those live in the list itself, so a
-    // node costs one allocation for its table instead of three.
+    // list costs no allocation of its own.
     static constexpr int kInline = 6;
     TSlot &Slot(int i) { return i < kInline ? fInline[i] : fMore[static_cast<size_t>(i - kInline)]; }
     const TSlot &Slot(int i) const { return i < kInline ? fInline[i] : fMore[static_cast<size_t>(i - kInline)]; }
+    TastChildBase *FieldAt(int i) const
+    {
+        return fLayout ? reinterpret_cast<TastChildBase *>(fBase + fLayout->Entries[static_cast<size_t>(i)].Offset)
+                       : Slot(i).Field;
+    }
+    int AddMore(TastChildBase *AField, const TastNodeClass *AType);
+    // Copies the shared table's entries into the list's own storage.
+    void Detach();
 
     int fCount = 0;
+    const TastFieldLayout *fLayout = nullptr;
+    char *fBase = nullptr;
+    // Entries beyond fCount are never read: left unset.
     TSlot fInline[kInline];
     std::vector<TSlot> fMore;
 };
@@ -257,8 +329,12 @@ template <class T>
 class TastNodeFinal final : public T
 {
 public:
-    explicit TastNodeFinal(TvxBaseSQLContext *ASQLContext) : T(ASQLContext) {}
+    explicit TastNodeFinal(TvxBaseSQLContext *ASQLContext) : T(ASQLContext) { this->fFieldLayout = &sFieldLayout; }
     ~TastNodeFinal() override { this->BeforeDestruction(); }
+
+private:
+    // The child slots of every node of this class.
+    static constinit inline TastFieldLayoutHolder sFieldLayout{sizeof(TastNodeFinal)};
 };
 
 class TastNodeFactory
@@ -455,7 +531,13 @@ protected:
     virtual void BeforeDestruction();
 
     // Frees the child in slot i and empties the slot.
-    void FreeField(int i);
+    void FreeField(int i)
+    {
+        TastChildBase *field = fASTFields.GetASTFields(i);
+        TastNodeBase *child = field->fNode;
+        field->fNode = nullptr;
+        delete child;
+    }
     // Creates the statistics lists when missing, else clears them.
     void PrepareStatistics();
 
@@ -467,6 +549,8 @@ private:
     // The child-field table lives in the node (no allocation of its own);
     // it counts from AfterConstruction until destruction frees the slots.
     mutable TastFieldsList fASTFields;
+    // The node class's shared slot table (set by the node's final class).
+    TastFieldLayoutHolder *fFieldLayout = nullptr;
     bool fASTFieldsAlive = false;
     TvxBaseSQLContext *fSQLContext;
     std::unique_ptr<TvxStatsObjects> fUsedDatabaseObjects;

@@ -71,10 +71,8 @@ TvxStartTable::TvxStartTable()
         v = -1;
 }
 
-int16_t TvxStartTable::GetItems(char16_t AIndex) const
+int16_t TvxStartTable::GetOtherItems(char16_t AIndex) const
 {
-    if (AIndex < 128)
-        return fAscii[AIndex] >= 0 ? fAscii[AIndex] : fDefaultState;
     for (int i = 0; i < fEntriesCount; ++i)
         if (fChars[i] == AIndex)
             return fTokens[i];
@@ -213,11 +211,9 @@ QString TvxTokenTable::KindName(int AKind) const
 
 uint32_t TvxKeywordIndex::Hash(const char16_t *AText, size_t ALength)
 {
-    uint32_t h = 2166136261u; // FNV-1a over the UTF-16 units
-    for (size_t i = 0; i < ALength; ++i) {
-        h ^= AText[i];
-        h *= 16777619u;
-    }
+    uint32_t h = kHashSeed;
+    for (size_t i = 0; i < ALength; ++i)
+        h = HashStep(h, AText[i]);
     return h;
 }
 
@@ -276,21 +272,31 @@ int TvxKeywordIndex::FindLower(std::u16string_view AWord) const
 int TvxKeywordIndex::Find(QStringView AText, int ALongest) const
 {
     const qsizetype n = AText.size();
-    constexpr int kBuffer = 64;
-    if (n == 0 || n > ALongest)
+    if (n == 0 || n > ALongest || fTable.empty())
         return -1;
-    char16_t small[kBuffer];
-    std::u16string large;
-    char16_t *lower = small;
+    // Lowered and hashed in one pass; a word too long for the buffer is no
+    // keyword of any dialect, but is still looked up the long way.
+    constexpr int kBuffer = 64;
     if (n > kBuffer) {
-        large.resize(static_cast<size_t>(n));
-        lower = large.data();
+        std::u16string large(static_cast<size_t>(n), u'\0');
+        for (qsizetype i = 0; i < n; ++i) {
+            const char16_t c = AText[i].unicode();
+            large[static_cast<size_t>(i)] =
+                c < 128 ? ((c >= 'A' && c <= 'Z') ? char16_t(c + 32) : c) : QChar(c).toLower().unicode();
+        }
+        return FindLower(large);
     }
+    char16_t lower[kBuffer];
+    // The hash is Hash()'s, taken while lowering.
+    const char16_t *text = reinterpret_cast<const char16_t *>(AText.utf16());
+    uint32_t h = kHashSeed;
     for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = AText[i].unicode();
-        lower[i] = c < 128 ? ((c >= 'A' && c <= 'Z') ? char16_t(c + 32) : c) : QChar(c).toLower().unicode();
+        char16_t c = text[i];
+        c = c < 128 ? ((c >= 'A' && c <= 'Z') ? char16_t(c + 32) : c) : QChar(c).toLower().unicode();
+        lower[i] = c;
+        h = HashStep(h, c);
     }
-    return FindLower(std::u16string_view(lower, static_cast<size_t>(n)));
+    return FindLowerHashed(lower, static_cast<size_t>(n), h);
 }
 
 // --- TvxBaseScanner ---------------------------------------------------------
@@ -326,6 +332,7 @@ void TvxBaseScanner::Init(const QString &AString)
         } else {
             start = shared;
         }
+        InitCharTables();
         fStartTableReady = true;
     }
     // A scanner that reads one text after another keeps its token blocks,
@@ -338,6 +345,8 @@ void TvxBaseScanner::Init(const QString &AString)
     if (!Buffer)
         Buffer = std::make_unique<TvxBuffer>();
     Buffer->Fill(AString);
+    fChars = reinterpret_cast<const char16_t *>(Buffer->buf.constData());
+    fCharCount = Buffer->bufLen;
     pos = -1;
     line = 1;
     lineStart = 0;
@@ -352,10 +361,8 @@ int TvxBaseScanner::LowerNonAscii(char16_t AChar)
     return QChar(AChar).toLower().unicode();
 }
 
-bool TvxBaseScanner::ReadNewLineToken(TvxToken &AToken)
+void TvxBaseScanner::ReadLineBreak(TvxToken &AToken)
 {
-    if (ch != '\r' && ch != '\n')
-        return false;
     AToken = BeginToken();
     if (ch == '\r') {
         ReadNextChar();
@@ -367,20 +374,6 @@ bool TvxBaseScanner::ReadNewLineToken(TvxToken &AToken)
     EndToken(AToken, vxTokenEol);
     ++line;
     lineStart = pos;
-    return true;
-}
-
-TvxToken TvxBaseScanner::BeginToken() const
-{
-    TvxToken t;
-    t.Start(&Buffer->buf, pos, line, pos - lineStart + 1);
-    return t;
-}
-
-void TvxBaseScanner::EndToken(TvxToken &AToken, int AKind) const
-{
-    AToken.SetKind(AKind);
-    AToken.SetLength(pos - AToken.offset());
 }
 
 QStringView TvxBaseScanner::TokenText(const TvxToken &AToken) const
@@ -388,26 +381,7 @@ QStringView TvxBaseScanner::TokenText(const TvxToken &AToken) const
     return AToken.view();
 }
 
-void TvxBaseScanner::ReadTokensUpTo(int AIndex)
-{
-    if (tokensCompleted || !Buffer)
-        return;
-    while (static_cast<int>(tokens.size()) <= AIndex) {
-        TvxToken t = NextToken();
-        if (t.kind() == vxTokenEof) {
-            // The end-of-text token has no characters; val() answers "EOF".
-            t.SetLength(0);
-            PushToken(t);
-            tokensCompleted = true;
-            break;
-        }
-        PushToken(t);
-    }
-    if (AIndex > tokensNextIndex)
-        tokensNextIndex = AIndex;
-}
-
-void TvxBaseScanner::PushToken(const TvxToken &AToken)
+inline void TvxBaseScanner::PushToken(const TvxToken &AToken)
 {
     fSignificantRank.push_back(static_cast<int32_t>(fSignificant.size()));
     if (!IsSkippable(AToken))
@@ -415,6 +389,30 @@ void TvxBaseScanner::PushToken(const TvxToken &AToken)
     fKinds.push_back(AToken.kind());
     fMatchKinds.push_back(AToken.partial() ? vxUnmatchableKind : AToken.kind());
     tokens.push_back(AToken);
+}
+
+inline bool TvxBaseScanner::ReadOneToken()
+{
+    TvxToken t = NextToken();
+    if (t.kind() == vxTokenEof) {
+        // The end-of-text token has no characters; val() answers "EOF".
+        t.SetLength(0);
+        PushToken(t);
+        tokensCompleted = true;
+        return false;
+    }
+    PushToken(t);
+    return true;
+}
+
+void TvxBaseScanner::ReadTokensUpTo(int AIndex)
+{
+    if (tokensCompleted || !Buffer)
+        return;
+    while (static_cast<int>(tokens.size()) <= AIndex && ReadOneToken()) {
+    }
+    if (AIndex > tokensNextIndex)
+        tokensNextIndex = AIndex;
 }
 
 int TvxBaseScanner::ReadSignificant(int AFrom)
@@ -426,7 +424,10 @@ int TvxBaseScanner::ReadSignificant(int AFrom)
             return fSignificant[fSignificantRank[AFrom]];
         if (tokensCompleted || !Buffer)
             break;
-        ReadTokensUpTo(static_cast<int>(tokens.size()));
+        const int index = static_cast<int>(tokens.size());
+        ReadOneToken();
+        if (index > tokensNextIndex)
+            tokensNextIndex = index;
     }
     // Past the end (the end-of-text token is significant, so only before Init).
     return tokens.empty() ? AFrom : static_cast<int>(tokens.size()) - 1;

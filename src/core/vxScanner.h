@@ -136,11 +136,17 @@ public:
     void SetDefaultState(int16_t AValue) { fDefaultState = AValue; }
     int EntriesCount() const { return fEntriesCount; }
 
-    int16_t GetItems(char16_t AIndex) const;
+    int16_t GetItems(char16_t AIndex) const
+    {
+        if (AIndex < 128)
+            return fAscii[AIndex] >= 0 ? fAscii[AIndex] : fDefaultState;
+        return GetOtherItems(AIndex);
+    }
     void SetItems(char16_t AIndex, int16_t Value);
 
 private:
     void AddEntry(char16_t AChar, int16_t AState);
+    int16_t GetOtherItems(char16_t AIndex) const;
 
     int16_t fDefaultState = 0;
     int fEntriesCount = 0;
@@ -198,6 +204,15 @@ public:
     // The kind of AText compared without regard to case (each UTF-16 unit
     // lowered on its own), -1 when it is none or longer than ALongest.
     int Find(QStringView AText, int ALongest) const;
+    // The same for a word already lowered, with its hash (HashStep over
+    // its units from kHashSeed), as a scanner may take it while reading.
+    int FindLowerHashed(const char16_t *AWord, size_t ALength, uint32_t AHash) const
+    {
+        const TEntry *e = Probe(AWord, ALength, AHash);
+        return e && e->Word ? e->Kind : -1;
+    }
+    static constexpr uint32_t kHashSeed = 2166136261u; // FNV-1a over the UTF-16 units
+    static uint32_t HashStep(uint32_t AHash, char16_t AUnit) { return (AHash ^ AUnit) * 16777619u; }
     int Count() const { return fCount; }
 
 private:
@@ -356,11 +371,46 @@ protected:
             ch = LowerNonAscii(char16_t(c));
     }
     // At CR or LF: reads the line break into AToken and answers true.
-    bool ReadNewLineToken(TvxToken &AToken);
+    bool ReadNewLineToken(TvxToken &AToken)
+    {
+        if (ch != '\r' && ch != '\n')
+            return false;
+        ReadLineBreak(AToken);
+        return true;
+    }
     // A token starting at the current character.
-    TvxToken BeginToken() const;
+    TvxToken BeginToken() const
+    {
+        TvxToken t;
+        t.Start(&Buffer->buf, pos, line, pos - lineStart + 1);
+        return t;
+    }
     // Closes a token at the current character (exclusive) with its kind.
-    void EndToken(TvxToken &AToken, int AKind) const;
+    void EndToken(TvxToken &AToken, int AKind) const
+    {
+        AToken.SetKind(AKind);
+        AToken.SetLength(pos - AToken.offset());
+    }
+    // Makes the character at APos (after the current one) the current
+    // character, as reading up to it one by one would.
+    void MoveTo(int APos)
+    {
+        if (APos == pos + 1) {
+            ReadNextChar();
+            return;
+        }
+        Buffer->SetPos(APos);
+        pos = APos - 1;
+        ReadNextChar();
+    }
+    // The text's characters and their number (from Init on), for loops that
+    // step over runs of plain characters without ReadNextChar.
+    const char16_t *fChars = nullptr;
+    int fCharCount = 0;
+    // Runs once per scanner, on its first Init (the object is complete by
+    // then): a dialect fills the tables it derives from its own virtual
+    // character tests. The base has none.
+    virtual void InitCharTables() {}
     QStringView TokenText(const TvxToken &AToken) const;
 
     int tokensNextIndex = 0;
@@ -384,9 +434,14 @@ protected:
 
 private:
     static int LowerNonAscii(char16_t AChar);
+    // At CR or LF (ReadNewLineToken has checked): the line break.
+    void ReadLineBreak(TvxToken &AToken);
     bool fStartTableReady = false;
     bool fStreamEnded = false;
     void ReadTokensUpTo(int AIndex);
+    // Reads and keeps the next token; false once the text is done (the
+    // end-of-text token kept).
+    bool ReadOneToken();
     void PushToken(const TvxToken &AToken);
     const TvxToken *ReadToken(int AIndex);
     int ReadSignificant(int AFrom);

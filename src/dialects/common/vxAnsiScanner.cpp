@@ -67,6 +67,16 @@ void TvxAnsiScanner::ReadQuoted(TvxToken &AToken, int AClose)
     const int kind = AToken.kind();
     ReadNextChar(); // the opening character
     for (;;) {
+        // Plain characters below 128 straight from the text.
+        int p = pos;
+        while (p < fCharCount) {
+            const char16_t c = fChars[p];
+            if (c >= 128 || c == '\r' || c == '\n' || ((c >= 'A' && c <= 'Z') ? c + 32 : c) == AClose)
+                break;
+            ++p;
+        }
+        if (p > pos)
+            MoveTo(p);
         if (ch == -1) {
             EndToken(AToken, kind);
             AToken.SetPartial(true);
@@ -90,12 +100,17 @@ void TvxAnsiScanner::ReadQuoted(TvxToken &AToken, int AClose)
 
 void TvxAnsiScanner::ReadSpace(TvxToken &AToken, int AKind)
 {
+    int p = pos;
+    while (p < fCharCount && fChars[p] < 128 && IsSpaceChar(fChars[p]))
+        ++p;
+    if (p > pos)
+        MoveTo(p);
     while (IsSpaceChar(ch))
         ReadNextChar();
     EndToken(AToken, AKind);
 }
 
-bool TvxAnsiScanner::ReadComment(TvxToken &AToken)
+bool TvxAnsiScanner::ReadCommentAt(TvxToken &AToken)
 {
     if (ch == '-' && Buffer->Peek() == '-') {
         AToken = BeginToken();
@@ -147,8 +162,8 @@ bool TvxAnsiScanner::ReadComment(TvxToken &AToken)
 void TvxAnsiScanner::ReadParameter(TvxToken &AToken, int AKind, bool AAllowEqual, QStringView AQuoteOpeners)
 {
     ReadNextChar(); // the prefix
-    if (IsIdentChar(ch)) {
-        while (IsIdentChar(ch))
+    if (IsIdentCharFast(ch)) {
+        while (IsIdentCharFast(ch))
             ReadNextChar();
         EndToken(AToken, AKind);
         return;
@@ -168,7 +183,26 @@ void TvxAnsiScanner::ReadParameter(TvxToken &AToken, int AKind, bool AAllowEqual
 
 void TvxAnsiScanner::ReadIdentifier(TvxToken &AToken)
 {
-    while (IsIdentChar(ch))
+    // The run of identifier characters below 128 comes straight from the
+    // text, lower-cased and hashed on the way for the keyword check.
+    const int first = pos;
+    int p = pos;
+    uint32_t hash = TvxKeywordIndex::kHashSeed;
+    while (p < fCharCount) {
+        const char16_t c = fChars[p];
+        if (c >= 128 || !fIdentRaw[c])
+            break;
+        const char16_t lower = (c >= 'A' && c <= 'Z') ? char16_t(c + 32) : c;
+        if (p - first < kWordBuffer)
+            fWord[p - first] = lower;
+        hash = TvxKeywordIndex::HashStep(hash, lower);
+        ++p;
+    }
+    if (p > pos)
+        MoveTo(p);
+    // Characters from 128 on go the slow way.
+    const bool plain = !IsIdentCharFast(ch);
+    while (IsIdentCharFast(ch))
         ReadNextChar();
     if (pos == AToken.offset()) { // never stop without consuming a character
         ReadNextChar();
@@ -176,7 +210,12 @@ void TvxAnsiScanner::ReadIdentifier(TvxToken &AToken)
         return;
     }
     EndToken(AToken, fKinds.Identifier);
+    fWordOffset = first;
+    fWordLength = p - first;
+    fWordHash = hash;
+    fWordReady = plain && first == AToken.offset() && fWordLength <= kWordBuffer;
     CheckKeyword(AToken);
+    fWordReady = false;
 }
 
 void TvxAnsiScanner::ReadIdentifierOrEndExec(TvxToken &AToken)
@@ -185,7 +224,7 @@ void TvxAnsiScanner::ReadIdentifierOrEndExec(TvxToken &AToken)
     int n = 1;
     bool end = true;
     static const char kEnd[] = "end";
-    while (IsIdentChar(ch)) {
+    while (IsIdentCharFast(ch)) {
         if (n >= 3 || ch != kEnd[n])
             end = false;
         ReadNextChar();
@@ -277,6 +316,14 @@ void TvxAnsiScanner::ReadSymbol(TvxToken &AToken)
     }
     ReadNextChar();
     EndToken(AToken, kind >= 0 ? kind : fKinds.Unknown);
+}
+
+void TvxAnsiScanner::InitCharTables()
+{
+    for (int c = 0; c < 128; ++c)
+        fIdentAscii[c] = IsIdentChar(c);
+    for (int c = 0; c < 128; ++c)
+        fIdentRaw[c] = fIdentAscii[(c >= 'A' && c <= 'Z') ? c + 32 : c];
 }
 
 bool TvxAnsiScanner::IsAnsiIdentChar(int c)

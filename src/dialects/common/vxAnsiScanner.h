@@ -106,8 +106,25 @@ public:
 protected:
     explicit TvxAnsiScanner(const TvxAnsiTokenKinds &AKinds) : fKinds(AKinds) {}
 
+    // The kind of AToken's text in AIndex (as the static FindKeyword). Called
+    // by CheckKeyword from ReadIdentifier, it uses the lower-cased word that
+    // ReadIdentifier took while reading instead of lowering the text again.
+    int FindKeyword(const TvxKeywordIndex &AIndex, const TvxToken &AToken, int ALongest) const
+    {
+        if (fWordReady && AToken.offset() == fWordOffset && AToken.length() == fWordLength)
+            return fWordLength > ALongest ? -1
+                                          : AIndex.FindLowerHashed(fWord, static_cast<size_t>(fWordLength), fWordHash);
+        return AIndex.Find(AToken.view(), ALongest);
+    }
+
     // Whether the (lower-cased) character continues an identifier.
     virtual bool IsIdentChar(int c) const = 0;
+    // The same answer, from a table for the characters below 128.
+    bool IsIdentCharFast(int c) const
+    {
+        return static_cast<unsigned>(c) < 128u ? fIdentAscii[c] : IsIdentChar(c);
+    }
+    void InitCharTables() override;
     // The identifier characters of the ANSI dialects: letters, digits, "_",
     // "$", code 0 and the codes from 126 to 159 and from 161 on.
     static bool IsAnsiIdentChar(int c);
@@ -133,7 +150,10 @@ protected:
     // anything else reads nothing and answers false. A block comment nests
     // and counts its line breaks; one left open at the end of the text is
     // partial, so no parse steps over the text it swallowed.
-    bool ReadComment(TvxToken &AToken);
+    bool ReadComment(TvxToken &AToken)
+    {
+        return (ch == '-' || ch == '/') && ReadCommentAt(AToken);
+    }
     // A run of whitespace characters.
     void ReadSpace(TvxToken &AToken, int AKind);
     // At the opening character: reads to the closing one; a doubled closing
@@ -170,8 +190,21 @@ private:
     {
         return fKinds.SymbolKinds ? fKinds.SymbolKinds[ASymbol] : fKinds.FirstSymbol + ASymbol;
     }
+    bool ReadCommentAt(TvxToken &AToken);
     void ReadDigits();
     void ReadExponent(TvxToken &AToken);
 
     TvxAnsiTokenKinds fKinds;
+    // IsIdentChar of the characters below 128 (InitCharTables), by the
+    // lower-cased character and by the character as written.
+    bool fIdentAscii[128] = {};
+    bool fIdentRaw[128] = {};
+    // The identifier ReadIdentifier has just read, lower-cased, with its
+    // keyword hash; fWordReady only while its CheckKeyword runs.
+    static constexpr int kWordBuffer = 64;
+    bool fWordReady = false;
+    int fWordOffset = -1;
+    int fWordLength = 0;
+    uint32_t fWordHash = 0;
+    char16_t fWord[kWordBuffer];
 };

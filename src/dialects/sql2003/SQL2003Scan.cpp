@@ -201,7 +201,7 @@ void SQL2003Scanner::InitStartTable()
 
 void SQL2003Scanner::CheckKeyword(TvxToken &Token)
 {
-    const int kind = LookupKeyword(Token.view());
+    const int kind = FindKeyword(KeywordIndex(), Token, kLongestKeyword);
     if (kind >= 0)
         Token.SetKind(kind);
 }
@@ -209,7 +209,7 @@ void SQL2003Scanner::CheckKeyword(TvxToken &Token)
 void SQL2003Scanner::ReadPrefixed(TvxToken &AToken, int AKind, bool AAmpersand)
 {
     ReadNextChar(); // the prefix letter
-    if (IsIdentChar(ch)) {
+    if (IsIdentCharFast(ch)) {
         ReadIdentifier(AToken);
         return;
     }

@@ -225,7 +225,7 @@ void SQL89Scanner::ReadWord(TvxToken &AToken)
     // far as the longest keyword goes.
     char16_t head[kLongestKeyword];
     int n = 0;
-    while (IsIdentChar(ch)) {
+    while (IsIdentCharFast(ch)) {
         if (n < kLongestKeyword)
             head[n] = char16_t(ch);
         ++n;

@@ -142,7 +142,7 @@ void SQL92Scanner::InitStartTable()
 
 void SQL92Scanner::CheckKeyword(TvxToken &Token)
 {
-    const int kind = LookupKeyword(Token.view());
+    const int kind = FindKeyword(KeywordIndex(), Token, kLongestKeyword);
     if (kind >= 0)
         Token.SetKind(kind);
 }

@@ -165,7 +165,7 @@ void UNIVERSALScanner::InitStartTable()
 
 void UNIVERSALScanner::CheckKeyword(TvxToken &Token)
 {
-    const int kind = LookupKeyword(Token.view());
+    const int kind = FindKeyword(KeywordIndex(), Token, kLongestKeyword);
     if (kind >= 0)
         Token.SetKind(kind);
 }

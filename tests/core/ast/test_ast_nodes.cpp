@@ -60,6 +60,44 @@ TEST_F(AstTest, FieldsAreRegisteredFromTheRootClassDownWithTheirDeclaringClass)
     EXPECT_TRUE(children.isEmpty());
 }
 
+TEST_F(AstTest, NodesOfAClassShareOneSlotTableAndEachReadsItsOwnSlots)
+{
+    // The first node of a class registers its slots; later ones read that
+    // table. Each list must still answer its own node's slots, and changing
+    // one list (or appending to it) leaves the other nodes' lists alone.
+    TastChild<TastNode> spare; // outlives the nodes: one of them lists it
+    std::unique_ptr<TTestB> first(TTestB::Create(Context.get(), QStringLiteral("1")));
+    std::unique_ptr<TTestB> second(TTestB::Create(Context.get(), QStringLiteral("2")));
+    std::unique_ptr<TTestA> other(TTestA::Create(Context.get(), QStringLiteral("a")));
+    for (TTestB *b : {first.get(), second.get()}) {
+        TastFieldsList *fields = b->ASTFieldsList();
+        ASSERT_EQ(fields->Count(), 4);
+        EXPECT_EQ(fields->GetASTFields(1), &b->Left);
+        EXPECT_EQ(fields->GetASTFields(2), &b->Right);
+        EXPECT_EQ(fields->GetASTFields(3), &b->Extra);
+        EXPECT_EQ(fields->GetASTTypes(3), &TTestB::StaticClass());
+    }
+    EXPECT_EQ(other->ASTFieldsList()->Count(), 3);
+    EXPECT_EQ(other->ASTFieldsList()->GetASTFields(2), &other->Right);
+
+    TastFieldsList *fields = second->ASTFieldsList();
+    fields->SetASTTypes(0, &TTestA::StaticClass());
+    EXPECT_EQ(fields->Add(&spare, &TTestB::StaticClass()), 4);
+    EXPECT_EQ(fields->GetASTTypes(0), &TTestA::StaticClass());
+    EXPECT_EQ(fields->GetASTFields(3), &second->Extra);
+    EXPECT_EQ(fields->GetASTFields(4), &spare);
+    EXPECT_EQ(first->ASTFieldsList()->Count(), 4);
+    EXPECT_EQ(first->ASTFieldsList()->GetASTTypes(0), &TastNode::StaticClass());
+    std::unique_ptr<TTestB> third(TTestB::Create(Context.get(), QStringLiteral("3")));
+    EXPECT_EQ(third->ASTFieldsList()->Count(), 4);
+
+    // Children in shared-table slots are freed with their node.
+    first->Left.Set(TTestA::Create(Context.get(), QStringLiteral("l")));
+    first->Extra.Set(TTestA::Create(Context.get(), QStringLiteral("e")));
+    first.reset();
+    EXPECT_EQ(Context->AstNodesCount(), 3);
+}
+
 TEST(AstFieldsList, SlotsBeyondTheFirstFewKeepTheirIndexFieldAndType)
 {
     // The first slots live in the table itself, later ones in its overflow:

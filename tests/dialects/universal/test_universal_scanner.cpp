@@ -71,6 +71,17 @@ TEST(UniversalScanner, TokenShapes)
         {"!= !> !< !x", "\"!=\"[!=] _ \"!>\"[!>] _ \"!<\"[!<] _ \"!=\"[!]! identifier[x]"},
         {"<> <= < >= > =", "\"<>\"[<>] _ \"<=\"[<=] _ \"<\"[<] _ \">=\"[>=] _ \">\"[>] _ \"=\"[=]"},
         {"();*+,%{}", "\"(\"[(] \")\"[)] \";\"[;] \"*\"[*] \"+\"[+] \",\"[,] \"%\"[%] \"{\"[{] \"}\"[}]"},
+        // a keyword's letters followed by more identifier characters, plain
+        // or not, make an identifier; a word longer than any keyword (and
+        // than the scanner's word buffer) too
+        {"selects SELECT_ select\u00e9 \u00e9select FROM1", "identifier[selects] _ identifier[SELECT_] _ identifier[select\u00e9] _ "
+                                                       "identifier[\u00e9select] _ identifier[FROM1]"},
+        {"FrOm\u00a0wHeRe", "FROM[FrOm] _ WHERE[wHeRe]"},
+        {"abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz select",
+         "identifier[abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz] _ SELECT[select]"},
+        // quoted texts with capitals, non-ASCII characters and line breaks
+        {"'AbC\u00e9''D' [X\u00e9]", "string['AbC\u00e9''D'] _ bracketed identifier[[X\u00e9]]"},
+        {"'a\r\nb' x", "string['a\r\nb'] _ identifier[x]"},
         // whitespace characters, the no-break space among them
         {"a\tb\u00a0c", "identifier[a] _ identifier[b] _ identifier[c]"},
         // line breaks
