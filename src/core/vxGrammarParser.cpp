@@ -58,6 +58,15 @@ public:
         fSize += ACount;
     }
     void Truncate(size_t ASize) { fSize = ASize; }
+    // Room for ACount more values; returns where they go (written through
+    // the pointer, then counted with Grown).
+    T *Reserve(size_t ACount)
+    {
+        if (fSize + ACount > fCapacity)
+            Grow(fSize + ACount);
+        return fData + fSize;
+    }
+    void Grown(size_t ACount) { fSize += ACount; }
 
 private:
     void Grow(size_t ANeed)
@@ -110,37 +119,46 @@ struct TvxConcreteStore
     }
 
     // Ends ANode, whose decisions and items start on the stacks at the given
-    // marks; its tokens and sub-rules are read from its items.
+    // marks; its tokens and sub-rules are read from its items. Room for
+    // every list is made first, so the copies run without checks.
     void Close(TvxConcreteNode &ANode, size_t ADec, size_t AItem)
     {
         const int *ints = Ints.Data();
         const TItem *itemsBase = Items.Data();
         const TvxConcreteNode *const *children = Children.Data();
 
-        const size_t dec = Ints.Size();
         const size_t decCount = DecStack.Size() - ADec;
-        Ints.Append(DecStack.Data() + ADec, decCount);
-        DecStack.Truncate(ADec);
-        const TItem *items = ItemStack.Data() + AItem;
         const size_t count = ItemStack.Size() - AItem;
-        const size_t item = Items.Size();
-        Items.Append(items, count);
-        const size_t tok = Ints.Size();
-        const size_t child = Children.Size();
-        for (size_t i = 0; i < count; ++i) {
-            if (items[i].Node)
-                Children.Push(items[i].Node);
-            else
-                Ints.Push(items[i].TokenIndex);
-        }
-        ItemStack.Truncate(AItem);
-
+        int *dec = Ints.Reserve(decCount + count);
+        TItem *item = Items.Reserve(count);
+        const TvxConcreteNode **child = Children.Reserve(count);
         if (Ints.Data() != ints || Items.Data() != itemsBase || Children.Data() != children) [[unlikely]]
             Follow(ints, itemsBase, children);
-        ANode.fDecisions = TvxConcreteSpan<int>(Ints.Data() + dec, decCount);
-        ANode.fTokens = TvxConcreteSpan<int>(Ints.Data() + tok, Ints.Size() - tok);
-        ANode.fItems = TvxConcreteSpan<TItem>(Items.Data() + item, count);
-        ANode.fChildren = TvxConcreteSpan<const TvxConcreteNode *>(Children.Data() + child, Children.Size() - child);
+
+        const int *decFrom = DecStack.Data() + ADec;
+        for (size_t i = 0; i < decCount; ++i)
+            dec[i] = decFrom[i];
+        DecStack.Truncate(ADec);
+        int *tok = dec + decCount;
+        size_t tokCount = 0, childCount = 0;
+        const TItem *items = ItemStack.Data() + AItem;
+        for (size_t i = 0; i < count; ++i) {
+            const TItem it = items[i];
+            item[i] = it;
+            if (it.Node)
+                child[childCount++] = it.Node;
+            else
+                tok[tokCount++] = it.TokenIndex;
+        }
+        ItemStack.Truncate(AItem);
+        Ints.Grown(decCount + tokCount);
+        Items.Grown(count);
+        Children.Grown(childCount);
+
+        ANode.fDecisions = TvxConcreteSpan<int>(dec, decCount);
+        ANode.fTokens = TvxConcreteSpan<int>(tok, tokCount);
+        ANode.fItems = TvxConcreteSpan<TItem>(item, count);
+        ANode.fChildren = TvxConcreteSpan<const TvxConcreteNode *>(child, childCount);
     }
 
     // Moves the spans of the nodes made so far from the arrays' old places to
@@ -331,7 +349,7 @@ TvxGrammarParser::TvxGrammarParser(TvxBaseScanner *AScanner, TvxBaseSQLContext *
         uint64_t Grammar = 0;
         uint64_t Builders = 0;
         std::array<int, vxParseEntryCount> EntryRules;
-        std::vector<const TvxRuleBuilder *> RuleBuilders;
+        std::vector<TRuleBuilderRef> RuleBuilders;
     };
     constexpr size_t kKept = 8;
     thread_local std::vector<TLookups> kept;
@@ -346,10 +364,15 @@ TvxGrammarParser::TvxGrammarParser(TvxBaseScanner *AScanner, TvxBaseSQLContext *
     }
     for (int i = 0; i < vxParseEntryCount; ++i)
         fEntryRules[i] = fGrammar.RuleIndex(QString::fromLatin1(kDefaultEntryRules[i]));
-    fRuleBuilders.assign(fGrammar.RuleCount(), nullptr);
+    fRuleBuilders.assign(fGrammar.RuleCount(), TRuleBuilderRef{});
     if (fBuilders)
-        for (int r = 0; r < fGrammar.RuleCount(); ++r)
-            fRuleBuilders[r] = fBuilders->Find(fGrammar.Rule(r).Name);
+        for (int r = 0; r < fGrammar.RuleCount(); ++r) {
+            TRuleBuilderRef &ref = fRuleBuilders[r];
+            ref.Builder = fBuilders->Find(fGrammar.Rule(r).Name);
+            if (ref.Builder)
+                if (const TvxRuleBuilderFunction *f = ref.Builder->target<TvxRuleBuilderFunction>())
+                    ref.Function = *f;
+        }
     if (kept.size() >= kKept)
         kept.erase(kept.begin());
     kept.push_back(TLookups{fGrammar.Stamp(), buildersStamp, fEntryRules, fRuleBuilders});
@@ -1233,7 +1256,9 @@ TSQLExpressionsList *TvxGrammarParser::ParseExpressionsList() { return BuildEntr
 
 TvxOwned<TastNode> TvxGrammarParser::Build(const TvxConcreteNode &ANode)
 {
-    const TvxRuleBuilder *b = fRuleBuilders[ANode.Rule()];
-    VX_ASSERT_MSG(b, QStringLiteral("no builder for rule ") + ANode.RuleName());
-    return (*b)(*this, ANode);
+    const TRuleBuilderRef &ref = fRuleBuilders[ANode.Rule()];
+    if (ref.Function)
+        return ref.Function(*this, ANode);
+    VX_ASSERT_MSG(ref.Builder, QStringLiteral("no builder for rule ") + ANode.RuleName());
+    return (*ref.Builder)(*this, ANode);
 }

@@ -143,6 +143,8 @@ private:
 // rule's concrete node into a syntax-tree node, owned by the caller (or
 // nullptr for rules whose caller reads their tokens itself).
 using TvxRuleBuilder = std::function<TvxOwned<TastNode>(TvxGrammarParser &AParser, const TvxConcreteNode &ANode)>;
+// The plain-function form most builders have: the parser calls it directly.
+using TvxRuleBuilderFunction = TvxOwned<TastNode> (*)(TvxGrammarParser &AParser, const TvxConcreteNode &ANode);
 
 class TvxRuleBuilders
 {
@@ -357,7 +359,14 @@ private:
 
     const TvxGrammar &fGrammar;
     const TvxRuleBuilders *fBuilders;
-    std::vector<const TvxRuleBuilder *> fRuleBuilders;
+    // Per rule: the builder, and the plain function it holds (when it is
+    // one), called without going through std::function.
+    struct TRuleBuilderRef
+    {
+        const TvxRuleBuilder *Builder = nullptr;
+        TvxRuleBuilderFunction Function = nullptr;
+    };
+    std::vector<TRuleBuilderRef> fRuleBuilders;
     std::array<int, vxParseEntryCount> fEntryRules;
     bool fUseDedup = true;
     bool fUseMemo = true;
