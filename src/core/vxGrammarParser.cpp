@@ -109,13 +109,24 @@ struct TvxConcreteStore
     TPodArray<int> DecStack;
     TPodArray<TItem> ItemStack;
 
+    // The free part of the current block.
+    TvxConcreteNode *Next = nullptr;
+    TvxConcreteNode *End = nullptr;
+
     TvxConcreteNode *NewNode()
     {
-        if (Used == Blocks.size() * kBlock)
-            Blocks.emplace_back(new TvxConcreteNode[kBlock]);
-        TvxConcreteNode *node = &Blocks[Used / kBlock][Used % kBlock];
+        if (Next == End) [[unlikely]]
+            NextBlock();
         ++Used;
-        return node;
+        return Next++;
+    }
+    void NextBlock()
+    {
+        const size_t block = Used / kBlock;
+        if (block == Blocks.size())
+            Blocks.emplace_back(new TvxConcreteNode[kBlock]);
+        Next = Blocks[block].get();
+        End = Next + kBlock;
     }
 
     // Ends ANode, whose decisions and items start on the stacks at the given
@@ -186,6 +197,7 @@ struct TvxConcreteStore
     void Clear()
     {
         Used = 0;
+        Next = End = nullptr;
         Ints.Truncate(0);
         Items.Truncate(0);
         Children.Truncate(0);
@@ -1104,69 +1116,68 @@ TvxConcreteNode *TvxGrammarParser::ReplayRule(int ARule, TvxConcreteStore &AStor
     node->fGrammar = &fGrammar;
     node->fScanner = Scanner;
     node->fRule = ARule;
-    node->fAlternative = -1;
     const size_t dec = AStore.DecStack.Size();
     const size_t item = AStore.ItemStack.Size();
     const TvxGrammarNode &body = fGrammar.Rule(ARule).Body;
+    int alternative = -1;
     if (body.Type == NT::Choice) {
-        const int d = NextDecision();
-        VX_ASSERT(d >= 0 && d < static_cast<int>(body.Children.size()));
-        node->fAlternative = d;
-        AStore.DecStack.Push(d);
-        ReplayNode(body.Children[d], AStore);
+        alternative = NextDecision();
+        VX_ASSERT(alternative >= 0 && alternative < static_cast<int>(body.Children.size()));
+        AStore.DecStack.Push(alternative);
+        ReplayPart<kReplayInline>(body.Children[alternative], AStore);
     } else {
-        ReplayNode(body, AStore);
+        ReplayPart<kReplayInline>(body, AStore);
     }
+    node->fAlternative = alternative;
     AStore.Close(*node, dec, item);
     return node;
 }
 
-// A token, a sub-rule or a predicate (nothing to replay); false for the
-// other constructs. Inlined where a sequence runs through its parts.
-inline bool TvxGrammarParser::ReplayLeaf(const TvxGrammarNode &ANode, TvxConcreteStore &AStore)
+template <int ADepth>
+[[gnu::always_inline]] inline void TvxGrammarParser::ReplayPart(const TvxGrammarNode &ANode, TvxConcreteStore &AStore)
 {
     switch (ANode.Type) {
     case NT::Terminal:
     case NT::TokenSet:
         AdvanceToken();
         AStore.ItemStack.Push(TvxConcreteNode::TItem{tnum, nullptr});
-        return true;
+        break;
     case NT::Rule:
         AStore.ItemStack.Push(TvxConcreteNode::TItem{-1, ReplayRule(ANode.Index, AStore)});
-        return true;
+        break;
     case NT::Predicate:
-        return true;
+        break;
     default:
-        return false;
+        if constexpr (ADepth > 0)
+            ReplayConstruct<ADepth - 1>(ANode, AStore);
+        else
+            ReplayNode(ANode, AStore);
+        break;
     }
 }
 
-void TvxGrammarParser::ReplayNode(const TvxGrammarNode &ANode, TvxConcreteStore &AStore)
+// A sequence, choice, option or repetition.
+template <int ADepth>
+[[gnu::always_inline]] inline void TvxGrammarParser::ReplayConstruct(const TvxGrammarNode &ANode,
+                                                                     TvxConcreteStore &AStore)
 {
     switch (ANode.Type) {
-    case NT::Terminal:
-    case NT::TokenSet:
-    case NT::Rule:
-    case NT::Predicate:
-        ReplayLeaf(ANode, AStore);
-        break;
     case NT::Sequence:
         for (const auto &c : ANode.Children)
-            if (!ReplayLeaf(c, AStore))
-                ReplayNode(c, AStore);
+            ReplayPart<ADepth>(c, AStore);
         break;
     case NT::Choice: {
         const int d = NextDecision();
         VX_ASSERT(d >= 0 && d < static_cast<int>(ANode.Children.size()));
         AStore.DecStack.Push(d);
-        ReplayNode(ANode.Children[d], AStore);
+        ReplayPart<ADepth>(ANode.Children[d], AStore);
         break;
     }
     case NT::Option: {
         const int d = NextDecision();
         AStore.DecStack.Push(d);
         if (d == 1)
-            ReplayNode(ANode.Children[0], AStore);
+            ReplayPart<ADepth>(ANode.Children[0], AStore);
         break;
     }
     case NT::Repeat:
@@ -1175,10 +1186,17 @@ void TvxGrammarParser::ReplayNode(const TvxGrammarNode &ANode, TvxConcreteStore 
             AStore.DecStack.Push(d);
             if (d != 1)
                 break;
-            ReplayNode(ANode.Children[0], AStore);
+            ReplayPart<ADepth>(ANode.Children[0], AStore);
         }
         break;
+    default: // leaves come through ReplayPart
+        break;
     }
+}
+
+void TvxGrammarParser::ReplayNode(const TvxGrammarNode &ANode, TvxConcreteStore &AStore)
+{
+    ReplayPart<kReplayInline>(ANode, AStore);
 }
 
 void TvxGrammarParser::FindWay(int ARule, const QString &AMessage, TvxParseErrorKind AKind)

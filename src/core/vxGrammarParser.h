@@ -354,7 +354,11 @@ private:
         return CurrentWay[wpnum]->Data;
     }
     void ReplayNode(const TvxGrammarNode &ANode, TvxConcreteStore &AStore);
-    bool ReplayLeaf(const TvxGrammarNode &ANode, TvxConcreteStore &AStore);
+    static constexpr int kReplayInline = 2; // construct levels replayed in place
+    template <int ADepth>
+    void ReplayPart(const TvxGrammarNode &ANode, TvxConcreteStore &AStore);
+    template <int ADepth>
+    void ReplayConstruct(const TvxGrammarNode &ANode, TvxConcreteStore &AStore);
     TvxConcreteNode *ReplayRule(int ARule, TvxConcreteStore &AStore);
 
     const TvxGrammar &fGrammar;
