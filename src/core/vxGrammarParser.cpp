@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <type_traits>
 
@@ -94,6 +95,8 @@ private:
 // point at them, and the stacks drop back to where they stood when it began.
 // When a shared array moves as it grows, the spans made so far follow it
 // (growth doubles, so this stays linear; a re-used store seldom grows).
+// The token and sub-rule lists are made on demand (Index), once the tree is
+// complete, in arrays of their own sized beforehand: nothing moves after.
 struct TvxConcreteStore
 {
     using TItem = TvxConcreteNode::TItem;
@@ -103,11 +106,17 @@ struct TvxConcreteStore
 
     std::vector<std::unique_ptr<TvxConcreteNode[]>> Blocks;
     size_t Used = 0;
-    TPodArray<int> Ints; // decisions and tokens
+    TPodArray<int> Ints; // decisions
     TPodArray<TItem> Items;
-    TPodArray<const TvxConcreteNode *> Children;
     TPodArray<int> DecStack;
     TPodArray<TItem> ItemStack;
+    // The token and sub-rule lists (Index), and the root, whose lists are
+    // its top node's.
+    TPodArray<int> Tokens;
+    TPodArray<const TvxConcreteNode *> Children;
+    TvxConcreteNode *Root = nullptr;
+    std::atomic<bool> Indexed{false};
+    std::mutex IndexLock;
 
     // The free part of the current block.
     TvxConcreteNode *Next = nullptr;
@@ -136,40 +145,25 @@ struct TvxConcreteStore
     {
         const int *ints = Ints.Data();
         const TItem *itemsBase = Items.Data();
-        const TvxConcreteNode *const *children = Children.Data();
 
         const size_t decCount = DecStack.Size() - ADec;
         const size_t count = ItemStack.Size() - AItem;
-        int *dec = Ints.Reserve(decCount + count);
+        int *dec = Ints.Reserve(decCount);
         TItem *item = Items.Reserve(count);
-        const TvxConcreteNode **child = Children.Reserve(count);
-        if (Ints.Data() != ints || Items.Data() != itemsBase || Children.Data() != children) [[unlikely]]
-            Follow(ints, itemsBase, children);
-
+        if (Ints.Data() != ints || Items.Data() != itemsBase) [[unlikely]]
+            Follow(ints, itemsBase);
         const int *decFrom = DecStack.Data() + ADec;
         for (size_t i = 0; i < decCount; ++i)
             dec[i] = decFrom[i];
         DecStack.Truncate(ADec);
-        int *tok = dec + decCount;
-        size_t tokCount = 0, childCount = 0;
         const TItem *items = ItemStack.Data() + AItem;
-        for (size_t i = 0; i < count; ++i) {
-            const TItem it = items[i];
-            item[i] = it;
-            if (it.Node)
-                child[childCount++] = it.Node;
-            else
-                tok[tokCount++] = it.TokenIndex;
-        }
+        for (size_t i = 0; i < count; ++i)
+            item[i] = items[i];
         ItemStack.Truncate(AItem);
-        Ints.Grown(decCount + tokCount);
+        Ints.Grown(decCount);
         Items.Grown(count);
-        Children.Grown(childCount);
-
         ANode.fDecisions = TvxConcreteSpan<int>(dec, decCount);
-        ANode.fTokens = TvxConcreteSpan<int>(tok, tokCount);
         ANode.fItems = TvxConcreteSpan<TItem>(item, count);
-        ANode.fChildren = TvxConcreteSpan<const TvxConcreteNode *>(child, childCount);
     }
 
     // Moves the spans of the nodes made so far from the arrays' old places to
@@ -182,16 +176,52 @@ struct TvxConcreteStore
         return TvxConcreteSpan<T>(reinterpret_cast<const T *>(reinterpret_cast<uintptr_t>(ANew) + offset),
                                   ASpan.size());
     }
-    __attribute__((noinline)) void Follow(const int *AInts, const TItem *AItems,
-                                          const TvxConcreteNode *const *AChildren)
+    __attribute__((noinline)) void Follow(const int *AInts, const TItem *AItems)
     {
         for (size_t i = 0; i < Used; ++i) {
             TvxConcreteNode &n = Blocks[i / kBlock][i % kBlock];
             n.fDecisions = Moved(n.fDecisions, AInts, Ints.Data());
-            n.fTokens = Moved(n.fTokens, AInts, Ints.Data());
             n.fItems = Moved(n.fItems, AItems, Items.Data());
-            n.fChildren = Moved(n.fChildren, AChildren, Children.Data());
         }
+    }
+
+    // Makes the token and sub-rule lists of every node (once per tree).
+    void Index()
+    {
+        if (Indexed.load(std::memory_order_acquire))
+            return;
+        std::lock_guard<std::mutex> lock(IndexLock);
+        if (Indexed.load(std::memory_order_relaxed))
+            return;
+        size_t tokens = 0;
+        for (size_t i = 0; i < Items.Size(); ++i)
+            tokens += Items[i].IsToken() ? 1 : 0;
+        Tokens.Truncate(0);
+        Children.Truncate(0);
+        int *tok = Tokens.Reserve(tokens);
+        const TvxConcreteNode **child = Children.Reserve(Items.Size() - tokens);
+        for (size_t i = 0; i < Used; ++i) {
+            TvxConcreteNode &n = Blocks[i / kBlock][i % kBlock];
+            const int *tokFrom = tok;
+            const TvxConcreteNode *const *childFrom = child;
+            for (const TItem &it : n.fItems) {
+                if (it.Node)
+                    *child++ = it.Node;
+                else
+                    *tok++ = it.TokenIndex;
+            }
+            n.fTokens = TvxConcreteSpan<int>(tokFrom, static_cast<size_t>(tok - tokFrom));
+            n.fChildren = TvxConcreteSpan<const TvxConcreteNode *>(childFrom, static_cast<size_t>(child - childFrom));
+        }
+        Tokens.Grown(tokens);
+        Children.Grown(Items.Size() - tokens);
+        if (Root && Used > 0) {
+            // The root copies its top node, the first one made.
+            const TvxConcreteNode &top = Blocks[0][0];
+            Root->fTokens = top.fTokens;
+            Root->fChildren = top.fChildren;
+        }
+        Indexed.store(true, std::memory_order_release);
     }
 
     void Clear()
@@ -200,9 +230,12 @@ struct TvxConcreteStore
         Next = End = nullptr;
         Ints.Truncate(0);
         Items.Truncate(0);
-        Children.Truncate(0);
         DecStack.Truncate(0);
         ItemStack.Truncate(0);
+        Tokens.Truncate(0);
+        Children.Truncate(0);
+        Root = nullptr;
+        Indexed.store(false, std::memory_order_relaxed);
     }
 
     bool WorthKeeping() const
@@ -268,9 +301,15 @@ TvxConcreteNode::~TvxConcreteNode()
         TvxConcreteStore::Release(fStore);
 }
 
+const TvxConcreteNode &TvxConcreteNode::Indexed() const
+{
+    fTree->Index();
+    return *this;
+}
+
 const TvxConcreteNode *TvxConcreteNode::FindChild(int ARule, int ANth) const
 {
-    for (const TvxConcreteNode *c : fChildren)
+    for (const TvxConcreteNode *c : Indexed().fChildren)
         if (c->fRule == ARule && ANth-- == 0)
             return c;
     return nullptr;
@@ -278,7 +317,7 @@ const TvxConcreteNode *TvxConcreteNode::FindChild(int ARule, int ANth) const
 
 bool TvxConcreteNode::HasTokenKind(int AKind) const
 {
-    for (int t : fTokens)
+    for (int t : Indexed().fTokens)
         if (fScanner->GetToken(t)->kind() == AKind)
             return true;
     return false;
@@ -1102,10 +1141,10 @@ std::unique_ptr<TvxConcreteNode> TvxGrammarParser::Replay(int ARule)
     root->fRule = top->fRule;
     root->fAlternative = top->fAlternative;
     root->fDecisions = top->fDecisions;
-    root->fTokens = top->fTokens;
-    root->fChildren = top->fChildren;
     root->fItems = top->fItems;
+    root->fTree = guard.Store;
     root->fStore = guard.Store;
+    guard.Store->Root = root.get();
     guard.Store = nullptr;
     return root;
 }
@@ -1116,6 +1155,7 @@ TvxConcreteNode *TvxGrammarParser::ReplayRule(int ARule, TvxConcreteStore &AStor
     node->fGrammar = &fGrammar;
     node->fScanner = Scanner;
     node->fRule = ARule;
+    node->fTree = &AStore;
     const size_t dec = AStore.DecStack.Size();
     const size_t item = AStore.ItemStack.Size();
     const TvxGrammarNode &body = fGrammar.Rule(ARule).Body;
