@@ -1173,6 +1173,10 @@ TvxConcreteNode *TvxGrammarParser::ReplayRule(int ARule, TvxConcreteStore &AStor
     return node;
 }
 
+// One part of a construct: a token, a sub-rule or a predicate (nothing to
+// replay) in place; any other construct in place too for ADepth more levels,
+// then by ReplayNode. Each level in place saves a call per construct, the
+// bulk of the replay's cost besides the nodes themselves.
 template <int ADepth>
 [[gnu::always_inline]] inline void TvxGrammarParser::ReplayPart(const TvxGrammarNode &ANode, TvxConcreteStore &AStore)
 {
@@ -1236,6 +1240,7 @@ template <int ADepth>
 
 void TvxGrammarParser::ReplayNode(const TvxGrammarNode &ANode, TvxConcreteStore &AStore)
 {
+    static_assert(kReplayInline >= 1, "at least the node itself is replayed in place");
     ReplayPart<kReplayInline>(ANode, AStore);
 }
 

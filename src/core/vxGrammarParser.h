@@ -363,11 +363,11 @@ private:
         return CurrentWay[wpnum]->Data;
     }
     void ReplayNode(const TvxGrammarNode &ANode, TvxConcreteStore &AStore);
-    static constexpr int kReplayInline = 2; // construct levels replayed in place
+    static constexpr int kReplayInline = 1; // construct levels replayed in place
     template <int ADepth>
-    void ReplayPart(const TvxGrammarNode &ANode, TvxConcreteStore &AStore);
+    [[gnu::always_inline]] void ReplayPart(const TvxGrammarNode &ANode, TvxConcreteStore &AStore);
     template <int ADepth>
-    void ReplayConstruct(const TvxGrammarNode &ANode, TvxConcreteStore &AStore);
+    [[gnu::always_inline]] void ReplayConstruct(const TvxGrammarNode &ANode, TvxConcreteStore &AStore);
     TvxConcreteNode *ReplayRule(int ARule, TvxConcreteStore &AStore);
 
     const TvxGrammar &fGrammar;
