@@ -1317,11 +1317,23 @@ TSQLFromSource *TvxGrammarParser::ParseFromSource() { return BuildEntryAs<TSQLFr
 TastTokenIdentifier *TvxGrammarParser::ParseIdentifier() { return BuildEntryAs<TastTokenIdentifier>(TvxParseEntry::Identifier); }
 TSQLExpressionsList *TvxGrammarParser::ParseExpressionsList() { return BuildEntryAs<TSQLExpressionsList>(TvxParseEntry::ExpressionsList); }
 
+namespace {
+
+// A builder that is not a plain function, or none (kept out of line: Build
+// itself stays a jump to the builder).
+__attribute__((noinline)) TvxOwned<TastNode> CallBuilder(const TvxRuleBuilder *ABuilder, TvxGrammarParser &AParser,
+                                                        const TvxConcreteNode &ANode)
+{
+    VX_ASSERT_MSG(ABuilder, QStringLiteral("no builder for rule ") + ANode.RuleName());
+    return (*ABuilder)(AParser, ANode);
+}
+
+} // namespace
+
 TvxOwned<TastNode> TvxGrammarParser::Build(const TvxConcreteNode &ANode)
 {
     const TRuleBuilderRef &ref = fRuleBuilders[ANode.Rule()];
-    if (ref.Function)
+    if (ref.Function) [[likely]]
         return ref.Function(*this, ANode);
-    VX_ASSERT_MSG(ref.Builder, QStringLiteral("no builder for rule ") + ANode.RuleName());
-    return (*ref.Builder)(*this, ANode);
+    return CallBuilder(ref.Builder, *this, ANode);
 }
