@@ -138,6 +138,18 @@ struct TvxConcreteStore
         End = Next + kBlock;
     }
 
+    // Most runs hold one value: that one is copied without a loop.
+    template <class T>
+    static void CopyRun(T *ATo, const T *AFrom, size_t ACount)
+    {
+        if (ACount == 1) [[likely]] {
+            *ATo = *AFrom;
+            return;
+        }
+        for (size_t i = 0; i < ACount; ++i)
+            ATo[i] = AFrom[i];
+    }
+
     // Ends ANode, whose decisions and items start on the stacks at the given
     // marks; its tokens and sub-rules are read from its items. Room for
     // every list is made first, so the copies run without checks.
@@ -152,13 +164,9 @@ struct TvxConcreteStore
         TItem *item = Items.Reserve(count);
         if (Ints.Data() != ints || Items.Data() != itemsBase) [[unlikely]]
             Follow(ints, itemsBase);
-        const int *decFrom = DecStack.Data() + ADec;
-        for (size_t i = 0; i < decCount; ++i)
-            dec[i] = decFrom[i];
+        CopyRun(dec, DecStack.Data() + ADec, decCount);
         DecStack.Truncate(ADec);
-        const TItem *items = ItemStack.Data() + AItem;
-        for (size_t i = 0; i < count; ++i)
-            item[i] = items[i];
+        CopyRun(item, ItemStack.Data() + AItem, count);
         ItemStack.Truncate(AItem);
         Ints.Grown(decCount);
         Items.Grown(count);
