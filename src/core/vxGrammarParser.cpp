@@ -1182,9 +1182,10 @@ TvxConcreteNode *TvxGrammarParser::ReplayRule(int ARule, TvxConcreteStore &AStor
 }
 
 // One part of a construct: a token, a sub-rule or a predicate (nothing to
-// replay) in place; any other construct in place too for ADepth more levels,
-// then by ReplayNode. Each level in place saves a call per construct, the
-// bulk of the replay's cost besides the nodes themselves.
+// replay) in place; a sequence, choice, option or repetition in place too,
+// its parts ADepth more levels down, and deeper ones by ReplayNode. Each
+// level in place saves a call per construct, the bulk of the replay's cost
+// besides the nodes themselves.
 template <int ADepth>
 [[gnu::always_inline]] inline void TvxGrammarParser::ReplayPart(const TvxGrammarNode &ANode, TvxConcreteStore &AStore)
 {
@@ -1199,37 +1200,22 @@ template <int ADepth>
         break;
     case NT::Predicate:
         break;
-    default:
-        if constexpr (ADepth > 0)
-            ReplayConstruct<ADepth - 1>(ANode, AStore);
-        else
-            ReplayNode(ANode, AStore);
-        break;
-    }
-}
-
-// A sequence, choice, option or repetition.
-template <int ADepth>
-[[gnu::always_inline]] inline void TvxGrammarParser::ReplayConstruct(const TvxGrammarNode &ANode,
-                                                                     TvxConcreteStore &AStore)
-{
-    switch (ANode.Type) {
     case NT::Sequence:
         for (const auto &c : ANode.Children)
-            ReplayPart<ADepth>(c, AStore);
+            ReplayInner<ADepth>(c, AStore);
         break;
     case NT::Choice: {
         const int d = NextDecision();
         VX_ASSERT(d >= 0 && d < static_cast<int>(ANode.Children.size()));
         AStore.DecStack.Push(d);
-        ReplayPart<ADepth>(ANode.Children[d], AStore);
+        ReplayInner<ADepth>(ANode.Children[d], AStore);
         break;
     }
     case NT::Option: {
         const int d = NextDecision();
         AStore.DecStack.Push(d);
         if (d == 1)
-            ReplayPart<ADepth>(ANode.Children[0], AStore);
+            ReplayInner<ADepth>(ANode.Children[0], AStore);
         break;
     }
     case NT::Repeat:
@@ -1238,17 +1224,24 @@ template <int ADepth>
             AStore.DecStack.Push(d);
             if (d != 1)
                 break;
-            ReplayPart<ADepth>(ANode.Children[0], AStore);
+            ReplayInner<ADepth>(ANode.Children[0], AStore);
         }
-        break;
-    default: // leaves come through ReplayPart
         break;
     }
 }
 
+// A part of a construct replayed in place at depth ADepth.
+template <int ADepth>
+[[gnu::always_inline]] inline void TvxGrammarParser::ReplayInner(const TvxGrammarNode &ANode, TvxConcreteStore &AStore)
+{
+    if constexpr (ADepth > 0)
+        ReplayPart<ADepth - 1>(ANode, AStore);
+    else
+        ReplayNode(ANode, AStore);
+}
+
 void TvxGrammarParser::ReplayNode(const TvxGrammarNode &ANode, TvxConcreteStore &AStore)
 {
-    static_assert(kReplayInline >= 1, "at least the node itself is replayed in place");
     ReplayPart<kReplayInline>(ANode, AStore);
 }
 

@@ -367,7 +367,7 @@ private:
     template <int ADepth>
     [[gnu::always_inline]] void ReplayPart(const TvxGrammarNode &ANode, TvxConcreteStore &AStore);
     template <int ADepth>
-    [[gnu::always_inline]] void ReplayConstruct(const TvxGrammarNode &ANode, TvxConcreteStore &AStore);
+    [[gnu::always_inline]] void ReplayInner(const TvxGrammarNode &ANode, TvxConcreteStore &AStore);
     TvxConcreteNode *ReplayRule(int ARule, TvxConcreteStore &AStore);
 
     const TvxGrammar &fGrammar;
