@@ -14,6 +14,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <type_traits>
 
@@ -60,6 +61,15 @@ public:
         fSize += ACount;
     }
     void Truncate(size_t ASize) { fSize = ASize; }
+    // Room for ACount more values; returns where they go (written through
+    // the pointer, then counted with Grown).
+    T *Reserve(size_t ACount)
+    {
+        if (fSize + ACount > fCapacity)
+            Grow(fSize + ACount);
+        return fData + fSize;
+    }
+    void Grown(size_t ACount) { fSize += ACount; }
 
 private:
     void Grow(size_t ANeed)
@@ -87,6 +97,8 @@ private:
 // point at them, and the stacks drop back to where they stood when it began.
 // When a shared array moves as it grows, the spans made so far follow it
 // (growth doubles, so this stays linear; a re-used store seldom grows).
+// The token and sub-rule lists are made on demand (Index), once the tree is
+// complete, in arrays of their own sized beforehand: nothing moves after.
 struct TvxConcreteStore
 {
     using TItem = TvxConcreteNode::TItem;
@@ -96,53 +108,72 @@ struct TvxConcreteStore
 
     std::vector<std::unique_ptr<TvxConcreteNode[]>> Blocks;
     size_t Used = 0;
-    TPodArray<int> Ints; // decisions and tokens
+    TPodArray<int> Ints; // decisions
     TPodArray<TItem> Items;
-    TPodArray<const TvxConcreteNode *> Children;
     TPodArray<int> DecStack;
     TPodArray<TItem> ItemStack;
+    // The token and sub-rule lists (Index), and the root, whose lists are
+    // its top node's.
+    TPodArray<int> Tokens;
+    TPodArray<const TvxConcreteNode *> Children;
+    TvxConcreteNode *Root = nullptr;
+    std::atomic<bool> Indexed{false};
+    std::mutex IndexLock;
+
+    // The free part of the current block.
+    TvxConcreteNode *Next = nullptr;
+    TvxConcreteNode *End = nullptr;
 
     TvxConcreteNode *NewNode()
     {
-        if (Used == Blocks.size() * kBlock)
-            Blocks.emplace_back(new TvxConcreteNode[kBlock]);
-        TvxConcreteNode *node = &Blocks[Used / kBlock][Used % kBlock];
+        if (Next == End) [[unlikely]]
+            NextBlock();
         ++Used;
-        return node;
+        return Next++;
+    }
+    void NextBlock()
+    {
+        const size_t block = Used / kBlock;
+        if (block == Blocks.size())
+            Blocks.emplace_back(new TvxConcreteNode[kBlock]);
+        Next = Blocks[block].get();
+        End = Next + kBlock;
+    }
+
+    // Most runs hold one value: that one is copied without a loop.
+    template <class T>
+    static void CopyRun(T *ATo, const T *AFrom, size_t ACount)
+    {
+        if (ACount == 1) [[likely]] {
+            *ATo = *AFrom;
+            return;
+        }
+        for (size_t i = 0; i < ACount; ++i)
+            ATo[i] = AFrom[i];
     }
 
     // Ends ANode, whose decisions and items start on the stacks at the given
-    // marks; its tokens and sub-rules are read from its items.
+    // marks; its tokens and sub-rules are read from its items. Room for
+    // every list is made first, so the copies run without checks.
     void Close(TvxConcreteNode &ANode, size_t ADec, size_t AItem)
     {
         const int *ints = Ints.Data();
         const TItem *itemsBase = Items.Data();
-        const TvxConcreteNode *const *children = Children.Data();
 
-        const size_t dec = Ints.Size();
         const size_t decCount = DecStack.Size() - ADec;
-        Ints.Append(DecStack.Data() + ADec, decCount);
-        DecStack.Truncate(ADec);
-        const TItem *items = ItemStack.Data() + AItem;
         const size_t count = ItemStack.Size() - AItem;
-        const size_t item = Items.Size();
-        Items.Append(items, count);
-        const size_t tok = Ints.Size();
-        const size_t child = Children.Size();
-        for (size_t i = 0; i < count; ++i) {
-            if (items[i].Node)
-                Children.Push(items[i].Node);
-            else
-                Ints.Push(items[i].TokenIndex);
-        }
+        int *dec = Ints.Reserve(decCount);
+        TItem *item = Items.Reserve(count);
+        if (Ints.Data() != ints || Items.Data() != itemsBase) [[unlikely]]
+            Follow(ints, itemsBase);
+        CopyRun(dec, DecStack.Data() + ADec, decCount);
+        DecStack.Truncate(ADec);
+        CopyRun(item, ItemStack.Data() + AItem, count);
         ItemStack.Truncate(AItem);
-
-        if (Ints.Data() != ints || Items.Data() != itemsBase || Children.Data() != children) [[unlikely]]
-            Follow(ints, itemsBase, children);
-        ANode.fDecisions = TvxConcreteSpan<int>(Ints.Data() + dec, decCount);
-        ANode.fTokens = TvxConcreteSpan<int>(Ints.Data() + tok, Ints.Size() - tok);
-        ANode.fItems = TvxConcreteSpan<TItem>(Items.Data() + item, count);
-        ANode.fChildren = TvxConcreteSpan<const TvxConcreteNode *>(Children.Data() + child, Children.Size() - child);
+        Ints.Grown(decCount);
+        Items.Grown(count);
+        ANode.fDecisions = TvxConcreteSpan<int>(dec, decCount);
+        ANode.fItems = TvxConcreteSpan<TItem>(item, count);
     }
 
     // Moves the spans of the nodes made so far from the arrays' old places to
@@ -155,26 +186,66 @@ struct TvxConcreteStore
         return TvxConcreteSpan<T>(reinterpret_cast<const T *>(reinterpret_cast<uintptr_t>(ANew) + offset),
                                   ASpan.size());
     }
-    __attribute__((noinline)) void Follow(const int *AInts, const TItem *AItems,
-                                          const TvxConcreteNode *const *AChildren)
+    __attribute__((noinline)) void Follow(const int *AInts, const TItem *AItems)
     {
         for (size_t i = 0; i < Used; ++i) {
             TvxConcreteNode &n = Blocks[i / kBlock][i % kBlock];
             n.fDecisions = Moved(n.fDecisions, AInts, Ints.Data());
-            n.fTokens = Moved(n.fTokens, AInts, Ints.Data());
             n.fItems = Moved(n.fItems, AItems, Items.Data());
-            n.fChildren = Moved(n.fChildren, AChildren, Children.Data());
         }
+    }
+
+    // Makes the token and sub-rule lists of every node (once per tree).
+    void Index()
+    {
+        if (Indexed.load(std::memory_order_acquire))
+            return;
+        std::lock_guard<std::mutex> lock(IndexLock);
+        if (Indexed.load(std::memory_order_relaxed))
+            return;
+        size_t tokens = 0;
+        for (size_t i = 0; i < Items.Size(); ++i)
+            tokens += Items[i].IsToken() ? 1 : 0;
+        Tokens.Truncate(0);
+        Children.Truncate(0);
+        int *tok = Tokens.Reserve(tokens);
+        const TvxConcreteNode **child = Children.Reserve(Items.Size() - tokens);
+        for (size_t i = 0; i < Used; ++i) {
+            TvxConcreteNode &n = Blocks[i / kBlock][i % kBlock];
+            const int *tokFrom = tok;
+            const TvxConcreteNode *const *childFrom = child;
+            for (const TItem &it : n.fItems) {
+                if (it.Node)
+                    *child++ = it.Node;
+                else
+                    *tok++ = it.TokenIndex;
+            }
+            n.fTokens = TvxConcreteSpan<int>(tokFrom, static_cast<size_t>(tok - tokFrom));
+            n.fChildren = TvxConcreteSpan<const TvxConcreteNode *>(childFrom, static_cast<size_t>(child - childFrom));
+        }
+        Tokens.Grown(tokens);
+        Children.Grown(Items.Size() - tokens);
+        if (Root && Used > 0) {
+            // The root copies its top node, the first one made.
+            const TvxConcreteNode &top = Blocks[0][0];
+            Root->fTokens = top.fTokens;
+            Root->fChildren = top.fChildren;
+        }
+        Indexed.store(true, std::memory_order_release);
     }
 
     void Clear()
     {
         Used = 0;
+        Next = End = nullptr;
         Ints.Truncate(0);
         Items.Truncate(0);
-        Children.Truncate(0);
         DecStack.Truncate(0);
         ItemStack.Truncate(0);
+        Tokens.Truncate(0);
+        Children.Truncate(0);
+        Root = nullptr;
+        Indexed.store(false, std::memory_order_relaxed);
     }
 
     bool WorthKeeping() const
@@ -240,9 +311,15 @@ TvxConcreteNode::~TvxConcreteNode()
         TvxConcreteStore::Release(fStore);
 }
 
+const TvxConcreteNode &TvxConcreteNode::Indexed() const
+{
+    fTree->Index();
+    return *this;
+}
+
 const TvxConcreteNode *TvxConcreteNode::FindChild(int ARule, int ANth) const
 {
-    for (const TvxConcreteNode *c : fChildren)
+    for (const TvxConcreteNode *c : Indexed().fChildren)
         if (c->fRule == ARule && ANth-- == 0)
             return c;
     return nullptr;
@@ -250,7 +327,7 @@ const TvxConcreteNode *TvxConcreteNode::FindChild(int ARule, int ANth) const
 
 bool TvxConcreteNode::HasTokenKind(int AKind) const
 {
-    for (int t : fTokens)
+    for (int t : Indexed().fTokens)
         if (fScanner->GetToken(t)->kind() == AKind)
             return true;
     return false;
@@ -333,7 +410,7 @@ TvxGrammarParser::TvxGrammarParser(TvxBaseScanner *AScanner, TvxBaseSQLContext *
         uint64_t Grammar = 0;
         uint64_t Builders = 0;
         std::array<int, vxParseEntryCount> EntryRules;
-        std::vector<const TvxRuleBuilder *> RuleBuilders;
+        std::vector<TRuleBuilderRef> RuleBuilders;
     };
     constexpr size_t kKept = 8;
     thread_local std::vector<TLookups> kept;
@@ -348,10 +425,15 @@ TvxGrammarParser::TvxGrammarParser(TvxBaseScanner *AScanner, TvxBaseSQLContext *
     }
     for (int i = 0; i < vxParseEntryCount; ++i)
         fEntryRules[i] = fGrammar.RuleIndex(QString::fromLatin1(kDefaultEntryRules[i]));
-    fRuleBuilders.assign(fGrammar.RuleCount(), nullptr);
+    fRuleBuilders.assign(fGrammar.RuleCount(), TRuleBuilderRef{});
     if (fBuilders)
-        for (int r = 0; r < fGrammar.RuleCount(); ++r)
-            fRuleBuilders[r] = fBuilders->Find(fGrammar.Rule(r).Name);
+        for (int r = 0; r < fGrammar.RuleCount(); ++r) {
+            TRuleBuilderRef &ref = fRuleBuilders[r];
+            ref.Builder = fBuilders->Find(fGrammar.Rule(r).Name);
+            if (ref.Builder)
+                if (const TvxRuleBuilderFunction *f = ref.Builder->target<TvxRuleBuilderFunction>())
+                    ref.Function = *f;
+        }
     if (kept.size() >= kKept)
         kept.erase(kept.begin());
     kept.push_back(TLookups{fGrammar.Stamp(), buildersStamp, fEntryRules, fRuleBuilders});
@@ -1133,10 +1215,10 @@ std::unique_ptr<TvxConcreteNode> TvxGrammarParser::Replay(int ARule)
     root->fRule = top->fRule;
     root->fAlternative = top->fAlternative;
     root->fDecisions = top->fDecisions;
-    root->fTokens = top->fTokens;
-    root->fChildren = top->fChildren;
     root->fItems = top->fItems;
+    root->fTree = guard.Store;
     root->fStore = guard.Store;
+    guard.Store->Root = root.get();
     guard.Store = nullptr;
     return root;
 }
@@ -1147,69 +1229,59 @@ TvxConcreteNode *TvxGrammarParser::ReplayRule(int ARule, TvxConcreteStore &AStor
     node->fGrammar = &fGrammar;
     node->fScanner = Scanner;
     node->fRule = ARule;
-    node->fAlternative = -1;
+    node->fTree = &AStore;
     const size_t dec = AStore.DecStack.Size();
     const size_t item = AStore.ItemStack.Size();
     const TvxGrammarNode &body = fGrammar.Rule(ARule).Body;
+    int alternative = -1;
     if (body.Type == NT::Choice) {
-        const int d = NextDecision();
-        VX_ASSERT(d >= 0 && d < static_cast<int>(body.Children.size()));
-        node->fAlternative = d;
-        AStore.DecStack.Push(d);
-        ReplayNode(body.Children[d], AStore);
+        alternative = NextDecision();
+        VX_ASSERT(alternative >= 0 && alternative < static_cast<int>(body.Children.size()));
+        AStore.DecStack.Push(alternative);
+        ReplayPart<kReplayInline>(body.Children[alternative], AStore);
     } else {
-        ReplayNode(body, AStore);
+        ReplayPart<kReplayInline>(body, AStore);
     }
+    node->fAlternative = alternative;
     AStore.Close(*node, dec, item);
     return node;
 }
 
-// A token, a sub-rule or a predicate (nothing to replay); false for the
-// other constructs. Inlined where a sequence runs through its parts.
-inline bool TvxGrammarParser::ReplayLeaf(const TvxGrammarNode &ANode, TvxConcreteStore &AStore)
+// One part of a construct: a token, a sub-rule or a predicate (nothing to
+// replay) in place; a sequence, choice, option or repetition in place too,
+// its parts ADepth more levels down, and deeper ones by ReplayNode. Each
+// level in place saves a call per construct, the bulk of the replay's cost
+// besides the nodes themselves.
+template <int ADepth>
+[[gnu::always_inline]] inline void TvxGrammarParser::ReplayPart(const TvxGrammarNode &ANode, TvxConcreteStore &AStore)
 {
     switch (ANode.Type) {
     case NT::Terminal:
     case NT::TokenSet:
         AdvanceToken();
         AStore.ItemStack.Push(TvxConcreteNode::TItem{tnum, nullptr});
-        return true;
+        break;
     case NT::Rule:
         AStore.ItemStack.Push(TvxConcreteNode::TItem{-1, ReplayRule(ANode.Index, AStore)});
-        return true;
+        break;
     case NT::Predicate:
-        return true;
-    default:
-        return false;
-    }
-}
-
-void TvxGrammarParser::ReplayNode(const TvxGrammarNode &ANode, TvxConcreteStore &AStore)
-{
-    switch (ANode.Type) {
-    case NT::Terminal:
-    case NT::TokenSet:
-    case NT::Rule:
-    case NT::Predicate:
-        ReplayLeaf(ANode, AStore);
         break;
     case NT::Sequence:
         for (const auto &c : ANode.Children)
-            if (!ReplayLeaf(c, AStore))
-                ReplayNode(c, AStore);
+            ReplayInner<ADepth>(c, AStore);
         break;
     case NT::Choice: {
         const int d = NextDecision();
         VX_ASSERT(d >= 0 && d < static_cast<int>(ANode.Children.size()));
         AStore.DecStack.Push(d);
-        ReplayNode(ANode.Children[d], AStore);
+        ReplayInner<ADepth>(ANode.Children[d], AStore);
         break;
     }
     case NT::Option: {
         const int d = NextDecision();
         AStore.DecStack.Push(d);
         if (d == 1)
-            ReplayNode(ANode.Children[0], AStore);
+            ReplayInner<ADepth>(ANode.Children[0], AStore);
         break;
     }
     case NT::Repeat:
@@ -1218,10 +1290,25 @@ void TvxGrammarParser::ReplayNode(const TvxGrammarNode &ANode, TvxConcreteStore 
             AStore.DecStack.Push(d);
             if (d != 1)
                 break;
-            ReplayNode(ANode.Children[0], AStore);
+            ReplayInner<ADepth>(ANode.Children[0], AStore);
         }
         break;
     }
+}
+
+// A part of a construct replayed in place at depth ADepth.
+template <int ADepth>
+[[gnu::always_inline]] inline void TvxGrammarParser::ReplayInner(const TvxGrammarNode &ANode, TvxConcreteStore &AStore)
+{
+    if constexpr (ADepth > 0)
+        ReplayPart<ADepth - 1>(ANode, AStore);
+    else
+        ReplayNode(ANode, AStore);
+}
+
+void TvxGrammarParser::ReplayNode(const TvxGrammarNode &ANode, TvxConcreteStore &AStore)
+{
+    ReplayPart<kReplayInline>(ANode, AStore);
 }
 
 void TvxGrammarParser::FindWay(int ARule, const QString &AMessage, TvxParseErrorKind AKind)
@@ -1304,9 +1391,23 @@ TSQLFromSource *TvxGrammarParser::ParseFromSource() { return BuildEntryAs<TSQLFr
 TastTokenIdentifier *TvxGrammarParser::ParseIdentifier() { return BuildEntryAs<TastTokenIdentifier>(TvxParseEntry::Identifier); }
 TSQLExpressionsList *TvxGrammarParser::ParseExpressionsList() { return BuildEntryAs<TSQLExpressionsList>(TvxParseEntry::ExpressionsList); }
 
+namespace {
+
+// A builder that is not a plain function, or none (kept out of line: Build
+// itself stays a jump to the builder).
+__attribute__((noinline)) TvxOwned<TastNode> CallBuilder(const TvxRuleBuilder *ABuilder, TvxGrammarParser &AParser,
+                                                        const TvxConcreteNode &ANode)
+{
+    VX_ASSERT_MSG(ABuilder, QStringLiteral("no builder for rule ") + ANode.RuleName());
+    return (*ABuilder)(AParser, ANode);
+}
+
+} // namespace
+
 TvxOwned<TastNode> TvxGrammarParser::Build(const TvxConcreteNode &ANode)
 {
-    const TvxRuleBuilder *b = fRuleBuilders[ANode.Rule()];
-    VX_ASSERT_MSG(b, QStringLiteral("no builder for rule ") + ANode.RuleName());
-    return (*b)(*this, ANode);
+    const TRuleBuilderRef &ref = fRuleBuilders[ANode.Rule()];
+    if (ref.Function) [[likely]]
+        return ref.Function(*this, ANode);
+    return CallBuilder(ref.Builder, *this, ANode);
 }

@@ -83,6 +83,12 @@ struct TvxConcreteStore;
 // that storage, so deleting the root frees the whole tree at once; the
 // storage goes back to a per-thread pool and the next parse re-uses it. The
 // tree reads its tokens from the parser's scanner, which must outlive it.
+//
+// The replay records each node's decisions and items only. The lists of its
+// tokens and of its sub-rules alone (ChildCount, Child, FindChild, TokenCount,
+// TokenIndex, Token, TokenText, HasTokenKind) are made for the whole tree on
+// the first call of any of them, which may come from any thread; builders
+// that read items in order (TvxRuleReader) never pay for them.
 class TvxConcreteNode
 {
 public:
@@ -103,8 +109,8 @@ public:
     TvxConcreteSpan<int> Decisions() const { return fDecisions; }
     TvxConcreteSpan<TItem> Items() const { return fItems; }
 
-    int ChildCount() const { return static_cast<int>(fChildren.size()); }
-    const TvxConcreteNode &Child(int AIndex) const { return *fChildren[AIndex]; }
+    int ChildCount() const { return static_cast<int>(Indexed().fChildren.size()); }
+    const TvxConcreteNode &Child(int AIndex) const { return *Indexed().fChildren[AIndex]; }
     // The first (or ANth) sub-rule of rule index ARule (TvxGrammar::RuleIndex);
     // nullptr when none.
     const TvxConcreteNode *FindChild(int ARule, int ANth = 0) const;
@@ -114,10 +120,10 @@ public:
         return FindChild(fGrammar->RuleIndex(ARule), ANth);
     }
 
-    int TokenCount() const { return static_cast<int>(fTokens.size()); }
+    int TokenCount() const { return static_cast<int>(Indexed().fTokens.size()); }
     // Scanner index of the ANth token of this rule itself.
-    int TokenIndex(int AIndex) const { return fTokens[AIndex]; }
-    const TvxToken *Token(int AIndex) const { return fScanner->GetToken(fTokens[AIndex]); }
+    int TokenIndex(int AIndex) const { return Indexed().fTokens[AIndex]; }
+    const TvxToken *Token(int AIndex) const { return fScanner->GetToken(TokenIndex(AIndex)); }
     QString TokenText(int AIndex) const { return Token(AIndex)->val(); }
     bool HasTokenKind(int AKind) const;
 
@@ -128,22 +134,27 @@ private:
     friend class TvxGrammarParser;
     friend struct TvxConcreteStore;
     TvxConcreteNode() = default;
+    // This node, once the token and sub-rule lists of its tree are made.
+    const TvxConcreteNode &Indexed() const;
 
     const TvxGrammar *fGrammar = nullptr;
     TvxBaseScanner *fScanner = nullptr;
     int fRule = -1;
     int fAlternative = -1;
     TvxConcreteSpan<int> fDecisions;
-    TvxConcreteSpan<int> fTokens;
-    TvxConcreteSpan<const TvxConcreteNode *> fChildren;
+    TvxConcreteSpan<int> fTokens;                      // made by Indexed
+    TvxConcreteSpan<const TvxConcreteNode *> fChildren; // made by Indexed
     TvxConcreteSpan<TItem> fItems;
-    TvxConcreteStore *fStore = nullptr; // set on the root only: the tree's storage
+    TvxConcreteStore *fTree = nullptr;  // the tree's storage
+    TvxConcreteStore *fStore = nullptr; // the same, set on the root only: it owns the storage
 };
 
 // Per-rule builders of a dialect: rule name to a function that turns the
 // rule's concrete node into a syntax-tree node, owned by the caller (or
 // nullptr for rules whose caller reads their tokens itself).
 using TvxRuleBuilder = std::function<TvxOwned<TastNode>(TvxGrammarParser &AParser, const TvxConcreteNode &ANode)>;
+// The plain-function form most builders have: the parser calls it directly.
+using TvxRuleBuilderFunction = TvxOwned<TastNode> (*)(TvxGrammarParser &AParser, const TvxConcreteNode &ANode);
 
 class TvxRuleBuilders
 {
@@ -386,12 +397,23 @@ private:
         return CurrentWay[wpnum]->Data;
     }
     void ReplayNode(const TvxGrammarNode &ANode, TvxConcreteStore &AStore);
-    bool ReplayLeaf(const TvxGrammarNode &ANode, TvxConcreteStore &AStore);
+    static constexpr int kReplayInline = 1; // construct levels replayed in place
+    template <int ADepth>
+    [[gnu::always_inline]] void ReplayPart(const TvxGrammarNode &ANode, TvxConcreteStore &AStore);
+    template <int ADepth>
+    [[gnu::always_inline]] void ReplayInner(const TvxGrammarNode &ANode, TvxConcreteStore &AStore);
     TvxConcreteNode *ReplayRule(int ARule, TvxConcreteStore &AStore);
 
     const TvxGrammar &fGrammar;
     const TvxRuleBuilders *fBuilders;
-    std::vector<const TvxRuleBuilder *> fRuleBuilders;
+    // Per rule: the builder, and the plain function it holds (when it is
+    // one), called without going through std::function.
+    struct TRuleBuilderRef
+    {
+        const TvxRuleBuilder *Builder = nullptr;
+        TvxRuleBuilderFunction Function = nullptr;
+    };
+    std::vector<TRuleBuilderRef> fRuleBuilders;
     std::array<int, vxParseEntryCount> fEntryRules;
     bool fUseDedup = true;
     bool fUseMemo = true;

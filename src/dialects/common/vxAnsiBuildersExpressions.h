@@ -31,8 +31,8 @@ TvxOwned<TastNode> BuildIdentifier(TvxGrammarParser &p, const TvxConcreteNode &n
     QString text;
     bool caseSensitive = false;
     if (alternative == G::identifier::kKeywordAsIdentifier) {
-        const TvxConcreteNode &keyword = r.Sub(); // keywordAsIdentifier
-        token = keyword.Token(0);
+        TvxRuleReader keyword(p, r.Sub()); // keywordAsIdentifier: one keyword
+        token = keyword.Token();
         text = token->val();
     } else {
         token = r.Token();

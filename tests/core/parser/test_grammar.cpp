@@ -504,6 +504,46 @@ TEST(Grammar, ConcreteTreesOwnTheirStorage)
     EXPECT_EQ(trees[2]->Child(0).Rule(), items->Rule());
 }
 
+// The token and sub-rule lists of a tree are made on first use: they hold
+// the tokens and sub-rules of each node's items in text order, on the root as
+// on every other node, also when two threads ask first at once and when the
+// tree lives in storage an earlier tree used.
+TEST(Grammar, ConcreteListsFollowTheItems)
+{
+    const int rule = SqlGrammarTables().RuleIndex(QStringLiteral("selectStatement"));
+    const QString texts[] = {QStringLiteral("select f(c2, 3), c1 from t1 where c1 = 1 order by c1"),
+                             QStringLiteral("select c1 from t1 where c1 = f(2)")};
+    auto check = [](const TvxConcreteNode &ANode, auto &&ACheck) -> void {
+        std::vector<int> tokens;
+        std::vector<const TvxConcreteNode *> children;
+        for (const TvxConcreteNode::TItem &item : ANode.Items()) {
+            if (item.IsToken())
+                tokens.push_back(item.TokenIndex);
+            else
+                children.push_back(item.Node);
+        }
+        ASSERT_EQ(ANode.TokenCount(), static_cast<int>(tokens.size())) << ANode.Dump().toStdString();
+        for (int i = 0; i < ANode.TokenCount(); ++i)
+            EXPECT_EQ(ANode.TokenIndex(i), tokens[i]);
+        ASSERT_EQ(ANode.ChildCount(), static_cast<int>(children.size())) << ANode.Dump().toStdString();
+        for (int i = 0; i < ANode.ChildCount(); ++i) {
+            EXPECT_EQ(&ANode.Child(i), children[i]);
+            EXPECT_NE(ANode.FindChild(children[i]->Rule()), nullptr);
+            ACheck(*children[i], ACheck);
+        }
+    };
+    for (const QString &text : texts) {
+        TToyScanner scanner;
+        scanner.Init(text);
+        TToyParser parser(&scanner, nullptr, SqlGrammarTables());
+        const std::unique_ptr<TvxConcreteNode> tree = parser.ParseTree(rule, QStringLiteral("Parse failed."));
+        std::thread other([&] { check(*tree, check); });
+        check(*tree, check);
+        other.join();
+        EXPECT_NE(tree->FindChild(QStringLiteral("queryExpression")), nullptr);
+    }
+}
+
 // --- Way-list merging, the memo, the follow filter and prediction never change a result -
 
 namespace {
