@@ -183,9 +183,44 @@ int TvxLookahead::StartState(const TvxGrammarNode &ADecision)
 
 // The places of state AState before a token of kind AKind, followed through
 // everything that matches no token, then moved over the token.
+bool TvxLookahead::SeenBefore(uint64_t AKey)
+{
+    if ((fSeenCount + 1) * 2 > fSeenKeys.size()) {
+        // Grow (or start): the places met in this step move over.
+        std::vector<uint64_t> keys;
+        keys.swap(fSeenKeys);
+        std::vector<uint32_t> stamps;
+        stamps.swap(fSeenStamps);
+        fSeenKeys.assign(std::max<size_t>(keys.size() * 2, 1024), 0);
+        fSeenStamps.assign(fSeenKeys.size(), 0);
+        const uint32_t stamp = fSeenStamp;
+        fSeenStamp = 1;
+        fSeenCount = 0;
+        for (size_t i = 0; i < keys.size(); ++i)
+            if (stamps[i] == stamp && stamp != 0)
+                SeenBefore(keys[i]);
+    }
+    const size_t mask = fSeenKeys.size() - 1;
+    size_t i = static_cast<size_t>((AKey * 0x9E3779B97F4A7C15ull) >> 20) & mask;
+    while (fSeenStamps[i] == fSeenStamp) {
+        if (fSeenKeys[i] == AKey)
+            return true;
+        i = (i + 1) & mask;
+    }
+    fSeenStamps[i] = fSeenStamp;
+    fSeenKeys[i] = AKey;
+    ++fSeenCount;
+    return false;
+}
+
 int TvxLookahead::Step(int AState, int AKind, int &ADepth)
 {
-    fSeen.clear();
+    // A new stamp empties the table of places met.
+    if (++fSeenStamp == 0) {
+        std::fill(fSeenStamps.begin(), fSeenStamps.end(), 0);
+        fSeenStamp = 1;
+    }
+    fSeenCount = 0;
     fWork.assign(fConfigs[AState].begin(), fConfigs[AState].end());
     std::vector<TConfig> moved;
     std::vector<int> complete; // alternatives that can end the text here
@@ -196,9 +231,9 @@ int TvxLookahead::Step(int AState, int AKind, int &ADepth)
         fWork.pop_back();
         const uint64_t key = (uint64_t(uint32_t(c.Stack)) << 32) ^ (uint64_t(uint32_t(c.Node + 1)) << 10) ^
                              (uint64_t(c.Mode) << 8) ^ uint64_t(c.Alt);
-        if (!fSeen.insert(key).second)
+        if (SeenBefore(key))
             continue;
-        if (fSeen.size() > kMaxConfigs * 16) {
+        if (fSeenCount > kMaxConfigs * 16) {
             tooMany = true;
             break;
         }
@@ -262,7 +297,12 @@ int TvxLookahead::Step(int AState, int AKind, int &ADepth)
                     const auto &frame = fStacks[c.Stack];
                     fWork.push_back(TConfig{c.Alt, mAfter, frame.first, frame.second});
                 } else {
-                    for (int site : fCallSites[fRuleOf[c.Node]])
+                    // Whatever comes after the rule starts with a token of
+                    // its FOLLOW set (the end of the text is in every one).
+                    const int rule = fRuleOf[c.Node];
+                    if (!fGrammar->Rule(rule).Follow.Contains(AKind))
+                        break;
+                    for (int site : fCallSites[rule])
                         fWork.push_back(TConfig{c.Alt, mAfter, site, 0});
                     fWork.push_back(TConfig{c.Alt, mAfter, -1, 0});
                 }

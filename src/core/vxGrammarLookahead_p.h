@@ -21,7 +21,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
-#include <unordered_set>
 #include <vector>
 
 class TvxBaseScanner;
@@ -137,7 +136,12 @@ private:
     std::map<int, int> fFinalStates;                 // by prediction
     std::vector<int> fStart; // per node id
     size_t fKeptConfigs = 0;
-    // Scratch of Step.
-    std::unordered_set<uint64_t> fSeen;
+    // Scratch of Step: the places met so far (open addressing; a slot is in
+    // use when its stamp is the current one, so a new step clears nothing).
+    bool SeenBefore(uint64_t AKey);
+    std::vector<uint64_t> fSeenKeys;
+    std::vector<uint32_t> fSeenStamps;
+    uint32_t fSeenStamp = 0;
+    size_t fSeenCount = 0;
     std::vector<TConfig> fWork;
 };
