@@ -181,8 +181,6 @@ int TvxLookahead::StartState(const TvxGrammarNode &ADecision)
     return start;
 }
 
-// The places of state AState before a token of kind AKind, followed through
-// everything that matches no token, then moved over the token.
 bool TvxLookahead::SeenBefore(uint64_t AKey)
 {
     if ((fSeenCount + 1) * 2 > fSeenKeys.size()) {
@@ -213,7 +211,9 @@ bool TvxLookahead::SeenBefore(uint64_t AKey)
     return false;
 }
 
-int TvxLookahead::Step(int AState, int AKind, int &ADepth)
+// The places of state AState before a token of kind AKind, followed through
+// everything that matches no token, then moved over the token.
+uint32_t TvxLookahead::Step(int AState, int AKind)
 {
     // A new stamp empties the table of places met.
     if (++fSeenStamp == 0) {
@@ -357,10 +357,9 @@ int TvxLookahead::Step(int AState, int AKind, int &ADepth)
             moved.clear();
         }
     }
-    const int next = AddState(std::move(moved), prediction);
-    AddEdge(AState, AKind, PackEdge(next, depth));
-    ADepth = depth;
-    return next;
+    const uint32_t edge = PackEdge(AddState(std::move(moved), prediction), depth);
+    AddEdge(AState, AKind, edge);
+    return edge;
 }
 
 // Whether every alternative in the (sorted) places has the same places:
@@ -413,9 +412,7 @@ int TvxLookahead::Predict(const TvxGrammarNode &ADecision, TvxBaseScanner &AScan
         if (edge == kNoEdge) {
             if (fStates.size() >= kMaxStates || fKeptConfigs >= kMaxKeptConfigs)
                 return kUnknown;
-            int depth = 0;
-            const int next = Step(state, kind, depth);
-            edge = PackEdge(next, depth);
+            edge = Step(state, kind);
         }
         if (static_cast<int>(edge >> 16) > room)
             return kUnknown;

@@ -107,7 +107,8 @@ private:
     void AddEdge(int AState, int AKind, uint32_t AEdge);
 
     int StartState(const TvxGrammarNode &ADecision);
-    int Step(int AState, int AKind, int &ADepth);
+    // Makes the edge of AState for token kind AKind (and the state it leads to).
+    uint32_t Step(int AState, int AKind);
     int AddState(std::vector<TConfig> &&AConfigs, int APrediction);
     int PushStack(int AStack, int ACallSite);
     static bool SameFutures(const std::vector<TConfig> &AConfigs);

@@ -691,6 +691,15 @@ bool TvxGrammarParser::ExitMayPass(const TvxGrammarNode &ANode, int AKind) const
     return !ANode.ExitGuards.empty() || ExitSetsAdmit(ANode, AKind, FollowFilter());
 }
 
+int TvxGrammarParser::OneWaySide(const TvxGrammarNode &ANode, PvxWayPoint AWay, int AKind)
+{
+    if (!ANode.Children[0].Lookahead.Contains(AKind))
+        return 0;
+    if (!ExitMayPass(ANode, AKind))
+        return 1;
+    return PredictFar(ANode, AWay);
+}
+
 void TvxGrammarParser::BeginPassToEnd(bool ALookahead)
 {
     fPassToEnd = ALookahead;
@@ -809,12 +818,7 @@ void TvxGrammarParser::RunOption(const TvxGrammarNode &ANode, TvxWayPointsList &
         // other runs on the list itself. The filters of both sides are
         // known from the next token's kind; only guards run.
         const int kind = NextKind(L[0]);
-        if (!body.Lookahead.Contains(kind)) {
-            ApplyExitKnown(ANode, L, kind);
-            MarkWays(L, 0);
-            return;
-        }
-        const int side = ExitMayPass(ANode, kind) ? PredictFar(ANode, L[0]) : 1;
+        const int side = OneWaySide(ANode, L[0], kind);
         if (side == 0) {
             ApplyExitKnown(ANode, L, kind);
             MarkWays(L, 0);
@@ -828,17 +832,18 @@ void TvxGrammarParser::RunOption(const TvxGrammarNode &ANode, TvxWayPointsList &
             }
             return;
         }
+        RunOptionWays(ANode, L, kind);
+        return;
     }
-    RunOptionWays(ANode, L);
+    RunOptionWays(ANode, L, -1);
 }
 
 // Both sides of an option, the skipping ways on a copy (kept out of
 // RunOption, whose one-sided paths are the hot ones).
-void TvxGrammarParser::RunOptionWays(const TvxGrammarNode &ANode, TvxWayPointsList &L)
+void TvxGrammarParser::RunOptionWays(const TvxGrammarNode &ANode, TvxWayPointsList &L, int kind)
 {
     const TvxGrammarNode &body = ANode.Children[0];
     if (fUsePrediction && L.Count() == 1) {
-        const int kind = NextKind(L[0]);
         TvxPooledWayList skip;
         skip->Add(L[0]);
         ApplyExitKnown(ANode, *skip, kind);
@@ -875,7 +880,8 @@ void TvxGrammarParser::RunRepeat(const TvxGrammarNode &ANode, TvxWayPointsList &
     // filtered to nothing: neither is copied.
     bool known = fUsePrediction && L.Count() == 1;
     int kind = known ? NextKind(L[0]) : -1;
-    if (known && !body.Lookahead.Contains(kind)) {
+    const int side = known ? OneWaySide(ANode, L[0], kind) : -1;
+    if (side == 0) {
         ApplyExitKnown(ANode, L, kind);
         MarkWays(L, 0);
         return;
@@ -885,18 +891,10 @@ void TvxGrammarParser::RunRepeat(const TvxGrammarNode &ANode, TvxWayPointsList &
         done->CopyFrom(L);
         ApplyExit(ANode, *done);
         MarkWays(*done, 0);
-    } else if (ExitMayPass(ANode, kind)) {
-        const int side = PredictFar(ANode, L[0]);
-        if (side == 0) {
-            ApplyExitKnown(ANode, L, kind);
-            MarkWays(L, 0);
-            return;
-        }
-        if (side < 0) {
-            done->Add(L[0]);
-            ApplyExitKnown(ANode, *done, kind);
-            MarkWays(*done, 0);
-        }
+    } else if (side < 0) {
+        done->Add(L[0]);
+        ApplyExitKnown(ANode, *done, kind);
+        MarkWays(*done, 0);
     }
     const bool plainExit = ANode.ExitGuards.empty() && !ANode.HasExitSet && !FollowFilter();
     while (!L.IsEmpty()) {
@@ -917,18 +915,14 @@ void TvxGrammarParser::RunRepeat(const TvxGrammarNode &ANode, TvxWayPointsList &
         if (plainExit) {
             AddMarkedWays(*done, L, 0);
         } else if (known) {
-            if (!ExitMayPass(ANode, kind))
-                continue;
-            // Where another pass may start too, the tokens after it may
-            // leave one side.
-            const int side = body.Lookahead.Contains(kind) ? PredictFar(ANode, L[0]) : -1;
-            if (side == 1)
+            const int next = OneWaySide(ANode, L[0], kind);
+            if (next == 1)
                 continue;
             TvxPooledWayList exits;
             exits->Add(L[0]);
             ApplyExitKnown(ANode, *exits, kind);
             AddMarkedWays(*done, *exits, 0);
-            if (side == 0)
+            if (next == 0)
                 L.Clear(); // no pass can go on
         } else {
             TvxPooledWayList exits;

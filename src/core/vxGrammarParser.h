@@ -346,7 +346,8 @@ private:
     bool EnterPartKnown(const TvxGrammarNode &APart, TvxWayPointsList &L, int AKind);
     void ApplyExitKnown(const TvxGrammarNode &ANode, TvxWayPointsList &L, int AKind);
     void RunOption(const TvxGrammarNode &ANode, TvxWayPointsList &L);
-    __attribute__((noinline)) void RunOptionWays(const TvxGrammarNode &ANode, TvxWayPointsList &L);
+    // Both sides of an option (kind: the next token's, with one way).
+    __attribute__((noinline)) void RunOptionWays(const TvxGrammarNode &ANode, TvxWayPointsList &L, int kind);
     void RunRepeat(const TvxGrammarNode &ANode, TvxWayPointsList &L);
     void RunRule(int ARule, TvxWayPointsList &L);
     void RunRuleBody(int ARule, TvxWayPointsList &L);
@@ -367,6 +368,10 @@ private:
     // With one way (AWay) before several open sides of ANode: the only side
     // that can go on past the next tokens (see UsePrediction), or -1.
     int PredictFar(const TvxGrammarNode &ANode, PvxWayPoint AWay);
+    // With one way (AWay) before a token of kind AKind at an option or a
+    // repetition: 0 when only its skip (exit) can go on, 1 when only its
+    // body can, -1 when both may.
+    int OneWaySide(const TvxGrammarNode &ANode, PvxWayPoint AWay, int AKind);
 
     int FindMemo(int ARule, int AStart) const // entry index or -1
     {
