@@ -41,9 +41,9 @@ public:
     size_t Capacity() const { return fCapacity; }
     T *Data() { return fData; }
     T &operator[](size_t AIndex) { return fData[AIndex]; }
-    void Push(const T &AValue)
+    [[gnu::always_inline]] void Push(const T &AValue)
     {
-        if (fSize == fCapacity)
+        if (fSize == fCapacity) [[unlikely]]
             Grow(fSize + 1);
         fData[fSize++] = AValue;
     }
@@ -403,6 +403,7 @@ TvxGrammarParser::TvxGrammarParser(TvxBaseScanner *AScanner, TvxBaseSQLContext *
     : TvxBaseParser(AScanner, ASQLContext), fGrammar(AGrammar), fBuilders(ABuilders),
       fMaxDepth(AGrammar.DepthLimit())
 {
+    vxTakeKeptBuffer(fTrail);
     // A parser is made per parse: the name lookups are made once per grammar
     // and builders set, and kept by the thread for the next parsers.
     struct TLookups
@@ -448,6 +449,7 @@ uint64_t TvxRuleBuilders::NextStamp()
 TvxGrammarParser::~TvxGrammarParser()
 {
     ResetMemo();
+    vxGiveKeptBuffer(fTrail);
     TChoiceCounts &counts = ChoiceCounts();
     counts.Predicted += fCounts.Predicted;
     counts.Ambiguous += fCounts.Ambiguous;
@@ -535,10 +537,11 @@ void TvxGrammarParser::ResetMemo()
     fMemo = nullptr;
 }
 
-int TvxGrammarParser::FindMemoEntry(int ARule, int AStart) const
+inline int TvxGrammarParser::FindMemo(int ARule, int AStart) const
 {
+    // Heads from HeadsUsed on are all empty.
     const size_t slot = static_cast<size_t>(AStart + 1);
-    if (slot >= fMemo->Heads.size())
+    if (!fMemo || slot >= fMemo->HeadsUsed)
         return -1;
     for (int e = fMemo->Heads[slot]; e >= 0; e = fMemo->Entries[e].Next)
         if (fMemo->Entries[e].Rule == ARule)
@@ -617,27 +620,10 @@ void TvxGrammarParser::DedupMany(TvxWayPointsList &L)
     });
 }
 
-void TvxGrammarParser::RunChildren(const TvxGrammarNode &ASeq, TvxWayPointsList &L)
+// One construct on a list that is not empty; in place in Run and in the loop
+// over a sequence's parts, which saves a call per part.
+[[gnu::always_inline]] inline void TvxGrammarParser::Dispatch(const TvxGrammarNode &ANode, TvxWayPointsList &L)
 {
-    for (const TvxGrammarNode &c : ASeq.Children) {
-        if (L.IsEmpty())
-            return;
-        Run(c, L);
-    }
-}
-
-void TvxGrammarParser::RunPart(const TvxGrammarNode &APart, TvxWayPointsList &L)
-{
-    if (APart.Type == NT::Sequence)
-        RunChildren(APart, L);
-    else
-        Run(APart, L);
-}
-
-void TvxGrammarParser::Run(const TvxGrammarNode &ANode, TvxWayPointsList &L)
-{
-    if (L.IsEmpty())
-        return;
     switch (ANode.Type) {
     case NT::Terminal:
         Expect(L, ANode.Kind);
@@ -667,6 +653,30 @@ void TvxGrammarParser::Run(const TvxGrammarNode &ANode, TvxWayPointsList &L)
     }
 }
 
+void TvxGrammarParser::RunChildren(const TvxGrammarNode &ASeq, TvxWayPointsList &L)
+{
+    for (const TvxGrammarNode &c : ASeq.Children) {
+        if (L.IsEmpty())
+            return;
+        Dispatch(c, L);
+    }
+}
+
+void TvxGrammarParser::RunPart(const TvxGrammarNode &APart, TvxWayPointsList &L)
+{
+    if (APart.Type == NT::Sequence)
+        RunChildren(APart, L);
+    else
+        Run(APart, L);
+}
+
+void TvxGrammarParser::Run(const TvxGrammarNode &ANode, TvxWayPointsList &L)
+{
+    if (L.IsEmpty())
+        return;
+    Dispatch(ANode, L);
+}
+
 TvxGrammarParser::TChoiceCounts &TvxGrammarParser::ChoiceCounts()
 {
     thread_local TChoiceCounts counts;
@@ -691,24 +701,26 @@ bool TvxGrammarParser::ExitMayPass(const TvxGrammarNode &ANode, int AKind) const
     return !ANode.ExitGuards.empty() || ExitSetsAdmit(ANode, AKind, FollowFilter());
 }
 
-int TvxGrammarParser::OneWaySide(const TvxGrammarNode &ANode, PvxWayPoint AWay, int AKind)
+inline int TvxGrammarParser::OneWaySide(const TvxGrammarNode &ANode, int AToken, int AKind)
 {
     if (!ANode.Children[0].Lookahead.Contains(AKind))
         return 0;
     if (!ExitMayPass(ANode, AKind))
         return 1;
-    return PredictFar(ANode, AWay);
+    return PredictFar(ANode, AToken);
 }
 
 void TvxGrammarParser::BeginPassToEnd(bool ALookahead)
 {
     fPassToEnd = ALookahead;
+    fKeepLone = true;
+    fLoneKept = false;
     fLookaheadReach = -1;
     fLastGoodToken = -1;
     fLookahead = nullptr; // the tables are the thread's: looked up again by each pass
 }
 
-int TvxGrammarParser::PredictFar(const TvxGrammarNode &ANode, PvxWayPoint AWay)
+int TvxGrammarParser::PredictFar(const TvxGrammarNode &ANode, int AToken)
 {
     // Blanks are stepped over the same way by every terminal only when the
     // scanner allows both spaces and comments between tokens.
@@ -718,7 +730,7 @@ int TvxGrammarParser::PredictFar(const TvxGrammarNode &ANode, PvxWayPoint AWay)
         fLookahead = &TvxLookahead::ForGrammar(fGrammar);
     const int room = fMaxDepth > 0 ? fMaxDepth - fDepth : INT_MAX;
     int reach = -1;
-    const int side = fLookahead->Predict(ANode, *Scanner, AWay->TokenNum, room, reach);
+    const int side = fLookahead->Predict(ANode, *Scanner, AToken, room, reach);
     if (side >= 0 && reach > fLookaheadReach)
         fLookaheadReach = reach;
     return side;
@@ -738,7 +750,7 @@ void TvxGrammarParser::RunChoice(const TvxGrammarNode &ANode, TvxWayPointsList &
                 L.Clear();
                 return;
             }
-            const int chosen = only >= 0 ? only : PredictFar(ANode, L[0]);
+            const int chosen = only >= 0 ? only : PredictFar(ANode, L[0]->TokenNum);
             if (chosen >= 0) {
                 ++fCounts.Predicted;
                 const TvxGrammarNode &alt = ANode.Children[chosen];
@@ -818,7 +830,7 @@ void TvxGrammarParser::RunOption(const TvxGrammarNode &ANode, TvxWayPointsList &
         // other runs on the list itself. The filters of both sides are
         // known from the next token's kind; only guards run.
         const int kind = NextKind(L[0]);
-        const int side = OneWaySide(ANode, L[0], kind);
+        const int side = OneWaySide(ANode, L[0]->TokenNum, kind);
         if (side == 0) {
             ApplyExitKnown(ANode, L, kind);
             MarkWays(L, 0);
@@ -874,36 +886,52 @@ void TvxGrammarParser::RunOptionWays(const TvxGrammarNode &ANode, TvxWayPointsLi
 
 void TvxGrammarParser::RunRepeat(const TvxGrammarNode &ANode, TvxWayPointsList &L)
 {
-    const TvxGrammarNode &body = ANode.Children[0];
     // With one way, the look-ahead and exit filters are known from the next
     // token's kind, and an exit or a pass that cannot start there would be
     // filtered to nothing: neither is copied.
-    bool known = fUsePrediction && L.Count() == 1;
-    int kind = known ? NextKind(L[0]) : -1;
-    const int side = known ? OneWaySide(ANode, L[0], kind) : -1;
-    if (side == 0) {
-        ApplyExitKnown(ANode, L, kind);
+    const bool known = fUsePrediction && L.Count() == 1;
+    const int kind = known ? NextKind(L[0]) : -1;
+    const int side = known ? OneWaySide(ANode, L[0]->TokenNum, kind) : -1;
+    RunRepeatKnown(ANode, L, known, kind, side);
+}
+
+void TvxGrammarParser::RunRepeatKnown(const TvxGrammarNode &ANode, TvxWayPointsList &L, bool AKnown, int AKind,
+                                      int ASide)
+{
+    if (ASide == 0) {
+        ApplyExitKnown(ANode, L, AKind);
         MarkWays(L, 0);
         return;
     }
     TvxPooledWayList done;
-    if (!known) {
+    if (!AKnown) {
         done->CopyFrom(L);
         ApplyExit(ANode, *done);
         MarkWays(*done, 0);
-    } else if (side < 0) {
+    } else if (ASide < 0) {
         done->Add(L[0]);
-        ApplyExitKnown(ANode, *done, kind);
+        ApplyExitKnown(ANode, *done, AKind);
         MarkWays(*done, 0);
     }
+    RepeatLoop(ANode, L, *done, AKnown, AKind, false);
+}
+
+void TvxGrammarParser::RepeatLoop(const TvxGrammarNode &ANode, TvxWayPointsList &L, TvxWayPointsList &ADone,
+                                  bool AKnown, int AKind, bool AAfterPass)
+{
+    const TvxGrammarNode &body = ANode.Children[0];
+    bool known = AKnown;
+    int kind = AKind;
     const bool plainExit = ANode.ExitGuards.empty() && !ANode.HasExitSet && !FollowFilter();
-    while (!L.IsEmpty()) {
-        if (!(known ? EnterPartKnown(body, L, kind) : EnterPart(body, L)))
-            break;
-        MarkWays(L, 1);
-        {
+    for (bool pass = !AAfterPass;; pass = true) {
+        if (pass) {
+            if (L.IsEmpty())
+                break;
+            if (!(known ? EnterPartKnown(body, L, kind) : EnterPart(body, L)))
+                break;
+            MarkWays(L, 1);
             // The exits so far go on from earlier tokens.
-            TPendingScope pending(fPending, !done->IsEmpty());
+            TPendingScope pending(fPending, !ADone.IsEmpty());
             RunPart(body, L);
         }
         if (L.IsEmpty())
@@ -913,31 +941,32 @@ void TvxGrammarParser::RunRepeat(const TvxGrammarNode &ANode, TvxWayPointsList &
         if (known)
             kind = NextKind(L[0]);
         if (plainExit) {
-            AddMarkedWays(*done, L, 0);
+            AddMarkedWays(ADone, L, 0);
         } else if (known) {
-            const int next = OneWaySide(ANode, L[0], kind);
+            const int next = OneWaySide(ANode, L[0]->TokenNum, kind);
             if (next == 1)
                 continue;
             TvxPooledWayList exits;
             exits->Add(L[0]);
             ApplyExitKnown(ANode, *exits, kind);
-            AddMarkedWays(*done, *exits, 0);
+            AddMarkedWays(ADone, *exits, 0);
             if (next == 0)
                 L.Clear(); // no pass can go on
         } else {
             TvxPooledWayList exits;
             exits->CopyFrom(L);
             ApplyExit(ANode, *exits);
-            AddMarkedWays(*done, *exits, 0);
+            AddMarkedWays(ADone, *exits, 0);
         }
     }
-    L.MoveFrom(*done);
+    L.MoveFrom(ADone);
     Dedup(L);
 }
 
 void TvxGrammarParser::RunRuleBody(int ARule, TvxWayPointsList &L)
 {
-    Run(fGrammar.Rule(ARule).Body, L);
+    // Rules are run on lists that are not empty.
+    Dispatch(fGrammar.Rule(ARule).Body, L);
 }
 
 int TvxGrammarParser::StoreMemo(int ARule, int AStart, PvxWayPoint ARoot, const TvxWayPointsList &AResults)
@@ -1067,6 +1096,18 @@ void TvxGrammarParser::SortKey(const TvxGrammarNode &ANode, const int *&ACursor,
     }
 }
 
+void TvxGrammarParser::GraftMemo(int AEntry, TvxWayPointsList &L)
+{
+    PvxWayPoint w = L[0];
+    TvxPooledWayList out;
+    RetainWayPoint(w); // L's hold goes when L is replaced
+    const TvxMemoEntry e = fMemo->Entries[AEntry];
+    for (int i = 0; i < e.Count; ++i)
+        Graft(fMemo->Results[e.First + i], w, *out);
+    L.MoveFrom(*out);
+    ReleaseWayPoint(w);
+}
+
 void TvxGrammarParser::RunRule(int ARule, TvxWayPointsList &L)
 {
     TDepthGuard depth(fDepth);
@@ -1081,18 +1122,23 @@ void TvxGrammarParser::RunRule(int ARule, TvxWayPointsList &L)
         const int start = w->TokenNum;
         const int entry = FindMemo(ARule, start);
         if (entry >= 0) {
-            TvxPooledWayList out;
-            RetainWayPoint(w); // L's hold goes when L is replaced
-            const TvxMemoEntry e = fMemo->Entries[entry];
-            for (int i = 0; i < e.Count; ++i)
-                Graft(fMemo->Results[e.First + i], w, *out);
-            L.MoveFrom(*out);
-            ReleaseWayPoint(w);
+            GraftMemo(entry, L);
             return;
         }
         if (fPending == 0) {
             // One way and nothing held aside: no other way runs this rule
-            // from this token, so its result would never be looked up.
+            // from this token, so its result would never be looked up. With
+            // prediction the way runs alone.
+            if (fUsePrediction) {
+                ToLone(L);
+                if (LoneDispatch(fGrammar.Rule(ARule).Body, L)) {
+                    if (fKeepLone && fDepth == 1)
+                        fLoneKept = true;
+                    else
+                        LoneToList(L);
+                }
+                return;
+            }
             RunRuleBody(ARule, L);
             return;
         }
@@ -1174,6 +1220,305 @@ void TvxGrammarParser::RunRule(int ARule, TvxWayPointsList &L)
             Graft(fMemo->Results[fMemo->Entries[s.Entry].First + ref.Result], s.Way, L);
     }
     Dedup(L);
+}
+
+// --- a lone way ---------------------------------------------------------------------
+
+bool TvxGrammarParser::ToLone(TvxWayPointsList &L)
+{
+    if (L.Count() != 1 || fPending != 0)
+        return false;
+    fLoneToken = L[0]->TokenNum;
+    fKindAfter = -2; // the scanner may hold another text since
+    fTrail.clear();
+    return true;
+}
+
+void TvxGrammarParser::LoneToList(TvxWayPointsList &L)
+{
+    // The decisions become way points under the one the way started from,
+    // as marking them one by one would have made them: each point held by
+    // the next, the last by the list.
+    const int64_t n = static_cast<int64_t>(fTrail.size());
+    TvxQBWayPointsCache &cache = WayPointsCache();
+    if (n > 0 && fWayPointLimit > 0 &&
+        (cache.LiveCount() - fLiveAtStart + n > fWayPointLimit || fWaysMade + n > fWayPointLimit * 8)) {
+        for (const int d : fTrail) // raises "too complex" where marking would
+            MarkWays(L, d);
+    } else if (n > 0) {
+        fWaysMade += n;
+        auto &items = L.Raw();
+        PvxWayPoint base = items[0];
+        PvxWayPoint p = base;
+        for (const int d : fTrail)
+            p = cache.Get(p, d);
+        --base->RefCount; // the list's hold went to the first new point
+        p->RefCount = 1;
+        items[0] = p;
+    }
+    fTrail.clear();
+    L[0]->TokenNum = fLoneToken;
+}
+
+bool TvxGrammarParser::LoneDies(TvxWayPointsList &L)
+{
+    fTrail.clear();
+    L.Clear();
+    return false;
+}
+
+[[gnu::always_inline]] inline bool TvxGrammarParser::LoneExpect(int AKind, TvxWayPointsList &L)
+{
+    const int c = CandidateForExpect(fLoneToken + 1, AKind);
+    if (Scanner->MatchKindAt(c) != AKind) [[unlikely]]
+        return LoneDies(L);
+    fLoneToken = c;
+    NoteGoodToken(c);
+    return true;
+}
+
+bool TvxGrammarParser::LoneExpectSet(const TvxKindSet &AKinds, TvxWayPointsList &L)
+{
+    const int c = CandidateForExpect(fLoneToken + 1, -1);
+    // A partial token's match kind is negative, so never in the set.
+    if (!AKinds.Contains(Scanner->MatchKindAt(c)))
+        return LoneDies(L);
+    fLoneToken = c;
+    NoteGoodToken(c);
+    return true;
+}
+
+bool TvxGrammarParser::FinishPassToEnd(TvxWayPointsList &AWays)
+{
+    if (fLoneKept) {
+        fLoneKept = false;
+        if (!LoneExpect(vxTokenEof, AWays))
+            return false;
+        UnrollWay(AWays[0], fTrail);
+        fTrail.clear();
+        return true;
+    }
+    Expect(AWays, vxTokenEof);
+    if (AWays.IsEmpty())
+        return false;
+    UnrollWay(AWays.First());
+    return true;
+}
+
+// The parts whose guards or predicates run on the list.
+bool TvxGrammarParser::LoneOnList(const TvxGrammarNode &ANode, TvxWayPointsList &L)
+{
+    LoneToList(L);
+    if (ANode.Type == NT::Predicate) {
+        fGrammar.Predicate(ANode.Index)(*this, L);
+        return ToLone(L);
+    }
+    if (!RunGuards(ANode.Guards, L))
+        return false;
+    if (ToLone(L))
+        return LoneChildren(ANode, L);
+    RunChildren(ANode, L);
+    return ToLone(L);
+}
+
+// One construct in place (in a sequence's loop and a rule's body: a call
+// less per part).
+[[gnu::always_inline]] inline bool TvxGrammarParser::LoneDispatchIn(const TvxGrammarNode &ANode,
+                                                                   TvxWayPointsList &L)
+{
+    switch (ANode.Type) {
+    case NT::Terminal:
+        return LoneExpect(ANode.Kind, L);
+    case NT::TokenSet:
+        return LoneExpectSet(fGrammar.TokenSet(ANode.Index), L);
+    case NT::Rule:
+        return LoneRule(ANode.Index, L);
+    case NT::Predicate:
+        return LoneOnList(ANode, L);
+    case NT::Sequence:
+        if (!ANode.Guards.empty()) [[unlikely]]
+            return LoneOnList(ANode, L);
+        return LoneChildren(ANode, L);
+    case NT::Choice:
+        return LoneChoice(ANode, L);
+    case NT::Option:
+        return LoneOption(ANode, L);
+    case NT::Repeat:
+        return LoneRepeat(ANode, L);
+    }
+    return true;
+}
+
+bool TvxGrammarParser::LoneDispatch(const TvxGrammarNode &ANode, TvxWayPointsList &L)
+{
+    return LoneDispatchIn(ANode, L);
+}
+
+bool TvxGrammarParser::LoneChildren(const TvxGrammarNode &ASeq, TvxWayPointsList &L)
+{
+    const TvxGrammarNode *c = ASeq.Children.data();
+    const TvxGrammarNode *end = c + ASeq.Children.size();
+    for (; c != end; ++c)
+        if (!LoneDispatchIn(*c, L)) [[unlikely]]
+            break;
+    if (c == end)
+        return true;
+    // The ways are on the list: the rest runs there, alone again whenever
+    // one way is left.
+    for (++c; c != end; ++c) {
+        if (L.IsEmpty())
+            return false;
+        if (ToLone(L)) {
+            if (!LoneDispatch(*c, L))
+                continue;
+            for (++c; c != end; ++c)
+                if (!LoneDispatch(*c, L))
+                    break;
+            if (c == end)
+                return true;
+            continue;
+        }
+        Dispatch(*c, L);
+    }
+    return ToLone(L);
+}
+
+bool TvxGrammarParser::LonePart(const TvxGrammarNode &APart, TvxWayPointsList &L)
+{
+    if (APart.Type == NT::Sequence)
+        return LoneChildren(APart, L);
+    return LoneDispatch(APart, L);
+}
+
+bool TvxGrammarParser::LoneRule(int ARule, TvxWayPointsList &L)
+{
+    TDepthGuard depth(fDepth);
+    if (fMaxDepth > 0 && fDepth > fMaxDepth)
+        RaiseTooComplex();
+    if (fUseMemo) {
+        const int entry = FindMemo(ARule, fLoneToken);
+        if (entry >= 0) {
+            LoneToList(L);
+            GraftMemo(entry, L);
+            return ToLone(L);
+        }
+    }
+    return LoneDispatchIn(fGrammar.Rule(ARule).Body, L);
+}
+
+bool TvxGrammarParser::LoneChoice(const TvxGrammarNode &ANode, TvxWayPointsList &L)
+{
+    const int kind = LoneKind();
+    const int only = ANode.PredictAlternative(kind);
+    if (only == -1) {
+        ++fCounts.Predicted;
+        return LoneDies(L);
+    }
+    const int chosen = only >= 0 ? only : PredictFar(ANode, fLoneToken);
+    if (chosen < 0) {
+        ++fCounts.Ambiguous;
+        LoneToList(L);
+        RunChoiceWays(ANode, L, kind);
+        return ToLone(L);
+    }
+    ++fCounts.Predicted;
+    const TvxGrammarNode &alt = ANode.Children[chosen];
+    if (!alt.Guards.empty()) {
+        LoneToList(L);
+        if (!RunGuards(alt.Guards, L))
+            return false;
+        MarkWays(L, chosen);
+        RunPart(alt, L);
+        Dedup(L);
+        return ToLone(L);
+    }
+    fTrail.push_back(chosen);
+    return LonePart(alt, L);
+}
+
+// The skip of an option or the exit of a repetition, the only side left.
+bool TvxGrammarParser::LoneExit(const TvxGrammarNode &ANode, TvxWayPointsList &L, int AKind)
+{
+    if (!ANode.ExitGuards.empty()) {
+        LoneToList(L);
+        ApplyExitKnown(ANode, L, AKind);
+        MarkWays(L, 0);
+        return ToLone(L);
+    }
+    if (!ExitSetsAdmit(ANode, AKind, FollowFilter()))
+        return LoneDies(L);
+    fTrail.push_back(0);
+    return true;
+}
+
+bool TvxGrammarParser::LoneOption(const TvxGrammarNode &ANode, TvxWayPointsList &L)
+{
+    const TvxGrammarNode &body = ANode.Children[0];
+    const int kind = LoneKind();
+    const int side = OneWaySide(ANode, fLoneToken, kind);
+    if (side == 0)
+        return LoneExit(ANode, L, kind);
+    if (side < 0) {
+        LoneToList(L);
+        RunOptionWays(ANode, L, kind);
+        return ToLone(L);
+    }
+    if (!body.Guards.empty()) {
+        LoneToList(L);
+        if (EnterPartKnown(body, L, kind)) {
+            MarkWays(L, 1);
+            RunPart(body, L);
+            Dedup(L);
+        }
+        return ToLone(L);
+    }
+    if (!body.Lookahead.Contains(kind))
+        return LoneDies(L);
+    fTrail.push_back(1);
+    return LonePart(body, L);
+}
+
+bool TvxGrammarParser::LoneRepeat(const TvxGrammarNode &ANode, TvxWayPointsList &L)
+{
+    const TvxGrammarNode &body = ANode.Children[0];
+    int kind = LoneKind();
+    const int side = OneWaySide(ANode, fLoneToken, kind);
+    if (side == 0)
+        return LoneExit(ANode, L, kind);
+    if (side < 0) {
+        LoneToList(L);
+        RunRepeatKnown(ANode, L, true, kind, side);
+        return ToLone(L);
+    }
+    // Passes while only another pass can go on: no exit is held aside.
+    const bool plainExit = ANode.ExitGuards.empty() && !ANode.HasExitSet && !FollowFilter();
+    for (;;) {
+        if (!body.Guards.empty()) {
+            LoneToList(L);
+            TvxPooledWayList done;
+            RepeatLoop(ANode, L, *done, true, kind, false);
+            return ToLone(L);
+        }
+        if (!body.Lookahead.Contains(kind))
+            return LoneDies(L);
+        fTrail.push_back(1);
+        if (!LonePart(body, L)) {
+            TvxPooledWayList done;
+            RepeatLoop(ANode, L, *done, false, -1, true);
+            return ToLone(L);
+        }
+        kind = LoneKind();
+        const int next = plainExit ? -1 : OneWaySide(ANode, fLoneToken, kind);
+        if (next == 1)
+            continue;
+        if (next == 0)
+            return LoneExit(ANode, L, kind);
+        // An exit and another pass both may go on.
+        LoneToList(L);
+        TvxPooledWayList done;
+        RepeatLoop(ANode, L, *done, true, kind, true);
+        return ToLone(L);
+    }
 }
 
 void TvxGrammarParser::DropSources(size_t ABase)
@@ -1324,9 +1669,10 @@ void TvxGrammarParser::FindWay(int ARule, const QString &AMessage, TvxParseError
         } rootGuard{root};
         TvxPooledWayList ways;
         ways->Add(root);
+        bool reached;
         try {
             RuleWayCalc(ARule, *ways);
-            Expect(*ways, vxTokenEof);
+            reached = FinishPassToEnd(*ways);
         } catch (...) {
             EndPassToEnd();
             ResetMemo();
@@ -1334,9 +1680,9 @@ void TvxGrammarParser::FindWay(int ARule, const QString &AMessage, TvxParseError
         }
         EndPassToEnd();
         ResetMemo();
-        if (!ways->IsEmpty()) {
-            UnrollWay(ways->First());
-            fWinningWay = UnrollWayStr(ways->First());
+        if (reached) {
+            for (const int d : fWayData)
+                fWinningWay += QString::number(d);
             break;
         }
         if (!lookahead || !BadTokenMayDiffer()) {

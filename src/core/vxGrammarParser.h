@@ -316,18 +316,27 @@ public:
     void ResetMemo();
 
     // A first pass that the caller drives itself and ends at the end of the
-    // text (its ways then expect vxTokenEof): BeginPassToEnd before it lets
-    // prediction read past the next token (ALookahead) and forgets the last
-    // good token; EndPassToEnd after it. When no way reached the end, the
-    // ways that reading ahead left out may have taken tokens beyond the last
-    // good one: then (BadTokenMayDiffer) the caller runs the pass once more
-    // with ALookahead false, so the bad token is the one every way stopped at.
+    // text: BeginPassToEnd before it lets prediction read past the next token
+    // (ALookahead) and forgets the last good token; FinishPassToEnd then
+    // expects the end of text on its ways and unrolls the way that reaches
+    // it (answering whether one did); EndPassToEnd after. When no way reached
+    // the end, the ways that reading ahead left out may have taken tokens
+    // beyond the last good one: then (BadTokenMayDiffer) the caller runs the
+    // pass once more with ALookahead false, so the bad token is the one every
+    // way stopped at.
     void BeginPassToEnd(bool ALookahead = true);
-    void EndPassToEnd() { fPassToEnd = false; }
+    bool FinishPassToEnd(TvxWayPointsList &AWays);
+    void EndPassToEnd()
+    {
+        fPassToEnd = false;
+        fKeepLone = false;
+        fLoneKept = false;
+    }
     bool BadTokenMayDiffer() const { return fLookaheadReach > fLastGoodToken; }
 
 private:
     void Run(const TvxGrammarNode &ANode, TvxWayPointsList &L);
+    [[gnu::always_inline]] inline void Dispatch(const TvxGrammarNode &ANode, TvxWayPointsList &L);
     void RunChildren(const TvxGrammarNode &ASeq, TvxWayPointsList &L);
     // Runs an alternative or a body whose guards were applied.
     void RunPart(const TvxGrammarNode &APart, TvxWayPointsList &L);
@@ -349,7 +358,49 @@ private:
     // Both sides of an option (kind: the next token's, with one way).
     __attribute__((noinline)) void RunOptionWays(const TvxGrammarNode &ANode, TvxWayPointsList &L, int kind);
     void RunRepeat(const TvxGrammarNode &ANode, TvxWayPointsList &L);
+    // A repetition after its first side was worked out (known: one way
+    // before a token of kind AKind; ASide as OneWaySide gives it).
+    void RunRepeatKnown(const TvxGrammarNode &ANode, TvxWayPointsList &L, bool AKnown, int AKind, int ASide);
+    // The passes of a repetition, its exits so far in ADone; AAfterPass: a
+    // pass has just run on L.
+    void RepeatLoop(const TvxGrammarNode &ANode, TvxWayPointsList &L, TvxWayPointsList &ADone, bool AKnown,
+                    int AKind, bool AAfterPass);
     void RunRule(int ARule, TvxWayPointsList &L);
+    // The memo's results of a rule on the one way of L, in its place.
+    void GraftMemo(int AEntry, TvxWayPointsList &L);
+
+    // A lone way: one way with nothing held aside (no memo is kept then) is
+    // run without way points. L holds the way point it started from; the
+    // decisions made since are in fTrail and its last token is fLoneToken.
+    // Each Lone* function answers true while the way stays lone, false when
+    // L holds the ways again (none when the way died). Whatever the lone
+    // path does not cover runs on L (LoneToList), and a single way that
+    // comes back goes on alone (ToLone).
+    bool ToLone(TvxWayPointsList &L);
+    void LoneToList(TvxWayPointsList &L);
+    bool LoneDies(TvxWayPointsList &L);
+    // The kind of the token after the lone way's last one (kept while the
+    // way stays there: several constructs in a row ask for it).
+    int LoneKind()
+    {
+        if (fKindAfter != fLoneToken) {
+            fKindAfter = fLoneToken;
+            fNextKind = Scanner->NextSignificantKind(fLoneToken + 1);
+        }
+        return fNextKind;
+    }
+    bool LoneDispatch(const TvxGrammarNode &ANode, TvxWayPointsList &L);
+    [[gnu::always_inline]] inline bool LoneDispatchIn(const TvxGrammarNode &ANode, TvxWayPointsList &L);
+    bool LoneOnList(const TvxGrammarNode &ANode, TvxWayPointsList &L);
+    bool LoneChildren(const TvxGrammarNode &ASeq, TvxWayPointsList &L);
+    bool LonePart(const TvxGrammarNode &APart, TvxWayPointsList &L);
+    bool LoneRule(int ARule, TvxWayPointsList &L);
+    bool LoneChoice(const TvxGrammarNode &ANode, TvxWayPointsList &L);
+    bool LoneOption(const TvxGrammarNode &ANode, TvxWayPointsList &L);
+    bool LoneRepeat(const TvxGrammarNode &ANode, TvxWayPointsList &L);
+    bool LoneExit(const TvxGrammarNode &ANode, TvxWayPointsList &L, int AKind);
+    [[gnu::always_inline]] inline bool LoneExpect(int AKind, TvxWayPointsList &L);
+    bool LoneExpectSet(const TvxKindSet &AKinds, TvxWayPointsList &L);
     void RunRuleBody(int ARule, TvxWayPointsList &L);
     // Drops the later of two ways at the same token (lists of one way pass
     // untouched).
@@ -365,19 +416,15 @@ private:
     // False when no way before a token of kind AKind can pass the node's skip
     // (exit) filters; true when one may (exit guards are not predicted).
     bool ExitMayPass(const TvxGrammarNode &ANode, int AKind) const;
-    // With one way (AWay) before several open sides of ANode: the only side
+    // With one way at token AToken before several open sides of ANode: the only side
     // that can go on past the next tokens (see UsePrediction), or -1.
-    int PredictFar(const TvxGrammarNode &ANode, PvxWayPoint AWay);
-    // With one way (AWay) before a token of kind AKind at an option or a
+    int PredictFar(const TvxGrammarNode &ANode, int AToken);
+    // With one way at token AToken, before a token of kind AKind at an option or a
     // repetition: 0 when only its skip (exit) can go on, 1 when only its
     // body can, -1 when both may.
-    int OneWaySide(const TvxGrammarNode &ANode, PvxWayPoint AWay, int AKind);
+    int OneWaySide(const TvxGrammarNode &ANode, int AToken, int AKind);
 
-    int FindMemo(int ARule, int AStart) const // entry index or -1
-    {
-        return fMemo ? FindMemoEntry(ARule, AStart) : -1;
-    }
-    int FindMemoEntry(int ARule, int AStart) const;
+    inline int FindMemo(int ARule, int AStart) const; // entry index or -1
     int StoreMemo(int ARule, int AStart, PvxWayPoint ARoot, const TvxWayPointsList &AResults);
     void Graft(TvxMemoResult &AResult, PvxWayPoint AWay, TvxWayPointsList &AOut);
     // Copies the result's decisions to the memo's data (once).
@@ -393,13 +440,13 @@ private:
     template <typename T>
     T *BuildEntryAs(TvxParseEntry AEntry);
 
-    // The next decision of the unrolled way (GetWayNode()->Data).
+    // The next decision of the unrolled way.
     int NextDecision()
     {
         ++wpnum;
-        VX_ASSERT_MSG(static_cast<size_t>(wpnum) < CurrentWay.size(),
+        VX_ASSERT_MSG(static_cast<size_t>(wpnum) < fWayData.size(),
                       QStringLiteral("the second pass read past the recorded way"));
-        return CurrentWay[wpnum]->Data;
+        return fWayData[wpnum];
     }
     void ReplayNode(const TvxGrammarNode &ANode, TvxConcreteStore &AStore);
     static constexpr int kReplayInline = 1; // construct levels replayed in place
@@ -436,6 +483,16 @@ private:
     // with several ways: with one way and nothing aside, a rule runs once
     // from a token and its result is never looked up.
     int fPending = 0;
+    // The lone way's decisions since its way point, and its last token.
+    std::vector<int> fTrail;
+    int fLoneToken = -1;
+    int fKindAfter = -2; // the token fNextKind follows
+    int fNextKind = -1;
+    // In a pass to the end, the outermost rule leaves a way that is still
+    // lone as it is (fLoneKept): FinishPassToEnd unrolls it without making
+    // way points for its decisions.
+    bool fKeepLone = false;
+    bool fLoneKept = false;
     // A rule run on several ways: each way (source) with its memo entry and
     // the results of a run just made; a stack shared by nested runs.
     struct TRuleSource

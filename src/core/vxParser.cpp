@@ -262,32 +262,12 @@ TvxBaseParser::TvxBaseParser(TvxBaseScanner *AScanner, TvxBaseSQLContext *ASQLCo
     fLiveAtStart = WayPointsCache().LiveCount();
 }
 
-namespace {
-
-// Buffers of unrolled ways kept by the thread for the next parsers: a
-// statement's way has thousands of points, and a new buffer each parse costs
-// more than unrolling into it.
-std::vector<std::vector<PvxWayPoint>> &UnrolledWayBuffers()
-{
-    thread_local std::vector<std::vector<PvxWayPoint>> buffers;
-    return buffers;
-}
-
-constexpr size_t kKeptUnrolledWayBuffers = 4;
-constexpr size_t kKeptUnrolledWayCapacity = size_t(1) << 20;
-
-} // namespace
-
 TvxBaseParser::~TvxBaseParser()
 {
     // Frees the unrolled way in one walk from its tip.
     ReleaseWayPoint(fWayTip);
-    auto &buffers = UnrolledWayBuffers();
-    if (CurrentWay.capacity() > 0 && CurrentWay.capacity() <= kKeptUnrolledWayCapacity &&
-        buffers.size() < kKeptUnrolledWayBuffers) {
-        CurrentWay.clear();
-        buffers.push_back(std::move(CurrentWay));
-    }
+    vxGiveKeptBuffer(CurrentWay);
+    vxGiveKeptBuffer(fWayData);
 }
 
 void TvxBaseParser::EntryWayCalc(TvxParseEntry AEntry, TvxWayPointsList &AWays)
@@ -321,45 +301,6 @@ TastNode *TvxBaseParser::BuildEntry(TvxParseEntry AEntry)
     return nullptr;
 }
 
-
-inline int TvxBaseParser::CandidateForExpect(int AFrom, int AKind)
-{
-    const bool spaces = Scanner->AllowSpaces();
-    const bool comments = Scanner->AllowComments();
-    if (spaces && comments) {
-        // Every blank is stepped over: the next significant token, unless a
-        // blank before it has the expected (or an unknown) kind. The tokens
-        // up to it are read, so their kinds are at hand.
-        const int next = Scanner->NextSignificant(AFrom);
-        if (AFrom < next) {
-            const int32_t *kinds = Scanner->ReadKinds();
-            for (int i = AFrom; i < next; ++i) {
-                const int k = kinds[i];
-                if (k == AKind || k == -1)
-                    return i;
-            }
-        }
-        return next;
-    }
-    int i = AFrom;
-    for (;;) {
-        const TvxToken *tok = Scanner->GetToken(i);
-        if (tok->IsEof())
-            return std::min(i, Scanner->ReadCount() - 1);
-        const int k = tok->kind();
-        if (k == AKind || k == -1)
-            return i; // the expected kind is never stepped over
-        if (spaces && (k == vxTokenEol || k == vxTokenSpace)) {
-            ++i;
-            continue;
-        }
-        if (comments && tok->isComment() && !tok->partial()) {
-            ++i;
-            continue;
-        }
-        return i;
-    }
-}
 
 void TvxBaseParser::Expect(TvxWayPointsList &ends, int n)
 {
@@ -506,22 +447,26 @@ void TvxBaseParser::AddMarkedWays(TvxWayPointsList &ADst, const TvxWayPointsList
 
 void TvxBaseParser::UnrollWay(PvxWayPoint AFromWayPoint)
 {
+    static const std::vector<int> none;
+    UnrollWay(AFromWayPoint, none);
+}
+
+void TvxBaseParser::UnrollWay(PvxWayPoint AFromWayPoint, const std::vector<int> &AMore)
+{
     // Hold the new tip before the old one goes: the new way may share it.
     if (AFromWayPoint)
         RetainWayPoint(AFromWayPoint);
     ReleaseWayPoint(fWayTip);
     fWayTip = AFromWayPoint;
-    if (CurrentWay.capacity() == 0) {
-        auto &buffers = UnrolledWayBuffers();
-        if (!buffers.empty()) {
-            CurrentWay.swap(buffers.back());
-            buffers.pop_back();
-        }
-    }
-    CurrentWay.clear();
+    vxTakeKeptBuffer(CurrentWay);
+    vxTakeKeptBuffer(fWayData);
     for (PvxWayPoint p = AFromWayPoint; p; p = p->Parent)
         CurrentWay.push_back(p);
     std::reverse(CurrentWay.begin(), CurrentWay.end());
+    fWayData.reserve(CurrentWay.size() + AMore.size());
+    for (PvxWayPoint p : CurrentWay)
+        fWayData.push_back(p->Data);
+    fWayData.insert(fWayData.end(), AMore.begin(), AMore.end());
     wpnum = -1;
     t = nullptr;
     tnum = -1;

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -336,6 +337,9 @@ public:
 
     // --- second pass
     void UnrollWay(PvxWayPoint AFromWayPoint);
+    // The same for a way whose last decisions (AMore) have no way points:
+    // GetWayNode reads the points, the decisions go on with AMore.
+    void UnrollWay(PvxWayPoint AFromWayPoint, const std::vector<int> &AMore);
     PvxWayPoint GetWayNode();
     void AdvanceToken();
     static QString UnrollWayStr(PvxWayPoint AFromWayPoint);
@@ -388,15 +392,94 @@ protected:
     // The unrolled way, root first. One hold on its tip (fWayTip) keeps the
     // whole chain alive, since every point holds its parent.
     std::vector<PvxWayPoint> CurrentWay;
+    // The decisions of the unrolled way, root first (its points' Data, then
+    // the decisions that have no points).
+    std::vector<int> fWayData;
     PvxWayPoint fWayTip = nullptr;
     int64_t fWayPointLimit = 4000000;
     int64_t fLiveAtStart = 0;
     int64_t fWaysMade = 0;
 
+    // The token a terminal of kind AKind is tried on after AFrom - 1: the
+    // next significant one, or a blank before it of that (or no) kind.
+    inline int CandidateForExpect(int AFrom, int AKind);
+
 private:
-    int CandidateForExpect(int AFrom, int AKind);
     void MarkAllWays(TvxWayPointsList &AList, int AData);
 };
+
+inline int TvxBaseParser::CandidateForExpect(int AFrom, int AKind)
+{
+    const bool spaces = Scanner->AllowSpaces();
+    const bool comments = Scanner->AllowComments();
+    if (spaces && comments) {
+        // Every blank is stepped over: the next significant token, unless a
+        // blank before it has the expected (or an unknown) kind. The tokens
+        // up to it are read, so their kinds are at hand.
+        const int next = Scanner->NextSignificant(AFrom);
+        if (AFrom < next) {
+            const int32_t *kinds = Scanner->ReadKinds();
+            for (int i = AFrom; i < next; ++i) {
+                const int k = kinds[i];
+                if (k == AKind || k == -1)
+                    return i;
+            }
+        }
+        return next;
+    }
+    int i = AFrom;
+    for (;;) {
+        const TvxToken *tok = Scanner->GetToken(i);
+        if (tok->IsEof())
+            return std::min(i, Scanner->ReadCount() - 1);
+        const int k = tok->kind();
+        if (k == AKind || k == -1)
+            return i; // the expected kind is never stepped over
+        if (spaces && (k == vxTokenEol || k == vxTokenSpace)) {
+            ++i;
+            continue;
+        }
+        if (comments && tok->isComment() && !tok->partial()) {
+            ++i;
+            continue;
+        }
+        return i;
+    }
+}
+
+// Buffers a parser takes for one parse and gives back when it ends, kept
+// per thread so that their memory serves the next parse (a statement's way
+// has thousands of decisions: a new buffer each parse costs more than
+// filling one).
+template <typename T>
+std::vector<std::vector<T>> &vxKeptBuffers()
+{
+    thread_local std::vector<std::vector<T>> buffers;
+    return buffers;
+}
+template <typename T>
+void vxTakeKeptBuffer(std::vector<T> &ABuffer)
+{
+    if (ABuffer.capacity() == 0) {
+        auto &buffers = vxKeptBuffers<T>();
+        if (!buffers.empty()) {
+            ABuffer.swap(buffers.back());
+            buffers.pop_back();
+        }
+    }
+    ABuffer.clear();
+}
+template <typename T>
+void vxGiveKeptBuffer(std::vector<T> &ABuffer)
+{
+    constexpr size_t kKept = 4;
+    constexpr size_t kKeptCapacity = size_t(1) << 20;
+    auto &buffers = vxKeptBuffers<T>();
+    if (ABuffer.capacity() > 0 && ABuffer.capacity() <= kKeptCapacity && buffers.size() < kKept) {
+        ABuffer.clear();
+        buffers.push_back(std::move(ABuffer));
+    }
+}
 
 // What a syntax provider returns to name its parser: a function that creates
 // a new parser over a scanner in a SQL context (owned by the caller).

@@ -794,13 +794,18 @@ TastNodeBase *TvxBaseSQLContext::RunParseOn(TvxParseEntry AEntry, TvxBaseScanner
             grammarParser->BeginPassToEnd(lookahead);
         }
         parser->EntryWayCalc(AEntry, *ways);
-        parser->Expect(*ways, vxTokenEof);
+        bool reached;
         if (grammarParser) {
+            reached = grammarParser->FinishPassToEnd(*ways);
             grammarParser->EndPassToEnd();
             grammarParser->ResetMemo();
+        } else {
+            parser->Expect(*ways, vxTokenEof);
+            reached = !ways->IsEmpty();
+            if (reached)
+                parser->UnrollWay(ways->First());
         }
-        if (!ways->IsEmpty()) {
-            parser->UnrollWay(ways->First());
+        if (reached) {
             found = true;
             break;
         }

@@ -677,6 +677,49 @@ bool TooComplex(const TOutcome &AOutcome)
     return !AOutcome.Ok && AOutcome.Message.startsWith(QStringLiteral("The statement is too complex to parse."));
 }
 
+// Guards on alternatives and bodies, predicates inside sequences, exit guards,
+// exit sets and token sets in ambiguous rules: a single way runs on alone
+// and hands over to the way lists at each of them, and at each choice that
+// reading ahead leaves open, then goes on alone again.
+TEST(GrammarEquivalence, GuardsAndPredicatesGiveTheReferenceResults)
+{
+    TvxPredicateTable preds;
+    preds.Register(QStringLiteral("notB"), TvxPredicateTable::ExcludeKinds({KeywordKind("b")}));
+    preds.Register(QStringLiteral("secondNotC"), TvxPredicateTable::ExcludeSecondKinds({KeywordKind("c")}));
+    preds.Register(QStringLiteral("never"), TvxPredicateTable::When([](const TvxBaseParser &) { return false; }));
+    const char *const grammars[] = {
+        "r = { `p` } [ `q` ]\np = ( ?notB A | A B | ?secondNotC `q` C )\nq = [ B ]~?notB { C } ( A | ε )",
+        "r = `x` { \",\" ?notB `x` }~?secondNotC\nx = ( `y` | `y` `y` | A [ `y` ] )\n"
+        "y = ( A | B | ( A B | B A ) [ C ] )",
+        "r = [ `s` ] `s` [ `s` ]~<A C>\ns = { ( A | ?notB B ) } ( C | ε ) [ A ]",
+        "r = { `ab` [ C ] } [ \",\" `r` ]\nab = ( `set` | A `set` | ?never A )\n@set set = A B",
+    };
+    const char *alphabet[] = {"a", "b", "c", "a", "b", ","};
+    std::mt19937 gen(4242);
+    int accepted = 0;
+    for (const char *grammarText : grammars) {
+        TvxGrammar g(QString::fromUtf8(grammarText), Table(), preds);
+        for (int i = 0; i < 300; ++i) {
+            const QString text = RandomText(gen, alphabet, 6, 9);
+            TOptions reference = Variant(0);
+            reference.WayPointLimit = 20000;
+            const TOutcome expected = Parse(g, text, QStringLiteral("r"), reference);
+            if (TooComplex(expected))
+                continue;
+            if (expected.Ok)
+                ++accepted;
+            for (int variant = 1; variant < kVariants; ++variant) {
+                TOptions o = Variant(variant);
+                o.WayPointLimit = reference.WayPointLimit;
+                const TOutcome out = Parse(g, text, QStringLiteral("r"), o);
+                if (!TooComplex(out))
+                    EXPECT_EQ(out, expected) << grammarText << " / " << text.toStdString() << " / variant " << variant;
+            }
+        }
+    }
+    EXPECT_GT(accepted, 100);
+}
+
 // Random grammars and random texts: the winning way, the concrete tree and the
 // error token agree with the reference whatever speed-ups are on. A parse
 // that one configuration gives up as too complex (the reference is
