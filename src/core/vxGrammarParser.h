@@ -416,12 +416,13 @@ private:
     // False when no way before a token of kind AKind can pass the node's skip
     // (exit) filters; true when one may (exit guards are not predicted).
     bool ExitMayPass(const TvxGrammarNode &ANode, int AKind) const;
-    // With one way at token AToken before several open sides of ANode: the only side
-    // that can go on past the next tokens (see UsePrediction), or -1.
+    // With one way at token AToken before several open sides of ANode: the
+    // only side that can go on past the next tokens (see UsePrediction), or
+    // -1.
     int PredictFar(const TvxGrammarNode &ANode, int AToken);
-    // With one way at token AToken, before a token of kind AKind at an option or a
-    // repetition: 0 when only its skip (exit) can go on, 1 when only its
-    // body can, -1 when both may.
+    // With one way at token AToken, before a token of kind AKind, at an
+    // option or a repetition: 0 when only its skip (exit) can go on, 1 when
+    // only its body can, -1 when both may.
     int OneWaySide(const TvxGrammarNode &ANode, int AToken, int AKind);
 
     inline int FindMemo(int ARule, int AStart) const; // entry index or -1
