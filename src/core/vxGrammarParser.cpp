@@ -1342,9 +1342,18 @@ bool TvxGrammarParser::LoneOnList(const TvxGrammarNode &ANode, TvxWayPointsList 
     case NT::Choice:
         return LoneChoice(ANode, L);
     case NT::Option:
-        return LoneOption(ANode, L);
-    case NT::Repeat:
-        return LoneRepeat(ANode, L);
+    case NT::Repeat: {
+        // Most options and repetitions are skipped: their body cannot start
+        // at the next token (OneWaySide's first answer), and no guard runs.
+        const int kind = LoneKind();
+        if (!ANode.Children[0].Lookahead.Contains(kind) && ANode.ExitGuards.empty()) {
+            if (!ExitSetsAdmit(ANode, kind, FollowFilter())) [[unlikely]]
+                return LoneDies(L);
+            fTrail.push_back(0);
+            return true;
+        }
+        return ANode.Type == NT::Option ? LoneOption(ANode, L) : LoneRepeat(ANode, L);
+    }
     }
     return true;
 }
