@@ -41,7 +41,7 @@ public:
     size_t Capacity() const { return fCapacity; }
     T *Data() { return fData; }
     T &operator[](size_t AIndex) { return fData[AIndex]; }
-    void Push(const T &AValue)
+    [[gnu::always_inline]] void Push(const T &AValue)
     {
         if (fSize == fCapacity)
             Grow(fSize + 1);
@@ -410,33 +410,37 @@ TvxGrammarParser::TvxGrammarParser(TvxBaseScanner *AScanner, TvxBaseSQLContext *
         uint64_t Grammar = 0;
         uint64_t Builders = 0;
         std::array<int, vxParseEntryCount> EntryRules;
-        std::vector<TRuleBuilderRef> RuleBuilders;
+        std::shared_ptr<const std::vector<TRuleBuilderRef>> RuleBuilders;
     };
     constexpr size_t kKept = 8;
     thread_local std::vector<TLookups> kept;
     const uint64_t buildersStamp = fBuilders ? fBuilders->Stamp() : 0;
     for (size_t i = 0; i < kept.size(); ++i) {
         if (kept[i].Grammar == fGrammar.Stamp() && kept[i].Builders == buildersStamp &&
-            kept[i].RuleBuilders.size() == static_cast<size_t>(fGrammar.RuleCount())) {
+            kept[i].RuleBuilders->size() == static_cast<size_t>(fGrammar.RuleCount())) {
             fEntryRules = kept[i].EntryRules;
-            fRuleBuilders = kept[i].RuleBuilders;
+            fRuleBuilderRefs = kept[i].RuleBuilders;
+            fRuleBuilders = fRuleBuilderRefs->data();
             return;
         }
     }
     for (int i = 0; i < vxParseEntryCount; ++i)
         fEntryRules[i] = fGrammar.RuleIndex(QString::fromLatin1(kDefaultEntryRules[i]));
-    fRuleBuilders.assign(fGrammar.RuleCount(), TRuleBuilderRef{});
+    auto refs = std::make_shared<std::vector<TRuleBuilderRef>>(fGrammar.RuleCount(), TRuleBuilderRef{});
     if (fBuilders)
         for (int r = 0; r < fGrammar.RuleCount(); ++r) {
-            TRuleBuilderRef &ref = fRuleBuilders[r];
+            TRuleBuilderRef &ref = (*refs)[r];
             ref.Builder = fBuilders->Find(fGrammar.Rule(r).Name);
+            ref.HandsOn = ref.Builder ? fBuilders->HandsOn(fGrammar.Rule(r).Name) : 0;
             if (ref.Builder)
                 if (const TvxRuleBuilderFunction *f = ref.Builder->target<TvxRuleBuilderFunction>())
                     ref.Function = *f;
         }
     if (kept.size() >= kKept)
         kept.erase(kept.begin());
-    kept.push_back(TLookups{fGrammar.Stamp(), buildersStamp, fEntryRules, fRuleBuilders});
+    fRuleBuilderRefs = std::move(refs);
+    fRuleBuilders = fRuleBuilderRefs->data();
+    kept.push_back(TLookups{fGrammar.Stamp(), buildersStamp, fEntryRules, fRuleBuilderRefs});
 }
 
 uint64_t TvxRuleBuilders::NextStamp()
@@ -1400,8 +1404,22 @@ __attribute__((noinline)) TvxOwned<TastNode> CallBuilder(const TvxRuleBuilder *A
 
 TvxOwned<TastNode> TvxGrammarParser::Build(const TvxConcreteNode &ANode)
 {
-    const TRuleBuilderRef &ref = fRuleBuilders[ANode.Rule()];
-    if (ref.Function) [[likely]]
-        return ref.Function(*this, ANode);
-    return CallBuilder(ref.Builder, *this, ANode);
+    // A node that holds one sub-rule alone, in an alternative whose builder
+    // hands that sub-rule's node on, is built as that sub-rule: a plain
+    // column goes down the precedence levels of an expression without a call
+    // per level.
+    const TvxConcreteNode *node = &ANode;
+    const TRuleBuilderRef *ref = &fRuleBuilders[node->fRule];
+    while (ref->HandsOn && node->fItems.size() == 1 && node->fItems[0].Node) {
+        const unsigned alternative = static_cast<unsigned>(node->fAlternative); // -1: no alternatives
+        const bool handsOn = alternative < 64 ? (ref->HandsOn >> alternative) & 1
+                                              : ref->HandsOn == TvxRuleBuilders::kAllAlternatives;
+        if (!handsOn)
+            break;
+        node = node->fItems[0].Node;
+        ref = &fRuleBuilders[node->fRule];
+    }
+    if (ref->Function) [[likely]]
+        return ref->Function(*this, *node);
+    return CallBuilder(ref->Builder, *this, *node);
 }
