@@ -39,6 +39,7 @@ class TastNode;
 class TvxGrammarParser;
 class TvxLookahead;
 struct TvxMemoResult;
+struct TvxReplayProgram;
 struct TvxMemoStore;
 
 // A read-only view of a run of values in a concrete tree's storage.
@@ -430,12 +431,6 @@ private:
                       QStringLiteral("the second pass read past the recorded way"));
         return CurrentWay[wpnum]->Data;
     }
-    void ReplayNode(const TvxGrammarNode &ANode, TvxConcreteStore &AStore);
-    static constexpr int kReplayInline = 1; // construct levels replayed in place
-    template <int ADepth>
-    [[gnu::always_inline]] void ReplayPart(const TvxGrammarNode &ANode, TvxConcreteStore &AStore);
-    template <int ADepth>
-    [[gnu::always_inline]] void ReplayInner(const TvxGrammarNode &ANode, TvxConcreteStore &AStore);
     TvxConcreteNode *ReplayRule(int ARule, TvxConcreteStore &AStore);
 
     const TvxGrammar &fGrammar;
@@ -451,6 +446,8 @@ private:
     // Shared by the parsers of a thread for the same grammar and builders.
     std::shared_ptr<const std::vector<TRuleBuilderRef>> fRuleBuilderRefs;
     const TRuleBuilderRef *fRuleBuilders = nullptr; // fRuleBuilderRefs' items
+    // The grammar's replay program (shared the same way).
+    std::shared_ptr<const TvxReplayProgram> fReplay;
     std::array<int, vxParseEntryCount> fEntryRules;
     bool fUseDedup = true;
     bool fUseMemo = true;
