@@ -112,6 +112,15 @@ struct TvxConcreteStore
     TPodArray<TItem> Items;
     TPodArray<int> DecStack;
     TPodArray<TItem> ItemStack;
+    // The rules the replay is inside (innermost last).
+    struct TFrame
+    {
+        TvxConcreteNode *Node;
+        uint32_t Dec;     // marks on the stacks where its runs begin
+        uint32_t Item;
+        int32_t Return;   // where its caller's program goes on
+    };
+    TPodArray<TFrame> Frames;
     // The token and sub-rule lists (Index), and the root, whose lists are
     // its top node's.
     TPodArray<int> Tokens;
@@ -242,6 +251,7 @@ struct TvxConcreteStore
         Items.Truncate(0);
         DecStack.Truncate(0);
         ItemStack.Truncate(0);
+        Frames.Truncate(0);
         Tokens.Truncate(0);
         Children.Truncate(0);
         Root = nullptr;
@@ -398,6 +408,120 @@ inline void AppendMove(TvxWayPointsList &ADst, TvxWayPointsList &ASrc)
 
 } // namespace
 
+// The second pass's program of a grammar: every rule's body as a flat run
+// of steps, which the replay walks with one jump per step instead of walking
+// the grammar's nested nodes. A rule's run ends with kEnd; a sequence is its
+// parts' runs one after the other; predicates have no step.
+//   kToken                 the next token
+//   kRule R                rule R (a node of its own)
+//   kChoice N T0 .. TN-1   the next decision d goes on at Td; each
+//                          alternative's run ends with kJump past the rest
+//   kOption SKIP           the next decision; not 1: goes on at SKIP
+//   kRepeat EXIT           the same; the body's run ends with kJump back
+//   kJump TO
+//   kEndChoice             kEnd of a rule whose body is a choice: its first
+//                          decision is the alternative
+// A jump to the end of a rule is that end itself, and a jump to a jump goes
+// to the last one's target: an alternative ends without a step of its own.
+struct TvxReplayProgram
+{
+    enum : int32_t { kToken, kRule, kChoice, kOption, kRepeat, kJump, kEnd, kEndChoice };
+    std::vector<int32_t> Code;
+    std::vector<int32_t> RuleStart; // per rule: its first step
+
+    explicit TvxReplayProgram(const TvxGrammar &AGrammar)
+    {
+        RuleStart.resize(AGrammar.RuleCount());
+        for (int r = 0; r < AGrammar.RuleCount(); ++r) {
+            const TvxGrammarNode &body = AGrammar.Rule(r).Body;
+            RuleStart[r] = static_cast<int32_t>(Code.size());
+            Emit(body);
+            Code.push_back(body.Type == NT::Choice ? kEndChoice : kEnd);
+        }
+        for (size_t j : fJumps) {
+            int32_t to = Code[j + 1];
+            while (Code[to] == kJump)
+                to = Code[to + 1];
+            if (Code[to] == kEnd || Code[to] == kEndChoice)
+                Code[j] = Code[to]; // its second word is never read
+            else
+                Code[j + 1] = to;
+        }
+        for (size_t t : fTargets) {
+            int32_t to = Code[t];
+            while (Code[to] == kJump)
+                to = Code[to + 1];
+            Code[t] = to;
+        }
+    }
+
+private:
+    std::vector<size_t> fJumps;   // where the kJump steps are
+    std::vector<size_t> fTargets; // the words that hold where a choice or a skip goes on
+    int32_t Here() const { return static_cast<int32_t>(Code.size()); }
+    void Emit(const TvxGrammarNode &ANode)
+    {
+        switch (ANode.Type) {
+        case NT::Terminal:
+        case NT::TokenSet:
+            Code.push_back(kToken);
+            break;
+        case NT::Rule:
+            Code.push_back(kRule);
+            Code.push_back(ANode.Index);
+            break;
+        case NT::Predicate:
+            break;
+        case NT::Sequence:
+            for (const TvxGrammarNode &c : ANode.Children)
+                Emit(c);
+            break;
+        case NT::Choice: {
+            const size_t count = ANode.Children.size();
+            Code.push_back(kChoice);
+            Code.push_back(static_cast<int32_t>(count));
+            const size_t table = Code.size();
+            Code.resize(table + count);
+            std::vector<size_t> ends;
+            for (size_t i = 0; i < count; ++i) {
+                Code[table + i] = Here();
+                fTargets.push_back(table + i);
+                Emit(ANode.Children[i]);
+                fJumps.push_back(Code.size());
+                Code.push_back(kJump);
+                ends.push_back(Code.size());
+                Code.push_back(0);
+            }
+            for (size_t e : ends)
+                Code[e] = Here();
+            break;
+        }
+        case NT::Option: {
+            Code.push_back(kOption);
+            const size_t skip = Code.size();
+            fTargets.push_back(skip);
+            Code.push_back(0);
+            Emit(ANode.Children[0]);
+            Code[skip] = Here();
+            break;
+        }
+        case NT::Repeat: {
+            const int32_t top = Here();
+            Code.push_back(kRepeat);
+            const size_t exit = Code.size();
+            fTargets.push_back(exit);
+            Code.push_back(0);
+            Emit(ANode.Children[0]);
+            fJumps.push_back(Code.size());
+            Code.push_back(kJump);
+            Code.push_back(top);
+            Code[exit] = Here();
+            break;
+        }
+        }
+    }
+};
+
 TvxGrammarParser::TvxGrammarParser(TvxBaseScanner *AScanner, TvxBaseSQLContext *ASQLContext,
                                    const TvxGrammar &AGrammar, const TvxRuleBuilders *ABuilders)
     : TvxBaseParser(AScanner, ASQLContext), fGrammar(AGrammar), fBuilders(ABuilders),
@@ -411,33 +535,45 @@ TvxGrammarParser::TvxGrammarParser(TvxBaseScanner *AScanner, TvxBaseSQLContext *
         uint64_t Grammar = 0;
         uint64_t Builders = 0;
         std::array<int, vxParseEntryCount> EntryRules;
-        std::vector<TRuleBuilderRef> RuleBuilders;
+        std::shared_ptr<const std::vector<TRuleBuilderRef>> RuleBuilders;
+        std::shared_ptr<const TvxReplayProgram> Replay;
     };
     constexpr size_t kKept = 8;
     thread_local std::vector<TLookups> kept;
     const uint64_t buildersStamp = fBuilders ? fBuilders->Stamp() : 0;
     for (size_t i = 0; i < kept.size(); ++i) {
         if (kept[i].Grammar == fGrammar.Stamp() && kept[i].Builders == buildersStamp &&
-            kept[i].RuleBuilders.size() == static_cast<size_t>(fGrammar.RuleCount())) {
+            kept[i].RuleBuilders->size() == static_cast<size_t>(fGrammar.RuleCount())) {
             fEntryRules = kept[i].EntryRules;
-            fRuleBuilders = kept[i].RuleBuilders;
+            fRuleBuilderRefs = kept[i].RuleBuilders;
+            fRuleBuilders = fRuleBuilderRefs->data();
+            fReplay = kept[i].Replay;
             return;
         }
     }
     for (int i = 0; i < vxParseEntryCount; ++i)
         fEntryRules[i] = fGrammar.RuleIndex(QString::fromLatin1(kDefaultEntryRules[i]));
-    fRuleBuilders.assign(fGrammar.RuleCount(), TRuleBuilderRef{});
+    auto refs = std::make_shared<std::vector<TRuleBuilderRef>>(fGrammar.RuleCount(), TRuleBuilderRef{});
     if (fBuilders)
         for (int r = 0; r < fGrammar.RuleCount(); ++r) {
-            TRuleBuilderRef &ref = fRuleBuilders[r];
+            TRuleBuilderRef &ref = (*refs)[r];
             ref.Builder = fBuilders->Find(fGrammar.Rule(r).Name);
+            ref.HandsOn = ref.Builder ? fBuilders->HandsOn(fGrammar.Rule(r).Name) : 0;
             if (ref.Builder)
                 if (const TvxRuleBuilderFunction *f = ref.Builder->target<TvxRuleBuilderFunction>())
                     ref.Function = *f;
         }
     if (kept.size() >= kKept)
         kept.erase(kept.begin());
-    kept.push_back(TLookups{fGrammar.Stamp(), buildersStamp, fEntryRules, fRuleBuilders});
+    fRuleBuilderRefs = std::move(refs);
+    fRuleBuilders = fRuleBuilderRefs->data();
+    // The replay program depends on the grammar alone.
+    for (const TLookups &k : kept)
+        if (k.Grammar == fGrammar.Stamp() && k.RuleBuilders->size() == static_cast<size_t>(fGrammar.RuleCount()))
+            fReplay = k.Replay;
+    if (!fReplay)
+        fReplay = std::make_shared<const TvxReplayProgram>(fGrammar);
+    kept.push_back(TLookups{fGrammar.Stamp(), buildersStamp, fEntryRules, fRuleBuilderRefs, fReplay});
 }
 
 uint64_t TvxRuleBuilders::NextStamp()
@@ -1571,92 +1707,77 @@ std::unique_ptr<TvxConcreteNode> TvxGrammarParser::Replay(int ARule)
     return root;
 }
 
+// Runs the grammar's replay program from ARule's first step: a new node at
+// each rule, in the order the rules begin; when a rule ends, its decisions
+// and items move from the stacks into the node (Close) and the node becomes
+// an item of its caller. The rules being replayed are frames of a stack of
+// their own, so nesting costs no call.
 TvxConcreteNode *TvxGrammarParser::ReplayRule(int ARule, TvxConcreteStore &AStore)
 {
-    TvxConcreteNode *node = AStore.NewNode();
-    node->fGrammar = &fGrammar;
-    node->fScanner = Scanner;
-    node->fRule = ARule;
-    node->fTree = &AStore;
-    const size_t dec = AStore.DecStack.Size();
-    const size_t item = AStore.ItemStack.Size();
-    const TvxGrammarNode &body = fGrammar.Rule(ARule).Body;
-    int alternative = -1;
-    if (body.Type == NT::Choice) {
-        alternative = NextDecision();
-        VX_ASSERT(alternative >= 0 && alternative < static_cast<int>(body.Children.size()));
-        AStore.DecStack.Push(alternative);
-        ReplayPart<kReplayInline>(body.Children[alternative], AStore);
-    } else {
-        ReplayPart<kReplayInline>(body, AStore);
-    }
+    using P = TvxReplayProgram;
+    const int32_t *code = fReplay->Code.data();
+    const int32_t *start = fReplay->RuleStart.data();
+    const size_t base = AStore.Frames.Size();
+    auto enter = [&](int ARuleIndex, int32_t AReturn) {
+        TvxConcreteNode *node = AStore.NewNode();
+        node->fGrammar = &fGrammar;
+        node->fScanner = Scanner;
+        node->fRule = ARuleIndex;
+        node->fTree = &AStore;
+        AStore.Frames.Push(TvxConcreteStore::TFrame{node, static_cast<uint32_t>(AStore.DecStack.Size()),
+                                                    static_cast<uint32_t>(AStore.ItemStack.Size()), AReturn});
+        return start[ARuleIndex];
+    };
+    // Each step jumps straight to the next one's code (labels as values):
+    // one indirect jump per step, no loop and no range check.
+    static const void *const steps[] = {&&token, &&rule, &&choice, &&optionOrRepeat, &&optionOrRepeat,
+                                        &&jump, &&end, &&endChoice};
+    static_assert(P::kToken == 0 && P::kRule == 1 && P::kChoice == 2 && P::kOption == 3 && P::kRepeat == 4 &&
+                  P::kJump == 5 && P::kEnd == 6 && P::kEndChoice == 7);
+    int32_t pc = enter(ARule, -1);
+    int alternative;
+    goto *steps[code[pc]];
+token:
+    AdvanceToken();
+    AStore.ItemStack.Push(TvxConcreteNode::TItem{tnum, nullptr});
+    ++pc;
+    goto *steps[code[pc]];
+rule:
+    pc = enter(code[pc + 1], pc + 2);
+    goto *steps[code[pc]];
+choice : {
+    const int d = NextDecision();
+    VX_ASSERT(d >= 0 && d < code[pc + 1]);
+    AStore.DecStack.Push(d);
+    pc = code[pc + 2 + d];
+    goto *steps[code[pc]];
+}
+optionOrRepeat : {
+    const int d = NextDecision();
+    AStore.DecStack.Push(d);
+    pc = d == 1 ? pc + 2 : code[pc + 1];
+    goto *steps[code[pc]];
+}
+jump:
+    pc = code[pc + 1];
+    goto *steps[code[pc]];
+endChoice:
+    alternative = AStore.DecStack[AStore.Frames[AStore.Frames.Size() - 1].Dec];
+    goto close;
+end:
+    alternative = -1;
+close : {
+    const TvxConcreteStore::TFrame frame = AStore.Frames[AStore.Frames.Size() - 1];
+    AStore.Frames.Truncate(AStore.Frames.Size() - 1);
+    TvxConcreteNode *node = frame.Node;
     node->fAlternative = alternative;
-    AStore.Close(*node, dec, item);
-    return node;
+    AStore.Close(*node, frame.Dec, frame.Item);
+    if (AStore.Frames.Size() == base)
+        return node;
+    AStore.ItemStack.Push(TvxConcreteNode::TItem{-1, node});
+    pc = frame.Return;
+    goto *steps[code[pc]];
 }
-
-// One part of a construct: a token, a sub-rule or a predicate (nothing to
-// replay) in place; a sequence, choice, option or repetition in place too,
-// its parts ADepth more levels down, and deeper ones by ReplayNode. Each
-// level in place saves a call per construct, the bulk of the replay's cost
-// besides the nodes themselves.
-template <int ADepth>
-[[gnu::always_inline]] inline void TvxGrammarParser::ReplayPart(const TvxGrammarNode &ANode, TvxConcreteStore &AStore)
-{
-    switch (ANode.Type) {
-    case NT::Terminal:
-    case NT::TokenSet:
-        AdvanceToken();
-        AStore.ItemStack.Push(TvxConcreteNode::TItem{tnum, nullptr});
-        break;
-    case NT::Rule:
-        AStore.ItemStack.Push(TvxConcreteNode::TItem{-1, ReplayRule(ANode.Index, AStore)});
-        break;
-    case NT::Predicate:
-        break;
-    case NT::Sequence:
-        for (const auto &c : ANode.Children)
-            ReplayInner<ADepth>(c, AStore);
-        break;
-    case NT::Choice: {
-        const int d = NextDecision();
-        VX_ASSERT(d >= 0 && d < static_cast<int>(ANode.Children.size()));
-        AStore.DecStack.Push(d);
-        ReplayInner<ADepth>(ANode.Children[d], AStore);
-        break;
-    }
-    case NT::Option: {
-        const int d = NextDecision();
-        AStore.DecStack.Push(d);
-        if (d == 1)
-            ReplayInner<ADepth>(ANode.Children[0], AStore);
-        break;
-    }
-    case NT::Repeat:
-        for (;;) {
-            const int d = NextDecision();
-            AStore.DecStack.Push(d);
-            if (d != 1)
-                break;
-            ReplayInner<ADepth>(ANode.Children[0], AStore);
-        }
-        break;
-    }
-}
-
-// A part of a construct replayed in place at depth ADepth.
-template <int ADepth>
-[[gnu::always_inline]] inline void TvxGrammarParser::ReplayInner(const TvxGrammarNode &ANode, TvxConcreteStore &AStore)
-{
-    if constexpr (ADepth > 0)
-        ReplayPart<ADepth - 1>(ANode, AStore);
-    else
-        ReplayNode(ANode, AStore);
-}
-
-void TvxGrammarParser::ReplayNode(const TvxGrammarNode &ANode, TvxConcreteStore &AStore)
-{
-    ReplayPart<kReplayInline>(ANode, AStore);
 }
 
 void TvxGrammarParser::FindWay(int ARule, const QString &AMessage, TvxParseErrorKind AKind)
@@ -1755,8 +1876,22 @@ __attribute__((noinline)) TvxOwned<TastNode> CallBuilder(const TvxRuleBuilder *A
 
 TvxOwned<TastNode> TvxGrammarParser::Build(const TvxConcreteNode &ANode)
 {
-    const TRuleBuilderRef &ref = fRuleBuilders[ANode.Rule()];
-    if (ref.Function) [[likely]]
-        return ref.Function(*this, ANode);
-    return CallBuilder(ref.Builder, *this, ANode);
+    // A node that holds one sub-rule alone, in an alternative whose builder
+    // hands that sub-rule's node on, is built as that sub-rule: a plain
+    // column goes down the precedence levels of an expression without a call
+    // per level.
+    const TvxConcreteNode *node = &ANode;
+    const TRuleBuilderRef *ref = &fRuleBuilders[node->fRule];
+    while (ref->HandsOn && node->fItems.size() == 1 && node->fItems[0].Node) {
+        const unsigned alternative = static_cast<unsigned>(node->fAlternative); // -1: no alternatives
+        const bool handsOn = alternative < 64 ? (ref->HandsOn >> alternative) & 1
+                                              : ref->HandsOn == TvxRuleBuilders::kAllAlternatives;
+        if (!handsOn)
+            break;
+        node = node->fItems[0].Node;
+        ref = &fRuleBuilders[node->fRule];
+    }
+    if (ref->Function) [[likely]]
+        return ref->Function(*this, *node);
+    return CallBuilder(ref->Builder, *this, *node);
 }

@@ -39,6 +39,7 @@ class TastNode;
 class TvxGrammarParser;
 class TvxLookahead;
 struct TvxMemoResult;
+struct TvxReplayProgram;
 struct TvxMemoStore;
 
 // A read-only view of a run of values in a concrete tree's storage.
@@ -160,34 +161,62 @@ class TvxRuleBuilders
 {
 public:
     TvxRuleBuilders() : fStamp(NextStamp()) {}
-    TvxRuleBuilders(const TvxRuleBuilders &AOther) : fItems(AOther.fItems), fStamp(NextStamp()) {}
-    TvxRuleBuilders(TvxRuleBuilders &&AOther) noexcept : fItems(std::move(AOther.fItems)), fStamp(NextStamp())
+    TvxRuleBuilders(const TvxRuleBuilders &AOther)
+        : fItems(AOther.fItems), fHandsOn(AOther.fHandsOn), fStamp(NextStamp())
+    {
+    }
+    TvxRuleBuilders(TvxRuleBuilders &&AOther) noexcept
+        : fItems(std::move(AOther.fItems)), fHandsOn(std::move(AOther.fHandsOn)), fStamp(NextStamp())
     {
         AOther.fStamp = NextStamp();
     }
     TvxRuleBuilders &operator=(const TvxRuleBuilders &AOther)
     {
         fItems = AOther.fItems;
+        fHandsOn = AOther.fHandsOn;
         fStamp = NextStamp();
         return *this;
     }
     TvxRuleBuilders &operator=(TvxRuleBuilders &&AOther) noexcept
     {
         fItems = std::move(AOther.fItems);
+        fHandsOn = std::move(AOther.fHandsOn);
         fStamp = NextStamp();
         AOther.fStamp = NextStamp();
         return *this;
     }
 
-    void Register(const QString &ARule, TvxRuleBuilder ABuilder)
+    // Every bit set in AHandsOn: for all alternatives (and for a rule whose
+    // body is no choice).
+    static constexpr uint64_t kAllAlternatives = ~uint64_t(0);
+
+    // ABuilder builds ARule's nodes. AHandsOn names the alternatives of ARule
+    // (bit i for alternative i, kAllAlternatives for a rule without
+    // alternatives) in which the builder, given a node that holds one
+    // sub-rule and nothing else, returns that sub-rule's node as it is; the
+    // parser then builds the sub-rule in the node's place without calling
+    // the builder (the precedence levels of expressions mostly hand on a
+    // single operand). Registering a rule again replaces both.
+    void Register(const QString &ARule, TvxRuleBuilder ABuilder, uint64_t AHandsOn = 0)
     {
         fItems[ARule] = std::move(ABuilder);
+        if (AHandsOn)
+            fHandsOn[ARule] = AHandsOn;
+        else
+            fHandsOn.erase(ARule);
         fStamp = NextStamp();
     }
     const TvxRuleBuilder *Find(const QString &ARule) const
     {
         auto it = fItems.find(ARule);
         return it == fItems.end() ? nullptr : &it->second;
+    }
+    // The alternatives in which ARule's builder hands a lone sub-rule's node
+    // on (see Register); 0 when none.
+    uint64_t HandsOn(const QString &ARule) const
+    {
+        auto it = fHandsOn.find(ARule);
+        return it == fHandsOn.end() ? 0 : it->second;
     }
     const std::unordered_map<QString, TvxRuleBuilder> &Items() const { return fItems; }
     // Changes with every change of the set (and differs between any two
@@ -197,6 +226,7 @@ public:
 private:
     static uint64_t NextStamp();
     std::unordered_map<QString, TvxRuleBuilder> fItems;
+    std::unordered_map<QString, uint64_t> fHandsOn;
     uint64_t fStamp;
 };
 
@@ -449,12 +479,6 @@ private:
                       QStringLiteral("the second pass read past the recorded way"));
         return fWayData[wpnum];
     }
-    void ReplayNode(const TvxGrammarNode &ANode, TvxConcreteStore &AStore);
-    static constexpr int kReplayInline = 1; // construct levels replayed in place
-    template <int ADepth>
-    [[gnu::always_inline]] void ReplayPart(const TvxGrammarNode &ANode, TvxConcreteStore &AStore);
-    template <int ADepth>
-    [[gnu::always_inline]] void ReplayInner(const TvxGrammarNode &ANode, TvxConcreteStore &AStore);
     TvxConcreteNode *ReplayRule(int ARule, TvxConcreteStore &AStore);
 
     const TvxGrammar &fGrammar;
@@ -465,8 +489,13 @@ private:
     {
         const TvxRuleBuilder *Builder = nullptr;
         TvxRuleBuilderFunction Function = nullptr;
+        uint64_t HandsOn = 0; // TvxRuleBuilders::HandsOn
     };
-    std::vector<TRuleBuilderRef> fRuleBuilders;
+    // Shared by the parsers of a thread for the same grammar and builders.
+    std::shared_ptr<const std::vector<TRuleBuilderRef>> fRuleBuilderRefs;
+    const TRuleBuilderRef *fRuleBuilders = nullptr; // fRuleBuilderRefs' items
+    // The grammar's replay program (shared the same way).
+    std::shared_ptr<const TvxReplayProgram> fReplay;
     std::array<int, vxParseEntryCount> fEntryRules;
     bool fUseDedup = true;
     bool fUseMemo = true;

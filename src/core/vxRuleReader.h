@@ -21,6 +21,8 @@
 
 #include <QString>
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <typeinfo>
 #include <utility>
@@ -73,23 +75,22 @@ public:
         return vxOwnedCast<T>(std::move(node));
     }
 
-    // dynamic_cast<T *>(ANode) != nullptr, remembering the last few classes
-    // found to be T: a builder meets the same handful of node classes
-    // thousands of times per parse. A class seen under another type_info
-    // object only misses the cache.
+    // dynamic_cast<T *>(ANode) != nullptr, remembering the classes found to
+    // be T in a small table per T, by the address of their type_info: a
+    // builder meets the same handful of node classes thousands of times per
+    // parse, and a known class costs one load and one comparison. A class
+    // seen under another type_info object, or one whose slot another class
+    // took, only misses the table.
     template <class T>
     static bool IsA(const TastNode *ANode)
     {
-        constexpr unsigned kSlots = 8;
-        thread_local const std::type_info *known[kSlots] = {};
-        thread_local unsigned next = 0;
         const std::type_info *type = &typeid(*ANode);
-        for (const std::type_info *k : known)
-            if (k == type)
-                return true;
+        std::atomic<const std::type_info *> &slot = fKnownClasses<T>[KnownSlot(type)];
+        if (slot.load(std::memory_order_relaxed) == type) [[likely]]
+            return true;
         if (!dynamic_cast<const T *>(ANode))
             return false;
-        known[next++ % kSlots] = type;
+        slot.store(type, std::memory_order_relaxed);
         return true;
     }
 
@@ -100,6 +101,16 @@ public:
     }
 
 private:
+    static constexpr unsigned kKnownSlots = 32;
+    static unsigned KnownSlot(const std::type_info *AType)
+    {
+        return static_cast<unsigned>((reinterpret_cast<uintptr_t>(AType) * 0x9E3779B97F4A7C15ull) >> 59);
+    }
+    // The classes known to be T (IsA); any thread may fill a slot, and a
+    // slot only ever holds a class that is T.
+    template <class T>
+    static inline std::atomic<const std::type_info *> fKnownClasses[kKnownSlots] = {};
+
     const TvxConcreteNode::TItem &NextItem()
     {
         if (fItem >= fNode.Items().size()) [[unlikely]]

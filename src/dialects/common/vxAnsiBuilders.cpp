@@ -75,7 +75,7 @@ void FillTableSource(TvxGrammarParser &AParser, const TvxConcreteNode &ANode, TS
         if (item.IsToken())
             continue;
         TvxOwned<TastNode> source = AParser.Build(*item.Node);
-        VX_ASSERT(dynamic_cast<TSQLFromSource *>(source.get()) != nullptr);
+        VX_ASSERT(source && TvxRuleReader::IsA<TSQLFromSource>(source.get()));
         ATarget->Add(vxOwnedCast<TSQLFromSource>(std::move(source)));
     }
 }

@@ -40,6 +40,7 @@
 
 #include <QString>
 
+#include <initializer_list>
 #include <string_view>
 
 class TSQLFromGroup;
@@ -58,6 +59,18 @@ constexpr bool HasShape(const char *ARuleShape, std::string_view AShape)
 {
     return std::string_view(ARuleShape) == AShape;
 }
+
+// The bits of the given alternatives, for TvxRuleBuilders::Register's
+// AHandsOn (alternatives of which a builder hands a lone sub-rule's node on).
+constexpr uint64_t Alternatives(std::initializer_list<int> AAlternatives)
+{
+    uint64_t bits = 0;
+    for (int a : AAlternatives)
+        bits |= uint64_t(1) << a;
+    return bits;
+}
+// Every alternative (and a rule without alternatives) hands on.
+constexpr uint64_t kHandsOn = TvxRuleBuilders::kAllAlternatives;
 
 // --- helpers ------------------------------------------------------------------
 

@@ -169,13 +169,18 @@ TvxOwned<TastNode> BuildExpressionCompWithSet(TvxGrammarParser &p, const TvxConc
 template <class G>
 void RegisterConditionBuilders(TvxRuleBuilders &ABuilders)
 {
-    auto reg = [&ABuilders](const char *ARule, TvxRuleBuilder ABuilder) {
-        ABuilders.Register(QString::fromLatin1(ARule), std::move(ABuilder));
+    auto reg = [&ABuilders](const char *ARule, TvxRuleBuilderFunction ABuilder, uint64_t AHandsOn = 0) {
+        ABuilders.Register(QString::fromLatin1(ARule), ABuilder, AHandsOn);
     };
-    reg("expressionLogical", BuildLogicalChain<TSQLExpressionOr>);
-    reg("expressionAnd", BuildLogicalChain<TSQLExpressionAnd>);
-    reg("expressionNot", BuildExpressionNot<G>);
-    reg("expressionLogicalTerm", BuildExpressionLogicalTerm<G>);
+    // A lone operand, a lone NOT-less term and the terms that are a sub-rule
+    // of their own are their sub-rule's node.
+    reg("expressionLogical", BuildLogicalChain<TSQLExpressionOr>, kHandsOn);
+    reg("expressionAnd", BuildLogicalChain<TSQLExpressionAnd>, kHandsOn);
+    reg("expressionNot", BuildExpressionNot<G>, Alternatives({G::expressionNot::kExpressionLogicalTerm}));
+    uint64_t ownNode = Alternatives({G::expressionLogicalTerm::kPredicate, G::expressionLogicalTerm::kEXISTS});
+    if constexpr (requires { G::expressionLogicalTerm::kLParen; })
+        ownNode |= Alternatives({G::expressionLogicalTerm::kLParen});
+    reg("expressionLogicalTerm", BuildExpressionLogicalTerm<G>, ~ownNode);
     reg("comparisonOperator", BuildComparisonOperator);
     reg("expressionCompWithSet", BuildExpressionCompWithSet<G>);
 }

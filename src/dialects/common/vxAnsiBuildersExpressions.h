@@ -293,14 +293,17 @@ TvxOwned<TastNode> BuildOdbcStoredProcCall(TvxGrammarParser &p, const TvxConcret
 template <class G>
 void RegisterExpressionBuilders(TvxRuleBuilders &ABuilders)
 {
-    auto reg = [&ABuilders](const char *ARule, TvxRuleBuilder ABuilder) {
-        ABuilders.Register(QString::fromLatin1(ARule), std::move(ABuilder));
+    auto reg = [&ABuilders](const char *ARule, TvxRuleBuilderFunction ABuilder, uint64_t AHandsOn = 0) {
+        ABuilders.Register(QString::fromLatin1(ARule), ABuilder, AHandsOn);
     };
-    reg("expression", BuildSubExpression);
-    reg("expressionAdd", BuildBinaryChain);
-    reg("expressionFactor", BuildBinaryChain);
-    reg("expressionUnary", BuildExpressionUnary<G>);
-    reg("expressionTerm", BuildExpressionTerm<G>);
+    // A lone operand, a term without a prefix and the terms that are a
+    // sub-rule of their own are their sub-rule's node.
+    reg("expression", BuildSubExpression, kHandsOn);
+    reg("expressionAdd", BuildBinaryChain, kHandsOn);
+    reg("expressionFactor", BuildBinaryChain, kHandsOn);
+    reg("expressionUnary", BuildExpressionUnary<G>, Alternatives({G::expressionUnary::kExpressionTerm}));
+    reg("expressionTerm", BuildExpressionTerm<G>,
+        ~Alternatives({G::expressionTerm::kBrackets, G::expressionTerm::kDbColumn, G::expressionTerm::kSubQuery}));
     reg("expressionParameter", BuildExpressionParameter<G>);
     reg("expressionsList", BuildExpressionsList);
     reg("functionParametersList", BuildFunctionParametersList<G>);

@@ -132,8 +132,8 @@ TvxOwned<TastNode> BuildJoinedTable(TvxGrammarParser &AParser, const TvxConcrete
 template <class G>
 void RegisterFromBuilders(TvxRuleBuilders &ABuilders)
 {
-    auto reg = [&ABuilders](const char *ARule, TvxRuleBuilder ABuilder) {
-        ABuilders.Register(QString::fromLatin1(ARule), std::move(ABuilder));
+    auto reg = [&ABuilders](const char *ARule, TvxRuleBuilderFunction ABuilder, uint64_t AHandsOn = 0) {
+        ABuilders.Register(QString::fromLatin1(ARule), ABuilder, AHandsOn);
     };
     reg("fromClause", BuildFromClause);
     reg("tableSource", BuildTableSource);

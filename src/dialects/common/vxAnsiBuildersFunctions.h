@@ -80,11 +80,11 @@ void RegisterSpecialFunctionBuilders(TvxRuleBuilders &ABuilders)
 {
     using P = TvxGrammarParser;
     using N = TvxConcreteNode;
-    auto reg = [&ABuilders](const char *ARule, TvxRuleBuilder ABuilder) {
-        ABuilders.Register(QString::fromLatin1(ARule), std::move(ABuilder));
+    auto reg = [&ABuilders](const char *ARule, TvxRuleBuilderFunction ABuilder, uint64_t AHandsOn = 0) {
+        ABuilders.Register(QString::fromLatin1(ARule), ABuilder, AHandsOn);
     };
     reg("substringFunction", BuildSubstringFunction);
-    reg("numericValueFunction", BuildSubExpression);
+    reg("numericValueFunction", BuildSubExpression, kHandsOn);
     reg("extractExpression", BuildExtractExpression<G>);
     reg("extractField", [](P &p, const N &n) -> TvxOwned<TastNode> {
         static_assert(HasShape(G::extractField::Shape, "( kDatetimeField | kTimeZoneField )"));

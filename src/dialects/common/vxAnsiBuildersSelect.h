@@ -146,8 +146,8 @@ void RegisterSelectBuilders(TvxRuleBuilders &ABuilders)
 {
     using P = TvxGrammarParser;
     using N = TvxConcreteNode;
-    auto reg = [&ABuilders](const char *ARule, TvxRuleBuilder ABuilder) {
-        ABuilders.Register(QString::fromLatin1(ARule), std::move(ABuilder));
+    auto reg = [&ABuilders](const char *ARule, TvxRuleBuilderFunction ABuilder, uint64_t AHandsOn = 0) {
+        ABuilders.Register(QString::fromLatin1(ARule), ABuilder, AHandsOn);
     };
     reg("selectStatement", [](P &p, const N &n) { return BuildSelectStatementLike<G>(p, n, true); });
     reg("subSelectStatement", [](P &p, const N &n) { return BuildSelectStatementLike<G>(p, n, false); });
@@ -166,7 +166,7 @@ void RegisterSelectBuilders(TvxRuleBuilders &ABuilders)
         FillQueryExpression<G>(p, r.Sub(), group.get());
         r.Token(); // )
         return group;
-    });
+    }, Alternatives({G::subQueryExpression::kQuerySpecification}));
     reg("querySpecification", [](P &p, const N &n) -> TvxOwned<TastNode> {
         static_assert(HasShape(G::querySpecification::Shape, "[ ] [ ] [ ] [ ]"));
         TvxRuleReader r(p, n);

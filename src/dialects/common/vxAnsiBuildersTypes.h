@@ -180,8 +180,8 @@ void RegisterTypeBuilders(TvxRuleBuilders &ABuilders)
 {
     using P = TvxGrammarParser;
     using N = TvxConcreteNode;
-    auto reg = [&ABuilders](const char *ARule, TvxRuleBuilder ABuilder) {
-        ABuilders.Register(QString::fromLatin1(ARule), std::move(ABuilder));
+    auto reg = [&ABuilders](const char *ARule, TvxRuleBuilderFunction ABuilder, uint64_t AHandsOn = 0) {
+        ABuilders.Register(QString::fromLatin1(ARule), ABuilder, AHandsOn);
     };
     reg("SQLTypeUser", BuildSQLTypeUser);
     reg("SQLType", BuildSQLType<G>);

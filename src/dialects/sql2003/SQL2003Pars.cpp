@@ -328,13 +328,13 @@ TvxRuleBuilders MakeRuleBuilders()
     AnsiBuilders::RegisterExpressionBuilders<G::Choices>(builders);
     AnsiBuilders::RegisterSpecialFunctionBuilders<G::Choices>(builders);
 
-    auto reg = [&builders](const char *ARule, TvxRuleBuilder ABuilder) {
-        builders.Register(QString::fromLatin1(ARule), std::move(ABuilder));
+    auto reg = [&builders](const char *ARule, TvxRuleBuilderFunction ABuilder, uint64_t AHandsOn = 0) {
+        builders.Register(QString::fromLatin1(ARule), ABuilder, AHandsOn);
     };
     reg("SQL2003", AnsiBuilders::BuildStartRule);
     // `expression` is the whole condition here, `expressionLogical` the same.
-    reg("expression", AnsiBuilders::BuildLogicalChain<TSQLExpressionOr>);
-    reg("expressionLogical", AnsiBuilders::BuildSubExpression);
+    reg("expression", AnsiBuilders::BuildLogicalChain<TSQLExpressionOr>, AnsiBuilders::kHandsOn);
+    reg("expressionLogical", AnsiBuilders::BuildSubExpression, AnsiBuilders::kHandsOn);
     reg("withClause", BuildWithClause);
     reg("withClauseItem", BuildWithClauseItem);
     reg("aliasExpressionList", BuildAliasExpressionList);

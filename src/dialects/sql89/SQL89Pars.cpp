@@ -93,8 +93,8 @@ TvxRuleBuilders MakeRuleBuilders()
     AnsiBuilders::RegisterConditionBuilders<G::Choices>(builders);
     AnsiBuilders::RegisterExpressionBuilders<G::Choices>(builders);
 
-    auto reg = [&builders](const char *ARule, TvxRuleBuilder ABuilder) {
-        builders.Register(QString::fromLatin1(ARule), std::move(ABuilder));
+    auto reg = [&builders](const char *ARule, TvxRuleBuilderFunction ABuilder, uint64_t AHandsOn = 0) {
+        builders.Register(QString::fromLatin1(ARule), ABuilder, AHandsOn);
     };
     reg("SQL89", AnsiBuilders::BuildStartRule);
     reg("trimFunction", AnsiBuilders::BuildTrimFunction<G::Choices>);

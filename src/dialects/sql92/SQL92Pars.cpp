@@ -45,8 +45,8 @@ TvxRuleBuilders MakeRuleBuilders()
     AnsiBuilders::RegisterExpressionBuilders<G::Choices>(builders);
     AnsiBuilders::RegisterTypeBuilders<G::Choices>(builders);
 
-    auto reg = [&builders](const char *ARule, TvxRuleBuilder ABuilder) {
-        builders.Register(QString::fromLatin1(ARule), std::move(ABuilder));
+    auto reg = [&builders](const char *ARule, TvxRuleBuilderFunction ABuilder, uint64_t AHandsOn = 0) {
+        builders.Register(QString::fromLatin1(ARule), ABuilder, AHandsOn);
     };
     reg("SQL92", AnsiBuilders::BuildStartRule);
     AnsiBuilders::RegisterSpecialFunctionBuilders<G::Choices>(builders);

@@ -46,7 +46,8 @@ TvxRuleBuilders MakeRuleBuilders()
     AnsiBuilders::RegisterTypeBuilders<G::Choices>(builders);
     builders.Register(QStringLiteral("UNIVERSAL"), AnsiBuilders::BuildStartRule);
     builders.Register(QStringLiteral("SubstringFunction"), AnsiBuilders::BuildSubstringFunction);
-    builders.Register(QStringLiteral("builtInFunctionName"), [](TvxGrammarParser &p, const TvxConcreteNode &n) {
+    // A plain function (the lambda's conversion), which the parser calls directly.
+    builders.Register(QStringLiteral("builtInFunctionName"), +[](TvxGrammarParser &p, const TvxConcreteNode &n) {
         // One name per alternative, in the grammar's order.
         static const char *const names[] = {
             "Avg",         "Count",       "Max",          "Min",          "Sum",               "Position",

@@ -460,6 +460,115 @@ TEST(Grammar, ConcreteTreeAndBuilders)
     EXPECT_EQ(calls, (QStringList{QStringLiteral("selectStatement"), QStringLiteral("queryExpression")}));
 }
 
+namespace {
+
+// Each node's alternative, decisions and items in text order (tokens and
+// sub-rules) as the second pass recorded them.
+QString DecisionTree(const TvxConcreteNode &ANode)
+{
+    QString text = ANode.RuleName();
+    if (ANode.Alternative() >= 0)
+        text += QLatin1Char('/') + QString::number(ANode.Alternative());
+    QStringList decisions;
+    for (int d : ANode.Decisions())
+        decisions << QString::number(d);
+    QStringList items;
+    int token = 0;
+    for (const TvxConcreteNode::TItem &item : ANode.Items())
+        items << (item.IsToken() ? ANode.TokenText(token++) : DecisionTree(*item.Node));
+    return text + QLatin1Char('[') + decisions.join(QLatin1Char(' ')) + QStringLiteral("](") +
+           items.join(QLatin1Char(' ')) + QLatin1Char(')');
+}
+
+} // namespace
+
+// The second pass through nested constructs: alternatives that end inside
+// other alternatives, repetitions and options, at the end of a rule or
+// before more of it, and rules whose body is a choice.
+TEST(Grammar, ReplayRecordsEveryNodesDecisionsAndItems)
+{
+    const struct
+    {
+        const char *Grammar;
+        const char *Text;
+        const char *Tree;
+    } cases[] = {
+        {"r = ( A ( B | C ) | `s` )\ns = ( D | ε )", "a c", "r/0[0 1](a c)"},
+        {"r = ( A ( B | C ) | `s` )\ns = ( D | ε )", "d", "r/1[1](s/0[0](d))"},
+        {"r = { ( A | B ( C | D ) ) } X", "a b d a x", "r[1 0 1 1 1 1 0 0](a b d a x)"},
+        {"r = [ A [ B ] ] `t` [ C ]\nt = { D }", "a d d", "r[1 0 0](a t[1 1 0](d d))"},
+        {"r = [ A [ B ] ] `t` [ C ]\nt = { D }", "a b c", "r[1 1 1](a b t[0]() c)"},
+        {"r = `s` { `s` }\ns = ( A | B `r` C )", "b a c a", "r[1 0](s/1[1](b r[0](s/0[0](a)) c) s/0[0](a))"},
+    };
+    for (const auto &c : cases) {
+        const TvxGrammar g(QString::fromUtf8(c.Grammar), Table(), SqlPredicates());
+        TToyScanner scanner;
+        scanner.Init(QString::fromLatin1(c.Text));
+        TToyParser parser(&scanner, nullptr, g);
+        auto tree = parser.ParseTree(g.RuleIndex(QStringLiteral("r")), QStringLiteral("Parse failed."));
+        EXPECT_EQ(DecisionTree(*tree), QString::fromLatin1(c.Tree)) << c.Grammar << " / " << c.Text;
+    }
+}
+
+// A builder registered as handing a lone sub-rule on is skipped for nodes
+// that hold one sub-rule and nothing else, in the alternatives it names; the
+// sub-rule's builder runs in its place. Every other node reaches its builder.
+TEST(Grammar, BuildersThatHandOnALoneSubRuleAreSkipped)
+{
+    const TvxGrammar g(QStringLiteral("r = `sum`\n"
+                                      "sum = `term` { A `term` }\n"
+                                      "term = ( A | `atom` | `other` | C `atom` )\n"
+                                      "atom = B\n"
+                                      "other = C"),
+                       Table(), SqlPredicates());
+    QStringList calls;
+    auto record = [&calls](TvxGrammarParser &AParser, const TvxConcreteNode &ANode) {
+        calls << ANode.RuleName();
+        for (const TvxConcreteNode::TItem &item : ANode.Items())
+            if (!item.IsToken())
+                AParser.Build(*item.Node);
+        return TvxOwned<TastNode>();
+    };
+    TvxRuleBuilders builders;
+    for (const char *rule : {"atom", "other"})
+        builders.Register(QString::fromLatin1(rule), record);
+    builders.Register(QStringLiteral("r"), record, TvxRuleBuilders::kAllAlternatives);
+    builders.Register(QStringLiteral("sum"), record, TvxRuleBuilders::kAllAlternatives);
+    builders.Register(QStringLiteral("term"), record, uint64_t(1) << 1 | uint64_t(1) << 3); // `atom` alone; C `atom`
+
+    auto build = [&](const TvxRuleBuilders &ABuilders, const char *AText) {
+        calls.clear();
+        TToyScanner scanner;
+        scanner.Init(QString::fromLatin1(AText));
+        TToyParser parser(&scanner, nullptr, g, &ABuilders);
+        auto tree = parser.ParseTree(g.RuleIndex(QStringLiteral("r")), QStringLiteral("Parse failed."));
+        parser.Build(*tree);
+        return calls.join(QLatin1Char(' '));
+    };
+    const struct
+    {
+        const char *Text;
+        const char *Calls;
+    } cases[] = {
+        {"b", "atom"},                  // r, sum and term hand on
+        {"a", "term"},                  // a lone token is no sub-rule
+        {"c", "term other"},            // an alternative that builds its own node
+        {"c b", "term atom"},           // a marked alternative with a token as well
+        {"b a c", "sum atom term other"}, // a chain of two operands
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(build(builders, c.Text), QString::fromLatin1(c.Calls)) << c.Text;
+
+    // Registering a rule again without the mark makes its builder run again;
+    // a copy of the set keeps the marks.
+    TvxRuleBuilders copy = builders;
+    EXPECT_EQ(build(copy, "b"), QStringLiteral("atom"));
+    copy.Register(QStringLiteral("sum"), record);
+    EXPECT_EQ(build(copy, "b"), QStringLiteral("sum atom"));
+    EXPECT_EQ(copy.HandsOn(QStringLiteral("sum")), 0u);
+    EXPECT_EQ(build(builders, "b"), QStringLiteral("atom"));
+}
+
 // A tree owns its storage: it outlives its parser, stays intact while other
 // trees are made and freed (whose storage the next parse re-uses), may be
 // freed on another thread, and a tree whose storage grew while it was made
