@@ -402,7 +402,7 @@ protected:
 
     // The token a terminal of kind AKind is tried on after AFrom - 1: the
     // next significant one, or a blank before it of that (or no) kind.
-    inline int CandidateForExpect(int AFrom, int AKind);
+    [[gnu::always_inline]] inline int CandidateForExpect(int AFrom, int AKind);
 
 private:
     void MarkAllWays(TvxWayPointsList &AList, int AData);
