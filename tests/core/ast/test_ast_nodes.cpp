@@ -316,6 +316,31 @@ TEST_F(AstTest, ExtenderIsReattachedWhenTheProviderChanges)
     }
 }
 
+TEST_F(AstTest, ExtenderAnswersFollowLaterRegistrations)
+{
+    TvxBaseSyntaxProvider *provider = UseProvider();
+    // Asked first while nothing is registered: no extender.
+    std::unique_ptr<TTestB> first(TTestB::Create(Context.get(), QStringLiteral("a")));
+    EXPECT_EQ(first->Extender(), nullptr);
+    EXPECT_EQ(provider->ExtenderClassFor(TTestB::StaticClass()), nullptr);
+
+    // A registration for the parent class reaches the next node of the class.
+    provider->RegisterExtender(TTestA::StaticClass(), TTestExtender::StaticClass());
+    std::unique_ptr<TTestB> second(TTestB::Create(Context.get(), QStringLiteral("b")));
+    ASSERT_NE(second->Extender(), nullptr);
+    EXPECT_EQ(&second->Extender()->ClassType(), &TTestExtender::StaticClass());
+
+    // A nearer registration made afterwards wins over the parent's.
+    provider->RegisterExtender(TTestB::StaticClass(), TTestExtender2::StaticClass());
+    std::unique_ptr<TTestB> third(TTestB::Create(Context.get(), QStringLiteral("c")));
+    ASSERT_NE(third->Extender(), nullptr);
+    EXPECT_EQ(&third->Extender()->ClassType(), &TTestExtender2::StaticClass());
+    for (const TastNodeClass *nodeClass : {&TTestA::StaticClass(), &TTestB::StaticClass(), &TastNode::StaticClass()})
+        EXPECT_EQ(provider->ExtenderClassFor(*nodeClass), provider->FindExtenderClass(nodeClass, true))
+            << nodeClass->RawName();
+    Context->SetSyntaxProvider(nullptr);
+}
+
 TEST_F(AstTest, ProviderChangeIsAnnouncedOnceAfterTheOutermostUpdate)
 {
     struct TListener
