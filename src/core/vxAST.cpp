@@ -95,53 +95,81 @@ TNodePool *MakeNodePool()
     thread_local TNodePoolOwner owner;
     return &owner.Pool;
 }
-
-// The thread's pool; nil once the thread is ending.
-inline TNodePool *NodePool()
-{
-    if (TNodePool *pool = tNodePool)
-        return pool;
-    return MakeNodePool();
-}
 #endif
 
 } // namespace
 
-void *TastNodeBase::operator new(size_t ASize)
+#if VX_NODE_POOL
+namespace {
+
+// The slow ways of operator new / delete, kept out of line so the fast ways
+// stay short: the thread's first node, blocks the pool does not keep, or a
+// pool that is full (or gone, while the thread ends).
+[[gnu::noinline]] void *NewNodeBlock(size_t ASize)
 {
     const size_t block = NodeBlockSize(ASize);
-#if VX_NODE_POOL
-    if (const size_t index = block / kNodeGranule - 1; index < kNodeSizes)
-        if (TNodePool *pool = NodePool()) {
-            TNodeBlocks &blocks = pool->Free[index];
-            if (void *result = blocks.Head) {
-                blocks.Head = *static_cast<void **>(result);
-                --blocks.Count;
-                return result;
-            }
-        }
-#endif
+    if (!tNodePool)
+        MakeNodePool();
     return ::operator new(block);
 }
 
-void TastNodeBase::operator delete(void *AMemory, size_t ASize) noexcept
+[[gnu::noinline]] void FreeNodeBlock(void *AMemory, size_t ASize) noexcept
 {
     if (!AMemory)
         return;
     const size_t block = NodeBlockSize(ASize);
-#if VX_NODE_POOL
-    if (const size_t index = block / kNodeGranule - 1; index < kNodeSizes)
-        if (TNodePool *pool = NodePool()) {
-            TNodeBlocks &blocks = pool->Free[index];
-            if (blocks.Count < kNodeKeepCounts[index]) {
-                *static_cast<void **>(AMemory) = blocks.Head;
-                blocks.Head = AMemory;
-                ++blocks.Count;
-                return;
-            }
+    const size_t index = block / kNodeGranule - 1;
+    if (index < kNodeSizes && !tNodePool && MakeNodePool()) {
+        TNodeBlocks &blocks = tNodePool->Free[index];
+        if (blocks.Count < kNodeKeepCounts[index]) {
+            *static_cast<void **>(AMemory) = blocks.Head;
+            blocks.Head = AMemory;
+            ++blocks.Count;
+            return;
         }
-#endif
+    }
     ::operator delete(AMemory, block);
+}
+
+} // namespace
+#endif
+
+void *TastNodeBase::operator new(size_t ASize)
+{
+#if VX_NODE_POOL
+    const size_t index = (ASize - 1) / kNodeGranule;
+    if (TNodePool *pool = tNodePool; pool && index < kNodeSizes) [[likely]] {
+        TNodeBlocks &blocks = pool->Free[index];
+        if (void *result = blocks.Head) [[likely]] {
+            blocks.Head = *static_cast<void **>(result);
+            --blocks.Count;
+            return result;
+        }
+    }
+    return NewNodeBlock(ASize);
+#else
+    return ::operator new(NodeBlockSize(ASize));
+#endif
+}
+
+void TastNodeBase::operator delete(void *AMemory, size_t ASize) noexcept
+{
+#if VX_NODE_POOL
+    const size_t index = (ASize - 1) / kNodeGranule;
+    if (TNodePool *pool = tNodePool; pool && AMemory && index < kNodeSizes) [[likely]] {
+        TNodeBlocks &blocks = pool->Free[index];
+        if (blocks.Count < kNodeKeepCounts[index]) [[likely]] {
+            *static_cast<void **>(AMemory) = blocks.Head;
+            blocks.Head = AMemory;
+            ++blocks.Count;
+            return;
+        }
+    }
+    FreeNodeBlock(AMemory, ASize);
+#else
+    if (AMemory)
+        ::operator delete(AMemory, NodeBlockSize(ASize));
+#endif
 }
 
 // ---------------------------------------------------------------------------

@@ -394,6 +394,47 @@ TEST_F(AstTest, NodesMayBeCreatedAndFreedOnSeveralThreads)
     EXPECT_EQ(Context->AstNodesCount(), 0);
 }
 
+TEST_F(AstTest, NodesLiveOnOtherThreadsAreCountedAndReachedByAProviderChange)
+{
+    constexpr int kThreads = 4;
+    constexpr int kNodes = 300;
+    // Each thread makes its nodes (freeing every third one at once) and
+    // leaves the rest alive; another thread frees them afterwards.
+    std::vector<std::vector<std::unique_ptr<TTestA>>> kept(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([this, &kept, t] {
+            for (int i = 0; i < kNodes; ++i) {
+                std::unique_ptr<TTestA> n(TTestA::Create(Context.get()));
+                if (i % 3 != 0)
+                    kept[size_t(t)].push_back(std::move(n));
+            }
+        });
+    for (std::thread &t : threads)
+        t.join();
+    threads.clear();
+    const int live = kThreads * (kNodes - kNodes / 3);
+    EXPECT_EQ(Context->AstNodesCount(), live);
+
+    // Every live node sees the new provider, wherever it was made.
+    auto provider = std::make_unique<TTestSyntaxProvider>();
+    provider->RegisterExtender(TTestA::StaticClass(), TTestExtender::StaticClass());
+    Context->SetSyntaxProvider(provider.get());
+    int withExtender = 0;
+    for (const auto &nodes : kept)
+        for (const auto &n : nodes)
+            withExtender += n->Extender() != nullptr;
+    EXPECT_EQ(withExtender, live);
+    Context->SetSyntaxProvider(nullptr);
+
+    // Freed on threads other than the ones that made them.
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&kept, t] { kept[size_t((t + 1) % kThreads)].clear(); });
+    for (std::thread &t : threads)
+        t.join();
+    EXPECT_EQ(Context->AstNodesCount(), 0);
+}
+
 namespace {
 
 QStringList gFreed;
