@@ -152,8 +152,9 @@ size_t TvxTextAnswers::Slot(QStringView AText, size_t AHash) const
         const TEntry &entry = fEntries[i];
         if (!entry.Used)
             return i;
+        // An empty text may have no characters at all (a null pointer).
         if (entry.Hash == AHash && entry.Text.size() == AText.size() &&
-            std::memcmp(entry.Text.constData(), AText.data(), bytes) == 0)
+            (bytes == 0 || std::memcmp(entry.Text.constData(), AText.data(), bytes) == 0))
             return i;
     }
 }
