@@ -8,6 +8,7 @@
 
 #include "metadata/vxMetadataStats.h"
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -46,8 +47,6 @@ size_t NodeBlockSize(size_t ASize)
 }
 
 #if VX_NODE_POOL
-thread_local bool tNodePoolGone = false;
-
 // Freed blocks of one size, linked through their first word.
 struct TNodeBlocks
 {
@@ -58,10 +57,30 @@ struct TNodeBlocks
 struct TNodePool
 {
     TNodeBlocks Free[kNodeSizes];
-    ~TNodePool()
+};
+
+// How many blocks of each size a thread keeps.
+constexpr auto kNodeKeepCounts = [] {
+    std::array<size_t, kNodeSizes> counts{};
+    for (size_t i = 0; i < kNodeSizes; ++i)
+        counts[i] = kNodeKeepBytes / ((i + 1) * kNodeGranule);
+    return counts;
+}();
+
+// The thread's pool once it is made; nil before and once the thread is ending.
+constinit thread_local TNodePool *tNodePool = nullptr;
+constinit thread_local bool tNodePoolGone = false;
+
+// Owns the thread's pool and gives its blocks back when the thread ends.
+struct TNodePoolOwner
+{
+    TNodePool Pool;
+    TNodePoolOwner() { tNodePool = &Pool; }
+    ~TNodePoolOwner()
     {
+        tNodePool = nullptr;
         tNodePoolGone = true;
-        for (TNodeBlocks &blocks : Free)
+        for (TNodeBlocks &blocks : Pool.Free)
             while (void *block = blocks.Head) {
                 blocks.Head = *static_cast<void **>(block);
                 ::operator delete(block);
@@ -69,64 +88,99 @@ struct TNodePool
     }
 };
 
-// The thread's pool; nil once the thread is ending.
-TNodePool *NodePool()
+TNodePool *MakeNodePool()
 {
     if (tNodePoolGone)
         return nullptr;
-    thread_local TNodePool pool;
-    return &pool;
-}
-
-// The thread's kept blocks of the given (rounded) size; nil when blocks of
-// that size are not kept or the thread is ending.
-TNodeBlocks *KeptBlocks(size_t ABlock)
-{
-    const size_t index = ABlock / kNodeGranule - 1;
-    if (index >= kNodeSizes)
-        return nullptr;
-    TNodePool *pool = NodePool();
-    return pool ? &pool->Free[index] : nullptr;
+    thread_local TNodePoolOwner owner;
+    return &owner.Pool;
 }
 #endif
 
 } // namespace
 
-void *TastNodeBase::operator new(size_t ASize)
+#if VX_NODE_POOL
+namespace {
+
+// The slow ways of operator new / delete, kept out of line so the fast ways
+// stay short: the thread's first node, blocks the pool does not keep, or a
+// pool that is full (or gone, while the thread ends).
+[[gnu::noinline]] void *NewNodeBlock(size_t ASize)
 {
     const size_t block = NodeBlockSize(ASize);
-#if VX_NODE_POOL
-    if (TNodeBlocks *blocks = KeptBlocks(block); blocks && blocks->Head) {
-        void *result = blocks->Head;
-        blocks->Head = *static_cast<void **>(result);
-        --blocks->Count;
-        return result;
-    }
-#endif
+    if (!tNodePool)
+        MakeNodePool();
     return ::operator new(block);
 }
 
-void TastNodeBase::operator delete(void *AMemory, size_t ASize) noexcept
+[[gnu::noinline]] void FreeNodeBlock(void *AMemory, size_t ASize) noexcept
 {
     if (!AMemory)
         return;
     const size_t block = NodeBlockSize(ASize);
-#if VX_NODE_POOL
-    if (TNodeBlocks *blocks = KeptBlocks(block); blocks && blocks->Count < kNodeKeepBytes / block) {
-        *static_cast<void **>(AMemory) = blocks->Head;
-        blocks->Head = AMemory;
-        ++blocks->Count;
-        return;
+    const size_t index = block / kNodeGranule - 1;
+    if (index < kNodeSizes && !tNodePool && MakeNodePool()) {
+        TNodeBlocks &blocks = tNodePool->Free[index];
+        if (blocks.Count < kNodeKeepCounts[index]) {
+            *static_cast<void **>(AMemory) = blocks.Head;
+            blocks.Head = AMemory;
+            ++blocks.Count;
+            return;
+        }
     }
-#endif
     ::operator delete(AMemory, block);
+}
+
+} // namespace
+#endif
+
+void *TastNodeBase::operator new(size_t ASize)
+{
+#if VX_NODE_POOL
+    const size_t index = (ASize - 1) / kNodeGranule;
+    if (TNodePool *pool = tNodePool; pool && index < kNodeSizes) [[likely]] {
+        TNodeBlocks &blocks = pool->Free[index];
+        if (void *result = blocks.Head) [[likely]] {
+            blocks.Head = *static_cast<void **>(result);
+            --blocks.Count;
+            return result;
+        }
+    }
+    return NewNodeBlock(ASize);
+#else
+    return ::operator new(NodeBlockSize(ASize));
+#endif
+}
+
+void TastNodeBase::operator delete(void *AMemory, size_t ASize) noexcept
+{
+#if VX_NODE_POOL
+    const size_t index = (ASize - 1) / kNodeGranule;
+    if (TNodePool *pool = tNodePool; pool && AMemory && index < kNodeSizes) [[likely]] {
+        TNodeBlocks &blocks = pool->Free[index];
+        if (blocks.Count < kNodeKeepCounts[index]) [[likely]] {
+            *static_cast<void **>(AMemory) = blocks.Head;
+            blocks.Head = AMemory;
+            ++blocks.Count;
+            return;
+        }
+    }
+    FreeNodeBlock(AMemory, ASize);
+#else
+    if (AMemory)
+        ::operator delete(AMemory, NodeBlockSize(ASize));
+#endif
 }
 
 // ---------------------------------------------------------------------------
 // TastNodeClass
 
+namespace {
+std::atomic<int> gNodeClassCount{0};
+}
+
 TastNodeClass::TastNodeClass(const char *AName, const TastNodeClass *AParent, TFactory AFactory)
-    : fName(AName), fParent(AParent), fFactory(AFactory)
+    : fName(AName), fParent(AParent), fFactory(AFactory), fIndex(gNodeClassCount.fetch_add(1, std::memory_order_relaxed))
 {
 }
 
@@ -324,10 +378,17 @@ void TastNodeBase::AfterConstruction()
         fASTFields.UseLayout(fFieldLayout->Publish(fASTFields.MakeLayout(this, fFieldLayout->ObjectSize())), this);
 }
 
+inline void TastNodeBase::FreeStatistics()
+{
+    if (fUsedDatabaseObjectColumns || fUsedDatabaseObjects) [[unlikely]] {
+        fUsedDatabaseObjectColumns.reset();
+        fUsedDatabaseObjects.reset();
+    }
+}
+
 void TastNodeBase::BeforeDestruction()
 {
-    fUsedDatabaseObjectColumns.reset();
-    fUsedDatabaseObjects.reset();
+    FreeStatistics();
 }
 
 void TastNodeBase::PrepareStatistics()
@@ -725,7 +786,8 @@ void TastNode::BeforeDestruction()
         SQLContext()->UnregisterAstNode(this, fNodeRegistrationIndex);
         fNodeRegistrationIndex = -1;
     }
-    inherited::BeforeDestruction();
+    // What TastNodeBase::BeforeDestruction does, without a call per node.
+    FreeStatistics();
 }
 
 bool TastNode::DoEditProps(TastNode *ANode, void *AParam)
@@ -737,7 +799,7 @@ void TastNode::AttachExtender()
 {
     const TastNodeClass *extenderClass = nullptr;
     if (TvxBaseSyntaxProvider *provider = SQLContext()->SyntaxProvider())
-        extenderClass = provider->FindExtenderClass(&ClassType(), true);
+        extenderClass = provider->ExtenderClassFor(ClassType());
 
     if (!extenderClass) {
         if (fExtender.IsAssigned())

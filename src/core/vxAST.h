@@ -96,6 +96,9 @@ public:
     const char *RawName() const { return fName; }
     const TastNodeClass *Parent() const { return fParent; }
     bool IsAbstract() const { return fFactory == nullptr; }
+    // A number of its own per class record (0, 1, 2, ... in the order the
+    // records are made), for tables indexed by class.
+    int Index() const { return fIndex; }
 
     // True for this class and every descendant of AClass.
     bool InheritsFrom(const TastNodeClass *AClass) const;
@@ -115,6 +118,7 @@ private:
     const char *fName;
     const TastNodeClass *fParent;
     TFactory fFactory;
+    int fIndex;
 };
 
 using TastNodeClassRef = const TastNodeClass *;
@@ -540,6 +544,8 @@ protected:
     }
     // Creates the statistics lists when missing, else clears them.
     void PrepareStatistics();
+    // Frees the statistics lists (most nodes have none).
+    void FreeStatistics();
 
 private:
     friend class TastNodeFactory;

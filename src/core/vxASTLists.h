@@ -193,7 +193,14 @@ class TastTokenList : public TastNodeWithList
 
 public:
     // The item at AIndex as a token (nil when it is another node).
-    TastToken *Items(int AIndex) const { return dynamic_cast<TastToken *>(TastNodeWithList::Items(AIndex)); }
+    // The class record answers the type test (names are read item by item
+    // many times per parse, where a run-time cast costs several times as much).
+    TastToken *Items(int AIndex) const
+    {
+        TastNode *item = TastNodeWithList::Items(AIndex);
+        return item && item->ClassType().InheritsFrom(&TastToken::StaticClass()) ? static_cast<TastToken *>(item)
+                                                                                 : nullptr;
+    }
 
     // Index of the first token whose text equals AToken ignoring letter case.
     int FindByString(const QString &AToken) const;

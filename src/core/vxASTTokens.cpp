@@ -97,10 +97,17 @@ void TastTokenIdentifier::Init(const QString &AIdentifier, bool ACaseSensitive)
 
 void TastTokenIdentifier::Revalidate()
 {
-    TvxBaseSQLContext *context = SQLContext();
-    fValidIdentifier = context->SyntaxProvider() ? context->IsValidIdent(fToken) : false;
+    fValidIdentifier.store(-1, std::memory_order_relaxed);
     fIdStringValid = false;
     fIdString.clear();
+}
+
+bool TastTokenIdentifier::CheckValidIdentifier() const
+{
+    TvxBaseSQLContext *context = SQLContext();
+    const bool valid = context->SyntaxProvider() && context->IsValidIdent(fToken);
+    fValidIdentifier.store(valid ? 1 : 0, std::memory_order_relaxed);
+    return valid;
 }
 
 void TastTokenIdentifier::SetCaseSensitive(bool AValue)
@@ -188,7 +195,7 @@ void TastTokenIdentifier::BuildIdentifier(TSQLBuilder *Builder, TSQLBuilderSelec
     if (AQuote == icAll) {
         quote = true;
     } else if (AQuote == icIfNeed) {
-        if (!fValidIdentifier) {
+        if (!ValidIdentifier()) {
             quote = true;
         } else if (fCaseSensitive && provider->IsIdentifiersCaseSensitive()) {
             const QString folded =
@@ -208,7 +215,7 @@ void TastTokenIdentifier::DoConditionalAssign(TastNodeBase *ASource, const TvxCo
     if (source)
         fCaseSensitive = source->fCaseSensitive;
     if (source && source->SQLContext() == SQLContext()) {
-        fValidIdentifier = source->fValidIdentifier;
+        fValidIdentifier.store(source->fValidIdentifier.load(std::memory_order_relaxed), std::memory_order_relaxed);
         fIdStringValid = source->fIdStringValid;
         fIdString = source->fIdString;
     } else {

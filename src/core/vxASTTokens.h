@@ -12,6 +12,8 @@
 
 #include <QString>
 
+#include <atomic>
+
 #include "core/vxAST.h"
 #include "core/vxSQLBuilder.h"
 #include "core/vxScanner.h"
@@ -110,7 +112,15 @@ class TastTokenIdentifier : public TastToken
 public:
     bool CaseSensitive() const { return fCaseSensitive; }
     void SetCaseSensitive(bool AValue);
-    bool ValidIdentifier() const { return fValidIdentifier; }
+    // Whether the text may stand unquoted in the context's current dialect
+    // (false without one). Asked of the context on first use after the text
+    // or the dialect changed: most identifiers of a parse are never written
+    // back, so they never pay for the check.
+    bool ValidIdentifier() const
+    {
+        const signed char known = fValidIdentifier.load(std::memory_order_relaxed);
+        return known >= 0 ? known != 0 : CheckValidIdentifier();
+    }
 
     // Stores the text as is, recomputes ValidIdentifier, drops the cache.
     void SetToken(const QString &AValue) override;
@@ -139,10 +149,15 @@ protected:
     void Init(const QString &AIdentifier) { SetTokenStr(AIdentifier); }
 
 private:
+    // Drops the validity and the normal form: both are worked out again
+    // when next asked.
     void Revalidate();
+    bool CheckValidIdentifier() const;
 
     bool fCaseSensitive = false;
-    bool fValidIdentifier = false;
+    // 1 valid, 0 not, -1 not known yet. Threads reading one tree may both
+    // work it out; they store the same answer.
+    mutable std::atomic<signed char> fValidIdentifier{-1};
     bool fIdStringValid = false;
     QString fIdString;
 };

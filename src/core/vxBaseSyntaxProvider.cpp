@@ -164,6 +164,7 @@ QString TimeFormat()
 
 TvxBaseSyntaxProvider::TvxBaseSyntaxProvider(QObject *AOwner)
     : QObject(AOwner),
+      fExtenderCache(std::make_unique<std::atomic<const TastNodeClass *>[]>(kExtenderCacheSize)),
       fOnChangedEvent(std::make_unique<TvxNotificationEvent>()),
       fOnDestroyEvent(std::make_unique<TvxNotificationEvent>()),
       fQueryToLoadFieldsTemplateDefault(QString::fromLatin1(DefaultFieldsTemplate))
@@ -281,6 +282,8 @@ void TvxBaseSyntaxProvider::RegisterExtender(const TastNodeClass &ANodeClass, co
     if (FindExtenderClass(&ANodeClass, false))
         throw Exception(QStringLiteral("Extender for \"%1\" already registered!").arg(ANodeClass.Name()));
     fItems.emplace_back(&ANodeClass, &AExtenderClass);
+    for (int i = 0; i < kExtenderCacheSize; ++i)
+        fExtenderCache[i].store(nullptr, std::memory_order_relaxed);
 }
 
 bool TvxBaseSyntaxProvider::IsIdentifiersCaseSensitive() const
@@ -402,8 +405,26 @@ std::vector<int> TvxBaseSyntaxProvider::GetStringTokenIds() const
     RaiseAbstract(this, "GetStringTokenIds");
 }
 
+const TastNodeClass TvxBaseSyntaxProvider::sNoExtender("", nullptr, nullptr);
+
 const TastNodeClass *TvxBaseSyntaxProvider::FindExtenderClass(const TastNodeClass *ANodeClass,
                                                               bool FromParent) const
+{
+    const int index = ANodeClass->Index();
+    if (!FromParent || index >= kExtenderCacheSize)
+        return SearchExtenderClass(ANodeClass, FromParent);
+    std::atomic<const TastNodeClass *> &cell = fExtenderCache[index];
+    const TastNodeClass *known = cell.load(std::memory_order_acquire);
+    if (!known) {
+        const TastNodeClass *found = SearchExtenderClass(ANodeClass, true);
+        known = found ? found : &sNoExtender;
+        cell.store(known, std::memory_order_release);
+    }
+    return known == &sNoExtender ? nullptr : known;
+}
+
+const TastNodeClass *TvxBaseSyntaxProvider::SearchExtenderClass(const TastNodeClass *ANodeClass,
+                                                                bool FromParent) const
 {
     const TastNodeClass *candidate = nullptr;
     int candidateDistance = -1;

@@ -33,6 +33,7 @@
 #include <QStringList>
 #include <QTime>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -226,6 +227,17 @@ public:
     // The extender class registered for exactly ANodeClass; else, with
     // FromParent, the one of the nearest ancestor class; else nil.
     virtual const TastNodeClass *FindExtenderClass(const TastNodeClass *ANodeClass, bool FromParent) const;
+    // FindExtenderClass (&ANodeClass, true), read from the answers this
+    // provider keeps once it has answered for the class (an override of
+    // FindExtenderClass that calls this class's one answers the same).
+    const TastNodeClass *ExtenderClassFor(const TastNodeClass &ANodeClass) const
+    {
+        const int index = ANodeClass.Index();
+        if (index < kExtenderCacheSize)
+            if (const TastNodeClass *known = fExtenderCache[index].load(std::memory_order_acquire))
+                return known == &sNoExtender ? nullptr : known;
+        return FindExtenderClass(&ANodeClass, true);
+    }
 
     // Name lists: each clears the list first (the multi-parameter one leaves
     // it unchanged in the base).
@@ -430,7 +442,17 @@ private:
                            const std::function<void()> &AFromServer, const std::function<void()> &AFromDriver);
     TvxBaseMetadataProvider *RequireMetadataProvider(TvxBaseSQLContext *ASQLContext, const QString &AOperation);
 
+    // FindExtenderClass (class, true) from the registrations alone.
+    const TastNodeClass *SearchExtenderClass(const TastNodeClass *ANodeClass, bool FromParent) const;
+
     std::vector<TastClassToExtenderEntry> fItems;
+    // The answers of FindExtenderClass (class, true) by class index, filled as
+    // nodes ask (from any thread): nil until asked, the "none" mark when the
+    // class has no extender. RegisterExtender clears it.
+    static constexpr int kExtenderCacheSize = 1024;
+    // Marks a node class without an extender among the answers kept.
+    static const TastNodeClass sNoExtender;
+    std::unique_ptr<std::atomic<const TastNodeClass *>[]> fExtenderCache;
     bool fPreventNotifications = false;
     TvxIdentCaseSensitivity fIdentCaseSens = icsSensitiveUpperCase;
     std::unique_ptr<TvxNotificationEvent> fOnChangedEvent;

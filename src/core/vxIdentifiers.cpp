@@ -1,5 +1,8 @@
 #include "core/vxIdentifiers.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "core/vxASTLists.h"
 #include "core/vxASTTokens.h"
 #include "core/vxBaseSyntaxProvider.h"
@@ -8,6 +11,7 @@
 #include "metadata/vxMetadataContainer.h"
 #include "platform/Exception.h"
 
+#include <cstdint>
 #include <memory>
 
 using namespace vxplatform;
@@ -113,4 +117,82 @@ int CompareNamesForOrder(TSQLQualifiedName *AName1, TSQLQualifiedName *AName2)
             return result;
     }
     return 0;
+}
+
+// ---------------------------------------------------------------------------
+// TvxTextAnswers
+
+size_t TvxTextAnswers::HashOf(QStringView AText)
+{
+    // Eight bytes (four UTF-16 units) a step, each mixed in by a multiply.
+    const auto *bytes = reinterpret_cast<const unsigned char *>(AText.data());
+    size_t left = static_cast<size_t>(AText.size()) * sizeof(QChar);
+    std::uint64_t hash = 0x9E3779B97F4A7C15ull ^ left;
+    for (; left >= 8; bytes += 8, left -= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes, 8);
+        hash = (hash ^ word) * 0xFF51AFD7ED558CCDull;
+        hash ^= hash >> 32;
+    }
+    if (left > 0) {
+        // The last one to three units.
+        std::uint64_t word = 0;
+        for (size_t i = 0; i < left; i += 2)
+            word = (word << 16) | (std::uint64_t(bytes[i]) | (std::uint64_t(bytes[i + 1]) << 8));
+        hash = (hash ^ word) * 0xFF51AFD7ED558CCDull;
+    }
+    return static_cast<size_t>(hash ^ (hash >> 29));
+}
+
+size_t TvxTextAnswers::Slot(QStringView AText, size_t AHash) const
+{
+    const size_t mask = fEntries.size() - 1;
+    const size_t bytes = static_cast<size_t>(AText.size()) * sizeof(QChar);
+    for (size_t i = AHash & mask;; i = (i + 1) & mask) {
+        const TEntry &entry = fEntries[i];
+        if (!entry.Used)
+            return i;
+        // An empty text may have no characters at all (a null pointer).
+        if (entry.Hash == AHash && entry.Text.size() == AText.size() &&
+            (bytes == 0 || std::memcmp(entry.Text.constData(), AText.data(), bytes) == 0))
+            return i;
+    }
+}
+
+int TvxTextAnswers::Find(QStringView AText) const
+{
+    if (fCount == 0)
+        return -1;
+    const TEntry &entry = fEntries[Slot(AText, HashOf(AText))];
+    return entry.Used ? int(entry.Answer) : -1;
+}
+
+void TvxTextAnswers::Insert(const QString &AText, bool AAnswer)
+{
+    if (static_cast<size_t>(fCount + 1) * 2 > fEntries.size())
+        Grow();
+    const size_t hash = HashOf(AText);
+    TEntry &entry = fEntries[Slot(AText, hash)];
+    if (!entry.Used) {
+        entry.Text = AText;
+        entry.Hash = hash;
+        entry.Used = true;
+        ++fCount;
+    }
+    entry.Answer = AAnswer;
+}
+
+void TvxTextAnswers::Clear()
+{
+    fEntries.clear();
+    fCount = 0;
+}
+
+void TvxTextAnswers::Grow()
+{
+    std::vector<TEntry> old(fEntries.empty() ? 64 : fEntries.size() * 2);
+    old.swap(fEntries);
+    for (TEntry &entry : old)
+        if (entry.Used)
+            fEntries[Slot(entry.Text, entry.Hash)] = std::move(entry);
 }

@@ -4,6 +4,10 @@
 // catalog, and the orderings used to sort names for display.
 
 #include <QString>
+#include <QStringView>
+
+#include <cstddef>
+#include <vector>
 
 class TastToken;
 class TSQLQualifiedName;
@@ -34,3 +38,33 @@ int CompareTokenTexts(TastToken *t1, TastToken *t2);
 // Database links first (none before one), then fewer parts first, then the
 // parts from the last to the first by CompareTokenTexts.
 int CompareNamesForOrder(TSQLQualifiedName *AName1, TSQLQualifiedName *AName2);
+
+// Yes/no answers kept per text (the identifier checks of a context): an
+// open-addressing table, so a look-up of a short name costs a pass over its
+// characters and one comparison. Not synchronised: the owner locks.
+class TvxTextAnswers
+{
+public:
+    // The answer kept for AText: 1 (yes), 0 (no), or -1 when there is none.
+    int Find(QStringView AText) const;
+    // Keeps AAnswer for AText (replacing an answer kept before).
+    void Insert(const QString &AText, bool AAnswer);
+    void Clear();
+    int Count() const { return fCount; }
+
+private:
+    struct TEntry
+    {
+        QString Text;
+        size_t Hash = 0;
+        bool Used = false;
+        bool Answer = false;
+    };
+    static size_t HashOf(QStringView AText);
+    // The entry for AText, or the free entry where it belongs.
+    size_t Slot(QStringView AText, size_t AHash) const;
+    void Grow();
+
+    std::vector<TEntry> fEntries; // a power of two in size, at most half used
+    int fCount = 0;
+};

@@ -20,11 +20,29 @@
 #include "metadata/vxMetadataProvider.h"
 
 #include <QMutexLocker>
+#include <QVarLengthArray>
 #include <QPair>
 
 using namespace vxplatform;
 
 namespace {
+
+// Cells of the registry of live nodes: a node, or (low bit set) the index of
+// the next free cell.
+bool IsFreeAstCell(std::uintptr_t ACell)
+{
+    return (ACell & 1) != 0;
+}
+
+std::uintptr_t FreeAstCell(int ANextFree)
+{
+    return (static_cast<std::uintptr_t>(static_cast<std::intptr_t>(ANextFree)) << 1) | 1;
+}
+
+int NextFreeAstCell(std::uintptr_t ACell)
+{
+    return static_cast<int>(static_cast<std::intptr_t>(ACell) >> 1);
+}
 
 std::unique_ptr<TSQLBuilder> NewContextBuilder()
 {
@@ -41,7 +59,6 @@ TvxBaseSQLContext::TvxBaseSQLContext(IvxBatchUpdatable *AParent)
 {
     fLog.SetContext(TvxLogHelper::MakeContext(QString::fromLatin1(metaObject()->className()), this));
     fAstNodesList.reserve(2048);
-    fAstNodesListEmptyCells.reserve(2048);
 
     fSQLBuilderExpression = NewContextBuilder();
     fSQLBuilderExpressionQuoted = NewContextBuilder();
@@ -175,7 +192,7 @@ void TvxBaseSQLContext::DoSyntaxProviderChanged()
         QMutexLocker lock(&fIdentifiersLock);
         fIdentifiersParser.reset();
         fIdentifiersScanner.reset();
-        fIdentifierChecks.clear();
+        fIdentifierChecks.Clear();
     }
     fComparisonOperators.reset();
 
@@ -192,7 +209,9 @@ void TvxBaseSQLContext::DoSyntaxProviderChanged()
         TastNode *node;
         {
             QMutexLocker lock(&fAstNodesListLock);
-            node = static_cast<size_t>(i) < fAstNodesList.size() ? fAstNodesList[static_cast<size_t>(i)] : nullptr;
+            const std::uintptr_t cell =
+                static_cast<size_t>(i) < fAstNodesList.size() ? fAstNodesList[static_cast<size_t>(i)] : 1;
+            node = IsFreeAstCell(cell) ? nullptr : reinterpret_cast<TastNode *>(cell);
         }
         if (node)
             node->SyntaxProviderChanged();
@@ -207,7 +226,7 @@ void TvxBaseSQLContext::DoUpdated()
             QMutexLocker lock(&fIdentifiersLock);
             fIdentifiersParser.reset();
             fIdentifiersScanner.reset();
-            fIdentifierChecks.clear();
+            fIdentifierChecks.Clear();
         }
         fComparisonOperators.reset();
         fOnSyntaxProviderChangedEvent->Fire(this);
@@ -262,15 +281,25 @@ void TvxBaseSQLContext::SetSQLBuilderMetadata(TSQLBuilder *AValue)
 
 int TvxBaseSQLContext::RegisterAstNode(TastNode *ANode)
 {
+    static_assert(alignof(TastNode) > 1, "registry cells tell nodes from free links by the low bit");
+    const auto cell = reinterpret_cast<std::uintptr_t>(ANode);
     QMutexLocker lock(&fAstNodesListLock);
-    if (!fAstNodesListEmptyCells.empty()) {
-        const int index = fAstNodesListEmptyCells.back();
-        fAstNodesListEmptyCells.pop_back();
-        fAstNodesList[static_cast<size_t>(index)] = ANode;
-        return index;
-    }
-    fAstNodesList.push_back(ANode);
-    return static_cast<int>(fAstNodesList.size()) - 1;
+    const int index = fAstNodesFreeCell;
+    if (index < 0) [[unlikely]]
+        return AppendAstNodeCell(cell);
+    std::uintptr_t &slot = fAstNodesList[static_cast<size_t>(index)];
+    fAstNodesFreeCell = NextFreeAstCell(slot);
+    slot = cell;
+    ++fAstNodesLive;
+    return index;
+}
+
+int TvxBaseSQLContext::AppendAstNodeCell(std::uintptr_t ACell)
+{
+    const int index = static_cast<int>(fAstNodesList.size());
+    fAstNodesList.push_back(ACell);
+    ++fAstNodesLive;
+    return index;
 }
 
 void TvxBaseSQLContext::UnregisterAstNode(TastNode *ANode, int ARegisterIndex)
@@ -278,15 +307,16 @@ void TvxBaseSQLContext::UnregisterAstNode(TastNode *ANode, int ARegisterIndex)
     QMutexLocker lock(&fAstNodesListLock);
     const auto index = static_cast<size_t>(ARegisterIndex);
     VX_ASSERT(ARegisterIndex >= 0 && index < fAstNodesList.size());
-    VX_ASSERT(fAstNodesList[index] == ANode);
-    fAstNodesList[index] = nullptr;
-    fAstNodesListEmptyCells.push_back(ARegisterIndex);
+    VX_ASSERT(fAstNodesList[index] == reinterpret_cast<std::uintptr_t>(ANode));
+    fAstNodesList[index] = FreeAstCell(fAstNodesFreeCell);
+    fAstNodesFreeCell = ARegisterIndex;
+    --fAstNodesLive;
 }
 
 int TvxBaseSQLContext::AstNodesCount() const
 {
     QMutexLocker lock(&fAstNodesListLock);
-    return static_cast<int>(fAstNodesList.size() - fAstNodesListEmptyCells.size()) - fNameListNodes;
+    return fAstNodesLive - fNameListNodes;
 }
 
 // ---------------------------------------------------------------------------
@@ -305,19 +335,33 @@ bool TvxBaseSQLContext::IsIdentifiersEqual(TastTokenIdentifier *Id1, TastTokenId
     return CompareIdentifiers(Id1, Id2) == 0;
 }
 
-int TvxBaseSQLContext::CompareTokens(TastToken *t1, TastToken *t2) const
-{
-    VX_ASSERT(t1 != nullptr && t2 != nullptr);
-    auto *id1 = dynamic_cast<TastTokenIdentifier *>(t1);
-    auto *id2 = dynamic_cast<TastTokenIdentifier *>(t2);
-    if (id1 && id2)
-        return CompareIdentifiers(id1, id2);
-    return t1->Token().compare(t2->Token(), Qt::CaseInsensitive);
-}
-
 namespace {
 
-int CompareTokenLists(const TvxBaseSQLContext *AContext, const QList<TastToken *> &A, const QList<TastToken *> &B)
+// The class records answer what a run-time type cast would (every node class
+// declares its record) at a fraction of its cost: names are compared many
+// times per parse.
+TastTokenIdentifier *AsIdentifier(TastToken *AToken)
+{
+    return AToken->ClassType().InheritsFrom(&TastTokenIdentifier::StaticClass())
+               ? static_cast<TastTokenIdentifier *>(AToken)
+               : nullptr;
+}
+
+// The tokens of a name in the order GetTokensToCompare lists them, without a
+// heap list for the usual short names.
+using TCompareTokens = QVarLengthArray<TastToken *, 8>;
+
+void CollectTokensToCompare(TSQLQualifiedName *AName, TCompareTokens &AList)
+{
+    if (AName->DBLink)
+        CollectTokensToCompare(AName->DBLink, AList);
+    for (int i = AName->Count() - 1; i >= 0; --i)
+        if (TastToken *token = AName->Items(i))
+            AList.append(token);
+}
+
+template <class TList>
+int CompareTokenLists(const TvxBaseSQLContext *AContext, const TList &A, const TList &B)
 {
     if (A.size() != B.size())
         return A.size() < B.size() ? -1 : 1;
@@ -331,12 +375,22 @@ int CompareTokenLists(const TvxBaseSQLContext *AContext, const QList<TastToken *
 
 } // namespace
 
+int TvxBaseSQLContext::CompareTokens(TastToken *t1, TastToken *t2) const
+{
+    VX_ASSERT(t1 != nullptr && t2 != nullptr);
+    TastTokenIdentifier *id1 = AsIdentifier(t1);
+    TastTokenIdentifier *id2 = id1 ? AsIdentifier(t2) : nullptr;
+    if (id1 && id2)
+        return CompareIdentifiers(id1, id2);
+    return t1->Token().compare(t2->Token(), Qt::CaseInsensitive);
+}
+
 int TvxBaseSQLContext::CompareQualifiedNames(TSQLQualifiedName *AName1, TSQLQualifiedName *AName2) const
 {
     VX_ASSERT(AName1 != nullptr && AName2 != nullptr);
-    QList<TastToken *> a, b;
-    AName1->GetTokensToCompare(a);
-    AName2->GetTokensToCompare(b);
+    TCompareTokens a, b;
+    CollectTokensToCompare(AName1, a);
+    CollectTokensToCompare(AName2, b);
     return CompareTokenLists(this, a, b);
 }
 
@@ -446,9 +500,9 @@ bool TvxBaseSQLContext::IsValidIdent(const QString &AIdent) const
         QMutexLocker lock(&fIdentifiersLock);
         // The same parser gives the same answer for the same text: names
         // recur in every statement, so each is parsed once.
-        const auto known = fIdentifierChecks.constFind(AIdent);
-        if (known != fIdentifierChecks.constEnd())
-            return known.value() && fSyntaxProvider->IsValidIdentInternal(AIdent);
+        const int known = fIdentifierChecks.Find(AIdent);
+        if (known >= 0)
+            return known == 1 && fSyntaxProvider->IsValidIdentInternal(AIdent);
         auto *self = const_cast<TvxBaseSQLContext *>(this);
         if (!fIdentifiersScanner) {
             self->fIdentifiersScanner = fSyntaxProvider->CreateScanner();
@@ -484,9 +538,9 @@ bool TvxBaseSQLContext::IsValidIdent(const QString &AIdent) const
         } catch (const EvxSQLError &) {
             survived = false;
         }
-        if (fIdentifierChecks.size() >= 65536)
-            fIdentifierChecks.clear();
-        fIdentifierChecks.insert(AIdent, survived);
+        if (fIdentifierChecks.Count() >= 65536)
+            fIdentifierChecks.Clear();
+        fIdentifierChecks.Insert(AIdent, survived);
     }
     return survived && fSyntaxProvider->IsValidIdentInternal(AIdent);
 }

@@ -33,6 +33,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/vxIdentifiers.h"
 #include "core/vxLog.h"
 #include "core/vxScanner.h"
 #include "core/vxUpdatable.h"
@@ -319,14 +320,20 @@ private:
     // Raised when the dialect or its options change: older scanners are not kept.
     std::atomic<uint64_t> fScannerGeneration{0};
 
+    // The live nodes by registration index. A free cell holds the index of
+    // the next free cell (shifted left, low bit set; -1 ends the chain), so
+    // freed cells are reused last freed first without a list of their own.
     mutable QMutex fAstNodesListLock;
-    std::vector<TastNode *> fAstNodesList;
-    std::vector<int> fAstNodesListEmptyCells;
+    std::vector<std::uintptr_t> fAstNodesList;
+    int fAstNodesFreeCell = -1;
+    int fAstNodesLive = 0;
+    // Registers a node in a new cell at the end (the lock is held).
+    Q_DECL_COLD_FUNCTION int AppendAstNodeCell(std::uintptr_t ACell);
 
     std::unique_ptr<TvxBaseScanner> fIdentifiersScanner;
     std::unique_ptr<TvxBaseParser> fIdentifiersParser;
     // What the identifiers parser answered per text (until it is reset).
-    mutable QHash<QString, bool> fIdentifierChecks;
+    mutable TvxTextAnswers fIdentifierChecks;
     mutable QMutex fIdentifiersLock;
     std::unique_ptr<QStringList> fComparisonOperators;
     std::unique_ptr<TSQLQualifiedNamesList> fPrefixed1ParamAggregateNames;

@@ -316,6 +316,31 @@ TEST_F(AstTest, ExtenderIsReattachedWhenTheProviderChanges)
     }
 }
 
+TEST_F(AstTest, ExtenderAnswersFollowLaterRegistrations)
+{
+    TvxBaseSyntaxProvider *provider = UseProvider();
+    // Asked first while nothing is registered: no extender.
+    std::unique_ptr<TTestB> first(TTestB::Create(Context.get(), QStringLiteral("a")));
+    EXPECT_EQ(first->Extender(), nullptr);
+    EXPECT_EQ(provider->ExtenderClassFor(TTestB::StaticClass()), nullptr);
+
+    // A registration for the parent class reaches the next node of the class.
+    provider->RegisterExtender(TTestA::StaticClass(), TTestExtender::StaticClass());
+    std::unique_ptr<TTestB> second(TTestB::Create(Context.get(), QStringLiteral("b")));
+    ASSERT_NE(second->Extender(), nullptr);
+    EXPECT_EQ(&second->Extender()->ClassType(), &TTestExtender::StaticClass());
+
+    // A nearer registration made afterwards wins over the parent's.
+    provider->RegisterExtender(TTestB::StaticClass(), TTestExtender2::StaticClass());
+    std::unique_ptr<TTestB> third(TTestB::Create(Context.get(), QStringLiteral("c")));
+    ASSERT_NE(third->Extender(), nullptr);
+    EXPECT_EQ(&third->Extender()->ClassType(), &TTestExtender2::StaticClass());
+    for (const TastNodeClass *nodeClass : {&TTestA::StaticClass(), &TTestB::StaticClass(), &TastNode::StaticClass()})
+        EXPECT_EQ(provider->ExtenderClassFor(*nodeClass), provider->FindExtenderClass(nodeClass, true))
+            << nodeClass->RawName();
+    Context->SetSyntaxProvider(nullptr);
+}
+
 TEST_F(AstTest, ProviderChangeIsAnnouncedOnceAfterTheOutermostUpdate)
 {
     struct TListener
@@ -364,6 +389,47 @@ TEST_F(AstTest, NodesMayBeCreatedAndFreedOnSeveralThreads)
                 n->Left.Set(TastTokenKeyword::Create(Context.get(), "k"));
             }
         });
+    for (std::thread &t : threads)
+        t.join();
+    EXPECT_EQ(Context->AstNodesCount(), 0);
+}
+
+TEST_F(AstTest, NodesLiveOnOtherThreadsAreCountedAndReachedByAProviderChange)
+{
+    constexpr int kThreads = 4;
+    constexpr int kNodes = 300;
+    // Each thread makes its nodes (freeing every third one at once) and
+    // leaves the rest alive; another thread frees them afterwards.
+    std::vector<std::vector<std::unique_ptr<TTestA>>> kept(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([this, &kept, t] {
+            for (int i = 0; i < kNodes; ++i) {
+                std::unique_ptr<TTestA> n(TTestA::Create(Context.get()));
+                if (i % 3 != 0)
+                    kept[size_t(t)].push_back(std::move(n));
+            }
+        });
+    for (std::thread &t : threads)
+        t.join();
+    threads.clear();
+    const int live = kThreads * (kNodes - kNodes / 3);
+    EXPECT_EQ(Context->AstNodesCount(), live);
+
+    // Every live node sees the new provider, wherever it was made.
+    auto provider = std::make_unique<TTestSyntaxProvider>();
+    provider->RegisterExtender(TTestA::StaticClass(), TTestExtender::StaticClass());
+    Context->SetSyntaxProvider(provider.get());
+    int withExtender = 0;
+    for (const auto &nodes : kept)
+        for (const auto &n : nodes)
+            withExtender += n->Extender() != nullptr;
+    EXPECT_EQ(withExtender, live);
+    Context->SetSyntaxProvider(nullptr);
+
+    // Freed on threads other than the ones that made them.
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&kept, t] { kept[size_t((t + 1) % kThreads)].clear(); });
     for (std::thread &t : threads)
         t.join();
     EXPECT_EQ(Context->AstNodesCount(), 0);

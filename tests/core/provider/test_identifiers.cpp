@@ -231,3 +231,32 @@ TEST_F(ProviderTest, IdentifierChecksMayRunOnSeveralThreads)
         thread.join();
     EXPECT_EQ(wrong.load(), 0);
 }
+
+TEST(TextAnswers, KeepsOneAnswerPerExactText)
+{
+    TvxTextAnswers answers;
+    EXPECT_EQ(answers.Find(u"a"), -1);
+    // Texts that differ only in their last unit, in length, in case, or
+    // beyond the basic plane; many of them, so the table grows.
+    QStringList texts{QString(), QStringLiteral("a"), QStringLiteral("A"), QStringLiteral("ab"),
+                      QStringLiteral("abcd"), QStringLiteral("abce"), QStringLiteral("abcde"),
+                      QStringLiteral("l_extendedprice"), QStringLiteral("l_extendedpricf"),
+                      QString::fromUtf8("stra\u00dfe"), QString::fromUtf8("\U0001F600x")};
+    for (int i = 0; i < 500; ++i)
+        texts << QStringLiteral("name_%1").arg(i);
+    for (int i = 0; i < texts.size(); ++i)
+        answers.Insert(texts[i], i % 2 == 0);
+    EXPECT_EQ(answers.Count(), texts.size());
+    for (int i = 0; i < texts.size(); ++i)
+        EXPECT_EQ(answers.Find(texts[i]), i % 2 == 0 ? 1 : 0) << texts[i].toStdString();
+    EXPECT_EQ(answers.Find(u"abc"), -1);
+    EXPECT_EQ(answers.Find(u"name_500"), -1);
+
+    // A second answer for a text replaces the first; clearing forgets all.
+    answers.Insert(QStringLiteral("a"), true);
+    EXPECT_EQ(answers.Find(u"a"), 1);
+    EXPECT_EQ(answers.Count(), texts.size());
+    answers.Clear();
+    EXPECT_EQ(answers.Count(), 0);
+    EXPECT_EQ(answers.Find(u"a"), -1);
+}
