@@ -398,7 +398,7 @@ int TvxLookahead::Predict(const TvxGrammarNode &ADecision, TvxBaseScanner &AScan
         if (t > pos) {
             // The blanks before the token must be ones that every terminal
             // steps over (the first pass stops at a blank of its own kind).
-            const int32_t *kinds = AScanner.ReadKinds();
+            const int32_t *kinds = AScanner.ReadMatchKinds();
             for (int i = pos; i < t; ++i)
                 if (kinds[i] < 0 || IsTerminalKind(kinds[i]))
                     return kUnknown;

@@ -418,7 +418,8 @@ inline int TvxBaseParser::CandidateForExpect(int AFrom, int AKind)
         // up to it are read, so their kinds are at hand.
         const int next = Scanner->NextSignificant(AFrom);
         if (AFrom < next) {
-            const int32_t *kinds = Scanner->ReadKinds();
+            // Blanks before it are complete: their match kinds are their kinds.
+            const int32_t *kinds = Scanner->ReadMatchKinds();
             for (int i = AFrom; i < next; ++i) {
                 const int k = kinds[i];
                 if (k == AKind || k == -1)

@@ -4,7 +4,9 @@
 
 #include <QChar>
 
+#include <algorithm>
 #include <climits>
+#include <new>
 #include <typeindex>
 #include <typeinfo>
 
@@ -38,7 +40,9 @@ void TvxBuffer::Fill(const QString &AString)
 {
     buf = AString;
     bufLen = static_cast<int>(buf.size());
-    fData = reinterpret_cast<const char16_t *>(buf.constData());
+    // utf16() ends the characters with a code 0 (making a copy of a text
+    // that does not own its characters).
+    fData = reinterpret_cast<const char16_t *>(buf.utf16());
     fPos = 0;
 }
 
@@ -232,6 +236,25 @@ const TvxKeywordIndex::TEntry *TvxKeywordIndex::Probe(const char16_t *AText, siz
     }
 }
 
+int TvxKeywordIndex::FindAsciiHashed(const char16_t *AText, size_t ALength, uint32_t AHash) const
+{
+    if (fTable.empty())
+        return -1;
+    const size_t mask = fTable.size() - 1;
+    for (size_t i = AHash & mask;; i = (i + 1) & mask) {
+        const TEntry &e = fTable[i];
+        if (!e.Word)
+            return -1;
+        if (e.Hash == AHash && e.Length == ALength) {
+            size_t k = 0;
+            while (k < ALength && vxLowerAscii.Of[AText[k]] == e.Word[k])
+                ++k;
+            if (k == ALength)
+                return e.Kind;
+        }
+    }
+}
+
 void TvxKeywordIndex::Grow()
 {
     std::vector<TEntry> old;
@@ -336,22 +359,21 @@ void TvxBaseScanner::Init(const QString &AString)
         fStartTableReady = true;
     }
     // A scanner that reads one text after another keeps its token blocks,
-    // index capacity and buffer.
+    // arrays and buffer.
     tokens.clear();
-    fSignificant.clear();
-    fSignificantRank.clear();
-    fKinds.clear();
-    fMatchKinds.clear();
+    fTokenRoom = std::min(fTokenRoom, tokens.capacity());
+    fNextKnown = 0;
+    fSlotEnd = 0;
     if (!Buffer)
         Buffer = std::make_unique<TvxBuffer>();
     Buffer->Fill(AString);
-    fChars = reinterpret_cast<const char16_t *>(Buffer->buf.constData());
+    fText = &Buffer->buf;
+    fChars = reinterpret_cast<const char16_t *>(Buffer->buf.utf16());
     fCharCount = Buffer->bufLen;
     pos = -1;
     line = 1;
     lineStart = 0;
     ReadNextChar();
-    tokensNextIndex = 0;
     tokensCompleted = false;
     fStreamEnded = false;
 }
@@ -361,47 +383,60 @@ int TvxBaseScanner::LowerNonAscii(char16_t AChar)
     return QChar(AChar).toLower().unicode();
 }
 
-void TvxBaseScanner::ReadLineBreak(TvxToken &AToken)
-{
-    AToken = BeginToken();
-    if (ch == '\r') {
-        ReadNextChar();
-        if (ch == '\n')
-            ReadNextChar();
-    } else {
-        ReadNextChar();
-    }
-    EndToken(AToken, vxTokenEol);
-    ++line;
-    lineStart = pos;
-}
-
 QStringView TvxBaseScanner::TokenText(const TvxToken &AToken) const
 {
     return AToken.view();
 }
 
-inline void TvxBaseScanner::PushToken(const TvxToken &AToken)
+void TvxBaseScanner::NextSlots()
 {
-    fSignificantRank.push_back(static_cast<int32_t>(fSignificant.size()));
-    if (!IsSkippable(AToken))
-        fSignificant.push_back(static_cast<int32_t>(tokens.size()));
-    fKinds.push_back(AToken.kind());
-    fMatchKinds.push_back(AToken.partial() ? vxUnmatchableKind : AToken.kind());
-    tokens.push_back(AToken);
+    const size_t count = tokens.size();
+    if (count >= fTokenRoom) {
+        // Room for twice as many, and at first for a token per four
+        // characters (SQL text has about one per three or four).
+        size_t room = std::max<size_t>({fTokenRoom * 2, static_cast<size_t>(fCharCount) / 4 + 1, count + 1});
+        tokens.reserve(room);
+        room = tokens.capacity();
+        auto grow = [&](std::unique_ptr<int32_t[]> &AArray) {
+            auto bigger = std::make_unique_for_overwrite<int32_t[]>(room);
+            if (count > 0)
+                std::copy_n(AArray.get(), count, bigger.get());
+            AArray = std::move(bigger);
+        };
+        grow(fMatchKinds);
+        grow(fNextSignificant);
+        fTokenRoom = room;
+    }
+    fNextSlot = tokens.next();
+    fSlotEnd = std::min(fTokenRoom, (count | (TvxTokenStore::kBlock - 1)) + 1);
 }
 
 inline bool TvxBaseScanner::ReadOneToken()
 {
-    TvxToken t = NextToken();
-    if (t.kind() == vxTokenEof) {
+    const size_t index = tokens.size();
+    if (index >= fSlotEnd)
+        NextSlots();
+    // The dialect's token is made in its place in the store.
+    TvxToken *t = ::new (fNextSlot) TvxToken(NextToken());
+    ++fNextSlot;
+    const int kind = t->kind();
+    fMatchKinds[index] = t->partial() ? vxUnmatchableKind : kind;
+    if (!IsSkippable(*t)) {
+        // The blanks read since the last significant token lead to this one.
+        int32_t *next = fNextSignificant.get();
+        int i = fNextKnown;
+        do
+            next[i] = static_cast<int32_t>(index);
+        while (++i <= static_cast<int>(index));
+        fNextKnown = static_cast<int>(index) + 1;
+    }
+    tokens.push();
+    if (kind == vxTokenEof) {
         // The end-of-text token has no characters; val() answers "EOF".
-        t.SetLength(0);
-        PushToken(t);
+        t->SetLength(0);
         tokensCompleted = true;
         return false;
     }
-    PushToken(t);
     return true;
 }
 
@@ -411,25 +446,18 @@ void TvxBaseScanner::ReadTokensUpTo(int AIndex)
         return;
     while (static_cast<int>(tokens.size()) <= AIndex && ReadOneToken()) {
     }
-    if (AIndex > tokensNextIndex)
-        tokensNextIndex = AIndex;
 }
 
 int TvxBaseScanner::ReadSignificant(int AFrom)
 {
-    // Reads on until a significant token at or after AFrom is known.
-    for (;;) {
-        if (static_cast<size_t>(AFrom) < fSignificantRank.size() &&
-            static_cast<size_t>(fSignificantRank[AFrom]) < fSignificant.size())
-            return fSignificant[fSignificantRank[AFrom]];
-        if (tokensCompleted || !Buffer)
-            break;
-        const int index = static_cast<int>(tokens.size());
-        ReadOneToken();
-        if (index > tokensNextIndex)
-            tokensNextIndex = index;
-    }
-    // Past the end (the end-of-text token is significant, so only before Init).
+    // Reads on until a significant token at or after AFrom is known (the
+    // end-of-text token is significant).
+    if (!tokensCompleted && Buffer)
+        while (AFrom >= fNextKnown && ReadOneToken()) {
+        }
+    if (AFrom < fNextKnown)
+        return fNextSignificant[AFrom];
+    // Past the end (only before Init).
     return tokens.empty() ? AFrom : static_cast<int>(tokens.size()) - 1;
 }
 
@@ -450,7 +478,7 @@ TvxToken TvxBaseScanner::ReadNextToken()
 {
     if (!Buffer || fStreamEnded) {
         TvxToken eof;
-        eof.Start(Buffer ? &Buffer->buf : nullptr, Buffer ? Buffer->bufLen : 0, line, 0);
+        eof.Start(fText, Buffer ? Buffer->bufLen : 0, line, 0);
         return eof;
     }
     TvxToken t = NextToken();

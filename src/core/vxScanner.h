@@ -211,6 +211,10 @@ public:
         const TEntry *e = Probe(AWord, ALength, AHash);
         return e && e->Word ? e->Kind : -1;
     }
+    // The kind of the word AText (ALength units below 128, in any letter
+    // case) with the hash of its units lowered (as FindLowerHashed's), -1
+    // when it is none.
+    int FindAsciiHashed(const char16_t *AText, size_t ALength, uint32_t AHash) const;
     static constexpr uint32_t kHashSeed = 2166136261u; // FNV-1a over the UTF-16 units
     static uint32_t HashStep(uint32_t AHash, char16_t AUnit) { return (AHash ^ AUnit) * 16777619u; }
     int Count() const { return fCount; }
@@ -236,16 +240,29 @@ private:
 class TvxTokenStore
 {
 public:
+    static constexpr size_t kShift = 8;
+    static constexpr size_t kBlock = size_t(1) << kShift;
+
     size_t size() const { return fSize; }
     bool empty() const { return fSize == 0; }
     TvxToken &operator[](size_t AIndex) { return fBlocks[AIndex >> kShift][AIndex & (kBlock - 1)]; }
     const TvxToken &operator[](size_t AIndex) const { return fBlocks[AIndex >> kShift][AIndex & (kBlock - 1)]; }
     TvxToken &back() { return (*this)[fSize - 1]; }
+    // Room for ACount tokens in all (whole blocks).
+    size_t capacity() const { return fBlocks.size() << kShift; }
+    void reserve(size_t ACount)
+    {
+        while (capacity() < ACount)
+            fBlocks.push_back(std::make_unique<TvxToken[]>(kBlock));
+    }
+    // The place of the next token (within capacity()); push() then counts it.
+    TvxToken *next() { return &(*this)[fSize]; }
+    void push() { ++fSize; }
     void push_back(const TvxToken &AToken)
     {
-        if ((fSize >> kShift) >= fBlocks.size())
-            fBlocks.push_back(std::make_unique<TvxToken[]>(kBlock));
-        (*this)[fSize++] = AToken;
+        reserve(fSize + 1);
+        *next() = AToken;
+        push();
     }
     // Forgets the tokens; keeps at most AKeepBlocks blocks for reuse.
     void clear(size_t AKeepBlocks = 64)
@@ -256,11 +273,21 @@ public:
     }
 
 private:
-    static constexpr size_t kShift = 8;
-    static constexpr size_t kBlock = size_t(1) << kShift;
     std::vector<std::unique_ptr<TvxToken[]>> fBlocks;
     size_t fSize = 0;
 };
+
+// ASCII in lower case, by code.
+struct TvxLowerAscii
+{
+    char16_t Of[128];
+    constexpr TvxLowerAscii() : Of()
+    {
+        for (int c = 0; c < 128; ++c)
+            Of[c] = char16_t((c >= 'A' && c <= 'Z') ? c + 32 : c);
+    }
+};
+inline constexpr TvxLowerAscii vxLowerAscii{};
 
 class TvxBaseScanner
 {
@@ -288,19 +315,18 @@ public:
     {
         if (AFrom < 0)
             AFrom = 0;
-        if (static_cast<size_t>(AFrom) < fSignificantRank.size()) {
-            const size_t rank = static_cast<size_t>(fSignificantRank[AFrom]);
-            if (rank < fSignificant.size())
-                return fSignificant[rank];
-        }
+        if (AFrom < fNextKnown)
+            return fNextSignificant[AFrom];
         return ReadSignificant(AFrom);
     }
     // The kind of the token at AIndex (read on demand; the end-of-text token's
     // beyond the end).
     int KindAt(int AIndex)
     {
-        if (AIndex >= 0 && static_cast<size_t>(AIndex) < fKinds.size())
-            return fKinds[AIndex];
+        if (AIndex >= 0 && static_cast<size_t>(AIndex) < tokens.size()) {
+            const int k = fMatchKinds[AIndex];
+            return k != vxUnmatchableKind ? k : tokens[AIndex].kind();
+        }
         const TvxToken *tok = ReadToken(AIndex);
         return tok ? tok->kind() : vxTokenEof;
     }
@@ -311,14 +337,15 @@ public:
     static constexpr int vxUnmatchableKind = -2;
     int MatchKindAt(int AIndex)
     {
-        if (AIndex >= 0 && static_cast<size_t>(AIndex) < fMatchKinds.size())
+        if (AIndex >= 0 && static_cast<size_t>(AIndex) < tokens.size())
             return fMatchKinds[AIndex];
         const TvxToken *tok = ReadToken(AIndex);
         return !tok ? vxTokenEof : tok->partial() ? vxUnmatchableKind : tok->kind();
     }
-    // The kinds of the tokens read so far, by index (ReadCount() of them); the
-    // storage moves when more tokens are read.
-    const int32_t *ReadKinds() const { return fKinds.data(); }
+    // The kinds terminals match the tokens read so far by (MatchKindAt), by
+    // index (ReadCount() of them): the kinds themselves but for partial
+    // tokens. The storage moves when more tokens are read.
+    const int32_t *ReadMatchKinds() const { return fMatchKinds.get(); }
     // Whether the parser steps over the token between two others.
     static bool IsSkippable(const TvxToken &AToken)
     {
@@ -355,34 +382,47 @@ protected:
     virtual void InitStartTable() = 0;
 
     // Helpers for NextToken.
+
+    // The character at APos in lower case (each UTF-16 unit on its own), -1
+    // at or past the end.
+    int LowerAt(int APos) const
+    {
+        if (APos >= fCharCount)
+            return -1;
+        const char16_t c = fChars[APos];
+        return c < 128 ? vxLowerAscii.Of[c] : LowerNonAscii(c);
+    }
     void ReadNextChar()
     {
-        const int c = Buffer->Read();
         ++pos;
-        if (c < 0) {
-            ch = -1;
-            valCh = char16_t(0xFFFF);
-            return;
-        }
-        valCh = char16_t(c);
-        if (c < 128)
-            ch = (c >= 'A' && c <= 'Z') ? c + 32 : c;
-        else
-            ch = LowerNonAscii(char16_t(c));
+        ch = LowerAt(pos);
     }
+    // The character after the current one as written, -1 at the end.
+    int PeekChar() const { return pos + 1 < fCharCount ? fChars[pos + 1] : -1; }
     // At CR or LF: reads the line break into AToken and answers true.
     bool ReadNewLineToken(TvxToken &AToken)
     {
         if (ch != '\r' && ch != '\n')
             return false;
+        AToken = BeginToken();
         ReadLineBreak(AToken);
         return true;
+    }
+    // At CR or LF, with AToken begun there: the line break.
+    void ReadLineBreak(TvxToken &AToken)
+    {
+        if (ch == '\r' && PeekChar() == '\n')
+            ++pos;
+        ReadNextChar();
+        EndToken(AToken, vxTokenEol);
+        ++line;
+        lineStart = pos;
     }
     // A token starting at the current character.
     TvxToken BeginToken() const
     {
         TvxToken t;
-        t.Start(&Buffer->buf, pos, line, pos - lineStart + 1);
+        t.Start(fText, pos, line, pos - lineStart + 1);
         return t;
     }
     // Closes a token at the current character (exclusive) with its kind.
@@ -391,20 +431,17 @@ protected:
         AToken.SetKind(AKind);
         AToken.SetLength(pos - AToken.offset());
     }
-    // Makes the character at APos (after the current one) the current
+    // Makes the character at APos (at or after the current one) the current
     // character, as reading up to it one by one would.
     void MoveTo(int APos)
     {
-        if (APos == pos + 1) {
-            ReadNextChar();
-            return;
-        }
-        Buffer->SetPos(APos);
-        pos = APos - 1;
-        ReadNextChar();
+        pos = APos;
+        ch = LowerAt(APos);
     }
     // The text's characters and their number (from Init on), for loops that
-    // step over runs of plain characters without ReadNextChar.
+    // step over runs of plain characters without ReadNextChar. The
+    // characters end with a code 0 after the last (fChars[fCharCount] is 0),
+    // so a loop that stops at code 0 needs no other bound.
     const char16_t *fChars = nullptr;
     int fCharCount = 0;
     // Runs once per scanner, on its first Init (the object is complete by
@@ -413,15 +450,16 @@ protected:
     virtual void InitCharTables() {}
     QStringView TokenText(const TvxToken &AToken) const;
 
-    int tokensNextIndex = 0;
     bool tokensCompleted = false;
     TvxTokenStore tokens;
     // Built by InitStartTable once per scanner class and thread, then shared
     // by every scanner of that class (the table depends on the class only).
     std::shared_ptr<TvxStartTable> start;
+    // Holds the text; the scanner reads it through fChars (the buffer's own
+    // read position is not used).
     std::unique_ptr<TvxBuffer> Buffer;
+    // The current character in lower case (see LowerAt), -1 at the end.
     int ch = -1;
-    char16_t valCh = 0;
     int pos = -1;
     int line = 1;
     int lineStart = 0;
@@ -434,25 +472,31 @@ protected:
 
 private:
     static int LowerNonAscii(char16_t AChar);
-    // At CR or LF (ReadNewLineToken has checked): the line break.
-    void ReadLineBreak(TvxToken &AToken);
     bool fStartTableReady = false;
     bool fStreamEnded = false;
     void ReadTokensUpTo(int AIndex);
     // Reads and keeps the next token; false once the text is done (the
     // end-of-text token kept).
     bool ReadOneToken();
-    void PushToken(const TvxToken &AToken);
+    // Room for the next token: fNextSlot and fSlotEnd for tokens.size().
+    void NextSlots();
     const TvxToken *ReadToken(int AIndex);
     int ReadSignificant(int AFrom);
-    // The significant tokens' indexes in order, and per token the position in
-    // that list of the first significant token at or after it.
-    std::vector<int32_t> fSignificant;
-    std::vector<int32_t> fSignificantRank;
-    // Per token read: its kind, and its kind for matching (see MatchKindAt),
-    // so the parser's hot paths read flat arrays instead of token records.
-    std::vector<int32_t> fKinds;
-    std::vector<int32_t> fMatchKinds;
+    // The text tokens point to (Buffer's).
+    const QString *fText = nullptr;
+    // Per token read, in arrays of fTokenRoom entries (the store's capacity):
+    // its kind for matching (see MatchKindAt), so the parser's hot paths read
+    // a flat array instead of token records, and the index of the first
+    // significant token at or after it, known for the first fNextKnown
+    // tokens (up to the last significant one read).
+    std::unique_ptr<int32_t[]> fMatchKinds;
+    std::unique_ptr<int32_t[]> fNextSignificant;
+    size_t fTokenRoom = 0;
+    int fNextKnown = 0;
+    // The store's place for the next token, and the index up to which the
+    // places after it (in one block) and the arrays have room.
+    TvxToken *fNextSlot = nullptr;
+    size_t fSlotEnd = 0;
     QString fEmptyText;
 };
 

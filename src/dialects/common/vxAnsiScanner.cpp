@@ -1,5 +1,6 @@
 #include "dialects/common/vxAnsiScanner.h"
 
+
 #include <initializer_list>
 #include <utility>
 
@@ -65,13 +66,17 @@ void TvxAnsiScanner::ReadNumber(TvxToken &AToken)
 void TvxAnsiScanner::ReadQuoted(TvxToken &AToken, int AClose)
 {
     const int kind = AToken.kind();
+    // The closing character as written (ch has it lower-cased).
+    const int closeUpper = (AClose >= 'a' && AClose <= 'z') ? AClose - 32 : AClose;
     ReadNextChar(); // the opening character
     for (;;) {
-        // Plain characters below 128 straight from the text.
+        // Plain characters straight from the text: up to the closing
+        // character, a line break, the code 0 after the text or one from 128
+        // on (the control characters up to CR go the slow way too).
         int p = pos;
-        while (p < fCharCount) {
+        for (;;) {
             const char16_t c = fChars[p];
-            if (c >= 128 || c == '\r' || c == '\n' || ((c >= 'A' && c <= 'Z') ? c + 32 : c) == AClose)
+            if (c == AClose || c == closeUpper || c <= '\r' || c >= 128)
                 break;
             ++p;
         }
@@ -98,31 +103,19 @@ void TvxAnsiScanner::ReadQuoted(TvxToken &AToken, int AClose)
     }
 }
 
-void TvxAnsiScanner::ReadSpace(TvxToken &AToken, int AKind)
-{
-    int p = pos;
-    while (p < fCharCount && fChars[p] < 128 && IsSpaceChar(fChars[p]))
-        ++p;
-    if (p > pos)
-        MoveTo(p);
-    while (IsSpaceChar(ch))
-        ReadNextChar();
-    EndToken(AToken, AKind);
-}
-
 bool TvxAnsiScanner::ReadCommentAt(TvxToken &AToken)
 {
-    if (ch == '-' && Buffer->Peek() == '-') {
-        AToken = BeginToken();
-        while (ch != -1 && ch != '\r' && ch != '\n')
-            ReadNextChar();
+    if (ch == '-' && PeekChar() == '-') {
+        int p = pos + 2;
+        while (p < fCharCount && fChars[p] != '\r' && fChars[p] != '\n')
+            ++p;
+        MoveTo(p);
         EndToken(AToken, fKinds.LineComment);
         AToken.SetIsComment(true);
         return true;
     }
-    if (ch != '/' || Buffer->Peek() != '*')
+    if (ch != '/' || PeekChar() != '*')
         return false;
-    AToken = BeginToken();
     ReadNextChar();
     ReadNextChar();
     int depth = 1;
@@ -184,68 +177,84 @@ void TvxAnsiScanner::ReadParameter(TvxToken &AToken, int AKind, bool AAllowEqual
 void TvxAnsiScanner::ReadIdentifier(TvxToken &AToken)
 {
     // The run of identifier characters below 128 comes straight from the
-    // text, lower-cased and hashed on the way for the keyword check.
+    // text, lower-cased and hashed on the way for the keyword check. Code 0
+    // (an identifier character, but also the mark after the text) and the
+    // characters from 128 on end it; the slow loop below goes on there.
     const int first = pos;
+    const char16_t *text = fChars;
     int p = pos;
     uint32_t hash = TvxKeywordIndex::kHashSeed;
-    while (p < fCharCount) {
-        const char16_t c = fChars[p];
-        if (c >= 128 || !fIdentRaw[c])
+    for (;;) {
+        const char16_t c = text[p];
+        if (c >= 128)
             break;
-        const char16_t lower = (c >= 'A' && c <= 'Z') ? char16_t(c + 32) : c;
-        if (p - first < kWordBuffer)
-            fWord[p - first] = lower;
+        const uint8_t lower = fIdentLower[c];
+        if (!lower)
+            break;
         hash = TvxKeywordIndex::HashStep(hash, lower);
         ++p;
     }
-    if (p > pos)
+    const char16_t stop = text[p];
+    bool plain = true;
+    if (stop != 0 && stop < 128) {
+        pos = p;
+        ch = vxLowerAscii.Of[stop];
+    } else {
         MoveTo(p);
-    // Characters from 128 on go the slow way.
-    const bool plain = !IsIdentCharFast(ch);
-    while (IsIdentCharFast(ch))
-        ReadNextChar();
+        if (IsIdentCharFast(ch)) {
+            plain = false;
+            while (IsIdentCharFast(ch))
+                ReadNextChar();
+        }
+    }
     if (pos == AToken.offset()) { // never stop without consuming a character
         ReadNextChar();
         EndToken(AToken, fKinds.Unknown);
         return;
     }
     EndToken(AToken, fKinds.Identifier);
-    fWordOffset = first;
-    fWordLength = p - first;
-    fWordHash = hash;
-    fWordReady = plain && first == AToken.offset() && fWordLength <= kWordBuffer;
+    if (plain && first == AToken.offset() && fKinds.Keywords) {
+        const int length = p - first;
+        if (length <= fKinds.LongestKeyword) {
+            const int kind = fKinds.Keywords->FindAsciiHashed(text + first, static_cast<size_t>(length), hash);
+            if (kind >= 0)
+                AToken.SetKind(kind);
+        }
+        return;
+    }
     CheckKeyword(AToken);
-    fWordReady = false;
+}
+
+void TvxAnsiScanner::CheckKeyword(TvxToken &AToken)
+{
+    if (!fKinds.Keywords)
+        return;
+    const int kind = fKinds.Keywords->Find(AToken.view(), fKinds.LongestKeyword);
+    if (kind >= 0)
+        AToken.SetKind(kind);
 }
 
 void TvxAnsiScanner::ReadIdentifierOrEndExec(TvxToken &AToken)
 {
-    ReadNextChar(); // e
-    int n = 1;
-    bool end = true;
-    static const char kEnd[] = "end";
-    while (IsIdentCharFast(ch)) {
-        if (n >= 3 || ch != kEnd[n])
-            end = false;
-        ReadNextChar();
-        ++n;
-    }
-    if (end && n == 3 && ch == '-') {
-        ReadNextChar();
-        bool complete = true;
-        for (char c : {'e', 'x', 'e', 'c'}) {
-            if (ch != c) {
-                complete = false;
-                break;
-            }
-            ReadNextChar();
-        }
-        EndToken(AToken, fKinds.EndExec);
-        AToken.SetPartial(!complete);
+    // "end" (as read: lower-cased) and "-" right after it; any other word is
+    // an identifier.
+    const int n = LowerAt(pos + 1);
+    if (n != 'n' || !IsIdentCharFast(n) || LowerAt(pos + 2) != 'd' || !IsIdentCharFast('d') ||
+        LowerAt(pos + 3) != '-') {
+        ReadIdentifier(AToken);
         return;
     }
-    EndToken(AToken, fKinds.Identifier);
-    CheckKeyword(AToken);
+    MoveTo(pos + 4);
+    bool complete = true;
+    for (char c : {'e', 'x', 'e', 'c'}) {
+        if (ch != c) {
+            complete = false;
+            break;
+        }
+        ReadNextChar();
+    }
+    EndToken(AToken, fKinds.EndExec);
+    AToken.SetPartial(!complete);
 }
 
 void TvxAnsiScanner::AddSymbols(TvxTokenTable &ATable, int AFirstSymbol)
@@ -320,10 +329,14 @@ void TvxAnsiScanner::ReadSymbol(TvxToken &AToken)
 
 void TvxAnsiScanner::InitCharTables()
 {
-    for (int c = 0; c < 128; ++c)
-        fIdentAscii[c] = IsIdentChar(c);
-    for (int c = 0; c < 128; ++c)
-        fIdentRaw[c] = fIdentAscii[(c >= 'A' && c <= 'Z') ? c + 32 : c];
+    for (int c = 0; c < 128; ++c) {
+        const int lower = vxLowerAscii.Of[c];
+        fCharClass[c] = uint8_t((IsIdentChar(c) ? ccIdentLower : 0) | (IsSpaceChar(c) ? ccSpace : 0));
+        fIdentLower[c] = uint8_t(c != 0 && IsIdentChar(lower) ? lower : 0);
+        fAsciiState[c] = start->GetItems(char16_t(lower));
+    }
+    fAsciiState[int('\r')] = fAsciiState[int('\n')] = kLineBreakState;
+    fAsciiState[int('-')] = fAsciiState[int('/')] = kCommentState;
 }
 
 bool TvxAnsiScanner::IsAnsiIdentChar(int c)
@@ -363,16 +376,25 @@ void TvxAnsiScanner::ReadDialectToken(TvxToken &AToken, int)
 
 TvxToken TvxAnsiScanner::NextToken()
 {
-    TvxToken t;
-    if (ReadNewLineToken(t) || ReadComment(t))
-        return t;
-
-    t = BeginToken();
-    if (ch == -1) {
+    TvxToken t = BeginToken();
+    int state;
+    if (static_cast<unsigned>(ch) < 128u) {
+        state = fAsciiState[ch];
+        if (state < 0) {
+            if (state == kLineBreakState) {
+                ReadLineBreak(t);
+                return t;
+            }
+            if (ReadCommentAt(t))
+                return t;
+            state = start->GetItems(char16_t(ch));
+        }
+    } else if (ch < 0) {
         EndToken(t, vxTokenEof);
         return t;
+    } else {
+        state = start->GetItems(char16_t(ch));
     }
-    const int state = start->GetItems(char16_t(ch));
     switch (state) {
     case assSpace:
         ReadSpace(t, vxTokenSpace);

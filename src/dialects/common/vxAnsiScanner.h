@@ -89,6 +89,11 @@ struct TvxAnsiTokenKinds
     int LineComment = -1;
     int BlockComment = -1;
     int Unknown = -1; // a character that starts no token
+    // The dialect's keywords (lower case) and the length of the longest:
+    // CheckKeyword gives an identifier the kind of its keyword. A dialect
+    // without them overrides CheckKeyword.
+    const TvxKeywordIndex *Keywords = nullptr;
+    int LongestKeyword = 0;
 };
 
 class TvxAnsiScanner : public TvxBaseScanner
@@ -106,23 +111,15 @@ public:
 protected:
     explicit TvxAnsiScanner(const TvxAnsiTokenKinds &AKinds) : fKinds(AKinds) {}
 
-    // The kind of AToken's text in AIndex (as the static FindKeyword). Called
-    // by CheckKeyword from ReadIdentifier, it uses the lower-cased word that
-    // ReadIdentifier took while reading instead of lowering the text again.
-    int FindKeyword(const TvxKeywordIndex &AIndex, const TvxToken &AToken, int ALongest) const
-    {
-        if (fWordReady && AToken.offset() == fWordOffset && AToken.length() == fWordLength)
-            return fWordLength > ALongest ? -1
-                                          : AIndex.FindLowerHashed(fWord, static_cast<size_t>(fWordLength), fWordHash);
-        return AIndex.Find(AToken.view(), ALongest);
-    }
+    // An identifier becomes the keyword of its text (TvxAnsiTokenKinds::Keywords).
+    void CheckKeyword(TvxToken &AToken) override;
 
     // Whether the (lower-cased) character continues an identifier.
     virtual bool IsIdentChar(int c) const = 0;
     // The same answer, from a table for the characters below 128.
     bool IsIdentCharFast(int c) const
     {
-        return static_cast<unsigned>(c) < 128u ? fIdentAscii[c] : IsIdentChar(c);
+        return static_cast<unsigned>(c) < 128u ? (fCharClass[c] & ccIdentLower) != 0 : IsIdentChar(c);
     }
     void InitCharTables() override;
     // The identifier characters of the ANSI dialects: letters, digits, "_",
@@ -146,16 +143,35 @@ protected:
     static bool IsDigit(int c) { return c >= '0' && c <= '9'; }
     static bool IsHexDigit(int c) { return IsDigit(c) || (c >= 'a' && c <= 'f'); }
 
-    // At "--" or "/*": reads the comment into AToken and answers true;
-    // anything else reads nothing and answers false. A block comment nests
+    // At "--" or "/*": reads the comment into AToken (begun here) and
+    // answers true; anything else reads nothing and answers false. A block comment nests
     // and counts its line breaks; one left open at the end of the text is
     // partial, so no parse steps over the text it swallowed.
     bool ReadComment(TvxToken &AToken)
     {
-        return (ch == '-' || ch == '/') && ReadCommentAt(AToken);
+        if (!IsCommentStart())
+            return false;
+        AToken = BeginToken();
+        return ReadCommentAt(AToken);
     }
     // A run of whitespace characters.
-    void ReadSpace(TvxToken &AToken, int AKind);
+    void ReadSpace(TvxToken &AToken, int AKind)
+    {
+        // Plain whitespace straight from the text (the code 0 after it stops
+        // the run); from code 128 on the slow way.
+        int p = pos;
+        for (;;) {
+            const char16_t c = fChars[p];
+            if (c >= 128 || !(fCharClass[c] & ccSpace))
+                break;
+            ++p;
+        }
+        MoveTo(p);
+        if (ch >= 128)
+            while (IsSpaceChar(ch))
+                ReadNextChar();
+        EndToken(AToken, AKind);
+    }
     // At the opening character: reads to the closing one; a doubled closing
     // character stays in the text; partial at the end of the text. The token
     // keeps the kind it was given.
@@ -190,21 +206,30 @@ private:
     {
         return fKinds.SymbolKinds ? fKinds.SymbolKinds[ASymbol] : fKinds.FirstSymbol + ASymbol;
     }
+    bool IsCommentStart() const
+    {
+        return (ch == '-' && PeekChar() == '-') || (ch == '/' && PeekChar() == '*');
+    }
+    // With AToken begun at the current character: at "--" or "/*" as
+    // ReadComment, else false (nothing read).
     bool ReadCommentAt(TvxToken &AToken);
     void ReadDigits();
     void ReadExponent(TvxToken &AToken);
 
     TvxAnsiTokenKinds fKinds;
-    // IsIdentChar of the characters below 128 (InitCharTables), by the
-    // lower-cased character and by the character as written.
-    bool fIdentAscii[128] = {};
-    bool fIdentRaw[128] = {};
-    // The identifier ReadIdentifier has just read, lower-cased, with its
-    // keyword hash; fWordReady only while its CheckKeyword runs.
-    static constexpr int kWordBuffer = 64;
-    bool fWordReady = false;
-    int fWordOffset = -1;
-    int fWordLength = 0;
-    uint32_t fWordHash = 0;
-    char16_t fWord[kWordBuffer];
+    // Classes of the characters below 128 (InitCharTables).
+    enum : uint8_t {
+        ccIdentLower = 1, // IsIdentChar of the character
+        ccSpace = 2,      // IsSpaceChar
+    };
+    uint8_t fCharClass[128] = {};
+    // Each character below 128 that continues an identifier (IsIdentChar of
+    // it in lower case), lower-cased; 0 for the others and for code 0.
+    uint8_t fIdentLower[128] = {};
+    // The start state of each character below 128, by its lower-case code
+    // (as the start table answers), with line breaks and the first
+    // characters of comments taken out (see NextToken).
+    int16_t fAsciiState[128] = {};
+    static constexpr int16_t kLineBreakState = -1; // CR, LF
+    static constexpr int16_t kCommentState = -2;   // "-", "/": a comment, else their start state
 };

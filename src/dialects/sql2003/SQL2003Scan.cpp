@@ -107,6 +107,8 @@ TvxAnsiTokenKinds ScannerKinds()
     k.LineComment = s3kLineComment;
     k.BlockComment = s3kBlockComment;
     k.Unknown = s3kUnknown;
+    k.Keywords = &KeywordIndex();
+    k.LongestKeyword = kLongestKeyword;
     return k;
 }
 
@@ -197,13 +199,6 @@ void SQL2003Scanner::InitStartTable()
     start->SetItems(u'n', sNational);
     start->SetItems(u'u', sUnicode);
     start->SetItems(u'x', sHex);
-}
-
-void SQL2003Scanner::CheckKeyword(TvxToken &Token)
-{
-    const int kind = FindKeyword(KeywordIndex(), Token, kLongestKeyword);
-    if (kind >= 0)
-        Token.SetKind(kind);
 }
 
 void SQL2003Scanner::ReadPrefixed(TvxToken &AToken, int AKind, bool AAmpersand)

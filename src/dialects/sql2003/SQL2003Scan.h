@@ -102,7 +102,6 @@ public:
     static int KeywordKind(QStringView AText);
 
 protected:
-    void CheckKeyword(TvxToken &Token) override;
     void InitStartTable() override;
     bool IsIdentChar(int c) const override;
     // The prefixed strings: N'...', U&'...', X'...'.

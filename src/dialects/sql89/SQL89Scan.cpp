@@ -237,7 +237,7 @@ void SQL89Scanner::ReadWord(TvxToken &AToken)
         return;
     }
     // "row--" is the word and a comment, not the start of a hyphenated name.
-    if (ch == '-' && n <= kLongestFirstPart && Buffer->Peek() != '-') {
+    if (ch == '-' && n <= kLongestFirstPart && PeekChar() != '-') {
         const int part = FindFirstPart(head, n);
         if (part >= 0) {
             ReadHyphenated(AToken, part);

@@ -74,6 +74,8 @@ TvxAnsiTokenKinds ScannerKinds()
     k.LineComment = stkLineComment;
     k.BlockComment = stkBlockComment;
     k.Unknown = stkUnknown;
+    k.Keywords = &KeywordIndex();
+    k.LongestKeyword = kLongestKeyword;
     return k;
 }
 
@@ -140,9 +142,3 @@ void SQL92Scanner::InitStartTable()
     InitAnsiStartTable();
 }
 
-void SQL92Scanner::CheckKeyword(TvxToken &Token)
-{
-    const int kind = FindKeyword(KeywordIndex(), Token, kLongestKeyword);
-    if (kind >= 0)
-        Token.SetKind(kind);
-}

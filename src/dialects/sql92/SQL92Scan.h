@@ -78,7 +78,6 @@ public:
     static int KeywordKind(QStringView AText);
 
 protected:
-    void CheckKeyword(TvxToken &Token) override;
     void InitStartTable() override;
     bool IsIdentChar(int c) const override;
 };

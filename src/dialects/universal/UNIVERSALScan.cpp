@@ -36,20 +36,10 @@ constexpr bool KeywordsFitTheLookup()
 }
 static_assert(KeywordsFitTheLookup(), "no keyword longer than kLongestKeyword");
 
+// The start states of the universal dialect beyond the shared ones.
 enum TStartState : int16_t {
-    sIdentifier = 0, // the default: every character without an entry
-    sSpace,
-    sNoToken,
-    sBracket,
-    sQuote,
+    sBracket = assFirstDialectState,
     sBackquote,
-    sString,
-    sSymbol,
-    sNumber,
-    sQuestion,
-    sColon,
-    sAt,
-    sEndExec,
 };
 
 const TvxKeywordIndex &KeywordIndex()
@@ -71,6 +61,12 @@ int LookupKeyword(QStringView AText)
 TvxAnsiTokenKinds ScannerKinds()
 {
     TvxAnsiTokenKinds k;
+    k.QuotedIdentifier = utkQuotedIdentifier;
+    k.String = utkString;
+    k.QuestionParameter = utkQuestionParameter;
+    k.ColonParameter = utkColonParameter;
+    k.AtParameter = utkAtParameter;
+    k.ParameterQuoteOpeners = u"[\"`";
     k.Integer = utkInteger;
     k.Real = utkReal;
     k.HexNumber = utkHexNumber;
@@ -80,6 +76,8 @@ TvxAnsiTokenKinds ScannerKinds()
     k.LineComment = utkLineComment;
     k.BlockComment = utkBlockComment;
     k.Unknown = utkUnknown;
+    k.Keywords = &KeywordIndex();
+    k.LongestKeyword = kLongestKeyword;
     return k;
 }
 
@@ -143,31 +141,24 @@ const TvxTokenTable &UNIVERSALScanner::TokenTable()
 
 void UNIVERSALScanner::InitStartTable()
 {
-    start->SetDefaultState(sIdentifier);
+    start->SetDefaultState(assIdentifier);
     for (int c = 1; c <= 32; ++c)
         if (c != 10 && c != 13)
-            start->SetItems(char16_t(c), sSpace);
-    start->SetItems(char16_t(160), sSpace);
+            start->SetItems(char16_t(c), assSpace);
+    start->SetItems(char16_t(160), assSpace);
     for (char16_t c : {u'$', u'&', u'\\', u']', u'^'})
-        start->SetItems(c, sNoToken);
+        start->SetItems(c, assNoToken);
     start->SetItems(u'[', sBracket);
-    start->SetItems(u'"', sQuote);
+    start->SetItems(u'"', assQuote);
     start->SetItems(u'`', sBackquote);
-    start->SetItems(u'\'', sString);
-    SetSymbolStarts(sSymbol);
+    start->SetItems(u'\'', assString);
+    SetSymbolStarts(assSymbol);
     for (char16_t c = u'0'; c <= u'9'; ++c)
-        start->SetItems(c, sNumber);
-    start->SetItems(u'?', sQuestion);
-    start->SetItems(u':', sColon);
-    start->SetItems(u'@', sAt);
-    start->SetItems(u'e', sEndExec);
-}
-
-void UNIVERSALScanner::CheckKeyword(TvxToken &Token)
-{
-    const int kind = FindKeyword(KeywordIndex(), Token, kLongestKeyword);
-    if (kind >= 0)
-        Token.SetKind(kind);
+        start->SetItems(c, assNumber);
+    start->SetItems(u'?', assQuestion);
+    start->SetItems(u':', assColon);
+    start->SetItems(u'@', assAt);
+    start->SetItems(u'e', assEndExec);
 }
 
 bool UNIVERSALScanner::IsIdentChar(int c) const
@@ -180,62 +171,19 @@ bool UNIVERSALScanner::IsIdentChar(int c) const
     return (c >= 128 && c <= 159) || c >= 161;
 }
 
-TvxToken UNIVERSALScanner::NextToken()
+void UNIVERSALScanner::ReadDialectToken(TvxToken &AToken, int AState)
 {
-    TvxToken t;
-    if (ReadNewLineToken(t) || ReadComment(t))
-        return t;
-
-    t = BeginToken();
-    if (ch == -1) {
-        EndToken(t, utkEof);
-        return t;
-    }
-    switch (start->GetItems(char16_t(ch))) {
-    case sSpace:
-        ReadSpace(t, utkSpace);
-        return t;
-    case sNoToken:
-        ReadNextChar();
-        EndToken(t, utkUnknown);
-        return t;
+    switch (AState) {
     case sBracket:
-        t.SetKind(utkBracketedIdentifier);
-        ReadQuoted(t, ']');
-        return t;
-    case sQuote:
-        t.SetKind(utkQuotedIdentifier);
-        ReadQuoted(t, '"');
-        return t;
+        AToken.SetKind(utkBracketedIdentifier);
+        ReadQuoted(AToken, ']');
+        return;
     case sBackquote:
-        t.SetKind(utkBackquotedIdentifier);
-        ReadQuoted(t, '`');
-        return t;
-    case sString:
-        t.SetKind(utkString);
-        ReadQuoted(t, '\'');
-        return t;
-    case sSymbol:
-        ReadSymbol(t);
-        return t;
-    case sNumber:
-        ReadNumber(t);
-        return t;
-    case sQuestion:
-        ReadParameter(t, utkQuestionParameter, true, u"[\"`");
-        return t;
-    case sColon:
-        ReadParameter(t, utkColonParameter, false, u"[\"`");
-        return t;
-    case sAt:
-        ReadParameter(t, utkAtParameter, false, u"[\"`");
-        return t;
-    case sEndExec:
-        ReadIdentifierOrEndExec(t);
-        return t;
-    case sIdentifier:
+        AToken.SetKind(utkBackquotedIdentifier);
+        ReadQuoted(AToken, '`');
+        return;
     default:
-        ReadIdentifier(t);
-        return t;
+        ReadIdentifier(AToken);
+        return;
     }
 }

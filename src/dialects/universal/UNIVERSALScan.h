@@ -80,8 +80,8 @@ public:
     static int KeywordKind(QStringView AText);
 
 protected:
-    void CheckKeyword(TvxToken &Token) override;
-    TvxToken NextToken() override;
     void InitStartTable() override;
     bool IsIdentChar(int c) const override;
+    // Bracketed and backquoted identifiers.
+    void ReadDialectToken(TvxToken &AToken, int AState) override;
 };

@@ -124,7 +124,7 @@ protected:
         TvxToken t;
         if (ReadNewLineToken(t))
             return t;
-        if (ch == '-' && Buffer->Peek() == '-') {
+        if (ch == '-' && PeekChar() == '-') {
             t = BeginToken();
             while (ch != -1 && ch != '\r' && ch != '\n')
                 ReadNextChar();
@@ -132,14 +132,14 @@ protected:
             t.SetIsComment(true);
             return t;
         }
-        if (ch == '/' && Buffer->Peek() == '*') {
+        if (ch == '/' && PeekChar() == '*') {
             t = BeginToken();
             ReadNextChar();
             ReadNextChar();
             for (;;) {
                 if (ch == -1)
                     break;
-                if (ch == '*' && Buffer->Peek() == '/') {
+                if (ch == '*' && PeekChar() == '/') {
                     ReadNextChar();
                     ReadNextChar();
                     break;

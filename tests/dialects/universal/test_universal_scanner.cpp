@@ -152,3 +152,56 @@ TEST(UniversalScanner, CodeZeroAndHighCharactersAreIdentifierCharacters)
     EXPECT_EQ(Render(text), QStringLiteral("identifier[") + QChar(0) + QStringLiteral("a") + QChar(0x00E9) +
                                 QStringLiteral("] _ identifier[") + QChar(0x4E2D) + QStringLiteral("]"));
 }
+
+TEST(UniversalScanner, TextEndsWhereItsSizeSays)
+{
+    // A text that does not own its characters has nothing after its end in
+    // memory to stop a run: every run that reaches the end stops there.
+    static const char16_t memory[] = u"select  'abc' abX";
+    const struct
+    {
+        qsizetype Length;
+        const char *Tokens;
+    } cases[] = {
+        {3, "identifier[sel]"},
+        {6, "SELECT[select]"},
+        {7, "SELECT[select] _"},
+        {10, "SELECT[select] _ string['a]!"},
+        {13, "SELECT[select] _ string['abc']"},
+        {16, "SELECT[select] _ string['abc'] _ identifier[ab]"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(Render(QString::fromRawData(reinterpret_cast<const QChar *>(memory), c.Length)),
+                  QString::fromUtf8(c.Tokens))
+            << c.Length;
+}
+
+TEST(UniversalScanner, LongAndShortTextsOneAfterAnother)
+{
+    // More tokens than a scanner keeps room for between texts, then a short
+    // text, then the long one again: the kinds and the next significant
+    // tokens stay right, read lazily from far ahead or all at once.
+    QString big;
+    for (int i = 0; i < 12000; ++i)
+        big += QStringLiteral("a, ");
+    const int bigCount = 3 * 12000 + 1; // "a" "," " " each time, then the end
+    UNIVERSALScanner s;
+    for (const QString &text : {big, QStringLiteral("x  -- c\ny"), big}) {
+        s.Init(text);
+        if (text.size() == big.size()) {
+            EXPECT_EQ(s.NextSignificant(30002), 30003);
+            EXPECT_EQ(s.KindAt(30003), utkIdentifier);
+            EXPECT_EQ(s.NextSignificant(30001), 30001);
+            EXPECT_EQ(s.GetCount(), bigCount);
+            EXPECT_EQ(s.NextSignificant(bigCount - 2), bigCount - 1);
+            EXPECT_EQ(s.KindAt(bigCount - 1), utkEof);
+            EXPECT_EQ(s.MatchKindAt(bigCount - 3), utkComma);
+        } else {
+            // x, blanks, the comment and the line break, y, the end
+            EXPECT_EQ(s.NextSignificant(1), 4);
+            EXPECT_EQ(s.GetCount(), 6);
+            EXPECT_EQ(s.KindAt(2), utkLineComment);
+            EXPECT_EQ(s.NextSignificant(5), 5);
+        }
+    }
+}
