@@ -821,8 +821,9 @@ TEST(GrammarEquivalence, GuardsAndPredicatesGiveTheReferenceResults)
                 TOptions o = Variant(variant);
                 o.WayPointLimit = reference.WayPointLimit;
                 const TOutcome out = Parse(g, text, QStringLiteral("r"), o);
-                if (!TooComplex(out))
+                if (!TooComplex(out)) {
                     EXPECT_EQ(out, expected) << grammarText << " / " << text.toStdString() << " / variant " << variant;
+                }
             }
         }
     }
