@@ -1246,6 +1246,20 @@ void TvxGrammarParser::GraftMemo(int AEntry, TvxWayPointsList &L)
 
 void TvxGrammarParser::RunRule(int ARule, TvxWayPointsList &L)
 {
+    // One way and nothing held aside: no other way runs this rule from this
+    // token, so no memo result of it would be looked up. With prediction the
+    // way runs alone.
+    if (fUsePrediction && fPending == 0 && L.Count() == 1) {
+        const bool outermost = fDepth == 0;
+        ToLone(L);
+        if (LoneRule(ARule, L)) {
+            if (fKeepLone && outermost)
+                fLoneKept = true;
+            else
+                LoneToList(L);
+        }
+        return;
+    }
     TDepthGuard depth(fDepth);
     if (fMaxDepth > 0 && fDepth > fMaxDepth)
         RaiseTooComplex();
@@ -1262,19 +1276,7 @@ void TvxGrammarParser::RunRule(int ARule, TvxWayPointsList &L)
             return;
         }
         if (fPending == 0) {
-            // One way and nothing held aside: no other way runs this rule
-            // from this token, so its result would never be looked up. With
-            // prediction the way runs alone.
-            if (fUsePrediction) {
-                ToLone(L);
-                if (LoneDispatch(fGrammar.Rule(ARule).Body, L)) {
-                    if (fKeepLone && fDepth == 1)
-                        fLoneKept = true;
-                    else
-                        LoneToList(L);
-                }
-                return;
-            }
+            // No result of it would be looked up (see above).
             RunRuleBody(ARule, L);
             return;
         }
@@ -1441,6 +1443,22 @@ bool TvxGrammarParser::FinishPassToEnd(TvxWayPointsList &AWays)
     return true;
 }
 
+// The skip of an option or the exit of a repetition, the only side left.
+[[gnu::always_inline]] inline bool TvxGrammarParser::LoneExit(const TvxGrammarNode &ANode, TvxWayPointsList &L,
+                                                             int AKind)
+{
+    if (!ANode.ExitGuards.empty()) {
+        LoneToList(L);
+        ApplyExitKnown(ANode, L, AKind);
+        MarkWays(L, 0);
+        return ToLone(L);
+    }
+    if (!ExitSetsAdmit(ANode, AKind, FollowFilter()))
+        return LoneDies(L);
+    fTrail.push_back(0);
+    return true;
+}
+
 // The parts whose guards or predicates run on the list.
 bool TvxGrammarParser::LoneOnList(const TvxGrammarNode &ANode, TvxWayPointsList &L)
 {
@@ -1480,14 +1498,10 @@ bool TvxGrammarParser::LoneOnList(const TvxGrammarNode &ANode, TvxWayPointsList 
     case NT::Option:
     case NT::Repeat: {
         // Most options and repetitions are skipped: their body cannot start
-        // at the next token (OneWaySide's first answer), and no guard runs.
+        // at the next token (OneWaySide's first answer).
         const int kind = LoneKind();
-        if (!ANode.Children[0].Lookahead.Contains(kind) && ANode.ExitGuards.empty()) {
-            if (!ExitSetsAdmit(ANode, kind, FollowFilter())) [[unlikely]]
-                return LoneDies(L);
-            fTrail.push_back(0);
-            return true;
-        }
+        if (!ANode.Children[0].Lookahead.Contains(kind))
+            return LoneExit(ANode, L, kind);
         return ANode.Type == NT::Option ? LoneOption(ANode, L) : LoneRepeat(ANode, L);
     }
     }
@@ -1579,21 +1593,6 @@ bool TvxGrammarParser::LoneChoice(const TvxGrammarNode &ANode, TvxWayPointsList 
     }
     fTrail.push_back(chosen);
     return LonePart(alt, L);
-}
-
-// The skip of an option or the exit of a repetition, the only side left.
-bool TvxGrammarParser::LoneExit(const TvxGrammarNode &ANode, TvxWayPointsList &L, int AKind)
-{
-    if (!ANode.ExitGuards.empty()) {
-        LoneToList(L);
-        ApplyExitKnown(ANode, L, AKind);
-        MarkWays(L, 0);
-        return ToLone(L);
-    }
-    if (!ExitSetsAdmit(ANode, AKind, FollowFilter()))
-        return LoneDies(L);
-    fTrail.push_back(0);
-    return true;
 }
 
 bool TvxGrammarParser::LoneOption(const TvxGrammarNode &ANode, TvxWayPointsList &L)

@@ -428,7 +428,7 @@ private:
     bool LoneChoice(const TvxGrammarNode &ANode, TvxWayPointsList &L);
     bool LoneOption(const TvxGrammarNode &ANode, TvxWayPointsList &L);
     bool LoneRepeat(const TvxGrammarNode &ANode, TvxWayPointsList &L);
-    bool LoneExit(const TvxGrammarNode &ANode, TvxWayPointsList &L, int AKind);
+    [[gnu::always_inline]] inline bool LoneExit(const TvxGrammarNode &ANode, TvxWayPointsList &L, int AKind);
     [[gnu::always_inline]] inline bool LoneExpect(int AKind, TvxWayPointsList &L);
     bool LoneExpectSet(const TvxKindSet &AKinds, TvxWayPointsList &L);
     void RunRuleBody(int ARule, TvxWayPointsList &L);
