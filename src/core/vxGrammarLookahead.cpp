@@ -385,6 +385,8 @@ bool TvxLookahead::SameFutures(const std::vector<TConfig> &AConfigs)
 int TvxLookahead::Predict(const TvxGrammarNode &ADecision, TvxBaseScanner &AScanner, int AFrom, int ADepthRoom,
                           int &AReach)
 {
+    fLastRead = AFrom;
+    fDeepest = 0;
     if (!fUsable || ADecision.Id < 0 || static_cast<size_t>(ADecision.Id) >= fNodes.size() ||
         fNodes[ADecision.Id] != &ADecision)
         return kUnknown;
@@ -395,6 +397,7 @@ int TvxLookahead::Predict(const TvxGrammarNode &ADecision, TvxBaseScanner &AScan
     const int room = std::min(ADepthRoom, 0xFFFE);
     for (int read = 0; read < kMaxTokens; ++read) {
         const int t = AScanner.NextSignificant(pos);
+        fLastRead = t;
         if (t > pos) {
             // The blanks before the token must be ones that every terminal
             // steps over (the first pass stops at a blank of its own kind).
@@ -414,8 +417,11 @@ int TvxLookahead::Predict(const TvxGrammarNode &ADecision, TvxBaseScanner &AScan
                 return kUnknown;
             edge = Step(state, kind);
         }
-        if (static_cast<int>(edge >> 16) > room)
+        const int deep = static_cast<int>(edge >> 16);
+        if (deep > room)
             return kUnknown;
+        if (deep > fDeepest)
+            fDeepest = deep;
         state = static_cast<int>(edge & 0xFFFF);
         const int prediction = fStates[state].Prediction;
         if (prediction != kOpen) {

@@ -45,6 +45,11 @@ public:
     // bound: their ways take none after it).
     int Predict(const TvxGrammarNode &ADecision, TvxBaseScanner &AScanner, int AFrom, int ADepthRoom, int &AReach);
 
+    // Of the last Predict: the last token it read (its blanks included),
+    // and the deepest rule nesting its answer needed.
+    int LastRead() const { return fLastRead; }
+    int Deepest() const { return fDeepest; }
+
     const TvxGrammar *Grammar() const { return fGrammar; }
     uint64_t Stamp() const { return fStamp; }
 
@@ -121,6 +126,8 @@ private:
     const TvxGrammar *fGrammar;
     uint64_t fStamp;
     bool fUsable = true;
+    int fLastRead = -1;
+    int fDeepest = 0;
     std::vector<const TvxGrammarNode *> fNodes; // by id
     std::vector<int> fParent;                   // -1 for a rule's body
     std::vector<int> fIndex;                    // index in the parent

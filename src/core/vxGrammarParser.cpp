@@ -1,13 +1,4 @@
 #include "core/vxGrammarParser.h"
-#include "core/vxGrammarLookahead_p.h"
-#include "core/vxGrammarMemo_p.h"
-
-#include "core/vxASTClauses.h"
-#include "core/vxASTExpressions.h"
-#include "core/vxASTFromSources.h"
-#include "core/vxASTReferences.h"
-#include "core/vxASTStatements.h"
-#include "core/vxASTTokens.h"
 
 #include <algorithm>
 #include <atomic>
@@ -17,6 +8,16 @@
 #include <mutex>
 #include <new>
 #include <type_traits>
+
+#include "core/vxASTClauses.h"
+#include "core/vxASTExpressions.h"
+#include "core/vxASTFromSources.h"
+#include "core/vxASTReferences.h"
+#include "core/vxASTStatements.h"
+#include "core/vxASTTokens.h"
+#include "core/vxGrammarLookahead_p.h"
+#include "core/vxGrammarMemo_p.h"
+#include "core/vxGrammarRuns_p.h"
 
 using NT = TvxGrammarNodeType;
 
@@ -854,6 +855,13 @@ void TvxGrammarParser::BeginPassToEnd(bool ALookahead)
     fLookaheadReach = -1;
     fLastGoodToken = -1;
     fLookahead = nullptr; // the tables are the thread's: looked up again by each pass
+    // Runs are kept where the look-ahead steps over blanks as every terminal
+    // does (see PredictFar); the table is the thread's, per option set.
+    fRuns = nullptr;
+    fRunMarks = TRunMarks();
+    fWindowAt = -2;
+    if (ALookahead && fUsePrediction && Scanner->AllowSpaces() && Scanner->AllowComments())
+        fRuns = &TvxRunTable::For(fGrammar, unsigned(fUseDedup) | unsigned(fUseMemo) << 1 | unsigned(fUseFollow) << 2);
 }
 
 int TvxGrammarParser::PredictFar(const TvxGrammarNode &ANode, int AToken)
@@ -869,6 +877,13 @@ int TvxGrammarParser::PredictFar(const TvxGrammarNode &ANode, int AToken)
     const int side = fLookahead->Predict(ANode, *Scanner, AToken, room, reach);
     if (side >= 0 && reach > fLookaheadReach)
         fLookaheadReach = reach;
+    if (fRuns) {
+        fRunMarks.Farthest = std::max(fRunMarks.Farthest, fLookahead->LastRead());
+        if (side >= 0) {
+            fRunMarks.Need = std::max(fRunMarks.Need, fDepth + fLookahead->Deepest());
+            fRunMarks.Reach = std::max(fRunMarks.Reach, reach);
+        }
+    }
     return side;
 }
 
@@ -1374,6 +1389,7 @@ bool TvxGrammarParser::ToLone(TvxWayPointsList &L)
 
 void TvxGrammarParser::LoneToList(TvxWayPointsList &L)
 {
+    ++fHandOvers;
     // The decisions become way points under the one the way started from,
     // as marking them one by one would have made them: each point held by
     // the next, the last by the list.
@@ -1562,7 +1578,150 @@ bool TvxGrammarParser::LoneRule(int ARule, TvxWayPointsList &L)
             return ToLone(L);
         }
     }
+    if (fRuns)
+        return LoneRuleRuns(ARule, L);
     return LoneDispatchIn(fGrammar.Rule(ARule).Body, L);
+}
+
+bool TvxGrammarParser::LoneRuleRuns(int ARule, TvxWayPointsList &L)
+{
+    if (fDepth > fRunMarks.Need)
+        fRunMarks.Need = fDepth;
+    if (TakeRun(ARule))
+        return true;
+    const int token = fLoneToken;
+    const size_t trail = fTrail.size();
+    const int64_t predicted = fCounts.Predicted;
+    const int64_t handOvers = fHandOvers;
+    const int base = fDepth;
+    const TRunMarks outer = fRunMarks;
+    fRunMarks = TRunMarks{-1, base, -1};
+    const bool lone = LoneDispatchIn(fGrammar.Rule(ARule).Body, L);
+    const TRunMarks mine = fRunMarks;
+    fRunMarks.Farthest = std::max(outer.Farthest, mine.Farthest);
+    fRunMarks.Need = std::max(outer.Need, mine.Need);
+    fRunMarks.Reach = std::max(outer.Reach, mine.Reach);
+    if (lone && fHandOvers == handOvers && !fRuns->Full())
+        KeepRun(ARule, token, trail, predicted, base, mine);
+    return lone;
+}
+
+// The run of ARule kept for the tokens that come, done in one step: its
+// decisions go on the trail, its last token becomes the way's, and what it
+// predicted, read and needed counts as if it had run.
+bool TvxGrammarParser::TakeRun(int ARule)
+{
+    static_assert(std::tuple_size_v<decltype(fWindow)> == TvxRunTable::kMaxWindow + 1 &&
+                  std::tuple_size_v<decltype(fWindowKinds)> == TvxRunTable::kMaxWindow);
+    int node = fRuns->Root(ARule);
+    if (node < 0)
+        return false;
+    // Rules inside the run would look for memo entries from the next token
+    // on: there must be none.
+    if (fUseMemo && fMemo && fMemo->HeadsUsed > static_cast<size_t>(fLoneToken) + 1)
+        return false;
+    if (fWindowAt != fLoneToken) {
+        fWindowAt = fLoneToken;
+        fWindow[0] = fLoneToken;
+        fWindowKnown = 0;
+        fWindowEnds = false;
+    }
+    const TvxRunTable::TRun *run;
+    for (int read = 0; !(run = fRuns->RunAt(node)); ++read) {
+        if (read == fWindowKnown) {
+            if (fWindowEnds || read == TvxRunTable::kMaxWindow)
+                return false;
+            const int prev = fWindow[static_cast<size_t>(read)];
+            const int t = Scanner->NextSignificant(prev + 1);
+            fWindowEnds = true;
+            if (t <= prev)
+                return false;
+            const int32_t *kinds = Scanner->ReadMatchKinds();
+            for (int i = prev + 1; i < t; ++i)
+                if (!fRuns->PlainBlank(kinds[i]))
+                    return false;
+            fWindowEnds = false;
+            fWindow[static_cast<size_t>(read) + 1] = t;
+            fWindowKinds[static_cast<size_t>(read)] = kinds[t];
+            ++fWindowKnown;
+        }
+        node = fRuns->Next(node, fWindowKinds[static_cast<size_t>(read)]);
+        if (node < 0)
+            return false;
+    }
+    if (fMaxDepth > 0 && fDepth + run->Room > fMaxDepth)
+        return false;
+    const int *decisions = fRuns->Decisions(*run);
+    fTrail.insert(fTrail.end(), decisions, decisions + run->DecisionCount);
+    if (run->Taken > 0) {
+        fLoneToken = fWindow[static_cast<size_t>(run->Taken)];
+        NoteGoodToken(fLoneToken);
+    }
+    fCounts.Predicted += run->Predicted;
+    fRunMarks.Farthest = std::max(fRunMarks.Farthest, fWindow[static_cast<size_t>(run->Window)]);
+    fRunMarks.Need = std::max(fRunMarks.Need, fDepth + run->Room);
+    if (run->Reach >= 0) {
+        const int reach = fWindow[static_cast<size_t>(run->Reach)];
+        if (reach > fLookaheadReach)
+            fLookaheadReach = reach;
+        fRunMarks.Reach = std::max(fRunMarks.Reach, reach);
+    }
+    return true;
+}
+
+// Keeps the run of ARule that just ended lone, begun after token AToken with
+// the trail at ATrail: when the tokens it read are few, complete and
+// separated by plain blanks only.
+void TvxGrammarParser::KeepRun(int ARule, int AToken, size_t ATrail, int64_t APredicted, int ABase,
+                               const TRunMarks &AMarks)
+{
+    constexpr int kMax = TvxRunTable::kMaxWindow;
+    // The token after the run is the last it may have looked at, unless its
+    // look-ahead read further.
+    const int end = std::max(Scanner->NextSignificant(fLoneToken + 1), AMarks.Farthest);
+    if (end - AToken > 4 * kMax)
+        return; // too many tokens (or blanks) to be worth keeping
+    int window[kMax + 1];
+    int kinds[kMax];
+    window[0] = AToken;
+    int count = 0;
+    for (int prev = AToken; prev < end;) {
+        const int t = Scanner->NextSignificant(prev + 1);
+        if (t <= prev || count == kMax)
+            return;
+        const int32_t *matchKinds = Scanner->ReadMatchKinds();
+        for (int i = prev + 1; i < t; ++i)
+            if (!fRuns->PlainBlank(matchKinds[i]))
+                return;
+        const int kind = matchKinds[t];
+        if (kind < 0)
+            return; // a partial token or one of no kind: its kind for the look-ups differs
+        window[++count] = t;
+        kinds[count - 1] = kind;
+        prev = t;
+    }
+    if (count == 0 || window[count] != end)
+        return;
+    auto place = [&](int AIndex) {
+        for (int i = 0; i <= count; ++i)
+            if (window[i] == AIndex)
+                return i;
+        return -1;
+    };
+    TvxRunTable::TRun run;
+    run.Taken = static_cast<int8_t>(place(fLoneToken));
+    if (run.Taken < 0)
+        return;
+    if (AMarks.Reach >= 0) {
+        run.Reach = static_cast<int8_t>(place(AMarks.Reach));
+        if (run.Reach < 0)
+            return;
+    }
+    run.DecisionCount = static_cast<int32_t>(fTrail.size() - ATrail);
+    run.Predicted = static_cast<int32_t>(fCounts.Predicted - APredicted);
+    run.Room = AMarks.Need - ABase;
+    run.Window = static_cast<int8_t>(count);
+    fRuns->Add(ARule, kinds, count, run, fTrail.data() + ATrail);
 }
 
 bool TvxGrammarParser::LoneChoice(const TvxGrammarNode &ANode, TvxWayPointsList &L)

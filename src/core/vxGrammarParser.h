@@ -38,6 +38,7 @@
 class TastNode;
 class TvxGrammarParser;
 class TvxLookahead;
+class TvxRunTable;
 struct TvxMemoResult;
 struct TvxReplayProgram;
 struct TvxMemoStore;
@@ -359,6 +360,7 @@ public:
     void EndPassToEnd()
     {
         fPassToEnd = false;
+        fRuns = nullptr;
         fKeepLone = false;
         fLoneKept = false;
     }
@@ -425,6 +427,17 @@ private:
     bool LoneChildren(const TvxGrammarNode &ASeq, TvxWayPointsList &L);
     bool LonePart(const TvxGrammarNode &APart, TvxWayPointsList &L);
     bool LoneRule(int ARule, TvxWayPointsList &L);
+    // A lone rule in a pass that keeps runs: taken from the table, or run
+    // and kept there (vxGrammarRuns_p.h).
+    bool LoneRuleRuns(int ARule, TvxWayPointsList &L);
+    bool TakeRun(int ARule);
+    struct TRunMarks
+    {
+        int Farthest = -1; // the last token read ahead
+        int Need = 0;      // the deepest rule nesting needed
+        int Reach = -1;    // the farthest reach of the left-out sides of predictions
+    };
+    void KeepRun(int ARule, int AToken, size_t ATrail, int64_t APredicted, int ABase, const TRunMarks &AMarks);
     bool LoneChoice(const TvxGrammarNode &ANode, TvxWayPointsList &L);
     bool LoneOption(const TvxGrammarNode &ANode, TvxWayPointsList &L);
     bool LoneRepeat(const TvxGrammarNode &ANode, TvxWayPointsList &L);
@@ -523,6 +536,20 @@ private:
     // way points for its decisions.
     bool fKeepLone = false;
     bool fLoneKept = false;
+    // The kept runs of this pass (nullptr when runs are neither taken nor
+    // kept), what the runs being recorded read and need, the hand-overs of
+    // the lone way to the lists (a run with one is not kept), and the window
+    // the runs are looked up by: the significant tokens after a token and
+    // their kinds, read as far as a look-up needed (rules that begin at the
+    // same token share it).
+    TvxRunTable *fRuns = nullptr;
+    TRunMarks fRunMarks;
+    int64_t fHandOvers = 0;
+    std::array<int, 9> fWindow{};
+    std::array<int, 8> fWindowKinds{};
+    int fWindowAt = -2;       // the token the window follows (-2: none)
+    int fWindowKnown = 0;     // its tokens read so far
+    bool fWindowEnds = false; // no more can be read into it
     // A rule run on several ways: each way (source) with its memo entry and
     // the results of a run just made; a stack shared by nested runs.
     struct TRuleSource

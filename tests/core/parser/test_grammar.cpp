@@ -904,6 +904,58 @@ TEST(GrammarEquivalence, SqlGrammarVariantsAgree)
     }
 }
 
+// Rules that begin before the same few token kinds run the same way: after a
+// warm-up, such runs are taken from the thread's table. They must give what
+// interpreting gives, also where the text around them differs: deeper
+// nesting against the depth limit, comments between the tokens, a partial
+// token inside, a failure right after them.
+TEST(GrammarEquivalence, KeptRunsGiveTheReferenceResults)
+{
+    const char *texts[] = {
+        "select c1, c2 from t1 where c1 = 1 and c2 = 2",
+        "select c1, c2 from t1 where c1 = 1 and c2 = ",
+        "select c1, /* a */ c2 -- b\n from t1 where c1 = 1 and /* c */ c2 = 2",
+        "select c1, c2 from t1 where c1 = 'x and c2 = 2",
+        "select c1, c2 c3 c4 from t1 where c1 = 1",
+        "select f(c1, 2), (c1 + 1) * 2 from t1 as q1, t2 where not c1 like 'x' or c2 in (1, 2)",
+        "select (((c1 + 1))), ((((c2)))) from t1 where ((c1 = 1)) and (((c2 = 2)))",
+    };
+    // Warm the tables of every option set, then compare each text with the
+    // reference: twice, so the second round takes the runs the first kept.
+    for (int round = 0; round < 2; ++round) {
+        for (const char *text : texts) {
+            const QString t = QString::fromLatin1(text);
+            const TOutcome expected = Parse(SqlGrammarTables(), t, QStringLiteral("selectStatement"), Variant(0));
+            for (int variant = 8; variant < kVariants; ++variant)
+                EXPECT_EQ(Parse(SqlGrammarTables(), t, QStringLiteral("selectStatement"), Variant(variant)), expected)
+                    << text << " / variant " << variant << " / round " << round;
+        }
+    }
+
+    // The same runs met at every depth around the limit: a run kept at a
+    // shallow level is taken deeper down only where the limit allows it.
+    QString grammar = QStringLiteral("r = `e1` { \"+\" `e1` }\n");
+    for (int i = 1; i < 6; ++i)
+        grammar += QStringLiteral("e%1 = `e%2`\n").arg(i).arg(i + 1);
+    grammar += QStringLiteral("e6 = ( A [ B ] | \"(\" `e1` \")\" )\n");
+    TvxGrammar g(grammar, Table(), TvxPredicateTable());
+    auto nested = [](int ALevels) -> QString {
+        return QStringLiteral("(a b) + ") + QString(ALevels, QLatin1Char('(')) + QStringLiteral("a b") +
+               QString(ALevels, QLatin1Char(')'));
+    };
+    for (int levels = 1; levels < 6; ++levels) {
+        for (int depth = 1; depth < 45; ++depth) {
+            TOptions reference = Variant(0);
+            reference.MaxDepth = depth;
+            TOptions fast = Variant(15);
+            fast.MaxDepth = depth;
+            EXPECT_EQ(Parse(g, nested(levels), QStringLiteral("r"), fast),
+                      Parse(g, nested(levels), QStringLiteral("r"), reference))
+                << levels << " levels, depth limit " << depth;
+        }
+    }
+}
+
 // --- Limits ---------------------------------------------------------------------------
 
 TEST(GrammarLimits, WayCapGivesACleanError)

@@ -1,0 +1,119 @@
+#pragma once
+// Engine internal (included by vxGrammarParser.cpp): the kept runs of small
+// rules on a lone way.
+//
+// In a pass to the end of the text, a rule run on the lone way (one way,
+// nothing held aside) is decided by the kinds of the tokens it reads: the
+// decisions it makes, the tokens it takes, the choices it predicts and how
+// far its look-ahead reaches are the same wherever those kinds come in a
+// row (with only plain blanks between them). A run that stayed lone from
+// start to end and read at most kMaxWindow significant tokens (the ones it
+// took, the one after them, and any its look-ahead read) is kept in a table
+// by the rule and the kinds of those tokens: a trie whose leaves hold the
+// runs. A later run of the rule before the same kinds is taken from the
+// table instead of being interpreted.
+//
+// A table is made per thread for one grammar and one set of parser options,
+// the first time a pass uses it, and kept for later parses. It stops taking
+// runs at a bound, so a thread's tables stay small whatever the texts.
+
+#include <cstdint>
+#include <vector>
+
+#include "core/vxGrammar.h"
+
+class TvxRunTable
+{
+public:
+    // Significant tokens a kept run may have read.
+    static constexpr int kMaxWindow = 8;
+
+    // What a run did. Token positions are indexes in its window: 0 is the
+    // way's last token before the run, 1..Window the significant tokens
+    // after it, in order.
+    struct TRun
+    {
+        int32_t DecisionsAt = 0;
+        int32_t DecisionCount = 0;
+        int32_t Predicted = 0; // choices it predicted
+        int32_t Room = 0;      // rule nesting it needs beyond its own level
+        int8_t Window = 0;     // tokens it read
+        int8_t Taken = 0;      // its last token (0: it took none)
+        int8_t Reach = -1;     // how far its look-ahead's left-out sides may go, or -1
+    };
+
+    // The table of AGrammar and AOptions (the parser's option bits) for this
+    // thread.
+    static TvxRunTable &For(const TvxGrammar &AGrammar, unsigned AOptions);
+
+    // The trie: the root of a rule (-1 when none of its runs is kept), the
+    // node after one more token kind (-1 when none), and the run a node
+    // ends (nullptr for an inner node).
+    int Root(int ARule) const { return fRoots[static_cast<size_t>(ARule)]; }
+    int Next(int ANode, int AKind) const
+    {
+        if (fEdgeKeys.empty())
+            return -1;
+        const uint64_t key = EdgeKey(ANode, AKind);
+        for (size_t i = Slot(key);; i = (i + 1) & fEdgeMask) {
+            if (fEdgeKeys[i] == key)
+                return fEdgeValues[i];
+            if (fEdgeKeys[i] == 0)
+                return -1;
+        }
+    }
+    const TRun *RunAt(int ANode) const
+    {
+        const int r = fNodeRuns[static_cast<size_t>(ANode)];
+        return r >= 0 ? &fRuns[static_cast<size_t>(r)] : nullptr;
+    }
+    const int *Decisions(const TRun &ARun) const { return fDecisions.data() + ARun.DecisionsAt; }
+
+    // Whether a blank token of match kind AKind is stepped over alike by
+    // every terminal and every look-ahead: a complete blank whose kind no
+    // terminal of the grammar matches.
+    bool PlainBlank(int AKind) const
+    {
+        if (AKind < 0)
+            return false;
+        const size_t w = static_cast<size_t>(AKind) >> 6;
+        return w >= fTerminalKinds.size() || !((fTerminalKinds[w] >> (AKind & 63)) & 1u);
+    }
+
+    bool Full() const { return fFull; }
+    // Keeps the run of ARule that read the tokens of kinds AKinds (ACount of
+    // them) and made the decisions ADecisions. A run already kept, or one
+    // whose path meets another run's leaf, is left as it is.
+    void Add(int ARule, const int *AKinds, int ACount, TRun ARun, const int *ADecisions);
+
+    const TvxGrammar *Grammar() const { return fGrammar; }
+    uint64_t Stamp() const { return fStamp; }
+    unsigned Options() const { return fOptions; }
+
+private:
+    TvxRunTable(const TvxGrammar &AGrammar, unsigned AOptions);
+
+    static uint64_t EdgeKey(int ANode, int AKind)
+    {
+        // Never 0: node numbers start at 0 and are shifted past the kind.
+        return (uint64_t(uint32_t(ANode) + 1) << 32) | uint32_t(AKind);
+    }
+    size_t Slot(uint64_t AKey) const { return static_cast<size_t>((AKey * 0x9E3779B97F4A7C15ull) >> 24) & fEdgeMask; }
+    int NewNode();
+    void AddEdge(int AFrom, int AKind, int ATo);
+
+    const TvxGrammar *fGrammar;
+    uint64_t fStamp;
+    unsigned fOptions;
+    bool fFull = false;
+    std::vector<uint64_t> fTerminalKinds; // kinds any terminal or token set matches
+    std::vector<int> fRoots;              // per rule
+    std::vector<int> fNodeRuns;           // per node: its run or -1
+    std::vector<TRun> fRuns;
+    std::vector<int> fDecisions;
+    // Edges (node, kind) -> node, open addressing; key 0 is a free slot.
+    std::vector<uint64_t> fEdgeKeys;
+    std::vector<int> fEdgeValues;
+    size_t fEdgeMask = 0;
+    size_t fEdgeCount = 0;
+};
