@@ -1587,8 +1587,14 @@ bool TvxGrammarParser::LoneRuleRuns(int ARule, TvxWayPointsList &L)
 {
     if (fDepth > fRunMarks.Need)
         fRunMarks.Need = fDepth;
-    if (TakeRun(ARule))
+    const TRunLookup lookup = TakeRun(ARule);
+    if (lookup == TRunLookup::Taken)
         return true;
+    if (lookup == TRunLookup::TooLong) {
+        // Nor will any run around it be kept: it reads even more.
+        fRunMarks.Farthest = INT_MAX;
+        return LoneDispatchIn(fGrammar.Rule(ARule).Body, L);
+    }
     const int token = fLoneToken;
     const size_t trail = fTrail.size();
     const int64_t predicted = fCounts.Predicted;
@@ -1609,17 +1615,17 @@ bool TvxGrammarParser::LoneRuleRuns(int ARule, TvxWayPointsList &L)
 // The run of ARule kept for the tokens that come, done in one step: its
 // decisions go on the trail, its last token becomes the way's, and what it
 // predicted, read and needed counts as if it had run.
-bool TvxGrammarParser::TakeRun(int ARule)
+TvxGrammarParser::TRunLookup TvxGrammarParser::TakeRun(int ARule)
 {
     static_assert(std::tuple_size_v<decltype(fWindow)> == TvxRunTable::kMaxWindow + 1 &&
                   std::tuple_size_v<decltype(fWindowKinds)> == TvxRunTable::kMaxWindow);
     int node = fRuns->Root(ARule);
     if (node < 0)
-        return false;
+        return fRuns->Long(ARule) ? TRunLookup::TooLong : TRunLookup::Keep;
     // Rules inside the run would look for memo entries from the next token
     // on: there must be none.
     if (fUseMemo && fMemo && fMemo->HeadsUsed > static_cast<size_t>(fLoneToken) + 1)
-        return false;
+        return TRunLookup::Keep;
     if (fWindowAt != fLoneToken) {
         fWindowAt = fLoneToken;
         fWindow[0] = fLoneToken;
@@ -1629,17 +1635,19 @@ bool TvxGrammarParser::TakeRun(int ARule)
     const TvxRunTable::TRun *run;
     for (int read = 0; !(run = fRuns->RunAt(node)); ++read) {
         if (read == fWindowKnown) {
-            if (fWindowEnds || read == TvxRunTable::kMaxWindow)
-                return false;
+            if (read == TvxRunTable::kMaxWindow)
+                return TRunLookup::TooLong;
+            if (fWindowEnds)
+                return TRunLookup::Keep;
             const int prev = fWindow[static_cast<size_t>(read)];
             const int t = Scanner->NextSignificant(prev + 1);
             fWindowEnds = true;
             if (t <= prev)
-                return false;
+                return TRunLookup::Keep;
             const int32_t *kinds = Scanner->ReadMatchKinds();
             for (int i = prev + 1; i < t; ++i)
                 if (!fRuns->PlainBlank(kinds[i]))
-                    return false;
+                    return TRunLookup::Keep;
             fWindowEnds = false;
             fWindow[static_cast<size_t>(read) + 1] = t;
             fWindowKinds[static_cast<size_t>(read)] = kinds[t];
@@ -1647,10 +1655,10 @@ bool TvxGrammarParser::TakeRun(int ARule)
         }
         node = fRuns->Next(node, fWindowKinds[static_cast<size_t>(read)]);
         if (node < 0)
-            return false;
+            return TRunLookup::Keep;
     }
     if (fMaxDepth > 0 && fDepth + run->Room > fMaxDepth)
-        return false;
+        return TRunLookup::Keep;
     const int *decisions = fRuns->Decisions(*run);
     fTrail.insert(fTrail.end(), decisions, decisions + run->DecisionCount);
     if (run->Taken > 0) {
@@ -1666,7 +1674,7 @@ bool TvxGrammarParser::TakeRun(int ARule)
             fLookaheadReach = reach;
         fRunMarks.Reach = std::max(fRunMarks.Reach, reach);
     }
-    return true;
+    return TRunLookup::Taken;
 }
 
 // Keeps the run of ARule that just ended lone, begun after token AToken with
@@ -1679,16 +1687,22 @@ void TvxGrammarParser::KeepRun(int ARule, int AToken, size_t ATrail, int64_t APr
     // The token after the run is the last it may have looked at, unless its
     // look-ahead read further.
     const int end = std::max(Scanner->NextSignificant(fLoneToken + 1), AMarks.Farthest);
-    if (end - AToken > 4 * kMax)
-        return; // too many tokens (or blanks) to be worth keeping
+    if (int64_t(end) - AToken > 4 * kMax) {
+        fRuns->NoteLong(ARule); // too many tokens (or blanks) to be worth keeping
+        return;
+    }
     int window[kMax + 1];
     int kinds[kMax];
     window[0] = AToken;
     int count = 0;
     for (int prev = AToken; prev < end;) {
         const int t = Scanner->NextSignificant(prev + 1);
-        if (t <= prev || count == kMax)
+        if (t <= prev)
             return;
+        if (count == kMax) {
+            fRuns->AddLong(ARule, kinds);
+            return;
+        }
         const int32_t *matchKinds = Scanner->ReadMatchKinds();
         for (int i = prev + 1; i < t; ++i)
             if (!fRuns->PlainBlank(matchKinds[i]))

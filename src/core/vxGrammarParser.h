@@ -430,7 +430,12 @@ private:
     // A lone rule in a pass that keeps runs: taken from the table, or run
     // and kept there (vxGrammarRuns_p.h).
     bool LoneRuleRuns(int ARule, TvxWayPointsList &L);
-    bool TakeRun(int ARule);
+    // Taken: the run was done from the table. Keep: none is kept for the
+    // kinds that come, the run may be kept. TooLong: the kept runs of the
+    // rule that begin with the same kinds all read more tokens than a kept
+    // run may, so this one does too.
+    enum class TRunLookup { Taken, Keep, TooLong };
+    TRunLookup TakeRun(int ARule);
     struct TRunMarks
     {
         int Farthest = -1; // the last token read ahead

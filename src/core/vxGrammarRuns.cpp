@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <bit>
 #include <memory>
 
 #include "core/vxGrammarRuns_p.h"
@@ -9,6 +11,7 @@ namespace {
 // Bounds on what a table keeps (a few megabytes at most).
 constexpr size_t kMaxNodes = size_t(1) << 18;
 constexpr size_t kMaxDecisions = size_t(1) << 21;
+constexpr size_t kFirstEdgeSlots = 1024; // a power of two
 
 struct TTablesOfThread
 {
@@ -34,6 +37,10 @@ TvxRunTable::TvxRunTable(const TvxGrammar &AGrammar, unsigned AOptions)
     : fGrammar(&AGrammar), fStamp(AGrammar.Stamp()), fOptions(AOptions)
 {
     fRoots.assign(static_cast<size_t>(AGrammar.RuleCount()), -1);
+    fEdgeKeys.assign(kFirstEdgeSlots, 0);
+    fEdgeValues.assign(kFirstEdgeSlots, -1);
+    fEdgeMask = kFirstEdgeSlots - 1;
+    fEdgeShift = 64 - std::countr_zero(kFirstEdgeSlots);
     auto addKind = [this](int AKind) {
         if (AKind < 0)
             return;
@@ -75,10 +82,11 @@ void TvxRunTable::AddEdge(int AFrom, int AKind, int ATo)
         keys.swap(fEdgeKeys);
         std::vector<int> values;
         values.swap(fEdgeValues);
-        const size_t size = std::max<size_t>(keys.size() * 2, 1024);
+        const size_t size = keys.size() * 2;
         fEdgeKeys.assign(size, 0);
         fEdgeValues.assign(size, -1);
         fEdgeMask = size - 1;
+        fEdgeShift = 64 - std::countr_zero(size);
         for (size_t i = 0; i < keys.size(); ++i) {
             if (!keys[i])
                 continue;
@@ -130,4 +138,28 @@ void TvxRunTable::Add(int ARule, const int *AKinds, int ACount, TRun ARun, const
     fDecisions.insert(fDecisions.end(), ADecisions, ADecisions + ARun.DecisionCount);
     fNodeRuns[static_cast<size_t>(node)] = static_cast<int>(fRuns.size());
     fRuns.push_back(ARun);
+}
+
+void TvxRunTable::AddLong(int ARule, const int *AKinds)
+{
+    if (fFull)
+        return;
+    if (fNodeRuns.size() + kMaxWindow + 1 > kMaxNodes) {
+        fFull = true;
+        return;
+    }
+    int &root = fRoots[static_cast<size_t>(ARule)];
+    if (root < 0)
+        root = NewNode();
+    int node = root;
+    for (int i = 0; i < kMaxWindow; ++i) {
+        if (RunAt(node))
+            return;
+        int next = Next(node, AKinds[i]);
+        if (next < 0) {
+            next = NewNode();
+            AddEdge(node, AKinds[i], next);
+        }
+        node = next;
+    }
 }

@@ -50,10 +50,18 @@ public:
     // node after one more token kind (-1 when none), and the run a node
     // ends (nullptr for an inner node).
     int Root(int ARule) const { return fRoots[static_cast<size_t>(ARule)]; }
+    // A rule none of whose runs was kept, that read too many tokens to be
+    // kept kLongRuns times in a row: its runs are no longer tried.
+    static constexpr int kLongRuns = 16;
+    bool Long(int ARule) const { return fRoots[static_cast<size_t>(ARule)] <= -1 - kLongRuns; }
+    void NoteLong(int ARule)
+    {
+        int &root = fRoots[static_cast<size_t>(ARule)];
+        if (root < 0 && root > -1 - kLongRuns)
+            --root;
+    }
     int Next(int ANode, int AKind) const
     {
-        if (fEdgeKeys.empty())
-            return -1;
         const uint64_t key = EdgeKey(ANode, AKind);
         for (size_t i = Slot(key);; i = (i + 1) & fEdgeMask) {
             if (fEdgeKeys[i] == key)
@@ -85,6 +93,10 @@ public:
     // them) and made the decisions ADecisions. A run already kept, or one
     // whose path meets another run's leaf, is left as it is.
     void Add(int ARule, const int *AKinds, int ACount, TRun ARun, const int *ADecisions);
+    // Notes a run of ARule that read more than kMaxWindow tokens, the first
+    // of kinds AKinds (kMaxWindow of them): their path, with no run at its
+    // end, tells later look-ups that runs beginning so are too long.
+    void AddLong(int ARule, const int *AKinds);
 
     const TvxGrammar *Grammar() const { return fGrammar; }
     uint64_t Stamp() const { return fStamp; }
@@ -98,7 +110,8 @@ private:
         // Never 0: node numbers start at 0 and are shifted past the kind.
         return (uint64_t(uint32_t(ANode) + 1) << 32) | uint32_t(AKind);
     }
-    size_t Slot(uint64_t AKey) const { return static_cast<size_t>((AKey * 0x9E3779B97F4A7C15ull) >> 24) & fEdgeMask; }
+    // The top bits of the product: every bit of the key reaches them.
+    size_t Slot(uint64_t AKey) const { return static_cast<size_t>((AKey * 0x9E3779B97F4A7C15ull) >> fEdgeShift); }
     int NewNode();
     void AddEdge(int AFrom, int AKind, int ATo);
 
@@ -107,7 +120,7 @@ private:
     unsigned fOptions;
     bool fFull = false;
     std::vector<uint64_t> fTerminalKinds; // kinds any terminal or token set matches
-    std::vector<int> fRoots;              // per rule
+    std::vector<int> fRoots;              // per rule: its node, or -1 less the long runs noted
     std::vector<int> fNodeRuns;           // per node: its run or -1
     std::vector<TRun> fRuns;
     std::vector<int> fDecisions;
@@ -115,5 +128,6 @@ private:
     std::vector<uint64_t> fEdgeKeys;
     std::vector<int> fEdgeValues;
     size_t fEdgeMask = 0;
+    int fEdgeShift = 64;
     size_t fEdgeCount = 0;
 };
