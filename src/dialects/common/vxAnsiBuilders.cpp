@@ -18,14 +18,24 @@ bool IsAggregateName(TvxBaseSQLContext *AContext, TSQLQualifiedName *AName)
     return AName->Count() == 1 && AName->Items(0) && names.contains(AName->Items(0)->Token(), Qt::CaseInsensitive);
 }
 
-QString Unquote(const QString &AText)
+QString Unquote(QStringView AText)
 {
     if (AText.size() < 2)
-        return AText;
+        return AText.toString();
     const QChar close = AText.back();
-    QString inner = AText.mid(1, AText.size() - 2);
-    inner.replace(QString(2, close), QString(close));
-    return inner;
+    const QStringView inner = AText.sliced(1, AText.size() - 2);
+    // Most quoted names hold no closing character: one copy of the inner text.
+    if (!inner.contains(close))
+        return inner.toString();
+    // Each doubled closing character, read from the left, becomes one.
+    QString result;
+    result.reserve(inner.size());
+    for (qsizetype i = 0; i < inner.size(); ++i) {
+        result.append(inner[i]);
+        if (inner[i] == close && i + 1 < inner.size() && inner[i + 1] == close)
+            ++i;
+    }
+    return result;
 }
 
 void AddBracketedNumber(TvxRuleReader &r, TastNodeWithList *AList)

@@ -39,6 +39,7 @@
 #include "core/vxRuleReader.h"
 
 #include <QString>
+#include <QStringView>
 
 #include <initializer_list>
 #include <string_view>
@@ -80,7 +81,7 @@ constexpr uint64_t kHandsOn = TvxRuleBuilders::kAllAlternatives;
 bool IsAggregateName(TvxBaseSQLContext *AContext, TSQLQualifiedName *AName);
 // A quoted identifier's name: the text between the first and the last
 // character, each doubled closing character reduced to one.
-QString Unquote(const QString &AText);
+QString Unquote(QStringView AText);
 // "(" number ")" into a token list.
 void AddBracketedNumber(TvxRuleReader &r, TastNodeWithList *AList);
 // "(" number [ "," number ] ")" into a token list (the option read here).

@@ -36,10 +36,11 @@ TvxOwned<TastNode> BuildIdentifier(TvxGrammarParser &p, const TvxConcreteNode &n
         text = token->val();
     } else {
         token = r.Token();
-        text = token->val();
         if (alternative != G::identifier::kIdentifier) {
-            text = Unquote(text);
+            text = Unquote(token->view());
             caseSensitive = true;
+        } else {
+            text = token->val();
         }
     }
     TvxOwned<TastTokenIdentifier> id = r.New<TastTokenIdentifier>(text, caseSensitive);

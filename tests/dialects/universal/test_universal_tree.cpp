@@ -209,6 +209,8 @@ TEST_F(UniversalTreeTest, IdentifiersParametersAndUnions)
         {"[Order Details]", "Order Details", true}, {"order_details", "order_details", false},
         {"\"a\"\"b\"", "a\"b", true},              {"[x]]y]", "x]y", true},
         {"`q``r`", "q`r", true},                    {"True", "True", false}, // a keyword as a name
+        {"\"\"\"\"", "\"", true},                  {"\"a\"\"\"\"b\"", "a\"\"b", true},
+        {"[a]]]", "a]", true},                      {"\"\"", "", true},
     };
     for (const TCase &c : cases) {
         auto id = Parse<TastTokenIdentifier>(QString::fromUtf8(c.Text), TvxParseEntry::Identifier);
