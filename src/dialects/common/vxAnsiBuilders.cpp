@@ -38,6 +38,44 @@ QString Unquote(QStringView AText)
     return result;
 }
 
+QString OperatorText(const TvxToken *AToken)
+{
+    // The operators as written, from constant texts: no copy of the token's
+    // text for the dozens of operators of a statement.
+    const QStringView text = AToken->view();
+    if (text.size() == 1) {
+        switch (text[0].unicode()) {
+        case u'=': return QStringLiteral("=");
+        case u'<': return QStringLiteral("<");
+        case u'>': return QStringLiteral(">");
+        case u'+': return QStringLiteral("+");
+        case u'-': return QStringLiteral("-");
+        case u'*': return QStringLiteral("*");
+        case u'/': return QStringLiteral("/");
+        case u'%': return QStringLiteral("%");
+        case u'~': return QStringLiteral("~");
+        default: break;
+        }
+    } else if (text.size() == 2) {
+        const char16_t first = text[0].unicode(), second = text[1].unicode();
+        if (first == u'<' && second == u'>')
+            return QStringLiteral("<>");
+        if (first == u'<' && second == u'=')
+            return QStringLiteral("<=");
+        if (first == u'>' && second == u'=')
+            return QStringLiteral(">=");
+        if (first == u'!' && second == u'=')
+            return QStringLiteral("!=");
+        if (first == u'!' && second == u'<')
+            return QStringLiteral("!<");
+        if (first == u'!' && second == u'>')
+            return QStringLiteral("!>");
+        if (first == u'|' && second == u'|')
+            return QStringLiteral("||");
+    }
+    return AToken->val();
+}
+
 void AddBracketedNumber(TvxRuleReader &r, TastNodeWithList *AList)
 {
     r.Token();
@@ -67,7 +105,7 @@ TvxOwned<TastNode> BuildBinaryChain(TvxGrammarParser &AParser, const TvxConcrete
     TvxOwned<TSQLExpressionItem> left = r.Node<TSQLExpressionItem>();
     while (r.Taken()) {
         r.Decision(); // which operator
-        TvxOwned<TSQLOperator> op = r.New<TSQLOperator>(r.TokenText());
+        TvxOwned<TSQLOperator> op = r.New<TSQLOperator>(OperatorText(r.Token()));
         TvxOwned<TSQLExpressionOperatorBinary> bin = r.New<TSQLExpressionOperatorBinary>();
         bin->LExpression.Set(std::move(left));
         bin->OperatorObj.Set(std::move(op));
@@ -147,7 +185,7 @@ TvxOwned<TastNode> BuildComparisonOperator(TvxGrammarParser &p, const TvxConcret
 {
     TvxRuleReader r(p, n);
     r.Decision();
-    return r.New<TSQLOperator>(r.TokenText());
+    return r.New<TSQLOperator>(OperatorText(r.Token()));
 }
 
 TvxOwned<TastNode> BuildSubstringFunction(TvxGrammarParser &p, const TvxConcreteNode &n)

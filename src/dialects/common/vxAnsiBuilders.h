@@ -82,6 +82,8 @@ bool IsAggregateName(TvxBaseSQLContext *AContext, TSQLQualifiedName *AName);
 // A quoted identifier's name: the text between the first and the last
 // character, each doubled closing character reduced to one.
 QString Unquote(QStringView AText);
+// An operator token's text as written (a constant text for the usual ones).
+QString OperatorText(const TvxToken *AToken);
 // "(" number ")" into a token list.
 void AddBracketedNumber(TvxRuleReader &r, TastNodeWithList *AList);
 // "(" number [ "," number ] ")" into a token list (the option read here).

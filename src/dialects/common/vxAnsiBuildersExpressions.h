@@ -56,7 +56,7 @@ TvxOwned<TastNode> BuildExpressionUnary(TvxGrammarParser &p, const TvxConcreteNo
     if (r.Decision() == G::expressionUnary::kExpressionTerm)
         return r.Node<TSQLExpressionItem>();
     r.Decision(); // which operator
-    TvxOwned<TSQLExpressionOperatorPrefix> prefix = r.New<TSQLExpressionOperatorPrefix>(r.TokenText());
+    TvxOwned<TSQLExpressionOperatorPrefix> prefix = r.New<TSQLExpressionOperatorPrefix>(OperatorText(r.Token()));
     prefix->LExpression.Set(r.Node<TSQLExpressionItem>());
     return prefix;
 }

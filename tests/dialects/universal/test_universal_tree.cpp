@@ -159,9 +159,20 @@ TEST_F(UniversalTreeTest, LogicalShapes)
     auto *comp = As<TSQLExpressionOperatorBinary>(any.get());
     EXPECT_EQ(comp->OperatorName(), QStringLiteral("<="));
     EXPECT_EQ(As<TSQLExpressionCompWithSubQuery>(comp->RExpression.get())->CompareType, cwsSome);
-    // "<>" and "!=" stay as written.
-    EXPECT_EQ(As<TSQLExpressionOperatorBinary>(Logical(QStringLiteral("a != b")).get())->OperatorName(),
-              QStringLiteral("!="));
+    // Every operator stays as written.
+    for (const char *op : {"=", "<>", "!=", "<", "<=", ">", ">=", "!<", "!>"}) {
+        auto compared = Logical(QStringLiteral("a %1 b").arg(QLatin1String(op)));
+        EXPECT_EQ(As<TSQLExpressionOperatorBinary>(compared.get())->OperatorName(), QLatin1String(op)) << op;
+    }
+    for (const char *op : {"+", "-", "||", "*", "/", "%"}) {
+        auto computed = Expr(QStringLiteral("a %1 b").arg(QLatin1String(op)));
+        EXPECT_EQ(As<TSQLExpressionOperatorBinary>(computed.get())->OperatorName(), QLatin1String(op)) << op;
+    }
+    // (with a space: the universal scanner reads "~a" as one name)
+    for (const char *op : {"-", "+", "~"}) {
+        auto prefixed = Expr(QStringLiteral("%1 a").arg(QLatin1String(op)));
+        EXPECT_EQ(As<TSQLExpressionOperatorPrefix>(prefixed.get())->OperatorName(), QLatin1String(op)) << op;
+    }
     As<TSQLExpressionExists>(Logical(QStringLiteral("EXISTS (SELECT 1 FROM t)")).get());
     As<TSQLExpressionBrackets>(Logical(QStringLiteral("(a = 1 OR b = 2)")).get());
 }
