@@ -6,6 +6,9 @@
 
 #include <QStringList>
 
+#include <cstdint>
+#include <cstring>
+
 namespace AnsiBuilders {
 
 bool IsAggregateName(TvxBaseSQLContext *AContext, TSQLQualifiedName *AName)
@@ -36,6 +39,83 @@ QString Unquote(QStringView AText)
             ++i;
     }
     return result;
+}
+
+namespace {
+
+// Names, numbers and short strings repeat within a statement and from one
+// statement to the next. A small cache per thread keeps the last text made
+// for each of some hundreds of token texts and hands out shared copies of it,
+// so a repeated name costs a lookup instead of a new string (and later its
+// release). Texts longer than kMaxText are made afresh each time. With
+// KMadeIsKey the text made is the token's text itself and is compared as the
+// key; otherwise the key is kept beside it. KEntries is a power of two.
+template <bool KMadeIsKey, size_t KEntries>
+class TTokenTextCache
+{
+public:
+    // The text made by AMake from AToken's text, shared with the last token
+    // of the same text that went through this cache.
+    template <class TMake>
+    QString Get(const TvxToken *AToken, TMake AMake)
+    {
+        const QStringView key = AToken->view();
+        const qsizetype size = key.size();
+        if (size == 0 || size > kMaxText)
+            return AMake(AToken);
+        TEntry &entry = fEntries[Hash(key) & (KEntries - 1)];
+        const QString &known = KMadeIsKey ? entry.Text : entry.Key;
+        if (known.size() != size || QStringView(known) != key) {
+            entry.Text = AMake(AToken);
+            if constexpr (!KMadeIsKey)
+                entry.Key = key.toString();
+        }
+        return entry.Text;
+    }
+
+private:
+    static constexpr qsizetype kMaxText = 40;
+    struct TEntry
+    {
+        QString Text;
+        // The token's text (empty and unused with KMadeIsKey).
+        QString Key;
+    };
+
+    // The length and the first and last four characters (fewer characters
+    // overlap, or are read one by one).
+    static uint32_t Hash(QStringView AText)
+    {
+        const char16_t *chars = AText.utf16();
+        const size_t size = size_t(AText.size());
+        uint64_t head, tail;
+        if (size >= 4) {
+            std::memcpy(&head, chars, sizeof head);
+            std::memcpy(&tail, chars + size - 4, sizeof tail);
+        } else {
+            head = chars[0] | uint64_t(chars[size / 2]) << 16;
+            tail = chars[size - 1];
+        }
+        const uint64_t hash = (head * 0x9E3779B97F4A7C15ull) ^ ((tail + size) * 0xC2B2AE3D27D4EB4Full);
+        return uint32_t(hash >> 40);
+    }
+
+    static_assert((KEntries & (KEntries - 1)) == 0);
+    TEntry fEntries[KEntries];
+};
+
+} // namespace
+
+QString SharedTokenText(const TvxToken *AToken)
+{
+    thread_local TTokenTextCache<true, 1024> cache;
+    return cache.Get(AToken, [](const TvxToken *AMade) { return AMade->val(); });
+}
+
+QString SharedUnquotedText(const TvxToken *AToken)
+{
+    thread_local TTokenTextCache<false, 256> cache;
+    return cache.Get(AToken, [](const TvxToken *AMade) { return Unquote(AMade->view()); });
 }
 
 QString OperatorText(const TvxToken *AToken)
@@ -80,7 +160,7 @@ void AddBracketedNumber(TvxRuleReader &r, TastNodeWithList *AList)
 {
     r.Token();
     AList->AddSymbol(QStringLiteral("("), false, kNewLine);
-    AList->AddNumber(r.TokenText(), false, kNewLine);
+    AList->AddNumber(SharedTokenText(r.Token()), false, kNewLine);
     r.Token();
     AList->AddSymbol(QStringLiteral(")"), false, kNewLine);
 }
@@ -89,11 +169,11 @@ void AddPrecisionAndScale(TvxRuleReader &r, TastNodeWithList *AList)
 {
     r.Token();
     AList->AddSymbol(QStringLiteral("("), false, kNewLine);
-    AList->AddNumber(r.TokenText(), false, kNewLine);
+    AList->AddNumber(SharedTokenText(r.Token()), false, kNewLine);
     if (r.Taken()) {
         r.Token();
         AList->AddSymbol(QStringLiteral(","), false, kNewLine);
-        AList->AddNumber(r.TokenText(), false, kNewLine);
+        AList->AddNumber(SharedTokenText(r.Token()), false, kNewLine);
     }
     r.Token();
     AList->AddSymbol(QStringLiteral(")"), false, kNewLine);
@@ -178,7 +258,7 @@ TvxOwned<TastNode> BuildExpressionsList(TvxGrammarParser &p, const TvxConcreteNo
 TvxOwned<TastNode> BuildStringLiteral(TvxGrammarParser &p, const TvxConcreteNode &n)
 {
     TvxRuleReader r(p, n);
-    return r.New<TastTokenString>(r.TokenText());
+    return r.New<TastTokenString>(SharedTokenText(r.Token()));
 }
 
 TvxOwned<TastNode> BuildComparisonOperator(TvxGrammarParser &p, const TvxConcreteNode &n)

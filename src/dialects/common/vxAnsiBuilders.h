@@ -82,6 +82,10 @@ bool IsAggregateName(TvxBaseSQLContext *AContext, TSQLQualifiedName *AName);
 // A quoted identifier's name: the text between the first and the last
 // character, each doubled closing character reduced to one.
 QString Unquote(QStringView AText);
+// A token's text as written, and a quoted identifier token's name (Unquote),
+// both shared with earlier tokens of the same text where they can be.
+QString SharedTokenText(const TvxToken *AToken);
+QString SharedUnquotedText(const TvxToken *AToken);
 // An operator token's text as written (a constant text for the usual ones).
 QString OperatorText(const TvxToken *AToken);
 // "(" number ")" into a token list.

@@ -33,14 +33,14 @@ TvxOwned<TastNode> BuildIdentifier(TvxGrammarParser &p, const TvxConcreteNode &n
     if (alternative == G::identifier::kKeywordAsIdentifier) {
         TvxRuleReader keyword(p, r.Sub()); // keywordAsIdentifier: one keyword
         token = keyword.Token();
-        text = token->val();
+        text = SharedTokenText(token);
     } else {
         token = r.Token();
         if (alternative != G::identifier::kIdentifier) {
-            text = Unquote(token->view());
+            text = SharedUnquotedText(token);
             caseSensitive = true;
         } else {
-            text = token->val();
+            text = SharedTokenText(token);
         }
     }
     TvxOwned<TastTokenIdentifier> id = r.New<TastTokenIdentifier>(text, caseSensitive);
@@ -129,7 +129,7 @@ TvxOwned<TastNode> BuildConstant(TvxGrammarParser &p, const TvxConcreteNode &n)
     case G::constant::kInteger:
     case G::constant::kReal:
     case G::constant::kHexNumber:
-        constant->AddNumber(r.TokenText(), false, kNewLine);
+        constant->AddNumber(SharedTokenText(r.Token()), false, kNewLine);
         break;
     case G::constant::kNULL:
         r.Token();

@@ -265,6 +265,49 @@ TEST_F(UniversalTreeTest, IdentifiersParametersAndUnions)
     EXPECT_EQ(unionSt->OrderBy->Items(1)->Sort, obAsc);
 }
 
+TEST_F(UniversalTreeTest, EveryNameAndNumberKeepsItsOwnTextAmongManyRepeatedOnes)
+{
+    // More different texts than the builders keep shared copies of, each
+    // written several times and in several ways (plain, quoted, as a number,
+    // longer than a shared text may be), in an order that mixes them up.
+    QStringList written;
+    struct TExpected
+    {
+        QString Name;
+        bool CaseSensitive;
+        QString Number;
+    };
+    std::vector<TExpected> expected;
+    for (int i = 0; i < 3000; ++i) {
+        const int n = i * 7919 % 1500;
+        const QString name = QStringLiteral("c%1").arg(n);
+        switch (i % 4) {
+        case 0: written << name; expected.push_back({name, false, {}}); break;
+        case 1: written << QStringLiteral("[%1]]x]").arg(name); expected.push_back({name + "]x", true, {}}); break;
+        case 2: written << QString::number(n); expected.push_back({{}, false, QString::number(n)}); break;
+        default: {
+            const QString longName = name + QString(50, QLatin1Char('z'));
+            written << longName;
+            expected.push_back({longName, false, {}});
+        }
+        }
+    }
+    auto st = Parse<TSQLSelectStatement>(QStringLiteral("SELECT %1 FROM t").arg(written.join(QStringLiteral(", "))));
+    ASSERT_TRUE(st);
+    TSQLSelectItems *items = Block(st.get())->SelectItems;
+    ASSERT_EQ(items->Count(), int(expected.size()));
+    for (int i = 0; i < items->Count(); ++i) {
+        TSQLExpressionItem *expression = As<TSQLSelectItemExpression>(items->Items(i))->Expression;
+        if (!expected[i].Number.isEmpty()) {
+            EXPECT_EQ(Sql(expression), expected[i].Number) << i;
+            continue;
+        }
+        auto *id = As<TastTokenIdentifier>(As<TSQLExpressionColumn>(expression)->Column->Items(0));
+        EXPECT_EQ(id->Token(), expected[i].Name) << i;
+        EXPECT_EQ(id->CaseSensitive(), expected[i].CaseSensitive) << i;
+    }
+}
+
 TEST_F(UniversalTreeTest, EntryOperationsReturnTheirNodes)
 {
     As<TSQLSubSelectStatement>(ParseAny(QStringLiteral("SELECT a FROM t ORDER BY a"), TvxParseEntry::SubQuery).get());
