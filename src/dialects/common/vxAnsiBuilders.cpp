@@ -55,14 +55,17 @@ class TTokenTextCache
 {
 public:
     // The text made by AMake from AToken's text, shared with the last token
-    // of the same text that went through this cache.
+    // of the same text that went through this cache; the reference holds
+    // until the next call in this thread.
     template <class TMake>
-    QString Get(const TvxToken *AToken, TMake AMake)
+    const QString &Get(const TvxToken *AToken, TMake AMake)
     {
         const QStringView key = AToken->view();
         const qsizetype size = key.size();
-        if (size == 0 || size > kMaxText)
-            return AMake(AToken);
+        if (size == 0 || size > kMaxText) {
+            fUncached = AMake(AToken);
+            return fUncached;
+        }
         TEntry &entry = fEntries[Hash(key) & (KEntries - 1)];
         const QString &known = KMadeIsKey ? entry.Text : entry.Key;
         if (known.size() != size || QStringView(known) != key) {
@@ -102,17 +105,19 @@ private:
 
     static_assert((KEntries & (KEntries - 1)) == 0);
     TEntry fEntries[KEntries];
+    // The last text made that is not kept (empty or too long a key).
+    QString fUncached;
 };
 
 } // namespace
 
-QString SharedTokenText(const TvxToken *AToken)
+const QString &SharedTokenText(const TvxToken *AToken)
 {
     thread_local TTokenTextCache<true, 1024> cache;
     return cache.Get(AToken, [](const TvxToken *AMade) { return AMade->val(); });
 }
 
-QString SharedUnquotedText(const TvxToken *AToken)
+const QString &SharedUnquotedText(const TvxToken *AToken)
 {
     thread_local TTokenTextCache<false, 256> cache;
     return cache.Get(AToken, [](const TvxToken *AMade) { return Unquote(AMade->view()); });

@@ -83,9 +83,11 @@ bool IsAggregateName(TvxBaseSQLContext *AContext, TSQLQualifiedName *AName);
 // character, each doubled closing character reduced to one.
 QString Unquote(QStringView AText);
 // A token's text as written, and a quoted identifier token's name (Unquote),
-// both shared with earlier tokens of the same text where they can be.
-QString SharedTokenText(const TvxToken *AToken);
-QString SharedUnquotedText(const TvxToken *AToken);
+// both shared with earlier tokens of the same text where they can be. The
+// reference holds until the next call of the same function in this thread:
+// copy the text (a node's text) before that.
+const QString &SharedTokenText(const TvxToken *AToken);
+const QString &SharedUnquotedText(const TvxToken *AToken);
 // An operator token's text as written (a constant text for the usual ones).
 QString OperatorText(const TvxToken *AToken);
 // "(" number ")" into a token list.

@@ -28,22 +28,22 @@ TvxOwned<TastNode> BuildIdentifier(TvxGrammarParser &p, const TvxConcreteNode &n
     TvxRuleReader r(p, n);
     const int alternative = r.Decision();
     const TvxToken *token = nullptr;
-    QString text;
+    const QString *text = nullptr; // shared: copied by the new node at once
     bool caseSensitive = false;
     if (alternative == G::identifier::kKeywordAsIdentifier) {
         TvxRuleReader keyword(p, r.Sub()); // keywordAsIdentifier: one keyword
         token = keyword.Token();
-        text = SharedTokenText(token);
+        text = &SharedTokenText(token);
     } else {
         token = r.Token();
         if (alternative != G::identifier::kIdentifier) {
-            text = SharedUnquotedText(token);
+            text = &SharedUnquotedText(token);
             caseSensitive = true;
         } else {
-            text = SharedTokenText(token);
+            text = &SharedTokenText(token);
         }
     }
-    TvxOwned<TastTokenIdentifier> id = r.New<TastTokenIdentifier>(text, caseSensitive);
+    TvxOwned<TastTokenIdentifier> id = r.New<TastTokenIdentifier>(*text, caseSensitive);
     id->SetPosition(token->pos());
     return id;
 }
