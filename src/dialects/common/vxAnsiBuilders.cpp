@@ -123,6 +123,13 @@ const QString &SharedUnquotedText(const TvxToken *AToken)
     return cache.Get(AToken, [](const TvxToken *AMade) { return Unquote(AMade->view()); });
 }
 
+namespace {
+constexpr uint32_t CharPair(char16_t AFirst, char16_t ASecond)
+{
+    return uint32_t(AFirst) << 16 | ASecond;
+}
+} // namespace
+
 QString OperatorText(const TvxToken *AToken)
 {
     // The operators as written, from constant texts: no copy of the token's
@@ -142,21 +149,16 @@ QString OperatorText(const TvxToken *AToken)
         default: break;
         }
     } else if (text.size() == 2) {
-        const char16_t first = text[0].unicode(), second = text[1].unicode();
-        if (first == u'<' && second == u'>')
-            return QStringLiteral("<>");
-        if (first == u'<' && second == u'=')
-            return QStringLiteral("<=");
-        if (first == u'>' && second == u'=')
-            return QStringLiteral(">=");
-        if (first == u'!' && second == u'=')
-            return QStringLiteral("!=");
-        if (first == u'!' && second == u'<')
-            return QStringLiteral("!<");
-        if (first == u'!' && second == u'>')
-            return QStringLiteral("!>");
-        if (first == u'|' && second == u'|')
-            return QStringLiteral("||");
+        switch (CharPair(text[0].unicode(), text[1].unicode())) {
+        case CharPair(u'<', u'>'): return QStringLiteral("<>");
+        case CharPair(u'<', u'='): return QStringLiteral("<=");
+        case CharPair(u'>', u'='): return QStringLiteral(">=");
+        case CharPair(u'!', u'='): return QStringLiteral("!=");
+        case CharPair(u'!', u'<'): return QStringLiteral("!<");
+        case CharPair(u'!', u'>'): return QStringLiteral("!>");
+        case CharPair(u'|', u'|'): return QStringLiteral("||");
+        default: break;
+        }
     }
     return AToken->val();
 }
