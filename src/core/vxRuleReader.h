@@ -76,21 +76,28 @@ public:
     }
 
     // dynamic_cast<T *>(ANode) != nullptr, remembering the classes found to
-    // be T in a small table per T, by the address of their type_info: a
-    // builder meets the same handful of node classes thousands of times per
-    // parse, and a known class costs one load and one comparison. A class
-    // seen under another type_info object, or one whose slot another class
-    // took, only misses the table.
+    // be T in a small open-addressed table per T, by the address of their
+    // type_info: a builder meets the same handful of node classes thousands
+    // of times per parse, and a known class costs a load and a comparison or
+    // two. Slots are only ever filled, never taken over, so every class keeps
+    // its slot; a class seen under another type_info object, or one that
+    // finds no free slot near its own, only misses the table.
     template <class T>
     static bool IsA(const TastNode *ANode)
     {
         const std::type_info *type = &typeid(*ANode);
-        std::atomic<const std::type_info *> &slot = fKnownClasses<T>[KnownSlot(type)];
-        if (slot.load(std::memory_order_relaxed) == type) [[likely]]
-            return true;
+        std::atomic<const std::type_info *> *table = fKnownClasses<T>;
+        unsigned slot = KnownSlot(type);
+        for (unsigned probe = 0; probe < kKnownProbes; ++probe, slot = (slot + 1) & (kKnownSlots - 1)) {
+            const std::type_info *known = table[slot].load(std::memory_order_relaxed);
+            if (known == type) [[likely]]
+                return true;
+            if (!known)
+                break;
+        }
         if (!dynamic_cast<const T *>(ANode))
             return false;
-        slot.store(type, std::memory_order_relaxed);
+        Remember(table, type);
         return true;
     }
 
@@ -101,13 +108,24 @@ public:
     }
 
 private:
-    static constexpr unsigned kKnownSlots = 32;
+    static constexpr unsigned kKnownSlots = 64;
+    static constexpr unsigned kKnownProbes = 8;
     static unsigned KnownSlot(const std::type_info *AType)
     {
-        return static_cast<unsigned>((reinterpret_cast<uintptr_t>(AType) * 0x9E3779B97F4A7C15ull) >> 59);
+        return static_cast<unsigned>((reinterpret_cast<uintptr_t>(AType) * 0x9E3779B97F4A7C15ull) >> 58);
     }
-    // The classes known to be T (IsA); any thread may fill a slot, and a
-    // slot only ever holds a class that is T.
+    // Puts a class known to be T into the first free slot on its probe path
+    // (any thread may; a slot once filled keeps its class).
+    static void Remember(std::atomic<const std::type_info *> *ATable, const std::type_info *AType)
+    {
+        unsigned slot = KnownSlot(AType);
+        for (unsigned probe = 0; probe < kKnownProbes; ++probe, slot = (slot + 1) & (kKnownSlots - 1)) {
+            const std::type_info *expected = nullptr;
+            if (ATable[slot].compare_exchange_strong(expected, AType, std::memory_order_relaxed) || expected == AType)
+                return;
+        }
+    }
+    // The classes known to be T (IsA); a slot only ever holds a class that is T.
     template <class T>
     static inline std::atomic<const std::type_info *> fKnownClasses[kKnownSlots] = {};
 

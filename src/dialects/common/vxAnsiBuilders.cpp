@@ -6,6 +6,9 @@
 
 #include <QStringList>
 
+#include <cstdint>
+#include <cstring>
+
 namespace AnsiBuilders {
 
 bool IsAggregateName(TvxBaseSQLContext *AContext, TSQLQualifiedName *AName)
@@ -18,21 +21,153 @@ bool IsAggregateName(TvxBaseSQLContext *AContext, TSQLQualifiedName *AName)
     return AName->Count() == 1 && AName->Items(0) && names.contains(AName->Items(0)->Token(), Qt::CaseInsensitive);
 }
 
-QString Unquote(const QString &AText)
+QString Unquote(QStringView AText)
 {
     if (AText.size() < 2)
-        return AText;
+        return AText.toString();
     const QChar close = AText.back();
-    QString inner = AText.mid(1, AText.size() - 2);
-    inner.replace(QString(2, close), QString(close));
-    return inner;
+    const QStringView inner = AText.sliced(1, AText.size() - 2);
+    // Most quoted names hold no closing character: one copy of the inner text.
+    if (!inner.contains(close))
+        return inner.toString();
+    // Each doubled closing character, read from the left, becomes one.
+    QString result;
+    result.reserve(inner.size());
+    for (qsizetype i = 0; i < inner.size(); ++i) {
+        result.append(inner[i]);
+        if (inner[i] == close && i + 1 < inner.size() && inner[i + 1] == close)
+            ++i;
+    }
+    return result;
+}
+
+namespace {
+
+// Names, numbers and short strings repeat within a statement and from one
+// statement to the next. A small cache per thread keeps the last text made
+// for each of some hundreds of token texts and hands out shared copies of it,
+// so a repeated name costs a lookup instead of a new string (and later its
+// release). Texts longer than kMaxText are made afresh each time. With
+// KMadeIsKey the text made is the token's text itself and is compared as the
+// key; otherwise the key is kept beside it. KEntries is a power of two.
+template <bool KMadeIsKey, size_t KEntries>
+class TTokenTextCache
+{
+public:
+    // The text made by AMake from AToken's text, shared with the last token
+    // of the same text that went through this cache; the reference holds
+    // until the next call in this thread.
+    template <class TMake>
+    const QString &Get(const TvxToken *AToken, TMake AMake)
+    {
+        const QStringView key = AToken->view();
+        const qsizetype size = key.size();
+        if (size == 0 || size > kMaxText) {
+            fUncached = AMake(AToken);
+            return fUncached;
+        }
+        TEntry &entry = fEntries[Hash(key) & (KEntries - 1)];
+        const QString &known = KMadeIsKey ? entry.Text : entry.Key;
+        if (known.size() != size || QStringView(known) != key) {
+            entry.Text = AMake(AToken);
+            if constexpr (!KMadeIsKey)
+                entry.Key = key.toString();
+        }
+        return entry.Text;
+    }
+
+private:
+    static constexpr qsizetype kMaxText = 40;
+    struct TEntry
+    {
+        QString Text;
+        // The token's text (empty and unused with KMadeIsKey).
+        QString Key;
+    };
+
+    // The length and the first and last four characters (fewer characters
+    // overlap, or are read one by one).
+    static uint32_t Hash(QStringView AText)
+    {
+        const char16_t *chars = AText.utf16();
+        const size_t size = size_t(AText.size());
+        uint64_t head, tail;
+        if (size >= 4) {
+            std::memcpy(&head, chars, sizeof head);
+            std::memcpy(&tail, chars + size - 4, sizeof tail);
+        } else {
+            head = chars[0] | uint64_t(chars[size / 2]) << 16;
+            tail = chars[size - 1];
+        }
+        const uint64_t hash = (head * 0x9E3779B97F4A7C15ull) ^ ((tail + size) * 0xC2B2AE3D27D4EB4Full);
+        return uint32_t(hash >> 40);
+    }
+
+    static_assert((KEntries & (KEntries - 1)) == 0);
+    TEntry fEntries[KEntries];
+    // The last text made that is not kept (empty or too long a key).
+    QString fUncached;
+};
+
+} // namespace
+
+const QString &SharedTokenText(const TvxToken *AToken)
+{
+    thread_local TTokenTextCache<true, 1024> cache;
+    return cache.Get(AToken, [](const TvxToken *AMade) { return AMade->val(); });
+}
+
+const QString &SharedUnquotedText(const TvxToken *AToken)
+{
+    thread_local TTokenTextCache<false, 256> cache;
+    return cache.Get(AToken, [](const TvxToken *AMade) { return Unquote(AMade->view()); });
+}
+
+namespace {
+constexpr uint32_t CharPair(char16_t AFirst, char16_t ASecond)
+{
+    return uint32_t(AFirst) << 16 | ASecond;
+}
+} // namespace
+
+QString OperatorText(const TvxToken *AToken)
+{
+    // The operators as written, from constant texts: no copy of the token's
+    // text for the dozens of operators of a statement.
+    const QStringView text = AToken->view();
+    if (text.size() == 1) {
+        switch (text[0].unicode()) {
+        case u'=': return QStringLiteral("=");
+        case u'<': return QStringLiteral("<");
+        case u'>': return QStringLiteral(">");
+        case u'+': return QStringLiteral("+");
+        case u'-': return QStringLiteral("-");
+        case u'*': return QStringLiteral("*");
+        case u'/': return QStringLiteral("/");
+        case u'%': return QStringLiteral("%");
+        case u'~': return QStringLiteral("~");
+        default: break;
+        }
+    } else if (text.size() == 2) {
+        switch (CharPair(text[0].unicode(), text[1].unicode())) {
+        case CharPair(u'<', u'>'): return QStringLiteral("<>");
+        case CharPair(u'<', u'='): return QStringLiteral("<=");
+        case CharPair(u'>', u'='): return QStringLiteral(">=");
+        case CharPair(u'!', u'='): return QStringLiteral("!=");
+        case CharPair(u'!', u'<'): return QStringLiteral("!<");
+        case CharPair(u'!', u'>'): return QStringLiteral("!>");
+        case CharPair(u'|', u'|'): return QStringLiteral("||");
+        default: break;
+        }
+    }
+    return AToken->val();
 }
 
 void AddBracketedNumber(TvxRuleReader &r, TastNodeWithList *AList)
 {
     r.Token();
     AList->AddSymbol(QStringLiteral("("), false, kNewLine);
-    AList->AddNumber(r.TokenText(), false, kNewLine);
+    AList->AddNumber(SharedTokenText(r.Token()), false, kNewLine);
     r.Token();
     AList->AddSymbol(QStringLiteral(")"), false, kNewLine);
 }
@@ -41,11 +176,11 @@ void AddPrecisionAndScale(TvxRuleReader &r, TastNodeWithList *AList)
 {
     r.Token();
     AList->AddSymbol(QStringLiteral("("), false, kNewLine);
-    AList->AddNumber(r.TokenText(), false, kNewLine);
+    AList->AddNumber(SharedTokenText(r.Token()), false, kNewLine);
     if (r.Taken()) {
         r.Token();
         AList->AddSymbol(QStringLiteral(","), false, kNewLine);
-        AList->AddNumber(r.TokenText(), false, kNewLine);
+        AList->AddNumber(SharedTokenText(r.Token()), false, kNewLine);
     }
     r.Token();
     AList->AddSymbol(QStringLiteral(")"), false, kNewLine);
@@ -57,7 +192,7 @@ TvxOwned<TastNode> BuildBinaryChain(TvxGrammarParser &AParser, const TvxConcrete
     TvxOwned<TSQLExpressionItem> left = r.Node<TSQLExpressionItem>();
     while (r.Taken()) {
         r.Decision(); // which operator
-        TvxOwned<TSQLOperator> op = r.New<TSQLOperator>(r.TokenText());
+        TvxOwned<TSQLOperator> op = r.New<TSQLOperator>(OperatorText(r.Token()));
         TvxOwned<TSQLExpressionOperatorBinary> bin = r.New<TSQLExpressionOperatorBinary>();
         bin->LExpression.Set(std::move(left));
         bin->OperatorObj.Set(std::move(op));
@@ -130,14 +265,14 @@ TvxOwned<TastNode> BuildExpressionsList(TvxGrammarParser &p, const TvxConcreteNo
 TvxOwned<TastNode> BuildStringLiteral(TvxGrammarParser &p, const TvxConcreteNode &n)
 {
     TvxRuleReader r(p, n);
-    return r.New<TastTokenString>(r.TokenText());
+    return r.New<TastTokenString>(SharedTokenText(r.Token()));
 }
 
 TvxOwned<TastNode> BuildComparisonOperator(TvxGrammarParser &p, const TvxConcreteNode &n)
 {
     TvxRuleReader r(p, n);
     r.Decision();
-    return r.New<TSQLOperator>(r.TokenText());
+    return r.New<TSQLOperator>(OperatorText(r.Token()));
 }
 
 TvxOwned<TastNode> BuildSubstringFunction(TvxGrammarParser &p, const TvxConcreteNode &n)

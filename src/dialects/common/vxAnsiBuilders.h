@@ -39,6 +39,7 @@
 #include "core/vxRuleReader.h"
 
 #include <QString>
+#include <QStringView>
 
 #include <initializer_list>
 #include <string_view>
@@ -80,7 +81,15 @@ constexpr uint64_t kHandsOn = TvxRuleBuilders::kAllAlternatives;
 bool IsAggregateName(TvxBaseSQLContext *AContext, TSQLQualifiedName *AName);
 // A quoted identifier's name: the text between the first and the last
 // character, each doubled closing character reduced to one.
-QString Unquote(const QString &AText);
+QString Unquote(QStringView AText);
+// A token's text as written, and a quoted identifier token's name (Unquote),
+// both shared with earlier tokens of the same text where they can be. The
+// reference holds until the next call of the same function in this thread:
+// copy the text (a node's text) before that.
+const QString &SharedTokenText(const TvxToken *AToken);
+const QString &SharedUnquotedText(const TvxToken *AToken);
+// An operator token's text as written (a constant text for the usual ones).
+QString OperatorText(const TvxToken *AToken);
 // "(" number ")" into a token list.
 void AddBracketedNumber(TvxRuleReader &r, TastNodeWithList *AList);
 // "(" number [ "," number ] ")" into a token list (the option read here).

@@ -28,21 +28,22 @@ TvxOwned<TastNode> BuildIdentifier(TvxGrammarParser &p, const TvxConcreteNode &n
     TvxRuleReader r(p, n);
     const int alternative = r.Decision();
     const TvxToken *token = nullptr;
-    QString text;
+    const QString *text = nullptr; // shared: copied by the new node at once
     bool caseSensitive = false;
     if (alternative == G::identifier::kKeywordAsIdentifier) {
         TvxRuleReader keyword(p, r.Sub()); // keywordAsIdentifier: one keyword
         token = keyword.Token();
-        text = token->val();
+        text = &SharedTokenText(token);
     } else {
         token = r.Token();
-        text = token->val();
         if (alternative != G::identifier::kIdentifier) {
-            text = Unquote(text);
+            text = &SharedUnquotedText(token);
             caseSensitive = true;
+        } else {
+            text = &SharedTokenText(token);
         }
     }
-    TvxOwned<TastTokenIdentifier> id = r.New<TastTokenIdentifier>(text, caseSensitive);
+    TvxOwned<TastTokenIdentifier> id = r.New<TastTokenIdentifier>(*text, caseSensitive);
     id->SetPosition(token->pos());
     return id;
 }
@@ -55,7 +56,7 @@ TvxOwned<TastNode> BuildExpressionUnary(TvxGrammarParser &p, const TvxConcreteNo
     if (r.Decision() == G::expressionUnary::kExpressionTerm)
         return r.Node<TSQLExpressionItem>();
     r.Decision(); // which operator
-    TvxOwned<TSQLExpressionOperatorPrefix> prefix = r.New<TSQLExpressionOperatorPrefix>(r.TokenText());
+    TvxOwned<TSQLExpressionOperatorPrefix> prefix = r.New<TSQLExpressionOperatorPrefix>(OperatorText(r.Token()));
     prefix->LExpression.Set(r.Node<TSQLExpressionItem>());
     return prefix;
 }
@@ -128,7 +129,7 @@ TvxOwned<TastNode> BuildConstant(TvxGrammarParser &p, const TvxConcreteNode &n)
     case G::constant::kInteger:
     case G::constant::kReal:
     case G::constant::kHexNumber:
-        constant->AddNumber(r.TokenText(), false, kNewLine);
+        constant->AddNumber(SharedTokenText(r.Token()), false, kNewLine);
         break;
     case G::constant::kNULL:
         r.Token();

@@ -277,7 +277,7 @@ TvxOwned<TastNode> BuildConstant(P &p, const N &n)
     switch (alternative) {
     case C::kInteger:
     case C::kDecimal:
-        constant->AddNumber(r.TokenText(), false, kNewLine);
+        constant->AddNumber(AnsiBuilders::SharedTokenText(r.Token()), false, kNewLine);
         break;
     case C::kNULL:
         r.Token();

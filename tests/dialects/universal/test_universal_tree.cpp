@@ -159,9 +159,20 @@ TEST_F(UniversalTreeTest, LogicalShapes)
     auto *comp = As<TSQLExpressionOperatorBinary>(any.get());
     EXPECT_EQ(comp->OperatorName(), QStringLiteral("<="));
     EXPECT_EQ(As<TSQLExpressionCompWithSubQuery>(comp->RExpression.get())->CompareType, cwsSome);
-    // "<>" and "!=" stay as written.
-    EXPECT_EQ(As<TSQLExpressionOperatorBinary>(Logical(QStringLiteral("a != b")).get())->OperatorName(),
-              QStringLiteral("!="));
+    // Every operator stays as written.
+    for (const char *op : {"=", "<>", "!=", "<", "<=", ">", ">=", "!<", "!>"}) {
+        auto compared = Logical(QStringLiteral("a %1 b").arg(QLatin1String(op)));
+        EXPECT_EQ(As<TSQLExpressionOperatorBinary>(compared.get())->OperatorName(), QLatin1String(op)) << op;
+    }
+    for (const char *op : {"+", "-", "||", "*", "/", "%"}) {
+        auto computed = Expr(QStringLiteral("a %1 b").arg(QLatin1String(op)));
+        EXPECT_EQ(As<TSQLExpressionOperatorBinary>(computed.get())->OperatorName(), QLatin1String(op)) << op;
+    }
+    // (with a space: the universal scanner reads "~a" as one name)
+    for (const char *op : {"-", "+", "~"}) {
+        auto prefixed = Expr(QStringLiteral("%1 a").arg(QLatin1String(op)));
+        EXPECT_EQ(As<TSQLExpressionOperatorPrefix>(prefixed.get())->OperatorName(), QLatin1String(op)) << op;
+    }
     As<TSQLExpressionExists>(Logical(QStringLiteral("EXISTS (SELECT 1 FROM t)")).get());
     As<TSQLExpressionBrackets>(Logical(QStringLiteral("(a = 1 OR b = 2)")).get());
 }
@@ -209,6 +220,8 @@ TEST_F(UniversalTreeTest, IdentifiersParametersAndUnions)
         {"[Order Details]", "Order Details", true}, {"order_details", "order_details", false},
         {"\"a\"\"b\"", "a\"b", true},              {"[x]]y]", "x]y", true},
         {"`q``r`", "q`r", true},                    {"True", "True", false}, // a keyword as a name
+        {"\"\"\"\"", "\"", true},                  {"\"a\"\"\"\"b\"", "a\"\"b", true},
+        {"[a]]]", "a]", true},                      {"\"\"", "", true},
     };
     for (const TCase &c : cases) {
         auto id = Parse<TastTokenIdentifier>(QString::fromUtf8(c.Text), TvxParseEntry::Identifier);
@@ -250,6 +263,49 @@ TEST_F(UniversalTreeTest, IdentifiersParametersAndUnions)
     ASSERT_EQ(unionSt->OrderBy->Count(), 2);
     EXPECT_EQ(unionSt->OrderBy->Items(0)->Sort, obDesc);
     EXPECT_EQ(unionSt->OrderBy->Items(1)->Sort, obAsc);
+}
+
+TEST_F(UniversalTreeTest, EveryNameAndNumberKeepsItsOwnTextAmongManyRepeatedOnes)
+{
+    // More different texts than the builders keep shared copies of, each
+    // written several times and in several ways (plain, quoted, as a number,
+    // longer than a shared text may be), in an order that mixes them up.
+    QStringList written;
+    struct TExpected
+    {
+        QString Name;
+        bool CaseSensitive;
+        QString Number;
+    };
+    std::vector<TExpected> expected;
+    for (int i = 0; i < 3000; ++i) {
+        const int n = i * 7919 % 1500;
+        const QString name = QStringLiteral("c%1").arg(n);
+        switch (i % 4) {
+        case 0: written << name; expected.push_back({name, false, {}}); break;
+        case 1: written << QStringLiteral("[%1]]x]").arg(name); expected.push_back({name + "]x", true, {}}); break;
+        case 2: written << QString::number(n); expected.push_back({{}, false, QString::number(n)}); break;
+        default: {
+            const QString longName = name + QString(50, QLatin1Char('z'));
+            written << longName;
+            expected.push_back({longName, false, {}});
+        }
+        }
+    }
+    auto st = Parse<TSQLSelectStatement>(QStringLiteral("SELECT %1 FROM t").arg(written.join(QStringLiteral(", "))));
+    ASSERT_TRUE(st);
+    TSQLSelectItems *items = Block(st.get())->SelectItems;
+    ASSERT_EQ(items->Count(), int(expected.size()));
+    for (int i = 0; i < items->Count(); ++i) {
+        TSQLExpressionItem *expression = As<TSQLSelectItemExpression>(items->Items(i))->Expression;
+        if (!expected[i].Number.isEmpty()) {
+            EXPECT_EQ(Sql(expression), expected[i].Number) << i;
+            continue;
+        }
+        auto *id = As<TastTokenIdentifier>(As<TSQLExpressionColumn>(expression)->Column->Items(0));
+        EXPECT_EQ(id->Token(), expected[i].Name) << i;
+        EXPECT_EQ(id->CaseSensitive(), expected[i].CaseSensitive) << i;
+    }
 }
 
 TEST_F(UniversalTreeTest, EntryOperationsReturnTheirNodes)
