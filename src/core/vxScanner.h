@@ -40,6 +40,11 @@ class TvxToken
 {
 public:
     TvxToken() = default;
+    // A token of no kind and no characters yet at AOffset (see Start).
+    TvxToken(const QString *AText, int AOffset, int ALine, int ACol)
+        : fText(AText), fOffset(AOffset), fLine(ALine), fCol(ACol)
+    {
+    }
 
     int kind() const { return fKind; }
     void SetKind(int AValue) { fKind = AValue; }
@@ -419,12 +424,7 @@ protected:
         lineStart = pos;
     }
     // A token starting at the current character.
-    TvxToken BeginToken() const
-    {
-        TvxToken t;
-        t.Start(fText, pos, line, pos - lineStart + 1);
-        return t;
-    }
+    TvxToken BeginToken() const { return TvxToken(fText, pos, line, pos - lineStart + 1); }
     // Closes a token at the current character (exclusive) with its kind.
     void EndToken(TvxToken &AToken, int AKind) const
     {
@@ -449,6 +449,36 @@ protected:
     // character tests. The base has none.
     virtual void InitCharTables() {}
     QStringView TokenText(const TvxToken &AToken) const;
+
+    // Reads tokens on until a significant token at or after AFrom is known,
+    // or the text is done. The default reads them one by one through
+    // NextToken; a dialect may read many in one call of its own loop, making
+    // each token in TokenSlot()'s place and counting it with KeepToken.
+    virtual void ReadAhead(int AFrom);
+    // The place of the next token in the store (room made when needed).
+    TvxToken *TokenSlot()
+    {
+        if (tokens.size() >= fSlotEnd)
+            NextSlots();
+        return fNextSlot;
+    }
+    // Counts the token just made in TokenSlot()'s place: its match kind and
+    // the index of the next significant token. False when it is the
+    // end-of-text token (the text is done).
+    inline bool KeepToken(TvxToken &AToken);
+    // KeepToken for a line break or whitespace that is neither partial nor
+    // a comment (a blank every parse steps over).
+    void KeepBlank(const TvxToken &AToken)
+    {
+        fMatchKinds[tokens.size()] = AToken.kind();
+        ++fNextSlot;
+        tokens.push();
+    }
+    // Whether a significant token at or after AIndex is known.
+    bool SignificantKnown(int AIndex) const { return AIndex < fNextKnown; }
+    // Whether the next token goes in the block of the store the last one
+    // went in (reading ahead stops at the end of one).
+    bool BlockHasRoom() const { return tokens.size() < fSlotEnd; }
 
     bool tokensCompleted = false;
     TvxTokenStore tokens;
@@ -478,6 +508,23 @@ private:
     // Reads and keeps the next token; false once the text is done (the
     // end-of-text token kept).
     bool ReadOneToken();
+    // KeepToken's work for a partial token or a comment.
+    bool KeepMarkedToken(TvxToken &AToken, size_t AIndex);
+    // The token at AIndex is significant: the blanks read since the last
+    // significant token lead to it.
+    void NoteSignificant(size_t AIndex)
+    {
+        int32_t *next = fNextSignificant.get();
+        const int32_t index = static_cast<int32_t>(AIndex);
+        // Mostly one to three entries: a plain loop (the empty asm keeps the
+        // compiler from vectorizing it, which costs more for so few).
+        int i = fNextKnown;
+        do {
+            next[i] = index;
+            asm("" : "+r"(i));
+        } while (++i <= index);
+        fNextKnown = index + 1;
+    }
     // Room for the next token: fNextSlot and fSlotEnd for tokens.size().
     void NextSlots();
     const TvxToken *ReadToken(int AIndex);
@@ -503,6 +550,27 @@ private:
 // What a syntax provider returns to name its scanner: a function that creates
 // a new scanner (owned by the caller). vxScannerClass<T>() gives T's.
 using TvxBaseScannerClass = std::unique_ptr<TvxBaseScanner> (*)();
+
+inline bool TvxBaseScanner::KeepToken(TvxToken &AToken)
+{
+    const size_t index = tokens.size();
+    ++fNextSlot;
+    tokens.push();
+    if (AToken.partial() || AToken.isComment()) [[unlikely]]
+        return KeepMarkedToken(AToken, index);
+    const int kind = AToken.kind();
+    fMatchKinds[index] = kind;
+    if (kind == vxTokenEol || kind == vxTokenSpace)
+        return true;
+    NoteSignificant(index);
+    if (kind == vxTokenEof) [[unlikely]] {
+        // The end-of-text token has no characters; val() answers "EOF".
+        AToken.SetLength(0);
+        tokensCompleted = true;
+        return false;
+    }
+    return true;
+}
 
 template <typename T>
 std::unique_ptr<TvxBaseScanner> vxCreateScanner()
