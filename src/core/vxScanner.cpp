@@ -236,25 +236,6 @@ const TvxKeywordIndex::TEntry *TvxKeywordIndex::Probe(const char16_t *AText, siz
     }
 }
 
-int TvxKeywordIndex::FindAsciiHashed(const char16_t *AText, size_t ALength, uint32_t AHash) const
-{
-    if (fTable.empty())
-        return -1;
-    const size_t mask = fTable.size() - 1;
-    for (size_t i = AHash & mask;; i = (i + 1) & mask) {
-        const TEntry &e = fTable[i];
-        if (!e.Word)
-            return -1;
-        if (e.Hash == AHash && e.Length == ALength) {
-            size_t k = 0;
-            while (k < ALength && vxLowerAscii.Of[AText[k]] == e.Word[k])
-                ++k;
-            if (k == ALength)
-                return e.Kind;
-        }
-    }
-}
-
 void TvxKeywordIndex::Grow()
 {
     std::vector<TEntry> old;
@@ -449,6 +430,8 @@ int TvxBaseScanner::ReadSignificant(int AFrom)
 {
     // Reads on until a significant token at or after AFrom is known (the
     // end-of-text token is significant).
+    if (AFrom < 0)
+        AFrom = 0;
     if (!tokensCompleted && Buffer && AFrom >= fNextKnown)
         ReadAhead(AFrom);
     if (AFrom < fNextKnown)

@@ -196,6 +196,18 @@ private:
     int fKindCount = 3;
 };
 
+// ASCII in lower case, by code.
+struct TvxLowerAscii
+{
+    char16_t Of[128];
+    constexpr TvxLowerAscii() : Of()
+    {
+        for (int c = 0; c < 128; ++c)
+            Of[c] = char16_t((c >= 'A' && c <= 'Z') ? c + 32 : c);
+    }
+};
+inline constexpr TvxLowerAscii vxLowerAscii{};
+
 // A dialect's keywords by text, for the scanners' hot path: an open-addressing
 // table of lower-case words that a lookup reaches without allocating. Built
 // once per dialect; read-only afterwards, so threads share it.
@@ -219,7 +231,25 @@ public:
     // The kind of the word AText (ALength units below 128, in any letter
     // case) with the hash of its units lowered (as FindLowerHashed's), -1
     // when it is none.
-    int FindAsciiHashed(const char16_t *AText, size_t ALength, uint32_t AHash) const;
+    int FindAsciiHashed(const char16_t *AText, size_t ALength, uint32_t AHash) const
+    {
+        const TEntry *table = fTable.data();
+        if (!table)
+            return -1;
+        const size_t mask = fTable.size() - 1;
+        for (size_t i = AHash & mask;; i = (i + 1) & mask) {
+            const TEntry &e = table[i];
+            if (!e.Word)
+                return -1;
+            if (e.Hash == AHash && e.Length == ALength) {
+                size_t k = 0;
+                while (k < ALength && vxLowerAscii.Of[AText[k]] == e.Word[k])
+                    ++k;
+                if (k == ALength)
+                    return e.Kind;
+            }
+        }
+    }
     static constexpr uint32_t kHashSeed = 2166136261u; // FNV-1a over the UTF-16 units
     static uint32_t HashStep(uint32_t AHash, char16_t AUnit) { return (AHash ^ AUnit) * 16777619u; }
     int Count() const { return fCount; }
@@ -282,17 +312,6 @@ private:
     size_t fSize = 0;
 };
 
-// ASCII in lower case, by code.
-struct TvxLowerAscii
-{
-    char16_t Of[128];
-    constexpr TvxLowerAscii() : Of()
-    {
-        for (int c = 0; c < 128; ++c)
-            Of[c] = char16_t((c >= 'A' && c <= 'Z') ? c + 32 : c);
-    }
-};
-inline constexpr TvxLowerAscii vxLowerAscii{};
 
 class TvxBaseScanner
 {
@@ -309,7 +328,7 @@ public:
     // The scanner keeps ownership; references stay valid until the next Init.
     const TvxToken *GetToken(int AIndex)
     {
-        if (AIndex >= 0 && static_cast<size_t>(AIndex) < tokens.size())
+        if (static_cast<size_t>(static_cast<unsigned>(AIndex)) < tokens.size())
             return &tokens[AIndex];
         return ReadToken(AIndex);
     }
@@ -318,9 +337,8 @@ public:
     // Answered from an index kept as tokens are read.
     int NextSignificant(int AFrom)
     {
-        if (AFrom < 0)
-            AFrom = 0;
-        if (AFrom < fNextKnown)
+        // One comparison for both bounds (a negative AFrom is read as 0).
+        if (static_cast<unsigned>(AFrom) < static_cast<unsigned>(fNextKnown))
             return fNextSignificant[AFrom];
         return ReadSignificant(AFrom);
     }
@@ -328,7 +346,7 @@ public:
     // beyond the end).
     int KindAt(int AIndex)
     {
-        if (AIndex >= 0 && static_cast<size_t>(AIndex) < tokens.size()) {
+        if (static_cast<size_t>(static_cast<unsigned>(AIndex)) < tokens.size()) {
             const int k = fMatchKinds[AIndex];
             return k != vxUnmatchableKind ? k : tokens[AIndex].kind();
         }
@@ -336,13 +354,22 @@ public:
         return tok ? tok->kind() : vxTokenEof;
     }
     // The kind of the first significant token at or after AFrom.
-    int NextSignificantKind(int AFrom) { return KindAt(NextSignificant(AFrom)); }
+    int NextSignificantKind(int AFrom)
+    {
+        // A known significant token is read, so its kind is at hand.
+        if (static_cast<unsigned>(AFrom) < static_cast<unsigned>(fNextKnown)) {
+            const int k = fMatchKinds[fNextSignificant[AFrom]];
+            if (k != vxUnmatchableKind)
+                return k;
+        }
+        return KindAt(NextSignificant(AFrom));
+    }
     // The kind a terminal matches the token at AIndex by: its kind, or
     // vxUnmatchableKind when the token is partial (never matched).
     static constexpr int vxUnmatchableKind = -2;
     int MatchKindAt(int AIndex)
     {
-        if (AIndex >= 0 && static_cast<size_t>(AIndex) < tokens.size())
+        if (static_cast<size_t>(static_cast<unsigned>(AIndex)) < tokens.size())
             return fMatchKinds[AIndex];
         const TvxToken *tok = ReadToken(AIndex);
         return !tok ? vxTokenEof : tok->partial() ? vxUnmatchableKind : tok->kind();

@@ -175,7 +175,7 @@ void TvxAnsiScanner::ReadParameter(TvxToken &AToken, int AKind, bool AAllowEqual
     EndToken(AToken, AKind);
 }
 
-void TvxAnsiScanner::ReadIdentifier(TvxToken &AToken)
+[[gnu::always_inline]] inline void TvxAnsiScanner::ScanIdentifier(TvxToken &AToken)
 {
     // The run of identifier characters below 128 comes straight from the
     // text, lower-cased and hashed on the way for the keyword check. Code 0
@@ -224,6 +224,11 @@ void TvxAnsiScanner::ReadIdentifier(TvxToken &AToken)
         return;
     }
     CheckKeyword(AToken);
+}
+
+void TvxAnsiScanner::ReadIdentifier(TvxToken &AToken)
+{
+    ScanIdentifier(AToken);
 }
 
 void TvxAnsiScanner::CheckKeyword(TvxToken &AToken)
@@ -430,7 +435,7 @@ void TvxAnsiScanner::ReadDialectToken(TvxToken &AToken, int)
         ReadIdentifierOrEndExec(t);
         return;
     case assIdentifier:
-        ReadIdentifier(t);
+        ScanIdentifier(t);
         return;
     default:
         ReadDialectToken(t, state);

@@ -217,6 +217,8 @@ private:
     bool ReadCommentAt(TvxToken &AToken);
     // NextToken's work on a token begun at the current character.
     inline void ScanToken(TvxToken &AToken);
+    // ReadIdentifier's work, for the dispatch to inline.
+    inline void ScanIdentifier(TvxToken &AToken);
     void ReadDigits();
     void ReadExponent(TvxToken &AToken);
 
