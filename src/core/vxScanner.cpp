@@ -236,25 +236,6 @@ const TvxKeywordIndex::TEntry *TvxKeywordIndex::Probe(const char16_t *AText, siz
     }
 }
 
-int TvxKeywordIndex::FindAsciiHashed(const char16_t *AText, size_t ALength, uint32_t AHash) const
-{
-    if (fTable.empty())
-        return -1;
-    const size_t mask = fTable.size() - 1;
-    for (size_t i = AHash & mask;; i = (i + 1) & mask) {
-        const TEntry &e = fTable[i];
-        if (!e.Word)
-            return -1;
-        if (e.Hash == AHash && e.Length == ALength) {
-            size_t k = 0;
-            while (k < ALength && vxLowerAscii.Of[AText[k]] == e.Word[k])
-                ++k;
-            if (k == ALength)
-                return e.Kind;
-        }
-    }
-}
-
 void TvxKeywordIndex::Grow()
 {
     std::vector<TEntry> old;
@@ -413,31 +394,28 @@ void TvxBaseScanner::NextSlots()
 
 inline bool TvxBaseScanner::ReadOneToken()
 {
-    const size_t index = tokens.size();
-    if (index >= fSlotEnd)
-        NextSlots();
     // The dialect's token is made in its place in the store.
-    TvxToken *t = ::new (fNextSlot) TvxToken(NextToken());
-    ++fNextSlot;
-    const int kind = t->kind();
-    fMatchKinds[index] = t->partial() ? vxUnmatchableKind : kind;
-    if (!IsSkippable(*t)) {
-        // The blanks read since the last significant token lead to this one.
-        int32_t *next = fNextSignificant.get();
-        int i = fNextKnown;
-        do
-            next[i] = static_cast<int32_t>(index);
-        while (++i <= static_cast<int>(index));
-        fNextKnown = static_cast<int>(index) + 1;
-    }
-    tokens.push();
+    return KeepToken(*::new (TokenSlot()) TvxToken(NextToken()));
+}
+
+bool TvxBaseScanner::KeepMarkedToken(TvxToken &AToken, size_t AIndex)
+{
+    const int kind = AToken.kind();
+    fMatchKinds[AIndex] = AToken.partial() ? vxUnmatchableKind : kind;
+    if (!IsSkippable(AToken))
+        NoteSignificant(AIndex);
     if (kind == vxTokenEof) {
-        // The end-of-text token has no characters; val() answers "EOF".
-        t->SetLength(0);
+        AToken.SetLength(0);
         tokensCompleted = true;
         return false;
     }
     return true;
+}
+
+void TvxBaseScanner::ReadAhead(int AFrom)
+{
+    while (AFrom >= fNextKnown && ReadOneToken()) {
+    }
 }
 
 void TvxBaseScanner::ReadTokensUpTo(int AIndex)
@@ -452,9 +430,10 @@ int TvxBaseScanner::ReadSignificant(int AFrom)
 {
     // Reads on until a significant token at or after AFrom is known (the
     // end-of-text token is significant).
-    if (!tokensCompleted && Buffer)
-        while (AFrom >= fNextKnown && ReadOneToken()) {
-        }
+    if (AFrom < 0)
+        AFrom = 0;
+    if (!tokensCompleted && Buffer && AFrom >= fNextKnown)
+        ReadAhead(AFrom);
     if (AFrom < fNextKnown)
         return fNextSignificant[AFrom];
     // Past the end (only before Init).

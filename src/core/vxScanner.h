@@ -40,6 +40,11 @@ class TvxToken
 {
 public:
     TvxToken() = default;
+    // A token of no kind and no characters yet at AOffset (see Start).
+    TvxToken(const QString *AText, int AOffset, int ALine, int ACol)
+        : fText(AText), fOffset(AOffset), fLine(ALine), fCol(ACol)
+    {
+    }
 
     int kind() const { return fKind; }
     void SetKind(int AValue) { fKind = AValue; }
@@ -191,6 +196,18 @@ private:
     int fKindCount = 3;
 };
 
+// ASCII in lower case, by code.
+struct TvxLowerAscii
+{
+    char16_t Of[128];
+    constexpr TvxLowerAscii() : Of()
+    {
+        for (int c = 0; c < 128; ++c)
+            Of[c] = char16_t((c >= 'A' && c <= 'Z') ? c + 32 : c);
+    }
+};
+inline constexpr TvxLowerAscii vxLowerAscii{};
+
 // A dialect's keywords by text, for the scanners' hot path: an open-addressing
 // table of lower-case words that a lookup reaches without allocating. Built
 // once per dialect; read-only afterwards, so threads share it.
@@ -214,7 +231,25 @@ public:
     // The kind of the word AText (ALength units below 128, in any letter
     // case) with the hash of its units lowered (as FindLowerHashed's), -1
     // when it is none.
-    int FindAsciiHashed(const char16_t *AText, size_t ALength, uint32_t AHash) const;
+    int FindAsciiHashed(const char16_t *AText, size_t ALength, uint32_t AHash) const
+    {
+        const TEntry *table = fTable.data();
+        if (!table)
+            return -1;
+        const size_t mask = fTable.size() - 1;
+        for (size_t i = AHash & mask;; i = (i + 1) & mask) {
+            const TEntry &e = table[i];
+            if (!e.Word)
+                return -1;
+            if (e.Hash == AHash && e.Length == ALength) {
+                size_t k = 0;
+                while (k < ALength && vxLowerAscii.Of[AText[k]] == e.Word[k])
+                    ++k;
+                if (k == ALength)
+                    return e.Kind;
+            }
+        }
+    }
     static constexpr uint32_t kHashSeed = 2166136261u; // FNV-1a over the UTF-16 units
     static uint32_t HashStep(uint32_t AHash, char16_t AUnit) { return (AHash ^ AUnit) * 16777619u; }
     int Count() const { return fCount; }
@@ -277,17 +312,6 @@ private:
     size_t fSize = 0;
 };
 
-// ASCII in lower case, by code.
-struct TvxLowerAscii
-{
-    char16_t Of[128];
-    constexpr TvxLowerAscii() : Of()
-    {
-        for (int c = 0; c < 128; ++c)
-            Of[c] = char16_t((c >= 'A' && c <= 'Z') ? c + 32 : c);
-    }
-};
-inline constexpr TvxLowerAscii vxLowerAscii{};
 
 class TvxBaseScanner
 {
@@ -304,7 +328,7 @@ public:
     // The scanner keeps ownership; references stay valid until the next Init.
     const TvxToken *GetToken(int AIndex)
     {
-        if (AIndex >= 0 && static_cast<size_t>(AIndex) < tokens.size())
+        if (static_cast<size_t>(static_cast<unsigned>(AIndex)) < tokens.size())
             return &tokens[AIndex];
         return ReadToken(AIndex);
     }
@@ -313,9 +337,8 @@ public:
     // Answered from an index kept as tokens are read.
     int NextSignificant(int AFrom)
     {
-        if (AFrom < 0)
-            AFrom = 0;
-        if (AFrom < fNextKnown)
+        // One comparison for both bounds (a negative AFrom is read as 0).
+        if (static_cast<unsigned>(AFrom) < static_cast<unsigned>(fNextKnown))
             return fNextSignificant[AFrom];
         return ReadSignificant(AFrom);
     }
@@ -323,7 +346,7 @@ public:
     // beyond the end).
     int KindAt(int AIndex)
     {
-        if (AIndex >= 0 && static_cast<size_t>(AIndex) < tokens.size()) {
+        if (static_cast<size_t>(static_cast<unsigned>(AIndex)) < tokens.size()) {
             const int k = fMatchKinds[AIndex];
             return k != vxUnmatchableKind ? k : tokens[AIndex].kind();
         }
@@ -331,13 +354,22 @@ public:
         return tok ? tok->kind() : vxTokenEof;
     }
     // The kind of the first significant token at or after AFrom.
-    int NextSignificantKind(int AFrom) { return KindAt(NextSignificant(AFrom)); }
+    int NextSignificantKind(int AFrom)
+    {
+        // A known significant token is read, so its kind is at hand.
+        if (static_cast<unsigned>(AFrom) < static_cast<unsigned>(fNextKnown)) {
+            const int k = fMatchKinds[fNextSignificant[AFrom]];
+            if (k != vxUnmatchableKind)
+                return k;
+        }
+        return KindAt(NextSignificant(AFrom));
+    }
     // The kind a terminal matches the token at AIndex by: its kind, or
     // vxUnmatchableKind when the token is partial (never matched).
     static constexpr int vxUnmatchableKind = -2;
     int MatchKindAt(int AIndex)
     {
-        if (AIndex >= 0 && static_cast<size_t>(AIndex) < tokens.size())
+        if (static_cast<size_t>(static_cast<unsigned>(AIndex)) < tokens.size())
             return fMatchKinds[AIndex];
         const TvxToken *tok = ReadToken(AIndex);
         return !tok ? vxTokenEof : tok->partial() ? vxUnmatchableKind : tok->kind();
@@ -419,12 +451,7 @@ protected:
         lineStart = pos;
     }
     // A token starting at the current character.
-    TvxToken BeginToken() const
-    {
-        TvxToken t;
-        t.Start(fText, pos, line, pos - lineStart + 1);
-        return t;
-    }
+    TvxToken BeginToken() const { return TvxToken(fText, pos, line, pos - lineStart + 1); }
     // Closes a token at the current character (exclusive) with its kind.
     void EndToken(TvxToken &AToken, int AKind) const
     {
@@ -449,6 +476,36 @@ protected:
     // character tests. The base has none.
     virtual void InitCharTables() {}
     QStringView TokenText(const TvxToken &AToken) const;
+
+    // Reads tokens on until a significant token at or after AFrom is known,
+    // or the text is done. The default reads them one by one through
+    // NextToken; a dialect may read many in one call of its own loop, making
+    // each token in TokenSlot()'s place and counting it with KeepToken.
+    virtual void ReadAhead(int AFrom);
+    // The place of the next token in the store (room made when needed).
+    TvxToken *TokenSlot()
+    {
+        if (tokens.size() >= fSlotEnd)
+            NextSlots();
+        return fNextSlot;
+    }
+    // Counts the token just made in TokenSlot()'s place: its match kind and
+    // the index of the next significant token. False when it is the
+    // end-of-text token (the text is done).
+    inline bool KeepToken(TvxToken &AToken);
+    // KeepToken for a line break or whitespace that is neither partial nor
+    // a comment (a blank every parse steps over).
+    void KeepBlank(const TvxToken &AToken)
+    {
+        fMatchKinds[tokens.size()] = AToken.kind();
+        ++fNextSlot;
+        tokens.push();
+    }
+    // Whether a significant token at or after AIndex is known.
+    bool SignificantKnown(int AIndex) const { return AIndex < fNextKnown; }
+    // Whether the next token goes in the block of the store the last one
+    // went in (reading ahead stops at the end of one).
+    bool BlockHasRoom() const { return tokens.size() < fSlotEnd; }
 
     bool tokensCompleted = false;
     TvxTokenStore tokens;
@@ -478,6 +535,23 @@ private:
     // Reads and keeps the next token; false once the text is done (the
     // end-of-text token kept).
     bool ReadOneToken();
+    // KeepToken's work for a partial token or a comment.
+    bool KeepMarkedToken(TvxToken &AToken, size_t AIndex);
+    // The token at AIndex is significant: the blanks read since the last
+    // significant token lead to it.
+    void NoteSignificant(size_t AIndex)
+    {
+        int32_t *next = fNextSignificant.get();
+        const int32_t index = static_cast<int32_t>(AIndex);
+        // Mostly one to three entries: a plain loop (the empty asm keeps the
+        // compiler from vectorizing it, which costs more for so few).
+        int i = fNextKnown;
+        do {
+            next[i] = index;
+            asm("" : "+r"(i));
+        } while (++i <= index);
+        fNextKnown = index + 1;
+    }
     // Room for the next token: fNextSlot and fSlotEnd for tokens.size().
     void NextSlots();
     const TvxToken *ReadToken(int AIndex);
@@ -503,6 +577,27 @@ private:
 // What a syntax provider returns to name its scanner: a function that creates
 // a new scanner (owned by the caller). vxScannerClass<T>() gives T's.
 using TvxBaseScannerClass = std::unique_ptr<TvxBaseScanner> (*)();
+
+inline bool TvxBaseScanner::KeepToken(TvxToken &AToken)
+{
+    const size_t index = tokens.size();
+    ++fNextSlot;
+    tokens.push();
+    if (AToken.partial() || AToken.isComment()) [[unlikely]]
+        return KeepMarkedToken(AToken, index);
+    const int kind = AToken.kind();
+    fMatchKinds[index] = kind;
+    if (kind == vxTokenEol || kind == vxTokenSpace)
+        return true;
+    NoteSignificant(index);
+    if (kind == vxTokenEof) [[unlikely]] {
+        // The end-of-text token has no characters; val() answers "EOF".
+        AToken.SetLength(0);
+        tokensCompleted = true;
+        return false;
+    }
+    return true;
+}
 
 template <typename T>
 std::unique_ptr<TvxBaseScanner> vxCreateScanner()

@@ -6,12 +6,43 @@
 
 #include "core/vxScanner.h"
 
+#include <gtest/gtest.h>
+
 #include <QString>
 #include <QStringList>
+
+// Reads AText three ways and expects the same tokens: one by one on demand
+// (Token), ahead of the requests as the parser reads (NextSignificant from
+// significant token to significant token) and as one stream (ReadNextToken).
+template <class TScanner>
+void ExpectReadingWaysAgree(const QString &AText)
+{
+    TScanner lazy, ahead, stream;
+    lazy.Init(AText);
+    ahead.Init(AText);
+    stream.Init(AText);
+    for (int i = ahead.NextSignificant(0); !ahead.Token(i)->IsEof(); i = ahead.NextSignificant(i + 1)) {
+    }
+    const int count = lazy.Count();
+    ASSERT_EQ(ahead.Count(), count) << AText.toStdString();
+    auto same = [](const TvxToken &A, const TvxToken &B) {
+        return A.kind() == B.kind() && A.pos() == B.pos() && A.length() == B.length() &&
+               A.partial() == B.partial() && A.isComment() == B.isComment() && A.val() == B.val();
+    };
+    for (int i = 0; i < count; ++i) {
+        const TvxToken &one = *lazy.Token(i);
+        const TvxToken streamed = stream.ReadNextToken();
+        EXPECT_TRUE(same(one, *ahead.Token(i))) << "token " << i << " of " << AText.toStdString();
+        EXPECT_TRUE(same(one, streamed)) << "token " << i << " of " << AText.toStdString();
+        EXPECT_EQ(lazy.MatchKindAt(i), ahead.MatchKindAt(i)) << i;
+        EXPECT_EQ(lazy.NextSignificant(i), ahead.NextSignificant(i)) << i;
+    }
+}
 
 template <class TScanner>
 QString RenderTokens(const QString &AText)
 {
+    ExpectReadingWaysAgree<TScanner>(AText);
     TScanner s;
     s.Init(AText);
     const TvxTokenTable &table = TScanner::TokenTable();

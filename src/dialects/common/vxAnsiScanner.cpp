@@ -2,6 +2,7 @@
 
 
 #include <initializer_list>
+#include <new>
 #include <utility>
 
 void TvxAnsiScanner::ReadDigits()
@@ -174,7 +175,7 @@ void TvxAnsiScanner::ReadParameter(TvxToken &AToken, int AKind, bool AAllowEqual
     EndToken(AToken, AKind);
 }
 
-void TvxAnsiScanner::ReadIdentifier(TvxToken &AToken)
+[[gnu::always_inline]] inline void TvxAnsiScanner::ScanIdentifier(TvxToken &AToken)
 {
     // The run of identifier characters below 128 comes straight from the
     // text, lower-cased and hashed on the way for the keyword check. Code 0
@@ -223,6 +224,11 @@ void TvxAnsiScanner::ReadIdentifier(TvxToken &AToken)
         return;
     }
     CheckKeyword(AToken);
+}
+
+void TvxAnsiScanner::ReadIdentifier(TvxToken &AToken)
+{
+    ScanIdentifier(AToken);
 }
 
 void TvxAnsiScanner::CheckKeyword(TvxToken &AToken)
@@ -374,66 +380,99 @@ void TvxAnsiScanner::ReadDialectToken(TvxToken &AToken, int)
     ReadIdentifier(AToken);
 }
 
-TvxToken TvxAnsiScanner::NextToken()
+[[gnu::always_inline]] inline void TvxAnsiScanner::ScanToken(TvxToken &t)
 {
-    TvxToken t = BeginToken();
     int state;
     if (static_cast<unsigned>(ch) < 128u) {
         state = fAsciiState[ch];
         if (state < 0) {
             if (state == kLineBreakState) {
                 ReadLineBreak(t);
-                return t;
+                return;
             }
             if (ReadCommentAt(t))
-                return t;
+                return;
             state = start->GetItems(char16_t(ch));
         }
     } else if (ch < 0) {
         EndToken(t, vxTokenEof);
-        return t;
+        return;
     } else {
         state = start->GetItems(char16_t(ch));
     }
     switch (state) {
     case assSpace:
         ReadSpace(t, vxTokenSpace);
-        return t;
+        return;
     case assNoToken:
         ReadNextChar();
         EndToken(t, fKinds.Unknown);
-        return t;
+        return;
     case assQuote:
         t.SetKind(fKinds.QuotedIdentifier);
         ReadQuoted(t, '"');
-        return t;
+        return;
     case assString:
         t.SetKind(fKinds.String);
         ReadQuoted(t, '\'');
-        return t;
+        return;
     case assSymbol:
         ReadSymbol(t);
-        return t;
+        return;
     case assNumber:
         ReadNumber(t);
-        return t;
+        return;
     case assQuestion:
         ReadParameter(t, fKinds.QuestionParameter, true, fKinds.ParameterQuoteOpeners);
-        return t;
+        return;
     case assColon:
         ReadParameter(t, fKinds.ColonParameter, false, fKinds.ParameterQuoteOpeners);
-        return t;
+        return;
     case assAt:
         ReadParameter(t, fKinds.AtParameter, false, fKinds.ParameterQuoteOpeners);
-        return t;
+        return;
     case assEndExec:
         ReadIdentifierOrEndExec(t);
-        return t;
+        return;
     case assIdentifier:
-        ReadIdentifier(t);
-        return t;
+        ScanIdentifier(t);
+        return;
     default:
         ReadDialectToken(t, state);
-        return t;
+        return;
     }
+}
+
+TvxToken TvxAnsiScanner::NextToken()
+{
+    TvxToken t = BeginToken();
+    ScanToken(t);
+    return t;
+}
+
+void TvxAnsiScanner::ReadAhead(int AFrom)
+{
+    // The parser asks for the tokens one after the other: reading on to the
+    // end of the store's block (at most a block's worth of tokens past the
+    // one asked for) spares it a call per token, and each token a call here.
+    do {
+        TvxToken &t = *::new (TokenSlot()) TvxToken(BeginToken());
+        // The commonest tokens, blanks, without the dispatch.
+        if (static_cast<unsigned>(ch) < 128u) {
+            const int state = fAsciiState[ch];
+            if (state == assSpace) {
+                ReadSpace(t, vxTokenSpace);
+                KeepBlank(t);
+                continue;
+            }
+            if (state == kLineBreakState) {
+                ReadLineBreak(t);
+                KeepBlank(t);
+                continue;
+            }
+        }
+        ScanToken(t);
+        if (!KeepToken(t))
+            return;
+    } while (!SignificantKnown(AFrom) || BlockHasRoom());
 }

@@ -135,6 +135,8 @@ protected:
     // Line breaks, comments, the end of the text and the tokens of the
     // shared start states; a dialect's own state goes to ReadDialectToken.
     TvxToken NextToken() override;
+    // Reads a block of tokens at a time (see TvxBaseScanner::ReadAhead).
+    void ReadAhead(int AFrom) override;
     // The token of a start state from assFirstDialectState on (by default
     // an identifier).
     virtual void ReadDialectToken(TvxToken &AToken, int AState);
@@ -213,6 +215,10 @@ private:
     // With AToken begun at the current character: at "--" or "/*" as
     // ReadComment, else false (nothing read).
     bool ReadCommentAt(TvxToken &AToken);
+    // NextToken's work on a token begun at the current character.
+    inline void ScanToken(TvxToken &AToken);
+    // ReadIdentifier's work, for the dispatch to inline.
+    inline void ScanIdentifier(TvxToken &AToken);
     void ReadDigits();
     void ReadExponent(TvxToken &AToken);
 

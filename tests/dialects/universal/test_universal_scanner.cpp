@@ -205,3 +205,18 @@ TEST(UniversalScanner, LongAndShortTextsOneAfterAnother)
         }
     }
 }
+
+TEST(UniversalScanner, ReadingAheadOverManyBlocks)
+{
+    // The parser's reading goes a block of tokens ahead: over many blocks,
+    // with every kind of blank, comments, partial tokens and line breaks
+    // inside tokens, it gives the tokens of reading one by one.
+    const QString piece = QStringLiteral("select\t[a b], `c`  -- note\r\n\"d\ne\" /* x\n /* y */ */ 0x1F .5e+2 !\r"
+                                         "\n?p :q @r 'it''s' end-exec\u00a0\u00e9t\u00e9 <> || 1e ,\n   ");
+    QString text;
+    for (int i = 0; i < 60; ++i)
+        text += piece;
+    ExpectReadingWaysAgree<UNIVERSALScanner>(text);
+    ExpectReadingWaysAgree<UNIVERSALScanner>(text + QStringLiteral("'open"));
+    ExpectReadingWaysAgree<UNIVERSALScanner>(text + QStringLiteral("/* open"));
+}
