@@ -6,6 +6,7 @@
 #include "core/vxSQLBuilder.h"
 #include "core/vxSQLContext.h"
 
+#include "metadata/vxMetadataObjects.h"
 #include "metadata/vxMetadataStats.h"
 
 #include <array>
@@ -333,6 +334,20 @@ const TastFieldLayout *TastFieldLayoutHolder::Publish(std::unique_ptr<TastFieldL
     if (fLayout.compare_exchange_strong(expected, ALayout.get(), std::memory_order_acq_rel))
         return ALayout.release(); // kept for the rest of the program
     return expected;
+}
+
+TastNodeFieldsList::~TastNodeFieldsList()
+{
+    delete fList.load(std::memory_order_acquire);
+}
+
+TvxMetadataFieldsList *TastNodeFieldsList::Make(TvxBaseSQLContext *ASQLContext) const
+{
+    auto made = std::make_unique<TvxMetadataFieldsList>(nullptr, ASQLContext);
+    TvxMetadataFieldsList *expected = nullptr;
+    if (fList.compare_exchange_strong(expected, made.get(), std::memory_order_acq_rel))
+        return made.release();
+    return expected; // another thread was first
 }
 
 TastGarbage::~TastGarbage()

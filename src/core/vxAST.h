@@ -74,6 +74,7 @@ class TvxNewFieldName;
 using TvxFieldRenames = TvxWideStringDictionary<TvxNewFieldName *>;
 class TvxStatsObjects;
 class TvxStatsColumns;
+class TvxMetadataFieldsList;
 class TastNodeBase;
 class TastExtender;
 class TastNode;
@@ -280,6 +281,32 @@ private:
     // Entries beyond fCount are never read: left unset.
     TSlot fInline[kInline];
     std::vector<TSlot> fMore;
+};
+
+// The result columns a node exposes to the column binding, made when first
+// asked for: most trees are parsed, written and freed without anyone reading
+// them, and the list is a catalog object that is costly to make. The list
+// belongs to the holder. Making it is safe when threads read the same node.
+class TastNodeFieldsList
+{
+public:
+    TastNodeFieldsList() = default;
+    ~TastNodeFieldsList();
+    TastNodeFieldsList(const TastNodeFieldsList &) = delete;
+    TastNodeFieldsList &operator=(const TastNodeFieldsList &) = delete;
+
+    // The list (made in ASQLContext on first use; never nil).
+    TvxMetadataFieldsList *Get(TvxBaseSQLContext *ASQLContext) const
+    {
+        TvxMetadataFieldsList *list = fList.load(std::memory_order_acquire);
+        return list ? list : Make(ASQLContext);
+    }
+    // The list when it has been made, else nil (it is then empty).
+    TvxMetadataFieldsList *IfMade() const { return fList.load(std::memory_order_acquire); }
+
+private:
+    TvxMetadataFieldsList *Make(TvxBaseSQLContext *ASQLContext) const;
+    mutable std::atomic<TvxMetadataFieldsList *> fList{nullptr};
 };
 
 // ---------------------------------------------------------------------------
