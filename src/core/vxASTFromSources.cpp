@@ -769,7 +769,7 @@ void TSQLFromGroup::DoConditionalAssign(TastNodeBase *ASource, const TvxConditio
     auto *source = dynamic_cast<TSQLFromGroup *>(ASource);
     if (!source)
         return;
-    QList<TSQLFromSource *> fresh;
+    TastItems<TSQLFromSource> fresh;
     try {
         for (TSQLFromSource *item : source->fItems) {
             if (ACallback && !ACallback(item))

@@ -412,7 +412,7 @@ protected:
                              TastGarbage &AGarbage) override;
 
 private:
-    QList<TSQLFromSource *> fItems;
+    TastItems<TSQLFromSource> fItems;
 };
 
 // The FROM clause of a SELECT block.

@@ -393,7 +393,7 @@ void TSQLSubQueryExpressions::DoConditionalAssign(TastNodeBase *ASource, const T
     auto *source = dynamic_cast<TSQLSubQueryExpressions *>(ASource);
     if (!source)
         return;
-    QList<TSQLSubQueryExpression *> fresh;
+    TastItems<TSQLSubQueryExpression> fresh;
     try {
         for (int i = 0; i < source->GetCount(); ++i) {
             TSQLSubQueryExpression *part = source->GetItems(i);

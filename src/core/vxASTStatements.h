@@ -179,7 +179,7 @@ protected:
                              TastGarbage &AGarbage) override;
 
 private:
-    QList<TSQLSubQueryExpression *> fExpressions;
+    TastItems<TSQLSubQueryExpression> fExpressions;
 };
 
 // ---------------------------------------------------------------------------
