@@ -276,7 +276,8 @@ void TastFieldsList::SetASTTypes(int i, const TastNodeClass *v)
     Slot(i).Type = v;
 }
 
-void TastFieldsList::UseLayout(const TastFieldLayout *ALayout, TastNodeBase *ABase)
+// Inline: every node reads its class's table once when it is made.
+[[gnu::always_inline]] inline void TastFieldsList::UseLayout(const TastFieldLayout *ALayout, TastNodeBase *ABase)
 {
     if (!ALayout)
         return;
@@ -302,7 +303,8 @@ std::unique_ptr<TastFieldLayout> TastFieldsList::MakeLayout(const TastNodeBase *
     return layout;
 }
 
-void TastFieldsList::FreeNodes()
+// Inline: runs once per freed node, from the node's destructor.
+[[gnu::always_inline]] inline void TastFieldsList::FreeNodes()
 {
     if (fLayout) {
         // Freeing a child never touches its parent's list: the table and the
