@@ -6,6 +6,7 @@
 #include "core/vxSQLBuilder.h"
 #include "core/vxSQLContext.h"
 
+#include "metadata/vxMetadataObjects.h"
 #include "metadata/vxMetadataStats.h"
 
 #include <array>
@@ -275,7 +276,8 @@ void TastFieldsList::SetASTTypes(int i, const TastNodeClass *v)
     Slot(i).Type = v;
 }
 
-void TastFieldsList::UseLayout(const TastFieldLayout *ALayout, TastNodeBase *ABase)
+// Inline: every node reads its class's table once when it is made.
+[[gnu::always_inline]] inline void TastFieldsList::UseLayout(const TastFieldLayout *ALayout, TastNodeBase *ABase)
 {
     if (!ALayout)
         return;
@@ -301,7 +303,8 @@ std::unique_ptr<TastFieldLayout> TastFieldsList::MakeLayout(const TastNodeBase *
     return layout;
 }
 
-void TastFieldsList::FreeNodes()
+// Inline: runs once per freed node, from the node's destructor.
+[[gnu::always_inline]] inline void TastFieldsList::FreeNodes()
 {
     if (fLayout) {
         // Freeing a child never touches its parent's list: the table and the
@@ -333,6 +336,20 @@ const TastFieldLayout *TastFieldLayoutHolder::Publish(std::unique_ptr<TastFieldL
     if (fLayout.compare_exchange_strong(expected, ALayout.get(), std::memory_order_acq_rel))
         return ALayout.release(); // kept for the rest of the program
     return expected;
+}
+
+TastNodeFieldsList::~TastNodeFieldsList()
+{
+    delete fList.load(std::memory_order_acquire);
+}
+
+TvxMetadataFieldsList *TastNodeFieldsList::Make(TvxBaseSQLContext *ASQLContext) const
+{
+    auto made = std::make_unique<TvxMetadataFieldsList>(nullptr, ASQLContext);
+    TvxMetadataFieldsList *expected = nullptr;
+    if (fList.compare_exchange_strong(expected, made.get(), std::memory_order_acq_rel))
+        return made.release();
+    return expected; // another thread was first
 }
 
 TastGarbage::~TastGarbage()

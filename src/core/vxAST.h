@@ -51,6 +51,7 @@
 #include <QList>
 #include <QString>
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <functional>
@@ -74,6 +75,7 @@ class TvxNewFieldName;
 using TvxFieldRenames = TvxWideStringDictionary<TvxNewFieldName *>;
 class TvxStatsObjects;
 class TvxStatsColumns;
+class TvxMetadataFieldsList;
 class TastNodeBase;
 class TastExtender;
 class TastNode;
@@ -280,6 +282,161 @@ private:
     // Entries beyond fCount are never read: left unset.
     TSlot fInline[kInline];
     std::vector<TSlot> fMore;
+};
+
+// The result columns a node exposes to the column binding, made when first
+// asked for: most trees are parsed, written and freed without anyone reading
+// them, and the list is a catalog object that is costly to make. The list
+// belongs to the holder. Making it is safe when threads read the same node.
+class TastNodeFieldsList
+{
+public:
+    TastNodeFieldsList() = default;
+    ~TastNodeFieldsList();
+    TastNodeFieldsList(const TastNodeFieldsList &) = delete;
+    TastNodeFieldsList &operator=(const TastNodeFieldsList &) = delete;
+
+    // The list (made in ASQLContext on first use; never nil).
+    TvxMetadataFieldsList *Get(TvxBaseSQLContext *ASQLContext) const
+    {
+        TvxMetadataFieldsList *list = fList.load(std::memory_order_acquire);
+        return list ? list : Make(ASQLContext);
+    }
+    // The list when it has been made, else nil (it is then empty).
+    TvxMetadataFieldsList *IfMade() const { return fList.load(std::memory_order_acquire); }
+
+private:
+    TvxMetadataFieldsList *Make(TvxBaseSQLContext *ASQLContext) const;
+    mutable std::atomic<TvxMetadataFieldsList *> fList{nullptr};
+};
+
+// The items of a list node, in order. A list holds one to four items as a
+// rule: those live in the list itself, so a short list costs no allocation of
+// its own; longer lists move to the heap and grow by doubling. The container
+// does not own the nodes (the list node frees them).
+template <class T>
+class TastItems
+{
+public:
+    TastItems() = default;
+    ~TastItems()
+    {
+        if (fData != fInline)
+            delete[] fData;
+    }
+    TastItems(const TastItems &) = delete;
+    TastItems &operator=(const TastItems &) = delete;
+
+    qsizetype size() const { return fSize; }
+    bool isEmpty() const { return fSize == 0; }
+
+    T *const *begin() const { return fData; }
+    T *const *end() const { return fData + fSize; }
+    T **begin() { return fData; }
+    T **end() { return fData + fSize; }
+
+    T *at(qsizetype AIndex) const
+    {
+        VX_ASSERT(AIndex >= 0 && AIndex < fSize);
+        return fData[AIndex];
+    }
+    T *operator[](qsizetype AIndex) const { return at(AIndex); }
+    T *&operator[](qsizetype AIndex)
+    {
+        VX_ASSERT(AIndex >= 0 && AIndex < fSize);
+        return fData[AIndex];
+    }
+    qsizetype indexOf(const T *AItem) const
+    {
+        for (qsizetype i = 0; i < fSize; ++i)
+            if (fData[i] == AItem)
+                return i;
+        return -1;
+    }
+
+    void append(T *AItem)
+    {
+        if (fSize == fCapacity) [[unlikely]]
+            Grow();
+        fData[fSize++] = AItem;
+    }
+    void insert(qsizetype AIndex, T *AItem)
+    {
+        VX_ASSERT(AIndex >= 0 && AIndex <= fSize);
+        if (fSize == fCapacity) [[unlikely]]
+            Grow();
+        for (qsizetype i = fSize; i > AIndex; --i)
+            fData[i] = fData[i - 1];
+        fData[AIndex] = AItem;
+        ++fSize;
+    }
+    T *takeAt(qsizetype AIndex)
+    {
+        VX_ASSERT(AIndex >= 0 && AIndex < fSize);
+        T *result = fData[AIndex];
+        for (qsizetype i = AIndex + 1; i < fSize; ++i)
+            fData[i - 1] = fData[i];
+        --fSize;
+        return result;
+    }
+    T *takeLast()
+    {
+        VX_ASSERT(fSize > 0);
+        return fData[--fSize];
+    }
+    // Keeps the storage.
+    void clear() { fSize = 0; }
+
+    // Exchanges the items (and storage) of the two lists.
+    void swap(TastItems &AOther)
+    {
+        if (fData != fInline && AOther.fData != AOther.fInline) {
+            std::swap(fData, AOther.fData);
+        } else {
+            TastItems held;
+            held.TakeFrom(AOther);
+            AOther.TakeFrom(*this);
+            TakeFrom(held);
+            return;
+        }
+        std::swap(fSize, AOther.fSize);
+        std::swap(fCapacity, AOther.fCapacity);
+    }
+    QList<T *> toList() const { return QList<T *>(begin(), end()); }
+
+private:
+    static constexpr qsizetype kInline = 4;
+
+    void Grow()
+    {
+        const qsizetype capacity = fCapacity * 2;
+        T **data = new T *[static_cast<size_t>(capacity)];
+        std::copy(fData, fData + fSize, data);
+        if (fData != fInline)
+            delete[] fData;
+        fData = data;
+        fCapacity = capacity;
+    }
+    // Moves the items and storage of ASource (left empty) into this empty list.
+    void TakeFrom(TastItems &ASource)
+    {
+        VX_ASSERT(fSize == 0 && fData == fInline);
+        if (ASource.fData == ASource.fInline) {
+            std::copy(ASource.fData, ASource.fData + ASource.fSize, fInline);
+        } else {
+            fData = ASource.fData;
+            fCapacity = ASource.fCapacity;
+            ASource.fData = ASource.fInline;
+            ASource.fCapacity = kInline;
+        }
+        fSize = ASource.fSize;
+        ASource.fSize = 0;
+    }
+
+    T **fData = fInline;
+    qsizetype fSize = 0;
+    qsizetype fCapacity = kInline;
+    T *fInline[kInline];
 };
 
 // ---------------------------------------------------------------------------

@@ -422,12 +422,6 @@ TSQLWithClauseItem::TSQLWithClauseItem(TvxBaseSQLContext *ASQLContext) : inherit
 
 TSQLWithClauseItem::~TSQLWithClauseItem() = default;
 
-void TSQLWithClauseItem::AfterConstruction()
-{
-    inherited::AfterConstruction();
-    fFieldsList = std::make_unique<TvxMetadataFieldsList>(nullptr, SQLContext());
-}
-
 void TSQLWithClauseItem::RegisterASTFields(TastFieldsList *AList)
 {
     inherited::RegisterASTFields(AList);

@@ -326,16 +326,15 @@ public:
     TastChild<TSQLSubSelectStatement> SubQuery;
 
     // The result columns of the common table expression (owned; never nil).
-    TvxMetadataFieldsList *FieldsList() const { return fFieldsList.get(); }
+    TvxMetadataFieldsList *FieldsList() const { return fFieldsList.Get(SQLContext()); }
 
     void BuildSQLDirect(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
 
 protected:
     void RegisterASTFields(TastFieldsList *AList) override;
-    void AfterConstruction() override;
 
 private:
-    std::unique_ptr<TvxMetadataFieldsList> fFieldsList;
+    TastNodeFieldsList fFieldsList;
 };
 
 class TSQLWithClause : public TastNodeWithList

@@ -290,7 +290,6 @@ TSQLExpressionItemWithList::~TSQLExpressionItemWithList()
 
 int TSQLExpressionItemWithList::Add(TastNode *AItem)
 {
-    vxMakeRoomForItems(fItems);
     fItems.append(AItem);
     return Count() - 1;
 }
@@ -298,7 +297,6 @@ int TSQLExpressionItemWithList::Add(TastNode *AItem)
 void TSQLExpressionItemWithList::Insert(int AIndex, TastNode *AItem)
 {
     VX_ASSERT_MSG(AIndex >= 0 && AIndex <= Count(), QStringLiteral("List index out of bounds (%1)").arg(AIndex));
-    vxMakeRoomForItems(fItems);
     fItems.insert(AIndex, AItem);
 }
 
@@ -396,7 +394,7 @@ void TSQLExpressionItemWithList::DoConditionalAssign(TastNodeBase *ASource,
     if (!source)
         return;
     // New items first (the source may be inside this node), then the swap.
-    QList<TastNode *> fresh;
+    TastItems<TastNode> fresh;
     try {
         for (TastNode *item : source->fItems) {
             if (ACallback && !ACallback(item))

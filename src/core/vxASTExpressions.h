@@ -209,7 +209,7 @@ protected:
                              const TvxConditionalCloneMappingCallback &AMappingCallback,
                              TastGarbage &AGarbage) override;
 
-    QList<TastNode *> fItems;
+    TastItems<TastNode> fItems;
 };
 
 class TSQLExpressionItemWithExpressionList : public TSQLExpressionItemWithList

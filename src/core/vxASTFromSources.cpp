@@ -253,12 +253,6 @@ TSQLFromSource::~TSQLFromSource()
     fMetadataObject = nullptr;
 }
 
-void TSQLFromSource::AfterConstruction()
-{
-    inherited::AfterConstruction();
-    fFieldsList = std::make_unique<TvxMetadataFieldsList>(nullptr, SQLContext());
-}
-
 void TSQLFromSource::RegisterASTFields(TastFieldsList *AList)
 {
     inherited::RegisterASTFields(AList);
@@ -277,11 +271,14 @@ void TSQLFromSource::DoConditionalAssign(TastNodeBase *ASource, const TvxConditi
     if (!source)
         return;
     // A catalog object of one context is never referenced from another.
+    // Two lists never made are both empty: nothing to copy.
     if (source->SQLContext() == SQLContext()) {
-        SetFieldsList(source->fFieldsList.get());
+        if (source->fFieldsList.IfMade() || fFieldsList.IfMade())
+            SetFieldsList(source->FieldsList());
         fMetadataObject = source->fMetadataObject;
     } else {
-        fFieldsList->Clear();
+        if (TvxMetadataFieldsList *own = fFieldsList.IfMade())
+            own->Clear();
         fMetadataObject = nullptr;
     }
 }
@@ -302,13 +299,13 @@ TvxMetadataObject *TSQLFromSource::MetadataObject() const
 
 void TSQLFromSource::SetFieldsList(TvxMetadataFieldsList *AValue)
 {
-    if (AValue != fFieldsList.get())
-        fFieldsList->Assign(AValue);
+    if (AValue != FieldsList())
+        FieldsList()->Assign(AValue);
 }
 
 void TSQLFromSource::CalcFieldsList(TastNodesList *, TastNodesList *, QObject *AConnection)
 {
-    fFieldsList->Clear();
+    FieldsList()->Clear();
     TvxBaseSQLContext *context = SQLContext();
     TvxMetadataContainer *container = context->MetadataContainer();
     if (!container && fMetadataObject && TvxMetadataBase::IsAssignedAndAlive(fMetadataObject))
@@ -322,7 +319,7 @@ void TSQLFromSource::CalcFieldsList(TastNodesList *, TastNodesList *, QObject *A
         return;
     const QString query =
         context->SyntaxProvider()->GetQueryToLoadFieldsForObject(QString(), expression);
-    context->LoadFieldsForQuery(AConnection, query, fFieldsList.get());
+    context->LoadFieldsForQuery(AConnection, query, FieldsList());
 }
 
 bool TSQLFromSource::HasAlias() const
@@ -485,16 +482,16 @@ void TSQLFromObject::CalcFieldsList(TastNodesList *ACTEList, TastNodesList *AFro
         if (!object->Fields()->Loaded())
             object->LoadFieldsIfOnline(AConnection);
         SetFieldsList(object->Fields());
-        AddSourceStatistics(fFieldsList.get(), object, nullptr);
+        AddSourceStatistics(FieldsList(), object, nullptr);
         return;
     }
     // An unbound object: whatever fails leaves it without columns.
     try {
         inherited::CalcFieldsList(ACTEList, AFromSourcesList, AConnection);
         if (FromObj)
-            AddSourceStatistics(fFieldsList.get(), nullptr, FromObj);
+            AddSourceStatistics(FieldsList(), nullptr, FromObj);
     } catch (...) {
-        fFieldsList->Clear();
+        FieldsList()->Clear();
     }
 }
 
@@ -524,7 +521,7 @@ void TSQLFromQuery::BuildExpression(TSQLBuilder *Builder, TSQLBuilderSelectForma
 
 void TSQLFromQuery::CalcFieldsList(TastNodesList *, TastNodesList *, QObject *)
 {
-    fFieldsList->Clear();
+    FieldsList()->Clear();
     if (!SubQuery)
         return;
     if (TSQLSubQuerySelectExpression *first = SubQuery->FirstUnionSubQuery())
@@ -582,7 +579,7 @@ void TSQLFromFunction::CalcFieldsList(TastNodesList *, TastNodesList *, QObject 
     if (object && object->Fields()->Loaded()) {
         SetFieldsList(object->Fields());
     } else {
-        fFieldsList->Clear();
+        FieldsList()->Clear();
         TvxBaseSQLContext *context = SQLContext();
         TvxMetadataContainer *container = context->MetadataContainer();
         if (!container && object)
@@ -595,9 +592,9 @@ void TSQLFromFunction::CalcFieldsList(TastNodesList *, TastNodesList *, QObject 
             const QString query = context->SyntaxProvider()->GetQueryToLoadFieldsForProcedure(
                 QString(), GetFunctionNameExpression(context->SQLBuilderExpressionForServer()),
                 nulls.join(QLatin1Char(',')));
-            context->LoadFieldsForQuery(AConnection, query, fFieldsList.get());
-            if (fFieldsList->Count() > 0 && object) {
-                object->SetFields(fFieldsList.get());
+            context->LoadFieldsForQuery(AConnection, query, FieldsList());
+            if (FieldsList()->Count() > 0 && object) {
+                object->SetFields(FieldsList());
                 // The call told how many parameters the procedure takes.
                 auto *procedure = dynamic_cast<TvxMetadataProcedure *>(object);
                 if (procedure && Params && procedure->Parameters()) {
@@ -610,9 +607,9 @@ void TSQLFromFunction::CalcFieldsList(TastNodesList *, TastNodesList *, QObject 
     }
     if (object && object->Fields()->Loaded()) {
         SetFieldsList(object->Fields());
-        AddSourceStatistics(fFieldsList.get(), object, nullptr);
+        AddSourceStatistics(FieldsList(), object, nullptr);
     } else if (Name) {
-        AddSourceStatistics(fFieldsList.get(), nullptr, Name);
+        AddSourceStatistics(FieldsList(), nullptr, Name);
     }
 }
 
@@ -772,7 +769,7 @@ void TSQLFromGroup::DoConditionalAssign(TastNodeBase *ASource, const TvxConditio
     auto *source = dynamic_cast<TSQLFromGroup *>(ASource);
     if (!source)
         return;
-    QList<TSQLFromSource *> fresh;
+    TastItems<TSQLFromSource> fresh;
     try {
         for (TSQLFromSource *item : source->fItems) {
             if (ACallback && !ACallback(item))
@@ -792,7 +789,7 @@ void TSQLFromGroup::DoConditionalAssign(TastNodeBase *ASource, const TvxConditio
 
 void TSQLFromGroup::CalcFieldsList(TastNodesList *, TastNodesList *, QObject *)
 {
-    fFieldsList->Clear();
+    FieldsList()->Clear();
 }
 
 void TSQLFromGroup::BuildExpression(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)

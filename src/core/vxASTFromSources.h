@@ -219,7 +219,7 @@ public:
     TvxMetadataObject *MetadataObject() const;
     void SetMetadataObject(TvxMetadataObject *AValue) { fMetadataObject = AValue; }
     // The columns the source exposes (owned; never nil once created).
-    TvxMetadataFieldsList *FieldsList() const { return fFieldsList.get(); }
+    TvxMetadataFieldsList *FieldsList() const { return fFieldsList.Get(SQLContext()); }
     // Copies the given list (unless it is the same object).
     void SetFieldsList(TvxMetadataFieldsList *AValue);
 
@@ -250,13 +250,12 @@ public:
 
 protected:
     void RegisterASTFields(TastFieldsList *AList) override;
-    void AfterConstruction() override;
     void DoConditionalAssign(TastNodeBase *ASource, const TvxConditionalCloneCallback &ACallback,
                              const TvxConditionalCloneMappingCallback &AMappingCallback,
                              TastGarbage &AGarbage) override;
 
     TvxMetadataObject *fMetadataObject = nullptr;
-    std::unique_ptr<TvxMetadataFieldsList> fFieldsList;
+    TastNodeFieldsList fFieldsList;
 };
 
 // ---------------------------------------------------------------------------
@@ -413,7 +412,7 @@ protected:
                              TastGarbage &AGarbage) override;
 
 private:
-    QList<TSQLFromSource *> fItems;
+    TastItems<TSQLFromSource> fItems;
 };
 
 // The FROM clause of a SELECT block.

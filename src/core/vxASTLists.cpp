@@ -18,7 +18,8 @@ namespace {
 
 // Appends the non-nil registered slots of ANode, the items inserted right
 // after the slots registered by the ancestors of the node's own class.
-void ListChildren(TastNodeBase *ANode, const QList<TastNode *> &AItems, TastNodesList &AList)
+template <class TItems>
+void ListChildren(TastNodeBase *ANode, const TItems &AItems, TastNodesList &AList)
 {
     TastFieldsList *fields = ANode->ASTFieldsList();
     const TastNodeClass *ownClass = &ANode->ClassType();
@@ -71,7 +72,6 @@ void TastNodeWithList::SetItems(int AIndex, TastNode *AValue)
 
 int TastNodeWithList::Add(TastNode *AItem)
 {
-    vxMakeRoomForItems(fItems);
     fItems.append(AItem);
     return Count() - 1;
 }
@@ -80,7 +80,6 @@ void TastNodeWithList::Insert(int AIndex, TastNode *AItem)
 {
     VX_ASSERT(AItem != nullptr);
     VX_ASSERT_MSG(AIndex >= 0 && AIndex <= Count(), QStringLiteral("List index out of bounds (%1)").arg(AIndex));
-    vxMakeRoomForItems(fItems);
     fItems.insert(AIndex, AItem);
 }
 
@@ -112,8 +111,8 @@ TastNode *TastNodeWithList::Extract(int AIndex)
 
 QList<TastNode *> TastNodeWithList::ExtractAll()
 {
-    QList<TastNode *> result;
-    result.swap(fItems);
+    QList<TastNode *> result = fItems.toList();
+    fItems.clear();
     return result;
 }
 
@@ -209,7 +208,7 @@ void TastNodeWithList::DoConditionalAssign(TastNodeBase *ASource, const TvxCondi
     auto *source = dynamic_cast<TastNodeWithList *>(ASource);
     if (!source)
         return;
-    QList<TastNode *> fresh;
+    TastItems<TastNode> fresh;
     try {
         for (TastNode *item : source->fItems) {
             if (ACallback && !ACallback(item))

@@ -33,7 +33,7 @@ public:
     TastNode *Items(int AIndex) const;
     // Replaces the item at AIndex (the old one is freed).
     void SetItems(int AIndex, TastNode *AValue);
-    const QList<TastNode *> &ItemsList() const { return fItems; }
+    const TastItems<TastNode> &ItemsList() const { return fItems; }
 
     // Appends; the list owns the item. Returns the index.
     int Add(TastNode *AItem);
@@ -183,7 +183,7 @@ protected:
     const TastNodeClass *fMinNodeClass = nullptr;
 
 private:
-    QList<TastNode *> fItems;
+    TastItems<TastNode> fItems;
 };
 
 // A list whose items are tokens.

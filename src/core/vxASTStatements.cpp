@@ -80,12 +80,6 @@ TSQLSubQuerySelectExpression::TSQLSubQuerySelectExpression(TvxBaseSQLContext *AS
 
 TSQLSubQuerySelectExpression::~TSQLSubQuerySelectExpression() = default;
 
-void TSQLSubQuerySelectExpression::AfterConstruction()
-{
-    inherited::AfterConstruction();
-    fFieldsList = std::make_unique<TvxMetadataFieldsList>(nullptr, SQLContext());
-}
-
 void TSQLSubQuerySelectExpression::RegisterASTFields(TastFieldsList *AList)
 {
     inherited::RegisterASTFields(AList);
@@ -133,9 +127,9 @@ int AddFieldStatistics(TvxMetadataField *AResult, TvxMetadataField *ASourceField
 
 TvxMetadataField *TSQLSubQuerySelectExpression::ResultField(int AIndex)
 {
-    VX_ASSERT_MSG(AIndex >= 0 && AIndex < fFieldsList->Count(),
+    VX_ASSERT_MSG(AIndex >= 0 && AIndex < FieldsList()->Count(),
                   QStringLiteral("List index out of bounds (%1)").arg(AIndex));
-    return fFieldsList->Items(AIndex);
+    return FieldsList()->Items(AIndex);
 }
 
 int TSQLSubQuerySelectExpression::AddSourceColumns(TSQLFromSource *ASource, TastNodeBase *AItem, int &AIndex)
@@ -399,7 +393,7 @@ void TSQLSubQueryExpressions::DoConditionalAssign(TastNodeBase *ASource, const T
     auto *source = dynamic_cast<TSQLSubQueryExpressions *>(ASource);
     if (!source)
         return;
-    QList<TSQLSubQueryExpression *> fresh;
+    TastItems<TSQLSubQueryExpression> fresh;
     try {
         for (int i = 0; i < source->GetCount(); ++i) {
             TSQLSubQueryExpression *part = source->GetItems(i);

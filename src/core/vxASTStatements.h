@@ -90,7 +90,7 @@ public:
 
     // The result columns of the block as the column binding computes them
     // (owned; never nil).
-    TvxMetadataFieldsList *FieldsList() const { return fFieldsList.get(); }
+    TvxMetadataFieldsList *FieldsList() const { return fFieldsList.Get(SQLContext()); }
 
     TastChild<TSQLSubQuerySelectMode> SelectMode;
     TastChild<TSQLSelectItems> SelectItems;
@@ -124,13 +124,12 @@ public:
 
 protected:
     void RegisterASTFields(TastFieldsList *AList) override;
-    void AfterConstruction() override;
 
 private:
     TvxMetadataField *ResultField(int AIndex);
     int AddSourceColumns(TSQLFromSource *ASource, TastNodeBase *AItem, int &AIndex);
 
-    std::unique_ptr<TvxMetadataFieldsList> fFieldsList;
+    TastNodeFieldsList fFieldsList;
 };
 
 // ---------------------------------------------------------------------------
@@ -180,7 +179,7 @@ protected:
                              TastGarbage &AGarbage) override;
 
 private:
-    QList<TSQLSubQueryExpression *> fExpressions;
+    TastItems<TSQLSubQueryExpression> fExpressions;
 };
 
 // ---------------------------------------------------------------------------

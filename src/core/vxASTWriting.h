@@ -40,18 +40,9 @@ inline bool vxMainPartsFromNewLine(TSQLBuilderSelectFormat *Format)
     return Format && Format->MainPartsFromNewLine();
 }
 
-// Item lists hold a few nodes as a rule: the first insertion makes room for
-// several, so a short list is allocated once instead of growing item by item.
-template <typename TNode>
-inline void vxMakeRoomForItems(QList<TNode *> &AItems)
-{
-    if (AItems.capacity() == 0)
-        AItems.reserve(4);
-}
-
 // Deletes the owned nodes of AItems, last first, and leaves it empty.
-template <typename TNode>
-inline void vxFreeNodes(QList<TNode *> &AItems)
+template <typename TItems>
+inline void vxFreeNodes(TItems &AItems)
 {
     while (!AItems.isEmpty())
         delete AItems.takeLast();

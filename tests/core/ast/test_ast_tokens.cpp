@@ -214,6 +214,61 @@ TEST_F(AstTest, ListOperationsOwnTheirItems)
     qDeleteAll(all);
 }
 
+// Short lists keep their items in the node, longer ones on the heap: order
+// and ownership must hold across growth, removal and copies both ways.
+TEST_F(AstTest, ListsKeepOrderAcrossGrowthAndCopies)
+{
+    auto texts = [](TastTokenList *AList) {
+        QStringList result;
+        for (int i = 0; i < AList->Count(); ++i)
+            result << AList->Items(i)->Token();
+        return result;
+    };
+    for (const int size : {0, 1, 4, 5, 9}) {
+        SCOPED_TRACE(size);
+        std::unique_ptr<TastTokenList> list(TastTokenList::Create(Context.get()));
+        QStringList expected;
+        // Alternately appended and put in front: inserts move the items.
+        for (int i = 0; i < size; ++i) {
+            const QString text = QString::number(i);
+            if (i % 2 == 0) {
+                list->AddKeyword(text);
+                expected.append(text);
+            } else {
+                list->InsertKeyword(0, text);
+                expected.prepend(text);
+            }
+        }
+        EXPECT_EQ(texts(list.get()), expected);
+
+        // Copies into a shorter and into a longer list.
+        for (const int other : {2, 7}) {
+            std::unique_ptr<TastTokenList> copy(TastTokenList::Create(Context.get()));
+            for (int i = 0; i < other; ++i)
+                copy->AddKeyword(QStringLiteral("x"));
+            copy->Assign(list.get());
+            EXPECT_EQ(texts(copy.get()), expected);
+            // And back again: the source's items are replaced by copies.
+            list->Assign(copy.get());
+            EXPECT_EQ(texts(list.get()), expected);
+        }
+
+        if (size > 2) {
+            list->Delete(1);
+            expected.removeAt(1);
+            std::unique_ptr<TastNode> middle(list->Extract(size / 2 - 1));
+            expected.removeAt(size / 2 - 1);
+            EXPECT_EQ(texts(list.get()), expected);
+        }
+        QList<TastNode *> all = list->ExtractAll();
+        EXPECT_EQ(all.size(), expected.size());
+        EXPECT_EQ(list->Count(), 0);
+        qDeleteAll(all);
+        list->AddKeyword(QStringLiteral("again"));
+        EXPECT_EQ(texts(list.get()), QStringList{QStringLiteral("again")});
+    }
+}
+
 TEST_F(AstTest, FindByTokenFollowsTheDialectsIdentifierRules)
 {
     TvxBaseSyntaxProvider *provider = UseProvider(icsSensitiveUpperCase);

@@ -2,6 +2,8 @@
 
 #include "statements_fixture.h"
 
+#include "metadata/vxMetadataObjects.h"
+
 #include <QStringList>
 
 using namespace vxplatform;
@@ -256,6 +258,30 @@ TEST_F(FromSourcesTest, GroupListOperationsAndFilteredCopy)
     EXPECT_EQ(children, TastNodesList({c}));
     from->Clear();
     EXPECT_EQ(from->Count(), 0);
+}
+
+// The columns a source exposes are made on first use: a copy carries them
+// when the original has some, and a source nobody asked still answers an
+// empty list.
+TEST_F(FromSourcesTest, SourceColumnsTravelWithCopies)
+{
+    std::unique_ptr<TSQLFromObject> bound(Table({"a"}));
+    bound->FieldsList()->AddField(QStringLiteral("x"));
+    std::unique_ptr<TSQLFromObject> untouched(Table({"b"}));
+
+    std::unique_ptr<TSQLFromObject> copy(bound->Clone(Ctx()));
+    ASSERT_EQ(copy->FieldsList()->Count(), 1);
+    EXPECT_TRUE(copy->FieldsList()->Loaded());
+    EXPECT_NE(copy->FieldsList(), bound->FieldsList());
+
+    std::unique_ptr<TSQLFromObject> plain(untouched->Clone(Ctx()));
+    ASSERT_NE(plain->FieldsList(), nullptr);
+    EXPECT_EQ(plain->FieldsList()->Count(), 0);
+    EXPECT_FALSE(plain->FieldsList()->Loaded());
+
+    // Assigning a source without columns over one with columns empties them.
+    copy->Assign(untouched.get());
+    EXPECT_EQ(copy->FieldsList()->Count(), 0);
 }
 
 TEST_F(FromSourcesTest, NodesListSource)
