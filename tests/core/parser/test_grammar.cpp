@@ -613,6 +613,36 @@ TEST(Grammar, ConcreteTreesOwnTheirStorage)
     EXPECT_EQ(trees[2]->Child(0).Rule(), items->Rule());
 }
 
+// A tree deeper than a fresh storage's first room: the rules still open and
+// the runs made so far move as the storage grows, and the tree comes out as
+// it does in storage that needs no growing.
+TEST(Grammar, ConcreteTreesSurviveGrowingStorage)
+{
+    QString text = QStringLiteral("r = `e1`\n");
+    for (int i = 1; i < 12; ++i)
+        text += QStringLiteral("e%1 = `e%2` { \"+\" `e%2` }\n").arg(i).arg(i + 1);
+    text += QStringLiteral("e12 = ( A | \"(\" `e1` \")\" )\n");
+    TvxGrammar g(text, Table(), TvxPredicateTable());
+    g.SetRulesPerBracketLevel(12);
+    // Deep: the rules still open and the nodes made outgrow their first room.
+    // (A select list wide enough for the items is in ConcreteTreesOwnTheirStorage.)
+    const QString input = QString(150, QLatin1Char('(')) + QStringLiteral("a + a") + QString(150, QLatin1Char(')'));
+    auto parse = [&]() {
+        TToyScanner scanner;
+        scanner.Init(input);
+        TToyParser parser(&scanner, nullptr, g);
+        const auto tree = parser.ParseTree(g.RuleIndex(QStringLiteral("r")), QStringLiteral("Parse failed."));
+        return DecisionTree(*tree);
+    };
+    QString fresh;
+    std::thread([&] { fresh = parse(); }).join();
+    parse(); // this thread's storage has grown to the tree's size: the next parse re-uses it
+    const QString reused = parse();
+    EXPECT_EQ(fresh, reused);
+    EXPECT_EQ(fresh.count(QStringLiteral("e12/0[0](a)")), 2);
+    EXPECT_EQ(fresh.count(QStringLiteral("e12/1[1](( e1")), 150);
+}
+
 // The token and sub-rule lists of a tree are made on first use: they hold
 // the tokens and sub-rules of each node's items in text order, on the root as
 // on every other node, also when two threads ask first at once and when the
