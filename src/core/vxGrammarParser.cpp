@@ -1749,6 +1749,15 @@ TvxConcreteNode *TvxGrammarParser::ReplayRule(int ARule, TvxConcreteStore &AStor
     // (most hold one or none; longer ones go on in a loop): the stacks and
     // runs keep kSlack values of room past their tops for it.
     constexpr size_t kSlack = 2;
+    auto CopyRun = [](auto *ATo, const auto *AFrom, size_t ACount) __attribute__((always_inline)) {
+        ATo[0] = AFrom[0];
+        ATo[1] = AFrom[1];
+        if (ACount > kSlack) [[unlikely]] {
+            for (size_t i = kSlack; i < ACount; ++i)
+                ATo[i] = AFrom[i];
+        }
+        return ATo + ACount;
+    };
     VX_ASSERT(AStore.Used == 0 && AStore.Items.Size() == 0 && AStore.ItemStack.Size() == 0 &&
               AStore.Frames.Size() == 0 && AStore.Ints.Size() == 0 && AStore.DecStack.Size() == 0);
     TvxBaseScanner *const scanner = Scanner;
@@ -1841,13 +1850,7 @@ close : {
     node->fAlternative = alternative;
     const size_t decCount = static_cast<size_t>(decTop - dec);
     node->fDecisions = TvxConcreteSpan<int>(ints, decCount);
-    ints[0] = dec[0];
-    ints[1] = dec[1];
-    if (decCount > kSlack) [[unlikely]] {
-        for (size_t i = kSlack; i < decCount; ++i)
-            ints[i] = dec[i];
-    }
-    ints += decCount;
+    ints = CopyRun(ints, dec, decCount);
     decTop = const_cast<int *>(dec);
     const size_t count = static_cast<size_t>(stackTop - item);
     if (count > static_cast<size_t>(itemsEnd - items)) [[unlikely]] {
@@ -1855,13 +1858,7 @@ close : {
         itemsEnd = AStore.Items.Data() + (AStore.Items.Capacity() - kSlack);
     }
     node->fItems = TvxConcreteSpan<TItem>(items, count);
-    items[0] = item[0];
-    items[1] = item[1];
-    if (count > kSlack) [[unlikely]] {
-        for (size_t i = kSlack; i < count; ++i)
-            items[i] = item[i];
-    }
-    items += count;
+    items = CopyRun(items, item, count);
     stackTop = item;
     if (!ret) [[unlikely]] {
         // Done: the stacks are empty again; the runs keep what they hold.

@@ -480,6 +480,16 @@ QString DecisionTree(const TvxConcreteNode &ANode)
            items.join(QLatin1Char(' ')) + QLatin1Char(')');
 }
 
+// Sums over twelve precedence rules, each level a repetition of the next one,
+// the last one "a" or a bracketed sum.
+QString TwelvePrecedenceLevels()
+{
+    QString text = QStringLiteral("r = `e1`\n");
+    for (int i = 1; i < 12; ++i)
+        text += QStringLiteral("e%1 = `e%2` { \"+\" `e%2` }\n").arg(i).arg(i + 1);
+    return text + QStringLiteral("e12 = ( A | \"(\" `e1` \")\" )\n");
+}
+
 } // namespace
 
 // The second pass through nested constructs: alternatives that end inside
@@ -618,11 +628,7 @@ TEST(Grammar, ConcreteTreesOwnTheirStorage)
 // it does in storage that needs no growing.
 TEST(Grammar, ConcreteTreesSurviveGrowingStorage)
 {
-    QString text = QStringLiteral("r = `e1`\n");
-    for (int i = 1; i < 12; ++i)
-        text += QStringLiteral("e%1 = `e%2` { \"+\" `e%2` }\n").arg(i).arg(i + 1);
-    text += QStringLiteral("e12 = ( A | \"(\" `e1` \")\" )\n");
-    TvxGrammar g(text, Table(), TvxPredicateTable());
+    TvxGrammar g(TwelvePrecedenceLevels(), Table(), TvxPredicateTable());
     g.SetRulesPerBracketLevel(12);
     // Deep: the rules still open and the nodes made outgrow their first room.
     // (A select list wide enough for the items is in ConcreteTreesOwnTheirStorage.)
@@ -1003,11 +1009,7 @@ TEST(GrammarLimits, DeepNestingGivesACleanError)
 // follows from that, so 200 brackets parse and 3,000 fail cleanly.
 TEST(GrammarLimits, DepthLimitFollowsTheRulesPerBracketLevel)
 {
-    QString text = QStringLiteral("r = `e1`\n");
-    for (int i = 1; i < 12; ++i)
-        text += QStringLiteral("e%1 = `e%2` { \"+\" `e%2` }\n").arg(i).arg(i + 1);
-    text += QStringLiteral("e12 = ( A | \"(\" `e1` \")\" )\n");
-    TvxGrammar g(text, Table(), TvxPredicateTable());
+    TvxGrammar g(TwelvePrecedenceLevels(), Table(), TvxPredicateTable());
     auto nested = [](int ALevels) -> QString {
         return QString(ALevels, QLatin1Char('(')) + QStringLiteral("a + a") + QString(ALevels, QLatin1Char(')'));
     };
