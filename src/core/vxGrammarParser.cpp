@@ -71,6 +71,12 @@ public:
         return fData + fSize;
     }
     void Grown(size_t ACount) { fSize += ACount; }
+    void Swap(TPodArray &AOther)
+    {
+        std::swap(fData, AOther.fData);
+        std::swap(fSize, AOther.fSize);
+        std::swap(fCapacity, AOther.fCapacity);
+    }
 
 private:
     void Grow(size_t ANeed)
@@ -81,6 +87,9 @@ private:
         void *p = std::realloc(fData, cap * sizeof(T));
         if (!p)
             throw std::bad_alloc();
+        // The new part starts zeroed: the replay copies a fixed number of
+        // values past a stack's top and must never read indeterminate ones.
+        std::memset(static_cast<char *>(p) + fCapacity * sizeof(T), 0, (cap - fCapacity) * sizeof(T));
         fData = static_cast<T *>(p);
         fCapacity = cap;
     }
@@ -94,13 +103,16 @@ private:
 
 // The flat storage of one concrete tree. While the replay runs, the items and
 // decisions of the rules it is inside sit on stacks (innermost rule on top);
-// when a rule ends, its runs move to the shared arrays, the node's spans
-// point at them, and the stacks drop back to where they stood when it began.
-// When a shared array moves as it grows, the spans made so far follow it
-// (growth doubles, so this stays linear; a re-used store seldom grows).
+// when a rule ends, its node is made, its runs move to the shared arrays, the
+// node's spans point at them, and the stacks drop back to where they stood
+// when it began. The nodes are thus made in the order the rules end: the top
+// node is the last one. The decisions all come from the unrolled way, so the
+// replay makes room for every one of them beforehand; when the items' shared
+// array moves as it grows, the spans made so far follow it (growth doubles,
+// so this stays linear; a re-used store seldom grows).
 // The token and sub-rule lists are made on demand (Index), once the tree is
 // complete, in arrays of their own sized beforehand: nothing moves after.
-struct TvxConcreteStore
+struct TvxConcreteStore : TvxConcreteTree
 {
     using TItem = TvxConcreteNode::TItem;
     static constexpr size_t kBlock = 256;         // nodes per block
@@ -116,10 +128,10 @@ struct TvxConcreteStore
     // The rules the replay is inside (innermost last).
     struct TFrame
     {
-        TvxConcreteNode *Node;
-        uint32_t Dec;     // marks on the stacks where its runs begin
-        uint32_t Item;
-        int32_t Return;   // where its caller's program goes on
+        const int *Dec; // marks on the stacks where its runs begin
+        TItem *Item;
+        const int32_t *Return; // where its caller's program goes on (none for the top rule)
+        int32_t Rule;
     };
     TPodArray<TFrame> Frames;
     // The token and sub-rule lists (Index), and the root, whose lists are
@@ -127,82 +139,75 @@ struct TvxConcreteStore
     TPodArray<int> Tokens;
     TPodArray<const TvxConcreteNode *> Children;
     TvxConcreteNode *Root = nullptr;
+    const TvxConcreteNode *Top = nullptr;
     std::atomic<bool> Indexed{false};
     std::mutex IndexLock;
 
-    // The free part of the current block.
-    TvxConcreteNode *Next = nullptr;
-    TvxConcreteNode *End = nullptr;
+    // The replay's slow paths (out of line: the replay keeps its cursors in
+    // registers and passes them in).
 
-    TvxConcreteNode *NewNode()
+    // The nodes made so far when the next free one is ANext (nullptr before
+    // the first block).
+    size_t UsedAt(const TvxConcreteNode *ANext) const
     {
-        if (Next == End) [[unlikely]]
-            NextBlock();
-        ++Used;
-        return Next++;
+        return ANext ? (Used / kBlock) * kBlock + static_cast<size_t>(ANext - Blocks[Used / kBlock].get()) : 0;
     }
-    void NextBlock()
+    // The first node of the next block, once the current one (whose next
+    // free node is ANext) is full. Every node of a block belongs to this
+    // store for good, so its tree is set once.
+    __attribute__((noinline)) TvxConcreteNode *NextBlock(const TvxConcreteNode *ANext)
     {
+        Used = ANext ? UsedAt(ANext) : 0;
         const size_t block = Used / kBlock;
-        if (block == Blocks.size())
+        if (block == Blocks.size()) {
             Blocks.emplace_back(new TvxConcreteNode[kBlock]);
-        Next = Blocks[block].get();
-        End = Next + kBlock;
-    }
-
-    // Most runs hold one value: that one is copied without a loop.
-    template <class T>
-    static void CopyRun(T *ATo, const T *AFrom, size_t ACount)
-    {
-        if (ACount == 1) [[likely]] {
-            *ATo = *AFrom;
-            return;
+            for (size_t i = 0; i < kBlock; ++i)
+                Blocks.back()[i].fTree = this;
         }
-        for (size_t i = 0; i < ACount; ++i)
-            ATo[i] = AFrom[i];
+        return Blocks[block].get();
     }
-
-    // Ends ANode, whose decisions and items start on the stacks at the given
-    // marks; its tokens and sub-rules are read from its items. Room for
-    // every list is made first, so the copies run without checks.
-    void Close(TvxConcreteNode &ANode, size_t ADec, size_t AItem)
+    // Room for one more frame above ATop; returns the new top.
+    __attribute__((noinline)) TFrame *GrowFrames(TFrame *ATop)
     {
-        const int *ints = Ints.Data();
-        const TItem *itemsBase = Items.Data();
-
-        const size_t decCount = DecStack.Size() - ADec;
-        const size_t count = ItemStack.Size() - AItem;
-        int *dec = Ints.Reserve(decCount);
-        TItem *item = Items.Reserve(count);
-        if (Ints.Data() != ints || Items.Data() != itemsBase) [[unlikely]]
-            Follow(ints, itemsBase);
-        CopyRun(dec, DecStack.Data() + ADec, decCount);
-        DecStack.Truncate(ADec);
-        CopyRun(item, ItemStack.Data() + AItem, count);
-        ItemStack.Truncate(AItem);
-        Ints.Grown(decCount);
-        Items.Grown(count);
-        ANode.fDecisions = TvxConcreteSpan<int>(dec, decCount);
-        ANode.fItems = TvxConcreteSpan<TItem>(item, count);
+        const size_t size = static_cast<size_t>(ATop - Frames.Data());
+        Frames.Truncate(size);
+        return Frames.Reserve(size + 1);
     }
-
-    // Moves the spans of the nodes made so far from the arrays' old places to
-    // their new ones. Nodes still open get theirs when they close: what they
-    // hold now is only offset, never read through.
-    template <class T>
-    static TvxConcreteSpan<T> Moved(TvxConcreteSpan<T> ASpan, const T *AOld, const T *ANew)
+    // Room for one more item above ATop, and ASlack more past it; returns the
+    // new top. The marks of the frames below AFrameTop follow the items (both
+    // places are alive while they do).
+    __attribute__((noinline)) TItem *GrowStack(TItem *ATop, TFrame *AFrameTop, size_t ASlack)
     {
-        const auto offset = reinterpret_cast<uintptr_t>(ASpan.data()) - reinterpret_cast<uintptr_t>(AOld);
-        return TvxConcreteSpan<T>(reinterpret_cast<const T *>(reinterpret_cast<uintptr_t>(ANew) + offset),
-                                  ASpan.size());
+        TItem *const old = ItemStack.Data();
+        const size_t size = static_cast<size_t>(ATop - old);
+        TPodArray<TItem> moved;
+        moved.Reserve(std::max(ItemStack.Capacity() * 2, size + 1 + ASlack));
+        moved.Append(old, size);
+        for (TFrame *f = Frames.Data(); f != AFrameTop; ++f)
+            f->Item = moved.Data() + (f->Item - old);
+        ItemStack.Swap(moved);
+        return ItemStack.Data() + size;
     }
-    __attribute__((noinline)) void Follow(const int *AInts, const TItem *AItems)
+    // Room for ACount more items past AItems (where the runs made so far
+    // end) before nodes are made at ANext. When the items move, the spans of
+    // the nodes made so far follow them. Returns where the runs end now.
+    __attribute__((noinline)) TItem *GrowItems(TItem *AItems, size_t ACount, const TvxConcreteNode *ANext)
     {
-        for (size_t i = 0; i < Used; ++i) {
+        const TItem *from = Items.Data();
+        const size_t size = static_cast<size_t>(AItems - from);
+        Items.Truncate(size);
+        if (size + ACount <= Items.Capacity())
+            return AItems;
+        TPodArray<TItem> moved;
+        moved.Reserve(std::max(Items.Capacity() * 2, size + ACount));
+        moved.Append(from, size);
+        const size_t used = UsedAt(ANext);
+        for (size_t i = 0; i < used; ++i) {
             TvxConcreteNode &n = Blocks[i / kBlock][i % kBlock];
-            n.fDecisions = Moved(n.fDecisions, AInts, Ints.Data());
-            n.fItems = Moved(n.fItems, AItems, Items.Data());
+            n.fItems = TvxConcreteSpan<TItem>(moved.Data() + (n.fItems.data() - from), n.fItems.size());
         }
+        Items.Swap(moved);
+        return Items.Data() + size;
     }
 
     // Makes the token and sub-rule lists of every node (once per tree).
@@ -235,11 +240,10 @@ struct TvxConcreteStore
         }
         Tokens.Grown(tokens);
         Children.Grown(Items.Size() - tokens);
-        if (Root && Used > 0) {
-            // The root copies its top node, the first one made.
-            const TvxConcreteNode &top = Blocks[0][0];
-            Root->fTokens = top.fTokens;
-            Root->fChildren = top.fChildren;
+        if (Root && Top) {
+            // The root copies its top node.
+            Root->fTokens = Top->fTokens;
+            Root->fChildren = Top->fChildren;
         }
         Indexed.store(true, std::memory_order_release);
     }
@@ -247,7 +251,9 @@ struct TvxConcreteStore
     void Clear()
     {
         Used = 0;
-        Next = End = nullptr;
+        Top = nullptr;
+        Grammar = nullptr;
+        Scanner = nullptr;
         Ints.Truncate(0);
         Items.Truncate(0);
         DecStack.Truncate(0);
@@ -324,7 +330,7 @@ TvxConcreteNode::~TvxConcreteNode()
 
 const TvxConcreteNode &TvxConcreteNode::Indexed() const
 {
-    fTree->Index();
+    static_cast<TvxConcreteStore *>(fTree)->Index();
     return *this;
 }
 
@@ -339,7 +345,7 @@ const TvxConcreteNode *TvxConcreteNode::FindChild(int ARule, int ANth) const
 bool TvxConcreteNode::HasTokenKind(int AKind) const
 {
     for (int t : Indexed().fTokens)
-        if (fScanner->GetToken(t)->kind() == AKind)
+        if (fTree->Scanner->GetToken(t)->kind() == AKind)
             return true;
     return false;
 }
@@ -355,7 +361,7 @@ QString TvxConcreteNode::Dump() const
         if (!first)
             s += QLatin1Char(' ');
         first = false;
-        s += item.IsToken() ? fScanner->GetToken(item.TokenIndex)->val() : item.Node->Dump();
+        s += item.IsToken() ? fTree->Scanner->GetToken(item.TokenIndex)->val() : item.Node->Dump();
     }
     s += QLatin1Char(')');
     return s;
@@ -412,12 +418,14 @@ inline void AppendMove(TvxWayPointsList &ADst, TvxWayPointsList &ASrc)
 // The second pass's program of a grammar: every rule's body as a flat run
 // of steps, which the replay walks with one jump per step instead of walking
 // the grammar's nested nodes. A rule's run ends with kEnd; a sequence is its
-// parts' runs one after the other; predicates have no step.
+// parts' runs one after the other; predicates have no step. Where a step
+// goes on elsewhere, it holds the distance from itself to there, so the
+// replay needs no base to read the program from.
 //   kToken                 the next token
-//   kRule R                rule R (a node of its own)
-//   kChoice N T0 .. TN-1   the next decision d goes on at Td; each
+//   kRule R S              rule R (a node of its own), whose run is S away
+//   kChoice N T0 .. TN-1   the next decision d goes on Td away; each
 //                          alternative's run ends with kJump past the rest
-//   kOption SKIP           the next decision; not 1: goes on at SKIP
+//   kOption SKIP           the next decision; not 1: goes on SKIP away
 //   kRepeat EXIT           the same; the body's run ends with kJump back
 //   kJump TO
 //   kEndChoice             kEnd of a rule whose body is a choice: its first
@@ -439,26 +447,40 @@ struct TvxReplayProgram
             Emit(body);
             Code.push_back(body.Type == NT::Choice ? kEndChoice : kEnd);
         }
-        for (size_t j : fJumps) {
-            int32_t to = Code[j + 1];
+        for (const TTarget &j : fJumps) {
+            int32_t to = Code[j.Word];
             while (Code[to] == kJump)
                 to = Code[to + 1];
             if (Code[to] == kEnd || Code[to] == kEndChoice)
-                Code[j] = Code[to]; // its second word is never read
+                Code[j.Step] = Code[to]; // its second word is never read
             else
-                Code[j + 1] = to;
+                Code[j.Word] = to;
         }
-        for (size_t t : fTargets) {
-            int32_t to = Code[t];
+        for (const TTarget &t : fTargets) {
+            int32_t to = Code[t.Word];
             while (Code[to] == kJump)
                 to = Code[to + 1];
-            Code[t] = to;
+            Code[t.Word] = to;
         }
+        // Absolute places to distances.
+        for (const TTarget &j : fJumps)
+            if (Code[j.Step] == kJump)
+                Code[j.Word] -= j.Step;
+        for (const TTarget &t : fTargets)
+            Code[t.Word] -= t.Step;
+        for (const TTarget &r : fRules)
+            Code[r.Word] = RuleStart[Code[r.Word - 1]] - r.Step;
     }
 
 private:
-    std::vector<size_t> fJumps;   // where the kJump steps are
-    std::vector<size_t> fTargets; // the words that hold where a choice or a skip goes on
+    struct TTarget
+    {
+        int32_t Step; // where the step is
+        int32_t Word; // the word of it that holds where it goes on
+    };
+    std::vector<TTarget> fJumps;   // the kJump steps
+    std::vector<TTarget> fTargets; // where a choice or a skip goes on
+    std::vector<TTarget> fRules;   // where a sub-rule's run is
     int32_t Here() const { return static_cast<int32_t>(Code.size()); }
     void Emit(const TvxGrammarNode &ANode)
     {
@@ -468,8 +490,10 @@ private:
             Code.push_back(kToken);
             break;
         case NT::Rule:
+            fRules.push_back({Here(), Here() + 2});
             Code.push_back(kRule);
             Code.push_back(ANode.Index);
+            Code.push_back(0);
             break;
         case NT::Predicate:
             break;
@@ -478,6 +502,7 @@ private:
                 Emit(c);
             break;
         case NT::Choice: {
+            const int32_t step = Here();
             const size_t count = ANode.Children.size();
             Code.push_back(kChoice);
             Code.push_back(static_cast<int32_t>(count));
@@ -486,9 +511,9 @@ private:
             std::vector<size_t> ends;
             for (size_t i = 0; i < count; ++i) {
                 Code[table + i] = Here();
-                fTargets.push_back(table + i);
+                fTargets.push_back({step, static_cast<int32_t>(table + i)});
                 Emit(ANode.Children[i]);
-                fJumps.push_back(Code.size());
+                fJumps.push_back({Here(), Here() + 1});
                 Code.push_back(kJump);
                 ends.push_back(Code.size());
                 Code.push_back(0);
@@ -498,9 +523,9 @@ private:
             break;
         }
         case NT::Option: {
+            fTargets.push_back({Here(), Here() + 1});
             Code.push_back(kOption);
             const size_t skip = Code.size();
-            fTargets.push_back(skip);
             Code.push_back(0);
             Emit(ANode.Children[0]);
             Code[skip] = Here();
@@ -508,12 +533,12 @@ private:
         }
         case NT::Repeat: {
             const int32_t top = Here();
+            fTargets.push_back({top, top + 1});
             Code.push_back(kRepeat);
             const size_t exit = Code.size();
-            fTargets.push_back(exit);
             Code.push_back(0);
             Emit(ANode.Children[0]);
-            fJumps.push_back(Code.size());
+            fJumps.push_back({Here(), Here() + 1});
             Code.push_back(kJump);
             Code.push_back(top);
             Code[exit] = Here();
@@ -1863,11 +1888,12 @@ std::unique_ptr<TvxConcreteNode> TvxGrammarParser::Replay(int ARule)
         }
     } guard{TvxConcreteStore::Acquire()};
     TvxConcreteStore &store = *guard.Store;
+    store.Grammar = &fGrammar;
+    store.Scanner = Scanner;
     const TvxConcreteNode *top = ReplayRule(ARule, store);
+    store.Top = top;
     // The root is a copy of the top node that owns the storage.
     std::unique_ptr<TvxConcreteNode> root(new TvxConcreteNode);
-    root->fGrammar = top->fGrammar;
-    root->fScanner = top->fScanner;
     root->fRule = top->fRule;
     root->fAlternative = top->fAlternative;
     root->fDecisions = top->fDecisions;
@@ -1879,76 +1905,153 @@ std::unique_ptr<TvxConcreteNode> TvxGrammarParser::Replay(int ARule)
     return root;
 }
 
-// Runs the grammar's replay program from ARule's first step: a new node at
-// each rule, in the order the rules begin; when a rule ends, its decisions
-// and items move from the stacks into the node (Close) and the node becomes
-// an item of its caller. The rules being replayed are frames of a stack of
-// their own, so nesting costs no call.
+// Runs the grammar's replay program from ARule's first step in an empty
+// store. The rules being replayed are frames of a stack of their own, so
+// nesting costs no call; when a rule ends, its node is made, its decisions
+// and items move from the stacks into the node's runs and the node becomes
+// an item of its caller. The stacks, the runs and the way are read and
+// written through local cursors; every decision comes from the unrolled
+// way, so the decision stack and runs have room for all of them beforehand
+// and only the items, frames and nodes are checked as they grow.
 TvxConcreteNode *TvxGrammarParser::ReplayRule(int ARule, TvxConcreteStore &AStore)
 {
     using P = TvxReplayProgram;
-    const int32_t *code = fReplay->Code.data();
-    const int32_t *start = fReplay->RuleStart.data();
-    const size_t base = AStore.Frames.Size();
-    auto enter = [&](int ARuleIndex, int32_t AReturn) {
-        TvxConcreteNode *node = AStore.NewNode();
-        node->fGrammar = &fGrammar;
-        node->fScanner = Scanner;
-        node->fRule = ARuleIndex;
-        node->fTree = &AStore;
-        AStore.Frames.Push(TvxConcreteStore::TFrame{node, static_cast<uint32_t>(AStore.DecStack.Size()),
-                                                    static_cast<uint32_t>(AStore.ItemStack.Size()), AReturn});
-        return start[ARuleIndex];
+    using TItem = TvxConcreteNode::TItem;
+    using TFrame = TvxConcreteStore::TFrame;
+    // A node's runs are copied two values at a time whatever their length
+    // (most hold one or none; longer ones go on in a loop): the stacks and
+    // runs keep kSlack values of room past their tops for it.
+    constexpr size_t kSlack = 2;
+    auto CopyRun = [](auto *ATo, const auto *AFrom, size_t ACount) __attribute__((always_inline)) {
+        ATo[0] = AFrom[0];
+        ATo[1] = AFrom[1];
+        if (ACount > kSlack) [[unlikely]] {
+            for (size_t i = kSlack; i < ACount; ++i)
+                ATo[i] = AFrom[i];
+        }
+        return ATo + ACount;
     };
+    VX_ASSERT(AStore.Used == 0 && AStore.Items.Size() == 0 && AStore.ItemStack.Size() == 0 &&
+              AStore.Frames.Size() == 0 && AStore.Ints.Size() == 0 && AStore.DecStack.Size() == 0);
+    TvxBaseScanner *const scanner = Scanner;
+
+    const int *way = fWayData.data() + (wpnum + 1);
+    const int *const wayEnd = fWayData.data() + fWayData.size();
+    const size_t decisions = static_cast<size_t>(wayEnd - way);
+    int *decTop = AStore.DecStack.Reserve(decisions + kSlack);
+    int *ints = AStore.Ints.Reserve(decisions + kSlack);
+
+    // The "end" pointers of the items stop kSlack short of the real ends.
+    TItem *stackTop = AStore.ItemStack.Reserve(64);
+    TItem *stackEnd = AStore.ItemStack.Data() + (AStore.ItemStack.Capacity() - kSlack);
+    TItem *items = AStore.Items.Reserve(64);
+    TItem *itemsEnd = AStore.Items.Data() + (AStore.Items.Capacity() - kSlack);
+    TFrame *frameTop = AStore.Frames.Reserve(16);
+    TFrame *frameEnd = AStore.Frames.Data() + AStore.Frames.Capacity();
+    TvxConcreteNode *nodes = nullptr; // the current block's free part
+    TvxConcreteNode *nodesEnd = nullptr;
+    int token = tnum;
+
     // Each step jumps straight to the next one's code (labels as values):
     // one indirect jump per step, no loop and no range check.
     static const void *const steps[] = {&&token, &&rule, &&choice, &&optionOrRepeat, &&optionOrRepeat,
                                         &&jump, &&end, &&endChoice};
     static_assert(P::kToken == 0 && P::kRule == 1 && P::kChoice == 2 && P::kOption == 3 && P::kRepeat == 4 &&
                   P::kJump == 5 && P::kEnd == 6 && P::kEndChoice == 7);
-    int32_t pc = enter(ARule, -1);
+    const int32_t *back = nullptr; // the top rule returns nowhere
+    const int32_t *pc = fReplay->Code.data() + fReplay->RuleStart[ARule];
+    int32_t rule = ARule;
     int alternative;
-    goto *steps[code[pc]];
+enter:
+    if (frameTop == frameEnd) [[unlikely]] {
+        frameTop = AStore.GrowFrames(frameTop);
+        frameEnd = AStore.Frames.Data() + AStore.Frames.Capacity();
+    }
+    *frameTop++ = TFrame{decTop, stackTop, back, rule};
+    goto *steps[*pc];
 token:
-    AdvanceToken();
-    AStore.ItemStack.Push(TvxConcreteNode::TItem{tnum, nullptr});
+    token = scanner->NextSignificant(token + 1);
+    if (stackTop == stackEnd) [[unlikely]] {
+        stackTop = AStore.GrowStack(stackTop, frameTop, kSlack);
+        stackEnd = AStore.ItemStack.Data() + (AStore.ItemStack.Capacity() - kSlack);
+    }
+    *stackTop++ = TItem{token, nullptr};
     ++pc;
-    goto *steps[code[pc]];
+    goto *steps[*pc];
 rule:
-    pc = enter(code[pc + 1], pc + 2);
-    goto *steps[code[pc]];
+    rule = pc[1];
+    back = pc + 3;
+    pc += pc[2];
+    goto enter;
 choice : {
-    const int d = NextDecision();
-    VX_ASSERT(d >= 0 && d < code[pc + 1]);
-    AStore.DecStack.Push(d);
-    pc = code[pc + 2 + d];
-    goto *steps[code[pc]];
+    VX_ASSERT_MSG(way < wayEnd, QStringLiteral("the second pass read past the recorded way"));
+    const int d = *way++;
+    VX_ASSERT(d >= 0 && d < pc[1]);
+    *decTop++ = d;
+    pc += pc[2 + d];
+    goto *steps[*pc];
 }
 optionOrRepeat : {
-    const int d = NextDecision();
-    AStore.DecStack.Push(d);
-    pc = d == 1 ? pc + 2 : code[pc + 1];
-    goto *steps[code[pc]];
+    VX_ASSERT_MSG(way < wayEnd, QStringLiteral("the second pass read past the recorded way"));
+    const int d = *way++;
+    *decTop++ = d;
+    pc += d == 1 ? 2 : pc[1];
+    goto *steps[*pc];
 }
 jump:
-    pc = code[pc + 1];
-    goto *steps[code[pc]];
+    pc += pc[1];
+    goto *steps[*pc];
 endChoice:
-    alternative = AStore.DecStack[AStore.Frames[AStore.Frames.Size() - 1].Dec];
+    alternative = *frameTop[-1].Dec;
     goto close;
 end:
     alternative = -1;
 close : {
-    const TvxConcreteStore::TFrame frame = AStore.Frames[AStore.Frames.Size() - 1];
-    AStore.Frames.Truncate(AStore.Frames.Size() - 1);
-    TvxConcreteNode *node = frame.Node;
+    // The frame's fields are read one by one (a copy of it would go
+    // through memory).
+    --frameTop;
+    const int *const dec = frameTop->Dec;
+    TItem *const item = frameTop->Item;
+    const int32_t *const ret = frameTop->Return;
+    const int32_t nodeRule = frameTop->Rule;
+    if (nodes == nodesEnd) [[unlikely]] {
+        nodes = AStore.NextBlock(nodes);
+        nodesEnd = nodes + TvxConcreteStore::kBlock;
+    }
+    TvxConcreteNode *const node = nodes++;
+    node->fRule = nodeRule;
     node->fAlternative = alternative;
-    AStore.Close(*node, frame.Dec, frame.Item);
-    if (AStore.Frames.Size() == base)
+    const size_t decCount = static_cast<size_t>(decTop - dec);
+    node->fDecisions = TvxConcreteSpan<int>(ints, decCount);
+    ints = CopyRun(ints, dec, decCount);
+    decTop = const_cast<int *>(dec);
+    const size_t count = static_cast<size_t>(stackTop - item);
+    if (count > static_cast<size_t>(itemsEnd - items)) [[unlikely]] {
+        items = AStore.GrowItems(items, count + kSlack, node);
+        itemsEnd = AStore.Items.Data() + (AStore.Items.Capacity() - kSlack);
+    }
+    node->fItems = TvxConcreteSpan<TItem>(items, count);
+    items = CopyRun(items, item, count);
+    stackTop = item;
+    if (!ret) [[unlikely]] {
+        // Done: the stacks are empty again; the runs keep what they hold.
+        AStore.Used = AStore.UsedAt(nodes);
+        AStore.Ints.Grown(static_cast<size_t>(ints - AStore.Ints.Data()) - AStore.Ints.Size());
+        AStore.Items.Truncate(static_cast<size_t>(items - AStore.Items.Data()));
+        wpnum = static_cast<int>(way - fWayData.data()) - 1;
+        if (token != tnum) {
+            tnum = token;
+            t = scanner->GetToken(token);
+        }
         return node;
-    AStore.ItemStack.Push(TvxConcreteNode::TItem{-1, node});
-    pc = frame.Return;
-    goto *steps[code[pc]];
+    }
+    if (stackTop == stackEnd) [[unlikely]] {
+        stackTop = AStore.GrowStack(stackTop, frameTop, kSlack);
+        stackEnd = AStore.ItemStack.Data() + (AStore.ItemStack.Capacity() - kSlack);
+    }
+    *stackTop++ = TItem{-1, node};
+    pc = ret;
+    goto *steps[*pc];
 }
 }
 

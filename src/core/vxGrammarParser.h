@@ -76,6 +76,14 @@ private:
 
 struct TvxConcreteStore;
 
+// What every node of a concrete tree shares: kept once in the tree's storage
+// (TvxConcreteStore), not in each node.
+struct TvxConcreteTree
+{
+    const TvxGrammar *Grammar = nullptr;
+    TvxBaseScanner *Scanner = nullptr;
+};
+
 // One rule as the second pass met it: the alternative taken (for a rule whose
 // body is a group of alternatives, else -1), every decision read inside the
 // rule itself, and its tokens and sub-rules in text order.
@@ -106,7 +114,7 @@ public:
     TvxConcreteNode &operator=(const TvxConcreteNode &) = delete;
 
     int Rule() const { return fRule; }
-    QString RuleName() const { return fGrammar->Rule(fRule).Name; }
+    QString RuleName() const { return fTree->Grammar->Rule(fRule).Name; }
     int Alternative() const { return fAlternative; }
     TvxConcreteSpan<int> Decisions() const { return fDecisions; }
     TvxConcreteSpan<TItem> Items() const { return fItems; }
@@ -119,13 +127,13 @@ public:
     // The same by rule name.
     const TvxConcreteNode *FindChild(const QString &ARule, int ANth = 0) const
     {
-        return FindChild(fGrammar->RuleIndex(ARule), ANth);
+        return FindChild(fTree->Grammar->RuleIndex(ARule), ANth);
     }
 
     int TokenCount() const { return static_cast<int>(Indexed().fTokens.size()); }
     // Scanner index of the ANth token of this rule itself.
     int TokenIndex(int AIndex) const { return Indexed().fTokens[AIndex]; }
-    const TvxToken *Token(int AIndex) const { return fScanner->GetToken(TokenIndex(AIndex)); }
+    const TvxToken *Token(int AIndex) const { return fTree->Scanner->GetToken(TokenIndex(AIndex)); }
     QString TokenText(int AIndex) const { return Token(AIndex)->val(); }
     bool HasTokenKind(int AKind) const;
 
@@ -139,15 +147,13 @@ private:
     // This node, once the token and sub-rule lists of its tree are made.
     const TvxConcreteNode &Indexed() const;
 
-    const TvxGrammar *fGrammar = nullptr;
-    TvxBaseScanner *fScanner = nullptr;
     int fRule = -1;
     int fAlternative = -1;
     TvxConcreteSpan<int> fDecisions;
     TvxConcreteSpan<int> fTokens;                      // made by Indexed
     TvxConcreteSpan<const TvxConcreteNode *> fChildren; // made by Indexed
     TvxConcreteSpan<TItem> fItems;
-    TvxConcreteStore *fTree = nullptr;  // the tree's storage
+    TvxConcreteTree *fTree = nullptr;   // the tree's storage (a TvxConcreteStore), set once per block
     TvxConcreteStore *fStore = nullptr; // the same, set on the root only: it owns the storage
 };
 
@@ -489,14 +495,6 @@ private:
     template <typename T>
     T *BuildEntryAs(TvxParseEntry AEntry);
 
-    // The next decision of the unrolled way.
-    int NextDecision()
-    {
-        ++wpnum;
-        VX_ASSERT_MSG(static_cast<size_t>(wpnum) < fWayData.size(),
-                      QStringLiteral("the second pass read past the recorded way"));
-        return fWayData[wpnum];
-    }
     TvxConcreteNode *ReplayRule(int ARule, TvxConcreteStore &AStore);
 
     const TvxGrammar &fGrammar;

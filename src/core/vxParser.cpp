@@ -458,15 +458,22 @@ void TvxBaseParser::UnrollWay(PvxWayPoint AFromWayPoint, const std::vector<int> 
         RetainWayPoint(AFromWayPoint);
     ReleaseWayPoint(fWayTip);
     fWayTip = AFromWayPoint;
-    vxTakeKeptBuffer(CurrentWay);
+    CurrentWay.clear();
     vxTakeKeptBuffer(fWayData);
+    // One walk counts the points, the next writes their decisions from the
+    // last one back.
+    size_t count = 0;
     for (PvxWayPoint p = AFromWayPoint; p; p = p->Parent)
-        CurrentWay.push_back(p);
-    std::reverse(CurrentWay.begin(), CurrentWay.end());
-    fWayData.reserve(CurrentWay.size() + AMore.size());
-    for (PvxWayPoint p : CurrentWay)
-        fWayData.push_back(p->Data);
-    fWayData.insert(fWayData.end(), AMore.begin(), AMore.end());
+        ++count;
+    fWayData.resize(count + AMore.size());
+    int *data = fWayData.data() + count;
+    fWayRoot = nullptr;
+    for (PvxWayPoint p = AFromWayPoint; p; p = p->Parent) {
+        *--data = p->Data;
+        fWayRoot = p;
+    }
+    std::copy(AMore.begin(), AMore.end(), fWayData.begin() + static_cast<std::ptrdiff_t>(count));
+    fWayPoints = count;
     wpnum = -1;
     t = nullptr;
     tnum = -1;
@@ -476,8 +483,17 @@ void TvxBaseParser::UnrollWay(PvxWayPoint AFromWayPoint, const std::vector<int> 
 PvxWayPoint TvxBaseParser::GetWayNode()
 {
     ++wpnum;
-    VX_ASSERT_MSG(static_cast<size_t>(wpnum) < CurrentWay.size(),
+    VX_ASSERT_MSG(static_cast<size_t>(wpnum) < fWayPoints,
                   QStringLiteral("the second pass read past the recorded way"));
+    if (wpnum == 0)
+        return fWayRoot;
+    if (CurrentWay.size() != fWayPoints) {
+        vxTakeKeptBuffer(CurrentWay);
+        CurrentWay.resize(fWayPoints);
+        size_t i = fWayPoints;
+        for (PvxWayPoint p = fWayTip; p; p = p->Parent)
+            CurrentWay[--i] = p;
+    }
     return CurrentWay[wpnum];
 }
 

@@ -390,8 +390,12 @@ protected:
     const TvxToken *t = nullptr;
     int wpnum = -1;
     // The unrolled way, root first. One hold on its tip (fWayTip) keeps the
-    // whole chain alive, since every point holds its parent.
+    // whole chain alive, since every point holds its parent. The parse reads
+    // only the root (fWayRoot); the list of the points is made on the first
+    // GetWayNode past it.
     std::vector<PvxWayPoint> CurrentWay;
+    PvxWayPoint fWayRoot = nullptr;
+    size_t fWayPoints = 0; // how many points the way has
     // The decisions of the unrolled way, root first (its points' Data, then
     // the decisions that have no points).
     std::vector<int> fWayData;

@@ -480,6 +480,16 @@ QString DecisionTree(const TvxConcreteNode &ANode)
            items.join(QLatin1Char(' ')) + QLatin1Char(')');
 }
 
+// Sums over twelve precedence rules, each level a repetition of the next one,
+// the last one "a" or a bracketed sum.
+QString TwelvePrecedenceLevels()
+{
+    QString text = QStringLiteral("r = `e1`\n");
+    for (int i = 1; i < 12; ++i)
+        text += QStringLiteral("e%1 = `e%2` { \"+\" `e%2` }\n").arg(i).arg(i + 1);
+    return text + QStringLiteral("e12 = ( A | \"(\" `e1` \")\" )\n");
+}
+
 } // namespace
 
 // The second pass through nested constructs: alternatives that end inside
@@ -611,6 +621,32 @@ TEST(Grammar, ConcreteTreesOwnTheirStorage)
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(trees[i]->Dump(), dumps[i]);
     EXPECT_EQ(trees[2]->Child(0).Rule(), items->Rule());
+}
+
+// A tree deeper than a fresh storage's first room: the rules still open and
+// the runs made so far move as the storage grows, and the tree comes out as
+// it does in storage that needs no growing.
+TEST(Grammar, ConcreteTreesSurviveGrowingStorage)
+{
+    TvxGrammar g(TwelvePrecedenceLevels(), Table(), TvxPredicateTable());
+    g.SetRulesPerBracketLevel(12);
+    // Deep: the rules still open and the nodes made outgrow their first room.
+    // (A select list wide enough for the items is in ConcreteTreesOwnTheirStorage.)
+    const QString input = QString(150, QLatin1Char('(')) + QStringLiteral("a + a") + QString(150, QLatin1Char(')'));
+    auto parse = [&]() {
+        TToyScanner scanner;
+        scanner.Init(input);
+        TToyParser parser(&scanner, nullptr, g);
+        const auto tree = parser.ParseTree(g.RuleIndex(QStringLiteral("r")), QStringLiteral("Parse failed."));
+        return DecisionTree(*tree);
+    };
+    QString fresh;
+    std::thread([&] { fresh = parse(); }).join();
+    parse(); // this thread's storage has grown to the tree's size: the next parse re-uses it
+    const QString reused = parse();
+    EXPECT_EQ(fresh, reused);
+    EXPECT_EQ(fresh.count(QStringLiteral("e12/0[0](a)")), 2);
+    EXPECT_EQ(fresh.count(QStringLiteral("e12/1[1](( e1")), 150);
 }
 
 // The token and sub-rule lists of a tree are made on first use: they hold
@@ -1025,11 +1061,7 @@ TEST(GrammarLimits, DeepNestingGivesACleanError)
 // follows from that, so 200 brackets parse and 3,000 fail cleanly.
 TEST(GrammarLimits, DepthLimitFollowsTheRulesPerBracketLevel)
 {
-    QString text = QStringLiteral("r = `e1`\n");
-    for (int i = 1; i < 12; ++i)
-        text += QStringLiteral("e%1 = `e%2` { \"+\" `e%2` }\n").arg(i).arg(i + 1);
-    text += QStringLiteral("e12 = ( A | \"(\" `e1` \")\" )\n");
-    TvxGrammar g(text, Table(), TvxPredicateTable());
+    TvxGrammar g(TwelvePrecedenceLevels(), Table(), TvxPredicateTable());
     auto nested = [](int ALevels) -> QString {
         return QString(ALevels, QLatin1Char('(')) + QStringLiteral("a + a") + QString(ALevels, QLatin1Char(')'));
     };
