@@ -50,6 +50,13 @@ public:
     int LastRead() const { return fLastRead; }
     int Deepest() const { return fDeepest; }
 
+    // The token kinds some terminal or token set of the grammar matches, as
+    // bits (kind k: bit k & 63 of item k >> 6).
+    const std::vector<uint64_t> &TerminalKinds() const { return fTerminalKinds; }
+    // Whether the grammar's nodes could all be numbered (else Predict never
+    // answers).
+    bool Usable() const { return fUsable; }
+
     const TvxGrammar *Grammar() const { return fGrammar; }
     uint64_t Stamp() const { return fStamp; }
 

@@ -2,9 +2,8 @@
 #include <bit>
 #include <memory>
 
+#include "core/vxGrammarLookahead_p.h"
 #include "core/vxGrammarRuns_p.h"
-
-using NT = TvxGrammarNodeType;
 
 namespace {
 
@@ -41,32 +40,11 @@ TvxRunTable::TvxRunTable(const TvxGrammar &AGrammar, unsigned AOptions)
     fEdgeValues.assign(kFirstEdgeSlots, -1);
     fEdgeMask = kFirstEdgeSlots - 1;
     fEdgeShift = 64 - std::countr_zero(kFirstEdgeSlots);
-    auto addKind = [this](int AKind) {
-        if (AKind < 0)
-            return;
-        const size_t w = static_cast<size_t>(AKind) >> 6;
-        if (w >= fTerminalKinds.size())
-            fTerminalKinds.resize(w + 1, 0);
-        fTerminalKinds[w] |= uint64_t(1) << (AKind & 63);
-    };
-    struct TWalk
-    {
-        const TvxGrammar &Grammar;
-        const decltype(addKind) &AddKind;
-        void operator()(const TvxGrammarNode &ANode) const
-        {
-            if (ANode.Type == NT::Terminal)
-                AddKind(ANode.Kind);
-            else if (ANode.Type == NT::TokenSet)
-                for (int k : Grammar.TokenSet(ANode.Index).Kinds())
-                    AddKind(k);
-            for (const TvxGrammarNode &c : ANode.Children)
-                (*this)(c);
-        }
-    };
-    const TWalk walk{AGrammar, addKind};
-    for (int r = 0; r < AGrammar.RuleCount(); ++r)
-        walk(AGrammar.Rule(r).Body);
+    // Blanks are told apart by the terminals the look-ahead tables know; a
+    // grammar those tables cannot serve keeps no runs.
+    const TvxLookahead &lookahead = TvxLookahead::ForGrammar(AGrammar);
+    fTerminalKinds = lookahead.TerminalKinds();
+    fFull = !lookahead.Usable();
 }
 
 int TvxRunTable::NewNode()
@@ -106,6 +84,30 @@ void TvxRunTable::AddEdge(int AFrom, int AKind, int ATo)
     ++fEdgeCount;
 }
 
+// The node at the end of ARule's path through AKinds (ACount of them), made
+// where missing, or -1 when the path meets a node that ends a run (the same
+// tokens lead to a shorter run). AMade tells whether the last node is new.
+int TvxRunTable::Path(int ARule, const int *AKinds, int ACount, bool &AMade)
+{
+    int &root = fRoots[static_cast<size_t>(ARule)];
+    if (root < 0)
+        root = NewNode();
+    int node = root;
+    AMade = false;
+    for (int i = 0; i < ACount; ++i) {
+        if (RunAt(node))
+            return -1;
+        int next = Next(node, AKinds[i]);
+        AMade = next < 0;
+        if (AMade) {
+            next = NewNode();
+            AddEdge(node, AKinds[i], next);
+        }
+        node = next;
+    }
+    return node;
+}
+
 void TvxRunTable::Add(int ARule, const int *AKinds, int ACount, TRun ARun, const int *ADecisions)
 {
     if (fFull || ACount < 1 || ACount > kMaxWindow)
@@ -115,24 +117,10 @@ void TvxRunTable::Add(int ARule, const int *AKinds, int ACount, TRun ARun, const
         fFull = true;
         return;
     }
-    int &root = fRoots[static_cast<size_t>(ARule)];
-    if (root < 0)
-        root = NewNode();
-    int node = root;
-    bool made = false;
-    for (int i = 0; i < ACount; ++i) {
-        if (RunAt(node))
-            return; // a shorter run ends here (the same tokens lead to it)
-        int next = Next(node, AKinds[i]);
-        made = next < 0;
-        if (made) {
-            next = NewNode();
-            AddEdge(node, AKinds[i], next);
-        }
-        node = next;
-    }
+    bool made;
+    const int node = Path(ARule, AKinds, ACount, made);
     // A node that was there already ends a run or leads to longer ones.
-    if (!made)
+    if (node < 0 || !made)
         return;
     ARun.DecisionsAt = static_cast<int32_t>(fDecisions.size());
     fDecisions.insert(fDecisions.end(), ADecisions, ADecisions + ARun.DecisionCount);
@@ -148,18 +136,6 @@ void TvxRunTable::AddLong(int ARule, const int *AKinds)
         fFull = true;
         return;
     }
-    int &root = fRoots[static_cast<size_t>(ARule)];
-    if (root < 0)
-        root = NewNode();
-    int node = root;
-    for (int i = 0; i < kMaxWindow; ++i) {
-        if (RunAt(node))
-            return;
-        int next = Next(node, AKinds[i]);
-        if (next < 0) {
-            next = NewNode();
-            AddEdge(node, AKinds[i], next);
-        }
-        node = next;
-    }
+    bool made;
+    Path(ARule, AKinds, kMaxWindow, made);
 }

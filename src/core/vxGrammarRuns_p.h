@@ -113,6 +113,7 @@ private:
     // The top bits of the product: every bit of the key reaches them.
     size_t Slot(uint64_t AKey) const { return static_cast<size_t>((AKey * 0x9E3779B97F4A7C15ull) >> fEdgeShift); }
     int NewNode();
+    int Path(int ARule, const int *AKinds, int ACount, bool &AMade);
     void AddEdge(int AFrom, int AKind, int ATo);
 
     const TvxGrammar *fGrammar;
