@@ -1,13 +1,14 @@
 #include "dialects/common/vxAnsiBuilders.h"
 
-#include "dialects/common/vxAnsiBuildersExpressions.h"
-#include "core/vxSQLContext.h"
-#include "platform/Exception.h"
-
 #include <QStringList>
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
+
+#include "core/vxSQLContext.h"
+#include "dialects/common/vxAnsiBuildersExpressions.h"
+#include "platform/Exception.h"
 
 namespace AnsiBuilders {
 
@@ -113,14 +114,16 @@ private:
 
 const QString &SharedTokenText(const TvxToken *AToken)
 {
-    thread_local TTokenTextCache<true, 1024> cache;
-    return cache.Get(AToken, [](const TvxToken *AMade) { return AMade->val(); });
+    // On the heap: a cache of this size in the thread's static storage would
+    // crowd what libraries loaded later need there.
+    thread_local const std::unique_ptr<TTokenTextCache<true, 1024>> cache(new TTokenTextCache<true, 1024>);
+    return cache->Get(AToken, [](const TvxToken *AMade) { return AMade->val(); });
 }
 
 const QString &SharedUnquotedText(const TvxToken *AToken)
 {
-    thread_local TTokenTextCache<false, 256> cache;
-    return cache.Get(AToken, [](const TvxToken *AMade) { return Unquote(AMade->view()); });
+    thread_local const std::unique_ptr<TTokenTextCache<false, 256>> cache(new TTokenTextCache<false, 256>);
+    return cache->Get(AToken, [](const TvxToken *AMade) { return Unquote(AMade->view()); });
 }
 
 namespace {
@@ -224,7 +227,8 @@ TvxOwned<TSQLExpressionNodesList> NewEscape(TvxRuleReader &r, TvxOwned<TastNodeW
     return node;
 }
 
-TvxOwned<TastNode> CloseEscape(TvxRuleReader &r, TvxOwned<TSQLExpressionNodesList> ANode, TvxOwned<TastNodeWithList> AList)
+TvxOwned<TastNode> CloseEscape(TvxRuleReader &r, TvxOwned<TSQLExpressionNodesList> ANode,
+                               TvxOwned<TastNodeWithList> AList)
 {
     r.Token();
     AList->AddSymbol(QStringLiteral("}"), false, kNewLine);
@@ -420,7 +424,7 @@ TvxOwned<TastNode> BuildTableSource(TvxGrammarParser &p, const TvxConcreteNode &
 }
 
 TvxOwned<TastNode> BuildBuiltInFunctionName(TvxGrammarParser &p, const TvxConcreteNode &n, const char *const *ANames,
-                                   int ACount)
+                                            int ACount)
 {
     TvxRuleReader r(p, n);
     const int alternative = r.Decision();
