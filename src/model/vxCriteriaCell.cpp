@@ -10,12 +10,16 @@
 #include "model/vxCriteriaText.h"
 #include "model/vxDatasource.h"
 #include "model/vxDatasourceGroup.h"
+#include "model/vxQueryNodes.h"
 #include "model/vxUnionSubQuery.h"
+#include "platform/Exception.h"
 
 void TvxSelectItem::SetConditionString(int AIndex, const QString &AValue)
 {
     if (fSelectList && fSelectList->IsListLoading())
         return;
+    if (AIndex < 0)
+        throw EListError(QStringLiteral("List index out of bounds (%1)").arg(AIndex));
     if (Log().IsActive())
         Log().Debug(QStringLiteral("TvxSelectItem(%1, %2).SetConditionString: AIndex = %3, AValue = \"%4\"")
                         .arg(Index())
@@ -42,6 +46,10 @@ void TvxSelectItem::SetConditionString(int AIndex, const QString &AValue)
         return nullptr;
     };
     TvxCriteriaCellResult cell = ParseCriteriaCellText(AValue, input);
+    // One update around storing and the proxies: a row that cannot hold
+    // conditions (the trailing empty row) drops the new condition when the
+    // update ends, so nothing may touch it after that.
+    TvxModelUpdateScope update(this);
     TSQLExpressionItem *condition = cell.Condition.release();
     switch (cell.Mode) {
     case csmNone:
@@ -53,15 +61,11 @@ void TvxSelectItem::SetConditionString(int AIndex, const QString &AValue)
         if (expression)
             condition->RemoveLExpression(expression);
         SetCondition(AIndex, condition);
-        BeginUpdate();
         MoveSubQueriesInProxies(condition);
-        EndUpdate();
         break;
     case csmSubQuery:
         SetCondition(AIndex, condition);
-        BeginUpdate();
         MoveSubQueriesInProxies(condition);
-        EndUpdate();
         break;
     }
     if (fConditionsType == ctNone)

@@ -1,5 +1,7 @@
 #include "model/vxDatasourceGroup.h"
 
+#include <QPointer>
+
 #include <algorithm>
 
 #include "core/vxASTClauses.h"
@@ -333,27 +335,37 @@ QList<TvxLink *> TvxDatasourceBase::AddLinksFromExpression(TSQLExpressionItem *A
     std::unique_ptr<TSQLExpressionItem> condition(AExpression);
     if (!fGroup || fGroup->IndexOf(this) <= 0)
         throw EvxQueryBuilderError(QStringLiteral("Links cannot be added to the first datasource of the group"));
-    QList<TvxLink *> result;
     TvxDatasourceGroup *group = fGroup;
-    TvxModelUpdateScope update(group);
-    auto makeLink = [this, group](TSQLExpressionItem *ACondition) {
-        auto *link = new TvxLink(group, QueryBuilder());
-        link->SetLinkParamsInternal(this, ACondition, false, lpFrom);
-        group->CreateLinkControl(link);
-        return link;
-    };
-    TSQLExpressionItem *unwrapped = UnwrapBrackets(condition.get());
-    if (auto *all = dynamic_cast<TSQLExpressionAnd *>(unwrapped)) {
-        if (SplitOnAnd(this, all, result, makeLink))
-            condition.reset();
-        else if (all->Count() == 1 && all == condition.get())
-            condition.reset(all->Extract(0));
-    } else if (!dynamic_cast<TSQLExpressionLogicalCollection *>(unwrapped) &&
-               TvxLink::IsSimpleJoinCondition(this, condition.get())) {
-        result << makeLink(condition.release());
+    // The reordering at the end of the update may free a link that joins
+    // nothing: only the links it kept are answered.
+    QList<QPointer<TvxLink>> made;
+    {
+        TvxModelUpdateScope update(group);
+        QList<TvxLink *> links;
+        auto makeLink = [this, group, &made](TSQLExpressionItem *ACondition) {
+            auto *link = new TvxLink(group, QueryBuilder());
+            made << link;
+            link->SetLinkParamsInternal(this, ACondition, false, lpFrom);
+            group->CreateLinkControl(link);
+            return link;
+        };
+        TSQLExpressionItem *unwrapped = UnwrapBrackets(condition.get());
+        if (auto *all = dynamic_cast<TSQLExpressionAnd *>(unwrapped)) {
+            if (SplitOnAnd(this, all, links, makeLink))
+                condition.reset();
+            else if (all->Count() == 1 && all == condition.get())
+                condition.reset(all->Extract(0));
+        } else if (!dynamic_cast<TSQLExpressionLogicalCollection *>(unwrapped) &&
+                   TvxLink::IsSimpleJoinCondition(this, condition.get())) {
+            makeLink(condition.release());
+        }
+        if (condition)
+            makeLink(condition.release());
     }
-    if (condition)
-        result << makeLink(condition.release());
+    QList<TvxLink *> result;
+    for (const QPointer<TvxLink> &link : std::as_const(made))
+        if (link)
+            result << link.data();
     return result;
 }
 
@@ -678,7 +690,7 @@ QList<TvxLink *> TvxDatasourceGroup::GetLinksRecursive() const
 
 void TvxDatasourceGroup::CreateLinkControl(TvxLink *ALink)
 {
-    if (ControlsCreated() && ALink->IsOwnerControlsCreated())
+    if (ALink && ControlsCreated() && ALink->IsOwnerControlsCreated())
         ALink->CreateControl();
 }
 
@@ -744,11 +756,16 @@ TvxLink *TvxDatasourceGroup::AddLinkAST(TvxDatasourceBase *ADatasourceOwner, TSQ
     VX_ASSERT_MSG(ADatasourceOwner != nullptr,
                   QStringLiteral("Invalid parameter to TvxFromClause.AddLinkAST:can't calc ADatasourceOwner"));
     TvxDatasourceGroup *group = ADatasourceOwner->Group() ? ADatasourceOwner->Group() : this;
-    TvxModelUpdateScope update(group);
-    auto *link = new TvxLink(group, QueryBuilder());
-    link->SetLinkParamsInternal(ADatasourceOwner, condition.release(), ANewFlag, APlace);
-    group->RequestReorder();
-    return link;
+    // The reordering at the end of the update frees a link that joins
+    // nothing (a condition on one data source): the answer is then nil.
+    QPointer<TvxLink> link;
+    {
+        TvxModelUpdateScope update(group);
+        link = new TvxLink(group, QueryBuilder());
+        link->SetLinkParamsInternal(ADatasourceOwner, condition.release(), ANewFlag, APlace);
+        group->RequestReorder();
+    }
+    return link.data();
 }
 
 TvxLink *TvxDatasourceGroup::AddLinkAST(TvxDatasourceBase *ADatasourceOwner, TvxDatasource *ALeftDatasource,
@@ -757,11 +774,14 @@ TvxLink *TvxDatasourceGroup::AddLinkAST(TvxDatasourceBase *ADatasourceOwner, Tvx
 {
     VX_ASSERT(ADatasourceOwner != nullptr);
     TvxDatasourceGroup *group = ADatasourceOwner->Group() ? ADatasourceOwner->Group() : this;
-    TvxModelUpdateScope update(group);
-    auto *link = new TvxLink(group, QueryBuilder());
-    link->SetLinkParams(ADatasourceOwner, ALeftDatasource, ANewFlag, APlace, ARightDatasource);
-    group->RequestReorder();
-    return link;
+    QPointer<TvxLink> link;
+    {
+        TvxModelUpdateScope update(group);
+        link = new TvxLink(group, QueryBuilder());
+        link->SetLinkParams(ADatasourceOwner, ALeftDatasource, ANewFlag, APlace, ARightDatasource);
+        group->RequestReorder();
+    }
+    return link.data();
 }
 
 TvxLink *TvxDatasourceGroup::FindLink(TvxDatasource *LeftDatasource, TSQLQualifiedName *LeftField,

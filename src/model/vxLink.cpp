@@ -371,7 +371,9 @@ void TvxLink::UpdateDatasources(TvxDatasourceBase *AOwner)
     fDatasources.clear();
     if (AOwner) {
         fDatasources.append(AOwner);
-        rest.removeAll(static_cast<TvxDatasource *>(AOwner));
+        // The owner may be a nested join group, which no entry of the list is.
+        if (auto *owner = qobject_cast<TvxDatasource *>(AOwner))
+            rest.removeAll(owner);
     }
     TvxDatasourceGroup *group = fDatasourceGroup;
     if (group) {

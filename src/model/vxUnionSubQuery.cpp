@@ -573,7 +573,11 @@ bool TvxUnionSubQuery::UseANSIJoins() const
 
 TvxLink *TvxUnionSubQuery::CreateLink(TSQLExpressionItem *ACondition, TvxQueryBuilderLinkPlace APlace)
 {
+    // Nil when the condition joins nothing the reordering keeps a link for
+    // (it touches one data source only).
     TvxLink *link = fFrom->AddLinkAST(nullptr, ACondition, APlace, true);
+    if (!link)
+        return nullptr;
     if (ControlsCreated() && link->IsOwnerControlsCreated())
         link->CreateControl();
     if (IvxLinkControl *control = link->ILinkControl()) {

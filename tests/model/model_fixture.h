@@ -17,6 +17,7 @@
 #include "model/vxSubQuery.h"
 #include "model/vxUnionSubQuery.h"
 #include "platform/Exception.h"
+#include "common/printers.h"
 
 // The message of what AAction raises, or "<no exception>".
 inline QString Message(const std::function<void()> &AAction)

@@ -3,6 +3,8 @@
 
 #include "model_fixture.h"
 
+#include <vector>
+
 #include "core/vxASTExpressions.h"
 #include "core/vxASTFromSources.h"
 #include "core/vxASTReferences.h"
@@ -426,4 +428,40 @@ TEST_F(TvxLinkTest, SubQueriesInAConditionBecomeQueriesOfTheModel)
     EXPECT_FALSE(links[1]->Simple());
     EXPECT_EQ(links[1]->SubQueryProxies().size(), 1);
     EXPECT_EQ(Builder->SQL(), sql);
+}
+
+// A link whose condition touches one data source joins nothing: the FROM
+// reordering that ends the addition frees it, and the caller gets nil, never
+// the freed link.
+TEST_F(TvxLinkTest, AddingALinkAnswersTheLiveLinkOrNil)
+{
+    Builder->SetSQL("SELECT * FROM a INNER JOIN b ON a.x = b.x");
+    TvxDatasource *a = Source("a");
+    TvxDatasource *b = Source("b");
+    const QString before = Builder->SQL();
+    std::vector<std::pair<std::string, TvxLink *>> added;
+    for (const char *text : {"a.x = 5", "a.x = a.y", "a.x = nosuch.y"})
+        added.emplace_back(text, Member()->AddLinkExpression(QString(text)));
+    added.emplace_back("self link", Member()->AddLink(a, "x", a, "y"));
+    added.emplace_back("nil data source", Member()->AddLink(nullptr, "x", b, "y"));
+    for (const auto &[what, link] : added) {
+        if (!link)
+            continue;
+        EXPECT_TRUE(Links().contains(link)) << what;
+        EXPECT_FALSE(link->LinkExpressionString().isEmpty()) << what;
+    }
+    // A link between two data sources is kept and answered.
+    TvxLink *kept = Member()->AddLinkExpression(QString("a.y = b.y"));
+    ASSERT_TRUE(kept);
+    EXPECT_TRUE(Links().contains(kept));
+    EXPECT_EQ(Text(kept->LinkExpression()), "a.y = b.y");
+    EXPECT_NE(Builder->SQL(), before);
+}
+
+// A join condition of a nested join group is owned by the group, which no
+// entry of the link's data-source list is.
+TEST_F(TvxLinkTest, ConditionOwnedByANestedGroupLoads)
+{
+    Builder->SetSQL("SELECT FROM a JOIN b JOIN c ON b=d ON i=i");
+    EXPECT_FALSE(Builder->SQL().isEmpty());
 }

@@ -396,3 +396,26 @@ TEST_F(TvxSelectListTest, CustomAggregatesOfTheCatalog)
     Row("b")->SetExpressionStringUI("c");
     EXPECT_EQ(Sql(), "SELECT a, stats.pct(c) FROM t GROUP BY a");
 }
+
+TEST_F(TvxSelectListTest, CellIndexBelowZeroIsRefusedAndChangesNothing)
+{
+    Builder->SetSQL("SELECT a FROM t WHERE a > 1");
+    TvxSelectItem *a = Row("a");
+    EXPECT_EQ(Message([&] { a->SetConditionString(-1, "5"); }), "List index out of bounds (-1)");
+    EXPECT_EQ(Message([&] { a->SetConditionString(-1, ""); }), "List index out of bounds (-1)");
+    EXPECT_EQ(a->GetConditionString(0), "> 1");
+    EXPECT_EQ(Sql(), "SELECT a FROM t WHERE a > 1");
+}
+
+// The trailing empty row holds no conditions: what is typed into it is
+// dropped when the update ends, and nothing touches it afterwards.
+TEST_F(TvxSelectListTest, CellTypedIntoTheTrailingEmptyRowIsDropped)
+{
+    for (const char *text : {"x", "> 5", "in (select b from u)", "between 1 and 2"}) {
+        Builder->SetSQL("SELECT a FROM t");
+        ASSERT_EQ(List()->Count(), 2);
+        List()->Items(1)->SetConditionString(0, text);
+        EXPECT_EQ(List()->Items(List()->Count() - 1)->ConditionsCount(), 0) << text;
+        EXPECT_EQ(Sql(), "SELECT a FROM t") << text;
+    }
+}
