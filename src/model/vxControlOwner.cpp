@@ -2,6 +2,8 @@
 
 #include <QSet>
 
+#include <mutex>
+
 #include "core/vxASTStatements.h"
 #include "core/vxBaseSyntaxProvider.h"
 #include "core/vxSQLBuilder.h"
@@ -13,10 +15,35 @@
 
 namespace {
 // Addresses of the live model objects: a released object is recognised
-// without reading its (freed) memory.
-QSet<const void *> &LiveObjects()
+// without reading its (freed) memory. One set for the process, so builders on
+// other threads register and release their objects under the lock.
+class TvxLiveObjects
 {
-    static QSet<const void *> objects;
+public:
+    void Insert(const void *AObject)
+    {
+        std::lock_guard<std::mutex> lock(fLock);
+        fObjects.insert(AObject);
+    }
+    void Remove(const void *AObject)
+    {
+        std::lock_guard<std::mutex> lock(fLock);
+        fObjects.remove(AObject);
+    }
+    bool Contains(const void *AObject)
+    {
+        std::lock_guard<std::mutex> lock(fLock);
+        return fObjects.contains(AObject);
+    }
+
+private:
+    std::mutex fLock;
+    QSet<const void *> fObjects;
+};
+
+TvxLiveObjects &LiveObjects()
+{
+    static TvxLiveObjects objects;
     return objects;
 }
 
@@ -36,7 +63,7 @@ TvxQueryBuilderControlOwner::TvxQueryBuilderControlOwner(TvxQueryBuilderControlO
                                                          TvxQueryBuilderCore *AQueryBuilder,
                                                          TvxQueryBuilderControlOwner *AUpdateParent)
 {
-    LiveObjects().insert(this);
+    LiveObjects().Insert(this);
     fOnDestroyEvent = std::make_unique<TvxNotificationEvent>();
     fOnAfterUpdatedEvent = std::make_unique<TvxNotificationEvent>();
     fQueryBuilder = AQueryBuilder;
@@ -73,12 +100,12 @@ TvxQueryBuilderControlOwner::~TvxQueryBuilderControlOwner()
     fOnAfterUpdatedEvent.reset();
     fOnDestroyEvent.reset();
     fSQLContext = nullptr;
-    LiveObjects().remove(this);
+    LiveObjects().Remove(this);
 }
 
 bool TvxQueryBuilderControlOwner::IsAlive(const TvxQueryBuilderControlOwner *AObject)
 {
-    return AObject && LiveObjects().contains(AObject) && AObject->fSQLContext != nullptr;
+    return AObject && LiveObjects().Contains(AObject) && AObject->fSQLContext != nullptr;
 }
 
 void TvxQueryBuilderControlOwner::CheckIsAlive(const TvxQueryBuilderControlOwner *AObject)
