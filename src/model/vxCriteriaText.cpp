@@ -52,7 +52,7 @@ namespace {
 
 enum TDateOrder { doDMY, doMDY, doYMD };
 
-bool IsDateUnder(const QString &AText, QChar ASeparator, TDateOrder AOrder)
+bool IsDateUnder(const QString &AText, QChar ASeparator, TDateOrder AOrder, QDate *ADate = nullptr)
 {
     const QStringList parts = AText.split(ASeparator);
     if (parts.size() != 3)
@@ -86,12 +86,16 @@ bool IsDateUnder(const QString &AText, QChar ASeparator, TDateOrder AOrder)
         return false;
     if (yearText.size() == 2)
         year += year < 50 ? 2000 : 1900;
-    return QDate::isValid(year, month, day);
+    if (!QDate::isValid(year, month, day))
+        return false;
+    if (ADate)
+        *ADate = QDate(year, month, day);
+    return true;
 }
 
-} // namespace
-
-bool IsCriteriaDateText(const QString &AText)
+// The date the text stands for under the first pattern that reads it (day
+// first before month first, as the patterns are tried).
+bool CriteriaDateValue(const QString &AText, QDate *ADate)
 {
     static const struct
     {
@@ -100,9 +104,16 @@ bool IsCriteriaDateText(const QString &AText)
     } patterns[] = {{'-', doDMY}, {'/', doDMY}, {'.', doDMY}, {'-', doMDY},
                     {'/', doMDY}, {'.', doMDY}, {'-', doYMD}};
     for (const auto &p : patterns)
-        if (IsDateUnder(AText, QLatin1Char(p.Separator), p.Order))
+        if (IsDateUnder(AText, QLatin1Char(p.Separator), p.Order, ADate))
             return true;
     return false;
+}
+
+} // namespace
+
+bool IsCriteriaDateText(const QString &AText)
+{
+    return CriteriaDateValue(AText, nullptr);
 }
 
 namespace {
@@ -192,7 +203,7 @@ private:
     }
     TvxOwned<TSQLExpressionItem> MakeDate(const QString &V)
     {
-        return Compare(QStringLiteral("="), String(DateLiteral(V)));
+        return Compare(QStringLiteral("="), DateValue(V.trimmed()));
     }
     QString DateLiteral(const QString &V)
     {
@@ -201,6 +212,67 @@ private:
         // quote the value, the base form is a plain quoted string.
         TvxBaseSyntaxProvider *provider = fCtx->SyntaxProvider();
         return provider ? provider->QuoteDateLiteral(V) : QuoteSQLString(V);
+    }
+    // The date literal of the dialect, written from the date the text was
+    // recognised as: the server then reads the day and month the user meant
+    // whatever its own date format (01.06.2020 is the first of June).
+    QString DateExpressionText(const QDate &ADate) const
+    {
+        TvxBaseSyntaxProvider *provider = fCtx->SyntaxProvider();
+        return provider ? provider->GetDateString(ADate)
+                        : QuoteSQLString(ADate.toString(QStringLiteral("yyyy-MM-dd")));
+    }
+    // A recognised date as the dialect's literal; any other text as the
+    // string literal a date column compares with.
+    TSQLExpressionItem *DateValue(const QString &AText)
+    {
+        QDate date;
+        if (!CriteriaDateValue(AText, &date))
+            return String(DateLiteral(AText));
+        if (TSQLExpressionItem *literal = fCtx->ParseExpression(DateExpressionText(date)))
+            return literal;
+        return String(QuoteSQLString(date.toString(QStringLiteral("yyyy-MM-dd"))));
+    }
+    // The text with every unquoted date (as the cell recognises dates)
+    // written as the dialect's date literal, so that a condition the parser
+    // reads (BETWEEN, IN, ...) does not take 2020-01-31 for a subtraction.
+    QString WithDateLiterals(const QString &AText) const
+    {
+        static const QRegularExpression date(QStringLiteral("\\d{1,4}[-/.]\\d{1,2}[-/.]\\d{1,4}"));
+        auto isWordChar = [](QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('.'); };
+        QString result;
+        QChar quote;
+        for (int i = 0; i < AText.size();) {
+            const QChar c = AText.at(i);
+            if (!quote.isNull()) {
+                if (c == quote)
+                    quote = QChar();
+                result += c;
+                ++i;
+                continue;
+            }
+            if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('[') ) {
+                quote = c == QLatin1Char('[') ? QLatin1Char(']') : c;
+                result += c;
+                ++i;
+                continue;
+            }
+            if (c.isDigit() && (i == 0 || !isWordChar(AText.at(i - 1)))) {
+                const QRegularExpressionMatch m =
+                    date.match(AText, i, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption);
+                QDate value;
+                const int end = m.hasMatch() ? m.capturedEnd() : -1;
+                if (m.hasMatch() && (end >= AText.size() || !isWordChar(AText.at(end))) &&
+                    CriteriaDateValue(m.captured(), &value)) {
+                    result += DateExpressionText(value);
+                    i = end;
+                    continue;
+                }
+            }
+            result += c;
+            ++i;
+        }
+        return result;
     }
     TvxOwned<TSQLExpressionItem> MakeLike(const QString &t)
     {
@@ -221,7 +293,7 @@ private:
             rest = UnquoteSQLString(rest);
         else if (rest.size() > 1 && rest.startsWith(QLatin1Char('\'')))
             rest = rest.mid(1);
-        return Compare(AOp, String(DateLiteral(rest)));
+        return Compare(AOp, DateValue(rest));
     }
     TvxOwned<TSQLExpressionItem> MakeInList(const QString &t);
     // The dialect's comparison operator that t begins with, tried from the
@@ -292,7 +364,7 @@ TvxOwned<TSQLExpressionItem> TCellReader::MakeInList(const QString &AText)
         if (IsCriteriaNumberText(e) && !IsText())
             item = Number(e);
         else if (IsCriteriaDateText(e) && IsDateOrNone())
-            item = String(DateLiteral(e));
+            item = DateValue(e);
         else
             item = String(QuoteSQLString(
                 e.size() > 1 && e.startsWith(QLatin1Char('\'')) && e.endsWith(QLatin1Char('\'')) ? UnquoteSQLString(e)
@@ -323,7 +395,7 @@ TvxCriteriaCellResult TCellReader::Read(const QString &AValue)
         return done(MakeDate(AValue), csmDirect);
 
     if (IsCriteriaInListText(t)) {
-        TvxOwned<TSQLExpressionItem> parsed = ParseAsCondition(t, false);
+        TvxOwned<TSQLExpressionItem> parsed = ParseAsCondition(IsDateOrNone() ? WithDateLiterals(t) : t, false);
         if (auto *set = dynamic_cast<TSQLExpressionInSet *>(parsed.get()); set && !set->LExpression) {
             if (TSQLExpressionsList *items = set->SetItems) {
                 for (int i = 0; i < items->Count(); ++i) {
@@ -371,7 +443,8 @@ TvxCriteriaCellResult TCellReader::Read(const QString &AValue)
         if (const QString op = LeadingOperator(t); !op.isEmpty() && IsCriteriaDateText(t.mid(op.size()).trimmed()))
             return done(MakeDateComparison(op, t), csmFull);
 
-    if (TvxOwned<TSQLExpressionItem> parsed = ParseAsCondition(t, fIn.RowIsCondition)) {
+    if (TvxOwned<TSQLExpressionItem> parsed =
+            ParseAsCondition(IsDateOrNone() ? WithDateLiterals(t) : t, fIn.RowIsCondition)) {
         TSQLExpressionItem *node = NormalizeLogicalExpression(parsed.release());
         if (node) {
             // Free the empty bracket shells around the condition.

@@ -6,6 +6,8 @@
 #include "core/vxASTReferences.h"
 #include "core/vxASTStatements.h"
 #include "core/vxASTTokens.h"
+#include "core/vxQBTexts.h"
+#include "core/vxQualifiedName.h"
 #include "core/vxSQLContext.h"
 #include "core/vxXMLHelpers.h"
 #include "metadata/vxMetadataObjects.h"
@@ -419,12 +421,91 @@ void TvxDatasource::FieldsListUpdated(QObject *)
     NotifySQLUpdated();
 }
 
+namespace {
+// The columns of a query-based source that only changed their name: the same
+// number of columns, and at a position a name that is gone replaced by one
+// that is new (the sub-query's column alias was renamed). Maps the old name
+// to the new one.
+QList<QPair<TSQLQualifiedName *, TSQLQualifiedName *>> RenamedFields(TvxBaseSQLContext *AContext,
+                                                                   TvxMetadataFieldsList *AOld,
+                                                                   TvxMetadataFieldsList *ANew)
+{
+    QList<QPair<TSQLQualifiedName *, TSQLQualifiedName *>> result;
+    if (AOld->Count() != ANew->Count())
+        return result;
+    for (int i = 0; i < AOld->Count(); ++i) {
+        TSQLQualifiedName *before = AOld->Items(i)->Name();
+        TSQLQualifiedName *after = ANew->Items(i)->Name();
+        if (!before || !after || before->Count() != 1 || after->Count() != 1 ||
+            AContext->CompareQualifiedNames(before, after) == 0)
+            continue;
+        if (ANew->FindFieldByName(before) >= 0 || AOld->FindFieldByName(after) >= 0)
+            continue;
+        result << qMakePair(before, after);
+    }
+    return result;
+}
+} // namespace
+
+void TvxDatasource::RenameFieldReferences(TvxMetadataFieldsList *AOld, TvxMetadataFieldsList *ANew)
+{
+    TvxUnionSubQuery *member = ParentUnionSubQuery();
+    if (!member)
+        return;
+    const auto renames = RenamedFields(SQLContext(), AOld, ANew);
+    if (renames.isEmpty())
+        return;
+    TvxBaseSQLContext *context = SQLContext();
+    auto renamed = [&](TastToken *AName) -> TSQLQualifiedName * {
+        for (const auto &rename : renames)
+            if (AName && context->CompareTokens(AName, rename.first->Items(0)) == 0)
+                return rename.second;
+        return nullptr;
+    };
+    TvxModelUpdateScope update(member);
+    QList<TvxQueryBuilderControlOwner *> objects =
+        member->GetChildrenRecursive(&TvxQueryBuilderControlOwner::staticMetaObject, true);
+    objects.prepend(member);
+    for (TvxQueryBuilderControlOwner *object : std::as_const(objects)) {
+        bool changed = false;
+        const TastNodesList columns = object->GetReferencedColumns();
+        for (TastNodeBase *node : columns) {
+            auto *column = dynamic_cast<TSQLObjectColumn *>(node);
+            if (!column || column->Datasource != astFromSource || column->Count() == 0)
+                continue;
+            if (TSQLQualifiedName *name = renamed(column->Items(column->Count() - 1))) {
+                column->RemoveLastName();
+                column->AddName(static_cast<TastToken *>(name->Items(0)->Clone(context)));
+                changed = true;
+            }
+        }
+        // The ends of a simple link name their fields.
+        if (auto *link = qobject_cast<TvxLink *>(object); link && link->Simple()) {
+            if (link->LeftDatasource() == this && link->LeftField() && link->LeftField()->Count() == 1)
+                if (TSQLQualifiedName *name = renamed(link->LeftField()->Items(0))) {
+                    link->SetLeftField(static_cast<TSQLQualifiedName *>(name->Clone(context)));
+                    changed = true;
+                }
+            if (link->RightDatasource() == this && link->RightField() && link->RightField()->Count() == 1)
+                if (TSQLQualifiedName *name = renamed(link->RightField()->Items(0))) {
+                    link->SetRightField(static_cast<TSQLQualifiedName *>(name->Clone(context)));
+                    changed = true;
+                }
+        }
+        if (changed)
+            object->NotifySQLUpdated();
+    }
+}
+
 void TvxDatasource::RemoveVanishedFieldReferences()
 {
     TvxMetadataFieldsList *fields = Fields();
     if (!fields)
         return;
     if (fOldFieldsList) {
+        // A renamed column takes its references along; only columns that
+        // really went take the rows that show them.
+        RenameFieldReferences(fOldFieldsList.get(), fields);
         for (int i = fOldFieldsList->Count() - 1; i >= 0; --i)
             if (fields->FindFieldByName(fOldFieldsList->Items(i)->Name()) >= 0)
                 fOldFieldsList->Delete(i);
@@ -758,6 +839,14 @@ void TvxDataSourceObject::UnsubscribeCTE()
     if (fSubQueryCTE && IsAlive(fSubQueryCTE))
         fSubQueryCTE->OnDestroyEvent()->RemoveHandler(vxMethod<&TvxDataSourceObject::CTEDestroyed>(this));
     fSubQueryCTE = nullptr;
+}
+
+void TvxDataSourceObject::ForgetCTE()
+{
+    UnsubscribeCTE();
+    if (TSQLFromObject *node = DatasourceAST())
+        node->SetCTEObject(nullptr);
+    NotifySQLUpdated();
 }
 
 void TvxDataSourceObject::CTEFieldsUpdated(QObject *)

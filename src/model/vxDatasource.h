@@ -133,6 +133,9 @@ protected:
     void EnsureValuesAlias();
     void FieldsListUpdated(QObject *ASender);
     void RemoveVanishedFieldReferences();
+    // References to columns that were renamed between AOld and ANew take the
+    // new names.
+    void RenameFieldReferences(TvxMetadataFieldsList *AOld, TvxMetadataFieldsList *ANew);
     // Whether the subtree reads one of the fields from this data source.
     bool RefersToFields(TastNodeBase *ANode, TvxMetadataFieldsList *AFields) const;
     void RemoveReferencesToFields(TvxSelectList *AList, TvxMetadataFieldsList *AFields);
@@ -172,6 +175,9 @@ public:
     bool IsQueryBased() const override { return fSubQueryCTE != nullptr; }
     // Binds a CTE reference (run once, after the first update).
     void FinalizeLoading();
+    // The common table expression read is deleted while this object stays:
+    // it lets go of it and then names an object of that name.
+    void ForgetCTE();
 
 protected:
     void DoAfterUpdated() override;

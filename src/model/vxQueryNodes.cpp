@@ -1,5 +1,7 @@
 #include "model/vxQueryNodes.h"
 
+#include <memory>
+
 #include "core/vxASTClauses.h"
 #include "core/vxASTFromSources.h"
 #include "core/vxASTStatements.h"
@@ -19,6 +21,20 @@ QString RemoveAll(QString AText)
     while ((at = AText.indexOf(all, 0, Qt::CaseInsensitive)) >= 0)
         AText.remove(at, all.size());
     return AText;
+}
+
+// A SELECT block with nothing in it, or a group of such blocks only.
+bool IsEmptyUnionMember(TastNode *ANode)
+{
+    if (auto *select = dynamic_cast<TSQLSubQuerySelectExpression *>(ANode))
+        return IsEmptySelectExpression(select);
+    if (auto *group = dynamic_cast<TSQLSubQueryExpressions *>(ANode)) {
+        for (int i = 0; i < group->Count(); ++i)
+            if (!IsEmptyUnionMember(group->Items(i)))
+                return false;
+        return true;
+    }
+    return false;
 }
 } // namespace
 
@@ -461,9 +477,23 @@ TastNode *TvxUnionGroup::BuildResultAST()
     auto *copy = static_cast<TSQLSubQueryExpressions *>(astQueryBase->Clone(SQLContext()));
     std::unique_ptr<TSQLSubQueryExpressions> guard(copy);
     copy->Clear();
-    for (TvxQueryBase *item : std::as_const(fItems))
-        if (TastNode *member = item->ResultAST())
-            copy->Add(static_cast<TSQLSubQueryExpression *>(member));
+    // A member left empty (no FROM, no columns, no criteria) prints nothing:
+    // as "SELECT *" without FROM no server would take it. The group keeps
+    // its first member when every one is empty.
+    std::unique_ptr<TastNode> firstEmpty;
+    for (TvxQueryBase *item : std::as_const(fItems)) {
+        std::unique_ptr<TastNode> member(item->ResultAST());
+        if (!member)
+            continue;
+        if (IsEmptyUnionMember(member.get())) {
+            if (!firstEmpty && copy->Count() == 0)
+                firstEmpty = std::move(member);
+            continue;
+        }
+        copy->Add(static_cast<TSQLSubQueryExpression *>(member.release()));
+    }
+    if (copy->Count() == 0 && firstEmpty)
+        copy->Add(static_cast<TSQLSubQueryExpression *>(firstEmpty.release()));
     return guard.release();
 }
 

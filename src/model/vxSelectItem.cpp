@@ -860,9 +860,7 @@ TSQLOrderByItem *TvxSelectItem::GetOrderByItem() const
         return TSQLExpressionColumn::Create(context, column);
     };
     if (fSelect && root && root->IsQueryWithUnions()) {
-        QList<TastTokenIdentifier *> names = GetOccupiedColumnNames();
-        expression = names.size() == 1 ? columnRef(names.at(0)) : GetExpression(true);
-        qDeleteAll(names);
+        expression = GetUnionOrderByExpression();
     } else if (provider && provider->IsSupportOrderByAlias() && fSelect && astAlias && astAlias->Alias.get()) {
         expression = columnRef(astAlias->Alias.get());
     } else if (!fSelect && fOrderExpressionIsIndex && root && root->IsQueryWithUnions()) {
@@ -903,6 +901,67 @@ TSQLOrderByItem *TvxSelectItem::GetOrderByItem() const
     item->Sort = fSortType == stDesc ? obDesc : obAsc;
     item->NullOrdering = fSortNullOrdering;
     return item;
+}
+
+TSQLExpressionItem *TvxSelectItem::GetUnionOrderByExpression() const
+{
+    // After a union only an output column of the union can be sorted on, by
+    // its number or by a name that exactly one column has (the first
+    // SELECT's names are the union's). A number loaded stays a number.
+    TvxBaseSQLContext *context = SQLContext();
+    auto columnRef = [context](TastToken *AName) {
+        auto *column = TSQLObjectColumn::Create(context);
+        column->AddName(static_cast<TastToken *>(AName->Clone(context)));
+        return static_cast<TSQLExpressionItem *>(TSQLExpressionColumn::Create(context, column));
+    };
+    auto number = [context](int AValue) {
+        auto *constant = TSQLExpressionConstant::Create(context);
+        constant->Number(QString::number(AValue));
+        return static_cast<TSQLExpressionItem *>(constant);
+    };
+    // The row's number among the output columns of its SELECT; a * or t.*
+    // above it stands for an unknown number of columns.
+    int position = 0;
+    bool counted = true;
+    for (int i = 0; i < fSelectList->Count(); ++i) {
+        TvxSelectItem *row = fSelectList->Items(i);
+        if (row->Select()) {
+            ++position;
+            if (!row->ExpressionItem() && !row->Aggregate() && row != this)
+                counted = false;
+        }
+        if (row == this)
+            break;
+    }
+    QList<TastTokenIdentifier *> names = GetOccupiedColumnNames();
+    TvxSubQuery *root = fSelectList->UnionSubQuery()->RootQuery();
+    bool unique = names.size() == 1 && root->FirstSelect() == fSelectList->UnionSubQuery();
+    for (int i = 0; unique && i < fSelectList->Count(); ++i) {
+        TvxSelectItem *row = fSelectList->Items(i);
+        if (row == this || !row->Select())
+            continue;
+        QList<TastTokenIdentifier *> other = row->GetOccupiedColumnNames();
+        // A * whose columns are unknown may hold the name too.
+        if (other.isEmpty() && !row->ExpressionItem() && !row->Aggregate())
+            unique = false;
+        for (TastTokenIdentifier *name : std::as_const(other))
+            if (context->CompareIdentifiers(name, names.at(0)) == 0)
+                unique = false;
+        qDeleteAll(other);
+    }
+    TSQLExpressionItem *result;
+    if (fOrderExpressionIsIndex && counted)
+        result = number(position);
+    else if (unique)
+        result = columnRef(names.at(0));
+    else if (counted)
+        result = number(position);
+    else if (fOrderExpressionIsIndex)
+        result = number(fOrderExpressionIndex);
+    else
+        result = names.size() == 1 ? columnRef(names.at(0)) : GetExpression(true);
+    qDeleteAll(names);
+    return result;
 }
 
 void TvxSelectItem::LoadOrderByItemFromAST(TSQLOrderByItem *AOrderByItem)
@@ -1115,10 +1174,7 @@ void TvxSelectItem::SetAggregateStringUI(const QString &AValue)
     TvxModelUpdateScope update(fSelectList);
     SetAggregateString(AValue);
     if (IsAggregatedExpression() && !fSelectList->IsQueryWithGrouping()) {
-        for (int i = 0; i < fSelectList->Count(); ++i) {
-            TvxSelectItem *row = fSelectList->Items(i);
-            row->SetGrouping(row->Select() && !row->IsAggregatedExpression());
-        }
+        GroupOutputRowsForAggregate();
     } else if (!IsAggregatedExpression() && fSelectList->IsQueryWithGrouping() && fSelect) {
         SetGrouping(true);
     }
@@ -1241,12 +1297,36 @@ void TvxSelectItem::SetGroupingTypeString(const QString &AValue)
         SetConditionsTypeUI(ctHaving);
     } else if (upper == QStringLiteral("HAVING")) {
         SetAggregate(nullptr);
-        SetGroupingUI(false);
-        SetConditionsType(ctHaving);
+        if (IsAggregatedExpression()) {
+            SetGroupingUI(false);
+            SetConditionsType(ctHaving);
+            GroupOutputRowsForAggregate();
+        } else {
+            // A criterion in HAVING on a plain expression needs that
+            // expression grouped (and the other output rows with it), as
+            // choosing the placement in the grid does.
+            SetGroupingUI(true);
+            SetConditionsType(ctHaving);
+        }
     } else {
         SetGrouping(false);
         SetConditionsType(ctHaving);
         SetAggregateString(text);
+        GroupOutputRowsForAggregate();
+    }
+}
+
+void TvxSelectItem::GroupOutputRowsForAggregate()
+{
+    // An aggregated row in a list without grouping: every other output row
+    // that is no aggregate is grouped, as choosing the aggregate in the grid
+    // does; otherwise no server takes the query.
+    if (!IsAggregatedExpression() || fSelectList->IsQueryWithGrouping())
+        return;
+    TvxModelUpdateScope update(fSelectList);
+    for (int i = 0; i < fSelectList->Count(); ++i) {
+        TvxSelectItem *row = fSelectList->Items(i);
+        row->SetGrouping(row->Select() && !row->IsAggregatedExpression());
     }
 }
 

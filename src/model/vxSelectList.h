@@ -232,6 +232,11 @@ private:
     void LogUI(const char *ASetter, const QString &AArgument, const QString &AValue) const;
     bool IsUniversalExpressions() const;
     void SetAliasIdentifier(TastTokenIdentifier *AIdentifier);
+    // The row's ORDER BY expression after a union (a new node).
+    TSQLExpressionItem *GetUnionOrderByExpression() const;
+    // Groups the other output rows when this row is aggregated and the list
+    // has no grouping yet.
+    void GroupOutputRowsForAggregate();
 
     TvxSelectList *fSelectList = nullptr;
     bool fSelect = false;

@@ -5,11 +5,13 @@
 #include "core/vxASTClauses.h"
 #include "core/vxASTFromSources.h"
 #include "core/vxASTReferences.h"
+#include "core/vxASTStatements.h"
 #include "core/vxASTTokens.h"
 #include "core/vxBaseSyntaxProvider.h"
 #include "core/vxQBTexts.h"
 #include "core/vxSQLContext.h"
 #include "metadata/vxMetadataObjects.h"
+#include "model/vxDatasource.h"
 #include "model/vxDatasourceGroup.h"
 #include "model/vxQueryBuilderCore.h"
 #include "model/vxSelectList.h"
@@ -280,6 +282,27 @@ void TvxSubQuery::LoadFromAST(TSQLSubQueryExpression *SubQuery)
     }
 }
 
+TSQLOrderByClause *TvxSubQuery::UnionOrderByClause(TvxUnionSubQuery *AFirst)
+{
+    TSQLOrderByClause *orderBy = AFirst->SelectList()->GetOrderByClause();
+    if (!IsQueryWithUnions())
+        return orderBy;
+    // Sorting set on a row of a later member of the union sorts the union by
+    // that row's column, after the first member's sorting.
+    for (TvxUnionSubQuery *member : GetUnionSubQueriesList()) {
+        if (member == AFirst)
+            continue;
+        std::unique_ptr<TSQLOrderByClause> more(member->SelectList()->GetOrderByClause());
+        if (!more)
+            continue;
+        if (!orderBy)
+            orderBy = TSQLOrderByClause::Create(SQLContext());
+        while (more->Count() > 0)
+            orderBy->Add(more->Extract(0));
+    }
+    return orderBy;
+}
+
 TastNode *TvxSubQuery::BuildResultAST()
 {
     std::unique_ptr<TastNode> tree(TvxUnionGroup::BuildResultAST());
@@ -287,7 +310,7 @@ TastNode *TvxSubQuery::BuildResultAST()
         return nullptr;
     auto *statement = static_cast<TSQLSubSelectStatement *>(tree.get());
     if (TvxUnionSubQuery *first = FirstSelect())
-        if (TSQLOrderByClause *orderBy = first->SelectList()->GetOrderByClause()) {
+        if (TSQLOrderByClause *orderBy = UnionOrderByClause(first)) {
             auto *single = statement->Count() == 1 ? dynamic_cast<TSQLSubQuerySelectExpression *>(statement->Items(0))
                                                    : nullptr;
             if (single) {
@@ -586,6 +609,12 @@ void TvxSubQuery::DeleteCTE()
     if (qb->ActiveSubQuery() == this)
         qb->SetActiveSubQuery(root);
     TSQLWithClause *clause = SubQueryCTEClauseAST();
+    // The data sources that read the expression stay in their queries (they
+    // then name an object of that name): they let go of it first.
+    for (TvxDataSourceObject *reader : root->ChildrenRecursive<TvxDataSourceObject>(true))
+        if (reader->SubQueryCTE() == this ||
+            (reader->DatasourceAST() && reader->DatasourceAST()->CTEObject() == fWithClauseItem))
+            reader->ForgetCTE();
     // Freeing the item frees its proxy and so this query.
     clause->Remove(fWithClauseItem);
     root->NotifySQLUpdatedRecursive();

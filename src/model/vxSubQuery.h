@@ -18,6 +18,7 @@
 #include "platform/XmlDom.h"
 
 class TvxMetadataFieldsList;
+class TSQLOrderByClause;
 class TSQLWithClause;
 class TSQLWithClauseItem;
 class TSQLSubSelectStatement;
@@ -173,6 +174,9 @@ protected:
     void DoAfterUpdated() override;
     // The statement every query starts from when its text is empty.
     TSQLSubSelectStatement *CreateEmptyStatement() const;
+    // The query's ORDER BY: the first member's sorting, then (after a union)
+    // that of the later members' rows; nil when nothing is sorted.
+    TSQLOrderByClause *UnionOrderByClause(TvxUnionSubQuery *AFirst);
 
     TvxSubQuery *fOwnerSubquery = nullptr;
     TvxSubQueriesList fSubQueries;

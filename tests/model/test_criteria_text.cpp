@@ -54,8 +54,8 @@ TEST_F(TvxCriteriaCellTest, CellFormsByFieldClass)
         {"-1.5e3", cfcOther, "= -1.5e3"},
         {"1,5", cfcOther, "= '1,5'"},
         // dates: a date-and-time field or none reads them; a text field does not
-        {"31.12.2020", cfcDateTime, "= '31.12.2020'"},
-        {"2020-12-31", cfcNone, "= '2020-12-31'"},
+        {"31.12.2020", cfcDateTime, "= CAST('2020-12-31' AS DATE)"},
+        {"2020-12-31", cfcNone, "= CAST('2020-12-31' AS DATE)"},
         {"31.12.2020", cfcText, "= '31.12.2020'"},
         {"31.02.2020", cfcDateTime, "= '31.02.2020'"},
         // words
@@ -82,8 +82,8 @@ TEST_F(TvxCriteriaCellTest, CellFormsByFieldClass)
         {"> M", cfcText, "> 'M'"},
         {">= 'M'", cfcText, ">= 'M'"},
         {"between 1 and 5", cfcOther, "BETWEEN 1 AND 5"},
-        {"> 01.02.2020", cfcDateTime, "> '01.02.2020'"},
-        {"<= 2020-02-01", cfcNone, "<= '2020-02-01'"},
+        {"> 01.02.2020", cfcDateTime, "> CAST('2020-02-01' AS DATE)"},
+        {"<= 2020-02-01", cfcNone, "<= CAST('2020-02-01' AS DATE)"},
     };
     for (const TCellCase &c : cases)
         EXPECT_EQ(Cell(c.Text, c.Field), c.Expected) << c.Text << " (field class " << c.Field << ")";
@@ -165,4 +165,28 @@ TEST_F(TvxCriteriaCellRowTest, TypedCellsBecomeTheRowsWhereCriteria)
     Row(1)->SetConditionString(1, "");
     EXPECT_EQ(Row(1)->ConditionsCount(), 0);
     EXPECT_EQ(Builder->SQL(), "SELECT a, b FROM t WHERE a > 10");
+}
+
+// A date the cell recognises is written as the dialect's date literal of the
+// day it was read as, in every form a criterion takes.
+TEST_F(TvxCriteriaCellTest, RecognisedDatesBecomeDateLiterals)
+{
+    const TCellCase cases[] = {
+        {"01.06.2020", cfcDateTime, "= CAST('2020-06-01' AS DATE)"},
+        {"2020-01-31", cfcDateTime, "= CAST('2020-01-31' AS DATE)"},
+        {"12/31/2020", cfcNone, "= CAST('2020-12-31' AS DATE)"},
+        {"> 01.06.2020", cfcDateTime, "> CAST('2020-06-01' AS DATE)"},
+        {"between 2020-01-01 and 31.12.2020", cfcDateTime,
+         "BETWEEN CAST('2020-01-01' AS DATE) AND CAST('2020-12-31' AS DATE)"},
+        {"not between 2020-01-01 and 2020-02-01", cfcNone,
+         "NOT BETWEEN CAST('2020-01-01' AS DATE) AND CAST('2020-02-01' AS DATE)"},
+        {"in (2020-01-01, 01.06.2020)", cfcDateTime, "IN (CAST('2020-01-01' AS DATE), CAST('2020-06-01' AS DATE))"},
+        // quoted text is the user's own literal; a text field reads no dates
+        {"= '2020-01-01'", cfcDateTime, "= '2020-01-01'"},
+        {"<> '01.06.2020'", cfcDateTime, "<> '01.06.2020'"},
+        {"between 2020-01-01 and 2020-02-01", cfcText, "BETWEEN 2020 - 01 - 01 AND 2020 - 02 - 01"},
+        {"31.02.2020", cfcDateTime, "= '31.02.2020'"},
+    };
+    for (const TCellCase &c : cases)
+        EXPECT_EQ(Cell(c.Text, c.Field), c.Expected) << c.Text << " (field class " << c.Field << ")";
 }

@@ -171,7 +171,7 @@ TEST_F(TvxFromTreeTest, VetoedDeletionLeavesTheDataSourceWhole)
     EXPECT_EQ(Builder->SQL(), "SELECT a.x FROM a");
 }
 
-TEST_F(TvxFromTreeTest, DataSourcesOfADeletedCteGoWithIt)
+TEST_F(TvxFromTreeTest, DataSourcesOfADeletedCteStay)
 {
     LoadCteQuery(); // WITH c AS (SELECT 1 AS x) SELECT * FROM c, c AS y
     Member()->AddObject("t");
@@ -185,7 +185,10 @@ TEST_F(TvxFromTreeTest, DataSourcesOfADeletedCteGoWithIt)
             ++readers;
     EXPECT_EQ(readers, 2);
     cte->DeleteCTE();
-    EXPECT_EQ(Builder->SQL(), "SELECT * FROM t");
+    // They now name an object of that name, bound to nothing.
+    EXPECT_EQ(Builder->SQL(), "SELECT * FROM c, c AS y, t");
+    for (TvxDatasource *ds : From()->GetDatasources())
+        EXPECT_EQ(qobject_cast<TvxDataSourceObject *>(ds)->SubQueryCTE(), nullptr);
 }
 
 TEST_F(TvxFromTreeTest, CaptionsCountTheMarkedColumns)
@@ -382,4 +385,21 @@ TEST_F(TvxFromTreeTest, ColumnsThatVanishFromADerivedTableLeaveTheQuery)
     inner = derived->Query()->FirstSelect()->SelectList();
     inner->Items(1)->DestroyObject();
     EXPECT_EQ(Builder->SQL(), "SELECT q.a FROM (SELECT 1 AS a) q WHERE q.a > 0");
+}
+
+TEST_F(TvxFromTreeTest, RenamingADerivedTablesColumnRenamesItsReferences)
+{
+    Builder->SelectListOptions()->SetCreateColumnAliasesForUnnamedColumns(false);
+    Builder->SetSQL("SELECT d.x, d.y FROM (SELECT a AS x, b AS y FROM t) d INNER JOIN u ON d.x = u.x WHERE d.x > 1 "
+                    "ORDER BY d.x");
+    TvxDatasourceQuery *derived = qobject_cast<TvxDatasourceQuery *>(FindDatasourceNamed(From(), "d"));
+    ASSERT_TRUE(derived);
+    TvxSelectList *inner = derived->Query()->FirstSelect()->SelectList();
+    inner->Items(0)->SetAliasString("z");
+    EXPECT_EQ(Builder->SQL(), "SELECT d.z, d.y FROM (SELECT a AS z, b AS y FROM t) d INNER JOIN u ON d.z = u.x "
+                              "WHERE d.z > 1 ORDER BY d.z");
+    // A column that really goes still takes the rows that show it.
+    inner->Items(1)->Clear();
+    EXPECT_EQ(Builder->SQL(), "SELECT d.z FROM (SELECT a AS z FROM t) d INNER JOIN u ON d.z = u.x WHERE d.z > 1 "
+                              "ORDER BY d.z");
 }

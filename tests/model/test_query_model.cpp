@@ -276,9 +276,8 @@ TEST_F(TvxModelTest, OrderByOfAUnionGoesToTheFirstSelectAndPrintsAfterTheUnion)
 {
     Builder->SetSQL("SELECT a FROM t UNION SELECT b FROM u ORDER BY 1");
     EXPECT_EQ(Root()->FirstSelect()->SelectList()->OrderByCount(), 1);
-    // The number names the first block's output column, which a union
-    // orders by its name.
-    EXPECT_EQ(Builder->SQL(), "SELECT a FROM t UNION SELECT b FROM u ORDER BY a");
+    // The number names the union's first output column and stays a number.
+    EXPECT_EQ(Builder->SQL(), "SELECT a FROM t UNION SELECT b FROM u ORDER BY 1");
     Builder->SetSQL("SELECT a FROM t ORDER BY a");
     EXPECT_FALSE(Root()->IsQueryWithUnions());
     EXPECT_EQ(Builder->SQL(), "SELECT a FROM t ORDER BY a");
@@ -361,4 +360,31 @@ TEST_F(TvxModelTest, AddingAndDeletingCtes)
     EXPECT_EQ(Builder->ActiveSubQuery(), Root());
     EXPECT_EQ(Root()->SubQueries()->Count(), 0);
     EXPECT_EQ(Builder->SQL(), "SELECT * FROM t");
+}
+
+TEST_F(TvxModelTest, DeletingACteKeepsTheColumnsOfItsReaders)
+{
+    UseCteDialect();
+    Builder->SetSQL("SELECT c.x FROM c");
+    Root()->AddNewCTE("SELECT x FROM t", "c");
+    ASSERT_EQ(Builder->SQL(), "WITH c AS (SELECT x FROM t) SELECT c.x FROM c");
+    Root()->SubQueries()->GetItem(0)->DeleteCTE();
+    EXPECT_EQ(Builder->SQL(), "SELECT c.x FROM c");
+}
+
+TEST_F(TvxModelTest, EmptyUnionMemberPrintsNothing)
+{
+    Builder->SetSQL("SELECT a FROM t UNION SELECT b FROM u");
+    TvxUnionSubQuery *added = Root()->Add();
+    EXPECT_EQ(Builder->SQL(), "SELECT a FROM t UNION SELECT b FROM u");
+    TvxUnionSubQuery *front = Root()->Insert(0);
+    EXPECT_EQ(Builder->SQL(), "SELECT a FROM t UNION SELECT b FROM u");
+    // An empty bracket group prints nothing either.
+    Root()->AddGroup()->Add();
+    EXPECT_EQ(Builder->SQL(), "SELECT a FROM t UNION SELECT b FROM u");
+    // Once the member holds something it prints.
+    added->AddObject("v");
+    EXPECT_EQ(Builder->SQL(), "SELECT a FROM t UNION SELECT b FROM u UNION SELECT * FROM v");
+    front->AddObject("w");
+    EXPECT_EQ(Builder->SQL(), "SELECT * FROM w UNION SELECT a FROM t UNION SELECT b FROM u UNION SELECT * FROM v");
 }

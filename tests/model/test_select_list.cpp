@@ -185,7 +185,10 @@ TEST_F(TvxSelectListTest, OrderByNumberAfterUnionResolvesToTheFirstBlocksRow)
     TvxSelectItem *b = Row("b");
     ASSERT_TRUE(b);
     EXPECT_EQ(b->SortOrder(), 0);
-    EXPECT_EQ(Sql(), "SELECT a, b FROM t UNION SELECT c, d FROM u ORDER BY b");
+    EXPECT_EQ(Sql(), "SELECT a, b FROM t UNION SELECT c, d FROM u ORDER BY 2");
+    // The number follows its row.
+    List()->Move(List()->IndexOf(b), 0);
+    EXPECT_EQ(Sql(), "SELECT b, a FROM t UNION SELECT c, d FROM u ORDER BY 1");
 }
 
 TEST_F(TvxSelectListTest, UniqueAliases)
@@ -418,4 +421,71 @@ TEST_F(TvxSelectListTest, CellTypedIntoTheTrailingEmptyRowIsDropped)
         EXPECT_EQ(List()->Items(List()->Count() - 1)->ConditionsCount(), 0) << text;
         EXPECT_EQ(Sql(), "SELECT a FROM t") << text;
     }
+}
+
+// After a union the ORDER BY names an output column of the union: by its
+// number, or by a name exactly one output column has.
+TEST_F(TvxSelectListTest, OrderByAfterAUnionKeepsThePositionOrAUniqueName)
+{
+    const struct
+    {
+        const char *In;
+        const char *Out;
+    } cases[] = {
+        {"SELECT a FROM t UNION SELECT b FROM u ORDER BY 1", "SELECT a FROM t UNION SELECT b FROM u ORDER BY 1"},
+        {"SELECT a, b FROM t UNION SELECT c, d FROM u ORDER BY b DESC",
+         "SELECT a, b FROM t UNION SELECT c, d FROM u ORDER BY b DESC"},
+        {"SELECT x.a FROM x UNION SELECT b FROM u ORDER BY a", "SELECT x.a FROM x UNION SELECT b FROM u ORDER BY a"},
+        // an expression is no output name
+        {"SELECT a + 1 FROM t UNION SELECT b FROM u ORDER BY 1", "SELECT a + 1 FROM t UNION SELECT b FROM u ORDER BY 1"},
+        // two output columns named a
+        {"SELECT t.a, u.a FROM t, u UNION SELECT c, d FROM v ORDER BY 2",
+         "SELECT t.a, u.a FROM t, u UNION SELECT c, d FROM v ORDER BY 2"},
+    };
+    Builder->SelectListOptions()->SetCreateColumnAliasesForUnnamedColumns(false);
+    Builder->SelectListOptions()->SetResolveColumnNamingConflictsAutomatically(false);
+    for (const auto &c : cases) {
+        Builder->SetSQL(c.In);
+        EXPECT_EQ(Sql(), c.Out) << c.In;
+        // What the model prints reads back to the same.
+        Builder->SetSQL(QString::fromStdString(Sql()));
+        EXPECT_EQ(Sql(), c.Out) << c.In;
+    }
+    // A sorted name that stops being unique is written by its position.
+    Builder->SetSQL("SELECT a, b FROM t UNION SELECT c, d FROM u ORDER BY b");
+    Row("a")->SetAliasString("b");
+    EXPECT_EQ(Sql(), "SELECT a AS b, b FROM t UNION SELECT c, d FROM u ORDER BY 2");
+}
+
+TEST_F(TvxSelectListTest, SortingARowOfALaterUnionMemberSortsTheUnion)
+{
+    Builder->SetSQL("SELECT a, b FROM t UNION SELECT c, d FROM u");
+    TvxSelectList *second = Root()->GetUnionSubQueriesList().at(1)->SelectList();
+    second->Items(1)->SetSortTypeString("Descending");
+    EXPECT_EQ(Sql(), "SELECT a, b FROM t UNION SELECT c, d FROM u ORDER BY 2 DESC");
+    Row("a")->SetSortTypeString("Ascending");
+    EXPECT_EQ(Sql(), "SELECT a, b FROM t UNION SELECT c, d FROM u ORDER BY a, 2 DESC");
+}
+
+// Choosing an aggregate or "Having" in the grouping column groups the other
+// output rows, as choosing the aggregate in the aggregate column does.
+TEST_F(TvxSelectListTest, GroupingColumnKeepsTheQueryGrouped)
+{
+    Builder->SelectListOptions()->SetCreateColumnAliasesForUnnamedColumns(false);
+    Builder->SetSQL("SELECT a, b FROM t");
+    Row("b")->SetGroupingTypeString("Sum");
+    EXPECT_EQ(Sql(), "SELECT a, Sum(b) FROM t GROUP BY a");
+
+    // "Having" on a plain row groups it (and the other output rows).
+    Builder->SetSQL("SELECT a, b FROM t");
+    Row("a")->SetGroupingTypeString("Having");
+    Row("a")->SetConditionString(0, "> 1");
+    EXPECT_EQ(Sql(), "SELECT a, b FROM t GROUP BY a, b HAVING a > 1");
+
+    // On an aggregated expression it stays an ungrouped HAVING criterion.
+    Builder->SetSQL("SELECT a, Count(*) + 1 FROM t");
+    TvxSelectItem *count = List()->Items(1);
+    count->SetGroupingTypeString("Having");
+    count->SetConditionString(0, "> 1");
+    EXPECT_EQ(Sql(), "SELECT a, Count(*) + 1 FROM t GROUP BY a HAVING Count(*) + 1 > 1");
 }
