@@ -129,6 +129,12 @@ void TvxDatasource::SetAlias(const QString &AValue)
     if (AValue == Alias())
         return;
     VX_ASSERT(astFromSource != nullptr);
+    // Two data sources of one SELECT under one name make every column
+    // reference to either ambiguous.
+    if (!AValue.isEmpty())
+        if (TvxUnionSubQuery *member = ParentUnionSubQuery(); member && !member->IsUniqueAliasFor(AValue, this))
+            throw EvxQueryBuilderError(
+                VXQB_MSG("vxQBDuplicatedAlias", "Alias \"%s\" already exists").replace(QStringLiteral("%s"), AValue));
     if (TSQLAliasObjectAlias *alias = AliasAST()) {
         if (AValue.isEmpty()) {
             astFromSource->Alias.Set(nullptr);

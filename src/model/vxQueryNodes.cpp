@@ -1,5 +1,6 @@
 #include "model/vxQueryNodes.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "core/vxASTClauses.h"
@@ -126,6 +127,20 @@ void TvxQueryBase::SetUnionOperator(const QString &AValue)
 {
     if (!astQueryBase || AValue.compare(UnionOperator(), Qt::CaseInsensitive) == 0)
         return;
+    // The operator is printed as it stands: only the dialect's own are taken
+    // (with or without ALL), and the empty one of a first member.
+    const QString op = RemoveAll(AValue).trimmed();
+    if (!op.isEmpty()) {
+        QStringList offered;
+        if (TvxBaseSyntaxProvider *provider = SQLContext()->SyntaxProvider())
+            provider->GetUnionOperatorsList(offered);
+        const bool known = std::any_of(offered.cbegin(), offered.cend(), [&op](const QString &AOffered) {
+            return RemoveAll(AOffered).trimmed().compare(op, Qt::CaseInsensitive) == 0;
+        });
+        if (!known)
+            throw EvxQueryBuilderError(VXQB_MSG("vxQBUnknownUnionOperator", "Union operator \"%s\" is not supported.")
+                                           .replace(QStringLiteral("%s"), AValue));
+    }
     TvxModelUpdateScope update(this);
     astQueryBase->SetUnionOperator(RemoveAll(AValue));
     NotifySQLUpdated();

@@ -499,6 +499,14 @@ TSQLWithClauseItem *TvxSubQuery::InsertNewCTE(int AIndex, TSQLSubSelectStatement
     VX_ASSERT_MSG(statement != nullptr, QStringLiteral("Assertion failure"));
     TSQLWithClause *with = statement->WithClause.get();
     VX_ASSERT_MSG(with ? AIndex >= 0 && AIndex <= with->Count() : AIndex == 0, QStringLiteral("Assertion failure"));
+    TvxBaseSyntaxProvider *provider = SQLContext()->SyntaxProvider();
+    if (!provider || !provider->IsSupportCTE())
+        throw EvxQueryBuilderError(VXQB_MSG("vxQBDialectDontSupportCTE",
+                                            "The server doesn't support common table expressions."));
+    if (!IsUniqueCTEName(AAlias))
+        throw EvxQueryBuilderError(VXQB_MSG("vxQBCteRenameNewNameConflict",
+                                            "Name %s conflicts with names already used in the query")
+                                       .replace(QStringLiteral("%s"), AAlias->Token()));
     TvxModelUpdateScope update(this);
     auto *item = TSQLWithClauseItem::Create(SQLContext());
     std::unique_ptr<TSQLWithClauseItem> guard(item);

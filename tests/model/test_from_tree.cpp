@@ -387,6 +387,22 @@ TEST_F(TvxFromTreeTest, ColumnsThatVanishFromADerivedTableLeaveTheQuery)
     EXPECT_EQ(Builder->SQL(), "SELECT q.a FROM (SELECT 1 AS a) q WHERE q.a > 0");
 }
 
+TEST_F(TvxFromTreeTest, AliasTakenByAnotherDataSourceIsRefused)
+{
+    Builder->SetSQL("SELECT * FROM a, b AS x");
+    TvxDatasource *a = FindDatasourceNamed(From(), "a");
+    ASSERT_TRUE(a);
+    for (const char *taken : {"x", "X"})
+        EXPECT_EQ(Message([&] { a->SetAlias(taken); }), QString("Alias \"%1\" already exists").arg(taken)) << taken;
+    EXPECT_EQ(Builder->SQL(), "SELECT * FROM a, b AS x");
+    // b goes by x, so its name is free.
+    a->SetAlias("b");
+    EXPECT_EQ(Builder->SQL(), "SELECT * FROM a b, b AS x");
+    // Its own alias in another case is no conflict.
+    a->SetAlias("B");
+    EXPECT_EQ(Builder->SQL(), "SELECT * FROM a B, b AS x");
+}
+
 TEST_F(TvxFromTreeTest, RenamingADerivedTablesColumnRenamesItsReferences)
 {
     Builder->SelectListOptions()->SetCreateColumnAliasesForUnnamedColumns(false);

@@ -372,6 +372,40 @@ TEST_F(TvxModelTest, DeletingACteKeepsTheColumnsOfItsReaders)
     EXPECT_EQ(Builder->SQL(), "SELECT c.x FROM c");
 }
 
+TEST_F(TvxModelTest, AddingACteIsRefusedForATakenNameOrADialectWithoutThem)
+{
+    Builder->SetSQL("SELECT * FROM t");
+    EXPECT_EQ(Message([&] { Root()->AddNewCTE("SELECT 1 AS x", "c"); }),
+              "The server doesn't support common table expressions.");
+    EXPECT_EQ(Builder->SQL(), "SELECT * FROM t");
+    UseCteDialect();
+    Root()->AddNewCTE("SELECT 1 AS x", "c");
+    EXPECT_EQ(Message([&] { Root()->AddNewCTE("SELECT 2 AS y", "C"); }),
+              "Name C conflicts with names already used in the query");
+    EXPECT_EQ(Message([&] { Root()->InsertNewCTE(0, "SELECT 2 AS y", "c"); }),
+              "Name c conflicts with names already used in the query");
+    EXPECT_EQ(Builder->SQL(), "WITH c AS (SELECT 1 AS x) SELECT * FROM t");
+    EXPECT_EQ(Root()->SubQueries()->Count(), 1);
+}
+
+TEST_F(TvxModelTest, UnionOperatorMustBeOneOfTheDialects)
+{
+    Builder->SetSQL("SELECT a FROM t UNION SELECT b FROM u");
+    TvxQueryBase *second = Root()->GetItems(1);
+    for (const char *text : {"Union; DROP TABLE x", "MINUS", "UNION ALL SELECT 1", "Union  --"}) {
+        EXPECT_EQ(Message([&] { second->SetUnionOperator(text); }),
+                  QString("Union operator \"%1\" is not supported.").arg(text))
+            << text;
+        EXPECT_TRUE(Message([&] { second->SetUnionOperatorFull(text); }).startsWith("Union operator \""))
+            << text;
+    }
+    EXPECT_EQ(Builder->SQL(), "SELECT a FROM t UNION SELECT b FROM u");
+    second->SetUnionOperator("intersect");
+    EXPECT_EQ(Builder->SQL(), "SELECT a FROM t INTERSECT SELECT b FROM u");
+    second->SetUnionOperatorFull("Except All");
+    EXPECT_EQ(Builder->SQL(), "SELECT a FROM t EXCEPT ALL SELECT b FROM u");
+}
+
 TEST_F(TvxModelTest, EmptyUnionMemberPrintsNothing)
 {
     Builder->SetSQL("SELECT a FROM t UNION SELECT b FROM u");
