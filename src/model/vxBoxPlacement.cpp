@@ -30,6 +30,15 @@ std::pair<int, int> CoveredRange(const std::vector<qint64> &ALines, qint64 AStar
         }
     return {first, last};
 }
+
+// The corner of a box placed at the grid lines (AX, AY): a margin away from
+// the pane's edges, an interval away from another box's.
+QPoint PlaceAtLines(qint64 AX, qint64 AY, const TvxDesignPaneLayoutOptions &AOptions)
+{
+    const qint64 left = AX <= 0 ? AX + AOptions.LayoutHorzMargin : AX + AOptions.LayoutHorzInterval;
+    const qint64 top = AY <= 0 ? AY + AOptions.LayoutVertMargin : AY + AOptions.LayoutVertInterval;
+    return QPoint(static_cast<int>(left), static_cast<int>(top));
+}
 } // namespace
 
 int EffectivePaneWidth(int APaneWidth)
@@ -39,8 +48,8 @@ int EffectivePaneWidth(int APaneWidth)
     return APaneWidth >= 300 ? APaneWidth : 500;
 }
 
-QPoint FindBoxPlace(int APaneWidth, const TvxBoxRect &ABox, const QList<TvxBoxRect> &AOthers,
-                    const TvxDesignPaneLayoutOptions &AOptions)
+QPoint FindBoxPlaceOnGrid(int APaneWidth, const TvxBoxRect &ABox, const QList<TvxBoxRect> &AOthers,
+                          const TvxDesignPaneLayoutOptions &AOptions)
 {
     std::vector<qint64> xs{0, EffectivePaneWidth(APaneWidth)};
     std::vector<qint64> ys{0, kBottom};
@@ -83,13 +92,109 @@ QPoint FindBoxPlace(int APaneWidth, const TvxBoxRect &ABox, const QList<TvxBoxRe
         return true;
     };
     for (int y = 0; y < ny; ++y)
-        for (int x = 0; x < nx; ++x) {
-            if (cell(x, y) || !fits(x, y))
-                continue;
-            const qint64 left = xs[x] <= 0 ? xs[x] + AOptions.LayoutHorzMargin : xs[x] + AOptions.LayoutHorzInterval;
-            const qint64 top = ys[y] <= 0 ? ys[y] + AOptions.LayoutVertMargin : ys[y] + AOptions.LayoutVertInterval;
-            return QPoint(static_cast<int>(left), static_cast<int>(top));
+        for (int x = 0; x < nx; ++x)
+            if (!cell(x, y) && fits(x, y))
+                return PlaceAtLines(xs[x], ys[y], AOptions);
+    return QPoint(AOptions.LayoutHorzMargin, AOptions.LayoutVertMargin);
+}
+
+// The search without the grid. With a positive needed size w x h, the cells
+// a candidate at the lines (cx, cy) must find free are those of the area
+// [cx, cx + w) x [cy, cy + h), and a box of positive size takes exactly the
+// cells of its own area; a box of no size takes none. So a candidate fits
+// when that area stays inside the right-most and bottom lines and meets no
+// box area; whatever duplicate lines the grid holds, the answer depends on
+// the line values only. The boxes are swept by their tops while the
+// candidate rows go down; within a row the left-most candidate line is
+// found by jumping past the boxes that block it.
+QPoint FindBoxPlace(int APaneWidth, const TvxBoxRect &ABox, const QList<TvxBoxRect> &AOthers,
+                    const TvxDesignPaneLayoutOptions &AOptions)
+{
+    const qint64 w = qint64(ABox.Width) + AOptions.LayoutHorzInterval;
+    const qint64 h = qint64(ABox.Height) + AOptions.LayoutVertInterval;
+    if (w <= 0 || h <= 0)
+        return FindBoxPlaceOnGrid(APaneWidth, ABox, AOthers, AOptions);
+
+    struct TArea
+    {
+        qint64 Left, Top, Right, Bottom;
+    };
+    std::vector<qint64> xs;
+    std::vector<qint64> ys;
+    std::vector<TArea> areas;
+    xs.reserve(2 * size_t(AOthers.size()) + 4);
+    ys.reserve(2 * size_t(AOthers.size()) + 4);
+    xs.push_back(0);
+    xs.push_back(EffectivePaneWidth(APaneWidth));
+    ys.push_back(0);
+    ys.push_back(kBottom);
+    auto addEdges = [&](const TvxBoxRect &ARect) {
+        xs.push_back(ARect.Left);
+        xs.push_back(qint64(ARect.Left) + ARect.Width);
+        ys.push_back(ARect.Top);
+        ys.push_back(qint64(ARect.Top) + ARect.Height);
+    };
+    addEdges(ABox);
+    for (const TvxBoxRect &other : AOthers) {
+        addEdges(other);
+        if (other.Width > 0 && other.Height > 0)
+            areas.push_back({other.Left, other.Top, qint64(other.Left) + other.Width, qint64(other.Top) + other.Height});
+    }
+    const qint64 maxX = *std::max_element(xs.begin(), xs.end());
+    const qint64 maxY = *std::max_element(ys.begin(), ys.end());
+
+    if (areas.empty()) {
+        // Nothing blocks: the top-most and left-most lines, if the box fits
+        // there at all.
+        const qint64 cx = *std::min_element(xs.begin(), xs.end());
+        const qint64 cy = *std::min_element(ys.begin(), ys.end());
+        if (cx + w <= maxX && cy + h <= maxY)
+            return PlaceAtLines(cx, cy, AOptions);
+        return QPoint(AOptions.LayoutHorzMargin, AOptions.LayoutVertMargin);
+    }
+
+    auto sortUnique = [](std::vector<qint64> &AValues) {
+        std::sort(AValues.begin(), AValues.end());
+        AValues.erase(std::unique(AValues.begin(), AValues.end()), AValues.end());
+    };
+    sortUnique(xs);
+    sortUnique(ys);
+    // Candidate columns end where the box would reach past the right-most line.
+    const auto xEnd = std::upper_bound(xs.begin(), xs.end(), maxX - w);
+    if (xEnd == xs.begin())
+        return QPoint(AOptions.LayoutHorzMargin, AOptions.LayoutVertMargin);
+
+    std::sort(areas.begin(), areas.end(), [](const TArea &A, const TArea &B) { return A.Top < B.Top; });
+    size_t nextArea = 0;
+    // Areas that may meet the current row: their tops are above its bottom.
+    std::vector<const TArea *> active;
+    // Blocked spans (area left - w, area right) of the row, by start.
+    std::vector<std::pair<qint64, qint64>> spans;
+    for (const qint64 cy : ys) {
+        if (cy + h > maxY)
+            break;
+        while (nextArea < areas.size() && areas[nextArea].Top < cy + h)
+            active.push_back(&areas[nextArea++]);
+        std::erase_if(active, [cy](const TArea *A) { return A->Bottom <= cy; });
+        spans.clear();
+        for (const TArea *area : active)
+            spans.emplace_back(area->Left - w, area->Right);
+        std::sort(spans.begin(), spans.end());
+        // The left-most candidate line inside no span: (start, end) blocks
+        // every line strictly between its ends.
+        auto cx = xs.begin();
+        size_t span = 0;
+        qint64 reach = std::numeric_limits<qint64>::min(); // the furthest end of the spans begun before *cx
+        while (cx != xEnd) {
+            while (span < spans.size() && spans[span].first < *cx) {
+                reach = std::max(reach, spans[span].second);
+                ++span;
+            }
+            if (reach <= *cx)
+                return PlaceAtLines(*cx, cy, AOptions);
+            cx = std::lower_bound(cx, xEnd, reach);
         }
+    }
     return QPoint(AOptions.LayoutHorzMargin, AOptions.LayoutVertMargin);
 }
 

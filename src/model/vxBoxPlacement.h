@@ -37,6 +37,13 @@ int EffectivePaneWidth(int APaneWidth);
 
 // The top-left corner for ABox (its current place takes part in the grid,
 // its size is what must fit) among AOthers on a pane APaneWidth wide.
-// Without a free place: the two margins.
+// Without a free place: the two margins. Runs in about n log n for n boxes
+// (the boxes swept by their tops, a row's blocked spans merged).
 QPoint FindBoxPlace(int APaneWidth, const TvxBoxRect &ABox, const QList<TvxBoxRect> &AOthers,
                     const TvxDesignPaneLayoutOptions &AOptions);
+// The same search over the full grid of cells, n squared cells for n boxes:
+// the plain form of the search, which FindBoxPlace must always agree with,
+// and what it falls back to for a box that needs no room (size plus
+// interval not positive).
+QPoint FindBoxPlaceOnGrid(int APaneWidth, const TvxBoxRect &ABox, const QList<TvxBoxRect> &AOthers,
+                          const TvxDesignPaneLayoutOptions &AOptions);

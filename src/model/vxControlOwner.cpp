@@ -184,22 +184,72 @@ void TvxQueryBuilderControlOwner::EndParentSQLUpdate()
     CheckIsAlive(this);
     --fParentSQLUpdating;
     VX_ASSERT_MSG(fParentSQLUpdating >= 0, QStringLiteral("Assertion failure"));
-    if (fUpdateParent)
+    if (fUpdateParent) {
         fUpdateParent->EndParentSQLUpdate();
-    else
+    } else if (UpdateLevel() > 1 && fFinalEnds == 0) {
+        // An inner end of the tree's update: every object of the tree is at
+        // the same level, above 1, so no change loop runs anywhere and the
+        // whole tree just goes one level down.
+        ShiftSubtree(-1);
+    } else if (UpdateLevel() == 1) {
+        ++fFinalEnds;
+        TvxFinally done{[this] { --fFinalEnds; }};
         EndSQLUpdate();
+    } else {
+        EndSQLUpdate();
+    }
+}
+
+int TvxQueryBuilderControlOwner::PendingShift() const
+{
+    int shift = 0;
+    for (const TvxQueryBuilderControlOwner *walk = fUpdateParent; walk; walk = walk->fUpdateParent)
+        shift += walk->fLevelShift;
+    return shift;
+}
+
+int TvxQueryBuilderControlOwner::UpdateLevel() const
+{
+    return fSQLUpdating + PendingShift();
+}
+
+void TvxQueryBuilderControlOwner::ShiftSubtree(int ADelta)
+{
+    fSQLUpdating += ADelta;
+    fChildUpdating += ADelta;
+    fLevelShift += ADelta;
+}
+
+void TvxQueryBuilderControlOwner::PushShiftToChildren()
+{
+    if (fLevelShift == 0)
+        return;
+    for (TvxQueryBuilderControlOwner *child : std::as_const(fUpdateChildren))
+        child->ShiftSubtree(fLevelShift);
+    fLevelShift = 0;
+}
+
+void TvxQueryBuilderControlOwner::SetMarked(bool AValue)
+{
+    if (fSQLUpdated == AValue)
+        return;
+    fSQLUpdated = AValue;
+    AddMarkedBelow(AValue ? 1 : -1);
+}
+
+void TvxQueryBuilderControlOwner::AddMarkedBelow(int ADelta)
+{
+    for (TvxQueryBuilderControlOwner *walk = this; walk; walk = walk->fUpdateParent)
+        walk->fMarkedBelow += ADelta;
 }
 
 void TvxQueryBuilderControlOwner::BeginSQLUpdate()
 {
     CheckIsAlive(this);
-    VX_ASSERT_MSG(fSQLUpdating >= 0, QStringLiteral("Assertion failure"));
-    ++fSQLUpdating;
-    ++fChildUpdating;
-    const QList<TvxQueryBuilderControlOwner *> children = fUpdateChildren;
-    for (TvxQueryBuilderControlOwner *child : children)
-        child->BeginSQLUpdate();
-    VX_ASSERT_MSG(!fUpdateParent || fUpdateParent->fSQLUpdating >= fSQLUpdating, QStringLiteral("Assertion failure"));
+    VX_ASSERT_MSG(UpdateLevel() >= 0, QStringLiteral("Assertion failure"));
+    // The object and its whole update subtree go one level up.
+    ShiftSubtree(1);
+    VX_ASSERT_MSG(!fUpdateParent || fUpdateParent->UpdateLevel() >= UpdateLevel(), QStringLiteral("Assertion failure"));
 }
 
 void TvxQueryBuilderControlOwner::EndSQLUpdate()
@@ -207,14 +257,28 @@ void TvxQueryBuilderControlOwner::EndSQLUpdate()
     CheckIsAlive(this);
     {
         TvxFinally lower{[this] { --fSQLUpdating; }};
+        PushShiftToChildren();
+        // Children last to first; a subtree with no object marked changed
+        // runs no change loop, so it just goes one level down.
         const QList<TvxQueryBuilderControlOwner *> children = fUpdateChildren;
-        for (int i = children.size() - 1; i >= 0; --i)
-            children[i]->EndSQLUpdate();
+        for (int i = children.size() - 1; i >= 0; --i) {
+            TvxQueryBuilderControlOwner *child = children[i];
+            // A child that went leaves the list, which then no longer shares
+            // the snapshot's data: only then can an entry be a freed object.
+            if (fUpdateChildren.constData() != children.constData())
+                CheckIsAlive(child);
+            if (child->fMarkedBelow > 0) {
+                child->EndSQLUpdate();
+            } else {
+                child->ShiftSubtree(-1);
+                VX_ASSERT_MSG(child->UpdateLevel() >= 0, QStringLiteral("Assertion failure"));
+            }
+        }
         --fChildUpdating;
-        if (fSQLUpdating == 1) {
+        if (UpdateLevel() == 1) {
             while (fSQLUpdated) {
                 {
-                    TvxFinally clear{[this] { fSQLUpdated = false; }};
+                    TvxFinally clear{[this] { SetMarked(false); }};
                     DoSQLUpdated();
                 }
                 FreeResultAST();
@@ -223,8 +287,8 @@ void TvxQueryBuilderControlOwner::EndSQLUpdate()
             }
         }
     }
-    VX_ASSERT_MSG(fSQLUpdating >= 0, QStringLiteral("Assertion failure"));
-    VX_ASSERT_MSG(!fUpdateParent || fUpdateParent->fSQLUpdating >= fSQLUpdating, QStringLiteral("Assertion failure"));
+    VX_ASSERT_MSG(UpdateLevel() >= 0, QStringLiteral("Assertion failure"));
+    VX_ASSERT_MSG(!fUpdateParent || fUpdateParent->UpdateLevel() >= UpdateLevel(), QStringLiteral("Assertion failure"));
 }
 
 void TvxQueryBuilderControlOwner::NotifySQLUpdated()
@@ -248,7 +312,7 @@ void TvxQueryBuilderControlOwner::MarkSQLUpdated(bool ARecursive)
         if (begun)
             EndUpdate();
     }};
-    fSQLUpdated = true;
+    SetMarked(true);
     FreeResultAST();
     if (ARecursive) {
         const QList<TvxQueryBuilderControlOwner *> children = fUpdateChildren;
@@ -273,8 +337,15 @@ void TvxQueryBuilderControlOwner::SetUpdateParent(TvxQueryBuilderControlOwner *V
         VX_ASSERT_MSG(walk == fVxOwner && walk != nullptr, QStringLiteral("Assertion failure"));
     }
     TvxQueryBuilderControlOwner *old = fUpdateParent;
-    if (old)
+    if (old) {
+        // The object leaves the old tree with its true levels, and takes its
+        // marks with it.
+        const int shift = PendingShift();
+        ShiftSubtree(shift);
+        old->AddMarkedBelow(-fMarkedBelow);
         old->RemoveUpdateChild(this);
+        fUpdateParent = nullptr;
+    }
     for (int i = 0; i < fParentSQLUpdating; ++i) {
         if (Value)
             Value->BeginParentSQLUpdate();
@@ -282,19 +353,22 @@ void TvxQueryBuilderControlOwner::SetUpdateParent(TvxQueryBuilderControlOwner *V
             old->EndParentSQLUpdate();
     }
     if (Value) {
-        const int raise = Value->fChildUpdating - fSQLUpdating;
+        const int raise = Value->fChildUpdating + Value->PendingShift() - fSQLUpdating;
         for (int i = 0; i < raise; ++i)
             BeginSQLUpdate();
     }
     if (old) {
-        const int lower = fSQLUpdating - old->fChildUpdating;
+        const int lower = fSQLUpdating - (old->fChildUpdating + old->PendingShift());
         for (int i = 0; i < lower; ++i)
             EndSQLUpdate();
     }
-    fUpdateParent = Value;
-    if (Value)
+    if (Value) {
+        ShiftSubtree(-(Value->PendingShift() + Value->fLevelShift));
+        fUpdateParent = Value;
         Value->AddUpdateChild(this);
-    VX_ASSERT_MSG(!fUpdateParent || fUpdateParent->fSQLUpdating >= fSQLUpdating, QStringLiteral("Assertion failure"));
+        Value->AddMarkedBelow(fMarkedBelow);
+    }
+    VX_ASSERT_MSG(!fUpdateParent || fUpdateParent->UpdateLevel() >= UpdateLevel(), QStringLiteral("Assertion failure"));
 }
 
 void TvxQueryBuilderControlOwner::AddUpdateChild(TvxQueryBuilderControlOwner *AChild)

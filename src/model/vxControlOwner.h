@@ -126,7 +126,7 @@ public:
     // --- updates
     void BeginUpdate(const QString &ATag = QString());
     void EndUpdate(const QString &ATag = QString());
-    bool IsUpdating() const { return fSQLUpdating > 0; }
+    bool IsUpdating() const { return UpdateLevel() > 0; }
     // Marks the object changed; outside any update the whole change loop of
     // its update tree runs at once.
     void NotifySQLUpdated();
@@ -137,7 +137,7 @@ public:
     TvxNotificationEvent *OnAfterUpdatedEvent() const { return fOnAfterUpdatedEvent.get(); }
     // Counters, for diagnostics and tests.
     int UserUpdateDepth() const { return fUserSQLUpdating; }
-    int UpdateLevel() const { return fSQLUpdating; }
+    int UpdateLevel() const;
     bool IsMarkedUpdated() const { return fSQLUpdated; }
     const QList<TvxQueryBuilderControlOwner *> &UpdateChildren() const { return fUpdateChildren; }
 
@@ -249,6 +249,13 @@ private:
     void EndSQLUpdate();
     void AddUpdateChild(TvxQueryBuilderControlOwner *AChild);
     void RemoveUpdateChild(TvxQueryBuilderControlOwner *AChild);
+    // The levels raised or lowered over the whole update subtree below this
+    // object and not yet handed to its update children.
+    int PendingShift() const;
+    void PushShiftToChildren();
+    void ShiftSubtree(int ADelta);
+    void SetMarked(bool AValue);
+    void AddMarkedBelow(int ADelta);
     void CreateControls();
     void MarkControlsDestroying();
     void DestroyControls();
@@ -267,9 +274,21 @@ private:
     int fUserSQLUpdating = 0;
     QList<TvxQueryBuilderControlOwner *> fUpdateChildren;
     int fParentSQLUpdating = 0;
+    // The two levels of the object are kept relative to its update parents:
+    // the object's true level is its own value plus the fLevelShift of every
+    // object above it in the update tree. A level raised or lowered over a
+    // whole update tree (every begin and end of an update that runs no
+    // change loop) is one change of the top's values and its fLevelShift,
+    // not a walk over the tree; an update's end walks down only into the
+    // update children below which an object is marked changed.
     int fChildUpdating = 0;
     int fSQLUpdating = 0;
+    int fLevelShift = 0;
     bool fSQLUpdated = false;
+    // Objects marked changed in the update subtree, this one included.
+    int fMarkedBelow = 0;
+    // On the top of an update tree: its update's last end is running.
+    int fFinalEnds = 0;
     std::unique_ptr<TvxNotificationEvent> fOnAfterUpdatedEvent;
     bool fDestroying = false;
 };

@@ -524,40 +524,38 @@ void TvxSelectItem::RefreshSubQueryCaptions()
 
 // --- column names -----------------------------------------------------------
 
-QList<TastTokenIdentifier *> TvxSelectItem::GetOccupiedColumnNames() const
+bool TvxSelectItem::ForEachOccupiedColumnName(const std::function<bool(TastTokenIdentifier *)> &AVisit) const
 {
-    QList<TastTokenIdentifier *> result;
     if (!astExpression)
-        return result;
-    TvxBaseSQLContext *context = SQLContext();
-    auto add = [&](TastToken *AToken) {
+        return false;
+    // A name token that is no identifier is visited as a new identifier of
+    // its text.
+    auto visit = [&](TastToken *AToken) {
         if (!AToken)
-            return;
-        if (auto *id = dynamic_cast<TastTokenIdentifier *>(AToken)) {
-            result << static_cast<TastTokenIdentifier *>(id->Clone(context));
-        } else {
-            auto *id2 = TastTokenIdentifier::Create(context);
-            id2->SetToken(AToken->Token());
-            result << id2;
-        }
+            return false;
+        if (auto *id = dynamic_cast<TastTokenIdentifier *>(AToken))
+            return AVisit(id);
+        std::unique_ptr<TastTokenIdentifier> id(TastTokenIdentifier::Create(SQLContext()));
+        id->SetToken(AToken->Token());
+        return AVisit(id.get());
     };
     if (astAlias) {
         if (auto *id = dynamic_cast<TastTokenIdentifier *>(astAlias->Alias.get()))
-            add(id);
-        return result;
+            return visit(id);
+        return false;
     }
     TvxMetadataField *field = ExpressionField();
     if (field && !astAggregate) {
         if (field->Name() && field->Name()->Count() == 1)
-            add(field->Name()->Items(0));
-        return result;
+            return visit(field->Name()->Items(0));
+        return false;
     }
     if (astAggregate)
-        return result;
+        return false;
     if (auto *column = dynamic_cast<TSQLExpressionColumn *>(ExpressionItem() ? UnwrapBrackets(ExpressionItem()) : nullptr)) {
         if (column->Column.get() && column->Column.get()->Count() > 0)
-            add(column->Column.get()->Items(column->Column.get()->Count() - 1));
-        return result;
+            return visit(column->Column.get()->Items(column->Column.get()->Count() - 1));
+        return false;
     }
     QList<TvxDatasource *> sources;
     if (dynamic_cast<TSQLSelectItemAllTableColumns *>(astExpression)) {
@@ -570,31 +568,32 @@ QList<TastTokenIdentifier *> TvxSelectItem::GetOccupiedColumnNames() const
         if (TvxMetadataFieldsList *fields = source->Fields())
             for (int i = 0; i < fields->Count(); ++i)
                 if (fields->Items(i)->Name() && fields->Items(i)->Name()->Count() == 1)
-                    add(fields->Items(i)->Name()->Items(0));
+                    if (visit(fields->Items(i)->Name()->Items(0)))
+                        return true;
+    return false;
+}
+
+QList<TastTokenIdentifier *> TvxSelectItem::GetOccupiedColumnNames() const
+{
+    QList<TastTokenIdentifier *> result;
+    ForEachOccupiedColumnName([&](TastTokenIdentifier *AName) {
+        result << static_cast<TastTokenIdentifier *>(AName->Clone(SQLContext()));
+        return false;
+    });
     return result;
 }
 
 bool TvxSelectItem::IsUnnamedColumn() const
 {
-    QList<TastTokenIdentifier *> names = GetOccupiedColumnNames();
-    const bool empty = names.isEmpty();
-    qDeleteAll(names);
-    return empty;
+    return !ForEachOccupiedColumnName([](TastTokenIdentifier *) { return true; });
 }
 
 bool TvxSelectItem::IsColumnNamesConflict() const
 {
     if (!fSelectList)
         return false;
-    QList<TastTokenIdentifier *> names = GetOccupiedColumnNames();
-    bool conflict = false;
-    for (TastTokenIdentifier *name : names)
-        if (!fSelectList->IsUniqueColumnName(name, this)) {
-            conflict = true;
-            break;
-        }
-    qDeleteAll(names);
-    return conflict;
+    return ForEachOccupiedColumnName(
+        [this](TastTokenIdentifier *AName) { return !fSelectList->IsUniqueColumnName(AName, this); });
 }
 
 QString TvxSelectItem::GetAliasBaseName() const

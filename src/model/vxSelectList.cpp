@@ -320,15 +320,8 @@ bool TvxSelectList::IsUniqueColumnName(TastTokenIdentifier *AAlias, const TvxSel
     for (TvxSelectItem *item : fItems) {
         if (item == AForSelectItem || !item->Select())
             continue;
-        QList<TastTokenIdentifier *> names = item->GetOccupiedColumnNames();
-        bool found = false;
-        for (TastTokenIdentifier *name : names)
-            if (SQLContext()->CompareIdentifiers(name, AAlias) == 0) {
-                found = true;
-                break;
-            }
-        qDeleteAll(names);
-        if (found)
+        if (item->ForEachOccupiedColumnName(
+                [&](TastTokenIdentifier *AName) { return SQLContext()->CompareIdentifiers(AName, AAlias) == 0; }))
             return false;
     }
     return true;
@@ -661,15 +654,8 @@ TvxSelectItem *TvxSelectList::FindItemByColumnName(TastToken *AName, bool AUnsor
     for (TvxSelectItem *item : fItems) {
         if (!item->IsCanSort() || (AUnsortedOnly && fOrderByItems.contains(item)))
             continue;
-        QList<TastTokenIdentifier *> names = item->GetOccupiedColumnNames();
-        bool found = false;
-        for (TastTokenIdentifier *name : names)
-            if (SQLContext()->CompareTokens(name, AName) == 0) {
-                found = true;
-                break;
-            }
-        qDeleteAll(names);
-        if (found)
+        if (item->ForEachOccupiedColumnName(
+                [&](TastTokenIdentifier *AColumnName) { return SQLContext()->CompareTokens(AColumnName, AName) == 0; }))
             return item;
     }
     return nullptr;

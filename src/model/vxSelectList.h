@@ -183,6 +183,9 @@ public:
     // --- column names
     // One-part names the row shows as output columns (the caller owns them).
     QList<TastTokenIdentifier *> GetOccupiedColumnNames() const;
+    // Calls AVisit with each of those names, the row's own tokens where it
+    // has them (no copies), until AVisit answers true; answers whether it did.
+    bool ForEachOccupiedColumnName(const std::function<bool(TastTokenIdentifier *)> &AVisit) const;
     QString GetAliasBaseName() const;
     int GetAliasStartIndex() const;
     void CreateUniqueAlias();

@@ -106,6 +106,62 @@ TEST(BoxPlacement, PlacedBoxNeverOverlapsAnother)
     }
 }
 
+TEST(BoxPlacement, SearchAgreesWithTheFullGrid)
+{
+    // Random scenes, dense with the cases that make grids odd: duplicate
+    // edges, boxes of no size, overlapping boxes, boxes left of or above 0,
+    // the new box's own place among the lines, spacing of zero or below, and
+    // boxes too wide for the pane.
+    QRandomGenerator random(46);
+    for (int round = 0; round < 3000; ++round) {
+        const int paneWidth = random.bounded(3) == 0 ? random.bounded(400) : 300 + random.bounded(900);
+        TvxDesignPaneLayoutOptions options;
+        if (round % 5 == 0) {
+            options.LayoutHorzInterval = random.bounded(-80, 80);
+            options.LayoutVertInterval = random.bounded(-40, 40);
+            options.LayoutHorzMargin = random.bounded(-10, 30);
+            options.LayoutVertMargin = random.bounded(-10, 30);
+        }
+        auto coordinate = [&](int AStep) { return random.bounded(-2, 14) * AStep; };
+        auto size = [&](int AStep) { return random.bounded(4) == 0 ? 0 : random.bounded(1, 8) * AStep; };
+        const TvxBoxRect box{random.bounded(4) == 0 ? coordinate(50) : 0, random.bounded(4) == 0 ? coordinate(30) : 0,
+                             random.bounded(6) == 0 ? 0 : random.bounded(1, 12) * 40 + random.bounded(3),
+                             random.bounded(6) == 0 ? 0 : random.bounded(1, 8) * 30};
+        QList<TvxBoxRect> others;
+        const int count = random.bounded(12);
+        for (int i = 0; i < count; ++i)
+            others << TvxBoxRect{coordinate(50) + random.bounded(2), coordinate(30), size(40), size(30)};
+        EXPECT_EQ(FindBoxPlace(paneWidth, box, others, options), FindBoxPlaceOnGrid(paneWidth, box, others, options))
+            << "round " << round;
+    }
+}
+
+TEST(BoxPlacement, ManyBoxesPlacedOneAfterAnother)
+{
+    // Two hundred boxes of four sizes placed in turn on a 1000 wide pane, as
+    // a loaded query places its boxes: the positions are the grid search's.
+    const int widths[] = {150, 120, 200, 90};
+    const int heights[] = {100, 160, 80, 130};
+    QList<TvxBoxRect> boxes;
+    qint64 sumX = 0;
+    qint64 sumY = 0;
+    for (int i = 0; i < 200; ++i) {
+        const TvxBoxRect box{0, 0, widths[i % 4], heights[(i / 4) % 4]};
+        const QPoint p = FindBoxPlace(1000, box, boxes, kDefaults);
+        if (i % 10 == 0)
+            ASSERT_EQ(p, FindBoxPlaceOnGrid(1000, box, boxes, kDefaults)) << i;
+        boxes << TvxBoxRect{p.x(), p.y(), box.Width, box.Height};
+        sumX += p.x();
+        sumY += p.y();
+    }
+    EXPECT_EQ(QPoint(boxes[1].Left, boxes[1].Top), QPoint(230, 10));
+    EXPECT_EQ(QPoint(boxes[4].Left, boxes[4].Top), QPoint(820, 10));
+    EXPECT_EQ(QPoint(boxes[5].Left, boxes[5].Top), QPoint(20, 130));
+    EXPECT_EQ(sumX, 86520);
+    EXPECT_EQ(sumY, 550700);
+    EXPECT_EQ(QPoint(boxes.last().Left, boxes.last().Top), QPoint(20, 5430));
+}
+
 // --- over the data sources of a union member
 
 TEST_F(TvxModelTest, FindPosPlacesANewBoxBesideTheOthers)

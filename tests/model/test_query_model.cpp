@@ -5,6 +5,9 @@
 
 #include <QStringList>
 
+#include <map>
+#include <memory>
+
 #include "core/vxASTStatements.h"
 #include "core/vxASTTokens.h"
 #include "core/vxParser.h"
@@ -91,6 +94,139 @@ TEST_F(TvxModelTest, ObjectBornInsideAnUpdateSharesItsLevel)
     EXPECT_FALSE(child->IsMarkedUpdated());
     EXPECT_EQ(child->UpdateLevel(), 0);
     delete child;
+}
+
+// A small update tree of plain model objects under the root query, whose
+// change loops are recorded by name:
+//   Root <- A <- A1, A2;  Root <- B;  Root <- C;  Root <- M (owned by the root,
+//   updated through A).
+class TvxUpdateTreeTest : public TvxModelTest
+{
+protected:
+    struct TRecorder
+    {
+        QStringList *Order;
+        QString Name;
+        std::function<void()> Then;
+        void Fire(QObject *)
+        {
+            *Order << Name;
+            if (Then) {
+                auto then = std::move(Then);
+                then();
+            }
+        }
+    };
+
+    void SetUp() override
+    {
+        TvxModelTest::SetUp();
+        auto make = [&](const QString &AName, TvxQueryBuilderControlOwner *AOwner, TvxQueryBuilderControlOwner *AParent) {
+            auto *object = new TvxQueryBuilderControlOwner(AOwner, Builder.get(), AParent);
+            Objects[AName] = object;
+            Recorders[AName] = std::make_unique<TRecorder>(TRecorder{&Order, AName, {}});
+            object->OnAfterUpdatedEvent()->AddHandler(vxMethod<&TRecorder::Fire>(Recorders[AName].get()));
+            return object;
+        };
+        TvxQueryBuilderControlOwner *a = make("A", Root(), Root());
+        make("A1", a, a);
+        make("A2", a, a);
+        make("B", Root(), Root());
+        make("C", Root(), Root());
+        make("M", Root(), a);
+    }
+    void TearDown() override
+    {
+        for (auto it = Objects.begin(); it != Objects.end(); ++it)
+            if (TvxQueryBuilderControlOwner::IsAlive(it->second))
+                it->second->OnAfterUpdatedEvent()->RemoveHandler(vxMethod<&TRecorder::Fire>(Recorders[it->first].get()));
+        TvxModelTest::TearDown();
+    }
+    TvxQueryBuilderControlOwner *O(const QString &AName) { return Objects.at(AName); }
+    // Every object of the tree back at level 0 and unmarked.
+    void ExpectSettled()
+    {
+        EXPECT_EQ(Root()->UpdateLevel(), 0);
+        for (auto it = Objects.begin(); it != Objects.end(); ++it) {
+            EXPECT_EQ(it->second->UpdateLevel(), 0) << qPrintable(it->first);
+            EXPECT_FALSE(it->second->IsMarkedUpdated()) << qPrintable(it->first);
+        }
+    }
+
+    std::map<QString, TvxQueryBuilderControlOwner *> Objects;
+    std::map<QString, std::unique_ptr<TRecorder>> Recorders;
+    QStringList Order;
+};
+
+TEST_F(TvxUpdateTreeTest, NestedUpdatesRunEachMarkedObjectOnceAtTheOutermostEnd)
+{
+    Root()->BeginUpdate();
+    O("A2")->BeginUpdate();
+    O("A2")->NotifySQLUpdated();
+    O("A2")->EndUpdate();
+    O("C")->NotifySQLUpdated();
+    O("C")->NotifySQLUpdated();
+    EXPECT_TRUE(Order.isEmpty());
+    for (const QString &name : {"A", "A1", "A2", "B", "C", "M"})
+        EXPECT_EQ(O(name)->UpdateLevel(), 1) << qPrintable(name);
+    Root()->EndUpdate();
+    // Children last to first, each before its parent; a loop's end marks
+    // the owner, whose loop is still to come. Unmarked A1 and B run none.
+    EXPECT_EQ(Order, QStringList({"C", "A2", "A"}));
+    ExpectSettled();
+
+    // A second round with the same tree skips what is clean.
+    Order.clear();
+    O("A1")->NotifySQLUpdated();
+    EXPECT_EQ(Order, QStringList({"A1", "A"}));
+    ExpectSettled();
+}
+
+TEST_F(TvxUpdateTreeTest, ObjectsMarkedDuringTheLastEndStillRunTheirLoop)
+{
+    // C's loop runs first and marks B, which the end has not reached yet: B
+    // runs in turn. A's loop marks C, which the end has passed already: C
+    // runs again at once, in an update of its own.
+    Recorders["C"]->Then = [&] { O("B")->NotifySQLUpdated(); };
+    Recorders["A"]->Then = [&] { O("C")->NotifySQLUpdated(); };
+    Root()->BeginUpdate();
+    O("C")->NotifySQLUpdated();
+    O("A1")->NotifySQLUpdated();
+    Root()->EndUpdate();
+    EXPECT_EQ(Order, QStringList({"C", "B", "A1", "A", "C"}));
+    ExpectSettled();
+}
+
+TEST_F(TvxUpdateTreeTest, MarksMoveWithAnObjectToAnotherUpdateParent)
+{
+    Root()->BeginUpdate();
+    O("M")->NotifySQLUpdated();
+    O("M")->SetUpdateParent(O("B"));
+    EXPECT_EQ(O("M")->UpdateLevel(), 1);
+    Root()->EndUpdate();
+    EXPECT_TRUE(Order.contains("M"));
+    EXPECT_EQ(Order.indexOf("M"), 0);
+    ExpectSettled();
+
+    // An object joining from no parent takes the tree's level, and its marks
+    // join too.
+    Order.clear();
+    Root()->BeginUpdate();
+    O("C")->BeginUpdate();
+    auto *late = new TvxQueryBuilderControlOwner(Root(), Builder.get(), nullptr);
+    EXPECT_EQ(late->UpdateLevel(), 0);
+    late->SetUpdateParent(O("A2"));
+    EXPECT_EQ(late->UpdateLevel(), 2);
+    late->NotifySQLUpdated();
+    O("C")->EndUpdate();
+    EXPECT_EQ(late->UpdateLevel(), 1);
+    EXPECT_TRUE(Order.isEmpty());
+    Root()->EndUpdate();
+    EXPECT_EQ(Order, QStringList({"A2", "A"}));
+    EXPECT_EQ(late->UpdateLevel(), 0);
+    EXPECT_FALSE(late->IsMarkedUpdated());
+    ExpectSettled();
+    delete late;
 }
 
 TEST_F(TvxModelTest, UnpairedEndUpdateRaisesWithTheUpdateLog)

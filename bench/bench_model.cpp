@@ -1,0 +1,145 @@
+// Cost of the query model on large queries, headless over the universal
+// dialect: loading a query of many joined tables, adding tables one by one
+// with a link to the table before, adding select rows one by one, and one
+// edit of a criteria cell or an alias in a long select list.
+//
+// Each workload runs at several sizes; the counter "per_item" (time per
+// table or row) should stay flat as the size grows.
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QString>
+
+#include <memory>
+
+#include "core/vxSQLContext.h"
+#include "dialects/universal/vxUniversalSynProvider.h"
+#include "model/vxDatasource.h"
+#include "model/vxDatasourceGroup.h"
+#include "model/vxQueryBuilderCore.h"
+#include "model/vxSelectList.h"
+#include "model/vxSubQuery.h"
+#include "model/vxUnionSubQuery.h"
+
+namespace {
+
+struct TBuilder
+{
+    TvxUniversalSyntaxProvider Provider;
+    std::unique_ptr<TvxQueryBuilderCore> Core = std::make_unique<TvxQueryBuilderCore>();
+    TBuilder() { Core->SetSyntaxProvider(&Provider); }
+    TvxUnionSubQuery *Member() const { return Core->Query()->FirstSelect(); }
+};
+
+// ATables tables t0 ... joined in a chain, each ON t<i>.a = t<i-1>.a, every
+// second join also AND t<i>.b = t<i-1>.b: about 1.5 links per table.
+QString JoinedTables(int ATables)
+{
+    QString sql = QStringLiteral("SELECT t0.a FROM t0");
+    for (int i = 1; i < ATables; ++i) {
+        sql += QStringLiteral(" INNER JOIN t%1 ON t%1.a = t%2.a").arg(i).arg(i - 1);
+        if (i % 2 == 0)
+            sql += QStringLiteral(" AND t%1.b = t%2.b").arg(i).arg(i - 1);
+    }
+    return sql;
+}
+
+// A select list of ARows columns of one table.
+QString ManyRows(int ARows)
+{
+    QString sql = QStringLiteral("SELECT ");
+    for (int i = 0; i < ARows; ++i)
+        sql += QStringLiteral("%1t.c%2").arg(i ? QStringLiteral(", ") : QString()).arg(i);
+    return sql + QStringLiteral(" FROM t");
+}
+
+void PerItem(benchmark::State &AState, int AItems)
+{
+    AState.counters["per_item"] =
+        benchmark::Counter(double(AItems) * double(AState.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_LoadJoinedTables(benchmark::State &AState)
+{
+    const int tables = static_cast<int>(AState.range(0));
+    const QString sql = JoinedTables(tables);
+    for (auto _ : AState) {
+        TBuilder b;
+        b.Core->SetSQL(sql);
+        benchmark::DoNotOptimize(b.Member()->FromClause());
+    }
+    PerItem(AState, tables);
+}
+
+void BM_AddTablesWithLinks(benchmark::State &AState)
+{
+    const int tables = static_cast<int>(AState.range(0));
+    for (auto _ : AState) {
+        TBuilder b;
+        TvxUnionSubQuery *member = b.Member();
+        TvxDatasource *previous = nullptr;
+        for (int i = 0; i < tables; ++i) {
+            TvxDatasource *ds = member->AddObject(QStringLiteral("t%1").arg(i));
+            if (previous)
+                member->AddLink(ds, QStringLiteral("a"), previous, QStringLiteral("a"));
+            previous = ds;
+        }
+    }
+    PerItem(AState, tables);
+}
+
+void BM_AddSelectRows(benchmark::State &AState)
+{
+    const int rows = static_cast<int>(AState.range(0));
+    for (auto _ : AState) {
+        TBuilder b;
+        b.Core->SetSQL(QStringLiteral("SELECT * FROM t"));
+        TvxDatasource *ds = b.Member()->FromClause()->GetDatasources().constFirst();
+        TvxSelectList *list = b.Member()->SelectList();
+        for (int i = 0; i < rows; ++i)
+            list->AddField(ds, QStringLiteral("c%1").arg(i));
+    }
+    PerItem(AState, rows);
+}
+
+// One edit of a criteria cell in the middle of an ARows-row select list.
+void BM_EditConditionCell(benchmark::State &AState)
+{
+    const int rows = static_cast<int>(AState.range(0));
+    TBuilder b;
+    b.Core->SetSQL(ManyRows(rows));
+    TvxSelectItem *item = b.Member()->SelectList()->Items(rows / 2);
+    int n = 0;
+    for (auto _ : AState)
+        item->SetConditionString(0, QStringLiteral("> %1").arg(++n));
+}
+
+// One edit of an alias in the middle of an ARows-row select list.
+void BM_EditAliasCell(benchmark::State &AState)
+{
+    const int rows = static_cast<int>(AState.range(0));
+    TBuilder b;
+    b.Core->SetSQL(ManyRows(rows));
+    TvxSelectItem *item = b.Member()->SelectList()->Items(rows / 2);
+    int n = 0;
+    for (auto _ : AState)
+        item->SetAliasString(QStringLiteral("alias_%1").arg(++n));
+}
+
+} // namespace
+
+BENCHMARK(BM_LoadJoinedTables)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddTablesWithLinks)->Arg(100)->Arg(300)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddSelectRows)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EditConditionCell)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EditAliasCell)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
