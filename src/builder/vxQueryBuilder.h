@@ -67,6 +67,9 @@ public:
     TvxQueryBuilderCore *Core() const { return fCore.get(); }
     TvxQuery *Query() const;
     TvxSubQuery *ActiveSubQuery() const;
+    // The core's parameters and statistics of the query.
+    TvxParametersList *Parameters() const { return fCore->Parameters(); }
+    TvxQueryStatistics *QueryStatistics() const { return fCore->QueryStatistics(); }
 
     // --- child controls
     // Makes the child controls; nothing when they exist or while the widget

@@ -3,6 +3,7 @@
 #include "model/vxQueryLayout.h"
 #include "model/vxMetadataLoading.h"
 #include "metadata/vxMetadataFilter.h"
+#include "model/vxQueryStatistics.h"
 
 #include "core/vxASTClauses.h"
 #include "core/vxASTFromSources.h"
@@ -88,6 +89,9 @@ TvxQueryBuilderCore::~TvxQueryBuilderCore()
     CancelAsyncMetadataLoading();
     fMetadataContainer->GetMetadataObjectVisible = nullptr;
     fOnDestroyEvent.Fire(this);
+    // Their records and copies live in the SQL context.
+    fStatistics.reset();
+    fParameters.reset();
     ClearQuery();
     fSQLContext->BeginUpdate();
     DestroyQueuedControlsNow();
@@ -420,6 +424,7 @@ TSQLSelectStatement *TvxQueryBuilderCore::ResultQueryAST()
 
 void TvxQueryBuilderCore::RebuildResultQueryAST()
 {
+    InvalidateStatistics();
     fResultQueryAST.reset();
     std::unique_ptr<TastNode> tree(fQuery->ResultAST());
     auto *statement = dynamic_cast<TSQLSelectStatement *>(tree.get());
@@ -434,6 +439,7 @@ void TvxQueryBuilderCore::RebuildResultQueryAST()
 
 void TvxQueryBuilderCore::ResetResultQueryAST()
 {
+    InvalidateStatistics();
     fResultQueryAST.reset();
 }
 

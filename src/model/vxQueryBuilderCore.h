@@ -35,6 +35,7 @@
 #include "model/vxMenuModel.h"
 #include "model/vxQBOptionEnums.h"
 #include "model/vxQueryBuilderOptions.h"
+#include "model/vxQueryParameters.h"
 #include "platform/Graphics.h"
 
 class TvxBaseSQLContext;
@@ -59,6 +60,8 @@ class TvxMetadataObject;
 class TvxMetadataClass;
 class TvxMetadataLoadingThread;
 class TvxQueryBuilderLinkPainter;
+class TvxQueryStatistics;
+class IvxExpressionBuilderParams;
 
 namespace vxplatform {
 class IvxXMLDOMDocument;
@@ -91,7 +94,7 @@ bool IsEmptySelectExpression(TSQLSubQuerySelectExpression *ANode);
 // table expressions; nil counts as empty.
 bool IsEmptySelectQuery(TSQLSubQueryExpressions *ANode);
 
-class TvxQueryBuilderCore : public QObject
+class TvxQueryBuilderCore : public QObject, public IvxQueryProvider
 {
     Q_OBJECT
     // --- SQL and the dialect
@@ -168,6 +171,17 @@ public:
 
     // --- parts
     TvxBaseSQLContext *SQLContext() const { return fSQLContext.get(); }
+    // --- parameters and statistics (vxQueryBuilderParameters.cpp)
+    // The parameters of the query, found anew after every change.
+    TvxParametersList *Parameters();
+    // What the query uses and outputs: the result statement is rebuilt when
+    // stale, then the statistics pass runs when the statistics are stale.
+    TvxQueryStatistics *QueryStatistics();
+    // The query provider: the SQL-updated notification and the result tree.
+    TvxNotificationEvent *GetOnSQLUpdatedEvent() override { return &fOnSqlUpdatedEvent; }
+    TSQLSubSelectStatement *GetResultAst() override;
+    TvxNotificationEvent *GetOnProviderDestroyEvent() override { return &fOnDestroyEvent; }
+    TSQLSubSelectStatement *ResultAst() { return GetResultAst(); }
     TvxMetadataContainer *MetadataContainer() const { return fMetadataContainer.get(); }
     TvxQuery *Query() const { return fQuery; }
     TvxSubQueriesList *SubQueries() const { return fSubQueries.get(); }
@@ -607,6 +621,10 @@ public:
         OnQueryProcedureParameters;
     // The About item's action (widget side).
     std::function<void()> OnAbout;
+    // A host's own expression builder, asked for on a cell of the columns
+    // grid (see vxExpressionBuilderParams.h).
+    std::function<void(TvxQueryBuilderCore *ASender, std::shared_ptr<IvxExpressionBuilderParams> AParams)>
+        OnCustomExpressionBuilder;
 
     // Multicast notifications.
     TvxNotificationEvent *OnDestroyEvent() { return &fOnDestroyEvent; }
@@ -726,4 +744,10 @@ private:
     vxplatform::TFont fGridFont;
     vxplatform::TFont fTreeFont;
     int fGridSize = 2;
+    // Made on first use; last, so that they go first (they listen to the
+    // builder's notifications).
+    void RecalculateStatistics();
+    void InvalidateStatistics();
+    std::unique_ptr<TvxQueryStatistics> fStatistics;
+    std::unique_ptr<TvxParametersList> fParameters;
 };

@@ -57,6 +57,9 @@ public:
     // nothing.
     virtual QList<int> GetConditionsColumnsWidth() = 0;
     virtual void SetConditionsColumnsWidth(const QList<int> &AWidths) = 0;
+    // After a host's expression builder wrote a cell: the grid takes the
+    // focus when it can and enters editing mode.
+    virtual void FocusForEditing() {}
 };
 
 class TvxSelectItem : public TvxQueryBuilderControlOwner
