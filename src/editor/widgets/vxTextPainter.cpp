@@ -239,18 +239,27 @@ qint32 TvxTextPainter::PaintVisualLine(QPainter &APainter, int ALine, const QRec
     text.reserve(len);
     TColor endFill = backColor;
     const TvxTextColorizer *colorizer = editor->Colorizer();
-    // The walk through the sorted spans starts at the first span that may
-    // hold the line's first character (a bisection: a large text has many).
-    int hint = 0;
-    if (colorizer) {
-        const TvxColorSpanDynArray &spans = colorizer->GlobalSpans();
-        const qint32 first = lineOffset + 1;
-        hint = int(std::lower_bound(spans.begin(), spans.end(), first,
-                                    [](const TvxColorSpan &ASpan, qint32 AValue) {
-                                        return ASpan.Start + ASpan.Length < AValue;
-                                    }) -
-                   spans.begin());
-    }
+    // A character takes the colour of the span that holds its own offset,
+    // spans read as half-open ranges [Start, Start + Length): the character
+    // just before a span keeps its own colour. (The colorizer's host-facing
+    // look-ups keep their inclusive end.) The walk through the sorted spans
+    // starts at the first span that ends after the line's start (a
+    // bisection: a large text has many) and moves forward along the line.
+    const TvxColorSpanDynArray *spans = colorizer ? &colorizer->GlobalSpans() : nullptr;
+    size_t hint = 0;
+    if (spans)
+        hint = size_t(std::lower_bound(spans->begin(), spans->end(), lineOffset,
+                                       [](const TvxColorSpan &ASpan, qint32 AValue) {
+                                           return ASpan.Start + ASpan.Length <= AValue;
+                                       }) -
+                      spans->begin());
+    const auto spanColor = [&](qint32 AOffset) {
+        while (hint < spans->size() && (*spans)[hint].Start + (*spans)[hint].Length <= AOffset)
+            ++hint;
+        if (hint < spans->size() && (*spans)[hint].Start <= AOffset)
+            return colorizer->ColorKindToColor((*spans)[hint].Color);
+        return colorizer->TextColor();
+    };
     qint32 p = 0;
     for (const auto &word : visualLine->VisualWords()) {
         switch (word->TextWordType()) {
@@ -269,10 +278,10 @@ qint32 TvxTextPainter::PaintVisualLine(QPainter &APainter, int ALine, const QRec
         default: {
             const QStringView view = word->TextView();
             text += view;
-            if (colorizer) {
+            if (spans) {
                 const qint32 offset = word->Offset();
                 for (qint32 i = 0; i < word->Length(); ++i)
-                    cells[size_t(p + i)].Color = colorizer->GetSpanColor(offset + i + 1, hint);
+                    cells[size_t(p + i)].Color = spanColor(offset + i);
             }
             p += word->Length();
             break;

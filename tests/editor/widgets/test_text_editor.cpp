@@ -485,3 +485,63 @@ TEST_F(TEditorWidgetTest, TabNeverMovesTheFocusOut)
     QTest::keyClick(editor, Qt::Key_Backtab, Qt::ShiftModifier);
     EXPECT_TRUE(editor->hasFocus());
 }
+
+// --- as a person sees it -------------------------------------------------------------------
+
+namespace {
+
+// The image with every pixel doubled each way: what a picture drawn for one
+// pixel ratio looks like when it is shown at twice that ratio.
+QImage PixelDoubled(const QImage &AImage)
+{
+    return AImage.scaled(AImage.size() * 2, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+}
+
+// The viewport painted for a device pixel ratio (the logical size stays).
+QImage PaintViewportAt(TvxTextEditor &AEditor, qreal ARatio)
+{
+    const QSize size = AEditor.viewport()->size();
+    QImage image(size * ARatio, QImage::Format_RGB32);
+    image.setDevicePixelRatio(ARatio);
+    image.fill(cUnpainted);
+    QPainter painter(&image);
+    AEditor.TextPainter()->Paint(painter, QRect(QPoint(0, 0), size));
+    painter.end();
+    image.setDevicePixelRatio(1.0);
+    return image;
+}
+
+// Pixels of ARect whose brightness differs from AGround's by more than a
+// third of the scale: glyph pixels one can read.
+int ContrastingPixels(const QImage &AImage, const QRect &ARect, const QColor &AGround)
+{
+    int count = 0;
+    const QRect rect = ARect & AImage.rect();
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            if (std::abs(qGray(AImage.pixel(x, y)) - qGray(AGround.rgb())) > 85)
+                ++count;
+    return count;
+}
+
+} // namespace
+
+TEST_F(TEditorWidgetTest, EachCharacterTakesTheColourOfTheSpanHoldingIt)
+{
+    // "(" just before the number and ")" just after it keep the text colour.
+    auto editor = MakeSqlEditor();
+    editor->resize(400, 80);
+    editor->SetText(QStringLiteral("select (1 - l_discount) from t"));
+    Settle();
+    const QColor number = Rgb(editor->Colorizer()->NumberColor());
+    ASSERT_NE(number, Rgb(cText));
+    const QImage image = PaintViewport(*editor);
+    const int x0 = editor->Gutter()->Width() + 1;
+    const int w = editor->XWidth();
+    auto cell = [&](int AColumn) { return QRect(x0 + AColumn * w, 1, w, editor->FontHeight()); };
+    EXPECT_GT(CountColor(image, cell(8), number), 0) << "\"1\" is a number";
+    EXPECT_EQ(CountColor(image, cell(7), number), 0) << "\"(\" before it is not";
+    EXPECT_EQ(CountColor(image, cell(9), number), 0) << "the space after it is not";
+    EXPECT_GT(ContrastingPixels(image, cell(7), Rgb(cBack)), 0) << "\"(\" is drawn, in the text colour";
+}
+
