@@ -199,8 +199,21 @@ qint32 TvxTextPainter::PaintVisualLine(QPainter &APainter, int ALine, const QRec
     TvxTextLocation e = editor->OffsetToVisualLocation(editor->SelectionEnd());
     if (e.Line < s.Line || (e.Line == s.Line && e.Column < s.Column))
         std::swap(s, e);
+    // Without the focus the selection (often the current match while the find
+    // dialog has the focus) is drawn in the palette's inactive highlight pair,
+    // which the style keeps readable; an inactive colour of the user's own is
+    // used as the background, the characters keeping their own colours.
     const bool focused = editor->hasFocus();
-    const TColor selectionBack = focused ? colors->SelectionBackColor() : colors->InactiveSelectionBackColor();
+    const bool paletteInactive = !focused && colors->InactiveSelectionBackColor() == clInactiveBorder;
+    const TColor selectionBack =
+        focused ? colors->SelectionBackColor()
+                : paletteInactive
+                      ? vxTColor(editor->palette().color(QPalette::Inactive, QPalette::Highlight))
+                      : colors->InactiveSelectionBackColor();
+    const bool keepTextColor = !focused && !paletteInactive;
+    const TColor selectionText =
+        focused ? colors->SelectionTextColor()
+                : vxTColor(editor->palette().color(QPalette::Inactive, QPalette::HighlightedText));
 
     qint32 len = 0;
     for (const auto &word : visualLine->VisualWords())
@@ -326,8 +339,10 @@ qint32 TvxTextPainter::PaintVisualLine(QPainter &APainter, int ALine, const QRec
         } else {
             to = std::min(e.Column - 1, len);
         }
-        for (qint32 i = from; i < to; ++i)
-            cells[size_t(i)] = TCell{colors->SelectionTextColor(), selectionBack, cells[size_t(i)].Folded};
+        for (qint32 i = from; i < to; ++i) {
+            TCell &cell = cells[size_t(i)];
+            cell = TCell{keepTextColor ? cell.Color : selectionText, selectionBack, cell.Folded};
+        }
     }
 
     if (leftMargin > 0)

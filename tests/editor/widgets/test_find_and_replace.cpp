@@ -537,3 +537,49 @@ TEST_F(FindOnTheEditor, TheWheelOverTheDialogScrollsTheEditor)
 }
 
 } // namespace
+
+namespace {
+
+// The editor behind the find dialog, its current match selected while the
+// dialog has the focus; saved as <APrefix>editor_unfocused_match.
+std::unique_ptr<TvxTextEditor> ShowAnUnfocusedMatch(editortest::TEditorWidgetTest &AFixture,
+                                                    std::unique_ptr<TvxTextEditor> AEditor, const QString &APrefix)
+{
+    TvxTextEditor *editor = AEditor.get();
+    editor->Options()->FoldingProperties()->SetVisible(true);
+    editor->resize(480, 200);
+    editor->SetText(QStringLiteral("-- discounted revenue\n"
+                                   "SELECT sum(l_extendedprice * (1 - l_discount)) AS revenue\n"
+                                   "  FROM lineitem\n"
+                                   " WHERE l_discount BETWEEN 0.05 AND 0.07\n"
+                                   "   AND l_quantity < 24;\n"));
+    editor->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(editor));
+    QApplication::setActiveWindow(editor);
+    editor->setFocus();
+    editor->SetSelection(1, 1);
+    EXPECT_TRUE(editor->ShowFindDialog(false));
+    auto *view = static_cast<TvxFindAndReplaceView *>(editor->FindAndReplace()->View());
+    view->SetFindWhatText(QStringLiteral("l_discount"));
+    view->SetMoveToStart(true);
+    Child<QPushButton>(view, "btnFindNext")->click();
+    QApplication::setActiveWindow(view);
+    view->activateWindow();
+    Child<QLineEdit>(view, "tbFindWhat")->setFocus();
+    QApplication::processEvents();
+    EXPECT_FALSE(editor->hasFocus());
+    EXPECT_EQ(editor->SelectedText(), QStringLiteral("l_discount"));
+    vxSaveScreenshot(editor, APrefix + QStringLiteral("editor_unfocused_match"));
+    (void)AFixture;
+    return AEditor;
+}
+
+TEST_F(FindOnTheEditor, TheCurrentMatchShowsWhileTheDialogHasTheFocus)
+{
+    auto editor = ShowAnUnfocusedMatch(*this, MakeSqlEditor(false), QString());
+    const QImage image = editor->grab().toImage();
+    const QColor ground = editor->palette().color(QPalette::Inactive, QPalette::Highlight);
+    EXPECT_GT(editortest::CountColor(image, image.rect(), ground), 200) << "the match is marked";
+}
+
+} // namespace

@@ -545,3 +545,40 @@ TEST_F(TEditorWidgetTest, EachCharacterTakesTheColourOfTheSpanHoldingIt)
     EXPECT_GT(ContrastingPixels(image, cell(7), Rgb(cBack)), 0) << "\"(\" is drawn, in the text colour";
 }
 
+TEST_F(TEditorWidgetTest, AnUnfocusedSelectionStaysReadable)
+{
+    QLineEdit other;
+    other.show();
+    other.setFocus();
+    auto selectAndPaint = [&](TvxTextEditor &AEditor) {
+        AEditor.resize(400, 80);
+        AEditor.SetText(QStringLiteral("select amount from orders"));
+        Settle();
+        AEditor.SetSelection(8, 14);  // "amount"
+        AEditor.clearFocus();
+        EXPECT_FALSE(AEditor.hasFocus());
+        return PaintViewport(AEditor);
+    };
+    // The default colours: the palette's inactive highlight pair.
+    {
+        auto editor = MakeSqlEditor(false);
+        const QImage image = selectAndPaint(*editor);
+        const QRect selected(editor->Gutter()->Width() + 1 + 7 * editor->XWidth(), 1, 6 * editor->XWidth(),
+                             editor->FontHeight());
+        const QColor ground = editor->palette().color(QPalette::Inactive, QPalette::Highlight);
+        EXPECT_GT(CountColor(image, QRect(selected.left(), selected.top(), selected.width(), 1), ground),
+                  selected.width() / 2)
+            << "the inactive highlight is the ground";
+        EXPECT_GT(ContrastingPixels(image, selected, ground), 20) << "the letters stand out from it";
+    }
+    // An inactive colour of one's own: the letters keep their own colour on it.
+    {
+        auto editor = MakeSqlEditor();
+        const QImage image = selectAndPaint(*editor);
+        const QRect selected(editor->Gutter()->Width() + 1 + 7 * editor->XWidth(), 1, 6 * editor->XWidth(),
+                             editor->FontHeight());
+        EXPECT_EQ(image.pixelColor(selected.left() + 1, selected.top()), Rgb(cInactive));
+        EXPECT_GT(ContrastingPixels(image, selected, Rgb(cInactive)), 20) << "dark letters on silver";
+    }
+}
+
