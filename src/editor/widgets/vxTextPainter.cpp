@@ -17,6 +17,10 @@ using namespace vxplatform;
 QFont vxEditorFont(const TFont &AFont)
 {
     QFont font(AFont.Name());
+    // Where the named font is not installed, the substitute is a fixed-pitch
+    // one (the editor's columns and tab cells assume equal widths); a font
+    // that is installed is used as it is.
+    font.setStyleHint(QFont::TypeWriter);
     font.setPointSize(std::max(AFont.Size(), 1));
     font.setBold(AFont.Style() & fsBold);
     font.setItalic(AFont.Style() & fsItalic);

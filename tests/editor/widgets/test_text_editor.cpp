@@ -582,3 +582,14 @@ TEST_F(TEditorWidgetTest, AnUnfocusedSelectionStaysReadable)
     }
 }
 
+TEST_F(TEditorWidgetTest, AMissingEditorFontFallsBackToAFixedPitchOne)
+{
+    const QFont font = vxEditorFont(TFont(QStringLiteral("No Such Typeface Zq"), 10));
+    EXPECT_EQ(font.family(), QStringLiteral("No Such Typeface Zq")) << "the name is kept";
+    EXPECT_TRUE(QFontInfo(font).fixedPitch()) << "substituted by " << QFontInfo(font).family().toStdString();
+    // The options' default font, whether or not it is installed here.
+    auto editor = MakeSqlEditor(false);
+    EXPECT_TRUE(QFontInfo(editor->TextPainter()->Metrics().Font()).fixedPitch());
+    EXPECT_EQ(editor->TextPainter()->Metrics().TextWidth(u"iiii"), editor->TextPainter()->Metrics().TextWidth(u"MMMM"));
+}
+
