@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPainter>
@@ -14,6 +15,7 @@
 
 #include "builder/vxQBBitmaps.h"
 #include "builder/vxQBUnitServices.h"
+#include "common/vxTextFits.h"
 #include "platform/Resources.h"
 
 namespace {
@@ -199,4 +201,24 @@ TEST(Bitmaps, EveryNamedBitmapIsDrawnAtItsLayoutSize)
 TEST(Bitmaps, UnknownNameRaises)
 {
     EXPECT_THROW(vxQBBitmap(QStringLiteral("NO_SUCH_BITMAP")), vxplatform::EResNotFound);
+}
+
+// --- as a person sees them --------------------------------------------------------------------
+
+TEST(AboutBox, LaidOutWithRealLinks)
+{
+    vxExpectTextFits(QStringLiteral("about_box"), [] { return std::make_unique<TfVxQBAboutForm>(); });
+    TfVxQBAboutForm form;
+    const QList<QLabel *> labels = form.findChildren<QLabel *>();
+    QStringList links;
+    for (QLabel *label : labels) {
+        EXPECT_FALSE(label->text().startsWith(QStringLiteral("mailto:"))) << "no raw address";
+        if (label->text().contains(QStringLiteral("<a href=")))
+            links << label->text();
+    }
+    EXPECT_EQ(links.size(), 2);
+    EXPECT_TRUE(links.join(QString()).contains(QStringLiteral("href=\"mailto:support@")));
+    form.show();
+    EXPECT_GE(form.width(), 358);
+    EXPECT_GE(form.height(), 215);
 }

@@ -2,6 +2,7 @@
 // driving a headless editor through them, on real widgets.
 
 #include "common/vxScreenshots.h"
+#include "common/vxTextFits.h"
 #include "editor/vxTextEditorModel.h"
 #include "editor/widgets/vxFindAndReplaceView.h"
 
@@ -230,6 +231,43 @@ TEST(FindConfirm, TextsComeFromTheLocalizer)
     EXPECT_EQ(view.NeverAskBox()->text(),
               QStringLiteral("Always continue the search from the beginning, don't ask again."));
     EXPECT_EQ(view.resultButton, 2);
+}
+
+// --- texts shown whole ---------------------------------------------------------------------------
+
+TEST(FindDialogs, EveryTextShowsWholeAtTheDefaultFontAndAtElevenPoints)
+{
+    THost host;
+    vxExpectTextFits(QStringLiteral("find_dialog"), [&host] { return std::make_unique<TvxFindAndReplaceView>(&host); },
+                     {[](QWidget *AView) { static_cast<TvxFindAndReplaceView *>(AView)->SetSelectedTabIndex(0); },
+                      [](QWidget *AView) { static_cast<TvxFindAndReplaceView *>(AView)->SetSelectedTabIndex(1); }});
+    vxExpectTextFits(QStringLiteral("find_confirm"), [] {
+        auto view = std::make_unique<TvxFindAndReplaceConfirmView>();
+        view->MessageLabel()->setText(TvxFindAndReplace::SearchNotFoundText() + QStringLiteral("\r\n")
+                                      + TvxFindAndReplace::ContinueSearchFromBeginningText());
+        return view;
+    });
+}
+
+TEST(FindDialogs, TheFormsSizesAreMinimums)
+{
+    THost host;
+    TvxFindAndReplaceView view(&host);
+    view.show();
+    EXPECT_GE(view.width(), 413);
+    EXPECT_GE(view.height(), 281);
+    EXPECT_GE(view.minimumWidth(), 300);
+    TvxFindAndReplaceConfirmView confirm;
+    confirm.MessageLabel()->setText(QStringLiteral("Short."));
+    confirm.show();
+    EXPECT_GE(confirm.width(), 458);
+    EXPECT_GE(confirm.height(), 112);
+    // A long message wraps and the dialog grows to hold it.
+    confirm.hide();
+    confirm.MessageLabel()->setText(QString(QStringLiteral("A long message that wraps. ")).repeated(12));
+    confirm.show();
+    EXPECT_TRUE(vxClippedTexts(&confirm).isEmpty()) << vxClippedTexts(&confirm).join(QLatin1Char('\n')).toStdString();
+    EXPECT_GT(confirm.MessageLabel()->height(), 3 * confirm.fontMetrics().height());
 }
 
 // --- the controller with its dialog -------------------------------------------------------------
