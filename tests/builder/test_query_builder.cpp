@@ -404,3 +404,26 @@ TEST_F(BuilderWidget, QueuedPagesGoFromTheEventLoop)
     EXPECT_TRUE(page.isNull());
     EXPECT_EQ(Builder->Core()->QueuedControlsCount(), 0);
 }
+
+// --- as a person sees it -------------------------------------------------------------------
+
+TEST_F(BuilderWidget, TreeIconsAreDrawnForThePixelRatio)
+{
+    AddCatalog();
+    Show();
+    QTreeWidgetItem *tables = Builder->MetadataTree()->topLevelItem(0);
+    ASSERT_NE(tables, nullptr);
+    for (QTreeWidgetItem *item : {tables, tables->child(0)}) {
+        ASSERT_NE(item, nullptr);
+        const QIcon icon = item->icon(0);
+        const QImage one = icon.pixmap(QSize(16, 16), 1.0).toImage();
+        const QPixmap two = icon.pixmap(QSize(16, 16), 2.0);
+        ASSERT_EQ(one.size(), QSize(16, 16));
+        ASSERT_EQ(two.size(), QSize(32, 32));
+        const QImage doubled = one.scaled(32, 32, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        const QImage smooth = one.scaled(32, 32, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const QImage drawn = two.toImage().convertToFormat(one.format());
+        EXPECT_NE(drawn, doubled.convertToFormat(one.format())) << "not pixel-doubled";
+        EXPECT_NE(drawn, smooth.convertToFormat(one.format())) << "not resampled";
+    }
+}

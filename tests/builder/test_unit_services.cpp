@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QIcon>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +17,7 @@
 #include "builder/vxQBBitmaps.h"
 #include "builder/vxQBUnitServices.h"
 #include "common/vxTextFits.h"
+#include "widgets/vxQBGraphics.h"
 #include "platform/Resources.h"
 
 namespace {
@@ -204,6 +206,35 @@ TEST(Bitmaps, UnknownNameRaises)
 }
 
 // --- as a person sees them --------------------------------------------------------------------
+
+TEST(Bitmaps, DrawnForThePixelRatioNotResampled)
+{
+    // At twice the ratio an icon is drawn anew at 32 x 32 device pixels for
+    // its 16 x 16 logical ones, not the 16-pixel picture with its pixels doubled.
+    for (const QString &name : {QStringLiteral("VXQBTREEDATABASE"), QStringLiteral("VXQBTREEPROCEDURE"),
+                                QStringLiteral("VXQBLINK"), QStringLiteral("VXQBFIELDMARK_PRIMARYKEY")}) {
+        SCOPED_TRACE(name.toStdString());
+        const QIcon icon = vxQBIcon(name);
+        EXPECT_EQ(icon.actualSize(QSize(16, 16)), QSize(16, 16));
+        const QPixmap one = icon.pixmap(QSize(16, 16), 1.0);
+        const QPixmap two = icon.pixmap(QSize(16, 16), 2.0);
+        EXPECT_EQ(one.size(), QSize(16, 16));
+        EXPECT_EQ(two.size(), QSize(32, 32));
+        EXPECT_EQ(two.deviceIndependentSize(), QSizeF(16, 16));
+        const QImage doubled = one.toImage().scaled(32, 32, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        EXPECT_NE(two.toImage().convertToFormat(doubled.format()), doubled);
+        // At one and a half the edges are drawn there too, not smoothed up.
+        const QPixmap oneAndAHalf = icon.pixmap(QSize(16, 16), 1.5);
+        EXPECT_EQ(oneAndAHalf.size(), QSize(24, 24));
+        // The bitmap of the same name has the logical size its users lay out with.
+        EXPECT_EQ(vxQBBitmap(name).deviceIndependentSize(), QSizeF(16, 16));
+    }
+    // The drawing at a scale: the same picture, with more pixels.
+    const QImage large = LoadBitmapFromResource(QStringLiteral("VXQBTREETABLE"), true, 2.0);
+    EXPECT_EQ(large.size(), QSize(32, 32));
+    EXPECT_EQ(LoadBitmapFromResource(QStringLiteral("VXQBTREETABLE"), true, 1.0),
+              LoadBitmapFromResource(QStringLiteral("VXQBTREETABLE"), true));
+}
 
 TEST(AboutBox, LaidOutWithRealLinks)
 {

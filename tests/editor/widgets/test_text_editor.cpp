@@ -593,3 +593,28 @@ TEST_F(TEditorWidgetTest, AMissingEditorFontFallsBackToAFixedPitchOne)
     EXPECT_EQ(editor->TextPainter()->Metrics().TextWidth(u"iiii"), editor->TextPainter()->Metrics().TextWidth(u"MMMM"));
 }
 
+TEST_F(TEditorWidgetTest, FoldingMarksAreDrawnForThePixelRatio)
+{
+    // At twice the ratio the folding marks are drawn anew (their slanted
+    // edges in finer steps), not the ones for one ratio with their pixels
+    // doubled; and at the same logical place and size.
+    auto editor = MakeSqlEditor();
+    editor->Options()->FoldingProperties()->SetVisible(true);
+    editor->resize(520, 200);
+    editor->SetText(cScript);
+    Settle();
+    const QImage one = PaintViewportAt(*editor, 1.0);
+    TvxTextEditorRegionControl *mark = editor->RegionFolding()->MarkOf(1);
+    ASSERT_NE(mark, nullptr);
+    ASSERT_EQ(mark->RegionType, TvxTextEditorRegionControl::rcStart);
+    const QRect rect = mark->Rect;
+    const QImage two = PaintViewportAt(*editor, 2.0);
+    ASSERT_EQ(editor->RegionFolding()->MarkOf(1)->Rect, rect) << "the same logical place";
+    ASSERT_EQ(two.size(), one.size() * 2);
+    const QImage doubled = PixelDoubled(one.copy(rect));
+    const QImage drawn = two.copy(QRect(rect.topLeft() * 2, rect.size() * 2));
+    EXPECT_NE(drawn, doubled);
+    EXPECT_EQ(CountColor(drawn, drawn.rect(), cUnpainted), 0);
+    // Back at ratio 1 the marks are the first ones again.
+    EXPECT_EQ(PaintViewportAt(*editor, 1.0).copy(rect), one.copy(rect));
+}
