@@ -407,6 +407,53 @@ TEST_F(BuilderWidget, QueuedPagesGoFromTheEventLoop)
 
 // --- as a person sees it -------------------------------------------------------------------
 
+namespace {
+
+// The active union member's page of the active query.
+TvxUnionSubQueryTabSheet *ActiveUnionPage(TvxQueryBuilder *ABuilder)
+{
+    TvxSubQuery *query = ABuilder->Core()->ActiveSubQuery();
+    TvxUnionSubQuery *member = query ? query->ActiveUnionSubquery() : nullptr;
+    return member ? qobject_cast<TvxUnionSubQueryTabSheet *>(member->UnionPage()) : nullptr;
+}
+
+struct TPageFrame
+{
+    int Width;
+    QRect Client;  // inside the border
+    QColor Light;
+    QColor Dark;
+    bool operator==(const TPageFrame &) const = default;
+};
+
+TPageFrame FrameOf(TvxPanel *APanel)
+{
+    return {APanel->BorderWidth(), APanel->ClientRect(), APanel->palette().color(QPalette::Light),
+            APanel->palette().color(QPalette::Dark)};
+}
+
+} // namespace
+
+TEST_F(BuilderWidget, TheFirstPageHasTheBorderOfEveryLaterPage)
+{
+    Show();
+    TvxUnionSubQueryTabSheet *first = ActiveUnionPage(Builder.get());
+    ASSERT_NE(first, nullptr);
+    const TPageFrame shown = FrameOf(first->TopPanel());
+    const QImage before = Builder->Pages()->grab().toImage();
+    Builder->Core()->SetSQL(QStringLiteral("SELECT a FROM t"));
+    Settle();
+    TvxUnionSubQueryTabSheet *later = ActiveUnionPage(Builder.get());
+    ASSERT_NE(later, nullptr);
+    EXPECT_EQ(FrameOf(later->TopPanel()).Width, 1) << "the builder's page style: a single line";
+    EXPECT_EQ(shown.Client, FrameOf(later->TopPanel()).Client) << "the design pane sits inside the border";
+    EXPECT_TRUE(shown == FrameOf(later->TopPanel()));
+    // The frame does not jump: the page's top-left corner looks the same.
+    const QImage after = Builder->Pages()->grab().toImage();
+    const QPoint corner = later->TopPanel()->mapTo(Builder->Pages(), QPoint(0, 0));
+    EXPECT_EQ(before.pixelColor(corner + QPoint(0, 10)), after.pixelColor(corner + QPoint(0, 10)));
+}
+
 TEST_F(BuilderWidget, TreeIconsAreDrawnForThePixelRatio)
 {
     AddCatalog();
