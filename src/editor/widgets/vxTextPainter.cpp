@@ -394,7 +394,20 @@ qint32 TvxTextPainter::DrawTextRun(QPainter &APainter, QStringView AText, const 
     if (ABackground.isValid())
         APainter.fillRect(cell, ABackground);
     APainter.setPen(AColor.isValid() ? AColor : FTextEditor->palette().color(QPalette::Text));
-    APainter.drawText(QPoint(ALeft, ATop + fMetrics.Ascent()), AText.toString());
+    // Each character at the place the layout measured for it: a run drawn in
+    // one call would advance by the font's fractional widths and drift from
+    // the cells (the caret, the selection and the marks) along the line.
+    const int baseline = ATop + fMetrics.Ascent();
+    qint32 x = ALeft;
+    const qsizetype size = AText.size();
+    for (qsizetype i = 0; i < size;) {
+        const qsizetype n = QChar::isHighSurrogate(AText[i].unicode()) && i + 1 < size && AText[i + 1].isLowSurrogate() ? 2 : 1;
+        const QStringView character = AText.mid(i, n);
+        if (character != u" ")
+            APainter.drawText(QPoint(x, baseline), character.toString());
+        x += fMetrics.TextWidth(character);
+        i += n;
+    }
     return width;
 }
 

@@ -618,3 +618,45 @@ TEST_F(TEditorWidgetTest, FoldingMarksAreDrawnForThePixelRatio)
     // Back at ratio 1 the marks are the first ones again.
     EXPECT_EQ(PaintViewportAt(*editor, 1.0).copy(rect), one.copy(rect));
 }
+
+TEST_F(TEditorWidgetTest, TheMatchingPairIsMarkedOnItsOwnCharacters)
+{
+    // The pair around the caret is drawn on the two parentheses, not on
+    // the characters after them.
+    auto editor = MakePlainEditor();
+    editor->Options()->SetHighlightMatchingParentheses(phHighlightWithColor);
+    editor->resize(400, 80);
+    editor->SetText(QStringLiteral("a(1)b"));
+    editor->SetSelection(3, 3);  // the caret right after "("
+    ASSERT_EQ(editor->MatchingParentheses().Start, 2);
+    ASSERT_EQ(editor->MatchingParentheses().Length, 2);
+    const QImage image = PaintViewport(*editor);
+    const QColor marked = Rgb(editor->Options()->Colors()->HighlightedParenthesesBackColor());
+    const int x0 = editor->Gutter()->Width() + 1;
+    const int w = editor->XWidth();
+    auto marks = [&](int AColumn) { return CountColor(image, QRect(x0 + AColumn * w, 1, w, 1), marked); };
+    EXPECT_EQ(marks(0), 0) << "a";
+    EXPECT_EQ(marks(1), w) << "(";
+    EXPECT_EQ(marks(2), 0) << "1";
+    EXPECT_EQ(marks(3), w) << ")";
+    EXPECT_EQ(marks(4), 0) << "b";
+}
+
+TEST_F(TEditorWidgetTest, EveryCharacterIsDrawnInItsOwnCell)
+{
+    // A glyph far along a run looks as it does at the start of a line: the
+    // run does not drift by the font's fractional advances away from the
+    // cells the caret, the selection and the marks are placed in.
+    auto editor = MakePlainEditor();
+    editor->resize(520, 60);
+    const int x0 = editor->Gutter()->Width() + 1;
+    const int w = editor->XWidth();
+    auto cell = [&](const QString &AText, int AColumn) {
+        editor->SetText(AText);
+        return PaintViewport(*editor).copy(QRect(x0 + AColumn * w, 1, w, editor->FontHeight()));
+    };
+    for (const QString &glyph : {QStringLiteral("1"), QStringLiteral("("), QStringLiteral("W")}) {
+        SCOPED_TRACE(glyph.toStdString());
+        EXPECT_EQ(cell(QString(50, QLatin1Char('x')) + glyph, 50), cell(glyph, 0));
+    }
+}
