@@ -474,3 +474,19 @@ TEST_F(BuilderWidget, TreeIconsAreDrawnForThePixelRatio)
         EXPECT_NE(drawn, smooth.convertToFormat(one.format())) << "not resampled";
     }
 }
+
+TEST_F(BuilderWidget, Scale2Screenshots)
+{
+    if (!vxIsScale2Run())
+        GTEST_SKIP() << "runs in test_builder_scale2 (QT_SCALE_FACTOR=2)";
+    ASSERT_EQ(qApp->devicePixelRatio(), 2.0);
+    AddCatalog();
+    Builder->Core()->SetSQL(QStringLiteral("SELECT * FROM (SELECT a FROM t) AS x"));
+    Show(720, 360);
+    const QPixmap picture = Builder->grab();
+    EXPECT_EQ(picture.devicePixelRatio(), 2.0);
+    EXPECT_EQ(picture.size(), QSize(1440, 720));
+    vxSaveScreenshot(Builder.get(), QStringLiteral("scale2/builder"));
+    vxSaveScreenshot(Builder->MetadataTree(), QStringLiteral("scale2/metadata_tree"));
+    EXPECT_GE(vxDistinctColors(picture.toImage()), 16);
+}

@@ -580,7 +580,7 @@ namespace {
 
 // The editor behind the find dialog, its current match selected while the
 // dialog has the focus; saved as <APrefix>editor_unfocused_match.
-std::unique_ptr<TvxTextEditor> ShowAnUnfocusedMatch(editortest::TEditorWidgetTest &AFixture,
+std::unique_ptr<TvxTextEditor> ShowAnUnfocusedMatch(const std::function<void()> &ASettle,
                                                     std::unique_ptr<TvxTextEditor> AEditor, const QString &APrefix)
 {
     TvxTextEditor *editor = AEditor.get();
@@ -591,6 +591,7 @@ std::unique_ptr<TvxTextEditor> ShowAnUnfocusedMatch(editortest::TEditorWidgetTes
                                    "  FROM lineitem\n"
                                    " WHERE l_discount BETWEEN 0.05 AND 0.07\n"
                                    "   AND l_quantity < 24;\n"));
+    ASettle();  // the syntax colours
     editor->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(editor));
     QApplication::setActiveWindow(editor);
@@ -608,16 +609,34 @@ std::unique_ptr<TvxTextEditor> ShowAnUnfocusedMatch(editortest::TEditorWidgetTes
     EXPECT_FALSE(editor->hasFocus());
     EXPECT_EQ(editor->SelectedText(), QStringLiteral("l_discount"));
     vxSaveScreenshot(editor, APrefix + QStringLiteral("editor_unfocused_match"));
-    (void)AFixture;
     return AEditor;
 }
 
 TEST_F(FindOnTheEditor, TheCurrentMatchShowsWhileTheDialogHasTheFocus)
 {
-    auto editor = ShowAnUnfocusedMatch(*this, MakeSqlEditor(false), QString());
+    auto editor = ShowAnUnfocusedMatch([this] { Settle(); }, MakeSqlEditor(false), QString());
     const QImage image = editor->grab().toImage();
     const QColor ground = editor->palette().color(QPalette::Inactive, QPalette::Highlight);
     EXPECT_GT(editortest::CountColor(image, image.rect(), ground), 200) << "the match is marked";
+}
+
+TEST_F(FindOnTheEditor, Scale2Screenshots)
+{
+    if (!vxIsScale2Run())
+        GTEST_SKIP() << "runs in test_editor_widgets_scale2 (QT_SCALE_FACTOR=2)";
+    ASSERT_EQ(qApp->devicePixelRatio(), 2.0);
+    auto editor = ShowAnUnfocusedMatch([this] { Settle(); }, MakeSqlEditor(false), QStringLiteral("scale2/"));
+    EXPECT_EQ(editor->grab().devicePixelRatio(), 2.0);
+    auto *view = static_cast<TvxFindAndReplaceView *>(editor->FindAndReplace()->View());
+    vxSaveScreenshot(view, QStringLiteral("scale2/find_dialog"));
+    EXPECT_TRUE(vxClippedTexts(view).isEmpty()) << vxClippedTexts(view).join(QLatin1Char('\n')).toStdString();
+    TvxFindAndReplaceConfirmView confirm;
+    confirm.MessageLabel()->setText(TvxFindAndReplace::SearchNotFoundText() + QStringLiteral("\r\n")
+                                    + TvxFindAndReplace::ContinueSearchFromBeginningText());
+    confirm.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&confirm));
+    vxSaveScreenshot(&confirm, QStringLiteral("scale2/find_confirm"));
+    EXPECT_TRUE(vxClippedTexts(&confirm).isEmpty()) << vxClippedTexts(&confirm).join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace
