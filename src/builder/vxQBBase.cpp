@@ -42,6 +42,17 @@ void TvxPanel::UpdateClientRect()
     update();
 }
 
+bool TvxPanel::event(QEvent *AEvent)
+{
+    const bool result = TvxPanelBase::event(AEvent);
+    // Polishing and a style change make the frame set the contents margins to
+    // its own (none): the borders' margins go back on, or the children cover
+    // the border (the page built before the first show lost it that way).
+    if (AEvent->type() == QEvent::Polish || AEvent->type() == QEvent::StyleChange)
+        UpdateClientRect();
+    return result;
+}
+
 void TvxPanel::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);

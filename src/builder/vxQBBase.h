@@ -37,6 +37,7 @@ public:
     QRect ClientRect() const { return contentsRect(); }
 
 protected:
+    bool event(QEvent *AEvent) override;
     void paintEvent(QPaintEvent *AEvent) override;
 
 private:

@@ -1,5 +1,6 @@
 #include "builder/vxQBBitmaps.h"
 
+#include <QApplication>
 #include <QHash>
 #include <QPainter>
 #include <QPainterPath>
@@ -285,21 +286,45 @@ void RegisterQueryBuilderBitmaps()
     RegisterDrawings();
 }
 
+namespace {
+
+// The device pixel ratio the builder's bitmaps are drawn for: the highest of
+// the screens, so they are sharp wherever a window goes.
+qreal BitmapPixelRatio()
+{
+    return qApp ? std::max(qApp->devicePixelRatio(), 1.0) : 1.0;
+}
+
+} // namespace
+
 QPixmap vxQBBitmap(const QString &AResourceName)
 {
     static QHash<QString, QPixmap> cache;
-    const QString key = AResourceName.toUpper();
+    const qreal ratio = BitmapPixelRatio();
+    const QString key = AResourceName.toUpper() + QLatin1Char('@') + QString::number(ratio);
     if (auto found = cache.constFind(key); found != cache.constEnd())
         return *found;
     RegisterDrawings();
-    const auto def = Definitions().constFind(key);
+    const auto def = Definitions().constFind(AResourceName.toUpper());
     const bool transparent = def == Definitions().constEnd() || def->Transparent;
-    QImage image = LoadBitmapFromResource(AResourceName, transparent);
-    if (def == Definitions().constEnd() || def->Scaled)
-        ScaleBitmapByDPI(image);
-    const QPixmap pixmap = QPixmap::fromImage(image);
+    const bool scaled = def == Definitions().constEnd() || def->Scaled;
+    // Drawn at the screen's scale times its pixel ratio (not resampled), and
+    // marked with the ratio: its logical size is the one the layout assumes.
+    const qreal dpiScale = scaled ? ScreenPixelsPerInch() / 96.0 : 1.0;
+    const QImage image = LoadBitmapFromResource(AResourceName, transparent, dpiScale * ratio);
+    QPixmap pixmap = QPixmap::fromImage(image);
+    pixmap.setDevicePixelRatio(ratio);
     cache.insert(key, pixmap);
     return pixmap;
+}
+
+QIcon vxQBIcon(const QString &AResourceName)
+{
+    RegisterDrawings();
+    const auto def = Definitions().constFind(AResourceName.toUpper());
+    const bool transparent = def == Definitions().constEnd() || def->Transparent;
+    const bool scaled = def == Definitions().constEnd() || def->Scaled;
+    return vxBitmapIcon(AResourceName, transparent, scaled ? ScreenPixelsPerInch() / 96.0 : 1.0);
 }
 
 QStringList vxQBBitmapNames()
@@ -314,11 +339,24 @@ QList<QPixmap> CreateLinkDirectionImages()
     return {vxQBBitmap(QStringLiteral("VXQBLINKTOREFERENCED")), vxQBBitmap(QStringLiteral("VXQBLINKTOREFERENCING"))};
 }
 
+namespace {
+const char *const kMetadataTreeImageNames[] = {"VXQBTREEDATABASE", "VXQBTREEPROCEDURE", "VXQBTREESCHEMA",
+                                               "VXQBTREESYNONYM",  "VXQBTREETABLE",     "VXQBTREEVIEW",
+                                               "VXQBTREEFOLDER"};
+}
+
 QList<QPixmap> CreateMetadataTreeImages()
 {
     QList<QPixmap> images;
-    for (const char *name : {"VXQBTREEDATABASE", "VXQBTREEPROCEDURE", "VXQBTREESCHEMA", "VXQBTREESYNONYM",
-                             "VXQBTREETABLE", "VXQBTREEVIEW", "VXQBTREEFOLDER"})
+    for (const char *name : kMetadataTreeImageNames)
         images << vxQBBitmap(QString::fromLatin1(name));
     return images;
+}
+
+QList<QIcon> CreateMetadataTreeIcons()
+{
+    QList<QIcon> icons;
+    for (const char *name : kMetadataTreeImageNames)
+        icons << vxQBIcon(QString::fromLatin1(name));
+    return icons;
 }

@@ -97,10 +97,9 @@ TvxUnionNavBar::TvxUnionNavBar(TvxQueryTabSheet *AOwner) : TvxPanel(AOwner), fQu
     fAddUnionButton->setObjectName(QStringLiteral("AddUnionButton"));
     fAddUnionButton->setAutoRaise(true);
     fAddUnionButton->resize(17, 17);
-    QImage glyph = vxQBBitmap(QStringLiteral("VXQBUNION_ADD")).toImage();
+    // The glyph is drawn at the button's icon size and pixel ratio.
     const int side = std::max(1, int(std::abs(QFontInfo(font()).pixelSize()) * 0.64));
-    FitBitmap(&glyph, side, side, Qt::transparent);
-    fAddUnionButton->setIcon(QIcon(QPixmap::fromImage(glyph)));
+    fAddUnionButton->setIcon(vxQBIcon(QStringLiteral("VXQBUNION_ADD")));
     fAddUnionButton->setIconSize(QSize(side, side));
     connect(fAddUnionButton, &QToolButton::clicked, this, [this] {
         try {

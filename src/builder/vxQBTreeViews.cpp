@@ -71,7 +71,7 @@ TvxTreeViewMetadata::TvxTreeViewMetadata(TvxQueryBuilder *AOwner) : TvxTreeView(
     setObjectName(QStringLiteral("MetadataTree"));
 }
 
-void TvxTreeViewMetadata::SetImages(const QList<QPixmap> &AImages)
+void TvxTreeViewMetadata::SetImages(const QList<QIcon> &AImages)
 {
     fImages = AImages;
 }
@@ -98,7 +98,7 @@ void TvxTreeViewMetadata::ReloadNodes(bool AFull)
         {options->ProceduresNodeName(), ObjectNameTexts(core->GetProcedureNames(false)), mtiProcedure},
         {options->SynonymsNodeName(), ObjectNameTexts(core->GetSynonymNames(false)), mtiSynonym},
     };
-    auto icon = [this](int AIndex) { return AIndex < fImages.size() ? QIcon(fImages[AIndex]) : QIcon(); };
+    auto icon = [this](int AIndex) { return AIndex < fImages.size() ? fImages[AIndex] : QIcon(); };
     for (const TGroup &group : groups) {
         if (group.Names.isEmpty())
             continue;

@@ -2,6 +2,7 @@
 // The two trees of the builder's sides: the query-structure tree and the
 // metadata tree, on their common base.
 
+#include <QIcon>
 #include <QPixmap>
 
 #include "builder/vxQBControls.h"
@@ -49,8 +50,8 @@ public:
     // nodes were expanded.
     void ReloadNodes(bool AFull);
     // The images of the nodes by TvxMetadataTreeImage index.
-    void SetImages(const QList<QPixmap> &AImages);
+    void SetImages(const QList<QIcon> &AImages);
 
 private:
-    QList<QPixmap> fImages;
+    QList<QIcon> fImages;
 };

@@ -4,13 +4,17 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QFont>
+#include <QGridLayout>
 #include <QLabel>
 #include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 #include "core/vxQBTexts.h"
+#include "widgets/vxDialogSizing.h"
 #include "widgets/vxQBGraphics.h"
 
 #ifndef VXQB_VERSION_TEXT
@@ -106,66 +110,78 @@ bool HasUnicodeText(const QMimeData *AData)
 namespace {
 
 const char *const kMakerAddress = "https://zentiq.dev";
-const char *const kSupportAddress = "mailto:support@zentiq.dev";
+const char *const kSupportAddress = "support@zentiq.dev";
 
-// A label whose caption is an address; a click opens it.
-class TvxLinkLabel : public QLabel
+// A label showing AText as a link to AUrl; a click (or Enter on it) opens
+// the address through the shell.
+QLabel *LinkLabel(const QString &AText, const QString &AUrl, QWidget *AParent)
 {
-public:
-    TvxLinkLabel(const QString &AText, QWidget *AParent) : QLabel(AText, AParent)
-    {
-        setCursor(Qt::PointingHandCursor);
-        QPalette pal = palette();
-        pal.setColor(QPalette::WindowText, Qt::blue);
-        setPalette(pal);
-    }
-
-protected:
-    void mousePressEvent(QMouseEvent *) override { ShellOpen(text()); }
-};
-
-class TfVxQBAboutForm : public QDialog
-{
-public:
-    explicit TfVxQBAboutForm(QWidget *AParent) : QDialog(AParent)
-    {
-        setWindowTitle(VXQB_MSG("vxQBAboutCaption", "About Zentiq"));
-        setFixedSize(358, 215);
-        setAutoFillBackground(true);
-        QPalette pal = palette();
-        pal.setColor(QPalette::Window, Qt::white);
-        setPalette(pal);
-
-        auto *title = new QLabel(QStringLiteral("Zentiq"), this);
-        QFont titleFont(QStringLiteral("Tahoma"));
-        titleFont.setPixelSize(16);
-        titleFont.setBold(true);
-        title->setFont(titleFont);
-        title->setGeometry(24, 20, 300, 24);
-
-        auto *versionLabel = new QLabel(VXQB_MSG("vxQBAboutVersion", "Version:"), this);
-        versionLabel->setGeometry(24, 60, 80, 18);
-        auto *version = new QLabel(QCoreApplication::applicationVersion().isEmpty()
-                                       ? QStringLiteral(VXQB_VERSION_TEXT)
-                                       : QCoreApplication::applicationVersion(),
-                                   this);
-        version->setGeometry(110, 60, 200, 18);
-
-        auto *web = new TvxLinkLabel(QString::fromLatin1(kMakerAddress), this);
-        web->setGeometry(24, 90, 300, 18);
-        auto *supportLabel = new QLabel(VXQB_MSG("vxQBAboutSupport", "Support:"), this);
-        supportLabel->setGeometry(24, 114, 80, 18);
-        auto *support = new TvxLinkLabel(QString::fromLatin1(kSupportAddress), this);
-        support->setGeometry(110, 114, 230, 18);
-
-        auto *close = new QPushButton(VXQB_MSG("vxQBAboutClose", "Close"), this);
-        close->setDefault(true);
-        close->setGeometry(358 - 24 - 90, 215 - 20 - 26, 90, 26);
-        connect(close, &QPushButton::clicked, this, &QDialog::accept);
-    }
-};
+    auto *label = new QLabel(QStringLiteral("<a href=\"%1\">%2</a>").arg(AUrl.toHtmlEscaped(), AText.toHtmlEscaped()),
+                             AParent);
+    label->setTextFormat(Qt::RichText);
+    label->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    label->setOpenExternalLinks(false);
+    QObject::connect(label, &QLabel::linkActivated, label, [](const QString &ALink) { ShellOpen(ALink); });
+    return label;
+}
 
 } // namespace
+
+TfVxQBAboutForm::TfVxQBAboutForm(QWidget *AParent) : QDialog(AParent)
+{
+    setObjectName(QStringLiteral("TfVxQBAboutForm"));
+    setWindowTitle(VXQB_MSG("vxQBAboutCaption", "About Zentiq"));
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    pal.setColor(QPalette::WindowText, Qt::black);
+    setPalette(pal);
+
+    auto *title = new QLabel(QStringLiteral("Zentiq"), this);
+    title->setObjectName(QStringLiteral("lblTitle"));
+    QFont titleFont(QStringLiteral("Tahoma"));
+    titleFont.setPixelSize(16);
+    titleFont.setBold(true);
+    title->setFont(titleFont);
+
+    auto *versionLabel = new QLabel(VXQB_MSG("vxQBAboutVersion", "Version:"), this);
+    versionLabel->setObjectName(QStringLiteral("lblVersionCaption"));
+    auto *version = new QLabel(QCoreApplication::applicationVersion().isEmpty() ? QStringLiteral(VXQB_VERSION_TEXT)
+                                                                               : QCoreApplication::applicationVersion(),
+                               this);
+    version->setObjectName(QStringLiteral("lblVersion"));
+    const QString web = QString::fromLatin1(kMakerAddress);
+    auto *webLink = LinkLabel(QString(web).remove(QStringLiteral("https://")), web, this);
+    webLink->setObjectName(QStringLiteral("lblWeb"));
+    auto *supportLabel = new QLabel(VXQB_MSG("vxQBAboutSupport", "Support:"), this);
+    supportLabel->setObjectName(QStringLiteral("lblSupportCaption"));
+    const QString support = QString::fromLatin1(kSupportAddress);
+    auto *supportLink = LinkLabel(support, QStringLiteral("mailto:") + support, this);
+    supportLink->setObjectName(QStringLiteral("lblSupport"));
+
+    auto *buttons = new QDialogButtonBox(this);
+    auto *close = buttons->addButton(VXQB_MSG("vxQBAboutClose", "Close"), QDialogButtonBox::AcceptRole);
+    close->setObjectName(QStringLiteral("btnClose"));
+    close->setDefault(true);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 20, 24, 20);
+    layout->addWidget(title);
+    layout->addSpacing(16);
+    auto *grid = new QGridLayout;
+    grid->setHorizontalSpacing(12);
+    grid->addWidget(versionLabel, 0, 0);
+    grid->addWidget(version, 0, 1);
+    grid->addWidget(webLink, 1, 0, 1, 2);
+    grid->addWidget(supportLabel, 2, 0);
+    grid->addWidget(supportLink, 2, 1);
+    grid->setColumnStretch(1, 1);
+    layout->addLayout(grid);
+    layout->addStretch(1);
+    layout->addWidget(buttons);
+    vxFitDialog(this, QSize(358, 215), QSize(358, 215));
+}
 
 void ShowAboutBox(QWidget *AParent)
 {

@@ -3,6 +3,7 @@
 // cursor, rectangle and caption helpers, the glyph-strip splitter, the
 // "is focus inside" test and the clipboard-text test used by drop targets.
 
+#include <QDialog>
 #include <QPixmap>
 #include <QPoint>
 #include <QRect>
@@ -49,6 +50,15 @@ void RemovePendingMessage(QObject *AReceiver, int AEventType);
 
 // The dragged or pasted data offers plain (Unicode) text.
 bool HasUnicodeText(const QMimeData *AData);
+
+// The about box: the pack's name, its version, the maker's web address and
+// the support address as links (a click opens them with the desktop's
+// handler), and a Close button; laid out, so every text shows whole.
+class TfVxQBAboutForm : public QDialog
+{
+public:
+    explicit TfVxQBAboutForm(QWidget *AParent = nullptr);
+};
 
 // Opens the about box modally.
 void ShowAboutBox(QWidget *AParent = nullptr);

@@ -469,7 +469,7 @@ void TvxQueryBuilder::ApplySideTreeView(bool AMetadata)
     ApplyPanelBorderStyle(inner, fCore->BorderStyle(), fCore->BorderColor());
 
     if (AMetadata) {
-        fMetadataTree->SetImages(CreateMetadataTreeImages());
+        fMetadataTree->SetImages(CreateMetadataTreeIcons());
     }
     QPalette pal = tree->palette();
     if (vxColor(treeColor).isValid())

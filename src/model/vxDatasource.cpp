@@ -671,6 +671,10 @@ void TvxDatasource::DoAfterUpdated()
 {
     TvxDatasourceBase::DoAfterUpdated();
     UpdateCaption();
+    // A derived table's page is captioned by this source's alias.
+    for (TvxSubSelectStatementProxy *proxy : SubQueryProxies())
+        if (proxy->SubQuery())
+            proxy->SubQuery()->UpdateCaption();
 }
 
 QString TvxDatasource::GetDataSourceName()

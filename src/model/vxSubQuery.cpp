@@ -116,7 +116,23 @@ QString TvxSubQuery::Caption()
         caption = VXQB_MSG("vxQBMainQuery", "Main");
     else if (fWithClauseItem && fWithClauseItem->Name.get())
         caption = QStringLiteral("CTE: ") + fWithClauseItem->Name.get()->Token();
-    else
+    else if (auto *source = dynamic_cast<TvxDatasource *>(fDerivedTable); source && !source->Alias().isEmpty())
+        caption = source->Alias();
+    else if (auto *item = dynamic_cast<TvxSelectItem *>(fSelectItem);
+             item && item->IsSupportsAlias() && !item->AliasString().isEmpty()) {
+        // Several sub-queries in one expression: the alias and this one's
+        // place among them, X[2].
+        caption = item->AliasString();
+        if (GetSubQueryProxiesCount(item->Expression()) > 1) {
+            QList<TvxSubSelectStatementProxy *> proxies;
+            CollectSubQueryProxies(proxies, item->Expression());
+            for (int i = 0; i < proxies.size(); ++i)
+                if (proxies[i]->SubQuery() == this) {
+                    caption += QStringLiteral("[%1]").arg(i + 1);
+                    break;
+                }
+        }
+    } else
         caption = ShortenQueryCaption(GetResultSQL(SQLContext()->SQLBuilderExpression()));
     QueryBuilder()->DoGetTabHeaderText(this, caption);
     return caption;
@@ -735,6 +751,8 @@ void TvxSubSelectStatementProxy::InitProxy(void *AParam, TastNodeBase *ASubQuery
         fSubQuery->fWithClauseItem = item;
     else if (dynamic_cast<TSQLFromQuery *>(ASubQueryParent))
         fSubQuery->fDerivedTable = fOwner;
+    else if (dynamic_cast<TvxSelectItem *>(fOwner))
+        fSubQuery->fSelectItem = fOwner;
     TvxSubQuery *query = fSubQuery;
     query->BeginUpdate();
     try {

@@ -3,7 +3,12 @@
 #include "model/vxQueryBuilderOptions.h"
 #include "platform/Resources.h"
 
+#include <QApplication>
 #include <QDesktopServices>
+#include <QIconEngine>
+#include <QPixmapCache>
+#include <QStyle>
+#include <QStyleOption>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHash>
@@ -164,6 +169,12 @@ QStringList BitmapResourceNames()
 
 QImage LoadBitmapFromResource(const QString &AResName, bool ATransparent)
 {
+    return LoadBitmapFromResource(AResName, ATransparent, 1.0);
+}
+
+QImage LoadBitmapFromResource(const QString &AResName, bool ATransparent, qreal AScale)
+{
+    const qreal scale = AScale > 0 ? AScale : 1.0;
     QImage image;
     const QString path = ResourcePath(BitmapResourceType, AResName);
     if (!path.isEmpty()) {
@@ -174,10 +185,19 @@ QImage LoadBitmapFromResource(const QString &AResName, bool ATransparent)
         const auto found = BitmapDrawings().constFind(AResName.toUpper());
         if (found == BitmapDrawings().constEnd())
             throw EResNotFound(QStringLiteral("Resource %1 not found").arg(AResName));
-        image = QImage(found->Size, QImage::Format_ARGB32_Premultiplied);
+        const QSize size(std::max(int(std::lround(found->Size.width() * scale)), 1),
+                         std::max(int(std::lround(found->Size.height() * scale)), 1));
+        image = QImage(size, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
         QPainter painter(&image);
-        found->Painter(painter, image.rect());
+        if (scale != 1.0) {
+            painter.scale(qreal(size.width()) / found->Size.width(), qreal(size.height()) / found->Size.height());
+            // Between whole scales, edges fall between pixels: smooth them.
+            if (scale != std::floor(scale))
+                painter.setRenderHint(QPainter::Antialiasing);
+        }
+        found->Painter(painter, QRect(QPoint(0, 0), found->Size));
+        painter.end();
     }
     if (ATransparent && !image.hasAlphaChannel() && !image.isNull()) {
         // The bottom-left pixel names the transparent colour.
@@ -190,7 +210,122 @@ QImage LoadBitmapFromResource(const QString &AResName, bool ATransparent)
                     line[x] = qRgba(0, 0, 0, 0);
         }
     }
+    if (!path.isEmpty() && scale != 1.0 && !image.isNull())
+        image = image.scaled(std::max(int(std::lround(image.width() * scale)), 1),
+                             std::max(int(std::lround(image.height() * scale)), 1), Qt::IgnoreAspectRatio,
+                             Qt::SmoothTransformation);
     return image;
+}
+
+QSize BitmapResourceSize(const QString &AResName)
+{
+    const auto found = BitmapDrawings().constFind(AResName.toUpper());
+    if (found != BitmapDrawings().constEnd())
+        return found->Size;
+    const QString path = ResourcePath(BitmapResourceType, AResName);
+    return path.isEmpty() ? QSize() : QImage(path).size();
+}
+
+namespace {
+
+// Draws a registered bitmap at the size and ratio an icon is asked for.
+class TvxBitmapIconEngine : public QIconEngine
+{
+public:
+    TvxBitmapIconEngine(const QString &AResName, bool ATransparent, qreal ALogicalScale)
+        : fResName(AResName), fTransparent(ATransparent), fLogicalScale(ALogicalScale > 0 ? ALogicalScale : 1.0)
+    {
+    }
+
+    QIconEngine *clone() const override { return new TvxBitmapIconEngine(fResName, fTransparent, fLogicalScale); }
+    QString key() const override { return QStringLiteral("vxBitmapIcon"); }
+    QString iconName() override { return fResName; }
+
+    QSize actualSize(const QSize &ASize, QIcon::Mode, QIcon::State) override
+    {
+        const QSize natural = NaturalSize();
+        return natural.isEmpty() ? ASize : natural.scaled(ASize, Qt::KeepAspectRatio);
+    }
+
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override
+    {
+        const QSize natural = NaturalSize();
+        return natural.isEmpty() ? QList<QSize>() : QList<QSize>{natural};
+    }
+
+    QPixmap pixmap(const QSize &ASize, QIcon::Mode AMode, QIcon::State AState) override
+    {
+        return scaledPixmap(ASize, AMode, AState, 1.0);
+    }
+
+    // ASize is in device pixels (QIcon asks for the logical size times the
+    // ratio); the picture is drawn at that many pixels and marked with the ratio.
+    QPixmap scaledPixmap(const QSize &ASize, QIcon::Mode AMode, QIcon::State, qreal AScale) override
+    {
+        const qreal ratio = AScale > 0 ? AScale : 1.0;
+        const QSize logical = actualSize((QSizeF(ASize) / ratio).toSize(), AMode, QIcon::Off);
+        const QString cacheKey = QStringLiteral("vxBitmapIcon/%1/%2/%3x%4/%5/%6")
+                                     .arg(fResName)
+                                     .arg(int(fTransparent))
+                                     .arg(logical.width())
+                                     .arg(logical.height())
+                                     .arg(ratio)
+                                     .arg(int(AMode));
+        QPixmap pixmap;
+        if (QPixmapCache::find(cacheKey, &pixmap))
+            return pixmap;
+        const QSize natural = BitmapResourceSize(fResName);
+        if (natural.isEmpty() || logical.isEmpty())
+            return QPixmap();
+        const qreal scale = ratio * qreal(logical.width()) / natural.width();
+        pixmap = QPixmap::fromImage(LoadBitmapFromResource(fResName, fTransparent, scale));
+        pixmap.setDevicePixelRatio(ratio);
+        if (AMode != QIcon::Normal && AMode != QIcon::Active && qApp) {
+            QStyleOption option;
+            option.palette = QGuiApplication::palette();
+            if (const QStyle *style = QApplication::style()) {
+                QPixmap generated = style->generatedIconPixmap(AMode, pixmap, &option);
+                if (!generated.isNull()) {
+                    generated.setDevicePixelRatio(ratio);
+                    pixmap = generated;
+                }
+            }
+        }
+        QPixmapCache::insert(cacheKey, pixmap);
+        return pixmap;
+    }
+
+    void paint(QPainter *APainter, const QRect &ARect, QIcon::Mode AMode, QIcon::State AState) override
+    {
+        const qreal ratio = APainter->device() ? APainter->device()->devicePixelRatio() : 1.0;
+        const QPixmap pixmap = scaledPixmap((QSizeF(ARect.size()) * ratio).toSize(), AMode, AState, ratio);
+        if (pixmap.isNull())
+            return;
+        const QSize logical = (QSizeF(pixmap.size()) / pixmap.devicePixelRatio()).toSize();
+        const QPoint topLeft(ARect.x() + (ARect.width() - logical.width()) / 2,
+                             ARect.y() + (ARect.height() - logical.height()) / 2);
+        APainter->drawPixmap(topLeft, pixmap);
+    }
+
+private:
+    QSize NaturalSize() const
+    {
+        const QSize size = BitmapResourceSize(fResName);
+        return size.isEmpty() ? size
+                              : QSize(int(std::lround(size.width() * fLogicalScale)),
+                                      int(std::lround(size.height() * fLogicalScale)));
+    }
+
+    QString fResName;
+    bool fTransparent;
+    qreal fLogicalScale;
+};
+
+} // namespace
+
+QIcon vxBitmapIcon(const QString &AResName, bool ATransparent, qreal ALogicalScale)
+{
+    return QIcon(new TvxBitmapIconEngine(AResName, ATransparent, ALogicalScale));
 }
 
 void ScaleBitmapByDPI(QImage &ABitmap, int APixelsPerInch)

@@ -11,6 +11,7 @@
 #include "platform/Graphics.h"
 
 #include <QColor>
+#include <QIcon>
 #include <QImage>
 #include <QRect>
 #include <QSize>
@@ -61,6 +62,19 @@ QStringList BitmapResourceNames();
 // bottom-left pixel becomes transparent (unless the image has an alpha channel
 // of its own). Raises vxplatform::EResNotFound when there is no such bitmap.
 QImage LoadBitmapFromResource(const QString &AResName, bool ATransparent);
+// The same bitmap with AScale times as many pixels each way (sizes rounded):
+// a drawing is drawn again at that scale, so its edges stay sharp; a file is
+// resampled. The image's device pixel ratio is left at 1.
+QImage LoadBitmapFromResource(const QString &AResName, bool ATransparent, qreal AScale);
+// The size a bitmap of that resource name has at scale 1 (an empty size for
+// a name no bitmap has).
+QSize BitmapResourceSize(const QString &AResName);
+
+// An icon drawn from the bitmap of that resource name at whatever size and
+// device pixel ratio it is asked for (a drawing is drawn anew each time, so
+// it is sharp at 150 % and 200 %). Its natural size is the bitmap's size
+// times ALogicalScale.
+QIcon vxBitmapIcon(const QString &AResName, bool ATransparent = true, qreal ALogicalScale = 1.0);
 
 // Resamples the bitmap to pixels per inch / 96 (rounded sizes, smooth scaling)
 // when that factor is not exactly 1; transparency is kept. APixelsPerInch 0 asks the screen.

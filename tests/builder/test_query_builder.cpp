@@ -404,3 +404,89 @@ TEST_F(BuilderWidget, QueuedPagesGoFromTheEventLoop)
     EXPECT_TRUE(page.isNull());
     EXPECT_EQ(Builder->Core()->QueuedControlsCount(), 0);
 }
+
+// --- as a person sees it -------------------------------------------------------------------
+
+namespace {
+
+// The active union member's page of the active query.
+TvxUnionSubQueryTabSheet *ActiveUnionPage(TvxQueryBuilder *ABuilder)
+{
+    TvxSubQuery *query = ABuilder->Core()->ActiveSubQuery();
+    TvxUnionSubQuery *member = query ? query->ActiveUnionSubquery() : nullptr;
+    return member ? qobject_cast<TvxUnionSubQueryTabSheet *>(member->UnionPage()) : nullptr;
+}
+
+struct TPageFrame
+{
+    int Width;
+    QRect Client;  // inside the border
+    QColor Light;
+    QColor Dark;
+    bool operator==(const TPageFrame &) const = default;
+};
+
+TPageFrame FrameOf(TvxPanel *APanel)
+{
+    return {APanel->BorderWidth(), APanel->ClientRect(), APanel->palette().color(QPalette::Light),
+            APanel->palette().color(QPalette::Dark)};
+}
+
+} // namespace
+
+TEST_F(BuilderWidget, TheFirstPageHasTheBorderOfEveryLaterPage)
+{
+    Show();
+    TvxUnionSubQueryTabSheet *first = ActiveUnionPage(Builder.get());
+    ASSERT_NE(first, nullptr);
+    const TPageFrame shown = FrameOf(first->TopPanel());
+    const QImage before = Builder->Pages()->grab().toImage();
+    Builder->Core()->SetSQL(QStringLiteral("SELECT a FROM t"));
+    Settle();
+    TvxUnionSubQueryTabSheet *later = ActiveUnionPage(Builder.get());
+    ASSERT_NE(later, nullptr);
+    EXPECT_EQ(FrameOf(later->TopPanel()).Width, 1) << "the builder's page style: a single line";
+    EXPECT_EQ(shown.Client, FrameOf(later->TopPanel()).Client) << "the design pane sits inside the border";
+    EXPECT_TRUE(shown == FrameOf(later->TopPanel()));
+    // The frame does not jump: the page's top-left corner looks the same.
+    const QImage after = Builder->Pages()->grab().toImage();
+    const QPoint corner = later->TopPanel()->mapTo(Builder->Pages(), QPoint(0, 0));
+    EXPECT_EQ(before.pixelColor(corner + QPoint(0, 10)), after.pixelColor(corner + QPoint(0, 10)));
+}
+
+TEST_F(BuilderWidget, TreeIconsAreDrawnForThePixelRatio)
+{
+    AddCatalog();
+    Show();
+    QTreeWidgetItem *tables = Builder->MetadataTree()->topLevelItem(0);
+    ASSERT_NE(tables, nullptr);
+    for (QTreeWidgetItem *item : {tables, tables->child(0)}) {
+        ASSERT_NE(item, nullptr);
+        const QIcon icon = item->icon(0);
+        const QImage one = icon.pixmap(QSize(16, 16), 1.0).toImage();
+        const QPixmap two = icon.pixmap(QSize(16, 16), 2.0);
+        ASSERT_EQ(one.size(), QSize(16, 16));
+        ASSERT_EQ(two.size(), QSize(32, 32));
+        const QImage doubled = one.scaled(32, 32, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        const QImage smooth = one.scaled(32, 32, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const QImage drawn = two.toImage().convertToFormat(one.format());
+        EXPECT_NE(drawn, doubled.convertToFormat(one.format())) << "not pixel-doubled";
+        EXPECT_NE(drawn, smooth.convertToFormat(one.format())) << "not resampled";
+    }
+}
+
+TEST_F(BuilderWidget, Scale2Screenshots)
+{
+    if (!vxIsScale2Run())
+        GTEST_SKIP() << "runs in test_builder_scale2 (QT_SCALE_FACTOR=2)";
+    ASSERT_EQ(qApp->devicePixelRatio(), 2.0);
+    AddCatalog();
+    Builder->Core()->SetSQL(QStringLiteral("SELECT * FROM (SELECT a FROM t) AS x"));
+    Show(720, 360);
+    const QPixmap picture = Builder->grab();
+    EXPECT_EQ(picture.devicePixelRatio(), 2.0);
+    EXPECT_EQ(picture.size(), QSize(1440, 720));
+    vxSaveScreenshot(Builder.get(), QStringLiteral("scale2/builder"));
+    vxSaveScreenshot(Builder->MetadataTree(), QStringLiteral("scale2/metadata_tree"));
+    EXPECT_GE(vxDistinctColors(picture.toImage()), 16);
+}

@@ -5,7 +5,9 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QIcon>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPainter>
@@ -14,6 +16,8 @@
 
 #include "builder/vxQBBitmaps.h"
 #include "builder/vxQBUnitServices.h"
+#include "common/vxTextFits.h"
+#include "widgets/vxQBGraphics.h"
 #include "platform/Resources.h"
 
 namespace {
@@ -199,4 +203,53 @@ TEST(Bitmaps, EveryNamedBitmapIsDrawnAtItsLayoutSize)
 TEST(Bitmaps, UnknownNameRaises)
 {
     EXPECT_THROW(vxQBBitmap(QStringLiteral("NO_SUCH_BITMAP")), vxplatform::EResNotFound);
+}
+
+// --- as a person sees them --------------------------------------------------------------------
+
+TEST(Bitmaps, DrawnForThePixelRatioNotResampled)
+{
+    // At twice the ratio an icon is drawn anew at 32 x 32 device pixels for
+    // its 16 x 16 logical ones, not the 16-pixel picture with its pixels doubled.
+    for (const QString &name : {QStringLiteral("VXQBTREEDATABASE"), QStringLiteral("VXQBTREEPROCEDURE"),
+                                QStringLiteral("VXQBLINK"), QStringLiteral("VXQBFIELDMARK_PRIMARYKEY")}) {
+        SCOPED_TRACE(name.toStdString());
+        const QIcon icon = vxQBIcon(name);
+        EXPECT_EQ(icon.actualSize(QSize(16, 16)), QSize(16, 16));
+        const QPixmap one = icon.pixmap(QSize(16, 16), 1.0);
+        const QPixmap two = icon.pixmap(QSize(16, 16), 2.0);
+        EXPECT_EQ(one.size(), QSize(16, 16));
+        EXPECT_EQ(two.size(), QSize(32, 32));
+        EXPECT_EQ(two.deviceIndependentSize(), QSizeF(16, 16));
+        const QImage doubled = one.toImage().scaled(32, 32, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        EXPECT_NE(two.toImage().convertToFormat(doubled.format()), doubled);
+        // At one and a half the edges are drawn there too, not smoothed up.
+        const QPixmap oneAndAHalf = icon.pixmap(QSize(16, 16), 1.5);
+        EXPECT_EQ(oneAndAHalf.size(), QSize(24, 24));
+        // The bitmap of the same name has the logical size its users lay out with.
+        EXPECT_EQ(vxQBBitmap(name).deviceIndependentSize(), QSizeF(16, 16));
+    }
+    // The drawing at a scale: the same picture, with more pixels.
+    const QImage large = LoadBitmapFromResource(QStringLiteral("VXQBTREETABLE"), true, 2.0);
+    EXPECT_EQ(large.size(), QSize(32, 32));
+    EXPECT_EQ(LoadBitmapFromResource(QStringLiteral("VXQBTREETABLE"), true, 1.0),
+              LoadBitmapFromResource(QStringLiteral("VXQBTREETABLE"), true));
+}
+
+TEST(AboutBox, LaidOutWithRealLinks)
+{
+    vxExpectTextFits(QStringLiteral("about_box"), [] { return std::make_unique<TfVxQBAboutForm>(); });
+    TfVxQBAboutForm form;
+    const QList<QLabel *> labels = form.findChildren<QLabel *>();
+    QStringList links;
+    for (QLabel *label : labels) {
+        EXPECT_FALSE(label->text().startsWith(QStringLiteral("mailto:"))) << "no raw address";
+        if (label->text().contains(QStringLiteral("<a href=")))
+            links << label->text();
+    }
+    EXPECT_EQ(links.size(), 2);
+    EXPECT_TRUE(links.join(QString()).contains(QStringLiteral("href=\"mailto:support@")));
+    form.show();
+    EXPECT_GE(form.width(), 358);
+    EXPECT_GE(form.height(), 215);
 }

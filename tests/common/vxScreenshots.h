@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QPixmap>
 #include <QSet>
@@ -28,11 +29,20 @@ inline QString vxScreenshotPath(const QString &name)
 }
 
 // Saves the widget's current look (QWidget::grab) as <name>.png; an earlier file
-// of that name is replaced.
+// of that name is replaced. A name may hold a folder ("scale2/builder").
 inline void vxSaveScreenshot(QWidget *widget, const QString &name)
 {
-    QDir().mkpath(vxScreenshotsDir());
-    widget->grab().save(vxScreenshotPath(name), "PNG");
+    const QString path = vxScreenshotPath(name);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    widget->grab().save(path, "PNG");
+}
+
+// The screenshot run at twice the pixel ratio (a test program started with
+// QT_SCALE_FACTOR=2, tests named *Scale2*): true there; elsewhere such a test
+// skips, saying where it runs.
+inline bool vxIsScale2Run()
+{
+    return qEnvironmentVariable("QT_SCALE_FACTOR") == QLatin1String("2");
 }
 
 // The number of distinct colours of an image, up to ALimit: a frame with text

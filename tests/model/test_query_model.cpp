@@ -427,6 +427,33 @@ TEST_F(TvxModelTest, EmptyTextOfAQueryIsSelectStar)
     EXPECT_EQ(Root()->Caption(), "Main");
 }
 
+TEST_F(TvxModelTest, SubQueryCaptionsAreTheirAliasesFirst)
+{
+    struct TCase
+    {
+        const char *Sql;
+        QStringList Captions;  // of Builder->SubQueries() after the main query
+    } const cases[] = {
+        // A derived table: its alias, whatever its text.
+        {"SELECT * FROM (SELECT a FROM t) x", {"x"}},
+        // A sub-query in a select item: the item's alias.
+        {"SELECT (SELECT max(a) FROM t) AS m FROM u", {"m"}},
+        // Several in one expression: the alias and the place, in text order.
+        {"SELECT (SELECT 1 FROM t) + (SELECT 2 FROM t) + (SELECT 3 FROM t) AS X FROM u", {"X[1]", "X[2]", "X[3]"}},
+        // Without an alias: the shortened text.
+        {"SELECT (SELECT 1 FROM t) FROM u", {ShortenQueryCaption("SELECT 1 FROM t")}},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Sql);
+        Builder->SetSQL(c.Sql);
+        QStringList captions;
+        for (int i = 0; i < Builder->SubQueries()->Count(); ++i)
+            if (Builder->SubQueries()->GetItem(i) != Root())
+                captions << Builder->SubQueries()->GetItem(i)->Caption();
+        EXPECT_EQ(captions, c.Captions);
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Common table expressions
 //

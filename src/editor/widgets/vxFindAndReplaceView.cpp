@@ -1,6 +1,7 @@
 #include "editor/widgets/vxFindAndReplaceView.h"
 
 #include "core/vxQBTexts.h"
+#include "widgets/vxDialogSizing.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -60,8 +61,6 @@ TvxFindAndReplaceView::TvxFindAndReplaceView(QWidget *AOwner) : QDialog(AOwner),
     setObjectName(QStringLiteral("TvxFindAndReplaceView"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setModal(false);
-    resize(413, 281);
-    setMinimumSize(300, 281);
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -103,14 +102,14 @@ TvxFindAndReplaceView::TvxFindAndReplaceView(QWidget *AOwner) : QDialog(AOwner),
         cbMatchWholeWord = boxes[2];
         cbSearchUp = boxes[3];
         cbMoveToStart = boxes[4];
-        grpOptions->setFixedHeight(146);
+        vxKeepMinimum(grpOptions, QSize(0, 146));
         mainColumn->addWidget(lblFindWhat);
         mainColumn->addWidget(tbFindWhat);
         mainColumn->addWidget(grpOptions);
         mainColumn->addStretch();
 
         auto *buttons = Named(new QWidget(pageFind), "pnlSearchButtons");
-        buttons->setFixedWidth(101);
+        vxKeepMinimum(buttons, QSize(101, 0));
         auto *buttonColumn = new QVBoxLayout(buttons);
         buttonColumn->setContentsMargins(6, 0, 0, 0);
         btnFindNext = Button(buttons, "btnFindNext");
@@ -150,7 +149,7 @@ TvxFindAndReplaceView::TvxFindAndReplaceView(QWidget *AOwner) : QDialog(AOwner),
         cbMatchWholeWord2 = boxes[2];
         cbSearchUp2 = boxes[3];
         cbMoveToStart2 = boxes[4];
-        grpOptions2->setFixedHeight(149);
+        vxKeepMinimum(grpOptions2, QSize(0, 149));
         mainColumn->addWidget(lblFindWhat2);
         mainColumn->addWidget(tbFindWhat2);
         mainColumn->addWidget(lblReplaceWith);
@@ -159,7 +158,7 @@ TvxFindAndReplaceView::TvxFindAndReplaceView(QWidget *AOwner) : QDialog(AOwner),
         mainColumn->addStretch();
 
         auto *buttons = Named(new QWidget(pageFindAndReplace), "pnlReplaceButtons");
-        buttons->setFixedWidth(101);
+        vxKeepMinimum(buttons, QSize(101, 0));
         auto *buttonColumn = new QVBoxLayout(buttons);
         buttonColumn->setContentsMargins(6, 0, 0, 0);
         btnFindNext2 = Button(buttons, "btnFindNext2");
@@ -218,6 +217,9 @@ TvxFindAndReplaceView::TvxFindAndReplaceView(QWidget *AOwner) : QDialog(AOwner),
 
     WatchChildren(this, this);
     Localize();
+    // The form's size is a minimum: the layouts make room for longer texts
+    // and larger fonts.
+    vxFitDialog(this, QSize(300, 281), QSize(413, 281));
 }
 
 TvxFindAndReplaceView::~TvxFindAndReplaceView()
@@ -440,8 +442,6 @@ TvxFindAndReplaceConfirmView::TvxFindAndReplaceConfirmView(QWidget *AOwner) : QD
     setObjectName(QStringLiteral("TvxFindAndReplaceConfirmView"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowCloseButtonHint);
-    resize(458, 112);
-    setMinimumSize(458, 112);
     setWindowTitle(VXQB_TEXT("TvxFindAndReplaceConfirmView", "Caption", "Confirm"));
 
     auto *outer = new QVBoxLayout(this);
@@ -468,16 +468,16 @@ TvxFindAndReplaceConfirmView::TvxFindAndReplaceConfirmView(QWidget *AOwner) : QD
     outer->addLayout(top, 1);
 
     auto *panel1 = Named(new QWidget(this), "Panel1");
-    panel1->setFixedHeight(41);
+    vxKeepMinimum(panel1, QSize(0, 41));
     auto *buttons = new QHBoxLayout(panel1);
     buttons->setContentsMargins(8, 8, 15, 8);
     buttons->addStretch();
     bOk = Button(panel1, "bOk");
     bOk->setText(VXQB_TEXT("TvxFindAndReplaceConfirmView", "Panel1.bOk.Caption", "OK"));
-    bOk->setFixedSize(75, 25);
+    bOk->setMinimumSize(75, 25);
     bCancel = Button(panel1, "bCancel");
     bCancel->setText(VXQB_TEXT("TvxFindAndReplaceConfirmView", "Panel1.bCancel.Caption", "Cancel"));
-    bCancel->setFixedSize(75, 25);
+    bCancel->setMinimumSize(75, 25);
     buttons->addWidget(bOk);
     buttons->addSpacing(6);
     buttons->addWidget(bCancel);
@@ -486,6 +486,15 @@ TvxFindAndReplaceConfirmView::TvxFindAndReplaceConfirmView(QWidget *AOwner) : QD
     connect(bOk, &QPushButton::clicked, this, [this] { Answer(1); });
     connect(bCancel, &QPushButton::clicked, this, [this] { Answer(2); });
     WatchChildren(this, this);
+    vxFitDialog(this, QSize(458, 112), QSize(458, 112));
+}
+
+void TvxFindAndReplaceConfirmView::showEvent(QShowEvent *AEvent)
+{
+    // The message is set after construction: the dialog grows to hold it
+    // (the label wraps its lines) and the check box's whole caption.
+    vxFitDialog(this, QSize(458, 112), QSize(458, 112));
+    QDialog::showEvent(AEvent);
 }
 
 void TvxFindAndReplaceConfirmView::Answer(int AButton)

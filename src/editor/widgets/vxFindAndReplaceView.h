@@ -134,6 +134,8 @@ public:
 protected:
     bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
     void keyPressEvent(QKeyEvent *AEvent) override;
+    // Fits the dialog to its message before it shows.
+    void showEvent(QShowEvent *AEvent) override;
 
 private:
     bool PreviewKey(QKeyEvent *AEvent);

@@ -162,6 +162,34 @@ void TvxTextEditorRegionLineNumber::PaintNumber(QPainter &APainter, int ALine, c
     APainter.drawText(QPoint(right - width, ARect.top() + editor->TextPainter()->Metrics().Ascent()), text);
 }
 
+namespace {
+
+// The ratio of device pixels to logical ones of what a painter paints on.
+qreal PainterPixelRatio(const QPainter &APainter)
+{
+    const QPaintDevice *device = APainter.device();
+    return device ? std::max(device->devicePixelRatio(), 1.0) : 1.0;
+}
+
+// A pixmap for AWidth x AHeight logical pixels with as many device pixels as
+// the ratio asks for; painting on it takes logical coordinates.
+QPixmap LogicalPixmap(int AWidth, int AHeight, qreal ARatio)
+{
+    QPixmap pixmap(std::max(int(std::ceil(AWidth * ARatio)), 1), std::max(int(std::ceil(AHeight * ARatio)), 1));
+    pixmap.setDevicePixelRatio(ARatio);
+    return pixmap;
+}
+
+// The logical size a pixmap of LogicalPixmap was made for (its device size
+// was rounded up).
+QSize LogicalSize(const QPixmap &APixmap)
+{
+    const qreal ratio = APixmap.devicePixelRatio();
+    return QSize(int(std::floor(APixmap.width() / ratio + 1e-6)), int(std::floor(APixmap.height() / ratio + 1e-6)));
+}
+
+} // namespace
+
 void TvxTextEditorRegionLineNumberRulerStyle::Init()
 {
     TvxTextEditor *editor = Editor();
@@ -173,14 +201,14 @@ void TvxTextEditorRegionLineNumberRulerStyle::Init()
     const QColor back = vxColor(FTextEditorGutter->BackColor());
     const QColor pen = vxColor(editor->Options()->LineNumbersProperties()->TextColor());
     const int y = height / 2;
-    lineMarkDash = QPixmap(width, height);
+    lineMarkDash = LogicalPixmap(width, height, fPixelRatio);
     lineMarkDash.fill(back);
     {
         QPainter painter(&lineMarkDash);
         painter.setPen(pen);
         painter.drawLine(width - FXWidth - 1, y, width - 2, y);
     }
-    lineMarkDot = QPixmap(width, height);
+    lineMarkDot = LogicalPixmap(width, height, fPixelRatio);
     lineMarkDot.fill(back);
     {
         QPainter painter(&lineMarkDot);
@@ -194,13 +222,17 @@ void TvxTextEditorRegionLineNumberRulerStyle::PaintLine(QPainter &APainter, int 
     TvxTextEditor *editor = Editor();
     if (!editor || ALine < 0 || ALine >= editor->VisualLineCount())
         return;
-    if (lineMarkDot.isNull() || lineMarkDash.isNull() || lineMarkDot.height() != editor->FontHeight())
+    const qreal ratio = PainterPixelRatio(APainter);
+    if (lineMarkDot.isNull() || lineMarkDash.isNull() || LogicalSize(lineMarkDot).height() != editor->FontHeight() ||
+        ratio != fPixelRatio) {
+        fPixelRatio = ratio;
         Init();
+    }
     const TvxVisualLine *line = editor->VisualLine(ALine);
     const int number = line->TextLineIndex() + 1;
     if (ALine > 0 && line->StartColumn() == 1 && number % 10 != 0) {
         const QPixmap &mark = number % 5 != 0 ? lineMarkDot : lineMarkDash;
-        APainter.drawPixmap(ARect.right() + 1 - FRightMargin - mark.width(), ARect.top(), mark);
+        APainter.drawPixmap(ARect.right() + 1 - FRightMargin - LogicalSize(mark).width(), ARect.top(), mark);
         return;
     }
     PaintNumber(APainter, ALine, ARect);
@@ -226,7 +258,7 @@ QSize TvxTextEditorRegionFolding::MarkSizeFor(qint32 AFontHeight)
 
 QPixmap TvxTextEditorRegionFolding::MakeMark(int AWidth, int AHeight, bool AActive, bool AHalfBorder) const
 {
-    QPixmap mark(std::max(AWidth, 1), std::max(AHeight, 1));
+    QPixmap mark = LogicalPixmap(AWidth, AHeight, fPixelRatio);
     mark.fill(vxColor(FTextEditorGutter ? FTextEditorGutter->BackColor() : clBtnShadow));
     if (AHalfBorder) {
         QPainter painter(&mark);
@@ -235,6 +267,11 @@ QPixmap TvxTextEditorRegionFolding::MakeMark(int AWidth, int AHeight, bool AActi
     }
     Q_UNUSED(AActive);
     return mark;
+}
+
+QSize TvxTextEditorRegionFolding::StartMarkSize() const
+{
+    return LogicalSize(fLineMarkStart);
 }
 
 void TvxTextEditorRegionFolding::Init()
@@ -383,8 +420,12 @@ void TvxTextEditorRegionFolding::PaintLine(QPainter &APainter, int ALine, const 
         fControl.erase(ALine);
         return;
     }
-    if (fLineMarkStart.isNull() || fLineMarkMiddle.height() != editor->FontHeight())
+    const qreal ratio = PainterPixelRatio(APainter);
+    if (fLineMarkStart.isNull() || LogicalSize(fLineMarkMiddle).height() != editor->FontHeight() ||
+        ratio != fPixelRatio) {
+        fPixelRatio = ratio;
         Init();
+    }
     const int x = ARect.left() + FLeftMargin;
 
     // The marks of the region under the mouse, drawn active.
@@ -393,7 +434,7 @@ void TvxTextEditorRegionFolding::PaintLine(QPainter &APainter, int ALine, const 
             const auto [b, e] = RegionLines(editor, active->TextRegion);
             if (e > b && b <= ALine && ALine <= e) {
                 if (ALine == b)
-                    APainter.drawPixmap(x, ARect.bottom() + 1 - fActiveLineMarkStart.height(), fActiveLineMarkStart);
+                    APainter.drawPixmap(x, ARect.bottom() + 1 - LogicalSize(fActiveLineMarkStart).height(), fActiveLineMarkStart);
                 else if (ALine == e)
                     APainter.drawPixmap(x, ARect.top(), fActiveLineMarkFinish);
                 else
@@ -451,15 +492,15 @@ void TvxTextEditorRegionFolding::PaintLine(QPainter &APainter, int ALine, const 
         if (ALine == b) {
             if (region->IsFolded())
                 RecordMark(ALine, region, TvxTextEditorRegionControl::rcFolded,
-                           QRect(x, ARect.bottom() + 1 - fLineMarkStart.height(), fSize, fSize));
+                           QRect(x, ARect.bottom() + 1 - LogicalSize(fLineMarkStart).height(), fSize, fSize));
             else
                 RecordMark(ALine, region, TvxTextEditorRegionControl::rcStart,
-                           QRect(QPoint(x, ARect.bottom() + 1 - fLineMarkStart.height()), fLineMarkStart.size()));
+                           QRect(QPoint(x, ARect.bottom() + 1 - LogicalSize(fLineMarkStart).height()), LogicalSize(fLineMarkStart)));
             break;
         }
         if (ALine == e && !region->IsFolded())
             RecordMark(ALine, region, TvxTextEditorRegionControl::rcFinish,
-                       QRect(QPoint(x, ARect.top()), fLineMarkFinish.size()));
+                       QRect(QPoint(x, ARect.top()), LogicalSize(fLineMarkFinish)));
     }
     if (const TvxTextEditorRegionControl *mark = MarkOf(ALine)) {
         switch (mark->RegionType) {

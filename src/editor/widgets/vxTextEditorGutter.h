@@ -132,6 +132,8 @@ public:
 private:
     QPixmap lineMarkDot;
     QPixmap lineMarkDash;
+    // The device pixel ratio the marks are drawn for (that of the last paint).
+    qreal fPixelRatio = 1.0;
 };
 
 // A clickable mark of the folding column.
@@ -168,7 +170,7 @@ public:
     TvxTextEditorRegionControl *MarkOf(int ALine) const;
     qint32 MarkSize() const { return fSize; }
     // Sizes of the start (and finish) mark: width and height.
-    QSize StartMarkSize() const { return fLineMarkStart.size(); }
+    QSize StartMarkSize() const;
     // Forgets the marks of a region (it is being freed).
     void RemoveMarksOf(const TvxTextRegion *ARegion);
     void ClearMarks();
@@ -191,6 +193,8 @@ private:
     QPixmap fLineMarkStart, fLineMarkMiddle, fLineMarkFinish, fLineMarkFolding;
     QPixmap fActiveLineMarkStart, fActiveLineMarkMiddle, fActiveLineMarkFinish;
     std::map<int, std::unique_ptr<TvxTextEditorRegionControl>> fControl;
+    // The device pixel ratio the marks are drawn for (that of the last paint).
+    qreal fPixelRatio = 1.0;
 };
 
 class TvxTextEditorGutter

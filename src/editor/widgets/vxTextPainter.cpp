@@ -17,6 +17,10 @@ using namespace vxplatform;
 QFont vxEditorFont(const TFont &AFont)
 {
     QFont font(AFont.Name());
+    // Where the named font is not installed, the substitute is a fixed-pitch
+    // one (the editor's columns and tab cells assume equal widths); a font
+    // that is installed is used as it is.
+    font.setStyleHint(QFont::TypeWriter);
     font.setPointSize(std::max(AFont.Size(), 1));
     font.setBold(AFont.Style() & fsBold);
     font.setItalic(AFont.Style() & fsItalic);
@@ -199,8 +203,21 @@ qint32 TvxTextPainter::PaintVisualLine(QPainter &APainter, int ALine, const QRec
     TvxTextLocation e = editor->OffsetToVisualLocation(editor->SelectionEnd());
     if (e.Line < s.Line || (e.Line == s.Line && e.Column < s.Column))
         std::swap(s, e);
+    // Without the focus the selection (often the current match while the find
+    // dialog has the focus) is drawn in the palette's inactive highlight pair,
+    // which the style keeps readable; an inactive colour of the user's own is
+    // used as the background, the characters keeping their own colours.
     const bool focused = editor->hasFocus();
-    const TColor selectionBack = focused ? colors->SelectionBackColor() : colors->InactiveSelectionBackColor();
+    const bool paletteInactive = !focused && colors->InactiveSelectionBackColor() == clInactiveBorder;
+    const TColor selectionBack =
+        focused ? colors->SelectionBackColor()
+                : paletteInactive
+                      ? vxTColor(editor->palette().color(QPalette::Inactive, QPalette::Highlight))
+                      : colors->InactiveSelectionBackColor();
+    const bool keepTextColor = !focused && !paletteInactive;
+    const TColor selectionText =
+        focused ? colors->SelectionTextColor()
+                : vxTColor(editor->palette().color(QPalette::Inactive, QPalette::HighlightedText));
 
     qint32 len = 0;
     for (const auto &word : visualLine->VisualWords())
@@ -239,18 +256,27 @@ qint32 TvxTextPainter::PaintVisualLine(QPainter &APainter, int ALine, const QRec
     text.reserve(len);
     TColor endFill = backColor;
     const TvxTextColorizer *colorizer = editor->Colorizer();
-    // The walk through the sorted spans starts at the first span that may
-    // hold the line's first character (a bisection: a large text has many).
-    int hint = 0;
-    if (colorizer) {
-        const TvxColorSpanDynArray &spans = colorizer->GlobalSpans();
-        const qint32 first = lineOffset + 1;
-        hint = int(std::lower_bound(spans.begin(), spans.end(), first,
-                                    [](const TvxColorSpan &ASpan, qint32 AValue) {
-                                        return ASpan.Start + ASpan.Length < AValue;
-                                    }) -
-                   spans.begin());
-    }
+    // A character takes the colour of the span that holds its own offset,
+    // spans read as half-open ranges [Start, Start + Length): the character
+    // just before a span keeps its own colour. (The colorizer's host-facing
+    // look-ups keep their inclusive end.) The walk through the sorted spans
+    // starts at the first span that ends after the line's start (a
+    // bisection: a large text has many) and moves forward along the line.
+    const TvxColorSpanDynArray *spans = colorizer ? &colorizer->GlobalSpans() : nullptr;
+    size_t hint = 0;
+    if (spans)
+        hint = size_t(std::lower_bound(spans->begin(), spans->end(), lineOffset,
+                                       [](const TvxColorSpan &ASpan, qint32 AValue) {
+                                           return ASpan.Start + ASpan.Length <= AValue;
+                                       }) -
+                      spans->begin());
+    const auto spanColor = [&](qint32 AOffset) {
+        while (hint < spans->size() && (*spans)[hint].Start + (*spans)[hint].Length <= AOffset)
+            ++hint;
+        if (hint < spans->size() && (*spans)[hint].Start <= AOffset)
+            return colorizer->ColorKindToColor((*spans)[hint].Color);
+        return colorizer->TextColor();
+    };
     qint32 p = 0;
     for (const auto &word : visualLine->VisualWords()) {
         switch (word->TextWordType()) {
@@ -269,10 +295,10 @@ qint32 TvxTextPainter::PaintVisualLine(QPainter &APainter, int ALine, const QRec
         default: {
             const QStringView view = word->TextView();
             text += view;
-            if (colorizer) {
+            if (spans) {
                 const qint32 offset = word->Offset();
                 for (qint32 i = 0; i < word->Length(); ++i)
-                    cells[size_t(p + i)].Color = colorizer->GetSpanColor(offset + i + 1, hint);
+                    cells[size_t(p + i)].Color = spanColor(offset + i);
             }
             p += word->Length();
             break;
@@ -317,8 +343,10 @@ qint32 TvxTextPainter::PaintVisualLine(QPainter &APainter, int ALine, const QRec
         } else {
             to = std::min(e.Column - 1, len);
         }
-        for (qint32 i = from; i < to; ++i)
-            cells[size_t(i)] = TCell{colors->SelectionTextColor(), selectionBack, cells[size_t(i)].Folded};
+        for (qint32 i = from; i < to; ++i) {
+            TCell &cell = cells[size_t(i)];
+            cell = TCell{keepTextColor ? cell.Color : selectionText, selectionBack, cell.Folded};
+        }
     }
 
     if (leftMargin > 0)
@@ -366,7 +394,20 @@ qint32 TvxTextPainter::DrawTextRun(QPainter &APainter, QStringView AText, const 
     if (ABackground.isValid())
         APainter.fillRect(cell, ABackground);
     APainter.setPen(AColor.isValid() ? AColor : FTextEditor->palette().color(QPalette::Text));
-    APainter.drawText(QPoint(ALeft, ATop + fMetrics.Ascent()), AText.toString());
+    // Each character at the place the layout measured for it: a run drawn in
+    // one call would advance by the font's fractional widths and drift from
+    // the cells (the caret, the selection and the marks) along the line.
+    const int baseline = ATop + fMetrics.Ascent();
+    qint32 x = ALeft;
+    const qsizetype size = AText.size();
+    for (qsizetype i = 0; i < size;) {
+        const qsizetype n = QChar::isHighSurrogate(AText[i].unicode()) && i + 1 < size && AText[i + 1].isLowSurrogate() ? 2 : 1;
+        const QStringView character = AText.mid(i, n);
+        if (character != u" ")
+            APainter.drawText(QPoint(x, baseline), character.toString());
+        x += fMetrics.TextWidth(character);
+        i += n;
+    }
     return width;
 }
 

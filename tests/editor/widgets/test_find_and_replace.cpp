@@ -2,6 +2,7 @@
 // driving a headless editor through them, on real widgets.
 
 #include "common/vxScreenshots.h"
+#include "common/vxTextFits.h"
 #include "editor/vxTextEditorModel.h"
 #include "editor/widgets/vxFindAndReplaceView.h"
 
@@ -230,6 +231,43 @@ TEST(FindConfirm, TextsComeFromTheLocalizer)
     EXPECT_EQ(view.NeverAskBox()->text(),
               QStringLiteral("Always continue the search from the beginning, don't ask again."));
     EXPECT_EQ(view.resultButton, 2);
+}
+
+// --- texts shown whole ---------------------------------------------------------------------------
+
+TEST(FindDialogs, EveryTextShowsWholeAtTheDefaultFontAndAtElevenPoints)
+{
+    THost host;
+    vxExpectTextFits(QStringLiteral("find_dialog"), [&host] { return std::make_unique<TvxFindAndReplaceView>(&host); },
+                     {[](QWidget *AView) { static_cast<TvxFindAndReplaceView *>(AView)->SetSelectedTabIndex(0); },
+                      [](QWidget *AView) { static_cast<TvxFindAndReplaceView *>(AView)->SetSelectedTabIndex(1); }});
+    vxExpectTextFits(QStringLiteral("find_confirm"), [] {
+        auto view = std::make_unique<TvxFindAndReplaceConfirmView>();
+        view->MessageLabel()->setText(TvxFindAndReplace::SearchNotFoundText() + QStringLiteral("\r\n")
+                                      + TvxFindAndReplace::ContinueSearchFromBeginningText());
+        return view;
+    });
+}
+
+TEST(FindDialogs, TheFormsSizesAreMinimums)
+{
+    THost host;
+    TvxFindAndReplaceView view(&host);
+    view.show();
+    EXPECT_GE(view.width(), 413);
+    EXPECT_GE(view.height(), 281);
+    EXPECT_GE(view.minimumWidth(), 300);
+    TvxFindAndReplaceConfirmView confirm;
+    confirm.MessageLabel()->setText(QStringLiteral("Short."));
+    confirm.show();
+    EXPECT_GE(confirm.width(), 458);
+    EXPECT_GE(confirm.height(), 112);
+    // A long message wraps and the dialog grows to hold it.
+    confirm.hide();
+    confirm.MessageLabel()->setText(QString(QStringLiteral("A long message that wraps. ")).repeated(12));
+    confirm.show();
+    EXPECT_TRUE(vxClippedTexts(&confirm).isEmpty()) << vxClippedTexts(&confirm).join(QLatin1Char('\n')).toStdString();
+    EXPECT_GT(confirm.MessageLabel()->height(), 3 * confirm.fontMetrics().height());
 }
 
 // --- the controller with its dialog -------------------------------------------------------------
@@ -534,6 +572,71 @@ TEST_F(FindOnTheEditor, TheWheelOverTheDialogScrollsTheEditor)
                       Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(view, &wheel);
     EXPECT_GT(editor->FirstVisibleLine(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// The editor behind the find dialog, its current match selected while the
+// dialog has the focus; saved as <APrefix>editor_unfocused_match.
+std::unique_ptr<TvxTextEditor> ShowAnUnfocusedMatch(const std::function<void()> &ASettle,
+                                                    std::unique_ptr<TvxTextEditor> AEditor, const QString &APrefix)
+{
+    TvxTextEditor *editor = AEditor.get();
+    editor->Options()->FoldingProperties()->SetVisible(true);
+    editor->resize(480, 200);
+    editor->SetText(QStringLiteral("-- discounted revenue\n"
+                                   "SELECT sum(l_extendedprice * (1 - l_discount)) AS revenue\n"
+                                   "  FROM lineitem\n"
+                                   " WHERE l_discount BETWEEN 0.05 AND 0.07\n"
+                                   "   AND l_quantity < 24;\n"));
+    ASettle();  // the syntax colours
+    editor->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(editor));
+    QApplication::setActiveWindow(editor);
+    editor->setFocus();
+    editor->SetSelection(1, 1);
+    EXPECT_TRUE(editor->ShowFindDialog(false));
+    auto *view = static_cast<TvxFindAndReplaceView *>(editor->FindAndReplace()->View());
+    view->SetFindWhatText(QStringLiteral("l_discount"));
+    view->SetMoveToStart(true);
+    Child<QPushButton>(view, "btnFindNext")->click();
+    QApplication::setActiveWindow(view);
+    view->activateWindow();
+    Child<QLineEdit>(view, "tbFindWhat")->setFocus();
+    QApplication::processEvents();
+    EXPECT_FALSE(editor->hasFocus());
+    EXPECT_EQ(editor->SelectedText(), QStringLiteral("l_discount"));
+    vxSaveScreenshot(editor, APrefix + QStringLiteral("editor_unfocused_match"));
+    return AEditor;
+}
+
+TEST_F(FindOnTheEditor, TheCurrentMatchShowsWhileTheDialogHasTheFocus)
+{
+    auto editor = ShowAnUnfocusedMatch([this] { Settle(); }, MakeSqlEditor(false), QString());
+    const QImage image = editor->grab().toImage();
+    const QColor ground = editor->palette().color(QPalette::Inactive, QPalette::Highlight);
+    EXPECT_GT(editortest::CountColor(image, image.rect(), ground), 200) << "the match is marked";
+}
+
+TEST_F(FindOnTheEditor, Scale2Screenshots)
+{
+    if (!vxIsScale2Run())
+        GTEST_SKIP() << "runs in test_editor_widgets_scale2 (QT_SCALE_FACTOR=2)";
+    ASSERT_EQ(qApp->devicePixelRatio(), 2.0);
+    auto editor = ShowAnUnfocusedMatch([this] { Settle(); }, MakeSqlEditor(false), QStringLiteral("scale2/"));
+    EXPECT_EQ(editor->grab().devicePixelRatio(), 2.0);
+    auto *view = static_cast<TvxFindAndReplaceView *>(editor->FindAndReplace()->View());
+    vxSaveScreenshot(view, QStringLiteral("scale2/find_dialog"));
+    EXPECT_TRUE(vxClippedTexts(view).isEmpty()) << vxClippedTexts(view).join(QLatin1Char('\n')).toStdString();
+    TvxFindAndReplaceConfirmView confirm;
+    confirm.MessageLabel()->setText(TvxFindAndReplace::SearchNotFoundText() + QStringLiteral("\r\n")
+                                    + TvxFindAndReplace::ContinueSearchFromBeginningText());
+    confirm.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&confirm));
+    vxSaveScreenshot(&confirm, QStringLiteral("scale2/find_confirm"));
+    EXPECT_TRUE(vxClippedTexts(&confirm).isEmpty()) << vxClippedTexts(&confirm).join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace

@@ -485,3 +485,178 @@ TEST_F(TEditorWidgetTest, TabNeverMovesTheFocusOut)
     QTest::keyClick(editor, Qt::Key_Backtab, Qt::ShiftModifier);
     EXPECT_TRUE(editor->hasFocus());
 }
+
+// --- as a person sees it -------------------------------------------------------------------
+
+namespace {
+
+// The image with every pixel doubled each way: what a picture drawn for one
+// pixel ratio looks like when it is shown at twice that ratio.
+QImage PixelDoubled(const QImage &AImage)
+{
+    return AImage.scaled(AImage.size() * 2, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+}
+
+// The viewport painted for a device pixel ratio (the logical size stays).
+QImage PaintViewportAt(TvxTextEditor &AEditor, qreal ARatio)
+{
+    const QSize size = AEditor.viewport()->size();
+    QImage image(size * ARatio, QImage::Format_RGB32);
+    image.setDevicePixelRatio(ARatio);
+    image.fill(cUnpainted);
+    QPainter painter(&image);
+    AEditor.TextPainter()->Paint(painter, QRect(QPoint(0, 0), size));
+    painter.end();
+    image.setDevicePixelRatio(1.0);
+    return image;
+}
+
+// Pixels of ARect whose brightness differs from AGround's by more than a
+// third of the scale: glyph pixels one can read.
+int ContrastingPixels(const QImage &AImage, const QRect &ARect, const QColor &AGround)
+{
+    int count = 0;
+    const QRect rect = ARect & AImage.rect();
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            if (std::abs(qGray(AImage.pixel(x, y)) - qGray(AGround.rgb())) > 85)
+                ++count;
+    return count;
+}
+
+} // namespace
+
+TEST_F(TEditorWidgetTest, EachCharacterTakesTheColourOfTheSpanHoldingIt)
+{
+    // "(" just before the number and ")" just after it keep the text colour.
+    auto editor = MakeSqlEditor();
+    editor->resize(400, 80);
+    editor->SetText(QStringLiteral("select (1 - l_discount) from t"));
+    Settle();
+    const QColor number = Rgb(editor->Colorizer()->NumberColor());
+    ASSERT_NE(number, Rgb(cText));
+    const QImage image = PaintViewport(*editor);
+    const int x0 = editor->Gutter()->Width() + 1;
+    const int w = editor->XWidth();
+    auto cell = [&](int AColumn) { return QRect(x0 + AColumn * w, 1, w, editor->FontHeight()); };
+    EXPECT_GT(CountColor(image, cell(8), number), 0) << "\"1\" is a number";
+    EXPECT_EQ(CountColor(image, cell(7), number), 0) << "\"(\" before it is not";
+    EXPECT_EQ(CountColor(image, cell(9), number), 0) << "the space after it is not";
+    EXPECT_GT(ContrastingPixels(image, cell(7), Rgb(cBack)), 0) << "\"(\" is drawn, in the text colour";
+}
+
+TEST_F(TEditorWidgetTest, AnUnfocusedSelectionStaysReadable)
+{
+    QLineEdit other;
+    other.show();
+    other.setFocus();
+    auto selectAndPaint = [&](TvxTextEditor &AEditor) {
+        AEditor.resize(400, 80);
+        AEditor.SetText(QStringLiteral("select amount from orders"));
+        Settle();
+        AEditor.SetSelection(8, 14);  // "amount"
+        AEditor.clearFocus();
+        EXPECT_FALSE(AEditor.hasFocus());
+        return PaintViewport(AEditor);
+    };
+    // The default colours: the palette's inactive highlight pair.
+    {
+        auto editor = MakeSqlEditor(false);
+        const QImage image = selectAndPaint(*editor);
+        const QRect selected(editor->Gutter()->Width() + 1 + 7 * editor->XWidth(), 1, 6 * editor->XWidth(),
+                             editor->FontHeight());
+        const QColor ground = editor->palette().color(QPalette::Inactive, QPalette::Highlight);
+        EXPECT_GT(CountColor(image, QRect(selected.left(), selected.top(), selected.width(), 1), ground),
+                  selected.width() / 2)
+            << "the inactive highlight is the ground";
+        EXPECT_GT(ContrastingPixels(image, selected, ground), 20) << "the letters stand out from it";
+    }
+    // An inactive colour of one's own: the letters keep their own colour on it.
+    {
+        auto editor = MakeSqlEditor();
+        const QImage image = selectAndPaint(*editor);
+        const QRect selected(editor->Gutter()->Width() + 1 + 7 * editor->XWidth(), 1, 6 * editor->XWidth(),
+                             editor->FontHeight());
+        EXPECT_EQ(image.pixelColor(selected.left() + 1, selected.top()), Rgb(cInactive));
+        EXPECT_GT(ContrastingPixels(image, selected, Rgb(cInactive)), 20) << "dark letters on silver";
+    }
+}
+
+TEST_F(TEditorWidgetTest, AMissingEditorFontFallsBackToAFixedPitchOne)
+{
+    const QFont font = vxEditorFont(TFont(QStringLiteral("No Such Typeface Zq"), 10));
+    EXPECT_EQ(font.family(), QStringLiteral("No Such Typeface Zq")) << "the name is kept";
+    EXPECT_TRUE(QFontInfo(font).fixedPitch()) << "substituted by " << QFontInfo(font).family().toStdString();
+    // The options' default font, whether or not it is installed here.
+    auto editor = MakeSqlEditor(false);
+    EXPECT_TRUE(QFontInfo(editor->TextPainter()->Metrics().Font()).fixedPitch());
+    EXPECT_EQ(editor->TextPainter()->Metrics().TextWidth(u"iiii"), editor->TextPainter()->Metrics().TextWidth(u"MMMM"));
+}
+
+TEST_F(TEditorWidgetTest, FoldingMarksAreDrawnForThePixelRatio)
+{
+    // At twice the ratio the folding marks are drawn anew (their slanted
+    // edges in finer steps), not the ones for one ratio with their pixels
+    // doubled; and at the same logical place and size.
+    auto editor = MakeSqlEditor();
+    editor->Options()->FoldingProperties()->SetVisible(true);
+    editor->resize(520, 200);
+    editor->SetText(cScript);
+    Settle();
+    const QImage one = PaintViewportAt(*editor, 1.0);
+    TvxTextEditorRegionControl *mark = editor->RegionFolding()->MarkOf(1);
+    ASSERT_NE(mark, nullptr);
+    ASSERT_EQ(mark->RegionType, TvxTextEditorRegionControl::rcStart);
+    const QRect rect = mark->Rect;
+    const QImage two = PaintViewportAt(*editor, 2.0);
+    ASSERT_EQ(editor->RegionFolding()->MarkOf(1)->Rect, rect) << "the same logical place";
+    ASSERT_EQ(two.size(), one.size() * 2);
+    const QImage doubled = PixelDoubled(one.copy(rect));
+    const QImage drawn = two.copy(QRect(rect.topLeft() * 2, rect.size() * 2));
+    EXPECT_NE(drawn, doubled);
+    EXPECT_EQ(CountColor(drawn, drawn.rect(), cUnpainted), 0);
+    // Back at ratio 1 the marks are the first ones again.
+    EXPECT_EQ(PaintViewportAt(*editor, 1.0).copy(rect), one.copy(rect));
+}
+
+TEST_F(TEditorWidgetTest, TheMatchingPairIsMarkedOnItsOwnCharacters)
+{
+    // The pair around the caret is drawn on the two parentheses, not on
+    // the characters after them.
+    auto editor = MakePlainEditor();
+    editor->Options()->SetHighlightMatchingParentheses(phHighlightWithColor);
+    editor->resize(400, 80);
+    editor->SetText(QStringLiteral("a(1)b"));
+    editor->SetSelection(3, 3);  // the caret right after "("
+    ASSERT_EQ(editor->MatchingParentheses().Start, 2);
+    ASSERT_EQ(editor->MatchingParentheses().Length, 2);
+    const QImage image = PaintViewport(*editor);
+    const QColor marked = Rgb(editor->Options()->Colors()->HighlightedParenthesesBackColor());
+    const int x0 = editor->Gutter()->Width() + 1;
+    const int w = editor->XWidth();
+    auto marks = [&](int AColumn) { return CountColor(image, QRect(x0 + AColumn * w, 1, w, 1), marked); };
+    EXPECT_EQ(marks(0), 0) << "a";
+    EXPECT_EQ(marks(1), w) << "(";
+    EXPECT_EQ(marks(2), 0) << "1";
+    EXPECT_EQ(marks(3), w) << ")";
+    EXPECT_EQ(marks(4), 0) << "b";
+}
+
+TEST_F(TEditorWidgetTest, EveryCharacterIsDrawnInItsOwnCell)
+{
+    // A glyph far along a run looks as it does at the start of a line: the
+    // run does not drift by the font's fractional advances away from the
+    // cells the caret, the selection and the marks are placed in.
+    auto editor = MakePlainEditor();
+    editor->resize(520, 60);
+    const int x0 = editor->Gutter()->Width() + 1;
+    const int w = editor->XWidth();
+    auto cell = [&](const QString &AText, int AColumn) {
+        editor->SetText(AText);
+        return PaintViewport(*editor).copy(QRect(x0 + AColumn * w, 1, w, editor->FontHeight()));
+    };
+    for (const QString &glyph : {QStringLiteral("1"), QStringLiteral("("), QStringLiteral("W")}) {
+        SCOPED_TRACE(glyph.toStdString());
+        EXPECT_EQ(cell(QString(50, QLatin1Char('x')) + glyph, 50), cell(glyph, 0));
+    }
+}
