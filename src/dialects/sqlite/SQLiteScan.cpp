@@ -76,6 +76,7 @@ enum TStartState : int16_t {
     sBackquote,
     sParameter,
     sOperator,
+    sBlob,
 };
 
 const TvxKeywordIndex &KeywordIndex()
@@ -162,6 +163,7 @@ const TvxTokenTable &SQLiteScanner::TokenTable()
             {"question parameter", sqkQuestionParameter},
             {"colon parameter", sqkColonParameter},
             {"at parameter", sqkAtParameter},
+            {"blob", sqkBlob},
             {"line comment", sqkLineComment},
             {"block comment", sqkBlockComment},
             {"unknown character", sqkUnknown},
@@ -213,6 +215,7 @@ void SQLiteScanner::InitStartTable()
     start->SetItems(u'?', sParameter);
     start->SetItems(u':', sParameter);
     start->SetItems(u'@', sParameter);
+    start->SetItems(u'x', sBlob);
 }
 
 bool SQLiteScanner::IsIdentChar(int c) const
@@ -287,6 +290,17 @@ void SQLiteScanner::ReadOperator(TvxToken &AToken)
     EndToken(AToken, kind);
 }
 
+void SQLiteScanner::ReadBlobOrIdentifier(TvxToken &AToken)
+{
+    if (PeekChar() != '\'') {
+        ReadIdentifier(AToken);
+        return;
+    }
+    ReadNextChar(); // x
+    AToken.SetKind(sqkBlob);
+    ReadQuoted(AToken, '\'');
+}
+
 void SQLiteScanner::ReadDialectToken(TvxToken &AToken, int AState)
 {
     switch (AState) {
@@ -302,6 +316,7 @@ void SQLiteScanner::ReadDialectToken(TvxToken &AToken, int AState)
         ReadParameterToken(AToken, ch == ':' ? sqkColonParameter : ch == '@' ? sqkAtParameter : sqkQuestionParameter);
         return;
     case sOperator: ReadOperator(AToken); return;
+    case sBlob: ReadBlobOrIdentifier(AToken); return;
     default: ReadIdentifier(AToken); return;
     }
 }

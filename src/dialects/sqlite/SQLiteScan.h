@@ -74,6 +74,7 @@ enum TSQLiteTokenKind : int {
     sqkNotEqual = 247,   // "<>"
     sqkBangEqual = 248,  // "!="
     sqkUnknown = 249,    // a character that starts no token
+    sqkBlob = 250,       // X'0A1B', a blob literal
     sqkKindCount
 };
 
@@ -101,6 +102,8 @@ protected:
     void ReadDialectToken(TvxToken &AToken, int AState) override;
 
 private:
+    // At "x": a blob literal when a quote follows, else a name.
+    void ReadBlobOrIdentifier(TvxToken &AToken);
     void ReadParameterToken(TvxToken &AToken, int AKind);
     void ReadOperator(TvxToken &AToken);
     static bool IsParameterNameChar(int c);
