@@ -26,6 +26,11 @@ public:
     TvxBaseScannerClass GetScannerClass() const override;
     TvxBaseParserClass GetParserClass() const override;
     std::vector<int> GetStringTokenIds() const override;
+    // Names are quoted with brackets: SQLite reads a double-quoted text that
+    // names no column as a string, and so does this dialect's grammar where
+    // it stands alone, so a printed "name" would read back as a constant.
+    QString GetQuoteBegin() const override { return QStringLiteral("["); }
+    QString GetQuoteEnd() const override { return QStringLiteral("]"); }
 
     void GetStarAggregateNames(QStringList &Names) override;
     void Get1ParamAggregateNames(QStringList &Names) override;
