@@ -14,6 +14,7 @@
 #include "builder/vxQBUnitServices.h"
 #include "builder/vxQueryTabSheets.h"
 #include "core/vxQBLocalizer.h"
+#include "builder/vxQueryPropsSQLite.h"
 #include "model/vxDatasource.h"
 #include "model/vxQueryBuilderOptions.h"
 #include "model/vxSubQuery.h"
@@ -162,6 +163,7 @@ TvxQueryBuilder::TvxQueryBuilder(QWidget *AParent)
     setFocusPolicy(Qt::StrongFocus);
     resize(300, 280);
     RegisterQueryBuilderBitmaps();
+    RegisterQueryPropsSQLiteForm();
     // Following the parent's font until the host sets fonts of its own.
     fCore->SetTableFont(vxTFont(font()));
     fCore->SetGridFont(vxTFont(font()));

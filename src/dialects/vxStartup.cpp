@@ -6,6 +6,7 @@
 #include "dialects/sql2003/vxSQL2003SynProvider.h"
 #include "dialects/sql89/vxSQL89SynProvider.h"
 #include "dialects/sql92/vxSQL92SynProvider.h"
+#include "dialects/sqlite/vxSQLiteSynProvider.h"
 #include "dialects/universal/vxUniversalSynProvider.h"
 #include "dialects/universal/vxUniversalCatalogSQL.h"
 #include "metadata/catalog/vxCatalogSQL.h"
@@ -22,6 +23,8 @@ void RegisterSyntaxProviders(TvxSyntaxProvidersList *ARegistry)
     RegisterSQL92SyntaxProvider(ARegistry);
     RegisterSQL2003SyntaxProvider(ARegistry);
     RegisterSQL89SyntaxProvider(ARegistry);
+    // (MS SQL Server and PostgreSQL come here.)
+    RegisterSQLiteSyntaxProvider(ARegistry);
 }
 
 void RegisterMetadataProviders(TvxMetadataProvidersList *ARegistry)

@@ -140,6 +140,11 @@ bool SQLiteGetDatabasesList(TvxBaseSQLContext *ASQLContext, QObject *AConnection
 bool SQLiteLoadFieldsForObject(TvxBaseSQLContext *ASQLContext, QObject *AConnection, TvxMetadataObject *AObject);
 bool SQLiteLoadMetadataObjects(TvxBaseSQLContext *ASQLContext, QObject *AConnection, TvxMetadataContainer *ACatalog,
                                TSQLQualifiedName *ADatabase, TvxMetadataFilter *AFilter);
+// The foreign keys of one table (its foreign-key list); a key that names no
+// columns of the table it references pairs its columns with that table's
+// primary-key columns by position. False when the list cannot be read.
+bool SQLiteLoadTableRelations(TvxBaseSQLContext *ASQLContext, QObject *AConnection, TvxMetadataContainer *ACatalog,
+                              TvxMetadataObject *ATable);
 
 // ---------------------------------------------------------------------------
 // MS SQL Server and Sybase

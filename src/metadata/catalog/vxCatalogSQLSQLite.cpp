@@ -65,3 +65,28 @@ bool SQLiteLoadFieldsForObject(TvxBaseSQLContext *ASQLContext, QObject *AConnect
             (database.isEmpty() ? QString() : QStringLiteral(", ") + SqlLiteral(database)) +
             QStringLiteral(") order by cid"));
 }
+
+bool SQLiteLoadTableRelations(TvxBaseSQLContext *ASQLContext, QObject *AConnection, TvxMetadataContainer *ACatalog,
+                              TvxMetadataObject *ATable)
+{
+    if (!SQLProvider(ASQLContext) || !ACatalog || !ATable)
+        return false;
+    const QString database = PlainText(ATable->Database());
+    const QString table = SqlLiteral(ObjectNameText(ATable));
+    const QString schema = SqlLiteral(database.isEmpty() ? QStringLiteral("main") : database);
+    // Ordered by key, then position: the rows of one key follow each other
+    // in their order, so each key becomes one relation. A key written
+    // without the referenced columns refers to the primary key, whose
+    // columns pair with the key's by position.
+    TRelationsQuery relations(ASQLContext, AConnection);
+    relations.Query =
+        QStringLiteral("select f.id as FK_ID, f.seq as ORDINAL, f.\"table\" as PK_TABLE_NAME, coalesce(f.\"to\", "
+                       "(select p.name from pragma_table_info(f.\"table\", %2) p where p.pk = f.seq + 1)) as "
+                       "PK_FIELD_NAME, %1 as FK_TABLE_NAME, f.\"from\" as FK_FIELD_NAME from "
+                       "pragma_foreign_key_list(%1, %2) f order by f.id, f.seq")
+            .arg(table, schema);
+    SetRelationColumns(relations, QString(), QString(), QStringLiteral("PK_TABLE_NAME"), QStringLiteral("PK_FIELD_NAME"),
+                       QString(), QString(), QStringLiteral("FK_TABLE_NAME"), QStringLiteral("FK_FIELD_NAME"),
+                       QStringLiteral("ORDINAL"));
+    return LoadObjects(relations, ACatalog, nullptr, ATable->Database());
+}

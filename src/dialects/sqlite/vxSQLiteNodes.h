@@ -1,0 +1,81 @@
+#pragma once
+// What only SQLite writes in a SELECT, on the shared syntax tree:
+// - TSQLiteExpressionInTable: "a IN t", a table name after IN, no brackets;
+// - TSQLiteCollate: "COLLATE name" of an ORDER BY item;
+// and the extenders the SQLite provider attaches to shared nodes:
+// - TSQLtSubSelectStatementExtender / TSQLtSelectStatementExtender: the
+//   statement's LIMIT clause (TSQLLimit, TSQLOffsetLimit or TSQLLimitOffset),
+//   written after the statement's own parts;
+// - TSQLOrderByItemExtender: the item's collation, written between its
+//   expression and its sort order (null ordering is not SQLite's and is not
+//   written).
+
+#include "core/vxAST.h"
+#include "core/vxASTClauses.h"
+#include "core/vxASTExpressions.h"
+#include "core/vxASTTokens.h"
+
+class TSQLiteExpressionInTable : public TSQLExpressionIn
+{
+    VX_AST_CLASS(TSQLiteExpressionInTable, TSQLExpressionIn)
+
+public:
+    TastChild<TSQLDatabaseObject> Table;
+
+    void BuildSQLDirect(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
+
+protected:
+    void RegisterASTFields(TastFieldsList *AList) override;
+};
+
+class TSQLiteCollate : public TastNode
+{
+    VX_AST_CLASS(TSQLiteCollate, TastNode)
+
+public:
+    TastChild<TastTokenIdentifier> Collation;
+
+    void BuildSQLDirect(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
+
+protected:
+    void RegisterASTFields(TastFieldsList *AList) override;
+};
+
+class TSQLtSubSelectStatementExtender : public TastExtender
+{
+    VX_AST_CLASS(TSQLtSubSelectStatementExtender, TastExtender)
+
+public:
+    TastChild<TSQLLimit> Limit;
+
+    void BuildSQLForNode(TastNode *n, TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
+
+protected:
+    void RegisterASTFields(TastFieldsList *AList) override;
+    // The statement's parts as the shared statement writes them, then LIMIT.
+    void BuildStatement(TastNode *n, TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format);
+};
+
+class TSQLtSelectStatementExtender : public TSQLtSubSelectStatementExtender
+{
+    VX_AST_CLASS(TSQLtSelectStatementExtender, TSQLtSubSelectStatementExtender)
+
+public:
+    void BuildSQLForNode(TastNode *n, TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
+};
+
+class TSQLOrderByItemExtender : public TastExtender
+{
+    VX_AST_CLASS(TSQLOrderByItemExtender, TastExtender)
+
+public:
+    TastChild<TSQLiteCollate> Collate;
+
+    void BuildSQLForNode(TastNode *n, TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
+
+protected:
+    void RegisterASTFields(TastFieldsList *AList) override;
+};
+
+// The limit extender of a statement node, or nil (not a SQLite statement).
+TSQLtSubSelectStatementExtender *SQLiteLimitExtender(TastNode *AStatement);

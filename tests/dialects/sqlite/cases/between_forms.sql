@@ -1,0 +1,1 @@
+select * from t where a between 1 and 2 and b not between c and d + 1

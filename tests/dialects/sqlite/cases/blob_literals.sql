@@ -1,0 +1,1 @@
+select x'00FF', X'', 'a' || x'41' from t

@@ -1,0 +1,1 @@
+select CAST(a AS VARCHAR(10)), CAST(a AS DECIMAL(10,2)), CAST(a AS TIMESTAMP(3) WITHOUT TIME ZONE), CAST(a AS DATE), CAST(a AS MyType), cast(a as integer), cast(a as double precision), cast(a as char varying(5)), cast(a as time with time zone), cast(a as text) from t

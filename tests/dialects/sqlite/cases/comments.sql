@@ -1,0 +1,2 @@
+select a -- first
+, /* second /* nested */ done */ b from t

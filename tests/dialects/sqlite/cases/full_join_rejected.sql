@@ -1,0 +1,1 @@
+select * from a full join b on a.x = b.x

@@ -1,0 +1,1 @@
+select [order], t.[select], `from`, "group", [a b] from t

@@ -1,0 +1,1 @@
+select count, avg, date, time, glob, path, datetime, t, d, ts, fn from t as sum

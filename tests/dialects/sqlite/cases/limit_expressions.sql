@@ -1,0 +1,1 @@
+select a from t limit (select count(*) from u) / 2 offset ?

@@ -1,0 +1,1 @@
+select count(*) over (order by a range 2 preceding), avg(b) over (groups between 1 preceding and unbounded following exclude no others), min(c) over (rows between current row and 3 following exclude current row), max(d) over (partition by a, b rows unbounded preceding exclude group) from t
