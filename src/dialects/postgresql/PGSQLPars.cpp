@@ -48,6 +48,12 @@ TvxPredicateTable MakePredicates()
         return AParser.ExcludeWaysByTexts(AWays, parser->ComparisonOperators());
     });
     p.Register(QStringLiteral("notInterval"), TvxPredicateTable::ExcludeKinds({Kw(u"interval")}));
+    // The keywords the server reads as a column alias only after AS.
+    p.Register(QStringLiteral("bareLabel"),
+               TvxPredicateTable::ExcludeKinds({Kw(u"char"), Kw(u"character"), Kw(u"day"), Kw(u"filter"), Kw(u"hour"),
+                                                Kw(u"minute"), Kw(u"month"), Kw(u"over"), Kw(u"precision"),
+                                                Kw(u"second"), Kw(u"varying"), Kw(u"within"), Kw(u"without"),
+                                                Kw(u"year")}));
     p.Register(QStringLiteral("intoAllowed"), TvxPredicateTable::When([](const TvxBaseParser &AParser) {
                    TvxBaseSQLContext *context = AParser.SQLContext();
                    return !(context && context->SyntaxProvider() && context->SyntaxProvider()->DenyIntoClause());
@@ -492,7 +498,7 @@ TvxOwned<TastNode> BuildSelectItem(P &p, const N &n)
     TvxOwned<TSQLExpressionItem> expression = r.Node<TSQLExpressionItem>();
     TvxOwned<TSQLAliasExpressionAlias> alias;
     if (r.Taken()) {
-        const bool as = r.Taken();
+        const bool as = r.Decision() == G::selectItem::kAS;
         if (as)
             r.Token();
         alias = r.New<TSQLAliasExpressionAlias>();

@@ -807,7 +807,9 @@ TvxOwned<TastNode> BuildExtractField(P &p, const N &n)
 
 TvxOwned<TastNode> BuildDatetimeField(P &p, const N &n)
 {
-    static const char *const words[] = {"Second", "Millisecond", "Microsecond"};
+    // The plural words as written: the singular ones are no keywords here and
+    // would not read back.
+    static const char *const words[] = {"Second", "Milliseconds", "Microseconds"};
     TvxRuleReader r(p, n);
     const int alternative = r.Decision();
     if (alternative == G::datetimeField::kNonSecondDatetimeField)
