@@ -6,6 +6,7 @@
 #include "core/vxProviderRegistries.h"
 #include "dialects/postgresql/PGSQLPars.h"
 #include "dialects/vxStartup.h"
+#include "platform/Resources.h"
 
 using namespace pgsql_test;
 
@@ -100,6 +101,24 @@ TEST_F(PGSQLProvider, AnswersForTheBuilder)
     Provider->GetUnionOperatorsList(unions);
     EXPECT_EQ(unions.size(), 6);
     EXPECT_FALSE(Provider->GetKeywords().isEmpty());
+}
+
+TEST_F(PGSQLProvider, KeywordAndFunctionListsForTheEditor)
+{
+    const QStringList keywords = Provider->GetKeywords();
+    EXPECT_EQ(keywords.size(), 182);
+    EXPECT_EQ(keywords.first(), QStringLiteral("notnull"));
+    const QStringList lines = QString::fromUtf8(vxplatform::LoadResource(QStringLiteral("FUNCTIONS"),
+                                                                         QStringLiteral("PGSQLSYNTAXPROVIDER_FUNCTIONS")))
+                                  .split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), 1008);
+    // Four lines an entry: key, display name, template, description.
+    EXPECT_EQ(lines.mid(0, 3), (QStringList{QStringLiteral("abs"), QStringLiteral("abs"), QStringLiteral("abs(%CURSOR%)")}));
+    const int now = lines.indexOf(QStringLiteral("now"));
+    ASSERT_EQ(now % 4, 0);
+    EXPECT_EQ(lines[now + 2], QStringLiteral("now()"));
+    EXPECT_EQ(lines[lines.indexOf(QStringLiteral("coalesce")) + 1], QStringLiteral("COALESCE"));
+    EXPECT_EQ(lines[lines.indexOf(QStringLiteral("***order by")) + 2], QStringLiteral("ORDER BY %CURSOR% "));
 }
 
 TEST(PGSQLRegistry, SeventhInTheDetectionOrderWhenAllAreThere)
