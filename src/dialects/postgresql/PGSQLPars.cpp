@@ -1044,21 +1044,19 @@ TvxRuleBuilders MakeRuleBuilders()
     reg("expression", AnsiBuilders::BuildLogicalChain<TSQLExpressionOr>, kHandsOn);
     reg("expressionAnd", AnsiBuilders::BuildLogicalChain<TSQLExpressionAnd>, kHandsOn);
     reg("expressionNot", BuildExpressionNot, Alternatives({G::expressionNot::kExpressionCompare}));
-    reg("expressionCompare", BuildExpressionCompare);
+    reg("expressionCompare", BuildExpressionCompare, Alternatives({G::expressionCompare::kOperand}));
     reg("comparisonOperator", AnsiBuilders::BuildComparisonOperator);
     reg("expressionCompWithSet", BuildExpressionCompWithSet);
-    reg("expressionLogical", BuildExpressionLogical,
-        Alternatives({G::expressionLogical::kExpressionBetweenIncomplete, G::expressionLogical::kExpressionLikeIncomplete,
-                      G::expressionLogical::kExpressionOverlaps}));
-    reg("expressionIn", BuildExpressionIn);
-    reg("expressionOper", BuildExpressionOper);
+    reg("expressionLogical", BuildExpressionLogical, kHandsOn);
+    reg("expressionIn", BuildExpressionIn, kHandsOn);
+    reg("expressionOper", BuildExpressionOper, kHandsOn);
     reg("expressionBetweenIncomplete", BuildExpressionBetweenIncomplete);
     reg("expressionLikeIncomplete", BuildExpressionLikeIncomplete);
     reg("expressionOverlaps", BuildExpressionOverlaps);
     reg("SQLOperator", BuildSQLOperator);
-    reg("expressionIsNotNull", BuildPostfixTest<TSQLExpressionNotNull>);
-    reg("expressionIsNull", BuildPostfixTest<TSQLExpressionIsNullOp>);
-    reg("expressionIsCheck", BuildExpressionIsCheck);
+    reg("expressionIsNotNull", BuildPostfixTest<TSQLExpressionNotNull>, kHandsOn);
+    reg("expressionIsNull", BuildPostfixTest<TSQLExpressionIsNullOp>, kHandsOn);
+    reg("expressionIsCheck", BuildExpressionIsCheck, kHandsOn);
     reg("keywordAsIdentifier", AnsiBuilders::BuildNothing);
     RegisterPGSQLValueBuilders(builders);
     return builders;
