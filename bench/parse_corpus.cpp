@@ -166,6 +166,13 @@ TvxSyntaxProviderClass FindDialect(const QString &AName)
         if (shortName.compare(AName, Qt::CaseInsensitive) == 0)
             return registry->Items(i);
     }
+    // Else the server name the dialect shows, without spaces ("postgresql").
+    for (int i = 0; i < registry->Count(); ++i) {
+        std::unique_ptr<QObject> instance(registry->Items(i)->newInstance());
+        auto *provider = qobject_cast<TvxBaseSyntaxProvider *>(instance.get());
+        if (provider && provider->ServerName().remove(u' ').compare(AName, Qt::CaseInsensitive) == 0)
+            return registry->Items(i);
+    }
     return nullptr;
 }
 

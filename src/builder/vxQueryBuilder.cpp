@@ -23,6 +23,7 @@
 #include "widgets/vxAlignLayout.h"
 #include "widgets/vxEventGuard.h"
 #include "widgets/vxQBGraphics.h"
+#include "widgets/vxQueryPropsPg.h"
 
 using namespace vxplatform;
 
@@ -163,7 +164,9 @@ TvxQueryBuilder::TvxQueryBuilder(QWidget *AParent)
     setFocusPolicy(Qt::StrongFocus);
     resize(300, 280);
     RegisterQueryBuilderBitmaps();
+    // The dialects' property dialogs, by the class names the providers give.
     RegisterQueryPropsSQLiteForm();
+    RegisterQueryPropsPgForm();
     // Following the parent's font until the host sets fonts of its own.
     fCore->SetTableFont(vxTFont(font()));
     fCore->SetGridFont(vxTFont(font()));

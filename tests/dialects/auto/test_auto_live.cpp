@@ -1,12 +1,13 @@
-// The automatic syntax provider on the test servers: no server dialect is
-// registered yet, so each server gets the universal dialect with the server
-// descriptor it recognises. A server that did not start fails here with its
-// name.
+// The automatic syntax provider on the test servers: PostgreSQL gets its own
+// dialect; the servers whose dialect is not registered yet get the universal
+// dialect with the server descriptor they answer to. A server that did not
+// start fails here with its name.
 
 #include "common/server_settings.h"
 
 #include "core/vxSQLContext.h"
 #include "dialects/auto/vxAutoSynProvider.h"
+#include "dialects/postgresql/vxPGSQLSynProvider.h"
 #include "dialects/universal/vxUniversalSynProvider.h"
 #include "dialects/vxStartup.h"
 #include "metadata/vxMetadataContainer.h"
@@ -95,14 +96,26 @@ TEST_P(AutoProviderLive, PicksTheUniversalDialectWithTheServersDescriptor)
     EXPECT_EQ(universal->UsedServer(), server.Expected) << server.Name;
 }
 
-// A SQLite file is recognised by the SQLite dialect itself (see
-// tests/dialects/sqlite). Firebird answers to the InterBase descriptor, whose probe is certain where
+// A SQLite file and a PostgreSQL server are recognised by their own dialects
+// (see below and tests/dialects/sqlite). Firebird answers to the InterBase descriptor, whose probe is certain where
 // the Firebird one only says "maybe"; the universal dialect takes the first
 // certain answer.
 INSTANTIATE_TEST_SUITE_P(Servers, AutoProviderLive,
-                         ::testing::Values(TLiveServer{"PostgreSQL", "QPSQL", "PG", ustPostgreSQL},
-                                           TLiveServer{"MariaDB", "QMYSQL", "MYSQL", ustMySQL},
+                         ::testing::Values(TLiveServer{"MariaDB", "QMYSQL", "MYSQL", ustMySQL},
                                            TLiveServer{"Firebird", "QIBASE", "FB", ustInterbase}),
                          [](const ::testing::TestParamInfo<TLiveServer> &AInfo) {
                              return std::string(AInfo.param.Name);
                          });
+
+// PostgreSQL answers the PostgreSQL dialect's probe before the universal
+// dialect's descriptors are asked.
+TEST_F(AutoProviderLive, PicksThePostgreSQLDialect)
+{
+    ASSERT_NO_FATAL_FAILURE(Open(TLiveServer{"PostgreSQL", "QPSQL", "PG", ustPostgreSQL}));
+    TvxMetadataContainer catalog(nullptr, &Context);
+    Context.LoadMetadataObjects(&Connection, &catalog, nullptr, nullptr);
+    ASSERT_TRUE(Auto.IsSyntaxProviderDetected());
+    EXPECT_NE(qobject_cast<TvxPGSQLSyntaxProvider *>(Auto.SyntaxProviderInternal()), nullptr)
+        << Auto.SyntaxProviderInternal()->ClassName().toStdString();
+    EXPECT_GT(catalog.Count(), 0);
+}

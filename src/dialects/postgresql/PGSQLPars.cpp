@@ -1,0 +1,1096 @@
+#include "dialects/postgresql/PGSQLPars.h"
+
+#include "core/vxASTClauses.h"
+#include "core/vxASTExpressions.h"
+#include "core/vxASTFromSources.h"
+#include "core/vxASTLogical.h"
+#include "core/vxASTStatements.h"
+#include "core/vxASTTokens.h"
+#include "core/vxBaseSyntaxProvider.h"
+#include "core/vxRuleReader.h"
+#include "core/vxSQLContext.h"
+#include "dialects/common/vxAnsiBuilders.h"
+#include "dialects/common/vxAnsiParser.h"
+#include "dialects/postgresql/vxPGSQLNodes.h"
+#include "platform/Exception.h"
+
+#include <memory>
+
+namespace {
+
+namespace G = PGSQLGrammar;
+using AnsiBuilders::kNewLine;
+using P = TvxGrammarParser;
+using N = TvxConcreteNode;
+
+int Kw(const char16_t *AWord)
+{
+    const int kind = PGSQLScanner::KeywordKind(AWord);
+    VX_ASSERT(kind >= 0);
+    return kind;
+}
+
+TvxPredicateTable MakePredicates()
+{
+    TvxPredicateTable p;
+    p.Register(QStringLiteral("notBeforePredicate"),
+               TvxPredicateTable::ExcludeSecondKinds({Kw(u"like"), Kw(u"between"), Kw(u"in")}));
+    p.Register(QStringLiteral("looseLeftOperand"), TvxPredicateTable::When([](const TvxBaseParser &AParser) {
+                   return !AParser.StrictLogicalExpressions();
+               }));
+    p.Register(QStringLiteral("noComparisonNext"),
+               TvxPredicateTable::ExcludeKinds({pgkGreater, pgkLess, pgkEqual, pgkGreaterEqual, pgkLessEqual,
+                                                pgkNotEqual, pgkBangEqual}));
+    p.Register(QStringLiteral("notUserComparison"), [](TvxBaseParser &AParser, TvxWayPointsList &AWays) {
+        auto *parser = dynamic_cast<PGSQLParser *>(&AParser);
+        if (!parser || parser->ComparisonOperators().isEmpty())
+            return true;
+        return AParser.ExcludeWaysByTexts(AWays, parser->ComparisonOperators());
+    });
+    p.Register(QStringLiteral("notInterval"), TvxPredicateTable::ExcludeKinds({Kw(u"interval")}));
+    // The keywords the server reads as a column alias only after AS.
+    p.Register(QStringLiteral("bareLabel"),
+               TvxPredicateTable::ExcludeKinds({Kw(u"char"), Kw(u"character"), Kw(u"day"), Kw(u"filter"), Kw(u"hour"),
+                                                Kw(u"minute"), Kw(u"month"), Kw(u"over"), Kw(u"precision"),
+                                                Kw(u"second"), Kw(u"varying"), Kw(u"within"), Kw(u"without"),
+                                                Kw(u"year")}));
+    p.Register(QStringLiteral("intoAllowed"), TvxPredicateTable::When([](const TvxBaseParser &AParser) {
+                   TvxBaseSQLContext *context = AParser.SQLContext();
+                   return !(context && context->SyntaxProvider() && context->SyntaxProvider()->DenyIntoClause());
+               }));
+    return p;
+}
+
+// --- statements ---------------------------------------------------------------------
+
+// `subQueryExpression` { ( UNION | EXCEPT | INTERSECT ) [ ALL ] `subQueryExpression` }
+void FillQueryExpression(P &p, const N &n, TSQLSubQueryExpressions *ATarget)
+{
+    TvxRuleReader r(p, n);
+    TvxOwned<TSQLSubQueryExpression> first = r.Node<TSQLSubQueryExpression>();
+    first->SetAll(false);
+    ATarget->Add(std::move(first));
+    while (r.Taken()) {
+        QString op;
+        switch (r.Decision()) {
+        case G::queryExpression::kEXCEPT: op = QStringLiteral("Except"); break;
+        case G::queryExpression::kINTERSECT: op = QStringLiteral("Intersect"); break;
+        default: op = QStringLiteral("Union"); break;
+        }
+        r.Token();
+        const bool all = r.Taken();
+        if (all)
+            r.Token();
+        TvxOwned<TSQLSubQueryExpression> part = r.Node<TSQLSubQueryExpression>();
+        part->SetUnionOperator(op);
+        part->SetAll(all);
+        ATarget->Add(std::move(part));
+    }
+}
+
+// [ `orderByClause` ] [ `limitClause` ] [ `offsetClause` ] after the union tree.
+void FillStatementTail(TvxRuleReader &r, TSQLSubSelectStatement *AStatement)
+{
+    if (r.Taken())
+        AStatement->OrderBy.Set(r.Node<TSQLOrderByClause>());
+    TPgSQLSubSelectStatementExtender *ext = PgStatementExtender(AStatement);
+    if (r.Taken()) {
+        TvxOwned<TSQLLimit> limit = r.Node<TSQLLimit>();
+        if (ext)
+            ext->Limit.Set(std::move(limit));
+    }
+    if (r.Taken()) {
+        TvxOwned<TSQLOffset> offset = r.Node<TSQLOffset>();
+        if (ext)
+            ext->Offset.Set(std::move(offset));
+    }
+}
+
+TvxOwned<TastNode> BuildSelectStatement(P &p, const N &n)
+{
+    TvxRuleReader r(p, n);
+    TvxOwned<TSQLSelectStatement> st = r.New<TSQLSelectStatement>();
+    while (r.Taken())
+        r.Token(); // ;
+    if (r.Taken())
+        st->WithClause.Set(r.Node<TSQLWithClause>());
+    FillQueryExpression(p, r.Sub(), st.get());
+    FillStatementTail(r, st.get());
+    while (r.Taken())
+        r.Token(); // ;
+    return st;
+}
+
+// ( [ `withClause` ] `queryExpression` ... | "(" `subSelectStatement` ")" )
+TvxOwned<TastNode> BuildSubSelectStatement(P &p, const N &n)
+{
+    TvxRuleReader r(p, n);
+    if (r.Decision() == G::subSelectStatement::kLParen) {
+        r.Token(); // (
+        TvxOwned<TSQLSubSelectStatement> inner = r.Node<TSQLSubSelectStatement>();
+        r.Token(); // )
+        return inner;
+    }
+    TvxOwned<TSQLSubSelectStatement> st = r.New<TSQLSubSelectStatement>();
+    if (r.Taken())
+        st->WithClause.Set(r.Node<TSQLWithClause>());
+    FillQueryExpression(p, r.Sub(), st.get());
+    FillStatementTail(r, st.get());
+    return st;
+}
+
+// WITH [ RECURSIVE ] `withClauseItem` { "," `withClauseItem` }
+TvxOwned<TastNode> BuildWithClause(P &p, const N &n)
+{
+    TvxRuleReader r(p, n);
+    TvxOwned<TSQLWithClause> clause = r.New<TSQLWithClause>();
+    r.Token(); // WITH
+    if (r.Taken()) {
+        r.Token();
+        clause->Recursive.Set(r.New<TastTokenKeyword>(QStringLiteral("Recursive")));
+    }
+    clause->Add(r.Node<TSQLWithClauseItem>());
+    while (r.Taken()) {
+        r.Token(); // ,
+        clause->Add(r.Node<TSQLWithClauseItem>());
+    }
+    return clause;
+}
+
+// `identifier` [ "(" `aliasExpressionList` ")" ] AS [ ( NOT MATERIALIZED | MATERIALIZED ) ] "(" ... ")"
+TvxOwned<TastNode> BuildWithClauseItem(P &p, const N &n)
+{
+    TvxRuleReader r(p, n);
+    TvxOwned<TSQLWithClauseItem> item = r.New<TSQLWithClauseItem>();
+    item->Name.Set(r.Node<TastTokenIdentifier>());
+    if (r.Taken()) {
+        r.Token(); // (
+        item->ColumnNamesList.Set(r.Node<TastAliasExpressionsList>());
+        r.Token(); // )
+    }
+    r.Token(); // AS
+    if (r.Taken()) {
+        const bool notMaterialized = r.Decision() == G::withClauseItem::kNOT;
+        r.Token();
+        if (notMaterialized)
+            r.Token(); // MATERIALIZED
+        if (TPGWithClauseItemExtender *ext = PgWithItemExtender(item.get())) {
+            if (notMaterialized)
+                ext->SetNotMaterialized(true);
+            else
+                ext->SetMaterialized(true);
+        }
+    }
+    r.Token(); // (
+    item->SubQuery.Set(r.Node<TSQLSubSelectStatement>());
+    r.Token(); // )
+    return item;
+}
+
+TvxOwned<TastNode> BuildAliasExpressionList(P &p, const N &n)
+{
+    TvxRuleReader r(p, n);
+    TvxOwned<TastAliasExpressionsList> list = r.New<TastAliasExpressionsList>();
+    auto addOne = [&] {
+        TvxOwned<TSQLAliasExpression> alias = r.New<TSQLAliasExpression>();
+        alias->Alias.Set(r.Node<TastToken>());
+        list->Add(std::move(alias));
+    };
+    addOne();
+    while (r.Taken()) {
+        r.Token(); // ,
+        addOne();
+    }
+    return list;
+}
+
+TvxOwned<TastNode> BuildLimitClause(P &p, const N &n)
+{
+    TvxRuleReader r(p, n);
+    r.Token(); // LIMIT
+    TvxOwned<TSQLLimit> limit = r.New<TSQLLimit>();
+    if (r.Decision() == G::limitClause::kALL)
+        r.Token();
+    else
+        limit->Limit.Set(r.Node<TSQLExpressionItem>());
+    return limit;
+}
+
+TvxOwned<TastNode> BuildOffsetClause(P &p, const N &n)
+{
+    TvxRuleReader r(p, n);
+    r.Token(); // OFFSET
+    TvxOwned<TSQLOffset> offset = r.New<TSQLOffset>();
+    offset->Offset.Set(r.Node<TSQLExpressionItem>());
+    return offset;
+}
+
+TvxOwned<TastNode> BuildOrderByItem(P &p, const N &n)
+{
+    TvxRuleReader r(p, n);
+    TvxOwned<TSQLOrderByItem> item = r.New<TSQLOrderByItem>();
+    item->Expression.Set(r.Node<TSQLExpressionItem>());
+    if (r.Taken()) {
+        if (r.Decision() == G::orderByItem::kDESC)
+            item->Sort = obDesc;
+        r.Token();
+    }
+    if (r.Taken()) {
+        r.Token(); // NULLS
+        item->NullOrdering = r.Decision() == G::orderByItem::kFIRST ? obnNullsFirst : obnNullsLast;
+        r.Token();
+    }
+    return item;
+}
+
+TvxOwned<TastNode> BuildSubQueryExpression(P &p, const N &n)
+{
+    TvxRuleReader r(p, n);
+    if (r.Decision() == G::subQueryExpression::kQuerySpecification)
+        return r.Node<TSQLSubQuerySelectExpression>();
+    r.Token(); // (
+    TvxOwned<TSQLSubQueryExpressions> group = r.New<TSQLSubQueryExpressions>();
+    FillQueryExpression(p, r.Sub(), group.get());
+    r.Token(); // )
+    return group;
+}
+
+// SELECT [ ( ALL | DISTINCT [ ON "(" `expressionsList` ")" ] ) ] `selectList`
+void FillSelectClause(P &p, const N &n, TSQLSubQuerySelectExpression *ATarget)
+{
+    TvxRuleReader r(p, n);
+    r.Token(); // SELECT
+    if (r.Taken()) {
+        if (r.Decision() == G::selectClause::kALL) {
+            r.Token();
+            ATarget->SelectMode.Set(r.New<TSQLSubQuerySelectModeAll>());
+        } else {
+            r.Token(); // DISTINCT
+            TvxOwned<TSQLSubQuerySelectModeDistinct> mode = r.New<TSQLSubQuerySelectModeDistinct>();
+            if (r.Taken()) {
+                r.Token(); // ON
+                r.Token(); // (
+                TvxOwned<TSQLExpressionsList> on = r.Node<TSQLExpressionsList>();
+                r.Token(); // )
+                if (TPostgreSQLSelectModeDistinctExtender *ext = PgDistinctExtender(mode.get()))
+                    ext->DistinctOn.Set(std::move(on));
+            }
+            ATarget->SelectMode.Set(std::move(mode));
+        }
+    }
+    ATarget->SelectItems.Set(r.Node<TSQLSelectItems>());
+}
+
+TvxOwned<TastNode> BuildQuerySpecification(P &p, const N &n)
+{
+    TvxRuleReader r(p, n);
+    TvxOwned<TSQLSubQuerySelectExpression> q = r.New<TSQLSubQuerySelectExpression>();
+    FillSelectClause(p, r.Sub(), q.get());
+    if (r.Taken()) {
+        TvxOwned<TPgSQLSelectIntoClause> into = r.Node<TPgSQLSelectIntoClause>();
+        if (TPgSQLSubQuerySelectExpressionExtender *ext = PgSelectExtender(q.get()))
+            ext->IntoClause.Set(std::move(into));
+    }
+    if (r.Taken())
+        q->From.Set(r.Node<TSQLFromClause>());
+    if (r.Taken()) {
+        r.Token(); // WHERE
+        q->Where.Set(r.Node<TSQLExpressionItem>());
+    }
+    if (r.Taken())
+        q->GroupBy.Set(r.Node<TSQLGroupByList>());
+    if (r.Taken()) {
+        r.Token(); // HAVING
+        q->Having.Set(r.Node<TSQLExpressionItem>());
+    }
+    if (r.Taken()) {
+        r.Token(); // WINDOW
+        q->Window.Set(r.Node<TSQLWindowClause>());
+    }
+    return q;
+}
+
+TvxOwned<TastNode> BuildIntoClause(P &p, const N &n)
+{
+    TvxRuleReader r(p, n);
+    r.Token(); // INTO
+    TvxOwned<TPgSQLSelectIntoClause> into = r.New<TPgSQLSelectIntoClause>();
+    if (r.Taken()) {
+        r.Decision(); // TEMPORARY or TEMP
+        r.Token();
+        into->Temporary = true;
+    }
+    if (r.Taken())
+        r.Token(); // TABLE
+    into->TableName.Set(r.Node<TSQLQualifiedName>());
+    return into;
+}
+
+// --- WINDOW ----------------------------------------------------------------------------
+
+TvxOwned<TastNode> BuildWindowClause(P &p, const N &n)
+{
+    TvxRuleReader r(p, n);
+    TvxOwned<TSQLWindowClause> clause = r.New<TSQLWindowClause>();
+    clause->Add(r.Node<TSQLWindowItem>());
+    while (r.Taken()) {
+        r.Token(); // ,
+        clause->Add(r.Node<TSQLWindowItem>());
+    }
+    return clause;
+}
+
+TvxOwned<TastNode> BuildWindowItem(P &p, const N &n)
+{
+    TvxRuleReader r(p, n);
+    TvxOwned<TSQLWindowItem> item = r.New<TSQLWindowItem>();
+    item->Name.Set(r.Node<TastTokenIdentifier>());
+    r.Token(); // AS
+    r.Token(); // (
+    item->Definition.Set(r.Node<TastNodeWithList>());
+    r.Token(); // )
+    return item;
+}
+
+void AddWord(TastNodeWithList *AList, const char *AWord, bool ASpaceBefore = true)
+{
+    AList->AddKeyword(QString::fromLatin1(AWord), ASpaceBefore, kNewLine);
+}
+
+// One frame bound into the definition's list.
+void FillWindowFrame(P &p, const N &n, TastNodeWithList *AList)
+{
+    TvxRuleReader r(p, n);
+    switch (r.Decision()) {
+    case G::windowFrame::kUnboundedPreceding:
+        r.Token();
+        r.Token();
+        AddWord(AList, "Unbounded", false);
+        AddWord(AList, "Preceding");
+        break;
+    case G::windowFrame::kPreceding:
+        AList->Add(r.Node<TSQLExpressionItem>());
+        r.Token();
+        AddWord(AList, "Preceding");
+        break;
+    case G::windowFrame::kCURRENT:
+        r.Token();
+        r.Token();
+        AddWord(AList, "Current", false);
+        AddWord(AList, "Row");
+        break;
+    case G::windowFrame::kFollowing:
+        AList->Add(r.Node<TSQLExpressionItem>());
+        r.Token();
+        AddWord(AList, "Following");
+        break;
+    default:
+        r.Token();
+        r.Token();
+        AddWord(AList, "Unbounded", false);
+        AddWord(AList, "Following");
+        break;
+    }
+}
+
+void FillFrameExclusion(P &p, const N &n, TastNodeWithList *AList)
+{
+    TvxRuleReader r(p, n);
+    r.Token(); // EXCLUDE
+    AddWord(AList, "Exclude");
+    switch (r.Decision()) {
+    case G::frameExclusion::kCURRENT:
+        r.Token();
+        r.Token();
+        AddWord(AList, "Current");
+        AddWord(AList, "Row");
+        break;
+    case G::frameExclusion::kGROUP:
+        r.Token();
+        AddWord(AList, "Group");
+        break;
+    case G::frameExclusion::kTIES:
+        r.Token();
+        AddWord(AList, "Ties");
+        break;
+    default:
+        r.Token();
+        r.Token();
+        AddWord(AList, "No");
+        AddWord(AList, "Others");
+        break;
+    }
+}
+
+// [ `identifier` ] [ PARTITION BY ... ] [ `orderByClause` ] [ frame ]
+TvxOwned<TastNode> BuildWindowDefinition(P &p, const N &n)
+{
+    TvxRuleReader r(p, n);
+    TvxOwned<TastNodeWithList> list = r.New<TastNodeWithList>();
+    bool any = false;
+    auto space = [&] {
+        if (any)
+            list->AddSpace(kNewLine);
+        any = true;
+    };
+    if (r.Taken()) {
+        list->Add(r.Node<TastTokenIdentifier>());
+        any = true;
+    }
+    if (r.Taken()) {
+        space();
+        r.Token(); // PARTITION
+        r.Token(); // BY
+        AddWord(list.get(), "Partition", false);
+        AddWord(list.get(), "By");
+        list->AddSpace(kNewLine);
+        list->Add(r.Node<TSQLExpressionItem>());
+        while (r.Taken()) {
+            r.Token(); // ,
+            list->AddSymbol(QStringLiteral(","), false, kNewLine);
+            list->AddSpace(kNewLine);
+            list->Add(r.Node<TSQLExpressionItem>());
+        }
+    }
+    if (r.Taken()) {
+        space();
+        AddWord(list.get(), "Order", false);
+        AddWord(list.get(), "By");
+        list->AddSpace(kNewLine);
+        list->Add(r.Node<TSQLOrderByClause>());
+    }
+    if (r.Taken()) {
+        space();
+        if (r.Taken()) {
+            static const char *const units[] = {"Range", "Rows", "Groups"};
+            const int unit = r.Decision();
+            r.Token();
+            AddWord(list.get(), units[qBound(0, unit, 2)], false);
+            list->AddSpace(kNewLine);
+        }
+        if (r.Decision() == G::windowDefinition::kWindowFrame) {
+            FillWindowFrame(p, r.Sub(), list.get());
+        } else {
+            r.Token(); // BETWEEN
+            AddWord(list.get(), "Between", false);
+            list->AddSpace(kNewLine);
+            FillWindowFrame(p, r.Sub(), list.get());
+            r.Token(); // AND
+            AddWord(list.get(), "And");
+            list->AddSpace(kNewLine);
+            FillWindowFrame(p, r.Sub(), list.get());
+        }
+        if (r.Taken())
+            FillFrameExclusion(p, r.Sub(), list.get());
+    }
+    return list;
+}
+
+// --- select list -----------------------------------------------------------------------
+
+TvxOwned<TastNode> BuildSelectItem(P &p, const N &n)
+{
+    TvxRuleReader r(p, n);
+    if (r.Decision() == G::selectItem::kStar) {
+        r.Token(); // *
+        return r.New<TSQLSelectItemAllColumns>();
+    }
+    TvxOwned<TSQLExpressionItem> expression = r.Node<TSQLExpressionItem>();
+    TvxOwned<TSQLAliasExpressionAlias> alias;
+    if (r.Taken()) {
+        const bool as = r.Decision() == G::selectItem::kAS;
+        if (as)
+            r.Token();
+        alias = r.New<TSQLAliasExpressionAlias>();
+        alias->AsKeyword = as;
+        alias->Alias.Set(r.Node<TastToken>());
+    }
+    // t.* (a table row): all the columns of t; an alias cannot apply.
+    if (auto *row = dynamic_cast<TSQLExpressionTableRow *>(expression.get())) {
+        TvxOwned<TSQLSelectItemAllTableColumns> item = r.New<TSQLSelectItemAllTableColumns>();
+        item->DatabaseObject.Set(row->ObjectName.Extract());
+        return item;
+    }
+    TvxOwned<TSQLSelectItemExpression> item = r.New<TSQLSelectItemExpression>();
+    item->Expression.Set(std::move(expression));
+    if (alias)
+        item->Alias.Set(std::move(alias));
+    return item;
+}
+
+// --- FROM ----------------------------------------------------------------------------------
+
+TvxOwned<TastNode> BuildSubTableSource(P &p, const N &n)
+{
+    TvxRuleReader r(p, n);
+    const int alternative = r.Decision();
+    if (alternative == G::subTableSource::kBrackets) {
+        const bool lateral = r.Taken();
+        if (lateral)
+            r.Token();
+        r.Token(); // (
+        if (r.Decision() == G::subTableSource::kSubSelectStatement) {
+            TvxOwned<TSQLFromQuery> query = r.New<TSQLFromQuery>();
+            TvxOwned<TSQLSubSelectStatement> sub = r.Node<TSQLSubSelectStatement>();
+            sub->Lateral = lateral;
+            query->SubQuery.Set(std::move(sub));
+            r.Token(); // )
+            if (r.Taken()) {
+                query->Alias.Set(r.Node<TSQLAliasObjectAlias>());
+                if (r.Taken()) {
+                    r.Token(); // (
+                    query->ColumnNamesList.Set(r.Node<TastAliasExpressionsList>());
+                    r.Token(); // )
+                }
+            }
+            return query;
+        }
+        // A bracketed join keeps no LATERAL and takes no alias.
+        TvxOwned<TSQLFromGroup> group = r.New<TSQLFromGroup>();
+        AnsiBuilders::FillTableSource(p, r.Sub(), group.get());
+        r.Token(); // )
+        return group;
+    }
+    if (alternative == G::subTableSource::kFunction) {
+        TvxOwned<TSQLFromFunction> function = r.New<TSQLFromFunction>();
+        if (r.Taken()) {
+            r.Token(); // LATERAL
+            function->Lateral = true;
+        }
+        function->Name.Set(r.Node<TSQLDatabaseObject>());
+        r.Token(); // (
+        function->Params.Set(r.Node<TSQLExpressionsList>());
+        r.Token(); // )
+        if (r.Taken())
+            function->Alias.Set(r.Node<TSQLAliasObjectAlias>());
+        return function;
+    }
+    const bool only = r.Taken();
+    if (only)
+        r.Token(); // ONLY
+    TvxOwned<TSQLFromObject> object = only ? TvxOwned<TSQLFromObject>(r.New<TPGSQLFromObjectOnly>())
+                                           : r.New<TSQLFromObject>();
+    object->FromObj.Set(r.Node<TSQLDatabaseObject>());
+    if (r.Taken())
+        object->Alias.Set(r.Node<TSQLAliasObjectAlias>());
+    return object;
+}
+
+// LEFT, RIGHT or FULL [ OUTER ] (the alternative read before).
+TvxOwned<TSQLJoinKindOuter> ReadOuterKind(TvxRuleReader &r, int AWhich)
+{
+    TvxOwned<TSQLJoinKindOuter> outer;
+    switch (AWhich) {
+    case G::joinedTable::kLEFT: outer = r.New<TSQLJoinKindLeft>(); break;
+    case G::joinedTable::kRIGHT: outer = r.New<TSQLJoinKindRight>(); break;
+    default: outer = r.New<TSQLJoinKindFull>(); break;
+    }
+    r.Token();
+    if (r.Taken()) {
+        r.Token(); // OUTER
+        outer->Outer = true;
+    }
+    return outer;
+}
+
+TvxOwned<TastNode> BuildJoinedTable(P &p, const N &n)
+{
+    TvxRuleReader r(p, n);
+    switch (r.Decision()) {
+    case G::joinedTable::kComma:
+        r.Token(); // ,
+        return r.Node<TSQLFromSource>();
+    case G::joinedTable::kCROSS: {
+        r.Token(); // CROSS
+        r.Token(); // JOIN
+        TvxOwned<TSQLFromSource> source = r.Node<TSQLFromSource>();
+        source->JoinKind.Set(r.New<TSQLJoinKindCross>());
+        return source;
+    }
+    case G::joinedTable::kQualified: {
+        TvxOwned<TSQLJoinKind> kind;
+        if (r.Taken()) {
+            if (r.Decision() == G::joinedTable::kINNER) {
+                r.Token(); // INNER
+                kind = r.New<TSQLJoinKindInner>();
+            } else {
+                kind = ReadOuterKind(r, r.Decision());
+            }
+        } else {
+            kind = r.New<TSQLJoinKindInner>(); // a plain JOIN
+        }
+        r.Token(); // JOIN
+        TvxOwned<TSQLFromSource> source = r.Node<TSQLFromSource>();
+        if (r.Taken()) {
+            TvxOwned<TSQLFromGroup> group = r.New<TSQLFromGroup>();
+            group->Add(std::move(source));
+            group->Add(r.Node<TSQLFromSource>());
+            while (r.Taken())
+                group->Add(r.Node<TSQLFromSource>());
+            source = std::move(group);
+        }
+        source->JoinKind.Set(std::move(kind));
+        r.Token(); // ON
+        source->JoinOn.Set(r.Node<TSQLExpressionItem>());
+        return source;
+    }
+    default: {
+        r.Token(); // NATURAL
+        TvxOwned<TSQLJoinKind> kind;
+        if (r.Decision() == G::joinedTable::kInner) {
+            TvxOwned<TSQLJoinKindInner> inner = r.New<TSQLJoinKindInner>();
+            inner->Inner = r.Taken();
+            if (inner->Inner)
+                r.Token(); // INNER
+            kind = std::move(inner);
+        } else {
+            kind = ReadOuterKind(r, r.Decision());
+        }
+        r.Token(); // JOIN
+        kind->Natural = true;
+        TvxOwned<TSQLFromSource> source = r.Node<TSQLFromSource>();
+        source->JoinKind.Set(std::move(kind));
+        return source;
+    }
+    }
+}
+
+// A dotted name whose parts may be left empty (a..t): each part goes to
+// index 0 as it is read, an empty one as an identifier with no text.
+template <class T>
+TvxOwned<TastNode> BuildDottedNameWithGaps(P &p, const N &n)
+{
+    TvxRuleReader r(p, n);
+    TvxOwned<T> name = r.New<T>();
+    bool partRead = false;
+    for (const N::TItem &item : n.Items()) {
+        if (item.IsToken()) {
+            if (!partRead)
+                name->Insert(0, r.New<TastTokenIdentifier>(QString(), false));
+            partRead = false;
+            continue;
+        }
+        name->Insert(0, p.Build(*item.Node));
+        partRead = true;
+    }
+    return name;
+}
+
+// --- conditions ---------------------------------------------------------------------
+
+TvxOwned<TastNode> BuildExpressionNot(P &p, const N &n)
+{
+    TvxRuleReader r(p, n);
+    if (r.Decision() == G::expressionNot::kExpressionCompare)
+        return r.Node<TSQLExpressionItem>();
+    r.Token(); // NOT
+    TvxOwned<TSQLExpressionNot> node = r.New<TSQLExpressionNot>();
+    node->LExpression.Set(r.Node<TSQLExpressionItem>());
+    return node;
+}
+
+TvxOwned<TSQLExpressionOperatorBinary> Binary(TvxRuleReader &r, TvxOwned<TSQLExpressionItem> ALeft,
+                                              TvxOwned<TSQLOperator> AOperator, TvxOwned<TSQLExpressionItem> ARight)
+{
+    TvxOwned<TSQLExpressionOperatorBinary> bin = r.New<TSQLExpressionOperatorBinary>();
+    bin->LExpression.Set(std::move(ALeft));
+    bin->OperatorObj.Set(std::move(AOperator));
+    bin->RExpression.Set(std::move(ARight));
+    return bin;
+}
+
+TvxOwned<TastNode> BuildExpressionCompare(P &p, const N &n)
+{
+    TvxRuleReader r(p, n);
+    if (r.Decision() == G::expressionCompare::kLoose) {
+        TvxOwned<TSQLOperator> op = r.Node<TSQLOperator>();
+        r.Decision(); // a comparison or a quantified comparison
+        return Binary(r, nullptr, std::move(op), r.Node<TSQLExpressionItem>());
+    }
+    TvxOwned<TSQLExpressionItem> left = r.Node<TSQLExpressionItem>();
+    if (!r.Taken())
+        return left;
+    TvxOwned<TSQLOperator> op = r.Node<TSQLOperator>();
+    r.Decision(); // an operand or a quantified comparison
+    return Binary(r, std::move(left), std::move(op), r.Node<TSQLExpressionItem>());
+}
+
+TvxOwned<TastNode> BuildExpressionCompWithSet(P &p, const N &n)
+{
+    TvxRuleReader r(p, n);
+    TSQLCompareWithSet type = cwsAny;
+    switch (r.Decision()) {
+    case G::expressionCompWithSet::kALL: type = cwsAll; break;
+    case G::expressionCompWithSet::kSOME: type = cwsSome; break;
+    default: break;
+    }
+    r.Token(); // ALL, SOME or ANY
+    r.Token(); // (
+    TvxOwned<TSQLExpressionItem> result;
+    if (r.Decision() == G::expressionCompWithSet::kExpression) {
+        TvxOwned<TSQLExpressionCompWithSetExpression> comp = r.New<TSQLExpressionCompWithSetExpression>();
+        comp->CompareType = type;
+        comp->LExpression.Set(r.Node<TSQLExpressionItem>());
+        result = std::move(comp);
+    } else {
+        TvxOwned<TSQLExpressionCompWithSubQuery> comp = r.New<TSQLExpressionCompWithSubQuery>();
+        comp->CompareType = type;
+        comp->SubQuery.Set(r.Node<TSQLSubSelectStatement>());
+        result = std::move(comp);
+    }
+    r.Token(); // )
+    return result;
+}
+
+// [ NOT ] BETWEEN a AND b over ALeft (nil: the left operand left out).
+TvxOwned<TSQLExpressionItem> ReadBetween(TvxRuleReader &r, TvxOwned<TSQLExpressionItem> ALeft)
+{
+    TvxOwned<TSQLExpressionBetween> between = r.New<TSQLExpressionBetween>();
+    between->LExpression.Set(std::move(ALeft));
+    between->HaveNot = r.Taken();
+    if (between->HaveNot)
+        r.Token();
+    r.Token(); // BETWEEN
+    between->Min.Set(r.Node<TSQLExpressionItem>());
+    r.Token(); // AND
+    between->Max.Set(r.Node<TSQLExpressionItem>());
+    return between;
+}
+
+// [ NOT ] ( LIKE | ILIKE | SIMILAR TO ) pattern [ ESCAPE e ] over ALeft; the
+// alternatives of the operator word are read with ALike, ASimilar.
+TvxOwned<TSQLExpressionItem> ReadLike(TvxRuleReader &r, TvxOwned<TSQLExpressionItem> ALeft, int ALike, int AILike)
+{
+    TvxOwned<TSQLExpressionLikeTemplate> like = r.New<TSQLExpressionLikeTemplate>();
+    like->LExpression.Set(std::move(ALeft));
+    like->HaveNot = r.Taken();
+    if (like->HaveNot)
+        r.Token();
+    const int word = r.Decision();
+    r.Token();
+    if (word == ALike) {
+        like->LikeOperator = QStringLiteral("Like");
+    } else if (word == AILike) {
+        like->LikeOperator = QStringLiteral("ILike");
+    } else {
+        r.Token(); // TO
+        like->LikeOperator = QStringLiteral("Similar To");
+    }
+    r.Decision(); // an operand or a quantified comparison
+    like->Like.Set(r.Node<TSQLExpressionItem>());
+    if (r.Taken()) {
+        r.Token(); // ESCAPE
+        like->Escape.Set(r.Node<TSQLExpressionItem>());
+    }
+    return like;
+}
+
+TvxOwned<TastNode> BuildExpressionLogical(P &p, const N &n)
+{
+    TvxRuleReader r(p, n);
+    if (r.Decision() != G::expressionLogical::kPredicates)
+        return r.Node<TSQLExpressionItem>();
+    TvxOwned<TSQLExpressionItem> node = r.Node<TSQLExpressionItem>();
+    while (r.Taken()) {
+        if (r.Decision() == G::expressionLogical::kBetween)
+            node = ReadBetween(r, std::move(node));
+        else
+            node = ReadLike(r, std::move(node), G::expressionLogical::kLIKE, G::expressionLogical::kILIKE);
+    }
+    return node;
+}
+
+TvxOwned<TastNode> BuildExpressionBetweenIncomplete(P &p, const N &n)
+{
+    TvxRuleReader r(p, n);
+    TvxOwned<TSQLExpressionItem> node = ReadBetween(r, nullptr);
+    while (r.Taken())
+        node = ReadBetween(r, std::move(node));
+    return node;
+}
+
+TvxOwned<TastNode> BuildExpressionLikeIncomplete(P &p, const N &n)
+{
+    TvxRuleReader r(p, n);
+    return ReadLike(r, nullptr, G::expressionLikeIncomplete::kLIKE, G::expressionLikeIncomplete::kILIKE);
+}
+
+// [ NOT ] IN "(" ( `subSelectStatement` | `expressionsList` ) ")" over ALeft.
+TvxOwned<TSQLExpressionItem> ReadIn(TvxRuleReader &r, TvxOwned<TSQLExpressionItem> ALeft)
+{
+    const bool haveNot = r.Taken();
+    if (haveNot)
+        r.Token();
+    r.Token(); // IN
+    r.Token(); // (
+    TvxOwned<TSQLExpressionIn> in;
+    if (r.Decision() == G::expressionIn::kSubSelectStatement) {
+        TvxOwned<TSQLExpressionInSubQuery> sub = r.New<TSQLExpressionInSubQuery>();
+        sub->SubQuery.Set(r.Node<TSQLSubSelectStatement>());
+        in = std::move(sub);
+    } else {
+        TvxOwned<TSQLExpressionInSet> set = r.New<TSQLExpressionInSet>();
+        set->SetItems.Set(r.Node<TSQLExpressionsList>());
+        in = std::move(set);
+    }
+    in->LExpression.Set(std::move(ALeft));
+    in->HaveNot = haveNot;
+    r.Token(); // )
+    return in;
+}
+
+TvxOwned<TastNode> BuildExpressionIn(P &p, const N &n)
+{
+    TvxRuleReader r(p, n);
+    TvxOwned<TSQLExpressionItem> node;
+    if (r.Decision() == G::expressionIn::kIn)
+        node = ReadIn(r, nullptr);
+    else
+        node = r.Node<TSQLExpressionItem>();
+    while (r.Taken())
+        node = ReadIn(r, std::move(node));
+    return node;
+}
+
+TvxOwned<TastNode> BuildExpressionOper(P &p, const N &n)
+{
+    TvxRuleReader r(p, n);
+    TvxOwned<TSQLExpressionItem> node;
+    if (r.Decision() == G::expressionOper::kLoose) {
+        TvxOwned<TSQLOperator> op = r.Node<TSQLOperator>();
+        r.Decision();
+        node = Binary(r, nullptr, std::move(op), r.Node<TSQLExpressionItem>());
+    } else {
+        node = r.Node<TSQLExpressionItem>();
+    }
+    while (r.Taken()) {
+        TvxOwned<TSQLOperator> op = r.Node<TSQLOperator>();
+        r.Decision();
+        node = Binary(r, std::move(node), std::move(op), r.Node<TSQLExpressionItem>());
+    }
+    return node;
+}
+
+TvxOwned<TastNode> BuildExpressionOverlaps(P &p, const N &n)
+{
+    TvxRuleReader r(p, n);
+    TvxOwned<TSQLExpressionOverlaps> node = r.New<TSQLExpressionOverlaps>();
+    r.Token(); // (
+    node->LeftBegin.Set(r.Node<TSQLExpressionItem>());
+    r.Token(); // ,
+    node->LeftEnd.Set(r.Node<TSQLExpressionItem>());
+    r.Token(); // )
+    r.Token(); // OVERLAPS
+    r.Token(); // (
+    node->RightBegin.Set(r.Node<TSQLExpressionItem>());
+    r.Token(); // ,
+    node->RightEnd.Set(r.Node<TSQLExpressionItem>());
+    r.Token(); // )
+    return node;
+}
+
+TvxOwned<TastNode> BuildSQLOperator(P &p, const N &n)
+{
+    TvxRuleReader r(p, n);
+    if (r.Decision() == G::SQLOperator::kOperator)
+        return r.New<TSQLOperator>(AnsiBuilders::SharedTokenText(r.Token()));
+    r.Token(); // OPERATOR
+    r.Token(); // (
+    TvxOwned<TPGSQLOperator> op = r.New<TPGSQLOperator>();
+    if (r.Taken()) {
+        op->SchemaName.Set(r.Node<TastTokenIdentifier>());
+        r.Token(); // .
+    }
+    op->OperatorName = r.TokenText();
+    r.Token(); // )
+    return op;
+}
+
+// ( loose: WORD | operand ) { WORD }: postfix tests of class T.
+template <class T>
+TvxOwned<TastNode> BuildPostfixTest(P &p, const N &n)
+{
+    TvxRuleReader r(p, n);
+    TvxOwned<TSQLExpressionItem> node;
+    if (r.Decision() == 0) {
+        r.Token();
+        node = r.New<T>();
+    } else {
+        node = r.Node<TSQLExpressionItem>();
+    }
+    while (r.Taken()) {
+        r.Token();
+        TvxOwned<T> test = r.New<T>();
+        test->LExpression.Set(std::move(node));
+        node = std::move(test);
+    }
+    return node;
+}
+
+// IS [ NOT ] ( TRUE | FALSE | NULL | UNKNOWN ) over ALeft.
+TvxOwned<TSQLExpressionItem> ReadIs(TvxRuleReader &r, TvxOwned<TSQLExpressionItem> ALeft)
+{
+    r.Token(); // IS
+    const bool haveNot = r.Taken();
+    if (haveNot)
+        r.Token();
+    TvxOwned<TSQLExpressionItem> node;
+    switch (r.Decision()) {
+    case G::expressionIsCheck::kTRUE: {
+        TvxOwned<TSQLExpressionIsTrue> is = r.New<TSQLExpressionIsTrue>();
+        is->HaveNot = haveNot;
+        is->LExpression.Set(std::move(ALeft));
+        node = std::move(is);
+        break;
+    }
+    case G::expressionIsCheck::kFALSE: {
+        TvxOwned<TSQLExpressionIsFalse> is = r.New<TSQLExpressionIsFalse>();
+        is->HaveNot = haveNot;
+        is->LExpression.Set(std::move(ALeft));
+        node = std::move(is);
+        break;
+    }
+    case G::expressionIsCheck::kNULL: {
+        TvxOwned<TSQLExpressionIsNull> is = r.New<TSQLExpressionIsNull>();
+        is->HaveNot = haveNot;
+        is->LExpression.Set(std::move(ALeft));
+        node = std::move(is);
+        break;
+    }
+    default: {
+        TvxOwned<TSQLExpressionIsUnknown> is = r.New<TSQLExpressionIsUnknown>();
+        is->HaveNot = haveNot;
+        is->LExpression.Set(std::move(ALeft));
+        node = std::move(is);
+        break;
+    }
+    }
+    r.Token(); // the word
+    return node;
+}
+
+TvxOwned<TastNode> BuildExpressionIsCheck(P &p, const N &n)
+{
+    TvxRuleReader r(p, n);
+    TvxOwned<TSQLExpressionItem> node;
+    if (r.Decision() == G::expressionIsCheck::kLoose)
+        node = ReadIs(r, nullptr);
+    else
+        node = r.Node<TSQLExpressionItem>();
+    while (r.Taken())
+        node = ReadIs(r, std::move(node));
+    return node;
+}
+
+TvxRuleBuilders MakeRuleBuilders()
+{
+    TvxRuleBuilders builders;
+    auto reg = [&builders](const char *ARule, TvxRuleBuilderFunction ABuilder, uint64_t AHandsOn = 0) {
+        builders.Register(QString::fromLatin1(ARule), ABuilder, AHandsOn);
+    };
+    using AnsiBuilders::Alternatives;
+    using AnsiBuilders::kHandsOn;
+    reg("PGSQL", AnsiBuilders::BuildStartRule);
+    reg("selectStatement", BuildSelectStatement);
+    reg("withClause", BuildWithClause);
+    reg("queryExpression", [](P &p, const N &n) -> TvxOwned<TastNode> {
+        TvxOwned<TSQLSubQueryExpressions> group(TSQLSubQueryExpressions::Create(p.SQLContext()));
+        FillQueryExpression(p, n, group.get());
+        return group;
+    });
+    reg("orderByClause", AnsiBuilders::BuildOrderByClause);
+    reg("limitClause", BuildLimitClause);
+    reg("offsetClause", BuildOffsetClause);
+    reg("aliasExpressionList", BuildAliasExpressionList);
+    reg("aliasExpression", AnsiBuilders::BuildSubExpression, kHandsOn);
+    reg("withClauseItem", BuildWithClauseItem);
+    reg("identifier", AnsiBuilders::BuildIdentifier<G::Choices>);
+    reg("subSelectStatement", BuildSubSelectStatement);
+    reg("orderByItem", BuildOrderByItem);
+    reg("subQueryExpression", BuildSubQueryExpression, Alternatives({G::subQueryExpression::kQuerySpecification}));
+    reg("querySpecification", BuildQuerySpecification);
+    reg("selectClause", [](P &p, const N &n) -> TvxOwned<TastNode> {
+        TvxOwned<TSQLSubQuerySelectExpression> q(TSQLSubQuerySelectExpression::Create(p.SQLContext()));
+        FillSelectClause(p, n, q.get());
+        return q;
+    });
+    reg("intoClause", BuildIntoClause);
+    reg("fromClause", AnsiBuilders::BuildFromClause);
+    reg("groupByList", AnsiBuilders::BuildGroupByList);
+    reg("windowClause", BuildWindowClause);
+    reg("windowItem", BuildWindowItem);
+    reg("windowDefinition", BuildWindowDefinition);
+    reg("windowFrame", [](P &p, const N &n) -> TvxOwned<TastNode> {
+        TvxOwned<TastNodeWithList> list(TastNodeWithList::Create(p.SQLContext()));
+        FillWindowFrame(p, n, list.get());
+        return list;
+    });
+    reg("frameExclusion", [](P &p, const N &n) -> TvxOwned<TastNode> {
+        TvxOwned<TastNodeWithList> list(TastNodeWithList::Create(p.SQLContext()));
+        FillFrameExclusion(p, n, list.get());
+        return list;
+    });
+    reg("qualifiedName", AnsiBuilders::BuildDottedName<TSQLQualifiedName>);
+    reg("expressionsList", AnsiBuilders::BuildExpressionsList);
+    reg("selectList", AnsiBuilders::BuildSelectList);
+    reg("selectItem", BuildSelectItem);
+    reg("tableSource", AnsiBuilders::BuildTableSource);
+    reg("subTableSource", BuildSubTableSource);
+    reg("joinedTable", BuildJoinedTable);
+    reg("aliasObject", AnsiBuilders::BuildAliasObject);
+    reg("dbObject", BuildDottedNameWithGaps<TSQLDatabaseObject>);
+    reg("dbColumn", BuildDottedNameWithGaps<TSQLObjectColumn>);
+    reg("functionParametersList", AnsiBuilders::BuildFunctionParametersList<G::Choices>);
+    reg("expression", AnsiBuilders::BuildLogicalChain<TSQLExpressionOr>, kHandsOn);
+    reg("expressionAnd", AnsiBuilders::BuildLogicalChain<TSQLExpressionAnd>, kHandsOn);
+    reg("expressionNot", BuildExpressionNot, Alternatives({G::expressionNot::kExpressionCompare}));
+    reg("expressionCompare", BuildExpressionCompare, Alternatives({G::expressionCompare::kOperand}));
+    reg("comparisonOperator", AnsiBuilders::BuildComparisonOperator);
+    reg("expressionCompWithSet", BuildExpressionCompWithSet);
+    reg("expressionLogical", BuildExpressionLogical, kHandsOn);
+    reg("expressionIn", BuildExpressionIn, kHandsOn);
+    reg("expressionOper", BuildExpressionOper, kHandsOn);
+    reg("expressionBetweenIncomplete", BuildExpressionBetweenIncomplete);
+    reg("expressionLikeIncomplete", BuildExpressionLikeIncomplete);
+    reg("expressionOverlaps", BuildExpressionOverlaps);
+    reg("SQLOperator", BuildSQLOperator);
+    reg("expressionIsNotNull", BuildPostfixTest<TSQLExpressionNotNull>, kHandsOn);
+    reg("expressionIsNull", BuildPostfixTest<TSQLExpressionIsNullOp>, kHandsOn);
+    reg("expressionIsCheck", BuildExpressionIsCheck, kHandsOn);
+    reg("keywordAsIdentifier", AnsiBuilders::BuildNothing);
+    RegisterPGSQLValueBuilders(builders);
+    return builders;
+}
+
+} // namespace
+
+const TvxPredicateTable &PGSQLParser::Predicates()
+{
+    static const TvxPredicateTable predicates = MakePredicates();
+    return predicates;
+}
+
+const TvxGrammar &PGSQLParser::GrammarTables()
+{
+    static const std::unique_ptr<TvxGrammar> grammar = [] {
+        std::unique_ptr<TvxGrammar> g =
+            LoadAnsiGrammar(QStringLiteral("PGSQL"), PGSQLScanner::TokenTable(), Predicates(), G::RuleNames);
+        // One bracket level of an expression activates the eighteen rules
+        // from expression down to expressionTerm.
+        g->SetRulesPerBracketLevel(18);
+        return g;
+    }();
+    return *grammar;
+}
+
+const TvxRuleBuilders &PGSQLParser::RuleBuilders()
+{
+    static const TvxRuleBuilders builders = MakeRuleBuilders();
+    return builders;
+}
+
+PGSQLParser::PGSQLParser(TvxBaseScanner *AScanner, TvxBaseSQLContext *ASQLContext)
+    : TvxGrammarParser(AScanner, ASQLContext, GrammarTables(), &RuleBuilders())
+{
+    SetEntryRule(TvxParseEntry::LogicalExpression, QStringLiteral("expression"));
+}

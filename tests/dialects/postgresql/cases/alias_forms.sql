@@ -1,0 +1,1 @@
+SELECT a AS year, b c, d AS over FROM t

@@ -1,0 +1,1 @@
+SELECT a year FROM t

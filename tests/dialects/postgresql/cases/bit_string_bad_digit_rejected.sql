@@ -1,0 +1,1 @@
+SELECT B'0102' FROM t

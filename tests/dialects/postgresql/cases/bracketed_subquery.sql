@@ -1,0 +1,2 @@
+-- entry: sub-query
+(SELECT a FROM t ORDER BY a)

@@ -1,0 +1,2 @@
+SELECT /* a /* nested */ b */ a -- to the end
+FROM t

@@ -1,0 +1,1 @@
+SELECT * FROM ONLY t, LATERAL (SELECT 1) s, LATERAL f(x) g, f() h

@@ -1,0 +1,1 @@
+SELECT INTERVAL(3) '1 day' FROM t

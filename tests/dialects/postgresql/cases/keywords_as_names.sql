@@ -1,0 +1,1 @@
+SELECT year, month, count, name, text, value, t.d, t.fn FROM t

@@ -1,0 +1,1 @@
+SELECT * FROM s.t, .u, a..v

@@ -1,0 +1,1 @@
+SELECT {d E'2020-01-01'} FROM t

@@ -1,0 +1,1 @@
+SELECT a OPERATOR(pg_catalog.~~) 'x%', a OPERATOR(~) 'y' FROM t

@@ -1,0 +1,1 @@
+SELECT ?, ?p, :p, @v FROM t

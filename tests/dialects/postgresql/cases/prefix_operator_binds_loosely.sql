@@ -1,0 +1,1 @@
+SELECT x * @ a + b, .t.c FROM t

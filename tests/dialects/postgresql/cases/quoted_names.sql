@@ -1,0 +1,1 @@
+SELECT "a""b", "Mixed Case", "select" FROM "my table" AS "T"

@@ -1,0 +1,1 @@
+SELECT ROW(), ROW(1), ROW(1, 2) FROM t

@@ -1,0 +1,1 @@
+SELECT t.* AS x, s.t.* FROM t

@@ -1,0 +1,211 @@
+// The PostgreSQL dialect on the PostgreSQL test server: detection, the
+// default database and schemas, the catalog of the fixture database, custom
+// aggregates, and the corpus of SELECT forms, whose every statement the
+// dialect accepts must be accepted by the server as written and as printed.
+// A server that did not start fails here with a clear message.
+
+#include "PGSQLTree.h"
+
+#include "common/server_settings.h"
+#include "metadata/catalog/CatalogFixture.h"
+
+#include "core/vxASTLists.h"
+#include "metadata/catalog/vxCatalogSQL.h"
+#include "metadata/vxMetadataContainer.h"
+#include "metadata/vxMetadataObjects.h"
+#include "metadata/vxMetadataProvider.h"
+#include "metadata/vxMetadataStats.h"
+#include "platform/SqlDataSet.h"
+
+#include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
+
+using namespace pgsql_test;
+using namespace vxplatform;
+
+namespace {
+
+class PGSQLLive : public PGSQLTreeTest
+{
+protected:
+    void SetUp() override
+    {
+        PGSQLTreeTest::SetUp();
+        const QString database = vxqbtest::ServerSetting(QStringLiteral("VXQB_PG_DATABASE"));
+        ASSERT_FALSE(database.isEmpty())
+            << "PostgreSQL test server is not running: start it with scripts/test-servers start (no VXQB_PG_DATABASE)";
+        Connection.SetDriverName(QStringLiteral("QPSQL"));
+        Connection.SetDatabaseName(database);
+        Connection.SetHostName(vxqbtest::ServerSetting(QStringLiteral("VXQB_PG_HOST")));
+        Connection.SetPort(vxqbtest::ServerSetting(QStringLiteral("VXQB_PG_PORT")).toInt());
+        Connection.SetUserName(vxqbtest::ServerSetting(QStringLiteral("VXQB_PG_USER")));
+        Connection.SetPassword(vxqbtest::ServerSetting(QStringLiteral("VXQB_PG_PASSWORD")));
+        try {
+            Connection.Open();
+        } catch (const std::exception &e) {
+            FAIL() << "PostgreSQL test server refused the connection: " << e.what();
+        }
+        Metadata.SetConnection(&Connection);
+        Ctx()->SetMetadataProvider(&Metadata);
+    }
+    void TearDown() override
+    {
+        Ctx()->SetMetadataProvider(nullptr);
+        PGSQLTreeTest::TearDown();
+    }
+    // Runs one statement on the server; the error text, empty when it ran.
+    QString Run(QSqlQuery &AQuery, const QString &ASQL)
+    {
+        if (AQuery.exec(ASQL))
+            return QString();
+        return AQuery.lastError().text();
+    }
+    // The text of a statement as the server should accept it, in a savepoint
+    // of the open transaction: PREPARE for a plain query, the statement
+    // itself for SELECT ... INTO (which the server does not prepare).
+    QString ServerError(QSqlQuery &AQuery, const QString &AStatement, bool AInto)
+    {
+        Run(AQuery, QStringLiteral("savepoint s"));
+        const QString error =
+            Run(AQuery, AInto ? AStatement : QStringLiteral("prepare corpus_statement as ") + AStatement);
+        Run(AQuery, QStringLiteral("rollback to savepoint s"));
+        // Prepared statements outlive a rollback.
+        if (error.isEmpty() && !AInto)
+            Run(AQuery, QStringLiteral("deallocate corpus_statement"));
+        return error;
+    }
+
+    TSqlConnection Connection;
+    TvxBaseMetadataProvider Metadata;
+};
+
+TEST_F(PGSQLLive, RecognisesTheServerAndNotRedshift)
+{
+    EXPECT_EQ(Provider->IsSupportConnectedServer(&Metadata, &Connection), scsSupport);
+    EXPECT_EQ(RedshiftIsSupportConnectedServer(&Metadata, &Connection), scsNotSupport);
+}
+
+TEST_F(PGSQLLive, DefaultDatabaseAndSchemas)
+{
+    std::unique_ptr<TSQLQualifiedName> database(Provider->GetDefaultDatabaseName(Ctx(), &Connection));
+    ASSERT_TRUE(database);
+    EXPECT_EQ(Sql(database.get()), vxqbtest::ServerSetting(QStringLiteral("VXQB_PG_DATABASE")));
+    std::unique_ptr<TSQLIdentifiersCollection> defaults(TSQLIdentifiersCollection::Create(Ctx()));
+    Provider->GetDefaultSchemaNames(Ctx(), &Connection, defaults.get());
+    QStringList names;
+    for (int i = 0; i < defaults->Count(); ++i)
+        names << defaults->Items(i)->Token();
+    EXPECT_TRUE(names.contains(QStringLiteral("public"))) << names.join(u',').toStdString();
+    EXPECT_TRUE(names.contains(QStringLiteral("pg_catalog"))) << names.join(u',').toStdString();
+    std::unique_ptr<TSQLIdentifiersCollection> schemas(TSQLIdentifiersCollection::Create(Ctx()));
+    Provider->GetSchemasList(Ctx(), &Connection, schemas.get(), nullptr);
+    names.clear();
+    for (int i = 0; i < schemas->Count(); ++i)
+        names << schemas->Items(i)->Token();
+    EXPECT_TRUE(names.contains(QStringLiteral("sales")) && names.contains(QStringLiteral("public")))
+        << names.join(u',').toStdString();
+}
+
+TEST_F(PGSQLLive, LoadsTheCatalogOfTheFixture)
+{
+    TvxMetadataContainer catalog(nullptr, Ctx());
+    Ctx()->LoadMetadataObjects(&Connection, &catalog, nullptr, nullptr);
+    Ctx()->LoadMetadataRelations(&Connection, &catalog, nullptr, nullptr);
+    const QStringList objects = catalogtest::ObjectsText(&catalog);
+    for (const char *name : {"customers", "orders", "shops", "customer_orders", "shop_regions"})
+        EXPECT_TRUE(objects.filter(QString::fromLatin1(name)).size() > 0) << name << "\n"
+                                                                             << objects.join(u'\n').toStdString();
+    const QStringList relations = catalogtest::RelationsText(&catalog);
+    EXPECT_TRUE(relations.contains(QStringLiteral("orders(customer_id)->customers(id)")))
+        << relations.join(u'\n').toStdString();
+    EXPECT_TRUE(relations.contains(QStringLiteral("fk2(p,q)->pk2(b,a)"))) << relations.join(u'\n').toStdString();
+    TvxMetadataObject *customers = catalogtest::FindObject(&catalog, QStringLiteral("customers"), QStringLiteral("public"));
+    ASSERT_NE(customers, nullptr);
+    Provider->LoadFieldsForObjectFromServer(Ctx(), &Connection, customers);
+    const QStringList fields = catalogtest::FieldsText(customers);
+    ASSERT_GE(fields.size(), 2) << fields.join(u'\n').toStdString();
+    EXPECT_TRUE(fields[0].startsWith(QStringLiteral("id ")) && fields[0].contains(QStringLiteral("pk")))
+        << fields.join(u'\n').toStdString();
+    EXPECT_TRUE(fields[1].startsWith(QStringLiteral("name ")) && fields[1].contains(QStringLiteral("not null")))
+        << fields.join(u'\n').toStdString();
+    // A name holding quotes reaches the server as a literal.
+    TvxMetadataObject *quoted = catalogtest::FindObject(&catalog, QStringLiteral("a'b"), QStringLiteral("public"));
+    ASSERT_NE(quoted, nullptr);
+    Provider->LoadFieldsForObjectFromServer(Ctx(), &Connection, quoted);
+    EXPECT_EQ(catalogtest::FieldsText(quoted).size(), 3);
+}
+
+TEST_F(PGSQLLive, CustomAggregatesLoseTheirDefaultSchema)
+{
+    // Made outside a transaction (the Redshift probe fails on this server,
+    // which would end one) and dropped again at the end.
+    QSqlQuery q(Connection.Database());
+    auto drop = [&] {
+        Run(q, QStringLiteral("drop aggregate if exists public.my_agg(int)"));
+        Run(q, QStringLiteral("drop schema if exists vxqb_aggs cascade"));
+    };
+    drop();
+    for (const char *sql :
+         {"create aggregate public.my_agg(int) (sfunc = int4pl, stype = int)",
+          "create schema vxqb_aggs", "create aggregate vxqb_aggs.other_agg(int) (sfunc = int4pl, stype = int)"})
+        ASSERT_EQ(Run(q, QString::fromLatin1(sql)), QString()) << sql;
+    TvxMetadataContainer catalog(nullptr, Ctx());
+    std::unique_ptr<TSQLIdentifiersCollection> defaults(TSQLIdentifiersCollection::Create(Ctx()));
+    Provider->GetDefaultSchemaNames(Ctx(), &Connection, defaults.get());
+    catalog.SetDefaultSchemaNames(defaults.get());
+    Provider->LoadMetadataCustomAggregateNames(Ctx(), &Connection, &catalog, nullptr);
+    drop();
+    TvxMetadataQualifiedNamesList *aggregates = catalog.CustomAggregateFunctions();
+    EXPECT_GE(aggregates->FindByName(QStringLiteral("my_agg")), 0);
+    EXPECT_GE(aggregates->FindByName(QStringLiteral("vxqb_aggs.other_agg")), 0);
+    EXPECT_LT(aggregates->FindByName(QStringLiteral("sum")), 0);
+    // Now my_agg(DISTINCT x) is an aggregate call.
+    Ctx()->SetMetadataContainer(&catalog);
+    auto call = Expr(QStringLiteral("my_agg(x)"));
+    EXPECT_NE(dynamic_cast<TSQLExpressionAggregate *>(call.get()), nullptr);
+    Ctx()->SetMetadataContainer(nullptr);
+}
+
+TEST_F(PGSQLLive, TheServerAcceptsWhatTheDialectAcceptsOfTheCorpus)
+{
+    const QString folder = QStringLiteral(VXQB_SOURCE_DIR "/tests/dialects/postgresql/corpus/");
+    QFile schemaFile(folder + QStringLiteral("schema.sql"));
+    QFile formsFile(folder + QStringLiteral("select_forms.sql"));
+    ASSERT_TRUE(schemaFile.open(QIODevice::ReadOnly) && formsFile.open(QIODevice::ReadOnly));
+    QSqlDatabase db = Connection.Database();
+    ASSERT_TRUE(db.transaction());
+    QSqlQuery q(db);
+    ASSERT_EQ(Run(q, QStringLiteral("create schema vxqb_corpus")), QString());
+    ASSERT_EQ(Run(q, QStringLiteral("set local search_path = vxqb_corpus, public")), QString());
+    for (const QString &statement : QString::fromUtf8(schemaFile.readAll()).split(u';')) {
+        QString text;
+        for (const QString &line : statement.split(u'\n'))
+            if (!line.trimmed().startsWith(QStringLiteral("--")))
+                text += line + u'\n';
+        if (!text.trimmed().isEmpty())
+            ASSERT_EQ(Run(q, text), QString()) << text.toStdString();
+    }
+    int accepted = 0;
+    for (const QString &line : QString::fromUtf8(formsFile.readAll()).split(u'\n')) {
+        QString statement = line.trimmed();
+        if (statement.isEmpty())
+            continue;
+        statement.chop(1); // ;
+        std::unique_ptr<TastNode> tree;
+        try {
+            tree = ParseAny(statement);
+        } catch (const EvxSQLError &) {
+            continue; // the dialect does not read it (see the issue notes)
+        }
+        ++accepted;
+        const bool into = Provider->IsQueryWithIntoClause(dynamic_cast<TSQLSelectStatement *>(tree.get()));
+        EXPECT_EQ(ServerError(q, statement, into), QString()) << statement.toStdString();
+        const QString printed = Sql(tree.get());
+        EXPECT_EQ(ServerError(q, printed, into), QString()) << printed.toStdString();
+    }
+    db.rollback();
+    EXPECT_GE(accepted, 80);
+}
+
+} // namespace

@@ -1,0 +1,212 @@
+// PostgreSQL syntax trees: the nodes and extenders the rules fill where the
+// printed text alone does not tell (flags, classes, nesting, the operators
+// the host declares).
+#include "PGSQLTree.h"
+
+#include <QStringList>
+
+using namespace pgsql_test;
+
+namespace {
+
+class PGSQLTrees : public PGSQLTreeTest
+{
+protected:
+    TSQLSubQuerySelectExpression *Block(TSQLSubSelectStatement *AStatement, int AIndex = 0)
+    {
+        return As<TSQLSubQuerySelectExpression>(AStatement->Items(AIndex));
+    }
+    // A list's items: token texts, "_" for a space, other nodes in brackets.
+    QString Items(TastNodeWithList *AList)
+    {
+        QStringList parts;
+        for (int i = 0; i < AList->Count(); ++i) {
+            TastNode *item = AList->Items(i);
+            if (dynamic_cast<TastNodeSpace *>(item))
+                parts << QStringLiteral("_");
+            else if (auto *token = dynamic_cast<TastToken *>(item))
+                parts << token->Token();
+            else
+                parts << QLatin1Char('[') + Sql(item) + QLatin1Char(']');
+        }
+        return parts.join(QLatin1Char(' '));
+    }
+};
+
+TEST_F(PGSQLTrees, StatementClausesGoToTheExtenders)
+{
+    auto st = Parse<TSQLSelectStatement>(
+        QStringLiteral("SELECT DISTINCT ON (a, b) a, c INTO TEMP TABLE s.n FROM t ORDER BY a LIMIT 10 OFFSET 5"));
+    ASSERT_TRUE(st);
+    TPgSQLSubSelectStatementExtender *ext = PgStatementExtender(st.get());
+    ASSERT_NE(ext, nullptr);
+    ASSERT_TRUE(ext->Limit && ext->Offset);
+    EXPECT_EQ(Sql(ext->Limit->Limit.get()), QStringLiteral("10"));
+    EXPECT_EQ(Sql(ext->Offset->Offset.get()), QStringLiteral("5"));
+    TSQLSubQuerySelectExpression *block = Block(st.get());
+    TPostgreSQLSelectModeDistinctExtender *distinct = PgDistinctExtender(block->SelectMode.get());
+    ASSERT_TRUE(distinct && distinct->DistinctOn);
+    EXPECT_EQ(distinct->DistinctOn->Count(), 2);
+    TPgSQLSubQuerySelectExpressionExtender *select = PgSelectExtender(block);
+    ASSERT_TRUE(select && select->IntoClause);
+    EXPECT_TRUE(select->IntoClause->Temporary);
+    EXPECT_EQ(Sql(select->IntoClause->TableName.get()), QStringLiteral("s.n"));
+    EXPECT_TRUE(Provider->IsQueryWithIntoClause(st.get()));
+    // A clone keeps every extender's parts.
+    std::unique_ptr<TSQLSelectStatement> clone(st->Clone(Ctx()));
+    EXPECT_EQ(Sql(clone.get()), Sql(st.get()));
+    EXPECT_EQ(Sql(st.get()),
+              QStringLiteral("SELECT DISTINCT ON (a, b) a, c INTO TEMPORARY TABLE s.n FROM t ORDER BY a LIMIT 10 OFFSET 5"));
+}
+
+TEST_F(PGSQLTrees, DenyIntoClauseRejectsEveryInto)
+{
+    Provider->SetDenyIntoClause(true);
+    EXPECT_THROW(ParseAny(QStringLiteral("SELECT a INTO n FROM t")), EvxSQLError);
+    Provider->SetDenyIntoClause(false);
+    EXPECT_NO_THROW(ParseAny(QStringLiteral("SELECT a INTO n FROM t")));
+}
+
+TEST_F(PGSQLTrees, MaterializedFlagsClearEachOther)
+{
+    auto st = Parse<TSQLSelectStatement>(QStringLiteral("WITH RECURSIVE r(n) AS MATERIALIZED (SELECT 1) SELECT n FROM r"));
+    ASSERT_TRUE(st && st->WithClause);
+    ASSERT_TRUE(st->WithClause->Recursive);
+    EXPECT_EQ(st->WithClause->Recursive->Token(), QStringLiteral("Recursive"));
+    auto *item = As<TSQLWithClauseItem>(st->WithClause->Items(0));
+    TPGWithClauseItemExtender *ext = PgWithItemExtender(item);
+    ASSERT_NE(ext, nullptr);
+    EXPECT_TRUE(ext->Materialized());
+    ext->SetNotMaterialized(true);
+    EXPECT_FALSE(ext->Materialized());
+    EXPECT_EQ(Sql(st.get()), QStringLiteral("WITH RECURSIVE r(n) AS NOT MATERIALIZED (SELECT 1) SELECT n FROM r"));
+    ext->SetNotMaterialized(false);
+    EXPECT_EQ(Sql(st.get()), QStringLiteral("WITH RECURSIVE r(n) AS (SELECT 1) SELECT n FROM r"));
+}
+
+TEST_F(PGSQLTrees, InChainNegatesOnlyItsOwnPredicate)
+{
+    auto in3 = As<TSQLExpressionInSet>(Expr(QStringLiteral("x IN (1) NOT IN (2) IN (3)")).release());
+    std::unique_ptr<TSQLExpressionItem> owner(in3);
+    ASSERT_NE(in3, nullptr);
+    auto *in2 = As<TSQLExpressionInSet>(in3->LExpression.get());
+    auto *in1 = As<TSQLExpressionInSet>(in2->LExpression.get());
+    EXPECT_FALSE(in3->HaveNot);
+    EXPECT_TRUE(in2->HaveNot);
+    EXPECT_FALSE(in1->HaveNot);
+    EXPECT_NE(As<TSQLExpressionColumn>(in1->LExpression.get()), nullptr);
+}
+
+TEST_F(PGSQLTrees, DeclaredComparisonOperatorStartsALooseCondition)
+{
+    // Without a declaration, a strict "~~ 'a%'" is a prefix operation.
+    auto prefix = Logical(QStringLiteral("~~ 'a%'"), true);
+    EXPECT_NE(dynamic_cast<TSQLExpressionOperatorPrefix *>(prefix.get()), nullptr);
+    Provider->SetComparisonOperators({QStringLiteral("~~")});
+    auto loose = Logical(QStringLiteral("~~ 'a%'"), false);
+    auto *bin = As<TSQLExpressionOperatorBinary>(loose.get());
+    ASSERT_NE(bin, nullptr);
+    EXPECT_EQ(bin->LExpression.get(), nullptr);
+    EXPECT_EQ(bin->OperatorObj->OperatorName, QStringLiteral("~~"));
+    EXPECT_THROW(ParseAny(QStringLiteral("~~ 'a%'"), TvxParseEntry::LogicalExpression, true), EvxSQLError);
+    // A binary use stays as it was.
+    auto strict = Logical(QStringLiteral("a ~~ 'a%'"));
+    EXPECT_NE(As<TSQLExpressionOperatorBinary>(strict.get())->LExpression.get(), nullptr);
+}
+
+TEST_F(PGSQLTrees, LooseNotBeforeIlikeIsALogicalNot)
+{
+    auto notIlike = Logical(QStringLiteral("NOT ILIKE 'a%'"), false);
+    auto *negation = As<TSQLExpressionNot>(notIlike.get());
+    ASSERT_NE(negation, nullptr);
+    auto *like = As<TSQLExpressionLikeTemplate>(negation->LExpression.get());
+    ASSERT_NE(like, nullptr);
+    EXPECT_EQ(like->LikeOperator, QStringLiteral("ILike"));
+    EXPECT_EQ(like->LExpression.get(), nullptr);
+    auto notLike = Logical(QStringLiteral("NOT LIKE 'a%'"), false);
+    auto *plain = As<TSQLExpressionLikeTemplate>(notLike.get());
+    ASSERT_NE(plain, nullptr);
+    EXPECT_TRUE(plain->HaveNot);
+}
+
+TEST_F(PGSQLTrees, JoinKinds)
+{
+    auto st = Parse<TSQLSelectStatement>(
+        QStringLiteral("SELECT * FROM a RIGHT JOIN b ON x NATURAL JOIN c JOIN d ON y, e"));
+    ASSERT_TRUE(st);
+    TSQLFromClause *from = Block(st.get())->From.get();
+    ASSERT_EQ(from->Count(), 5);
+    EXPECT_NE(As<TSQLJoinKindRight>(from->Items(1)->JoinKind.get()), nullptr);
+    auto *natural = As<TSQLJoinKindInner>(from->Items(2)->JoinKind.get());
+    ASSERT_NE(natural, nullptr);
+    EXPECT_TRUE(natural->Natural);
+    EXPECT_FALSE(natural->Inner);
+    auto *plain = As<TSQLJoinKindInner>(from->Items(3)->JoinKind.get());
+    EXPECT_TRUE(plain->Inner);
+    EXPECT_EQ(from->Items(4)->JoinKind.get(), nullptr);
+}
+
+TEST_F(PGSQLTrees, FromSourcesOfTheirOwn)
+{
+    auto st = Parse<TSQLSelectStatement>(QStringLiteral("SELECT * FROM ONLY t, LATERAL (SELECT 1) s, LATERAL f(x) g"));
+    ASSERT_TRUE(st);
+    TSQLFromClause *from = Block(st.get())->From.get();
+    EXPECT_NE(As<TPGSQLFromObjectOnly>(from->Items(0)), nullptr);
+    EXPECT_TRUE(As<TSQLFromQuery>(from->Items(1))->SubQuery->Lateral);
+    EXPECT_TRUE(As<TSQLFromFunction>(from->Items(2))->Lateral);
+}
+
+TEST_F(PGSQLTrees, WindowDefinitionTokens)
+{
+    auto st = Parse<TSQLSelectStatement>(QStringLiteral(
+        "SELECT 1 FROM t WINDOW w AS (PARTITION BY a ORDER BY b ROWS BETWEEN UNBOUNDED PRECEDING AND CURRENT ROW EXCLUDE TIES)"));
+    ASSERT_TRUE(st);
+    TSQLWindowItem *item = Block(st.get())->Window->Items(0);
+    EXPECT_EQ(Items(item->Definition.get()),
+              QStringLiteral("Partition _ By _ [a] _ Order _ By _ [b] _ Rows _ Between _ Unbounded _ Preceding _ And _ "
+                             "Current _ Row _ Exclude _ Ties"));
+}
+
+TEST_F(PGSQLTrees, ArraysCastsAndParameters)
+{
+    auto outer = Expr(QStringLiteral("a[1][2 : 3]"));
+    auto *slice = As<TPGSQLExpressionArraySelection>(outer.get());
+    ASSERT_NE(slice, nullptr);
+    ASSERT_NE(slice->EndIndex.get(), nullptr);
+    auto *subscript = As<TPGSQLExpressionArraySelection>(slice->LExpression.get());
+    EXPECT_EQ(subscript->EndIndex.get(), nullptr);
+    auto minus = Expr(QStringLiteral("-x::int"));
+    auto *prefix = As<TSQLExpressionOperatorPrefix>(minus.get());
+    ASSERT_NE(prefix, nullptr);
+    EXPECT_NE(As<TSQLExpressionCastOperator>(prefix->LExpression.get()), nullptr);
+    auto param = Expr(QStringLiteral("$ 12"));
+    EXPECT_EQ(As<TPGSQLPositionalParam>(param.get())->ParamNum, 12);
+    EXPECT_EQ(Sql(param.get()), QStringLiteral("$12"));
+    EXPECT_THROW(ParseAny(QStringLiteral("$ 99999999999"), TvxParseEntry::Expression), std::exception);
+}
+
+TEST_F(PGSQLTrees, CallsKeepTheirQuantifier)
+{
+    auto distinct = Expr(QStringLiteral("myfunc(DISTINCT x ORDER BY y)"));
+    auto *call = As<TSQLExpressionAggregate>(distinct.get());
+    ASSERT_NE(call, nullptr);
+    EXPECT_EQ(call->Prefix, ppDistinct);
+    EXPECT_EQ(Sql(call), QStringLiteral("myfunc(DISTINCT x ORDER BY y)"));
+    auto plain = Expr(QStringLiteral("now()"));
+    EXPECT_NE(As<TSQLExpressionFunction>(plain.get()), nullptr);
+    auto count = Expr(QStringLiteral("count(ALL x)"));
+    EXPECT_EQ(As<TSQLExpressionAggregate>(count.get())->Prefix, ppAll);
+}
+
+TEST_F(PGSQLTrees, QuotedNamesAreCaseSensitive)
+{
+    auto id = Parse<TastTokenIdentifier>(QStringLiteral("\"My\"\"Name\""), TvxParseEntry::Identifier);
+    ASSERT_TRUE(id);
+    EXPECT_EQ(id->Token(), QStringLiteral("My\"Name"));
+    EXPECT_TRUE(id->CaseSensitive());
+    auto plain = Parse<TastTokenIdentifier>(QStringLiteral("value"), TvxParseEntry::Identifier);
+    ASSERT_TRUE(plain);
+    EXPECT_FALSE(plain->CaseSensitive());
+}
+
+} // namespace
