@@ -3,6 +3,7 @@
 #include "core/vxParser.h"
 #include "core/vxProviderRegistries.h"
 #include "core/vxQBLocalizer.h"
+#include "dialects/mssql/vxMSSQLSynProvider.h"
 #include "dialects/sql2003/vxSQL2003SynProvider.h"
 #include "dialects/sql89/vxSQL89SynProvider.h"
 #include "dialects/sql92/vxSQL92SynProvider.h"
@@ -22,6 +23,7 @@ void RegisterSyntaxProviders(TvxSyntaxProvidersList *ARegistry)
     RegisterSQL92SyntaxProvider(ARegistry);
     RegisterSQL2003SyntaxProvider(ARegistry);
     RegisterSQL89SyntaxProvider(ARegistry);
+    RegisterMSSQLSyntaxProvider(ARegistry);
 }
 
 void RegisterMetadataProviders(TvxMetadataProvidersList *ARegistry)
