@@ -501,6 +501,8 @@ TvxOwned<TastNode> BuildComputeFunction(P &p, const N &n)
     TvxOwned<TastTokenIdentifier> id = r.New<TastTokenIdentifier>(token->val(), false);
     id->SetPosition(token->pos());
     name->Insert(0, std::move(id));
+    if (p.SQLContext() && p.SQLContext()->SyntaxProvider())
+        p.SQLContext()->AggregateNormalize(name.get());
     return name;
 }
 
@@ -1146,6 +1148,10 @@ TvxOwned<TastNode> BuildSQLFunction(P &p, const N &n)
         node->Items.Set(std::move(items));
         return node;
     }
+    // A built-in function's name as the dialect's list spells it, as the
+    // printer writes it.
+    if (p.SQLContext() && p.SQLContext()->SyntaxProvider() && p.SQLContext()->IsNameOfBuiltinFunction(name.get()))
+        p.SQLContext()->BuiltinFunctionNormalize(name.get());
     TvxOwned<TSQLExpressionFunction> function = r.New<TSQLExpressionFunction>();
     function->Name.Set(std::move(name));
     if (!empty)

@@ -5,6 +5,8 @@
 #include "core/vxSQLBuilder.h"
 #include "core/vxSQLContext.h"
 
+#include <memory>
+
 VX_AST_DEFINE_CLASS(TMSSQLCollate)
 VX_AST_DEFINE_CLASS(TSQLFromFullTextQuery)
 VX_AST_DEFINE_CLASS(TSQLComputeItem)
@@ -77,9 +79,12 @@ void TSQLComputeItem::RegisterASTFields(TastFieldsList *AList)
 void TSQLComputeItem::BuildSQLDirect(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
     if (FuncName) {
+        // Written as the dialect's list spells the aggregate; the node itself
+        // stays as it is.
+        std::unique_ptr<TSQLQualifiedName> name(FuncName->Clone(SQLContext()));
         if (SQLContext() && SQLContext()->SyntaxProvider())
-            SQLContext()->AggregateNormalize(FuncName.get());
-        FuncName->BuildSQL(Builder, Format);
+            SQLContext()->AggregateNormalize(name.get());
+        name->BuildSQL(Builder, Format);
     }
     Builder->WriteSymbol(QStringLiteral("("));
     BuildChildSQL(Expression.get(), Builder, false, Format);

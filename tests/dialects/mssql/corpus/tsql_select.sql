@@ -9,7 +9,7 @@ SELECT TOP (@n) Name FROM Production.Product ORDER BY ListPrice DESC;
 SELECT Name, ProductNumber, ListPrice AS Price INTO #Bicycles FROM Production.Product WHERE ProductNumber LIKE 'BK%';
 SELECT c.FirstName, c.LastName INTO dbo.EmployeeAddresses FROM Person.Person AS c JOIN HumanResources.Employee AS e ON e.BusinessEntityID = c.BusinessEntityID;
 SELECT SalesOrderID, SUM(LineTotal) AS SubTotal FROM Sales.SalesOrderDetail GROUP BY SalesOrderID HAVING SUM(LineTotal) > 100000.00 ORDER BY SalesOrderID;
-SELECT ProductID, AVG(OrderQty) AS AverageQuantity, SUM(LineTotal) AS Total FROM Sales.SalesOrderDetail GROUP BY ProductID HAVING SUM(LineTotal) > $1000000.00 AND AVG(OrderQty) < 3;
+SELECT ProductID, AVG(OrderQty) AS AverageQuantity, SUM(LineTotal) AS Total FROM Sales.SalesOrderDetail GROUP BY ProductID HAVING SUM(LineTotal) > 1000000.00 AND AVG(OrderQty) < 3;
 SELECT Region, Country, SUM(Sales) AS TotalSales FROM dbo.Sales GROUP BY Region, Country WITH ROLLUP;
 SELECT Region, Country, SUM(Sales) AS TotalSales FROM dbo.Sales GROUP BY Region, Country WITH CUBE;
 SELECT Color, SUM(ListPrice) FROM Production.Product WHERE Color IS NOT NULL GROUP BY ALL Color;
@@ -38,7 +38,7 @@ SELECT h.SalesOrderID, h.OrderDate FROM Sales.SalesOrderHeader AS h WITH (NOLOCK
 SELECT * FROM Sales.Customer AS c WITH (SNAPSHOT, INDEX(IX_Customer_TerritoryID)) LEFT JOIN Sales.CustomerAddress AS ca ON c.CustomerID = ca.CustomerID WHERE c.TerritoryID = 5;
 SELECT * FROM HumanResources.Employee WITH (TABLOCK, HOLDLOCK);
 SELECT * FROM Sales.SalesOrderHeader AS h INNER JOIN Sales.SalesOrderDetail AS d WITH (FORCESEEK) ON h.SalesOrderID = d.SalesOrderID WHERE h.TotalDue > 100;
-SELECT ProductID, OrderQty, SUM(LineTotal) AS Total FROM Sales.SalesOrderDetail WHERE UnitPrice < $5.00 GROUP BY ProductID, OrderQty ORDER BY ProductID, OrderQty OPTION (HASH GROUP, FAST 10);
+SELECT ProductID, OrderQty, SUM(LineTotal) AS Total FROM Sales.SalesOrderDetail WHERE UnitPrice < 5.00 GROUP BY ProductID, OrderQty ORDER BY ProductID, OrderQty OPTION (HASH GROUP, FAST 10);
 SELECT * FROM dbo.t WHERE c = @p OPTION (OPTIMIZE FOR (@p = 10), RECOMPILE, MAXDOP 1);
 SELECT ProductModelID, Name FROM Production.ProductModel WHERE ProductModelID = 122 OR ProductModelID = 119 FOR XML RAW, ROOT('MyRoot');
 SELECT ProductModelID, Name FROM Production.ProductModel FOR XML PATH('ProductModel'), ROOT('Models'), ELEMENTS XSINIL;
