@@ -49,7 +49,9 @@ void TSQLFromFullTextQuery::BuildExpression(TSQLBuilder *Builder, TSQLBuilderSel
 {
     BuildChildSQL(FuncName.get(), Builder, false, Format);
     Builder->WriteSymbol(QStringLiteral("("));
-    BuildChildSQL(FromObj.get(), Builder, false, Format);
+    // The searched table by its name (a bound name would write the alias).
+    if (FromObj)
+        FromObj->BuildQualifiedNameNamesFull(Builder, Format);
     Builder->WriteSymbol(QStringLiteral(","));
     Builder->Space(3);
     if (FromCol)
