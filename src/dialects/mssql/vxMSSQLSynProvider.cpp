@@ -37,8 +37,9 @@ std::optional<qint64> LimitValue(const QString &AText, const char *AWhat)
     bool ok = false;
     const qint64 value = text.toLongLong(&ok);
     if (!ok || value < 0)
-        throw EvxSQLError(QStringLiteral("The row %1 must be a whole number of rows, not \"%2\".")
-                              .arg(QString::fromLatin1(AWhat), text),
+        throw EvxSQLError(VXQB_MSG("vxQBRowLimitNotWholeNumber", "The row %0:s must be a whole number of rows, not \"%1:s\".")
+                              .replace(QStringLiteral("%0:s"), QString::fromLatin1(AWhat))
+                              .replace(QStringLiteral("%1:s"), text),
                           nullptr);
     return value;
 }
@@ -444,8 +445,9 @@ TSQLSubSelectStatement *TvxMSSQLSyntaxProvider::TransformQueryLimits(TSQLSelectS
     // Before 2005 (and while the version is not known) a server has no way
     // to skip rows: ROW_NUMBER() came with 2005, OFFSET with 2012.
     if (offset && fServerVersion < svMSSQL2005)
-        throw EvxSQLError(QStringLiteral("This version of MS SQL Server cannot skip rows: a row offset needs "
-                                         "SQL Server 2005 or later."),
+        throw EvxSQLError(VXQB_MSG("vxQBMSSQLOffsetNeeds2005",
+                                   "This version of MS SQL Server cannot skip rows: a row offset needs SQL Server 2005 "
+                                   "or later."),
                           nullptr);
     TvxBaseSQLContext *context = AQuery->SQLContext();
     std::unique_ptr<TSQLSubSelectStatement> result(AQuery->Clone(context));
