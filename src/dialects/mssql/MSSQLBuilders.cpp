@@ -1121,7 +1121,11 @@ TvxOwned<TastNode> BuildSQLFunction(P &p, const N &n)
     if (aggregateName || quantifier == G::SQLFunction::kDISTINCT) {
         if (aggregateName && p.SQLContext() && p.SQLContext()->SyntaxProvider())
             p.SQLContext()->AggregateNormalize(name.get());
-        TvxOwned<TSQLExpressionAggregate> aggregate = r.New<TSQLExpressionAggregate>();
+        // An ALL that was written is kept too (SUM(ALL a)).
+        TvxOwned<TSQLExpressionAggregate> aggregate =
+            quantifier == G::SQLFunction::kALL && !empty
+                ? TvxOwned<TSQLExpressionAggregate>(r.New<TSQLExpressionAggregateAll>())
+                : r.New<TSQLExpressionAggregate>();
         aggregate->Name.Set(std::move(name));
         if (!empty)
             aggregate->Params.Set(std::move(params));

@@ -1,7 +1,7 @@
 #pragma once
 // Syntax-tree nodes and extenders of the Transact-SQL dialects.
 //
-// The shared tree has no place for COLLATE, CONTAINSTABLE / FREETEXTTABLE
+// The shared tree has no place for COLLATE, an explicit ALL in an aggregate, CONTAINSTABLE / FREETEXTTABLE
 // sources, COMPUTE ... BY, local-variable assignments in the select list,
 // TOP and INTO on a SELECT block, GROUP BY ALL ... WITH CUBE / ROLLUP, the
 // FOR and OPTION clauses and table hints. The dialect keeps them in five node
@@ -99,6 +99,15 @@ public:
 
 protected:
     void RegisterASTFields(TastFieldsList *AList) override;
+};
+
+// An aggregate whose ALL was written (SUM(ALL a)): written back with it.
+class TSQLExpressionAggregateAll : public TSQLExpressionAggregate
+{
+    VX_AST_CLASS(TSQLExpressionAggregateAll, TSQLExpressionAggregate)
+
+public:
+    void BuildSQLDirect(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
 };
 
 // --- extenders -------------------------------------------------------------------

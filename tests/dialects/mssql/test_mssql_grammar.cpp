@@ -264,6 +264,12 @@ TEST_F(MSSQLTreeTest, FunctionNodes)
     auto *kept = As<TSQLExpressionAggregate>(distinct.get());
     ASSERT_TRUE(kept);
     EXPECT_EQ(kept->Prefix, ppDistinct);
+    // ALL stays on an aggregate too, which stays an aggregate.
+    auto all = Expr(QStringLiteral("SUM(ALL a)"));
+    auto *sum = As<TSQLExpressionAggregate>(all.get());
+    ASSERT_TRUE(sum);
+    EXPECT_EQ(sum->Prefix, ppAll);
+    EXPECT_EQ(Sql(sum), QStringLiteral("Sum(ALL a)"));
     auto plain = Expr(QStringLiteral("f()"));
     auto *function = As<TSQLExpressionFunction>(plain.get());
     ASSERT_TRUE(function);
