@@ -1,5 +1,8 @@
 #include "builder/vxQueryBuilder.h"
 
+#include "builder/vxQueryPropsMS.h"
+#include "widgets/vxQBPropertiesForm.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QMouseEvent>
@@ -165,6 +168,7 @@ TvxQueryBuilder::TvxQueryBuilder(QWidget *AParent)
     resize(300, 280);
     RegisterQueryBuilderBitmaps();
     // The dialects' property dialogs, by the class names the providers give.
+    RegisterQueryPropsMSForm();
     RegisterQueryPropsSQLiteForm();
     RegisterQueryPropsPgForm();
     // Following the parent's font until the host sets fonts of its own.
@@ -181,6 +185,13 @@ TvxQueryBuilder::TvxQueryBuilder(QWidget *AParent)
         }
     };
     fCore->OnAbout = [this] { About(); };
+    // Property dialogs by the class name the dialect gives; an unregistered
+    // class changes nothing.
+    fCore->PropertiesDialogRunner = [this](const QString &ADialogClass, TvxQueryBuilderControlOwner *AObject,
+                                           TvxBaseSQLContext *ASQLContext, TvxDialogPosition) {
+        std::unique_ptr<TvxQBPropertiesForm> form = CreatePropertiesForm(ADialogClass, this);
+        return form && form->Edit(AObject, ASQLContext);
+    };
     fCore->OnUpdateStructureTreePosition = [this](TvxQueryBuilderControlOwner *AObject) {
         if (fStructureTree && fCore->TreeOptions()->TreeVisible())
             fStructureTree->UpdateTreePosition(AObject);

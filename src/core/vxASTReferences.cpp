@@ -197,7 +197,12 @@ void TSQLDatabaseObject::BuildQualifiedNameNamesFull(TSQLBuilder *Builder, TSQLB
 
     const TvxObjectPrefixSkipping skipping = Builder->ObjectPrefixSkipping();
     bool databaseWritten = false;
-    if (n->Count() > 0 && n->Items(0) && !n->Items(0)->Token().isEmpty()
+    // A database part left empty before a server name (srv..dbo.t) is
+    // written too: dropping it would drop the server.
+    bool anyDatabasePart = false;
+    for (int i = 0; i < n->Count(); ++i)
+        anyDatabasePart = anyDatabasePart || (n->Items(i) && !n->Items(i)->Token().isEmpty());
+    if (anyDatabasePart
         && !((skipping == opsSkipAll || skipping == opsSkipDatabase) && IsDefaultDatabase(Builder, n.get()))) {
         n->BuildQualifiedNameNames(Builder, Format);
         databaseWritten = true;

@@ -3,6 +3,7 @@
 #include "core/vxParser.h"
 #include "core/vxProviderRegistries.h"
 #include "core/vxQBLocalizer.h"
+#include "dialects/mssql/vxMSSQLSynProvider.h"
 #include "dialects/postgresql/vxPGSQLSynProvider.h"
 #include "dialects/sql2003/vxSQL2003SynProvider.h"
 #include "dialects/sql89/vxSQL89SynProvider.h"
@@ -24,7 +25,7 @@ void RegisterSyntaxProviders(TvxSyntaxProvidersList *ARegistry)
     RegisterSQL92SyntaxProvider(ARegistry);
     RegisterSQL2003SyntaxProvider(ARegistry);
     RegisterSQL89SyntaxProvider(ARegistry);
-    // (MS SQL Server comes here.)
+    RegisterMSSQLSyntaxProvider(ARegistry);
     RegisterPGSQLSyntaxProvider(ARegistry);
     RegisterSQLiteSyntaxProvider(ARegistry);
 }

@@ -170,6 +170,17 @@ bool MSSQLLoadMetadataObjects(TvxBaseSQLContext *ASQLContext, QObject *AConnecti
                               TSQLQualifiedName *ADatabase, TvxMetadataFilter *AFilter);
 bool MSSQLLoadMetadataRelations(TvxBaseSQLContext *ASQLContext, QObject *AConnection, TvxMetadataContainer *ACatalog,
                                 TSQLQualifiedName *ADatabase, TvxMetadataFilter *AFilter);
+// The columns of a table or view: the statement for servers before 2005
+// (sysobjects, syscolumns ...) or from 2005 on (sys.objects, sys.all_columns
+// ...), every catalog table prefixed with ADatabasePrefix ("[db]." or "."),
+// with the parameters :ObjectName and :ObjectSchema.
+QString MSSQLFieldsForObjectSQL(bool ASince2005, const QString &ADatabasePrefix);
+// Loads them into the object's field list; false when the statement fails.
+bool MSSQLLoadFieldsForObject(TvxBaseSQLContext *ASQLContext, QObject *AConnection, TvxMetadataObject *AObject,
+                              bool ASince2005);
+// The CLR aggregates of a database (2005 on): SCHEMA_NAME, OBJECT_NAME and the
+// return type; the catalog views prefixed with ADatabasePrefix.
+QString MSSQLCustomAggregatesSQL(const QString &ADatabasePrefix);
 
 bool SybaseIsAnywhere(TvxBaseMetadataProvider *AProvider, QObject *AConnection);
 bool SybaseIsEnterprise(TvxBaseMetadataProvider *AProvider, QObject *AConnection);

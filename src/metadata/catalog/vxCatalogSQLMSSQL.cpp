@@ -711,3 +711,109 @@ bool SybaseAnywhereOldLoadMetadataObjects(TvxBaseSQLContext *ASQLContext, QObjec
                                                     "t.table_type, t.remarks from sys.systable t"),
                                      QStringLiteral("BASE"), QStringLiteral("VIEW"));
 }
+
+// ---------------------------------------------------------------------------
+// MS SQL Server: columns of one object and the CLR aggregates
+
+QString MSSQLFieldsForObjectSQL(bool ASince2005, const QString &ADatabasePrefix)
+{
+    const QString &p = ADatabasePrefix;
+    if (!ASince2005)
+        return QStringLiteral(
+                   "SELECT clmns.name AS [Name], "
+                   "CAST(CASE WHEN cik.colid IS NULL THEN 0 ELSE 1 END AS bit) AS [InPrimaryKey], "
+                   "CAST(CASE WHEN (SELECT TOP 1 fk.fkey FROM %1dbo.sysforeignkeys AS fk WHERE fk.fkeyid = clmns.id "
+                   "AND fk.fkey = clmns.colid) IS NULL THEN 0 ELSE 1 END AS bit) AS [IsForeignKey], "
+                   "usrt.name AS [DataType], ISNULL(baset.name, N'') AS [SystemType], "
+                   "CAST(CASE WHEN baset.name IN (N'char', N'varchar', N'binary', N'varbinary', N'nchar', N'nvarchar') "
+                   "THEN clmns.prec ELSE clmns.length END AS int) AS [Length], "
+                   "CAST(clmns.xprec AS int) AS [NumericPrecision], CAST(clmns.xscale AS int) AS [NumericScale], "
+                   "CAST(clmns.isnullable AS bit) AS [Nullable], CAST(clmns.iscomputed AS bit) AS [Computed], "
+                   "Null AS [Description] "
+                   "FROM %1dbo.sysobjects AS tbl "
+                   "INNER JOIN %1dbo.sysusers AS stbl ON stbl.uid = tbl.uid "
+                   "INNER JOIN %1dbo.syscolumns AS clmns ON clmns.id = tbl.id "
+                   "LEFT OUTER JOIN %1dbo.sysindexes AS ik ON ik.id = clmns.id AND 0 <> ik.status & 0x0800 "
+                   "LEFT OUTER JOIN %1dbo.sysindexkeys AS cik ON cik.indid = ik.indid AND cik.colid = clmns.colid "
+                   "AND cik.id = clmns.id "
+                   "LEFT OUTER JOIN %1dbo.systypes AS usrt ON usrt.xusertype = clmns.xusertype "
+                   "LEFT OUTER JOIN %1dbo.systypes AS baset ON baset.xusertype = clmns.xtype "
+                   "WHERE ((tbl.type='U' or tbl.type='S'))and(tbl.name=:ObjectName and stbl.name=:ObjectSchema) "
+                   "ORDER BY CAST(clmns.colid AS int) ASC")
+            .arg(p);
+    return QStringLiteral(
+               "SELECT clmns.name AS [Name], "
+               "CAST(ISNULL(cik.index_column_id, 0) AS bit) AS [InPrimaryKey], "
+               "CAST(CASE WHEN (SELECT TOP 1 fkc.constraint_object_id FROM %1sys.foreign_key_columns AS fkc "
+               "WHERE fkc.parent_object_id = clmns.object_id AND fkc.parent_column_id = clmns.column_id) IS NULL "
+               "THEN 0 ELSE 1 END AS bit) AS [IsForeignKey], "
+               "usrt.name AS [DataType], ISNULL(baset.name, N'') AS [SystemType], "
+               "CAST(CASE WHEN baset.name IN (N'nchar', N'nvarchar') AND clmns.max_length <> -1 "
+               "THEN clmns.max_length / 2 ELSE clmns.max_length END AS int) AS [Length], "
+               "CAST(clmns.precision AS int) AS [NumericPrecision], CAST(clmns.scale AS int) AS [NumericScale], "
+               "clmns.is_nullable AS [Nullable], clmns.is_computed AS [Computed], "
+               "CAST(xp.value AS nvarchar(4000)) AS [Description] "
+               "FROM %1sys.objects AS tbl "
+               "INNER JOIN %1sys.all_columns AS clmns ON clmns.object_id = tbl.object_id "
+               "LEFT OUTER JOIN %1sys.schemas AS sh ON sh.schema_id = tbl.schema_id "
+               "LEFT OUTER JOIN %1sys.indexes AS ik ON ik.object_id = clmns.object_id AND 1 = ik.is_primary_key "
+               "LEFT OUTER JOIN %1sys.index_columns AS cik ON cik.index_id = ik.index_id "
+               "AND cik.column_id = clmns.column_id AND cik.object_id = clmns.object_id AND 0 = cik.is_included_column "
+               "LEFT OUTER JOIN %1sys.types AS usrt ON usrt.user_type_id = clmns.user_type_id "
+               "LEFT OUTER JOIN %1sys.types AS baset ON (baset.user_type_id = clmns.system_type_id AND "
+               "baset.user_type_id = baset.system_type_id) OR ((baset.system_type_id = clmns.system_type_id) AND "
+               "(baset.user_type_id = clmns.user_type_id) AND (baset.is_user_defined = 0) AND (baset.is_assembly_type = 1)) "
+               "LEFT OUTER JOIN %1sys.extended_properties AS xp ON xp.major_id = clmns.object_id "
+               "AND xp.minor_id = clmns.column_id AND xp.class = 1 AND xp.name = N'MS_Description' "
+               "WHERE (tbl.name=:ObjectName and sh.name=:ObjectSchema) "
+               "ORDER BY clmns.column_id ASC")
+        .arg(p);
+}
+
+bool MSSQLLoadFieldsForObject(TvxBaseSQLContext *ASQLContext, QObject *AConnection, TvxMetadataObject *AObject,
+                              bool ASince2005)
+{
+    if (!SQLProvider(ASQLContext) || !AObject)
+        return false;
+    // The database written for the server, quoted; "." alone without one.
+    const QString prefix = ServerText(AObject->Database()) + QStringLiteral(".");
+    TGuarded<TvxMetadataFieldsFetcherFromQuery> fields(ASQLContext, AConnection);
+    fields.Query = MSSQLFieldsForObjectSQL(ASince2005, prefix);
+    fields.Params().CreateParam(ftWideString, QStringLiteral("ObjectName")).SetValue(ObjectNameText(AObject));
+    fields.Params().CreateParam(ftWideString, QStringLiteral("ObjectSchema")).SetValue(ObjectSchemaText(AObject));
+    fields.NameFieldName = QStringLiteral("Name");
+    fields.ServerTypeFieldName = QStringLiteral("DataType");
+    fields.SizeFieldName = QStringLiteral("Length");
+    fields.PrecisionFieldName = QStringLiteral("NumericPrecision");
+    fields.ScaleFieldName = QStringLiteral("NumericScale");
+    fields.NullableFieldName = QStringLiteral("Nullable");
+    fields.NullableValue = 1;
+    fields.NonNullableValue = 0;
+    fields.PrimaryFieldName = QStringLiteral("InPrimaryKey");
+    fields.PrimaryValue = 1;
+    fields.NonPrimaryValue = 0;
+    fields.ReadOnlyFieldName = QStringLiteral("Computed");
+    fields.ReadOnlyValue = 1;
+    fields.NonReadOnlyValue = 0;
+    fields.LongDescriptionFieldName = QStringLiteral("Description");
+    TvxMetadataFieldsList *list = AObject->Fields();
+    const int before = list->Count();
+    if (!LoadGuarded(fields, [&] { fields.LoadFields(list); }))
+        return false;
+    return list->Count() > before;
+}
+
+QString MSSQLCustomAggregatesSQL(const QString &ADatabasePrefix)
+{
+    return QStringLiteral(
+               "SELECT s.name AS SCHEMA_NAME, o.name AS OBJECT_NAME, ts.name AS RETURN_TYPE_SCHEMA, "
+               "t.name AS RETURN_TYPE, p.max_length AS RETURN_TYPE_LENGTH, p.precision AS RETURN_TYPE_PRECISION, "
+               "p.scale AS RETURN_TYPE_SCALE "
+               "FROM %1sys.objects o "
+               "INNER JOIN %1sys.schemas s ON s.schema_id = o.schema_id "
+               "INNER JOIN %1sys.parameters p ON p.object_id = o.object_id AND p.is_output = 1 "
+               "INNER JOIN %1sys.types t ON t.user_type_id = p.user_type_id "
+               "INNER JOIN %1sys.schemas ts ON ts.schema_id = t.schema_id "
+               "WHERE o.type = 'AF'")
+        .arg(ADatabasePrefix);
+}

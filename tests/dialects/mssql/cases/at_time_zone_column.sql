@@ -1,0 +1,1 @@
+select d at time zone tz from t

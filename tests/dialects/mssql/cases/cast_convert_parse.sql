@@ -1,0 +1,1 @@
+select cast(x as int), try_cast(x as decimal(10, 2)), convert(varchar(10), d, 120), try_convert(int, x), cast(x as varchar(max)), cast(x as national character varying(20)), parse('1' as int using 'en-US'), try_parse(y as float) from t

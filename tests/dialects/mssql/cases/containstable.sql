@@ -1,0 +1,1 @@
+select * from containstable(docs, *, 'term', 10) as k

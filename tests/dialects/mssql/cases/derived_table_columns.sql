@@ -1,0 +1,1 @@
+select d.c from (select 1 as a) d (c)

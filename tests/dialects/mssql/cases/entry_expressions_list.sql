@@ -1,0 +1,2 @@
+-- entry: expressions-list
+a, b collate Latin1_General_BIN, @@version

@@ -1,0 +1,2 @@
+-- entry: from-source
+t with (nolock) as x

@@ -1,0 +1,2 @@
+-- entry: select-item
+total = a + b

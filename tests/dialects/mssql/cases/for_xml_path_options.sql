@@ -1,0 +1,1 @@
+select a from t for xml path('r'), root('x'), elements xsinil

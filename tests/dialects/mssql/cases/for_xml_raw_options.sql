@@ -1,0 +1,1 @@
+select a from t for xml raw('row'), binary base64, type, root, xmldata

@@ -1,0 +1,1 @@
+select k.[key] from freetexttable(docs, body, N'word') k (x, y)

@@ -1,0 +1,1 @@
+select * from t where contains(*, 'word') and freetext(body, N'x')

@@ -1,0 +1,1 @@
+select dbo.f(distinct a), g(all b), h() from t

@@ -1,0 +1,1 @@
+select * from a hash join b on a.x = b.x

@@ -1,0 +1,1 @@
+select identitycol, t.identitycol, t.rowguidcol from t

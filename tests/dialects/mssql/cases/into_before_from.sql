@@ -1,0 +1,1 @@
+select a, b into #copy from t where a > 1

@@ -1,0 +1,1 @@
+select year, max, type, [select], "json", true from t

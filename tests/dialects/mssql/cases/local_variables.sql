@@ -1,0 +1,1 @@
+select @v = a, @w += 1, @s |= b from t

@@ -1,0 +1,3 @@
+-- entry: logical-expression
+-- loose
+is null or like 'A%' or between 1 and 9

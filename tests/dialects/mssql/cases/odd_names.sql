@@ -1,0 +1,1 @@
+select [Order Details].[a]]b], "my col" from [Order Details]

@@ -1,0 +1,1 @@
+select * from openquery(srv, 'select 1') q

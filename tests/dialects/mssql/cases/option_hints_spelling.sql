@@ -1,0 +1,1 @@
+select a from t Option ( Parametrization Simple, MaxDOP 2 )

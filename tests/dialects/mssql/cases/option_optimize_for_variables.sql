@@ -1,0 +1,1 @@
+select a from t where a = @p option (optimize for (@p = 5, @q unknown))

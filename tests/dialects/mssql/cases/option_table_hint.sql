@@ -1,0 +1,1 @@
+select a from t option (table hint(t, nolock index(ix)))

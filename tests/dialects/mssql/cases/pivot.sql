@@ -1,0 +1,1 @@
+select * from t pivot (sum(v) for c in ([a], [b])) as p

@@ -1,0 +1,2 @@
+-- entry: expression
+a & b + c - d | e ^ f * -g % ~h

@@ -1,0 +1,1 @@
+select * from t where a > all (select b from u) and a < some (select b from u) and a = any (select b from u)

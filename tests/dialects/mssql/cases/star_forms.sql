@@ -1,0 +1,1 @@
+select *, t.*, s.t.* from s.t

@@ -1,0 +1,1 @@
+select 'it''s', N'x', n'y', '' from t

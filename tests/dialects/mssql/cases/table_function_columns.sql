@@ -1,0 +1,1 @@
+select * from dbo.f(1, 'a') as r (x, y)

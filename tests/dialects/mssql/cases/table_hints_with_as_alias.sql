@@ -1,0 +1,1 @@
+select * from t with (nolock, index(ix1, 2)) as x

@@ -1,0 +1,1 @@
+select v.a from @tv v

@@ -1,0 +1,1 @@
+select * from t unpivot (v for c in (a, b)) p

@@ -1,0 +1,1 @@
+select * from (with c as (select 1 as x) select x from c) d
