@@ -14,6 +14,7 @@
 #include "metadata/vxMetadataProvider.h"
 #include "metadata/vxMetadataStats.h"
 #include "platform/DataSet.h"
+#include "platform/Resources.h"
 
 #include <map>
 
@@ -212,6 +213,60 @@ TEST(MSSQLRegistry, DetectionOrderPlacesTheDialectAfterSQL89)
     const int mssql = names.indexOf(QStringLiteral("TvxMSSQLSyntaxProvider"));
     ASSERT_GE(mssql, 0) << names.join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(mssql, names.indexOf(QStringLiteral("TvxSQL89SyntaxProvider")) + 1);
+}
+
+// The editor's completion list: records of four CR LF lines (key, display name,
+// insert template, description). A stray line break anywhere would shift every
+// later record, so each record is checked for its shape.
+TEST(MSSQLFunctionList, RecordsLoadFromTheResource)
+{
+    const QString text = QString::fromUtf8(
+        LoadResource(QStringLiteral("FUNCTIONS"), QStringLiteral("MSSQLSYNTAXPROVIDER_FUNCTIONS")));
+    ASSERT_FALSE(text.isEmpty());
+    ASSERT_TRUE(text.endsWith(QStringLiteral("\r\n")));
+    QStringList lines = text.split(QStringLiteral("\r\n"));
+    lines.removeLast();
+    ASSERT_EQ(lines.size() % 4, 0);
+    EXPECT_EQ(lines.size() / 4, 215);
+
+    std::map<QString, int> records;
+    for (int i = 0; i < lines.size(); i += 4) {
+        const QString &key = lines[i];
+        SCOPED_TRACE(key.toStdString());
+        EXPECT_FALSE(key.contains(QLatin1Char('\n')));
+        EXPECT_EQ(key, key.toLower());
+        EXPECT_FALSE(lines[i + 1].isEmpty());
+        EXPECT_FALSE(lines[i + 2].isEmpty());
+        EXPECT_TRUE(lines[i + 3].contains(QStringLiteral("\\n"))); // syntax, then the summary
+        EXPECT_TRUE(records.emplace(key, i).second) << "duplicate key";
+    }
+
+    struct Known
+    {
+        const char *key, *display, *insert;
+    };
+    const Known known[] = {
+        {"count_big", "COUNT_BIG", "COUNT_BIG(%CURSOR%)"},
+        {"approx_percentile_cont", "APPROX_PERCENTILE_CONT",
+         "APPROX_PERCENTILE_CONT(%CURSOR%) WITHIN GROUP (ORDER BY )"},
+        {"row_number", "ROW_NUMBER", "ROW_NUMBER() OVER (%CURSOR%)"},
+        {"datediff", "DATEDIFF", "DATEDIFF(%CURSOR%)"},
+        {"cast", "CAST", "CAST(%CURSOR% AS )"},
+        {"@@rowcount", "@@ROWCOUNT", "@@ROWCOUNT"},
+        {"getdate", "GETDATE", "GETDATE()"},
+        {"current_timestamp", "CURRENT_TIMESTAMP", "CURRENT_TIMESTAMP"},
+        {"sys.fn_builtin_permissions", "sys.fn_builtin_permissions", "sys.fn_builtin_permissions(%CURSOR%)"},
+        {"***try...catch", "BEGIN TRY ... END CATCH", "BEGIN TRY %CURSOR% END TRY BEGIN CATCH END CATCH"},
+        {"***inner join", "INNER JOIN", "INNER JOIN %CURSOR% ON"},
+    };
+    for (const Known &k : known) {
+        const auto it = records.find(QString::fromLatin1(k.key));
+        ASSERT_NE(it, records.end()) << k.key;
+        EXPECT_EQ(lines[it->second + 1], QString::fromLatin1(k.display)) << k.key;
+        EXPECT_EQ(lines[it->second + 2], QString::fromLatin1(k.insert)) << k.key;
+    }
+    EXPECT_EQ(lines.first(), QStringLiteral("approx_count_distinct"));
+    EXPECT_EQ(lines[lines.size() - 4], QStringLiteral("***case | end"));
 }
 
 // --- catalog statements answered with canned rows -------------------------------------
