@@ -12,7 +12,6 @@ VX_AST_DEFINE_CLASS(TSQLFromFullTextQuery)
 VX_AST_DEFINE_CLASS(TSQLComputeItem)
 VX_AST_DEFINE_CLASS(TSQLComputeClause)
 VX_AST_DEFINE_CLASS(TSQLExpressionLocalVarOperation)
-VX_AST_DEFINE_CLASS(TSQLExpressionAggregateAll)
 VX_AST_DEFINE_CLASS(TMSSQLExpressionItemExtender)
 VX_AST_DEFINE_CLASS(TMSSQLSubQuerySelectExpressionExtender)
 VX_AST_DEFINE_CLASS(TMSSQLGroupByListExtender)
@@ -129,22 +128,6 @@ void TSQLExpressionLocalVarOperation::BuildSQLDirect(TSQLBuilder *Builder, TSQLB
     BuildChildSQL(LocalVariableName.get(), Builder, true, Format);
     BuildChildSQL(Operation.get(), Builder, true, Format);
     BuildChildSQL(Expression.get(), Builder, false, Format);
-}
-
-// --- TSQLExpressionAggregateAll -------------------------------------------------------
-
-void TSQLExpressionAggregateAll::BuildSQLDirect(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
-{
-    if (!Params || Prefix != ppAll || OrderBy) {
-        inherited::BuildSQLDirect(Builder, Format);
-        return;
-    }
-    BuildFunctionName(Builder, Format);
-    Builder->WriteSymbol(QStringLiteral("("));
-    Builder->WriteKeyword(QStringLiteral("All"));
-    Builder->Space(3);
-    vxBuildCommaList(Params, Builder, Format);
-    Builder->WriteSymbol(QStringLiteral(")"));
 }
 
 // --- extenders ----------------------------------------------------------------------

@@ -18,6 +18,7 @@
 #include "core/vxASTReferences.h"
 #include "core/vxASTStatements.h"
 #include "core/vxASTTokens.h"
+#include "dialects/common/vxQuantifiedCalls.h"
 
 #include <cstdint>
 
@@ -99,15 +100,6 @@ public:
 
 protected:
     void RegisterASTFields(TastFieldsList *AList) override;
-};
-
-// An aggregate whose ALL was written (SUM(ALL a)): written back with it.
-class TSQLExpressionAggregateAll : public TSQLExpressionAggregate
-{
-    VX_AST_CLASS(TSQLExpressionAggregateAll, TSQLExpressionAggregate)
-
-public:
-    void BuildSQLDirect(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
 };
 
 // --- extenders -------------------------------------------------------------------
