@@ -95,14 +95,13 @@ TEST_P(AutoProviderLive, PicksTheUniversalDialectWithTheServersDescriptor)
     EXPECT_EQ(universal->UsedServer(), server.Expected) << server.Name;
 }
 
-// Firebird answers to the InterBase descriptor, whose probe is certain where
-// the Firebird one only says "maybe"; the universal dialect takes the first
-// certain answer.
+// A server that names its engine Firebird answers to the Firebird
+// descriptor; the InterBase probe does not claim it.
 INSTANTIATE_TEST_SUITE_P(Servers, AutoProviderLive,
                          ::testing::Values(TLiveServer{"PostgreSQL", "QPSQL", "PG", ustPostgreSQL},
                                            TLiveServer{"MariaDB", "QMYSQL", "MYSQL", ustMySQL},
                                            TLiveServer{"SQLite", "QSQLITE", "SQLITE", ustSQLite},
-                                           TLiveServer{"Firebird", "QIBASE", "FB", ustInterbase}),
+                                           TLiveServer{"Firebird", "QIBASE", "FB", ustFirebird}),
                          [](const ::testing::TestParamInfo<TLiveServer> &AInfo) {
                              return std::string(AInfo.param.Name);
                          });
