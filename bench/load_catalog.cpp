@@ -1,6 +1,6 @@
 // load_catalog --driver QPSQL|QMYSQL|QIBASE|QSQLITE [--host H] [--port P]
 //              [--user U] --database D [--dialect NAME] [--xml FILE]
-//              [--provider ado|firedac]
+//              [--provider ado|firedac] [--syntax NAME]
 //
 // Connects through the Qt Sql driver (or, with --provider ado, through the
 // server's ODBC driver: PostgreSQL Unicode, MariaDB Unicode, SQLite3; there is
@@ -12,9 +12,14 @@
 // (detect, objects, fields, relations); with --xml it saves the catalog as
 // metadata XML. NAME picks the server instead of detecting it: a server type
 // of the generic dialect (PostgreSQL, MySQL, Firebird, SQLite, ... or
-// ustPostgreSQL, ...). The password is read from the environment variable
-// VXQB_DB_PASSWORD, never from the command line. Exits with 1 and the error
-// on any failure, with 2 on a usage error.
+// ustPostgreSQL, ...). --syntax loads through the named syntax provider:
+// universal (the default), sql92, sql2003, sql89, auto or a registered server
+// dialect (postgresql, ...); the server is detected with the generic dialect
+// either way. Fields are loaded set-wise where the dialect's catalog SQL
+// allows. The password is read from the environment variable
+// VXQB_DB_PASSWORD, never from the command line. An SQLite file must exist.
+// Exits with 1 and the error on any failure (a lost connection stops the
+// load), with 2 on a usage error.
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -26,7 +31,9 @@
 #include <cstdio>
 #include <memory>
 
+#include "core/vxProviderRegistries.h"
 #include "core/vxSQLContext.h"
+#include "dialects/auto/vxAutoSynProvider.h"
 #include "dialects/vxStartup.h"
 #include "dialects/universal/vxUniversalSynProvider.h"
 #include "dialects/universal/vxUniversalCatalogSQL.h"
@@ -37,6 +44,7 @@
 #include "metadata/providers/vxADOMetadataProvider.h"
 #include "metadata/providers/vxFireDACMetadataProvider.h"
 #include "platform/OdbcDataSet.h"
+#include "platform/Properties.h"
 #include "platform/SqlDataSet.h"
 
 namespace {
@@ -45,7 +53,7 @@ int Usage(const char *AError)
 {
     std::fprintf(stderr,
                  "load_catalog: %s\nusage: load_catalog --driver QPSQL|QMYSQL|QIBASE|QSQLITE [--host H] [--port P] "
-                 "[--user U] --database D [--dialect NAME] [--xml FILE] [--provider ado|firedac]\n"
+                 "[--user U] --database D [--dialect NAME] [--xml FILE] [--provider ado|firedac] [--syntax NAME]\n"
                  "(the password comes from VXQB_DB_PASSWORD)\n",
                  AError);
     return 2;
@@ -64,6 +72,45 @@ bool ServerTypeByName(const QString &AName, TvxUniversalSyntaxServerType &AType)
     return false;
 }
 
+// A syntax provider by its short name: "universal", "sql92", "auto", or any
+// registered Tvx<NAME>SyntaxProvider; nil when there is none.
+std::unique_ptr<TvxBaseSyntaxProvider> SyntaxByName(const QString &AName)
+{
+    if (AName.compare(QLatin1String("auto"), Qt::CaseInsensitive) == 0)
+        return std::make_unique<TvxAutoSyntaxProvider>();
+    const QString className = QStringLiteral("Tvx%1SyntaxProvider").arg(AName);
+    TvxSyntaxProvidersList *registry = SyntaxProviders();
+    for (int i = 0; i < registry->Count(); ++i) {
+        const QMetaObject *meta = registry->Items(i);
+        if (QString::fromLatin1(meta->className()).compare(className, Qt::CaseInsensitive) != 0)
+            continue;
+        auto *syntax = qobject_cast<TvxBaseSyntaxProvider *>(vxplatform::CreateComponent(meta, nullptr));
+        if (!syntax)
+            return nullptr;
+        // The standard dialects read the catalog through INFORMATION_SCHEMA.
+        if (meta->indexOfProperty("UseInformationSchema") >= 0)
+            syntax->setProperty("UseInformationSchema", true);
+        return std::unique_ptr<TvxBaseSyntaxProvider>(syntax);
+    }
+    return nullptr;
+}
+
+// A value of an ODBC connection string: in braces, closing braces doubled,
+// when it holds a character that could end it or start another key (";",
+// braces, "=", blanks at either end); as it stands otherwise, since some
+// drivers keep the braces of a plain value (psqlODBC's Server).
+QString OdbcValue(const QString &AValue)
+{
+    const bool plain = !AValue.isEmpty() && AValue.trimmed() == AValue &&
+                       !AValue.contains(QLatin1Char(';')) && !AValue.contains(QLatin1Char('{')) &&
+                       !AValue.contains(QLatin1Char('}')) && !AValue.contains(QLatin1Char('='));
+    if (plain)
+        return AValue;
+    QString text = AValue;
+    text.replace(QLatin1Char('}'), QStringLiteral("}}"));
+    return QLatin1Char('{') + text + QLatin1Char('}');
+}
+
 double Seconds(const QElapsedTimer &ATimer)
 {
     return ATimer.nsecsElapsed() / 1e9;
@@ -74,7 +121,7 @@ double Seconds(const QElapsedTimer &ATimer)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QString driver, host, user, database, dialect, xml, providerName;
+    QString driver, host, user, database, dialect, xml, providerName, syntaxName = QStringLiteral("universal");
     int port = 0;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
@@ -104,6 +151,8 @@ int main(int argc, char **argv)
             ok = value(xml);
         else if (a == QLatin1String("--provider"))
             ok = value(providerName);
+        else if (a == QLatin1String("--syntax"))
+            ok = value(syntaxName);
         else if (a == QLatin1String("--password"))
             return Usage("the password is read from VXQB_DB_PASSWORD only");
         else
@@ -130,6 +179,9 @@ int main(int argc, char **argv)
 
     StartupSyntaxCore();
     RegisterCatalogSQLHelpers();
+    std::unique_ptr<TvxBaseSyntaxProvider> loader = SyntaxByName(syntaxName);
+    if (!loader)
+        return Usage(qPrintable(QStringLiteral("unknown syntax %1").arg(syntaxName)));
     try {
         // The connection and the provider that runs every query.
         std::unique_ptr<vxplatform::TCustomConnection> owned;
@@ -137,13 +189,18 @@ int main(int argc, char **argv)
         const QString password = qEnvironmentVariable("VXQB_DB_PASSWORD");
         if (providerName == QLatin1String("ado")) {
             auto odbc = std::make_unique<vxplatform::TOdbcConnection>();
-            QString text = QStringLiteral("Driver={%1};Database=%2").arg(odbcDrivers.value(driver), database);
+            // Every value in braces: a ";" in a name cannot add a key.
+            QString text = QStringLiteral("Driver=") + OdbcValue(odbcDrivers.value(driver)) +
+                           QStringLiteral(";Database=") + OdbcValue(database);
             if (!host.isEmpty())
-                text += QStringLiteral(";Server=") + host;
+                text += QStringLiteral(";Server=") + OdbcValue(host);
             if (port > 0)
                 text += QStringLiteral(";Port=") + QString::number(port);
             if (!user.isEmpty())
-                text += QStringLiteral(";Uid=") + user;
+                text += QStringLiteral(";Uid=") + OdbcValue(user);
+            // The SQLite driver would create a mistyped file.
+            if (driver == QLatin1String("QSQLITE"))
+                text += QStringLiteral(";NoCreat=1");
             odbc->SetConnectionString(text);
             odbc->SetPassword(password);
             owned = std::move(odbc);
@@ -157,6 +214,7 @@ int main(int argc, char **argv)
                 sql->SetPort(port);
             sql->SetUserName(user);
             sql->SetPassword(password);
+            sql->SetCreateDatabase(false);
             owned = std::move(sql);
             if (providerName == QLatin1String("firedac"))
                 owner = std::make_unique<TvxFireDACMetadataProvider>();
@@ -171,6 +229,7 @@ int main(int argc, char **argv)
         TvxUniversalSyntaxProvider syntax;
         TvxBaseSQLContext context;
         context.SetSyntaxProvider(&syntax);
+        auto *universalLoader = qobject_cast<TvxUniversalSyntaxProvider *>(loader.get());
         context.SetMetadataProvider(&provider);
         TvxMetadataContainer catalog(nullptr, &context);
 
@@ -182,6 +241,11 @@ int main(int argc, char **argv)
         syntax.SetAutoDetectServer(false);
         syntax.SetPreferredServer(server);
         syntax.SetUsedServer(server);
+        if (universalLoader) {
+            universalLoader->SetAutoDetectServer(false);
+            universalLoader->SetPreferredServer(server);
+            universalLoader->SetUsedServer(server);
+        }
         const QString version = CatalogServerVersion(server, &provider, &connection);
         const double detect = Seconds(timer);
         std::printf("server: %s\nversion: %s\n", qPrintable(UniversalServerTypeName(server)),
@@ -189,6 +253,8 @@ int main(int argc, char **argv)
         std::printf("detect: %.3f s\n", detect);
         std::fflush(stdout);
 
+        // The server is known: the catalog is loaded through the chosen syntax.
+        context.SetSyntaxProvider(loader.get());
         timer.restart();
         context.LoadMetadataObjects(&connection, &catalog, nullptr, nullptr);
         const double objects = Seconds(timer);
@@ -209,18 +275,14 @@ int main(int argc, char **argv)
         std::fflush(stdout);
 
         timer.restart();
+        context.LoadMetadataFieldsForObjects(&connection, &catalog, nullptr, nullptr);
         int fields = 0;
         for (int i = 0; i < catalog.Count(); ++i) {
             TvxMetadataObject *object = catalog.Items(i);
             if (object->System())
                 continue;
-            if (auto *table = dynamic_cast<TvxMetadataTable *>(object))
-                context.LoadMetadataForTable(&connection, table);
-            else if (auto *view = dynamic_cast<TvxMetadataView *>(object))
-                context.LoadMetadataForView(&connection, view);
-            else
-                continue;
-            fields += object->Fields()->Count();
+            if (dynamic_cast<TvxMetadataTable *>(object) || dynamic_cast<TvxMetadataView *>(object))
+                fields += object->Fields()->Count();
         }
         std::printf("fields: %d of the user tables and views in %.3f s\n", fields, Seconds(timer));
         std::fflush(stdout);
@@ -240,6 +302,10 @@ int main(int argc, char **argv)
         }
         context.SetMetadataProvider(nullptr);
         context.SetSyntaxProvider(nullptr);
+    } catch (const vxplatform::Exception &e) {
+        // The message as people read it: one line of the terminal per line.
+        std::fprintf(stderr, "load_catalog: %s\n", qPrintable(e.Message()));
+        return 1;
     } catch (const std::exception &e) {
         std::fprintf(stderr, "load_catalog: %s\n", e.what());
         return 1;

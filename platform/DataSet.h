@@ -45,6 +45,17 @@ public:
     QString ClassName() const override { return QStringLiteral("EDatabaseError"); }
 };
 
+// The connection to the server broke (the server stopped, the network went
+// down, the session was killed): nothing more can run on it until it is
+// opened again, so whoever works through a list of statements stops at the
+// first of these instead of failing statement by statement.
+class EDatabaseConnectionLost : public EDatabaseError
+{
+public:
+    using EDatabaseError::EDatabaseError;
+    QString ClassName() const override { return QStringLiteral("EDatabaseConnectionLost"); }
+};
+
 // --- values ----------------------------------------------------------------------
 
 inline QVariant VarEmpty() { return QVariant(); }

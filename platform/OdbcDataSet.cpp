@@ -534,6 +534,8 @@ void TOdbcConnection::DoConnect()
         release();
         throw EDatabaseError(QStringLiteral("Cannot open %1: %2").arg(Description(), text));
     }
+    if (fConnectTimeout > 0)
+        SQLSetConnectAttrW(dbc, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(intptr_t(fConnectTimeout)), 0);
     QString text = fConnectionString;
     if (!fPassword.isEmpty()) {
         if (!text.isEmpty() && !text.trimmed().endsWith(QLatin1Char(';')))

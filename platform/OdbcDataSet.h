@@ -55,6 +55,7 @@ class TOdbcConnection : public TCustomConnection
     Q_PROPERTY(QString ConnectionString READ ConnectionString WRITE SetConnectionString)
     Q_PROPERTY(QString Password READ Password WRITE SetPassword)
     Q_PROPERTY(QString DefaultDatabase READ DefaultDatabase WRITE SetDefaultDatabase)
+    Q_PROPERTY(int ConnectTimeout READ ConnectTimeout WRITE SetConnectTimeout)
 
 public:
     Q_INVOKABLE explicit TOdbcConnection(QObject *AOwner = nullptr);
@@ -66,6 +67,10 @@ public:
     void SetConnectionString(const QString &AValue);
     const QString &Password() const { return fPassword; }
     void SetPassword(const QString &AValue);
+    // Seconds that opening waits for the driver to log in
+    // (SQL_ATTR_LOGIN_TIMEOUT); 0: the driver's own wait.
+    int ConnectTimeout() const { return fConnectTimeout; }
+    void SetConnectTimeout(int AValue) { fConnectTimeout = AValue < 0 ? 0 : AValue; }
 
     // The current catalog: read from the driver while connected; setting it
     // switches the open connection (SQL_ATTR_CURRENT_CATALOG) or is applied
@@ -106,6 +111,7 @@ private:
     friend class TOdbcQuery;
     QString fConnectionString;
     QString fPassword;
+    int fConnectTimeout = 15;
     QString fDefaultDatabase;
     void *fEnv = nullptr;
     void *fDbc = nullptr;

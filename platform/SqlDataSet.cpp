@@ -2,6 +2,7 @@
 
 #include <QAtomicInteger>
 #include <QDeadlineTimer>
+#include <QFileInfo>
 #include <QMutexLocker>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -9,6 +10,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QSqlResult>
+#include <QStringDecoder>
 
 #include <dlfcn.h>
 #include <sql.h>
@@ -28,7 +30,12 @@ QString errorText(const QSqlError &AError)
         text = AError.text();
     if (text.isEmpty())
         text = AError.driverText();
-    return text.trimmed();
+    text = text.trimmed();
+    if (text.isEmpty() && !AError.nativeErrorCode().isEmpty())
+        text = QStringLiteral("error %1").arg(AError.nativeErrorCode());
+    if (text.isEmpty())
+        text = QStringLiteral("the driver gave no reason");
+    return text;
 }
 
 // sqlite3_interrupt of the SQLite library that the QSQLITE driver loaded;
@@ -203,6 +210,83 @@ std::function<bool()> odbcCancel(void *AStatement)
     return [AStatement] { return SQL_SUCCEEDED(SQLCancel(AStatement)); };
 }
 
+// Whether the failure of a statement came from a connection that no longer
+// works: asked of the client library where it can tell (PQstatus), else read
+// from the error codes that mean a broken connection.
+bool connectionLost(const QSqlDatabase &ADatabase, const QSqlError &AError)
+{
+    if (!ADatabase.isOpen())
+        return true;
+    const QString driver = ADatabase.driverName();
+    const QString code = AError.nativeErrorCode();
+    if (driver == QLatin1String("QPSQL")) {
+        using TStatus = int (*)(const void *);
+        static const auto status = reinterpret_cast<TStatus>(loadedSymbol({"libpq.so.5"}, "PQstatus"));
+        const QVariant v = ADatabase.driver() ? ADatabase.driver()->handle() : QVariant();
+        if (status && v.isValid() && v.metaType().sizeOf() == sizeof(void *))
+            if (void *conn = *static_cast<void *const *>(v.constData()))
+                return status(conn) != 0;  // CONNECTION_OK
+        return false;
+    }
+    if (driver == QLatin1String("QMYSQL")) {
+        // CR_SERVER_GONE_ERROR, CR_SERVER_LOST, CR_SERVER_LOST_EXTENDED,
+        // ER_CONNECTION_KILLED
+        static const QStringList codes = {QStringLiteral("2006"), QStringLiteral("2013"), QStringLiteral("2055"),
+                                          QStringLiteral("1927")};
+        return codes.contains(code);
+    }
+    if (driver == QLatin1String("QIBASE")) {
+        // isc_network_error, isc_net_read_err, isc_net_write_err,
+        // isc_lost_db_connection, isc_att_shutdown, isc_shutdown
+        static const QStringList codes = {QStringLiteral("335544721"), QStringLiteral("335544726"),
+                                          QStringLiteral("335544727"), QStringLiteral("335544741"),
+                                          QStringLiteral("335544856"), QStringLiteral("335544528")};
+        return codes.contains(code);
+    }
+    if (driver == QLatin1String("QODBC"))
+        return code.startsWith(QLatin1String("08"));
+    return false;
+}
+
+// A name the Firebird driver read as Latin-1 although the connection talks
+// UTF-8: the bytes decoded again; a name that is no valid UTF-8 stays.
+QString firebirdName(const QString &AName)
+{
+    bool ascii = true;
+    for (QChar c : AName) {
+        if (c.unicode() > 0xFF)
+            return AName;
+        if (c.unicode() > 0x7F)
+            ascii = false;
+    }
+    if (ascii)
+        return AName;
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString decoded = decoder(AName.toLatin1());
+    return decoder.hasError() ? AName : decoded;
+}
+
+// The connect options with the connect timeout added where the driver takes
+// one and the options do not set it already.
+QString optionsWithTimeout(const QString &ADriver, const QString &AOptions, int ASeconds)
+{
+    if (ASeconds <= 0)
+        return AOptions;
+    QString key;
+    if (ADriver == QLatin1String("QPSQL"))
+        key = QStringLiteral("connect_timeout");
+    else if (ADriver == QLatin1String("QMYSQL"))
+        key = QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT");
+    else if (ADriver == QLatin1String("QODBC"))
+        key = QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT");
+    if (key.isEmpty() || AOptions.contains(key, Qt::CaseInsensitive))
+        return AOptions;
+    QString result = AOptions.trimmed();
+    if (!result.isEmpty() && !result.endsWith(QLatin1Char(';')))
+        result += QLatin1Char(';');
+    return result + key + QLatin1Char('=') + QString::number(ASeconds);
+}
+
 } // namespace
 
 // --- TSqlConnection -----------------------------------------------------------------
@@ -264,6 +348,18 @@ void TSqlConnection::SetConnectOptions(const QString &AValue)
     fConnectOptions = AValue;
 }
 
+void TSqlConnection::SetConnectTimeout(int AValue)
+{
+    CloseForChange();
+    fConnectTimeout = qMax(0, AValue);
+}
+
+void TSqlConnection::SetCreateDatabase(bool AValue)
+{
+    CloseForChange();
+    fCreateDatabase = AValue;
+}
+
 QString TSqlConnection::Description() const
 {
     if (fHostName.isEmpty() && fUserName.isEmpty())
@@ -292,6 +388,10 @@ void TSqlConnection::DoConnect()
 {
     if (!QSqlDatabase::isDriverAvailable(fDriverName))
         throw EDatabaseError(QStringLiteral("The database driver %1 is not available").arg(fDriverName));
+    if (fDriverName == QLatin1String("QSQLITE") && !fCreateDatabase && !fDatabaseName.isEmpty() &&
+        fDatabaseName != QLatin1String(":memory:") && !fConnectOptions.contains(QLatin1String("QSQLITE_OPEN_URI")) &&
+        !QFileInfo::exists(fDatabaseName))
+        throw EDatabaseError(QStringLiteral("Cannot open %1: the file does not exist").arg(Description()));
     const QString name = QStringLiteral("vxqb-%1").arg(++gConnectionCounter);
     QString error;
     {
@@ -302,7 +402,7 @@ void TSqlConnection::DoConnect()
             db.setPort(fPort);
         db.setUserName(fUserName);
         db.setPassword(fPassword);
-        db.setConnectOptions(fConnectOptions);
+        db.setConnectOptions(optionsWithTimeout(fDriverName, fConnectOptions, fConnectTimeout));
         if (!db.open())
             error = errorText(db.lastError());
     }
@@ -391,37 +491,60 @@ std::unique_ptr<QSqlQuery> TSqlQuery::Run(const QString &ASQL, const TParams &AP
     auto *connection = qobject_cast<TSqlConnection *>(RequireConnection());
     if (!connection)
         throw EDatabaseError(QStringLiteral("TSqlQuery: the connection is not a Qt Sql connection"));
-    auto query = std::make_unique<QSqlQuery>(connection->Database());
+    const QSqlDatabase db = connection->Database();
+    auto fail = [&](const QSqlError &AError) -> void {
+        const QString text = errorText(AError);
+        if (connectionLost(db, AError))
+            throw EDatabaseConnectionLost(
+                QStringLiteral("The connection to %1 was lost: %2").arg(connection->Description(), text));
+        throw EDatabaseError(text);
+    };
+    if (!db.isOpen())
+        fail(db.lastError());
+    auto query = std::make_unique<QSqlQuery>(db);
     query->setForwardOnly(AForwardOnly);
     const TParsedSQL parsed = ParseSQLParams(ASQL);
-    if (!query->prepare(parsed.Occurrences.isEmpty() ? ASQL : parsed.PositionalText))
-        throw EDatabaseError(errorText(query->lastError()));
-    for (const QString &name : parsed.Occurrences) {
-        const TParam *param = AParams.FindParam(name);
-        if (!param)
-            throw EDatabaseError(QStringLiteral("Parameter '%1' not found").arg(name));
-        query->addBindValue(boundValue(*param));
+    // Without parameters the text runs as it stands: a prepared statement
+    // takes more round trips and the server refuses to prepare SET, BEGIN,
+    // DO or several statements. ODBC prepares anyway, so that its statement
+    // handle exists for Cancel before the statement runs.
+    const bool direct = parsed.Occurrences.isEmpty() && db.driverName() != QLatin1String("QODBC");
+    if (!direct) {
+        if (!query->prepare(parsed.Occurrences.isEmpty() ? ASQL : parsed.PositionalText))
+            fail(query->lastError());
+        for (const QString &name : parsed.Occurrences) {
+            const TParam *param = AParams.FindParam(name);
+            if (!param)
+                throw EDatabaseError(QStringLiteral("Parameter '%1' not found").arg(name));
+            query->addBindValue(boundValue(*param));
+        }
     }
     SetRunning(connection, *query);
-    const bool ok = query->exec();
+    const bool ok = direct ? query->exec(ASQL) : query->exec();
     if (!ok || !AKeepCancellable)
         ClearRunning();
     if (!ok)
-        throw EDatabaseError(errorText(query->lastError()));
+        fail(query->lastError());
     return query;
 }
 
-void TSqlQuery::Describe(const QSqlQuery &AQuery, TFieldDefs &ADefs)
+void TSqlQuery::Describe(const QSqlQuery &AQuery, const QString &ADatabaseOptions, TFieldDefs &ADefs)
 {
     const QSqlRecord record = AQuery.record();
     void *statement = sqliteStatement(AQuery);
     TSqliteColumnName columnName = statement ? sqliteColumnName() : nullptr;
+    // The Firebird driver decodes names as Latin-1; its connections talk
+    // UTF-8 unless the options choose another character set.
+    const bool firebird = AQuery.driver() && AQuery.driver()->dbmsType() == QSqlDriver::Interbase &&
+                          !ADatabaseOptions.contains(QLatin1String("ISC_DPB_LC_CTYPE"), Qt::CaseInsensitive);
     for (int i = 0; i < record.count(); ++i) {
         const QSqlField f = record.field(i);
         QString name = f.name();
         if (columnName)
             if (const char *native = columnName(statement, i))
                 name = QString::fromUtf8(native);
+        if (firebird)
+            name = firebirdName(name);
         TFieldDef def(name, FieldTypeOfMetaType(f.metaType().id()));
         if (def.DataType() == ftWideString || def.DataType() == ftBlob)
             def.SetSize(qMax(0, int(f.length())));
@@ -439,14 +562,28 @@ void TSqlQuery::DoOpen(TFieldDefs &ADefs)
 {
     // Cancellable until closed: fetching rows runs the statement on.
     fQuery = Run(CommandText(), Params(), UniDirectional(), true);
-    Describe(*fQuery, ADefs);
+    Describe(*fQuery, DatabaseOptions(), ADefs);
     fColumns = ADefs.Count();
 }
 
 bool TSqlQuery::DoFetch(QVariantList &ARow)
 {
-    if (!fQuery || fColumns == 0 || !fQuery->next())
+    if (!fQuery || fColumns == 0)
         return false;
+    if (!fQuery->next()) {
+        // The end of the rows, or a failure while they were read (a broken
+        // connection): the latter must not look like the end.
+        const QSqlError error = fQuery->lastError();
+        if (error.isValid() && error.type() != QSqlError::NoError) {
+            auto *connection = qobject_cast<TSqlConnection *>(Connection());
+            const QString text = errorText(error);
+            if (connection && connection->Connected() && connectionLost(connection->Database(), error))
+                throw EDatabaseConnectionLost(
+                    QStringLiteral("The connection to %1 was lost: %2").arg(connection->Description(), text));
+            throw EDatabaseError(text);
+        }
+        return false;
+    }
     ARow.clear();
     for (int i = 0; i < fColumns; ++i)
         ARow.append(fQuery->isNull(i) ? VarNull() : fQuery->value(i));
@@ -473,13 +610,19 @@ void TSqlQuery::DoDescribe(TFieldDefs &ADefs)
     // The driver describes the columns once the statement has run; no row is
     // read here.
     std::unique_ptr<QSqlQuery> query = Run(CommandText(), Params(), true, false);
-    Describe(*query, ADefs);
+    Describe(*query, DatabaseOptions(), ADefs);
 }
 
 int TSqlQuery::DoExecute(const QString &ASQL, const TParams &AParams)
 {
     std::unique_ptr<QSqlQuery> query = Run(ASQL, AParams, true, false);
     return query->numRowsAffected();
+}
+
+QString TSqlQuery::DatabaseOptions() const
+{
+    auto *connection = qobject_cast<TSqlConnection *>(Connection());
+    return connection ? connection->ConnectOptions() : QString();
 }
 
 bool TSqlQuery::DoCancel()

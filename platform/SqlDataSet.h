@@ -31,6 +31,8 @@ class TSqlConnection : public TCustomConnection
     Q_PROPERTY(QString UserName READ UserName WRITE SetUserName)
     Q_PROPERTY(QString Password READ Password WRITE SetPassword)
     Q_PROPERTY(QString ConnectOptions READ ConnectOptions WRITE SetConnectOptions)
+    Q_PROPERTY(int ConnectTimeout READ ConnectTimeout WRITE SetConnectTimeout)
+    Q_PROPERTY(bool CreateDatabase READ CreateDatabase WRITE SetCreateDatabase)
 
 public:
     Q_INVOKABLE explicit TSqlConnection(QObject *AOwner = nullptr);
@@ -53,6 +55,18 @@ public:
     void SetPassword(const QString &AValue);
     const QString &ConnectOptions() const { return fConnectOptions; }
     void SetConnectOptions(const QString &AValue);
+    // Seconds that opening waits for the server to answer (connect and log
+    // in) before it gives up; 0 leaves the driver's own wait, which may have
+    // no limit. Applied where the driver has such a setting (QPSQL, QMYSQL,
+    // QODBC) unless ConnectOptions set one already.
+    int ConnectTimeout() const { return fConnectTimeout; }
+    void SetConnectTimeout(int AValue);
+    // QSQLITE: whether opening a file that does not exist creates it; false
+    // refuses, so that a mistyped path is an error and not a new, empty
+    // database.
+    bool CreateDatabase() const { return fCreateDatabase; }
+    void SetCreateDatabase(bool AValue);
+    static constexpr int DefaultConnectTimeout = 15;
 
     // "QSQLITE /path/file.db" or "QPSQL user@host:port/database": no password,
     // no options (they may hold secrets).
@@ -123,11 +137,16 @@ private:
     QString fUserName;
     QString fPassword;
     QString fConnectOptions;
+    int fConnectTimeout = DefaultConnectTimeout;
+    bool fCreateDatabase = true;
     QString fConnectionName;
     QThread *fThread = nullptr;
 };
 
-// A query over a TSqlConnection. Parameters (":name") are bound by position.
+// A query over a TSqlConnection. Parameters (":name") are bound by position;
+// a text without parameters runs as it stands, without a prepare on the
+// server (so SET, BEGIN, DO and texts of several statements run too). A
+// failure because the connection broke raises EDatabaseConnectionLost.
 // Cancel stops the running statement through the driver's own call:
 // sqlite3_interrupt (QSQLITE), PQcancel (QPSQL), KILL QUERY on a connection
 // of its own (QMYSQL), fb_cancel_operation (QIBASE), SQLCancel (QODBC).
@@ -154,7 +173,8 @@ private:
     // AKeepCancellable: Cancel still reaches the statement after it ran.
     std::unique_ptr<QSqlQuery> Run(const QString &ASQL, const TParams &AParams, bool AForwardOnly,
                                    bool AKeepCancellable);
-    static void Describe(const QSqlQuery &AQuery, TFieldDefs &ADefs);
+    static void Describe(const QSqlQuery &AQuery, const QString &ADatabaseOptions, TFieldDefs &ADefs);
+    QString DatabaseOptions() const;
     void SetRunning(TSqlConnection *AConnection, const QSqlQuery &AQuery);
     void ClearRunning();
 

@@ -707,6 +707,22 @@ void TvxBaseSyntaxProvider::LoadMetadataRelations(TvxBaseSQLContext *ASQLContext
                                  AMetadataFilter, ADatabase);
 }
 
+void TvxBaseSyntaxProvider::LoadMetadataFieldsForObjects(TvxBaseSQLContext *ASQLContext, QObject *AConnection,
+                                                         TvxMetadataContainer *AMetadataContainer,
+                                                         TvxMetadataFilter *, TSQLQualifiedName *)
+{
+    VX_ASSERT(ASQLContext != nullptr && AMetadataContainer != nullptr);
+    for (int i = 0; i < AMetadataContainer->Count(); ++i) {
+        TvxMetadataObject *object = AMetadataContainer->Items(i);
+        if (object->System())
+            continue;
+        if (auto *table = dynamic_cast<TvxMetadataTable *>(object))
+            LoadMetadataForTable(ASQLContext, AConnection, table);
+        else if (auto *view = dynamic_cast<TvxMetadataView *>(object))
+            LoadMetadataForView(ASQLContext, AConnection, view);
+    }
+}
+
 void TvxBaseSyntaxProvider::LoadMetadataCustomAggregateNames(TvxBaseSQLContext *, QObject *,
                                                              TvxMetadataContainer *, TSQLQualifiedName *)
 {
@@ -718,15 +734,18 @@ void TvxBaseSyntaxProvider::LoadObjectDetails(const QString &AOperation, TvxBase
 {
     const QString fullName = AObject->FullNameStr();
     fLog.Debug(QStringLiteral("SyntaxProvider.%1: loading FIELDS from SERVER: %2").arg(AOperation, fullName));
+    // A lost connection ends the load: the next query cannot run either.
     try {
         AFromServer();
     } catch (const Exception &e) {
+        RethrowIfConnectionLost(e);
         fLog.Exception(QStringLiteral("SyntaxProvider.%1 (server)").arg(AOperation), e);
     }
     fLog.Debug(QStringLiteral("SyntaxProvider.%1: loading FIELDS from DRIVER: %2").arg(AOperation, fullName));
     try {
         AFromDriver();
     } catch (const Exception &e) {
+        RethrowIfConnectionLost(e);
         fLog.Exception(QStringLiteral("SyntaxProvider.%1 (driver)").arg(AOperation), e);
     }
     (void)ASQLContext;
@@ -766,7 +785,11 @@ void TvxBaseSyntaxProvider::LoadMetadataForTable(TvxBaseSQLContext *ASQLContext,
         LoadObjectDetails(
             op, ASQLContext, AMetadataTable,
             [&] { LoadFieldsForTableFromServer(ASQLContext, AConnection, AMetadataTable); },
-            [&] { provider->LoadFieldsForTableFromDriver(ASQLContext, AConnection, AMetadataTable); });
+            [&] {
+                // The driver describes only what the catalog query did not.
+                if (AMetadataTable->OwnFields()->Count() == 0)
+                    provider->LoadFieldsForTableFromDriver(ASQLContext, AConnection, AMetadataTable);
+            });
     });
 }
 
@@ -786,7 +809,10 @@ void TvxBaseSyntaxProvider::LoadMetadataForView(TvxBaseSQLContext *ASQLContext, 
         LoadObjectDetails(
             op, ASQLContext, AMetadataView,
             [&] { LoadFieldsForViewFromServer(ASQLContext, AConnection, AMetadataView); },
-            [&] { provider->LoadFieldsForViewFromDriver(ASQLContext, AConnection, AMetadataView); });
+            [&] {
+                if (AMetadataView->OwnFields()->Count() == 0)
+                    provider->LoadFieldsForViewFromDriver(ASQLContext, AConnection, AMetadataView);
+            });
     });
 }
 

@@ -339,6 +339,14 @@ public:
     virtual void LoadMetadataCustomAggregateNames(TvxBaseSQLContext *ASQLContext, QObject *AConnection,
                                                   TvxMetadataContainer *AMetadataContainer,
                                                   TSQLQualifiedName *ADatabase);
+    // The fields of every table and view of the catalog that is no system
+    // object and whose fields are not loaded. The base loads them object by
+    // object (LoadMetadataForTable, LoadMetadataForView); a dialect whose
+    // catalog can be read set-wise loads them with a few queries. A lost
+    // connection stops the load.
+    virtual void LoadMetadataFieldsForObjects(TvxBaseSQLContext *ASQLContext, QObject *AConnection,
+                                              TvxMetadataContainer *AMetadataContainer,
+                                              TvxMetadataFilter *AMetadataFilter, TSQLQualifiedName *ADatabase);
     // One object's details: the server loader of the kind, then the driver's.
     virtual void LoadMetadataForTable(TvxBaseSQLContext *ASQLContext, QObject *AConnection,
                                       TvxMetadataTable *AMetadataTable);

@@ -1341,6 +1341,13 @@ void TvxBaseSQLContext::LoadMetadataRelations(QObject *AConnection, TvxMetadataC
     RequireSyntaxProvider()->LoadMetadataRelations(this, AConnection, AMetadataContainer, AMetadataFilter, ADatabase);
 }
 
+void TvxBaseSQLContext::LoadMetadataFieldsForObjects(QObject *AConnection, TvxMetadataContainer *AMetadataContainer,
+                                                     TvxMetadataFilter *AMetadataFilter, TSQLQualifiedName *ADatabase)
+{
+    RequireSyntaxProvider()->LoadMetadataFieldsForObjects(this, AConnection, AMetadataContainer, AMetadataFilter,
+                                                          ADatabase);
+}
+
 void TvxBaseSQLContext::LoadMetadataCustomAggregateNames(QObject *AConnection,
                                                          TvxMetadataContainer *AMetadataContainer,
                                                          TSQLQualifiedName *ADatabase)
@@ -1395,7 +1402,8 @@ bool TvxBaseSQLContext::IsTableExists(QObject *AConnection, const QString &ATabl
                                                                                     name->QualifiedNameForServer());
         auto dataset = provider->ExecSQLDatasetUR(AConnection, query, nullptr);
         return dataset != nullptr && dataset->Active();
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        RethrowIfConnectionLost(e);
         return false;
     }
 }

@@ -239,6 +239,9 @@ public:
                                TvxMetadataFilter *AMetadataFilter, TSQLQualifiedName *ADatabase);
     void LoadMetadataCustomAggregateNames(QObject *AConnection, TvxMetadataContainer *AMetadataContainer,
                                           TSQLQualifiedName *ADatabase);
+    // The fields of every user table and view of the catalog not loaded yet.
+    void LoadMetadataFieldsForObjects(QObject *AConnection, TvxMetadataContainer *AMetadataContainer,
+                                      TvxMetadataFilter *AMetadataFilter, TSQLQualifiedName *ADatabase);
     void LoadMetadataForTable(QObject *AConnection, TvxMetadataTable *AMetadataTable);
     void LoadMetadataForView(QObject *AConnection, TvxMetadataView *AMetadataView);
     void LoadMetadataForProcedure(QObject *AConnection, TvxMetadataProcedure *AMetadataProcedure);

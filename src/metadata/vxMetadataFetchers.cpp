@@ -495,7 +495,8 @@ QString TvxMetadataObjectFetcherFromQuery::QueryWithFilterConditions() const
         QString condition;
         if (MetadataFilter())
             condition = MetadataFilter()->CreatePrefilterCondition(SQLContext(), SchemaFieldName, NameFieldName, m.Kind,
-                                                                   QStringLiteral("%"), QStringLiteral("_"));
+                                                                   QStringLiteral("%"), QStringLiteral("_"),
+                                                                   LikeEscape);
         text.replace(m.Marker, condition.isEmpty() ? AlwaysTrueCondition : condition, Qt::CaseSensitive);
     }
     return text;
@@ -828,8 +829,9 @@ namespace {
 QStringList splitFieldList(const QString &AText)
 {
     QStringList result;
+    // Only trailing padding is dropped: a leading blank belongs to the name.
     for (const QString &part : AText.split(QLatin1Char(';')))
-        result.append(part.trimmed());
+        result.append(TvxBaseMetadataProvider::TrimName(part, true, false));
     return result;
 }
 

@@ -244,6 +244,9 @@ public:
     void CreateDataset() override;
     // Query with every marker replaced (exact letter case).
     QString QueryWithFilterConditions() const;
+    // The escape character of the LIKE conditions that replace the markers;
+    // empty for a server whose LIKE has no ESCAPE clause.
+    QString LikeEscape = QStringLiteral("!");
 };
 
 class TvxMetadataObjectsFetcherFromStringLists : public TvxBaseMetadataObjectsFetcher

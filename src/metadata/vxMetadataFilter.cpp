@@ -120,6 +120,25 @@ bool TvxMetadataFilter::FilterMetadataObject(TvxMetadataObject *AObject) const
 QString MetadataFilterMaskToLikePattern(const QString &AMask, const QString &AStringWildCard,
                                         const QString &ACharWildCard)
 {
+    return MetadataFilterMaskToLikePattern(AMask, AStringWildCard, ACharWildCard, QString());
+}
+
+QString MetadataFilterMaskToLikePattern(const QString &AMask, const QString &AStringWildCard,
+                                        const QString &ACharWildCard, const QString &AEscape)
+{
+    // With an escape character, literal runs keep their wildcard characters
+    // literal and the escape character itself is doubled.
+    auto literal = [&](QStringView AText, QString &AResult) {
+        if (AEscape.isEmpty()) {
+            AResult += AText;
+            return;
+        }
+        for (QChar c : AText) {
+            if (c == QLatin1Char('%') || c == QLatin1Char('_') || AEscape == c)
+                AResult += AEscape;
+            AResult += c;
+        }
+    };
     QString result;
     result.reserve(AMask.size());
     qsizetype i = 0;
@@ -130,7 +149,7 @@ QString MetadataFilterMaskToLikePattern(const QString &AMask, const QString &ASt
             qsizetype end = AMask.indexOf(close, i + 1);
             if (end < 0)
                 end = AMask.size();
-            result += QStringView(AMask).mid(i + 1, end - i - 1);
+            literal(QStringView(AMask).mid(i + 1, end - i - 1), result);
             i = end + 1;
             continue;
         }
@@ -138,6 +157,8 @@ QString MetadataFilterMaskToLikePattern(const QString &AMask, const QString &ASt
             result += AStringWildCard;
         else if (c == QLatin1Char('_'))
             result += ACharWildCard;
+        else if (!AEscape.isEmpty() && AEscape == c)
+            result += AEscape + c;
         else
             result += c;
         ++i;
@@ -149,20 +170,27 @@ namespace {
 
 // The condition of one mask on one column; empty when the mask takes every name.
 QString MaskCondition(const QString &AMask, bool ACaseSensitive, const QString &AFieldName, bool AExclude,
-                      const QString &AUpper, const QString &AStringWildCard, const QString &ACharWildCard)
+                      const QString &AUpper, const QString &AStringWildCard, const QString &ACharWildCard,
+                      const QString &AEscape)
 {
     if (AMask.isEmpty() || AMask == QLatin1String("%"))
         return QString();
     // The pattern stands in an SQL string literal: its quotes are doubled so
     // that a quote in a mask can never end the literal.
-    QString pattern = MetadataFilterMaskToLikePattern(AMask, AStringWildCard, ACharWildCard);
+    QString pattern = MetadataFilterMaskToLikePattern(AMask, AStringWildCard, ACharWildCard, AEscape);
     pattern.replace(QLatin1Char('\''), QLatin1String("''"));
+    QString escape;
+    if (!AEscape.isEmpty()) {
+        QString quoted = AEscape;
+        quoted.replace(QLatin1Char('\''), QLatin1String("''"));
+        escape = QLatin1String(" escape '") + quoted + QLatin1Char('\'');
+    }
     const QString like = AExclude ? QStringLiteral("not like") : QStringLiteral("like");
     if (ACaseSensitive)
         return QLatin1Char('(') + AFieldName + QLatin1Char(' ') + like + QLatin1String(" '") + pattern +
-               QLatin1String("')");
+               QLatin1Char('\'') + escape + QLatin1Char(')');
     return QLatin1Char('(') + AUpper + QLatin1Char('(') + AFieldName + QLatin1String(") ") + like + QLatin1Char(' ') +
-           AUpper + QLatin1String("('") + pattern + QLatin1String("'))");
+           AUpper + QLatin1String("('") + pattern + QLatin1String("')") + escape + QLatin1Char(')');
 }
 
 } // namespace
@@ -171,7 +199,7 @@ QString TvxMetadataFilter::CreatePrefilterCondition(TvxBaseSQLContext *ASQLConte
                                                     const QString &AObjectFieldName,
                                                     TvxMetadataFilterApplyFor AForObjects,
                                                     const QString &AStringWildCard,
-                                                    const QString &ACharWildCard) const
+                                                    const QString &ACharWildCard, const QString &AEscape) const
 {
     VX_ASSERT(ASQLContext != nullptr && ASQLContext->SyntaxProvider() != nullptr);
     const QString upper = vxMetadataBridge::GetUpperCaseFunctionName(ASQLContext->SyntaxProvider());
@@ -183,9 +211,9 @@ QString TvxMetadataFilter::CreatePrefilterCondition(TvxBaseSQLContext *ASQLConte
             if (item->Exclude() != AExclude || !(item->ApplyFor() & AForObjects))
                 continue;
             const QString schema = MaskCondition(item->SchemaMask(), item->SchemaMaskCaseSensitive(),
-                                                 ASchemaFieldName, AExclude, upper, AStringWildCard, ACharWildCard);
+                                                 ASchemaFieldName, AExclude, upper, AStringWildCard, ACharWildCard, AEscape);
             const QString object = MaskCondition(item->ObjectMask(), item->ObjectMaskCaseSensitive(),
-                                                 AObjectFieldName, AExclude, upper, AStringWildCard, ACharWildCard);
+                                                 AObjectFieldName, AExclude, upper, AStringWildCard, ACharWildCard, AEscape);
             QString rule;
             if (!schema.isEmpty() && !object.isEmpty())
                 rule = QLatin1Char('(') + schema + (AExclude ? QLatin1String(" or ") : QLatin1String(" and ")) +

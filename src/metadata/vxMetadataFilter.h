@@ -104,11 +104,15 @@ public:
     bool FilterMetadataObject(TvxMetadataObject *AObject) const;
     // An SQL condition over the schema and object-name columns of a catalog
     // query for objects of kind AForObjects; empty when the filter sets none.
-    // Mask texts are SQL literals: a single quote in a mask is doubled.
+    // Mask texts are SQL literals: a single quote in a mask is doubled. With
+    // AEscape (for servers whose LIKE takes an ESCAPE clause) each LIKE gets
+    // "escape 'c'", literal runs of a mask match their "%" and "_" as
+    // themselves, and the escape character in a mask is doubled.
     QString CreatePrefilterCondition(TvxBaseSQLContext *ASQLContext, const QString &ASchemaFieldName,
                                      const QString &AObjectFieldName, TvxMetadataFilterApplyFor AForObjects,
                                      const QString &AStringWildCard = QStringLiteral("%"),
-                                     const QString &ACharWildCard = QStringLiteral("_")) const;
+                                     const QString &ACharWildCard = QStringLiteral("_"),
+                                     const QString &AEscape = QString()) const;
 };
 
 // The filter kind of an object (0 for an object of none of the four kinds).
@@ -117,3 +121,6 @@ TvxMetadataFilterApplyForSet MetadataFilterKindOf(const TvxMetadataObject *AObje
 // their brackets or quotes.
 QString MetadataFilterMaskToLikePattern(const QString &AMask, const QString &AStringWildCard,
                                         const QString &ACharWildCard);
+// The same for a LIKE with the escape character AEscape (none when empty).
+QString MetadataFilterMaskToLikePattern(const QString &AMask, const QString &AStringWildCard,
+                                        const QString &ACharWildCard, const QString &AEscape);

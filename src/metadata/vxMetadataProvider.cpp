@@ -76,12 +76,13 @@ QString paramValueText(const vxplatform::TParam &AParam)
 
 // The dialect's quoted form of a name read from the driver, closing quotes
 // doubled, so that any column name parses back as that one identifier.
-QString quotedName(TvxBaseSQLContext *AContext, const QString &AName)
+// A name of one exact identifier, as the server spells it.
+std::unique_ptr<TSQLQualifiedName> exactName(TvxBaseSQLContext *AContext, const QString &AName)
 {
-    TvxBaseSyntaxProvider *provider = AContext->SyntaxProvider();
-    if (AName.isEmpty() || !provider || provider->QuoteBegin().isEmpty())
-        return AName;
-    return QuoteIdentText(AName, provider->QuoteBegin(), provider->QuoteEnd());
+    std::unique_ptr<TSQLQualifiedName> name(TSQLQualifiedName::Create(AContext));
+    if (!AName.isEmpty())
+        name->AddName(AName, true);
+    return name;
 }
 
 } // namespace
@@ -96,8 +97,37 @@ QString TvxDatasetCreationParams::ToString() const
 QString ErrorExecutingQueryText(const QString &AMessage, const QString &ASQL)
 {
     // The resource text itself, not a translation: hosts parse these lines.
-    return QStringLiteral("Error executing query:\r") + AMessage + QStringLiteral("\rSQL:\r") + ASQL;
+    return QStringLiteral("Error executing query:") + vxLineEnd + AMessage + vxLineEnd + QStringLiteral("SQL:") +
+           vxLineEnd + ASQL;
 }
+
+bool IsConnectionLost(const std::exception &AError)
+{
+    return dynamic_cast<const EvxConnectionLostError *>(&AError) ||
+           dynamic_cast<const vxplatform::EDatabaseConnectionLost *>(&AError);
+}
+
+void RethrowIfConnectionLost(const std::exception &AError)
+{
+    if (auto *e = dynamic_cast<const EvxConnectionLostError *>(&AError))
+        throw EvxConnectionLostError(*e);
+    if (auto *e = dynamic_cast<const vxplatform::EDatabaseConnectionLost *>(&AError))
+        throw vxplatform::EDatabaseConnectionLost(*e);
+}
+
+namespace {
+
+// The failure of running ASQL as the provider reports it: a lost connection
+// keeps its class.
+[[noreturn]] void throwExecError(const std::exception &AError, const QString &ASQL)
+{
+    const QString text = ErrorExecutingQueryText(messageOf(AError), ASQL);
+    if (IsConnectionLost(AError))
+        throw EvxConnectionLostError(text);
+    throw EvxQueryBuilderError(text);
+}
+
+} // namespace
 
 // ---------------------------------------------------------------------------
 // Life
@@ -378,7 +408,7 @@ TvxBaseMetadataProvider::TDataSetPtr TvxBaseMetadataProvider::ExecSQLDataset(
     } catch (const std::exception &e) {
         Log().Exception(QStringLiteral("ExecSQLDataset"), e);
         dataset.reset();
-        throw EvxQueryBuilderError(ErrorExecutingQueryText(messageOf(e), ASQL));
+        throwExecError(e, ASQL);
     }
     return dataset;
 }
@@ -414,7 +444,7 @@ void TvxBaseMetadataProvider::ExecSQL(QObject *AConnection, const QString &ASQL,
         throw;
     } catch (const std::exception &e) {
         Log().Exception(QStringLiteral("ExecSQL"), e);
-        throw EvxQueryBuilderError(ErrorExecutingQueryText(messageOf(e), ASQL));
+        throwExecError(e, ASQL);
     }
 }
 
@@ -551,16 +581,23 @@ void TvxBaseMetadataProvider::LoadMetadataForSynonym(TvxBaseSQLContext *ASQLCont
 QString TvxBaseMetadataProvider::TrimName(const QString &AName, bool ATrimSpaces, bool ATrimQuotes)
 {
     QString result = AName;
+    // Only the padding that fixed-width name columns add at the end: a blank
+    // at the start belongs to the name (a column " lead").
     if (ATrimSpaces) {
-        qsizetype b = 0, e = result.size();
-        while (b < e && result[b].unicode() <= 0x20)
-            ++b;
-        while (e > b && result[e - 1].unicode() <= 0x20)
+        qsizetype e = result.size();
+        while (e > 0 && result[e - 1].unicode() <= 0x20)
             --e;
-        result = result.mid(b, e - b);
+        result.truncate(e);
     }
-    if (ATrimQuotes && result.size() >= 2 && result.startsWith(QLatin1Char('"')) && result.endsWith(QLatin1Char('"')))
-        result = UnquoteIdentText(result, QStringLiteral("\""), QStringLiteral("\""));
+    if (ATrimQuotes) {
+        // Blanks before a quoted name stand outside the name.
+        qsizetype b = 0;
+        if (ATrimSpaces)
+            while (b < result.size() && result[b].unicode() <= 0x20)
+                ++b;
+        if (result.size() - b >= 2 && result[b] == QLatin1Char('"') && result.endsWith(QLatin1Char('"')))
+            result = UnquoteIdentText(result.mid(b), QStringLiteral("\""), QStringLiteral("\""));
+    }
     return result;
 }
 
@@ -569,7 +606,7 @@ void TvxBaseMetadataProvider::FillFieldFromDef(TvxBaseSQLContext *ASQLContext, T
 {
     TvxUpdateScope scope(AField);
     if (ANew)
-        AField->SetNameStr(quotedName(ASQLContext, AName));
+        AField->SetName(exactName(ASQLContext, AName).get());
     AField->SetFieldType(ADef.DataType());
     if (AField->Size() == 0)
         AField->SetSize(ADef.Size());
@@ -611,13 +648,15 @@ void TvxBaseMetadataProvider::LoadFieldsForObjectFromDriver(TvxBaseSQLContext *A
         } catch (const EAssertionFailed &) {
             throw;
         } catch (const std::exception &e) {
+            RethrowIfConnectionLost(e);
             Log().Exception(place, e);
             failure = messageOf(e);
         }
         if (failure.isNull()) {
             for (int i = 0; i < defs.Count(); ++i) {
                 const QString name = TrimName(defs[i].Name());
-                const int index = fields->FindFieldByName(quotedName(ASQLContext, name));
+                // Compared as an exact identifier: no parser runs per field.
+                const int index = name.isEmpty() ? -1 : fields->FindFieldByName(exactName(ASQLContext, name).get());
                 if (index < 0)
                     FillFieldFromDef(ASQLContext, fields->Add(), defs[i], name, true);
                 else
@@ -653,6 +692,7 @@ void TvxBaseMetadataProvider::LoadFieldsForObjectFromDriver(TvxBaseSQLContext *A
             } catch (const EAssertionFailed &) {
                 throw;
             } catch (const std::exception &e) {
+                RethrowIfConnectionLost(e);
                 Log().Exception(place, e);
             }
         }
@@ -742,7 +782,7 @@ void TvxBaseMetadataProvider::LoadFieldsForQuery(TvxBaseSQLContext *ASQLContext,
             throw;
         } catch (const std::exception &e) {
             Log().Exception(QStringLiteral("TvxBaseMetadataProvider.LoadFieldsForQuery"), e);
-            throw EvxQueryBuilderError(ErrorExecutingQueryText(messageOf(e), AQuery));
+            throwExecError(e, AQuery);
         }
     }
     TvxUpdateScope scope(AFieldsList);

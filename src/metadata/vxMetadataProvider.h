@@ -9,6 +9,7 @@
 // MetadataProviders() (core/vxProviderRegistries.h).
 
 #include "core/vxLog.h"
+#include "core/vxSQLContext.h"
 #include "platform/DataSet.h"
 
 #include <QHash>
@@ -73,9 +74,28 @@ public:
 // A task's notify event; the sender is the task (metadata/vxTask.h).
 using TvxTaskNotifyEvent = std::function<void(TvxTask *ASender)>;
 
+// The line end of texts shown to people and written to terminals.
+inline const QString vxLineEnd = QStringLiteral("\n");
+
 // The text of the error that replaces a failure to run SQL: four lines,
-// "Error executing query:", the failure's message, "SQL:" and the SQL text.
+// "Error executing query:", the failure's message, "SQL:" and the SQL text,
+// joined with vxLineEnd.
 QString ErrorExecutingQueryText(const QString &AMessage, const QString &ASQL);
+
+// The failure of SQL whose connection broke (vxplatform::
+// EDatabaseConnectionLost underneath): catalog loading stops at the first
+// one instead of going on object by object.
+class EvxConnectionLostError : public EvxQueryBuilderError
+{
+public:
+    using EvxQueryBuilderError::EvxQueryBuilderError;
+    QString ClassName() const override { return QStringLiteral("EvxConnectionLostError"); }
+};
+
+// Whether the failure is a lost connection (of either class above).
+bool IsConnectionLost(const std::exception &AError);
+// Raises the failure again as it stands when it is a lost connection.
+void RethrowIfConnectionLost(const std::exception &AError);
 
 class TvxBaseMetadataProvider : public QObject
 {
@@ -223,8 +243,10 @@ public:
     void SetTrimSpaces(bool AValue) { fTrimSpaces = AValue; }
     bool TrimQuotes() const { return fTrimQuotes; }
     void SetTrimQuotes(bool AValue) { fTrimQuotes = AValue; }
-    // Blanks and control characters off both ends (ATrimSpaces), then the
-    // surrounding double quotes off (ATrimQuotes), doubled ones collapsed.
+    // Blanks and control characters off the end (ATrimSpaces: the padding of
+    // fixed-width name columns; leading blanks are part of a name unless a
+    // quoted name follows them), then the surrounding double quotes off
+    // (ATrimQuotes), doubled ones collapsed.
     static QString TrimName(const QString &AName, bool ATrimSpaces, bool ATrimQuotes);
     QString TrimName(const QString &AName) const { return TrimName(AName, fTrimSpaces, fTrimQuotes); }
 

@@ -16,6 +16,15 @@ using namespace vxplatform;
 
 namespace {
 
+// A message template whose lines are joined with bare CRs (as the language
+// files keep them), its lines joined with the platform's line end instead.
+QString LinesOfPlatform(QString ATemplate)
+{
+    ATemplate.replace(QStringLiteral("\r\n"), vxLineEnd);
+    ATemplate.replace(QLatin1Char('\r'), vxLineEnd);
+    return ATemplate;
+}
+
 QString messageOf(const std::exception &AError)
 {
     if (auto *e = dynamic_cast<const Exception *>(&AError))
@@ -434,6 +443,7 @@ TvxAsyncSql::~TvxAsyncSql()
 {
     // The worker has ended (Shutdown): nothing uses the dataset any more.
     fDataset.reset();
+    fStatementDataset.reset();
     // A connection of the task's own goes back to the provider that made it;
     // without the provider the handle frees it.
     if (fOwnedConnection && fMetadataProvider) {
@@ -524,8 +534,10 @@ bool TvxAsyncSql::GetCanCancel() const
 
 bool TvxAsyncSql::DoCancel()
 {
-    // A statement has no dataset to cancel: the request is refused.
-    if (!fDataset)
+    // A statement runs in a dataset of its own where the provider makes one;
+    // without it the request is refused.
+    vxplatform::TDataSet *dataset = fDataset ? fDataset.get() : fStatementDataset.get();
+    if (!dataset)
         return false;
     VX_ASSERT(fConnection != nullptr);
     TvxBaseMetadataProvider *provider = Provider();
@@ -540,7 +552,7 @@ bool TvxAsyncSql::DoCancel()
     // and the start the request is repeated for a moment.
     QDeadlineTimer deadline(1000);
     for (;;) {
-        if (provider->CancelSQLDatasetAsync(fConnection, fDataset.get()))
+        if (provider->CancelSQLDatasetAsync(fConnection, dataset))
             return true;
         if (Wait(5) || deadline.hasExpired())
             return false;
@@ -576,6 +588,10 @@ void TvxAsyncSql::Prepare()
             Log().Info(QStringLiteral("Dataset created:"));
             Log().Component(fDataset.get());
         }
+    } else {
+        fStatementDataset = provider->CreateSQLDataset(fConnection, true, true);
+        if (fStatementDataset && !fStatementDataset->IsSQLSupported())
+            fStatementDataset.reset();
     }
 }
 
@@ -618,6 +634,14 @@ void TvxAsyncSql::RunInternal()
                                   def.ReadOnly() ? QStringLiteral("True") : QStringLiteral("False"));
                 Log().Info(QStringLiteral("End fields dump."));
             }
+        } else if (fStatementDataset) {
+            try {
+                fStatementDataset->ExecuteStatement(fSql, fParams);
+            } catch (const EAssertionFailed &) {
+                throw;
+            } catch (const std::exception &e) {
+                throw EvxQueryBuilderError(ErrorExecutingQueryText(messageOf(e), fSql));
+            }
         } else {
             provider->ExecSQL(fConnection, fSql, &fParams);
         }
@@ -628,10 +652,10 @@ void TvxAsyncSql::RunInternal()
         Log().Exception(QStringLiteral("TvxAsyncSql.RunInternal"), e);
         if (!fReturnResults)
             throw;
-        throw EvxQueryBuilderError(Format(vxQBMsg::ErrorExecQuery(), {e.Message(), fSql}));
+        throw EvxQueryBuilderError(Format(LinesOfPlatform(vxQBMsg::ErrorExecQuery()), {e.Message(), fSql}));
     } catch (const std::exception &e) {
         Log().Exception(QStringLiteral("TvxAsyncSql.RunInternal"), e);
-        throw EvxQueryBuilderError(Format(vxQBMsg::ErrorExecQuery(), {messageOf(e), fSql}));
+        throw EvxQueryBuilderError(Format(LinesOfPlatform(vxQBMsg::ErrorExecQuery()), {messageOf(e), fSql}));
     }
 }
 

@@ -327,6 +327,9 @@ private:
     // it was given none (freed before the members above, after the dataset).
     std::unique_ptr<QObject> fOwnedConnection;
     TvxBaseMetadataProvider::TDataSetPtr fDataset;
+    // The dataset that runs a statement (ReturnResults false), so that a
+    // cancel reaches the driver as it does for a query.
+    TvxBaseMetadataProvider::TDataSetPtr fStatementDataset;
     TvxTaskDatasetEvent fOnCustomizeDataset;
     bool fRetryOnConnectionFailure = false;
     TvxDatasetCreationParams fDatasetCreationParams;

@@ -89,6 +89,31 @@ TEST_F(MetadataFixture, PrefilterConditions)
     EXPECT_EQ(filter.CreatePrefilterCondition(&Context, "s", "n", mfProcedures, "*", "?"), "(n like 'a*?')");
 }
 
+// With an escape character, a mask ending in a backslash stays a plain
+// character, literal runs match their wildcards as themselves, and the
+// escape character in a mask is doubled.
+TEST_F(MetadataFixture, PrefilterConditionsWithAnEscapeClause)
+{
+    struct Case
+    {
+        std::vector<Rule> Rules;
+        const char *Expected;
+    };
+    const std::vector<Case> cases = {
+        {{{mfAllKinds, "%", true, "back\\", true, false}}, "(TABLE_NAME like 'back\\' escape '!')"},
+        {{{mfAllKinds, "%", true, "[a_b]c_\"%\"", true, false}}, "(TABLE_NAME like 'a!_bc_!%' escape '!')"},
+        {{{mfAllKinds, "%", true, "wow!", true, false}}, "(TABLE_NAME like 'wow!!' escape '!')"},
+        {{{mfAllKinds, "o'b", false, "%", true, true}},
+         "(upper(TABLE_SCHEMA) not like upper('o''b') escape '!')"},
+    };
+    for (const Case &c : cases) {
+        TvxMetadataFilter filter;
+        Fill(filter, c.Rules);
+        EXPECT_EQ(filter.CreatePrefilterCondition(&Context, "TABLE_SCHEMA", "TABLE_NAME", mfTables, "%", "_", "!"),
+                  QString::fromUtf8(c.Expected));
+    }
+}
+
 TEST_F(MetadataFixture, FilteringObjectsByKindSchemaAndName)
 {
     TvxMetadataTable *salesOrders = Catalog->AddTable("sales.orders");

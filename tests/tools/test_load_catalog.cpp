@@ -6,6 +6,7 @@
 
 #include "../metadata/catalog/CatalogFixture.h"
 
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -135,10 +136,71 @@ TEST(LoadCatalog, UsageErrors)
         {{"--driver", "QIBASE", "--database", "x.fdb", "--provider", "ado"}, "there is none for QIBASE"},
         {{"--driver", "QSQLITE", "--database", "x.db", "--provider", "dao"}, "--provider must be ado or firedac"},
         {{"--driver", "QSQLITE", "--database", "x.db", "--password", "p"}, "VXQB_DB_PASSWORD only"},
+        {{"--driver", "QSQLITE", "--database", "x.db", "--syntax", "nope"}, "unknown syntax nope"},
     };
     for (const TCase &c : cases) {
         const TRun run = RunLoadCatalog(c.Arguments);
         EXPECT_EQ(run.ExitCode, 2) << run.Errors.toStdString();
         EXPECT_TRUE(run.Errors.contains(QLatin1String(c.Message))) << run.Errors.toStdString();
     }
+}
+
+// A mistyped SQLite path is an error, through either provider, and no empty
+// database is left behind.
+TEST(LoadCatalog, AMissingSQLiteFileIsNotCreated)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("mistyped.db"));
+    for (const QStringList &extra : {QStringList(), QStringList{"--provider", "ado"}}) {
+        SCOPED_TRACE(extra.join(QLatin1Char(' ')).toStdString());
+        const TRun run = RunLoadCatalog(QStringList{"--driver", "QSQLITE", "--database", path} + extra);
+        EXPECT_EQ(run.ExitCode, 1) << run.Output.toStdString() << run.Errors.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(path));
+    }
+}
+
+// Values go into the ODBC connection string in braces: a ";" in the database
+// name is part of the name, not the start of another key.
+TEST(LoadCatalog, AdoValuesCannotAddKeys)
+{
+    const QString database = catalogtest::Setting(QStringLiteral("VXQB_PG_DATABASE"));
+    ASSERT_FALSE(database.isEmpty()) << "PostgreSQL test server is not running: start it with scripts/test-servers "
+                                        "start (no VXQB_PG_DATABASE)";
+    const QString injected = database + QStringLiteral(";Port=1");
+    const TRun run = RunLoadCatalog({"--driver", "QPSQL", "--host", catalogtest::Setting(QStringLiteral("VXQB_PG_HOST")),
+                                     "--port", catalogtest::Setting(QStringLiteral("VXQB_PG_PORT")), "--user",
+                                     catalogtest::Setting(QStringLiteral("VXQB_PG_USER")), "--database", injected,
+                                     "--provider", "ado"},
+                                    catalogtest::Setting(QStringLiteral("VXQB_PG_PASSWORD")));
+    EXPECT_EQ(run.ExitCode, 1);
+    // The server was reached at its own port and refused the odd name.
+    EXPECT_TRUE(run.Errors.contains(injected)) << run.Errors.toStdString();
+}
+
+// --syntax loads through another syntax provider: the standard dialect reads
+// the same objects and relations through INFORMATION_SCHEMA.
+TEST(LoadCatalog, LoadsThroughTheNamedSyntax)
+{
+    const QString database = catalogtest::Setting(QStringLiteral("VXQB_PG_DATABASE"));
+    ASSERT_FALSE(database.isEmpty()) << "PostgreSQL test server is not running: start it with scripts/test-servers "
+                                        "start (no VXQB_PG_DATABASE)";
+    const QStringList common = {"--driver", "QPSQL", "--host", catalogtest::Setting(QStringLiteral("VXQB_PG_HOST")),
+                                "--port", catalogtest::Setting(QStringLiteral("VXQB_PG_PORT")), "--user",
+                                catalogtest::Setting(QStringLiteral("VXQB_PG_USER")), "--database", database};
+    const QString password = catalogtest::Setting(QStringLiteral("VXQB_PG_PASSWORD"));
+    QString relations;
+    for (const char *syntax : {"universal", "sql92", "auto"}) {
+        SCOPED_TRACE(syntax);
+        const TRun run = RunLoadCatalog(common + QStringList{"--syntax", QString::fromLatin1(syntax)}, password);
+        ASSERT_EQ(run.ExitCode, 0) << run.Errors.toStdString();
+        EXPECT_TRUE(run.Output.startsWith(QLatin1String("server: ustPostgreSQL\n"))) << run.Output.toStdString();
+        const QStringList counts = Counts(run.Output);
+        ASSERT_EQ(counts.size(), 3) << run.Output.toStdString();
+        EXPECT_FALSE(counts[1].startsWith(QLatin1String("fields: 0 "))) << run.Output.toStdString();
+        if (relations.isEmpty())
+            relations = counts[2];
+        EXPECT_EQ(counts[2], relations);
+    }
+    EXPECT_NE(relations, QStringLiteral("relations: 0"));
 }

@@ -106,7 +106,8 @@ QString CatalogServerVersion(int AServerType, TvxBaseMetadataProvider *AProvider
             return FirstText(AProvider, AConnection, ASQL).value_or(QString()).trimmed();
         } catch (const EAssertionFailed &) {
             throw;
-        } catch (const std::exception &) {
+        } catch (const std::exception &e) {
+            RethrowIfConnectionLost(e);
             return QString();
         }
     };
@@ -154,6 +155,7 @@ void RegisterCatalogSQLHelpers()
     pg.LoadMetadataObjects = Loader(PgSQLLoadMetadataObjects);
     pg.LoadMetadataRelations = Loader(PgSQLLoadMetadataRelations);
     pg.LoadFieldsForObject = PgSQLLoadFieldsForObject;
+    pg.LoadFieldsForObjects = Loader(PgSQLLoadFieldsForObjects);
     RegisterServerCatalogSQL(ustPostgreSQL, pg);
 
     TvxServerCatalogSQL my;
@@ -163,6 +165,7 @@ void RegisterCatalogSQLHelpers()
     my.LoadMetadataObjects = Loader(MySQLLoadMetadataObjects);
     my.LoadMetadataRelations = Loader(MySQLLoadMetadataRelations);
     my.LoadFieldsForObject = MySQLLoadFieldsForObject;
+    my.LoadFieldsForObjects = Loader(MySQLLoadFieldsForObjects);
     RegisterServerCatalogSQL(ustMySQL, my);
 
     TvxServerCatalogSQL fb;
@@ -170,6 +173,7 @@ void RegisterCatalogSQLHelpers()
     fb.LoadMetadataObjects = Loader(FirebirdLoadMetadataObjects);
     fb.LoadMetadataRelations = Loader(FirebirdLoadMetadataRelations);
     fb.LoadFieldsForObject = FirebirdLoadFieldsForObject;
+    fb.LoadFieldsForObjects = Loader(FirebirdLoadFieldsForObjects);
     RegisterServerCatalogSQL(ustFirebird, fb);
 
     TvxServerCatalogSQL ib;
@@ -177,6 +181,7 @@ void RegisterCatalogSQLHelpers()
     ib.LoadMetadataObjects = Loader(InterbaseLoadMetadataObjects);
     ib.LoadMetadataRelations = Loader(InterbaseLoadMetadataRelations);
     ib.LoadFieldsForObject = FirebirdLoadFieldsForObject;
+    ib.LoadFieldsForObjects = Loader(FirebirdLoadFieldsForObjects);
     RegisterServerCatalogSQL(ustInterbase, ib);
 
     TvxServerCatalogSQL lite;

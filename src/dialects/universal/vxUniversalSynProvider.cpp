@@ -12,6 +12,7 @@
 #include "dialects/common/vxAnsiProvider.h"
 #include "dialects/universal/UNIVERSALPars.h"
 #include "dialects/universal/UNIVERSALScan.h"
+#include "metadata/catalog/vxCatalogSQL.h"
 #include "metadata/vxMetadataContainer.h"
 #include "metadata/vxMetadataObjects.h"
 #include "metadata/vxMetadataProvider.h"
@@ -338,10 +339,18 @@ void TvxUniversalSyntaxProvider::LoadMetadataObjects(TvxBaseSQLContext *ASQLCont
                                                      TvxMetadataFilter *AMetadataFilter, TSQLQualifiedName *ADatabase)
 {
     ChooseServer(ASQLContext, AConnection);
-    if (!fServerDescriptor->LoadMetadataObjects(ASQLContext, AConnection, AMetadataContainer, AMetadataFilter,
-                                                ADatabase))
-        TvxBaseSyntaxProvider::LoadMetadataObjects(ASQLContext, AConnection, AMetadataContainer, AMetadataFilter,
-                                                   ADatabase);
+    vxcatalog::ClearCatalogError();
+    if (fServerDescriptor->LoadMetadataObjects(ASQLContext, AConnection, AMetadataContainer, AMetadataFilter,
+                                               ADatabase))
+        return;
+    // The server's catalog query failed: its own error tells why (a missing
+    // right, a broken connection), not that loading is unsupported.
+    const QString error = vxcatalog::CatalogError();
+    vxcatalog::ClearCatalogError();
+    if (!error.isEmpty())
+        throw EvxQueryBuilderError(error);
+    TvxBaseSyntaxProvider::LoadMetadataObjects(ASQLContext, AConnection, AMetadataContainer, AMetadataFilter,
+                                               ADatabase);
 }
 
 void TvxUniversalSyntaxProvider::LoadMetadataRelations(TvxBaseSQLContext *ASQLContext, QObject *AConnection,
@@ -349,10 +358,16 @@ void TvxUniversalSyntaxProvider::LoadMetadataRelations(TvxBaseSQLContext *ASQLCo
                                                        TvxMetadataFilter *AMetadataFilter,
                                                        TSQLQualifiedName *ADatabase)
 {
-    if (!fServerDescriptor->LoadMetadataRelations(ASQLContext, AConnection, AMetadataContainer, AMetadataFilter,
-                                                  ADatabase))
-        TvxBaseSyntaxProvider::LoadMetadataRelations(ASQLContext, AConnection, AMetadataContainer, AMetadataFilter,
-                                                     ADatabase);
+    vxcatalog::ClearCatalogError();
+    if (fServerDescriptor->LoadMetadataRelations(ASQLContext, AConnection, AMetadataContainer, AMetadataFilter,
+                                                 ADatabase))
+        return;
+    const QString error = vxcatalog::CatalogError();
+    vxcatalog::ClearCatalogError();
+    if (!error.isEmpty())
+        throw EvxQueryBuilderError(error);
+    TvxBaseSyntaxProvider::LoadMetadataRelations(ASQLContext, AConnection, AMetadataContainer, AMetadataFilter,
+                                                 ADatabase);
 }
 
 TSQLQualifiedName *TvxUniversalSyntaxProvider::GetDefaultDatabaseName(TvxBaseSQLContext *ASQLContext,
@@ -376,6 +391,21 @@ void TvxUniversalSyntaxProvider::LoadFieldsForObjectFromServer(TvxBaseSQLContext
     const auto &helper = ServerCatalogSQL(fServerDescriptor->ServerType()).LoadFieldsForObject;
     if (!helper || !helper(ASQLContext, AConnection, AMetadataObject))
         TvxBaseSyntaxProvider::LoadFieldsForObjectFromServer(ASQLContext, AConnection, AMetadataObject);
+}
+
+void TvxUniversalSyntaxProvider::LoadMetadataFieldsForObjects(TvxBaseSQLContext *ASQLContext, QObject *AConnection,
+                                                              TvxMetadataContainer *AMetadataContainer,
+                                                              TvxMetadataFilter *AMetadataFilter,
+                                                              TSQLQualifiedName *ADatabase)
+{
+    const auto &helper = ServerCatalogSQL(fServerDescriptor->ServerType()).LoadFieldsForObjects;
+    if (helper) {
+        TvxBaseMetadataProvider *provider = ASQLContext ? ASQLContext->MetadataProvider() : nullptr;
+        if (provider && provider->CanExecSQL())
+            helper(ASQLContext, AConnection, AMetadataContainer, AMetadataFilter, ADatabase);
+    }
+    TvxBaseSyntaxProvider::LoadMetadataFieldsForObjects(ASQLContext, AConnection, AMetadataContainer,
+                                                        AMetadataFilter, ADatabase);
 }
 
 bool TvxUniversalSyntaxProvider::IsFixedSizeType(const QString &ATypeName)

@@ -82,6 +82,12 @@ struct TvxServerCatalogSQL
     // nullability); the driver adds its own description afterwards.
     std::function<bool(TvxBaseSQLContext *ASQLContext, QObject *AConnection, TvxMetadataObject *AObject)>
         LoadFieldsForObject;
+    // The fields of the catalog's tables and views not loaded yet, set-wise
+    // (one query per load or per database); objects it leaves unloaded are
+    // loaded one by one afterwards.
+    std::function<bool(TvxBaseSQLContext *ASQLContext, QObject *AConnection, TvxMetadataContainer *AMetadataContainer,
+                       TvxMetadataFilter *AMetadataFilter, TSQLQualifiedName *ADatabase)>
+        LoadFieldsForObjects;
 };
 
 // Registers (replaces) the catalog SQL of one server family; done once at
@@ -423,6 +429,11 @@ public:
     void GetDefaultSchemaNames(TvxBaseSQLContext *ASQLContext, QObject *AConnection,
                                TSQLIdentifiersCollection *ADefaultSchemaNames) override;
     bool IsFixedSizeType(const QString &ATypeName) override;
+    // Set-wise through the catalog SQL of the server in use where it has
+    // such a query; the rest object by object.
+    void LoadMetadataFieldsForObjects(TvxBaseSQLContext *ASQLContext, QObject *AConnection,
+                                      TvxMetadataContainer *AMetadataContainer, TvxMetadataFilter *AMetadataFilter,
+                                      TSQLQualifiedName *ADatabase) override;
     // Through the catalog SQL of the server in use, when it has a fields query.
     void LoadFieldsForObjectFromServer(TvxBaseSQLContext *ASQLContext, QObject *AConnection,
                                        TvxMetadataObject *AMetadataObject) override;

@@ -23,6 +23,8 @@
 
 #include <QString>
 
+#include <exception>
+
 class TvxBaseMetadataProvider;
 class TvxBaseSQLContext;
 class TvxMetadataContainer;
@@ -37,8 +39,17 @@ namespace vxcatalog {
 
 // The text as an SQL string literal: in single quotes, inner ones doubled.
 QString SqlLiteral(const QString &AText);
-// The same for MySQL, whose literals also take backslash escapes.
+// A text literal for MySQL that means the same under every sql_mode: a
+// hexadecimal literal of its UTF-8 bytes with the character set introducer.
 QString MySqlLiteral(const QString &AText);
+
+// The message of the last catalog query of this thread that could not be
+// opened (a helper then answers false); empty when none failed since the
+// last ClearCatalogError. Callers that fall back to another way of loading
+// report it when no way works, instead of a vague "not supported".
+QString CatalogError();
+void ClearCatalogError();
+void SetCatalogError(const std::exception &AError);
 
 // The version-text scanner: Skip steps over characters that are not decimal
 // digits, Read collects the following run of digits.
@@ -90,6 +101,12 @@ bool PgSQLLoadMetadataObjects(TvxBaseSQLContext *ASQLContext, QObject *AConnecti
 bool PgSQLLoadFieldsForObject(TvxBaseSQLContext *ASQLContext, QObject *AConnection, TvxMetadataObject *AObject);
 bool PgSQLLoadMetadataRelations(TvxBaseSQLContext *ASQLContext, QObject *AConnection, TvxMetadataContainer *ACatalog,
                                 TSQLQualifiedName *ADatabase, TvxMetadataFilter *AFilter);
+// The fields of every table and view of the catalog whose fields are not
+// loaded, in one query for the whole database (the same columns as
+// PgSQLLoadFieldsForObject); false for another database than the current
+// one. Failures reach the caller.
+bool PgSQLLoadFieldsForObjects(TvxBaseSQLContext *ASQLContext, QObject *AConnection, TvxMetadataContainer *ACatalog,
+                               TSQLQualifiedName *ADatabase, TvxMetadataFilter *AFilter);
 
 // ---------------------------------------------------------------------------
 // MySQL
@@ -105,6 +122,10 @@ bool MySQLGetDatabasesList(TvxBaseSQLContext *ASQLContext, QObject *AConnection,
 bool MySQLLoadMetadataObjects(TvxBaseSQLContext *ASQLContext, QObject *AConnection, TvxMetadataContainer *ACatalog,
                               TSQLQualifiedName *ADatabase, TvxMetadataFilter *AFilter);
 bool MySQLLoadFieldsForObject(TvxBaseSQLContext *ASQLContext, QObject *AConnection, TvxMetadataObject *AObject);
+// The fields of the catalog's tables and views whose fields are not loaded,
+// one query per database that holds such objects. Failures reach the caller.
+bool MySQLLoadFieldsForObjects(TvxBaseSQLContext *ASQLContext, QObject *AConnection, TvxMetadataContainer *ACatalog,
+                               TSQLQualifiedName *ADatabase, TvxMetadataFilter *AFilter);
 bool MySQLLoadMetadataRelations(TvxBaseSQLContext *ASQLContext, QObject *AConnection, TvxMetadataContainer *ACatalog,
                                 TSQLQualifiedName *ADatabase, TvxMetadataFilter *AFilter);
 
@@ -123,6 +144,11 @@ bool InterbaseLoadMetadataObjects(TvxBaseSQLContext *ASQLContext, QObject *AConn
 bool FirebirdLoadMetadataObjects(TvxBaseSQLContext *ASQLContext, QObject *AConnection, TvxMetadataContainer *ACatalog,
                                  TSQLQualifiedName *ADatabase, TvxMetadataFilter *AFilter);
 bool FirebirdLoadFieldsForObject(TvxBaseSQLContext *ASQLContext, QObject *AConnection, TvxMetadataObject *AObject);
+// The fields of the catalog's tables and views whose fields are not loaded,
+// in one query. Failures reach the caller.
+bool FirebirdLoadFieldsForObjects(TvxBaseSQLContext *ASQLContext, QObject *AConnection,
+                                  TvxMetadataContainer *ACatalog, TSQLQualifiedName *ADatabase,
+                                  TvxMetadataFilter *AFilter);
 bool InterbaseLoadMetadataRelations(TvxBaseSQLContext *ASQLContext, QObject *AConnection,
                                     TvxMetadataContainer *ACatalog, TSQLQualifiedName *ADatabase,
                                     TvxMetadataFilter *AFilter);

@@ -6,7 +6,12 @@
 #include "platform/Exception.h"
 #include "core/vxASTLists.h"
 #include "core/vxASTTokens.h"
+#include "metadata/vxMetadataContainer.h"
 #include "metadata/vxMetadataObjects.h"
+
+#include <QHash>
+
+#include <vector>
 
 using namespace vxplatform;
 
@@ -21,9 +26,34 @@ QString SqlLiteral(const QString &AText)
 
 QString MySqlLiteral(const QString &AText)
 {
-    QString text = AText;
-    text.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-    return SqlLiteral(text);
+    // A hexadecimal literal of the UTF-8 bytes with the character set named:
+    // the same text under every sql_mode (a quoted literal reads backslashes
+    // as escapes unless NO_BACKSLASH_ESCAPES is set).
+    return QStringLiteral("_utf8mb4 X'") + QString::fromLatin1(AText.toUtf8().toHex()) + QLatin1Char('\'');
+}
+
+namespace {
+
+thread_local QString tCatalogError;
+
+} // namespace
+
+QString CatalogError()
+{
+    return tCatalogError;
+}
+
+void ClearCatalogError()
+{
+    tCatalogError.clear();
+}
+
+void SetCatalogError(const std::exception &AError)
+{
+    if (auto *e = dynamic_cast<const Exception *>(&AError))
+        tCatalogError = e->Message();
+    else
+        tCatalogError = QString::fromUtf8(AError.what());
 }
 
 void TVersionTextScanner::Skip()
@@ -77,7 +107,8 @@ bool Runs(TvxBaseMetadataProvider *AProvider, QObject *AConnection, const QStrin
         return true;
     } catch (const EAssertionFailed &) {
         throw;
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        RethrowIfConnectionLost(e);
         return false;
     }
 }
@@ -169,6 +200,109 @@ bool LoadFieldsFromQuery(TvxBaseSQLContext *ASQLContext, QObject *AConnection, T
     return list->Count() > before;
 }
 
+namespace {
+
+// A fields fetcher over the rows of one object in a query of many: it starts
+// at the current row and ends where the object changes.
+class TGroupFieldsFetcher : public TvxMetadataFieldsFetcherFromDataset
+{
+public:
+    using TvxMetadataFieldsFetcherFromDataset::TvxMetadataFieldsFetcherFromDataset;
+
+    void Bind()
+    {
+        TvxMetadataFieldsFetcherFromDataset::Prepare();
+        fSchema = fDataset->FindField(QStringLiteral("SCHEMA_NAME"));
+        fTable = &fDataset->FieldByName(QStringLiteral("TABLE_NAME"));
+    }
+    QString Key() const
+    {
+        QString key = fSchema ? TrimName(fSchema->AsString()) : QString();
+        return key + QChar(0) + TrimName(fTable->AsString());
+    }
+    void SetGroup(const QString &AKey) { fGroup = AKey; }
+
+protected:
+    void Prepare() override {}
+    void First() override {}
+    bool Eof() override { return TvxMetadataFieldsFetcherFromDataset::Eof() || Key() != fGroup; }
+
+private:
+    TField *fSchema = nullptr, *fTable = nullptr;
+    QString fGroup;
+};
+
+} // namespace
+
+void LoadFieldsSetwise(TvxBaseSQLContext *ASQLContext, QObject *AConnection, TvxMetadataContainer *ACatalog,
+                       const QString &ASQL, const QString &AObjectDatabase, bool ATrimSpaces)
+{
+    TvxBaseMetadataProvider *provider = SQLProvider(ASQLContext);
+    if (!provider)
+        return;
+    // The objects that wait for their fields, by schema and name as the
+    // catalog holds them.
+    QHash<QString, TvxMetadataObject *> waiting;
+    for (int i = 0; i < ACatalog->Count(); ++i) {
+        TvxMetadataObject *object = ACatalog->Items(i);
+        if (!dynamic_cast<TvxMetadataTable *>(object) && !dynamic_cast<TvxMetadataView *>(object))
+            continue;
+        if (!object->OwnFields() || object->OwnFields()->Loaded())
+            continue;
+        if (PlainText(IsQualifiedNameEmpty(object->Database()) ? nullptr : object->Database()) != AObjectDatabase)
+            continue;
+        waiting.insert(ObjectSchemaText(object) + QChar(0) + ObjectNameText(object), object);
+    }
+    if (waiting.isEmpty())
+        return;
+    auto dataset = provider->ExecSQLDatasetUR(AConnection, ASQL, nullptr);
+    if (!dataset || !dataset->Active())
+        return;
+    TGroupFieldsFetcher fields(ASQLContext, AConnection);
+    fields.SetDataset(dataset.get());
+    fields.NameFieldName = QStringLiteral("FIELD_NAME");
+    fields.ServerTypeFieldName = QStringLiteral("FIELD_TYPE");
+    fields.SizeFieldName = QStringLiteral("FIELD_SIZE");
+    fields.PrecisionFieldName = QStringLiteral("FIELD_PRECISION");
+    fields.ScaleFieldName = QStringLiteral("FIELD_SCALE");
+    fields.NullableFieldName = QStringLiteral("NOT_NULL");
+    fields.NullableValue = 0;
+    fields.NonNullableValue = 1;
+    fields.PrimaryFieldName = QStringLiteral("IS_PK");
+    fields.PrimaryValue = 1;
+    fields.NonPrimaryValue = 0;
+    fields.SetTrimSpaces(ATrimSpaces);
+    fields.Bind();
+    std::vector<TvxMetadataFieldsList *> filled;
+    try {
+        while (!dataset->Eof()) {
+            const QString key = fields.Key();
+            fields.SetGroup(key);
+            TvxMetadataObject *object = waiting.take(key);
+            if (!object) {
+                while (!dataset->Eof() && fields.Key() == key)
+                    dataset->Next();
+                continue;
+            }
+            TvxMetadataFieldsList *list = object->OwnFields();
+            {
+                TvxUpdateScope scope(list);
+                list->Clear();
+            }
+            filled.push_back(list);
+            fields.LoadFields(list);
+            list->SetLoaded(true);
+        }
+    } catch (...) {
+        for (TvxMetadataFieldsList *list : filled) {
+            TvxUpdateScope scope(list);
+            list->Clear();
+            list->SetLoaded(false);
+        }
+        throw;
+    }
+}
+
 QVariant Values(const QVariantList &AValues)
 {
     return VarArrayOf(AValues);
@@ -193,7 +327,8 @@ TSQLQualifiedName *SQL92GetDefaultDatabaseName(TvxBaseSQLContext *ASQLContext, Q
         return text ? OnePartName(ASQLContext, *text, false) : nullptr;
     } catch (const EAssertionFailed &) {
         throw;
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        RethrowIfConnectionLost(e);
         return nullptr;
     }
 }
@@ -235,7 +370,8 @@ bool SQL92LoadMetadataObjects(TvxBaseSQLContext *ASQLContext, QObject *AConnecti
         LoadObjects(views, ACatalog, AFilter, ADatabase);
     } catch (const EAssertionFailed &) {
         throw;
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+    RethrowIfConnectionLost(e);
     }
     return true;
 }
@@ -249,26 +385,42 @@ bool SQL92LoadMetadataRelations(TvxBaseSQLContext *ASQLContext, QObject *AConnec
     QString p;
     if (!IsCurrentDatabase(ASQLContext, ADatabase, current.get()))
         p = ServerText(ADatabase) + QLatin1Char('.');
-    QString sql = QStringLiteral(
-        "select  cast(pf.TABLE_CATALOG as varchar(255)) as PK_TABLE_DATABASE, cast(pf.TABLE_SCHEMA as varchar(255)) "
+    // Each column of a foreign key (ff) is paired with the key column (pf) at
+    // its POSITION_IN_UNIQUE_CONSTRAINT, so a key (p, q) referencing (b, a)
+    // pairs p with b; the rows of one foreign key follow each other in their
+    // order. Servers whose unique constraints are named per table (MySQL and
+    // MariaDB call every primary key PRIMARY) name the referenced table in
+    // REFERENTIAL_CONSTRAINTS, and the key columns are then taken from that
+    // table only; elsewhere the constraint's name is unique in its schema.
+    const QString select = QStringLiteral(
+        "select cast(pf.TABLE_CATALOG as varchar(255)) as PK_TABLE_DATABASE, cast(pf.TABLE_SCHEMA as varchar(255)) "
         "as PK_SCHEMA_NAME, cast(pf.TABLE_NAME as varchar(255)) as PK_TABLE_NAME, cast(pf.COLUMN_NAME as "
         "varchar(255)) as PK_FIELD_NAME, cast(ff.TABLE_CATALOG as varchar(255)) as FK_TABLE_DATABASE, "
         "cast(ff.TABLE_SCHEMA as varchar(255)) as FK_SCHEMA_NAME, cast(ff.TABLE_NAME as varchar(255)) as "
-        "FK_TABLE_NAME, cast(ff.COLUMN_NAME as varchar(255)) as FK_FIELD_NAME, pf.ORDINAL_POSITION as ORDINAL from "
-        "%0:sINFORMATION_SCHEMA.REFERENTIAL_CONSTRAINTS rc, %0:sINFORMATION_SCHEMA.KEY_COLUMN_USAGE ff, "
-        "%0:sINFORMATION_SCHEMA.KEY_COLUMN_USAGE pf where (rc.CONSTRAINT_NAME=ff.CONSTRAINT_NAME)and "
-        "(rc.CONSTRAINT_SCHEMA=ff.CONSTRAINT_SCHEMA)and (rc.CONSTRAINT_CATALOG=ff.CONSTRAINT_CATALOG)and "
-        "(rc.UNIQUE_CONSTRAINT_NAME=pf.CONSTRAINT_NAME)and (rc.UNIQUE_CONSTRAINT_SCHEMA=pf.CONSTRAINT_SCHEMA)and "
-        "(rc.UNIQUE_CONSTRAINT_CATALOG=pf.CONSTRAINT_CATALOG)and (ff.ORDINAL_POSITION=pf.ORDINAL_POSITION) order by "
-        "pf.TABLE_SCHEMA, pf.TABLE_NAME, ff.TABLE_SCHEMA, ff.TABLE_NAME, pf.ORDINAL_POSITION");
-    sql.replace(QStringLiteral("%0:s"), p);
-    TRelationsQuery relations(ASQLContext, AConnection);
-    relations.Query = sql;
-    SetRelationColumns(relations, QStringLiteral("PK_TABLE_DATABASE"), QStringLiteral("PK_SCHEMA_NAME"),
-                       QStringLiteral("PK_TABLE_NAME"), QStringLiteral("PK_FIELD_NAME"),
-                       QStringLiteral("FK_TABLE_DATABASE"), QStringLiteral("FK_SCHEMA_NAME"),
-                       QStringLiteral("FK_TABLE_NAME"), QStringLiteral("FK_FIELD_NAME"), QStringLiteral("Ordinal"));
-    return LoadObjects(relations, ACatalog, AFilter, ADatabase);
+        "FK_TABLE_NAME, cast(ff.COLUMN_NAME as varchar(255)) as FK_FIELD_NAME, ff.ORDINAL_POSITION as ORDINAL from "
+        "%0:sINFORMATION_SCHEMA.REFERENTIAL_CONSTRAINTS rc inner join %0:sINFORMATION_SCHEMA.KEY_COLUMN_USAGE ff on "
+        "ff.CONSTRAINT_CATALOG=rc.CONSTRAINT_CATALOG and ff.CONSTRAINT_SCHEMA=rc.CONSTRAINT_SCHEMA and "
+        "ff.CONSTRAINT_NAME=rc.CONSTRAINT_NAME inner join %0:sINFORMATION_SCHEMA.KEY_COLUMN_USAGE pf on "
+        "pf.CONSTRAINT_CATALOG=rc.UNIQUE_CONSTRAINT_CATALOG and pf.CONSTRAINT_SCHEMA=rc.UNIQUE_CONSTRAINT_SCHEMA and "
+        "pf.CONSTRAINT_NAME=rc.UNIQUE_CONSTRAINT_NAME and pf.ORDINAL_POSITION=ff.POSITION_IN_UNIQUE_CONSTRAINT");
+    const QString order = QStringLiteral(
+        " order by ff.TABLE_SCHEMA, ff.TABLE_NAME, ff.CONSTRAINT_SCHEMA, ff.CONSTRAINT_NAME, ff.ORDINAL_POSITION");
+    auto load = [&](const QString &ASameTable) {
+        QString sql = select + ASameTable + order;
+        sql.replace(QStringLiteral("%0:s"), p);
+        TRelationsQuery relations(ASQLContext, AConnection);
+        relations.Query = sql;
+        SetRelationColumns(relations, QStringLiteral("PK_TABLE_DATABASE"), QStringLiteral("PK_SCHEMA_NAME"),
+                           QStringLiteral("PK_TABLE_NAME"), QStringLiteral("PK_FIELD_NAME"),
+                           QStringLiteral("FK_TABLE_DATABASE"), QStringLiteral("FK_SCHEMA_NAME"),
+                           QStringLiteral("FK_TABLE_NAME"), QStringLiteral("FK_FIELD_NAME"), QStringLiteral("Ordinal"));
+        return LoadObjects(relations, ACatalog, AFilter, ADatabase);
+    };
+    if (load(QStringLiteral(" and pf.TABLE_NAME=rc.REFERENCED_TABLE_NAME")))
+        return true;
+    // The server has no REFERENCED_TABLE_NAME: the standard views.
+    ClearCatalogError();
+    return load(QString());
 }
 
 namespace {

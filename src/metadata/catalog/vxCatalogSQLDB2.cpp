@@ -76,7 +76,8 @@ void LoadTableFunctions(TvxBaseSQLContext *ASQLContext, QObject *AConnection, Tv
         LoadObjects(functions, ACatalog, AFilter, ADatabase);
     } catch (const EAssertionFailed &) {
         throw;
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+    RethrowIfConnectionLost(e);
     }
 }
 
@@ -102,7 +103,8 @@ TSQLQualifiedName *DB2GetDefaultDatabaseName(TvxBaseSQLContext *ASQLContext, QOb
         return text ? OnePartName(ASQLContext, *text, false) : nullptr;
     } catch (const EAssertionFailed &) {
         throw;
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        RethrowIfConnectionLost(e);
         return nullptr;
     }
 }

@@ -46,7 +46,8 @@ bool LoadObjectsFromSystemTables(TvxBaseSQLContext *ASQLContext, QObject *AConne
         LoadObjects(views, ACatalog, AFilter, ADatabase);
     } catch (const EAssertionFailed &) {
         throw;
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+    RethrowIfConnectionLost(e);
     }
 
     try {
@@ -60,7 +61,8 @@ bool LoadObjectsFromSystemTables(TvxBaseSQLContext *ASQLContext, QObject *AConne
         }
     } catch (const EAssertionFailed &) {
         throw;
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+    RethrowIfConnectionLost(e);
     }
     return true;
 }
@@ -89,16 +91,40 @@ bool LoadRelationsFromSystemTables(TvxBaseSQLContext *ASQLContext, QObject *ACon
 
 } // namespace
 
+// Firebird (from 2.1) names its engine in the SYSTEM context; InterBase
+// has no such variable.
+bool ReportsFirebird(TvxBaseMetadataProvider *AProvider, QObject *AConnection)
+{
+    try {
+        auto text = FirstText(AProvider, AConnection,
+                              QStringLiteral("SELECT rdb$get_context('SYSTEM', 'ENGINE_VERSION') from rdb$database"));
+        return text && !text->isEmpty();
+    } catch (const EAssertionFailed &) {
+        throw;
+    } catch (const std::exception &e) {
+        RethrowIfConnectionLost(e);
+        return false;
+    }
+}
+
 TvxSyntaxSupportConectedServer InterbaseIsSupportConnectedServer(TvxBaseMetadataProvider *AProvider,
                                                                  QObject *AConnection)
 {
-    return ProbeRelations(AProvider, AConnection, scsSupport);
+    // Both have the same system tables: a server that reports itself as
+    // Firebird is left to the Firebird probe.
+    const TvxSyntaxSupportConectedServer answer = ProbeRelations(AProvider, AConnection, scsSupport);
+    if (answer == scsSupport && ReportsFirebird(AProvider, AConnection))
+        return scsNotSupport;
+    return answer;
 }
 
 TvxSyntaxSupportConectedServer FirebirdIsSupportConnectedServer(TvxBaseMetadataProvider *AProvider,
                                                                 QObject *AConnection)
 {
-    return ProbeRelations(AProvider, AConnection, scsMaybeSupport);
+    const TvxSyntaxSupportConectedServer answer = ProbeRelations(AProvider, AConnection, scsMaybeSupport);
+    if (answer == scsMaybeSupport && ReportsFirebird(AProvider, AConnection))
+        return scsSupport;
+    return answer;
 }
 
 int FirebirdParseServerVersion(const QString &AText)
@@ -135,7 +161,8 @@ int FirebirdDoDetectServerVersion(TvxBaseMetadataProvider *AProvider, QObject *A
                          QStringLiteral("SELECT rdb$get_context('SYSTEM', 'ENGINE_VERSION') from rdb$database"));
     } catch (const EAssertionFailed &) {
         throw;
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        RethrowIfConnectionLost(e);
         return 20;
     }
     if (!text || text->isEmpty())
@@ -189,4 +216,32 @@ bool FirebirdLoadFieldsForObject(TvxBaseSQLContext *ASQLContext, QObject *AConne
             "where rf.rdb$relation_name = ") +
             SqlLiteral(ObjectNameText(AObject)) + QStringLiteral(" order by rf.rdb$field_position"),
         true);
+}
+
+bool FirebirdLoadFieldsForObjects(TvxBaseSQLContext *ASQLContext, QObject *AConnection,
+                                  TvxMetadataContainer *ACatalog, TSQLQualifiedName *ADatabase,
+                                  TvxMetadataFilter *)
+{
+    if (!SQLProvider(ASQLContext) || !IsQualifiedNameEmpty(ADatabase))
+        return false;
+    // The names are fixed-width CHAR columns: their padding is trimmed.
+    LoadFieldsSetwise(
+        ASQLContext, AConnection, ACatalog,
+        QStringLiteral(
+            "select rf.rdb$relation_name as TABLE_NAME, rf.rdb$field_name as FIELD_NAME, case when "
+            "f.rdb$field_type in (7, 8, 16) and f.rdb$field_sub_type = 1 then 'NUMERIC' when f.rdb$field_type in (7, "
+            "8, 16) and f.rdb$field_sub_type = 2 then 'DECIMAL' else case f.rdb$field_type when 7 then 'SMALLINT' "
+            "when 8 then 'INTEGER' when 16 then 'BIGINT' when 10 then 'FLOAT' when 27 then 'DOUBLE PRECISION' when "
+            "12 then 'DATE' when 13 then 'TIME' when 35 then 'TIMESTAMP' when 14 then 'CHAR' when 37 then 'VARCHAR' "
+            "when 261 then 'BLOB' when 23 then 'BOOLEAN' else 'UNKNOWN' end end as FIELD_TYPE, "
+            "f.rdb$character_length as FIELD_SIZE, f.rdb$field_precision as FIELD_PRECISION, -f.rdb$field_scale as "
+            "FIELD_SCALE, case when coalesce(rf.rdb$null_flag, f.rdb$null_flag, 0) = 1 then 1 else 0 end as "
+            "NOT_NULL, case when exists(select 1 from rdb$relation_constraints rc inner join rdb$index_segments s on "
+            "s.rdb$index_name = rc.rdb$index_name where rc.rdb$relation_name = rf.rdb$relation_name and "
+            "rc.rdb$constraint_type = 'PRIMARY KEY' and s.rdb$field_name = rf.rdb$field_name) then 1 else 0 end as "
+            "IS_PK from rdb$relation_fields rf inner join rdb$fields f on f.rdb$field_name = rf.rdb$field_source "
+            "inner join rdb$relations r on r.rdb$relation_name = rf.rdb$relation_name where "
+            "coalesce(r.rdb$system_flag, 0) = 0 order by rf.rdb$relation_name, rf.rdb$field_position"),
+        QString(), true);
+    return true;
 }

@@ -49,7 +49,8 @@ TvxSyntaxSupportConectedServer MSAccessIsSupportConnectedServer(TvxBaseMetadataP
         return !dataset->Eof() && !date->IsNull() ? scsSupport : scsMaybeSupport;
     } catch (const EAssertionFailed &) {
         throw;
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        RethrowIfConnectionLost(e);
         return scsNotSupport;
     }
 }
@@ -77,7 +78,8 @@ int InformixDoDetectServerVersion(TvxBaseMetadataProvider *AProvider, QObject *A
         return qBound(8, value->toInt(), 11);
     } catch (const EAssertionFailed &) {
         throw;
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        RethrowIfConnectionLost(e);
         return 11;
     }
 }

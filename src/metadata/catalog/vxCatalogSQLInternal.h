@@ -67,8 +67,9 @@ protected:
     }
 };
 
-// Runs the load; false when the fetcher's query could not be opened, other
-// failures reach the caller.
+// Runs the load; false when the fetcher's query could not be opened (the
+// server's message is kept as the catalog error of this thread), other
+// failures reach the caller. A lost connection always reaches the caller.
 template <class TFetcher, class TCall>
 bool LoadGuarded(TGuarded<TFetcher> &AFetcher, TCall ACall)
 {
@@ -77,10 +78,11 @@ bool LoadGuarded(TGuarded<TFetcher> &AFetcher, TCall ACall)
         return true;
     } catch (const vxplatform::EAssertionFailed &) {
         throw;
-    } catch (const std::exception &) {
-        if (AFetcher.OpenFailed)
-            return false;
-        throw;
+    } catch (const std::exception &e) {
+        if (!AFetcher.OpenFailed || IsConnectionLost(e))
+            throw;
+        SetCatalogError(e);
+        return false;
     }
 }
 
@@ -124,6 +126,19 @@ QString ObjectNameText(TvxMetadataObject *AObject);
 // when the query cannot be opened or returns no column.
 bool LoadFieldsFromQuery(TvxBaseSQLContext *ASQLContext, QObject *AConnection, TvxMetadataObject *AObject,
                          const QString &ASQL, bool ATrimSpaces = false);
+
+// The fields of many objects from one query whose rows carry, besides the
+// columns of LoadFieldsFromQuery, the object's DATABASE_NAME (optional),
+// SCHEMA_NAME (optional) and TABLE_NAME, the rows of one object next to each
+// other in field order. Fills every table and view of the catalog that the
+// rows name and whose field list is not loaded yet, and marks those lists
+// loaded; rows of other objects are skipped. AObjectDatabase: the database
+// text that the catalog's objects of the rows carry (empty for the current
+// one). A failure while the rows are read (a lost connection) puts the lists
+// filled so far back to not loaded and passes on; a query that cannot be
+// opened raises.
+void LoadFieldsSetwise(TvxBaseSQLContext *ASQLContext, QObject *AConnection, TvxMetadataContainer *ACatalog,
+                       const QString &ASQL, const QString &AObjectDatabase, bool ATrimSpaces = false);
 
 // Integer variant arrays for type values.
 QVariant Values(const QVariantList &AValues);

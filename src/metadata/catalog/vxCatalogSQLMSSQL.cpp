@@ -50,7 +50,8 @@ bool LoadProcedureResult(TvxBaseSQLContext *ASQLContext, QObject *AConnection, T
         hasName = objects.Dataset() && objects.Dataset()->FindField(QStringLiteral("TABLE_NAME")) != nullptr;
     } catch (const EAssertionFailed &) {
         throw;
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        RethrowIfConnectionLost(e);
         return false;
     }
     if (!hasName)
@@ -90,7 +91,8 @@ TvxSyntaxSupportConectedServer MSSQLIsSupportConnectedServer(TvxBaseMetadataProv
                    : scsMaybeSupport;
     } catch (const EAssertionFailed &) {
         throw;
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        RethrowIfConnectionLost(e);
         return scsNotSupport;
     }
 }
@@ -107,7 +109,8 @@ int MSSQLDoDetectServerVersion(TvxBaseMetadataProvider *AProvider, QObject *ACon
         return qBound(7, value->toInt(), 16);
     } catch (const EAssertionFailed &) {
         throw;
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        RethrowIfConnectionLost(e);
         return 14;
     }
 }
@@ -126,7 +129,8 @@ TSQLQualifiedName *MSSQLGetDefaultDatabaseName(TvxBaseSQLContext *ASQLContext, Q
             name = ReadCatalogName(provider, AConnection, sql);
         } catch (const EAssertionFailed &) {
             throw;
-        } catch (const std::exception &) {
+        } catch (const std::exception &e) {
+            RethrowIfConnectionLost(e);
             name.reset();
         }
         if (name)
@@ -155,7 +159,8 @@ bool MSSQLGetDefaultSchemaNames(TvxBaseSQLContext *ASQLContext, QObject *AConnec
             }
     } catch (const EAssertionFailed &) {
         throw;
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        RethrowIfConnectionLost(e);
         return false;
     }
     if (!ASchemas->ContainsSameIdStr(QStringLiteral("dbo")))
@@ -245,7 +250,8 @@ bool MSSQLLoadMetadataObjects(TvxBaseSQLContext *ASQLContext, QObject *AConnecti
             loaded = LoadObjects(objects, ACatalog, AFilter, ADatabase);
         } catch (const EAssertionFailed &) {
             throw;
-        } catch (const std::exception &) {
+        } catch (const std::exception &e) {
+            RethrowIfConnectionLost(e);
             loaded = false;
         }
         if (loaded)
@@ -396,7 +402,8 @@ bool FirstTextContains(TvxBaseMetadataProvider *AProvider, QObject *AConnection,
         return text && text->contains(AText);
     } catch (const EAssertionFailed &) {
         throw;
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        RethrowIfConnectionLost(e);
         return false;
     }
 }
@@ -436,7 +443,8 @@ TSQLQualifiedName *SybaseGetDefaultDatabaseName(TvxBaseSQLContext *ASQLContext, 
         return text ? OnePartName(ASQLContext, *text, false) : nullptr;
     } catch (const EAssertionFailed &) {
         throw;
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        RethrowIfConnectionLost(e);
         return nullptr;
     }
 }
@@ -456,7 +464,8 @@ bool SybaseGetDefaultSchemaNames(TvxBaseSQLContext *ASQLContext, QObject *AConne
         return ASchemas->Count() > before;
     } catch (const EAssertionFailed &) {
         throw;
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        RethrowIfConnectionLost(e);
         return false;
     }
 }
@@ -653,7 +662,8 @@ bool SybaseAnywhereGetDefaultSchemaNames(TvxBaseSQLContext *ASQLContext, QObject
         return ASchemas->Count() > before;
     } catch (const EAssertionFailed &) {
         throw;
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        RethrowIfConnectionLost(e);
         return false;
     }
 }

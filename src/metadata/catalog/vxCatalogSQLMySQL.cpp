@@ -5,6 +5,7 @@
 #include "metadata/catalog/vxCatalogSQLInternal.h"
 
 #include "metadata/vxMetadataContainer.h"
+#include "metadata/vxMetadataObjects.h"
 
 using namespace vxcatalog;
 using namespace vxplatform;
@@ -75,7 +76,8 @@ int MySQLDoDetectServerVersion(TvxBaseMetadataProvider *AProvider, QObject *ACon
         return MySQLParseServerVersion(*text);
     } catch (const EAssertionFailed &) {
         throw;
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        RethrowIfConnectionLost(e);
         return 80012;
     }
 }
@@ -102,7 +104,8 @@ TSQLQualifiedName *MySQLGetDefaultDatabaseName(TvxBaseSQLContext *ASQLContext, Q
         return text && !text->isEmpty() ? OnePartName(ASQLContext, *text, true) : nullptr;
     } catch (const EAssertionFailed &) {
         throw;
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        RethrowIfConnectionLost(e);
         return nullptr;
     }
 }
@@ -203,4 +206,31 @@ bool MySQLLoadFieldsForObject(TvxBaseSQLContext *ASQLContext, QObject *AConnecti
             (database.isEmpty() ? QStringLiteral("DATABASE()") : MySqlLiteral(database)) +
             QStringLiteral(" and table_name = ") + MySqlLiteral(ObjectNameText(AObject)) +
             QStringLiteral(" order by ordinal_position"));
+}
+
+bool MySQLLoadFieldsForObjects(TvxBaseSQLContext *ASQLContext, QObject *AConnection, TvxMetadataContainer *ACatalog,
+                               TSQLQualifiedName *, TvxMetadataFilter *)
+{
+    if (!SQLProvider(ASQLContext))
+        return false;
+    // The databases of the objects: those of the current one carry none.
+    QStringList databases;
+    for (int i = 0; i < ACatalog->Count(); ++i) {
+        TvxMetadataObject *object = ACatalog->Items(i);
+        const QString database = IsQualifiedNameEmpty(object->Database()) ? QString() : PlainText(object->Database());
+        if (!databases.contains(database))
+            databases.append(database);
+    }
+    for (const QString &database : databases)
+        LoadFieldsSetwise(
+            ASQLContext, AConnection, ACatalog,
+            QStringLiteral("select table_name as TABLE_NAME, column_name as FIELD_NAME, data_type as FIELD_TYPE, "
+                           "character_maximum_length as FIELD_SIZE, numeric_precision as FIELD_PRECISION, "
+                           "numeric_scale as FIELD_SCALE, case when is_nullable = 'NO' then 1 else 0 end as NOT_NULL, "
+                           "case when column_key = 'PRI' then 1 else 0 end as IS_PK from information_schema.columns "
+                           "where table_schema = ") +
+                (database.isEmpty() ? QStringLiteral("DATABASE()") : MySqlLiteral(database)) +
+                QStringLiteral(" order by table_name, ordinal_position"),
+            database);
+    return true;
 }

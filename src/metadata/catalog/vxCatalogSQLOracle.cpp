@@ -28,7 +28,8 @@ TvxSyntaxSupportConectedServer OracleIsSupportConnectedServer(TvxBaseMetadataPro
         return text && text->contains(QStringLiteral("Oracle")) ? scsSupport : scsMaybeSupport;
     } catch (const EAssertionFailed &) {
         throw;
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        RethrowIfConnectionLost(e);
         return scsNotSupport;
     }
 }
@@ -56,7 +57,8 @@ int OracleDoDetectServerVersion(TvxBaseMetadataProvider *AProvider, QObject *ACo
         return qBound(7, version, 19);
     } catch (const EAssertionFailed &) {
         throw;
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        RethrowIfConnectionLost(e);
         return 18;
     }
 }
@@ -76,7 +78,8 @@ bool OracleGetDefaultSchemaNames(TvxBaseSQLContext *ASQLContext, QObject *AConne
         return true;
     } catch (const EAssertionFailed &) {
         throw;
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        RethrowIfConnectionLost(e);
         return false;
     }
 }

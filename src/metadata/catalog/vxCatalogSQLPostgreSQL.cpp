@@ -36,7 +36,8 @@ TvxSyntaxSupportConectedServer PgSQLIsSupportConnectedServer(TvxBaseMetadataProv
         return text && *text == QStringLiteral("PostgreSQL") ? scsSupport : scsMaybeSupport;
     } catch (const EAssertionFailed &) {
         throw;
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        RethrowIfConnectionLost(e);
         return scsNotSupport;
     }
 }
@@ -54,7 +55,8 @@ TvxSyntaxSupportConectedServer RedshiftIsSupportConnectedServer(TvxBaseMetadataP
         return scsSupport;
     } catch (const EAssertionFailed &) {
         throw;
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        RethrowIfConnectionLost(e);
         return scsNotSupport;
     }
 }
@@ -183,4 +185,32 @@ bool PgSQLLoadFieldsForObject(TvxBaseSQLContext *ASQLContext, QObject *AConnecti
             (schema.isEmpty() ? QStringLiteral(" and pg_catalog.pg_table_is_visible(c.oid)")
                               : QStringLiteral(" and n.nspname = ") + SqlLiteral(schema)) +
             QStringLiteral(" and a.attnum > 0 and not a.attisdropped order by a.attnum"));
+}
+
+bool PgSQLLoadFieldsForObjects(TvxBaseSQLContext *ASQLContext, QObject *AConnection, TvxMetadataContainer *ACatalog,
+                               TSQLQualifiedName *ADatabase, TvxMetadataFilter *)
+{
+    if (!SQLProvider(ASQLContext))
+        return false;
+    if (!IsQualifiedNameEmpty(ADatabase)) {
+        std::unique_ptr<TSQLQualifiedName> current(PgSQLGetDefaultDatabaseName(ASQLContext, AConnection));
+        if (!current || !ASQLContext->IsQualifiedNamesEqual(ADatabase, current.get()))
+            return false;
+    }
+    LoadFieldsSetwise(
+        ASQLContext, AConnection, ACatalog,
+        QStringLiteral(
+            "select n.nspname as SCHEMA_NAME, c.relname as TABLE_NAME, a.attname as FIELD_NAME, "
+            "pg_catalog.format_type(a.atttypid, null) as FIELD_TYPE, case when a.atttypid in (1042, 1043) and "
+            "a.atttypmod > 4 then a.atttypmod - 4 end as FIELD_SIZE, case when a.atttypid = 1700 and a.atttypmod > 4 "
+            "then ((a.atttypmod - 4) >> 16) & 65535 end as FIELD_PRECISION, case when a.atttypid = 1700 and "
+            "a.atttypmod > 4 then (a.atttypmod - 4) & 65535 end as FIELD_SCALE, case when a.attnotnull then 1 else 0 "
+            "end as NOT_NULL, case when k.conkey is not null and a.attnum = any(k.conkey) then 1 else 0 end as IS_PK "
+            "from pg_catalog.pg_attribute a inner join pg_catalog.pg_class c on a.attrelid = c.oid inner join "
+            "pg_catalog.pg_namespace n on c.relnamespace = n.oid left join pg_catalog.pg_constraint k on "
+            "k.conrelid = c.oid and k.contype = 'p' where c.relkind in ('r', 'v', 'm', 'f', 'p') and a.attnum > 0 "
+            "and not a.attisdropped and n.nspname <> 'information_schema' and n.nspname not like 'pg!_%' escape '!' "
+            "order by c.oid, a.attnum"),
+        QString());
+    return true;
 }

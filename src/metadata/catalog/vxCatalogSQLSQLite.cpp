@@ -38,11 +38,17 @@ bool SQLiteLoadMetadataObjects(TvxBaseSQLContext *ASQLContext, QObject *AConnect
     if (database.isEmpty() || database.compare(QStringLiteral("main"), Qt::CaseInsensitive) == 0)
         database = QStringLiteral("main");
     TObjectsQuery objects(ASQLContext, AConnection);
-    objects.Query = database.compare(QStringLiteral("temp"), Qt::CaseInsensitive) == 0
-                        ? QStringLiteral("select * from temp.sqlite_temp_master")
-                        : QStringLiteral("select * from ") + database + QStringLiteral(".sqlite_master");
+    // Names beginning with "sqlite_" are reserved for SQLite's own objects
+    // (sqlite_sequence, sqlite_stat1, ...).
+    objects.Query = QStringLiteral("select type, name, case when name like 'sqlite!_%' escape '!' then 1 else 0 end "
+                                   "as IS_SYSTEM from ") +
+                    (database.compare(QStringLiteral("temp"), Qt::CaseInsensitive) == 0
+                         ? QStringLiteral("temp.sqlite_temp_master")
+                         : database + QStringLiteral(".sqlite_master"));
     objects.NameFieldName = QStringLiteral("NAME");
     objects.TypeFieldName = QStringLiteral("TYPE");
+    objects.SystemFieldName = QStringLiteral("IS_SYSTEM");
+    objects.SystemFieldValue = 1;
     objects.TableType = QStringLiteral("table");
     objects.ViewType = QStringLiteral("view");
     objects.SetDefaultObjectClass(nullptr);

@@ -97,12 +97,12 @@ TEST_P(AutoProviderLive, PicksTheUniversalDialectWithTheServersDescriptor)
 }
 
 // A SQLite file and a PostgreSQL server are recognised by their own dialects
-// (see below and tests/dialects/sqlite). Firebird answers to the InterBase descriptor, whose probe is certain where
-// the Firebird one only says "maybe"; the universal dialect takes the first
-// certain answer.
+// (see below and tests/dialects/sqlite). A server that names its engine
+// Firebird answers to the Firebird descriptor; the InterBase probe does not
+// claim it.
 INSTANTIATE_TEST_SUITE_P(Servers, AutoProviderLive,
                          ::testing::Values(TLiveServer{"MariaDB", "QMYSQL", "MYSQL", ustMySQL},
-                                           TLiveServer{"Firebird", "QIBASE", "FB", ustInterbase}),
+                                           TLiveServer{"Firebird", "QIBASE", "FB", ustFirebird}),
                          [](const ::testing::TestParamInfo<TLiveServer> &AInfo) {
                              return std::string(AInfo.param.Name);
                          });

@@ -299,10 +299,10 @@ TEST(SQL92ProviderLive, PostgreSQLCatalogThroughTheInformationSchema)
                                              "table public.fk2", "table public.orders", "table public.pk2",
                                              "table sales.regions", "table sales.shops", "view public.customer_orders",
                                              "view sales.shop_regions"})));
-        // fk2(p, q) references pk2(b, a): the SQL-92 views pair key columns by
-        // their positions in both keys, which reads it as pk2(a, b).
+        // fk2(p, q) references pk2(b, a): each key column pairs with the
+        // referenced column at its POSITION_IN_UNIQUE_CONSTRAINT.
         EXPECT_EQ(J(RelationsText(&catalog)),
-                  J(QStringList({"a]b(a'b_id)->a'b(id)", "fk2(p,q)->pk2(a,b)", "orders(customer_id)->customers(id)",
+                  J(QStringList({"a]b(a'b_id)->a'b(id)", "fk2(p,q)->pk2(b,a)", "orders(customer_id)->customers(id)",
                                  "shops(manager_id)->customers(id)", "shops(region_id)->regions(id)"})));
         EXPECT_TRUE(syntax.IsSupportSchemas());
 
@@ -321,4 +321,57 @@ TEST(SQL92ProviderLive, PostgreSQLCatalogThroughTheInformationSchema)
     }
     context.SetMetadataProvider(nullptr);
     context.SetSyntaxProvider(nullptr);
+}
+
+// MariaDB names every primary key PRIMARY: the key columns of a foreign key
+// come from the referenced table only, paired by their position in its key,
+// and two keys between the same tables stay two relations.
+TEST(SQL92ProviderLive, MariaDBForeignKeysThroughTheInformationSchema)
+{
+    const QString database = Setting(QStringLiteral("VXQB_MYSQL_DATABASE"));
+    ASSERT_FALSE(database.isEmpty())
+        << "MariaDB test server is not running: start it with scripts/test-servers start (no VXQB_MYSQL_DATABASE)";
+    TSqlConnection connection;
+    connection.SetDriverName(QStringLiteral("QMYSQL"));
+    connection.SetDatabaseName(database);
+    connection.SetHostName(Setting(QStringLiteral("VXQB_MYSQL_HOST")));
+    connection.SetPort(Setting(QStringLiteral("VXQB_MYSQL_PORT")).toInt());
+    connection.SetUserName(Setting(QStringLiteral("VXQB_MYSQL_USER")));
+    connection.SetPassword(Setting(QStringLiteral("VXQB_MYSQL_PASSWORD")));
+    try {
+        connection.Open();
+    } catch (const std::exception &e) {
+        FAIL() << "MariaDB test server refused the connection: " << e.what();
+    }
+    auto exec = [&](const QString &ASQL) {
+        TSqlQuery query;
+        query.SetConnection(&connection);
+        query.ExecuteStatement(ASQL, TParams());
+    };
+    exec(QStringLiteral("drop table if exists twice_child"));
+    exec(QStringLiteral("drop table if exists twice_parent"));
+    exec(QStringLiteral("create table twice_parent (id integer primary key, code integer not null unique)"));
+    exec(QStringLiteral("create table twice_child (id integer primary key, a integer, b integer, "
+                        "constraint twice_a foreign key (a) references twice_parent (id), "
+                        "constraint twice_b foreign key (b) references twice_parent (code))"));
+    TvxBaseMetadataProvider provider;
+    provider.SetConnection(&connection);
+    TvxSQL92SyntaxProvider syntax;
+    syntax.SetUseInformationSchema(true);
+    TvxBaseSQLContext context;
+    context.SetSyntaxProvider(&syntax);
+    context.SetMetadataProvider(&provider);
+    {
+        TvxMetadataContainer catalog(nullptr, &context);
+        context.LoadMetadataObjects(&connection, &catalog, nullptr, nullptr);
+        context.LoadMetadataRelations(&connection, &catalog, nullptr, nullptr);
+        EXPECT_EQ(J(RelationsText(&catalog)),
+                  J(QStringList({"a]b(a'b_id)->a'b(id)", "fk2(p,q)->pk2(b,a)", "orders(customer_id)->customers(id)",
+                                 "shops(manager_id)->customers(id)", "shops(region_id)->regions(id)",
+                                 "twice_child(a)->twice_parent(id)", "twice_child(b)->twice_parent(code)"})));
+    }
+    context.SetMetadataProvider(nullptr);
+    context.SetSyntaxProvider(nullptr);
+    exec(QStringLiteral("drop table twice_child"));
+    exec(QStringLiteral("drop table twice_parent"));
 }

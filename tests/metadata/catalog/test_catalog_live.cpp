@@ -104,8 +104,10 @@ TEST_F(CatalogLiveTest, PostgreSQL)
                            "view public.customer_orders", "view sales.shop_regions"})));
     EXPECT_EQ(J(RelationsText(Catalog.get())), J(QStringList({"a]b(a'b_id)->a'b(id)", "fk2(p,q)->pk2(b,a)", "orders(customer_id)->customers(id)",
                            "shops(manager_id)->customers(id)", "shops(region_id)->regions(id)"})));
+    // The catalog query describes the table fully: the driver adds nothing
+    // (it would read a timestamp's milliseconds as a precision).
     EXPECT_EQ(J(Fields(QStringLiteral("customers"), QStringLiteral("public"))), J(QStringList({"id INTEGER not null pk", "name CHARACTER VARYING(40) not null",
-                           "email CHARACTER VARYING(80)", "balance NUMERIC(12,2) not null", "created TIMESTAMP WITHOUT TIME ZONE(3,0)",
+                           "email CHARACTER VARYING(80)", "balance NUMERIC(12,2) not null", "created TIMESTAMP WITHOUT TIME ZONE",
                            "notes TEXT"})));
     EXPECT_EQ(J(Fields(QStringLiteral("a'b"), QStringLiteral("public"))), J(QStringList({"id INTEGER not null pk", "c\"d CHARACTER VARYING(10)", "x'y INTEGER"})));
     EXPECT_EQ(J(Fields(QStringLiteral("pk2"), QStringLiteral("public"))), J(QStringList({"a INTEGER not null pk", "b INTEGER not null pk", "label CHARACTER(10)"})));
@@ -145,8 +147,10 @@ TEST_F(CatalogLiveTest, MariaDBDatabaseNamesAreNotPatterns)
 TEST_F(CatalogLiveTest, Firebird)
 {
     ASSERT_NO_FATAL_FAILURE(Open(kFirebird));
-    EXPECT_EQ(Syntax.DetectServer(&Context, &Connection), ustInterbase)
-        << "the InterBase probe is sure, the Firebird one only maybe";
+    // Both probes read the same system tables; the server names its engine
+    // Firebird, which the InterBase probe does not claim.
+    EXPECT_EQ(Syntax.DetectServer(&Context, &Connection), ustFirebird);
+    EXPECT_EQ(InterbaseIsSupportConnectedServer(&Provider, &Connection), scsNotSupport);
     EXPECT_EQ(FirebirdDoDetectServerVersion(&Provider, &Connection), 30);
     Syntax.SetAutoDetectServer(false);
     Syntax.SetPreferredServer(ustFirebird);
@@ -156,7 +160,7 @@ TEST_F(CatalogLiveTest, Firebird)
     EXPECT_EQ(J(RelationsText(Catalog.get())), J(QStringList({"FK2(P,Q)->PK2(B,A)", "ORDERS(CUSTOMER_ID)->CUSTOMERS(ID)",
                                                          "a]b(a'b_id)->a'b(ID)"})));
     EXPECT_EQ(J(Fields(QStringLiteral("CUSTOMERS"))), J(QStringList({"ID INTEGER not null pk", "NAME VARCHAR(40) not null", "EMAIL VARCHAR(80)",
-                           "BALANCE NUMERIC(12,2) not null", "CREATED TIMESTAMP", "NOTES BLOB(8)"})));
+                           "BALANCE NUMERIC(12,2) not null", "CREATED TIMESTAMP", "NOTES BLOB"})));
     EXPECT_EQ(J(Fields(QStringLiteral("a'b"))), J(QStringList({"ID INTEGER not null pk", "c\"d VARCHAR(10)", "x'y INTEGER"})));
 }
 
@@ -166,10 +170,13 @@ TEST_F(CatalogLiveTest, SQLite)
     EXPECT_EQ(Syntax.DetectServer(&Context, &Connection), ustSQLite);
     EXPECT_TRUE(CatalogServerVersion(ustSQLite, &Provider, &Connection).startsWith(QStringLiteral("3.")));
     LoadAll();
-    // The master table lists SQLite's own sequence table like any other.
+    // SQLite's own sequence table is a system object.
     EXPECT_EQ(J(ObjectsText(Catalog.get())),
               J(QStringList({"table a'b", "table a]b", "table customers", "table fk2", "table orders", "table pk2",
-                             "table sqlite_sequence", "view customer_orders"})));
+                             "view customer_orders"})));
+    TvxMetadataObject *sequence = FindObject(Catalog.get(), QStringLiteral("sqlite_sequence"), QString());
+    ASSERT_NE(sequence, nullptr);
+    EXPECT_TRUE(sequence->System());
     // An INTEGER PRIMARY KEY column is the row id: SQLite does not mark it NOT NULL.
     EXPECT_EQ(J(Fields(QStringLiteral("a'b"))), J(QStringList({"id INTEGER pk", "c\"d VARCHAR(10)", "x'y INTEGER"})));
     EXPECT_EQ(J(Fields(QStringLiteral("customer_orders"))),

@@ -253,9 +253,15 @@ TEST_F(CatalogTextTest, ProbesTellTheirServer)
            {QStringLiteral("version"), QStringLiteral("t")}, {{QStringLiteral("Greenplum "), 1}});
     EXPECT_EQ(PgSQLIsSupportConnectedServer(&Provider, &Connection), scsMaybeSupport);
 
+    // The system tables alone: InterBase, or a Firebird too old to say.
     Answer(QStringLiteral("select * from rdb$relations"), {QStringLiteral("RDB$RELATION_NAME")});
     EXPECT_EQ(InterbaseIsSupportConnectedServer(&Provider, &Connection), scsSupport);
     EXPECT_EQ(FirebirdIsSupportConnectedServer(&Provider, &Connection), scsMaybeSupport);
+    // A server that names its engine is Firebird.
+    Answer(QStringLiteral("SELECT rdb$get_context('SYSTEM', 'ENGINE_VERSION') from rdb$database"),
+           {QStringLiteral("V")}, {{QStringLiteral("3.0.11")}});
+    EXPECT_EQ(InterbaseIsSupportConnectedServer(&Provider, &Connection), scsNotSupport);
+    EXPECT_EQ(FirebirdIsSupportConnectedServer(&Provider, &Connection), scsSupport);
 
     Answer(QStringLiteral("select @@version"), {QStringLiteral("v")}, {{QStringLiteral("Adaptive Server Enterprise/16.0")}});
     EXPECT_EQ(SybaseIsSupportConnectedServer(&Provider, &Connection), scsSupport);

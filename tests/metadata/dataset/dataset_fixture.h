@@ -50,7 +50,7 @@ inline vxplatform::TFieldDefs TextDefs(const QStringList &ANames)
 // The four lines of an "Error executing query" text.
 inline QStringList ErrorLines(const QString &AText)
 {
-    return AText.split(QLatin1Char('\r'));
+    return AText.split(QLatin1Char('\n'));
 }
 
 class DatasetFixture : public ::testing::Test

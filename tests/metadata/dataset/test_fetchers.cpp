@@ -129,8 +129,10 @@ TEST_F(FetcherTest, FilterMarkersBecomeConditions)
     TvxMetadataFilterItem *item = filter.Add();
     item->SetApplyFor(mfTables);
     item->SetObjectMask(QStringLiteral("ORD%"));
-    const QString condition =
-        filter.CreatePrefilterCondition(&Context, QStringLiteral("S"), QStringLiteral("N"), mfTables);
+    // The markers' conditions carry the fetcher's LIKE escape character.
+    const QString condition = filter.CreatePrefilterCondition(&Context, QStringLiteral("S"), QStringLiteral("N"),
+                                                              mfTables, QStringLiteral("%"), QStringLiteral("_"),
+                                                              f.LikeEscape);
     ASSERT_FALSE(condition.isEmpty());
     // Only the tables marker has a condition; the other kinds are not filtered.
     Db->SetResult(QStringLiteral("select S, N from t where ") + condition +
@@ -243,7 +245,8 @@ TEST_F(RelationsTest, RowPerFieldPairWithOrdinalsAndAMissingPrimaryObject)
 TEST_F(RelationsTest, SeparatedFieldListsALaterDuplicateAndInvertedStorage)
 {
     const QList<QVariantList> rows = {
-        {QStringLiteral("CUSTOMERS"), QStringLiteral("A;B"), QStringLiteral("ORDERS"), QStringLiteral("X; Y")},
+        // Trailing padding is dropped; a leading blank would belong to a name.
+        {QStringLiteral("CUSTOMERS"), QStringLiteral("A;B"), QStringLiteral("ORDERS"), QStringLiteral("X ;Y ")},
         {QStringLiteral("CUSTOMERS"), QStringLiteral("K"), QStringLiteral("ORDERS"), QStringLiteral("Z")},
         {QStringLiteral("CUSTOMERS"), QStringLiteral("A;B"), QStringLiteral("ORDERS"), QStringLiteral("X;Y")},
     };

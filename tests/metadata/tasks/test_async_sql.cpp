@@ -21,7 +21,7 @@ namespace {
 
 QStringList errorLines(const QString &AText)
 {
-    return AText.split(QLatin1Char('\r'));
+    return AText.split(QLatin1Char('\n'));
 }
 
 // Threads of this process.
