@@ -96,6 +96,13 @@ protected:
         QStringList text;
         for (int i = 0; i < ACatalog->Count(); ++i) {
             TvxMetadataObject *object = ACatalog->Items(i);
+            // Tables that the other tests here make and drop: ctest runs
+            // them beside this one, so they may come and go between loads.
+            static const QStringList kTransient = {QStringLiteral(" lead"), QStringLiteral("back\\"),
+                                                   QStringLiteral("a_z"), QStringLiteral("abz"),
+                                                   QStringLiteral("b\\s")};
+            if (kTransient.contains(object->SchemedNameStrNotQuoted().section(QLatin1Char('.'), -1)))
+                continue;
             if (object->System() || (!dynamic_cast<TvxMetadataTable *>(object) && !dynamic_cast<TvxMetadataView *>(object)))
                 continue;
             for (const QString &field : FieldsText(object))
