@@ -15,7 +15,11 @@
 #include <dlfcn.h>
 #include <sql.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <initializer_list>
+#include <mutex>
+#include <thread>
 
 namespace vxplatform {
 
@@ -220,6 +224,12 @@ bool connectionLost(const QSqlDatabase &ADatabase, const QSqlError &AError)
     const QString driver = ADatabase.driverName();
     const QString code = AError.nativeErrorCode();
     if (driver == QLatin1String("QPSQL")) {
+        // Connection exceptions, and the server ending the session (an
+        // administrator's command, a crash, a shutdown): libpq may still call
+        // the connection good until it next reads from it.
+        if (code.startsWith(QLatin1String("08")) || code == QLatin1String("57P01") ||
+            code == QLatin1String("57P02") || code == QLatin1String("57P03"))
+            return true;
         using TStatus = int (*)(const void *);
         static const auto status = reinterpret_cast<TStatus>(loadedSymbol({"libpq.so.5"}, "PQstatus"));
         const QVariant v = ADatabase.driver() ? ADatabase.driver()->handle() : QVariant();
@@ -285,6 +295,64 @@ QString optionsWithTimeout(const QString &ADriver, const QString &AOptions, int 
     if (!result.isEmpty() && !result.endsWith(QLatin1Char(';')))
         result += QLatin1Char(';');
     return result + key + QLatin1Char('=') + QString::number(ASeconds);
+}
+
+// Whether a Firebird connection goes over the network: a host name, or a
+// database name of the form host:path or host/port:path (not a drive letter).
+bool firebirdRemote(const QString &AHost, const QString &ADatabase)
+{
+    if (!AHost.isEmpty())
+        return true;
+    const qsizetype colon = ADatabase.indexOf(QLatin1Char(':'));
+    return colon > 1 && !ADatabase.left(colon).contains(QLatin1Char('\\')) &&
+           !ADatabase.left(colon).startsWith(QLatin1Char('/'));
+}
+
+// Qt's Firebird driver takes no connect timeout, and its client library waits
+// minutes for a server that accepted the connection but does not answer. The
+// server is therefore first reached by a throw-away connection on a worker
+// thread, given up on after ASeconds; the worker ends alone when the client
+// library gives up too. Returns the driver's error (null when the server let
+// the probe in); raises when the server did not answer in time.
+QString probeFirebird(const QString &ADescription, const QString &ADatabase, const QString &AHost, int APort,
+                      const QString &AUser, const QString &APassword, const QString &AOptions, int ASeconds)
+{
+    struct TProbe
+    {
+        std::mutex Mutex;
+        std::condition_variable Done;
+        bool Finished = false;
+        QString Error;
+    };
+    auto probe = std::make_shared<TProbe>();
+    const QString name = QStringLiteral("vxqb-probe-%1").arg(++gConnectionCounter);
+    std::thread([=] {
+        QString error;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), name);
+            db.setDatabaseName(ADatabase);
+            db.setHostName(AHost);
+            if (APort > 0)
+                db.setPort(APort);
+            db.setUserName(AUser);
+            db.setPassword(APassword);
+            db.setConnectOptions(AOptions);
+            if (!db.open())
+                error = errorText(db.lastError());
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+        std::lock_guard<std::mutex> lock(probe->Mutex);
+        probe->Finished = true;
+        probe->Error = error;
+        probe->Done.notify_all();
+    }).detach();
+    std::unique_lock<std::mutex> lock(probe->Mutex);
+    if (!probe->Done.wait_for(lock, std::chrono::seconds(ASeconds), [&] { return probe->Finished; }))
+        throw EDatabaseError(QStringLiteral("Cannot open %1: the server did not answer within %2 seconds")
+                                 .arg(ADescription)
+                                 .arg(ASeconds));
+    return probe->Error;
 }
 
 } // namespace
@@ -392,6 +460,12 @@ void TSqlConnection::DoConnect()
         fDatabaseName != QLatin1String(":memory:") && !fConnectOptions.contains(QLatin1String("QSQLITE_OPEN_URI")) &&
         !QFileInfo::exists(fDatabaseName))
         throw EDatabaseError(QStringLiteral("Cannot open %1: the file does not exist").arg(Description()));
+    if (fDriverName == QLatin1String("QIBASE") && fConnectTimeout > 0 && firebirdRemote(fHostName, fDatabaseName)) {
+        const QString error = probeFirebird(Description(), fDatabaseName, fHostName, fPort, fUserName, fPassword,
+                                            fConnectOptions, fConnectTimeout);
+        if (!error.isNull())
+            throw EDatabaseError(QStringLiteral("Cannot open %1: %2").arg(Description(), error));
+    }
     const QString name = QStringLiteral("vxqb-%1").arg(++gConnectionCounter);
     QString error;
     {

@@ -7,6 +7,7 @@
 #include "../tasks/task_fixture.h"
 #include "metadata/vxTask.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -105,7 +106,7 @@ TEST(QtSqlLive, ConnectingToASilentPortEndsWithAnError)
 {
     TSilentPort silent;
     ASSERT_GT(silent.Port(), 0);
-    for (const char *driver : {"QPSQL", "QMYSQL"}) {
+    for (const char *driver : {"QPSQL", "QMYSQL", "QIBASE"}) {
         SCOPED_TRACE(driver);
         TSqlConnection connection;
         EXPECT_EQ(connection.ConnectTimeout(), TSqlConnection::DefaultConnectTimeout);
@@ -115,7 +116,9 @@ TEST(QtSqlLive, ConnectingToASilentPortEndsWithAnError)
         connection.SetDatabaseName(QStringLiteral("nothing"));
         connection.SetUserName(QStringLiteral("nobody"));
         connection.SetConnectTimeout(2);
+        QDeadlineTimer limit(std::chrono::seconds(30));
         EXPECT_THROW(connection.Open(), EDatabaseError);
+        EXPECT_FALSE(limit.hasExpired()) << "the connect timeout was not kept";
         EXPECT_FALSE(connection.Connected());
     }
 }
