@@ -235,7 +235,7 @@ private:
 } // namespace
 
 void LoadFieldsSetwise(TvxBaseSQLContext *ASQLContext, QObject *AConnection, TvxMetadataContainer *ACatalog,
-                       const QString &ASQL, const QString &AObjectDatabase, bool ATrimSpaces)
+                       const QString &ASQL, const std::optional<QString> &AObjectDatabase, bool ATrimSpaces)
 {
     TvxBaseMetadataProvider *provider = SQLProvider(ASQLContext);
     if (!provider)
@@ -249,7 +249,8 @@ void LoadFieldsSetwise(TvxBaseSQLContext *ASQLContext, QObject *AConnection, Tvx
             continue;
         if (!object->OwnFields() || object->OwnFields()->Loaded())
             continue;
-        if (PlainText(IsQualifiedNameEmpty(object->Database()) ? nullptr : object->Database()) != AObjectDatabase)
+        if (AObjectDatabase &&
+            PlainText(IsQualifiedNameEmpty(object->Database()) ? nullptr : object->Database()) != *AObjectDatabase)
             continue;
         waiting.insert(ObjectSchemaText(object) + QChar(0) + ObjectNameText(object), object);
     }

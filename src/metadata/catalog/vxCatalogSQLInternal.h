@@ -134,11 +134,12 @@ bool LoadFieldsFromQuery(TvxBaseSQLContext *ASQLContext, QObject *AConnection, T
 // rows name and whose field list is not loaded yet, and marks those lists
 // loaded; rows of other objects are skipped. AObjectDatabase: the database
 // text that the catalog's objects of the rows carry (empty for the current
-// one). A failure while the rows are read (a lost connection) puts the lists
+// one), or none where the query reads every object the catalog can hold
+// (servers whose connection sees one database only). A failure while the rows are read (a lost connection) puts the lists
 // filled so far back to not loaded and passes on; a query that cannot be
 // opened raises.
 void LoadFieldsSetwise(TvxBaseSQLContext *ASQLContext, QObject *AConnection, TvxMetadataContainer *ACatalog,
-                       const QString &ASQL, const QString &AObjectDatabase, bool ATrimSpaces = false);
+                       const QString &ASQL, const std::optional<QString> &AObjectDatabase, bool ATrimSpaces = false);
 
 // Integer variant arrays for type values.
 QVariant Values(const QVariantList &AValues);

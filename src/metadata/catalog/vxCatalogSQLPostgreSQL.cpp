@@ -211,6 +211,6 @@ bool PgSQLLoadFieldsForObjects(TvxBaseSQLContext *ASQLContext, QObject *AConnect
             "k.conrelid = c.oid and k.contype = 'p' where c.relkind in ('r', 'v', 'm', 'f', 'p') and a.attnum > 0 "
             "and not a.attisdropped and n.nspname <> 'information_schema' and n.nspname not like 'pg!_%' escape '!' "
             "order by c.oid, a.attnum"),
-        QString());
+        std::nullopt);
     return true;
 }

@@ -142,6 +142,16 @@ TEST_F(CatalogHostileTest, FieldsLoadedSetwiseEqualFieldsLoadedOneByOne)
         ASSERT_NO_FATAL_FAILURE(Open(*server));
         auto setwise = NewCatalog();
         Context.LoadMetadataFieldsForObjects(&Connection, setwise.get(), nullptr, nullptr);
+        // The set-wise query described every user table and view: none is
+        // left for a query of its own.
+        QStringList unloaded;
+        for (int i = 0; i < setwise->Count(); ++i) {
+            TvxMetadataObject *object = setwise->Items(i);
+            if (!object->System() && object->OwnFields() && !object->OwnFields()->Loaded() &&
+                (dynamic_cast<TvxMetadataTable *>(object) || dynamic_cast<TvxMetadataView *>(object)))
+                unloaded.append(object->SchemedNameStrNotQuoted());
+        }
+        EXPECT_EQ(J(unloaded), std::string());
         const QStringList fields = AllFields(setwise.get());
         EXPECT_GT(fields.size(), 20);
         auto single = NewCatalog();
