@@ -6,9 +6,12 @@
 # means anything.
 #
 #   bench/anchor_compare.sh [BUILD_DIR] [FILE]
-#       BUILD_DIR  a Release build with bench/parse_corpus (default: build-rel)
-#       FILE       default: ../shared/corpus/speed/tpc-common.sql
+#       BUILD_DIR  a Release build with bench/parse_corpus and bench/gen_select
+#                  (default: build-rel)
+#       FILE       default: both ../shared/corpus/speed/tpc-common.sql and a
+#                  file of fresh statements written by gen_select
 #   ROUNDS=7 DIALECT=universal PGQ_BENCH=path/to/pgq_bench  (optional)
+#   FRESH=10000 SEED=1  (the fresh file's statements and seed)
 #
 # pgq_bench is built from ../shared/anchors/pgq_bench.c into BUILD_DIR when
 # PGQ_BENCH is not given; it needs the libpg-query-dev package.
@@ -16,12 +19,22 @@ set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-build-rel}
-file=${2:-$root/../shared/corpus/speed/tpc-common.sql}
 rounds=${ROUNDS:-7}
 dialect=${DIALECT:-universal}
 ours=$build/bench/parse_corpus
 [ -x "$ours" ] || { echo "anchor_compare: no $ours: build the parse_corpus target first" >&2; exit 1; }
-[ -r "$file" ] || { echo "anchor_compare: cannot read $file" >&2; exit 1; }
+if [ $# -ge 2 ]; then
+  files=("$2")
+else
+  generator=$build/bench/gen_select
+  [ -x "$generator" ] || { echo "anchor_compare: no $generator: build the gen_select target first" >&2; exit 1; }
+  fresh=$build/fresh-${FRESH:-10000}-${SEED:-1}.sql
+  [ -s "$fresh" ] || "$generator" --count "${FRESH:-10000}" --seed "${SEED:-1}" >"$fresh"
+  files=("$root/../shared/corpus/speed/tpc-common.sql" "$fresh")
+fi
+for file in "${files[@]}"; do
+  [ -r "$file" ] || { echo "anchor_compare: cannot read $file" >&2; exit 1; }
+done
 
 pgq=${PGQ_BENCH:-}
 if [ -z "$pgq" ]; then
@@ -37,19 +50,22 @@ fi
 mbps() { sed -n 's/.* mbps=\([0-9.]*\).*/\1/p'; }
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-anchor=()
-mine=()
-echo "load: $(cut -d' ' -f1-3 /proc/loadavg)"
-for ((i = 1; i <= rounds; i++)); do
-  a=$("$pgq" -m raw "$file")
-  b=$("$ours" --speed --dialect "$dialect" "$file")
-  echo "pgq_bench:    $a"
-  echo "parse_corpus: $b"
-  anchor+=("$(echo "$a" | mbps)")
-  mine+=("$(echo "$b" | mbps)")
+for file in "${files[@]}"; do
+  [ ${#files[@]} -gt 1 ] && echo "file: $file"
+  anchor=()
+  mine=()
+  echo "load: $(cut -d' ' -f1-3 /proc/loadavg)"
+  for ((i = 1; i <= rounds; i++)); do
+    a=$("$pgq" -m raw "$file")
+    b=$("$ours" --speed --dialect "$dialect" "$file")
+    echo "pgq_bench:    $a"
+    echo "parse_corpus: $b"
+    anchor+=("$(echo "$a" | mbps)")
+    mine+=("$(echo "$b" | mbps)")
+  done
+  ma=$(printf '%s\n' "${anchor[@]}" | median)
+  mm=$(printf '%s\n' "${mine[@]}" | median)
+  echo "load: $(cut -d' ' -f1-3 /proc/loadavg)"
+  awk -v a="$ma" -v m="$mm" -v d="$dialect" \
+    'BEGIN { printf "median MB/s: pgq_bench raw %.2f, parse_corpus %s %.2f, ratio %.3f\n", a, d, m, m / a }'
 done
-ma=$(printf '%s\n' "${anchor[@]}" | median)
-mm=$(printf '%s\n' "${mine[@]}" | median)
-echo "load: $(cut -d' ' -f1-3 /proc/loadavg)"
-awk -v a="$ma" -v m="$mm" -v d="$dialect" \
-  'BEGIN { printf "median MB/s: pgq_bench raw %.2f, parse_corpus %s %.2f, ratio %.3f\n", a, d, m, m / a }'

@@ -1,4 +1,4 @@
-// parse_corpus --dialect NAME [--print | --speed] [--model] [--choices] FILE...
+// parse_corpus --dialect NAME [--print | --speed [--threads N]] [--model] [--choices] FILE...
 //
 // Splits each file into statements (at semicolons outside strings, quoted
 // names and comments; lines starting with "#" are left out), parses each with
@@ -6,8 +6,9 @@
 // statement's first line in the file, the error message with its line and
 // position inside the statement) and a summary: statements, parsed, failed,
 // round-trip stable (parse, print, parse the print, print again: both prints
-// equal and both trees of the same shape, vxTreeShape), and MB/s of parsing
-// and of printing.
+// equal and both trees of the same shape, vxTreeShape, where brackets the
+// printer added around a sub-expression and the spelling of a function's
+// name count as the same), and MB/s of parsing and of printing.
 //
 // With --model, each statement that parsed is also loaded into the query
 // model of a builder core and printed back from the model; the summary adds
@@ -27,6 +28,10 @@
 // and over the parsing ones (MB = 10^6 bytes). Statements are trimmed of
 // surrounding blanks as the anchor trims them. The environment variables
 // ANCHOR_SECONDS and ANCHOR_WARMUP change the timed and warm-up seconds.
+// With --threads N (N > 1), the timed passes run on N threads at once, each
+// with a syntax provider and parser of its own and every N-th statement: the
+// line's seconds are then the wall-clock time of the passes and MB/s is what
+// the threads parsed together in it.
 //
 // With --choices, one more line after the summary tells how the grammar's
 // choice points went in all parses: predicted (one way, one viable
@@ -43,14 +48,18 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <cstdio>
 #include <memory>
+#include <thread>
 #include <vector>
 
+#include "core/vxASTExpressions.h"
 #include "core/vxASTStatements.h"
 #include "core/vxASTTokens.h"
 #include "core/vxGrammarParser.h"
 #include "core/vxParser.h"
+#include "core/vxQualifiedName.h"
 #include "core/vxProviderRegistries.h"
 #include "core/vxSQLBuilder.h"
 #include "core/vxSQLContext.h"
@@ -190,8 +199,56 @@ double MBPerSecond(qint64 ABytes, qint64 ANanoseconds)
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: parse_corpus --dialect NAME [--print | --speed] [--model] [--choices] FILE...\n");
+    std::fprintf(stderr, "usage: parse_corpus --dialect NAME [--print | --speed [--threads N]] [--model] [--choices] "
+                         "FILE...\n");
     return 2;
+}
+
+// The shape of a tree as vxTreeShape writes it, but blind to what printing
+// may change without changing the meaning: brackets around a sub-expression
+// (the printer adds them where precedence would otherwise be unclear to a
+// reader) and the letter case of a called function's name (the printer writes
+// built-in names in their own spelling).
+void AppendMeaning(TastNodeBase *ANode, QString &AOut, bool AFunctionName = false)
+{
+    if (auto *brackets = dynamic_cast<TSQLExpressionBrackets *>(ANode)) {
+        TastNodesList inner;
+        brackets->GetMyChildren(inner);
+        if (inner.size() == 1) {
+            AppendMeaning(inner[0], AOut);
+            return;
+        }
+    }
+    AOut += ANode->ClassName();
+    if (auto *token = dynamic_cast<TastToken *>(ANode)) {
+        AOut += QLatin1Char('[');
+        AOut += dynamic_cast<TastTokenKeyword *>(ANode) || AFunctionName ? token->Token().toLower() : token->Token();
+        AOut += QLatin1Char(']');
+    } else if (auto *op = dynamic_cast<TSQLOperator *>(ANode)) {
+        AOut += QLatin1Char('[') + op->OperatorName + QLatin1Char(']');
+    }
+    TastNodesList children;
+    ANode->GetMyChildren(children);
+    if (children.isEmpty())
+        return;
+    const bool call =
+        dynamic_cast<TSQLExpressionFunction *>(ANode) != nullptr || dynamic_cast<TSQLExpressionAggregate *>(ANode);
+    AOut += QLatin1Char('(');
+    for (int i = 0; i < children.size(); ++i) {
+        if (i > 0)
+            AOut += QLatin1Char(' ');
+        AppendMeaning(children[i], AOut,
+                      AFunctionName || (call && dynamic_cast<TSQLQualifiedName *>(children[i]) != nullptr));
+    }
+    AOut += QLatin1Char(')');
+}
+
+QString TreeMeaning(TastNodeBase *ANode)
+{
+    QString out;
+    if (ANode)
+        AppendMeaning(ANode, out);
+    return out;
 }
 
 double EnvSeconds(const char *AName, double ADefault)
@@ -213,7 +270,7 @@ bool ParseOnce(TvxBaseSQLContext &AContext, const QString &AText)
 }
 
 // --speed: parse time only, printed in the speed anchor's format.
-int RunSpeed(TvxBaseSQLContext &AContext, const QStringList &AFiles)
+int RunSpeed(TvxSyntaxProviderClass AClass, TvxBaseSQLContext &AContext, const QStringList &AFiles, int AThreads)
 {
     struct TTimed
     {
@@ -249,6 +306,58 @@ int RunSpeed(TvxBaseSQLContext &AContext, const QStringList &AFiles)
     }
     const double seconds = EnvSeconds("ANCHOR_SECONDS", 1.0);
     const double warmup = EnvSeconds("ANCHOR_WARMUP", 0.2);
+    if (AThreads > 1) {
+        // Each thread warms its own parser on its share, then all parse at
+        // once for the timed seconds; the bytes they parsed count against
+        // the wall-clock time.
+        std::atomic<int> ready{0};
+        std::atomic<bool> go{false}, stop{false};
+        std::vector<qint64> parsedBytes(AThreads, 0);
+        std::vector<std::thread> workers;
+        for (int t = 0; t < AThreads; ++t)
+            workers.emplace_back([&, t] {
+                std::unique_ptr<TvxBaseSyntaxProvider> provider(CreateSyntaxProvider(AClass));
+                TvxBaseSQLContext context;
+                context.SetSyntaxProvider(provider.get());
+                QElapsedTimer warm;
+                warm.start();
+                do {
+                    for (size_t i = t; i < statements.size(); i += AThreads)
+                        ParseOnce(context, statements[i].Text);
+                } while (warm.nsecsElapsed() < qint64(warmup * 1e9));
+                ++ready;
+                while (!go.load())
+                    std::this_thread::yield();
+                qint64 done = 0;
+                while (!stop.load()) {
+                    for (size_t i = t; i < statements.size(); i += AThreads) {
+                        ParseOnce(context, statements[i].Text);
+                        done += statements[i].Bytes;
+                    }
+                }
+                parsedBytes[t] = done;
+                context.SetSyntaxProvider(nullptr);
+            });
+        while (ready.load() < AThreads)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        QElapsedTimer wall;
+        wall.start();
+        go = true;
+        while (wall.nsecsElapsed() < qint64(seconds * 1e9))
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        stop = true;
+        for (std::thread &worker : workers)
+            worker.join();
+        const qint64 wallNs = wall.nsecsElapsed();
+        qint64 all = 0;
+        for (qint64 b : parsedBytes)
+            all += b;
+        const double passes = bytes > 0 ? double(all) / double(bytes) : 0.0;
+        std::printf("bytes=%lld ok=%d failed=%d passes=%.1f seconds=%.3f mbps=%.2f threads=%d\n",
+                    static_cast<long long>(bytes), ok, static_cast<int>(statements.size()) - ok, passes,
+                    double(wallNs) / 1e9, MBPerSecond(all, wallNs), AThreads);
+        return 0;
+    }
     QElapsedTimer clock;
     clock.start();
     while (clock.nsecsElapsed() < qint64(warmup * 1e9))
@@ -287,6 +396,7 @@ int main(int argc, char **argv)
     bool model = false;
     bool speed = false;
     bool choices = false;
+    int threads = 1;
     for (int i = 0; i < args.size(); ++i) {
         if (args[i] == QStringLiteral("--print"))
             print = true;
@@ -296,6 +406,12 @@ int main(int argc, char **argv)
             speed = true;
         else if (args[i] == QStringLiteral("--choices"))
             choices = true;
+        else if (args[i] == QStringLiteral("--threads") && i + 1 < args.size()) {
+            bool ok = false;
+            threads = args[++i].toInt(&ok);
+            if (!ok || threads < 1)
+                return Usage();
+        }
         else if (args[i] == QStringLiteral("--dialect") && i + 1 < args.size())
             dialect = args[++i];
         else if (args[i].startsWith(QStringLiteral("--dialect=")))
@@ -303,7 +419,7 @@ int main(int argc, char **argv)
         else
             files << args[i];
     }
-    if (dialect.isEmpty() || files.isEmpty() || (print && speed))
+    if (dialect.isEmpty() || files.isEmpty() || (print && speed) || (threads > 1 && !speed))
         return Usage();
 
     StartupSyntaxCore();
@@ -323,7 +439,7 @@ int main(int argc, char **argv)
             std::unique_ptr<TvxBaseSyntaxProvider> provider(CreateSyntaxProvider(cls));
             TvxBaseSQLContext context;
             context.SetSyntaxProvider(provider.get());
-            code = RunSpeed(context, files);
+            code = RunSpeed(cls, context, files, threads);
             context.SetSyntaxProvider(nullptr);
         }
         ShutdownSyntaxCore();
@@ -381,6 +497,7 @@ int main(int argc, char **argv)
                 printNs += timer.nsecsElapsed();
                 printBytes += once.toUtf8().size();
                 const QString shape = vxTreeShape(tree.get());
+                const QString meaning = TreeMeaning(tree.get());
                 tree.reset();
                 if (print)
                     prints.append(once);
@@ -409,7 +526,7 @@ int main(int argc, char **argv)
                     std::unique_ptr<TSQLSelectStatement> again(context.ParseSelect(once));
                     const QString twice = again->SimpleSQL(&builder);
                     const QString againShape = vxTreeShape(again.get());
-                    if (twice == once && againShape == shape)
+                    if (twice == once && (againShape == shape || TreeMeaning(again.get()) == meaning))
                         ++stable;
                     else if (twice == once)
                         std::printf("%s: statement %d (line %d): printed text reads back as another tree:\n  %s\n"

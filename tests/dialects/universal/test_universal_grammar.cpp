@@ -1,6 +1,7 @@
 // Universal grammar: decisions of the way calculation, what parses and what
 // does not, which reading wins, error positions, and the TPC-H queries.
 #include "common/universal_outcome.h"
+#include "common/vxSelectGenerator.h"
 
 #include "core/vxAST.h"
 #include "core/vxSQLContext.h"
@@ -498,6 +499,40 @@ TEST(UniversalGrammar, MemoAndMergingKeepTheWinningWay)
             }
             EXPECT_EQ(ways[0], ways[1]) << text << (strict ? " (strict)" : " (loose)");
         }
+    }
+}
+
+// Statements nobody wrote by hand, of every common shape: the engine's
+// speed-ups (memo, way merging, follow filter, prediction) never change
+// whether a statement parses, the winning way or where it fails.
+TEST(UniversalGrammar, FreshStatementsParseTheSameWithAndWithoutSpeedUps)
+{
+    TvxSelectGenerator generator(7);
+    for (int i = 0; i < 60; ++i) {
+        const QString text = QString::fromStdString(generator.Statement());
+        QString ways[2];
+        bool ok[2] = {false, false};
+        QString errors[2];
+        for (int plain = 0; plain < 2; ++plain) {
+            UNIVERSALScanner scanner;
+            scanner.Init(text);
+            UNIVERSALParser parser(&scanner, nullptr);
+            parser.SetUseMemo(plain == 0);
+            parser.SetUseDedup(plain == 0);
+            parser.SetUseFollow(plain == 0);
+            parser.SetUsePrediction(plain == 0);
+            try {
+                parser.ParseEntryTree(TvxParseEntry::Select, QStringLiteral("Parse failed."));
+                ok[plain] = true;
+                ways[plain] = parser.WinningWay();
+            } catch (const vxplatform::Exception &e) {
+                errors[plain] = e.Message();
+            }
+        }
+        EXPECT_TRUE(ok[0]) << text.toStdString() << "\n" << errors[0].toStdString();
+        EXPECT_EQ(ok[0], ok[1]) << text.toStdString();
+        EXPECT_EQ(ways[0], ways[1]) << text.toStdString();
+        EXPECT_EQ(errors[0], errors[1]) << text.toStdString();
     }
 }
 
