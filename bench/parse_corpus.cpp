@@ -49,8 +49,10 @@
 #include <QStringList>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -310,8 +312,11 @@ int RunSpeed(TvxSyntaxProviderClass AClass, TvxBaseSQLContext &AContext, const Q
         // Each thread warms its own parser on its share, then all parse at
         // once for the timed seconds; the bytes they parsed count against
         // the wall-clock time.
-        std::atomic<int> ready{0};
-        std::atomic<bool> go{false}, stop{false};
+        std::mutex lock;
+        std::condition_variable changed;
+        int ready = 0;
+        bool go = false;
+        std::atomic<bool> stop{false};
         std::vector<qint64> parsedBytes(AThreads, 0);
         std::vector<std::thread> workers;
         for (int t = 0; t < AThreads; ++t)
@@ -325,9 +330,12 @@ int RunSpeed(TvxSyntaxProviderClass AClass, TvxBaseSQLContext &AContext, const Q
                     for (size_t i = t; i < statements.size(); i += AThreads)
                         ParseOnce(context, statements[i].Text);
                 } while (warm.nsecsElapsed() < qint64(warmup * 1e9));
-                ++ready;
-                while (!go.load())
-                    std::this_thread::yield();
+                {
+                    std::unique_lock<std::mutex> guard(lock);
+                    ++ready;
+                    changed.notify_all();
+                    changed.wait(guard, [&] { return go; });
+                }
                 qint64 done = 0;
                 while (!stop.load()) {
                     for (size_t i = t; i < statements.size(); i += AThreads) {
@@ -338,11 +346,14 @@ int RunSpeed(TvxSyntaxProviderClass AClass, TvxBaseSQLContext &AContext, const Q
                 parsedBytes[t] = done;
                 context.SetSyntaxProvider(nullptr);
             });
-        while (ready.load() < AThreads)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         QElapsedTimer wall;
-        wall.start();
-        go = true;
+        {
+            std::unique_lock<std::mutex> guard(lock);
+            changed.wait(guard, [&] { return ready == AThreads; });
+            wall.start();
+            go = true;
+        }
+        changed.notify_all();
         while (wall.nsecsElapsed() < qint64(seconds * 1e9))
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         stop = true;
