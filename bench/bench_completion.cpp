@@ -36,6 +36,7 @@ struct TCatalog
                                       .arg(QLatin1String(kWords[t % 10]), QLatin1String(kWords[(t / 10) % 10]))
                                       .arg(t));
         List.SetQueryBuilder(&Builder);
+        List.ReloadSuggestionsData(true, true, true, false);
     }
 
     TvxSQL92SyntaxProvider Provider;
@@ -71,11 +72,13 @@ void Lookup(benchmark::State &AState, const QString &ATyped, bool AExact)
     qint64 items = 0;
     for (auto _ : AState) {
         TSuggestionObjectList result;
-        if (AExact)
-            benchmark::DoNotOptimize(catalog.List.FindExact(parts));
-        else
+        if (AExact) {
+            TvxSuggestionObjectPtr found = catalog.List.FindExact(parts);
+            items = found ? 1 : 0;
+        } else {
             catalog.List.Find(parts, result);
-        items = result.Count();
+            items = result.Count();
+        }
     }
     AState.counters["items"] = double(items);
 }

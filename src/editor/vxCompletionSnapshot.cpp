@@ -10,18 +10,53 @@
 #include "model/vxQueryBuilderOptions.h"
 #include "model/vxQueryStatistics.h"
 
+#include <QHash>
 #include <QMetaMethod>
 #include <QSet>
+
+// A bit of its own for each lower-case letter, digit and the usual name
+// characters; the others share the remaining bits.
+static quint64 CharBit(QChar AChar)
+{
+    const char16_t c = AChar.unicode();
+    int bit;
+    if (c >= u'a' && c <= u'z')
+        bit = c - u'a';
+    else if (c >= u'0' && c <= u'9')
+        bit = 26 + (c - u'0');
+    else {
+        switch (c) {
+        case u'_': bit = 36; break;
+        case u'.': bit = 37; break;
+        case u' ': bit = 38; break;
+        case u'-': bit = 39; break;
+        case u'$': bit = 40; break;
+        case u'#': bit = 41; break;
+        case u'"': bit = 42; break;
+        case u'[': bit = 43; break;
+        case u']': bit = 44; break;
+        case u'`': bit = 45; break;
+        case u'@': bit = 46; break;
+        default: bit = 47 + int(c % 17); break;
+        }
+    }
+    return quint64(1) << bit;
+}
+
+quint64 vxCompletionCharForms(QChar AChar)
+{
+    // The forms the filters compare a character in: lower case, folded, and
+    // upper case (as its lower-case and folded forms).
+    const QChar upper = AChar.toUpper();
+    return CharBit(AChar.toLower()) | CharBit(AChar.toCaseFolded()) | CharBit(upper.toLower()) |
+           CharBit(upper.toCaseFolded());
+}
 
 quint64 vxCompletionCharMask(const QString &AText)
 {
     quint64 mask = 0;
-    for (QChar c : AText) {
-        // Every form a case-insensitive comparison may meet this character as.
-        mask |= quint64(1) << (c.toLower().unicode() & 63);
-        mask |= quint64(1) << (c.toUpper().toLower().unicode() & 63);
-        mask |= quint64(1) << (c.toCaseFolded().unicode() & 63);
-    }
+    for (QChar c : AText)
+        mask |= vxCompletionCharForms(c);
     return mask;
 }
 
@@ -95,6 +130,27 @@ std::shared_ptr<const TvxCompletionCatalogSnapshot> TvxCompletionCatalogSnapshot
         for (int i = 0; i < schemas->Count(); ++i)
             defaultSchemas.insert(schemas->Items(i)->SimpleSQL(quoting));
 
+    // Names kept once: by their quoted text, to the index in the table.
+    snapshot->Databases.push_back(TvxCompletionNamespace());
+    snapshot->Schemas.push_back(TvxCompletionNamespace());
+    QHash<QString, qint32> databaseIndex{{QString(), 0}};
+    QHash<QString, qint32> schemaIndex{{QString(), 0}};
+    auto intern = [](std::vector<TvxCompletionNamespace> &ATable, QHash<QString, qint32> &AIndex,
+                     const QString &AStr, const QString &AStrQu, bool AIsDefault) {
+        const auto found = AIndex.constFind(AStrQu);
+        if (found != AIndex.constEnd())
+            return found.value();
+        TvxCompletionNamespace name;
+        name.Str = AStr;
+        name.StrQu = AStrQu;
+        name.Lower = AStr.toLower();
+        name.QuLower = AStrQu.toLower();
+        name.IsDefault = AIsDefault;
+        ATable.push_back(std::move(name));
+        AIndex.insert(AStrQu, qint32(ATable.size() - 1));
+        return qint32(ATable.size() - 1);
+    };
+
     snapshot->Objects.reserve(size_t(catalog->Count()));
     for (int i = 0; i < catalog->Count(); ++i) {
         TvxMetadataObject *object = catalog->Items(i);
@@ -104,23 +160,20 @@ std::shared_ptr<const TvxCompletionCatalogSnapshot> TvxCompletionCatalogSnapshot
         entry.System = object->System();
         entry.Image = TvxMetadataSuggestionObject::ImageOfClass(object->ClassType());
         entry.Tooltip = TooltipOf(object);
-        entry.DbStr = object->Database()->SimpleSQL(plain);
-        entry.DbStrQu = object->Database()->SimpleSQL(quoting);
-        entry.SchemaStr = object->Schema()->SimpleSQL(plain);
-        entry.SchemaStrQu = object->Schema()->SimpleSQL(quoting);
+        const QString dbQu = object->Database()->SimpleSQL(quoting);
+        if (!dbQu.isEmpty())
+            entry.Database = intern(snapshot->Databases, databaseIndex, object->Database()->SimpleSQL(plain), dbQu,
+                                    dbQu == defaultDatabase);
+        const QString schemaQu = object->Schema()->SimpleSQL(quoting);
+        if (!schemaQu.isEmpty())
+            entry.Schema = intern(snapshot->Schemas, schemaIndex, object->Schema()->SimpleSQL(plain), schemaQu,
+                                  defaultSchemas.contains(schemaQu));
         entry.NameStr = object->Name()->SimpleSQL(plain);
         entry.NameStrQu = object->Name()->SimpleSQL(quoting);
         if (TastTokenIdentifier *alt = object->AltNameId(); alt && !object->AltName().isEmpty()) {
             entry.AltName = object->AltName();
             entry.AltNameQu = alt->SimpleSQL(quoting);
         }
-        // An object without a database or schema lives in the default one.
-        entry.DbDefault = entry.DbStrQu.isEmpty() || entry.DbStrQu == defaultDatabase;
-        entry.SchemaDefault = entry.SchemaStrQu.isEmpty() || defaultSchemas.contains(entry.SchemaStrQu);
-        entry.DbLower = entry.DbStr.toLower();
-        entry.DbQuLower = entry.DbStrQu.toLower();
-        entry.SchemaLower = entry.SchemaStr.toLower();
-        entry.SchemaQuLower = entry.SchemaStrQu.toLower();
         entry.NameLower = entry.NameStr.toLower();
         entry.NameQuLower = entry.NameStrQu.toLower();
         entry.AltLower = entry.AltName.toLower();

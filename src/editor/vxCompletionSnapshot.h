@@ -25,29 +25,45 @@
 class TvxQueryBuilderCore;
 class TvxBaseSyntaxProvider;
 
-// A bit per character that can match it without regard to letter case: a
-// text can contain a typed text (as prefix, substring or camel-case match)
-// only when the typed text's mask is a subset of the text's.
+// Character masks for a quick test before the filters: a bit (of 64) for
+// each form a character is compared in (lower case, folded, upper case). A
+// text can match a typed text as a whole, as a prefix, a substring or in
+// camel case only when every typed character's forms meet the text's mask.
+quint64 vxCompletionCharForms(QChar AChar);
 quint64 vxCompletionCharMask(const QString &AText);
 
+// A database or schema name of the catalog, kept once however many objects
+// it holds.
+struct TvxCompletionNamespace
+{
+    // Printed without quotes and with the dialect's quotes where needed, and
+    // both in lower case.
+    QString Str, StrQu, Lower, QuLower;
+    // The catalog's default database, or one of its default schemas (an
+    // empty name counts as the default).
+    bool IsDefault = true;
+};
+
+// One catalog object. The fields a look-up reads for every object come
+// first, so that a scan of many thousand objects touches little memory.
 struct TvxCompletionCatalogEntry
 {
-    TvxMetadataRef<TvxMetadataObject> Object;
+    quint64 NameMask = 0;
+    quint64 AltMask = 0;
+    // Indexes into the snapshot's Databases and Schemas (0: the empty name).
+    qint32 Database = 0;
+    qint32 Schema = 0;
     // stTable, stViews, stProcedures or stSynonyms; stNone for any other class.
     TvxSuggestionType Kind = SqlTextEditorEnums::stNone;
     bool System = false;
+    // The name printed without quotes and with quotes where needed, and the
+    // alternative name and its identifier (empty when none), in lower case.
+    QString NameLower, NameQuLower, AltLower, AltQuLower;
+    // The same as shown and inserted.
+    QString NameStr, NameStrQu, AltName, AltNameQu;
+    TvxMetadataRef<TvxMetadataObject> Object;
     QString Image;
     QString Tooltip;
-    // Names printed without quotes and with the dialect's quotes where needed.
-    QString DbStr, DbStrQu, SchemaStr, SchemaStrQu, NameStr, NameStrQu;
-    // The alternative name and its identifier quoted where needed; empty when none.
-    QString AltName, AltNameQu;
-    bool DbDefault = true;
-    bool SchemaDefault = true;
-    // Lower-case forms and character masks for matching.
-    QString DbLower, DbQuLower, SchemaLower, SchemaQuLower, NameLower, NameQuLower, AltLower, AltQuLower;
-    quint64 NameMask = 0;
-    quint64 AltMask = 0;
 };
 
 class TvxCompletionCatalogSnapshot
@@ -66,6 +82,9 @@ public:
     bool ShowSystemProcedures = false;
     bool ShowSystemSynonyms = false;
     std::vector<TvxCompletionCatalogEntry> Objects;
+    // The distinct database and schema names; entry 0 is the empty name.
+    std::vector<TvxCompletionNamespace> Databases;
+    std::vector<TvxCompletionNamespace> Schemas;
 
     bool DatabaseOnly() const { return SupportsDatabases && !SupportsSchemas; }
 };

@@ -3,6 +3,8 @@
 #include "core/vxLog.h"
 #include "platform/Exception.h"
 
+#include <algorithm>
+
 std::unique_ptr<TvxFindMetada> TvxFindMetada::New(bool AExact)
 {
     if (AExact)
@@ -10,14 +12,6 @@ std::unique_ptr<TvxFindMetada> TvxFindMetada::New(bool AExact)
     return std::make_unique<TvxFindMetadaNotExact>();
 }
 
-// One canonical form per typed character (the text masks hold every form).
-static quint64 FilterMask(const QString &AFilter)
-{
-    quint64 mask = 0;
-    for (QChar c : AFilter)
-        mask |= quint64(1) << (c.toCaseFolded().unicode() & 63);
-    return mask;
-}
 
 static bool Offered(const TvxCompletionCatalogSnapshot &ACatalog, const TvxCompletionCatalogEntry &AEntry,
                     TvxSuggestionTypeSet AContent)
@@ -56,7 +50,12 @@ void TvxFindMetada::FindMetadata(const QStringList &ANameParts, TSuggestionObjec
     for (qsizetype i = FNamePart.size() - 1; i >= 0; --i)
         outermostFirst.append(FNamePart[i]);
     FFilter = outermostFirst.join(QLatin1Char('.'));
-    FFilterMask = FilterMask(FFilter);
+    FFilterForms.clear();
+    for (QChar c : FFilter) {
+        const quint64 forms = vxCompletionCharForms(c);
+        if (std::find(FFilterForms.begin(), FFilterForms.end(), forms) == FFilterForms.end())
+            FFilterForms.push_back(forms);
+    }
     FdbList.clear();
     FschList.clear();
     if (!(SuggestionListContent & (SqlTextEditorEnums::stTable | SqlTextEditorEnums::stViews |
@@ -75,34 +74,36 @@ void TvxFindMetada::FindMetadata(const QStringList &ANameParts, TSuggestionObjec
         FEntry = &entry;
 
         if (catalog.SupportsDatabases) {
-            FisDbDefault = entry.DbDefault;
-            FdbStr = entry.DbStr;
-            FdbStrQu = entry.DbStrQu;
-            FdbLower = entry.DbLower;
-            FdbQuLower = entry.DbQuLower;
-            if (!FdbStr.isEmpty() && MatchDatabase() && !FdbList.contains(FdbStr)) {
-                AList.Add(std::make_shared<TvxNamespaceSuggestionObject>(FdbLower, QStringLiteral("database"), FdbStr,
-                                                                         FdbStrQu, mtDatabase, entry.Object,
-                                                                         FisDbDefault));
-                FdbList.insert(FdbStr);
-                FdbList.insert(FdbStrQu);
+            const TvxCompletionNamespace &database = catalog.Databases[size_t(entry.Database)];
+            FisDbDefault = database.IsDefault;
+            FdbStr = &database.Str;
+            FdbStrQu = &database.StrQu;
+            FdbLower = &database.Lower;
+            FdbQuLower = &database.QuLower;
+            if (!FdbStr->isEmpty() && MatchDatabase() && !FdbList.contains(*FdbStr)) {
+                AList.Add(std::make_shared<TvxNamespaceSuggestionObject>(*FdbLower, QStringLiteral("database"),
+                                                                         *FdbStr, *FdbStrQu, mtDatabase,
+                                                                         entry.Object, FisDbDefault));
+                FdbList.insert(*FdbStr);
+                FdbList.insert(*FdbStrQu);
                 ++added;
             }
         }
         if (catalog.SupportsSchemas) {
-            FisSchDefault = entry.SchemaDefault;
-            FschemaStr = entry.SchemaStr;
-            FschemaStrQu = entry.SchemaStrQu;
-            FschemaLower = entry.SchemaLower;
-            FschemaQuLower = entry.SchemaQuLower;
-            if (!FschemaStr.isEmpty() && MatchSchema()) {
-                const QString key = FdbStr + QLatin1Char('.') + FschemaStr;
+            const TvxCompletionNamespace &schema = catalog.Schemas[size_t(entry.Schema)];
+            FisSchDefault = schema.IsDefault;
+            FschemaStr = &schema.Str;
+            FschemaStrQu = &schema.StrQu;
+            FschemaLower = &schema.Lower;
+            FschemaQuLower = &schema.QuLower;
+            if (!FschemaStr->isEmpty() && MatchSchema()) {
+                const QString key = *FdbStr + QLatin1Char('.') + *FschemaStr;
                 if (!FschList.contains(key)) {
-                    AList.Add(std::make_shared<TvxNamespaceSuggestionObject>(
-                        FschemaLower, QStringLiteral("schema"), FschemaStr, FschemaStrQu, mtSchema, entry.Object,
-                        FisSchDefault));
+                    AList.Add(std::make_shared<TvxNamespaceSuggestionObject>(*FschemaLower, QStringLiteral("schema"),
+                                                                             *FschemaStr, *FschemaStrQu, mtSchema,
+                                                                             entry.Object, FisSchDefault));
                     FschList.insert(key);
-                    FschList.insert(FdbStrQu + QLatin1Char('.') + FschemaStrQu);
+                    FschList.insert(*FdbStrQu + QLatin1Char('.') + *FschemaStrQu);
                     ++added;
                 }
             }
@@ -121,14 +122,14 @@ void TvxFindMetada::FindMetadata(const QStringList &ANameParts, TSuggestionObjec
             continue;
         QString display = *FdisplayString;
         QString insert = *FstringToInsert;
-        if (catalog.SupportsSchemas && !FschemaStr.isEmpty() && (!FisDbDefault || !FisSchDefault) &&
-            !FNamePart.contains(FschemaLower) && !FNamePart.contains(FschemaQuLower)) {
-            display += QStringLiteral(" (") + FschemaStr + QLatin1Char(')');
-            insert = FschemaStrQu + QLatin1Char('.') + insert;
+        if (catalog.SupportsSchemas && !FschemaStr->isEmpty() && (!FisDbDefault || !FisSchDefault) &&
+            !FNamePart.contains(*FschemaLower) && !FNamePart.contains(*FschemaQuLower)) {
+            display += QStringLiteral(" (") + *FschemaStr + QLatin1Char(')');
+            insert = *FschemaStrQu + QLatin1Char('.') + insert;
         }
-        if (catalog.SupportsDatabases && !FdbStr.isEmpty() && !FisDbDefault && !FNamePart.contains(FdbLower) &&
-            !FNamePart.contains(FdbQuLower))
-            insert = FdbStrQu + QLatin1Char('.') + insert;
+        if (catalog.SupportsDatabases && !FdbStr->isEmpty() && !FisDbDefault && !FNamePart.contains(*FdbLower) &&
+            !FNamePart.contains(*FdbQuLower))
+            insert = *FdbStrQu + QLatin1Char('.') + insert;
         auto item = std::make_shared<TvxMetadataSuggestionObject>(*FdisplayLower, display, insert, entry.Object,
                                                                   entry.Image, entry.Tooltip,
                                                                   FisDbDefault && FisSchDefault, nullptr);
@@ -141,12 +142,12 @@ void TvxFindMetada::FindMetadata(const QStringList &ANameParts, TSuggestionObjec
 
 bool TvxFindMetada::MatchesDatabase(const QString &APart) const
 {
-    return APart == FdbLower || APart == FdbQuLower;
+    return APart == *FdbLower || APart == *FdbQuLower;
 }
 
 bool TvxFindMetada::MatchesSchema(const QString &APart) const
 {
-    return APart == FschemaLower || APart == FschemaQuLower;
+    return APart == *FschemaLower || APart == *FschemaQuLower;
 }
 
 bool TvxFindMetada::MatchesNamespace(const QString &APart) const
@@ -179,7 +180,13 @@ bool TvxFindMetadaNotExact::MatchObject(int &APriority)
     VX_ASSERT_MSG(bool(FilterCheck), QStringLiteral("SqlTextEditor: the completion lookup has no filter check"));
     if (FFilter.isEmpty())
         return true;
-    const bool mayMatch = !FilterNeedsAllCharacters || (FFilterMask & ~FNameMask) == 0;
+    bool mayMatch = true;
+    if (FilterNeedsAllCharacters)
+        for (quint64 forms : FFilterForms)
+            if ((forms & FNameMask) == 0) {
+                mayMatch = false;
+                break;
+            }
     if (mayMatch) {
         int p1 = 0;
         if (FilterCheck(FFilter, *FdisplayString, p1, FColorSpanDynArray)) {
@@ -193,32 +200,34 @@ bool TvxFindMetadaNotExact::MatchObject(int &APriority)
         }
     }
     FColorSpanDynArray.clear();
-    const bool q2 = parts == 2 && MatchesNamespace(FNamePart[1]) && StartsWith(FNamePart[0]);
-    const bool q3 = parts == 3 && MatchesDatabase(FNamePart[2]) && MatchesSchema(FNamePart[1]) &&
-                    StartsWith(FNamePart[0]);
+    const QStringList &p = FNamePart;
+    const bool q2 = parts == 2 && MatchesNamespace(p[1]) && StartsWith(p[0]);
+    const bool q3 = parts == 3 && MatchesDatabase(p[2]) && MatchesSchema(p[1]) && StartsWith(p[0]);
     return DbDefaultOrDatabaseOnly() ? (q2 || q3) : q3;
 }
 
 bool TvxFindMetadaNotExact::MatchDatabase()
 {
-    if (PartCount() > 0 && MatchesDatabase(FNamePart[0]))
+    const QStringList &p = FNamePart;
+    if (PartCount() > 0 && MatchesDatabase(p[0]))
         return false;
-    return FFilter.isEmpty() || FdbLower.startsWith(FFilter) || FdbQuLower.startsWith(FFilter);
+    return FFilter.isEmpty() || FdbLower->startsWith(FFilter) || FdbQuLower->startsWith(FFilter);
 }
 
 bool TvxFindMetadaNotExact::MatchSchema()
 {
+    const QStringList &p = FNamePart;
     const int parts = PartCount();
-    if (parts > 2 || (parts > 0 && MatchesSchema(FNamePart[0])))
+    if (parts > 2 || (parts > 0 && MatchesSchema(p[0])))
         return false;
     if (FisDbDefault) {
         if (FFilter.isEmpty())
             return true;
-        if (parts == 1 && (FschemaLower.startsWith(FFilter) || FschemaQuLower.startsWith(FFilter)))
+        if (parts == 1 && (FschemaLower->startsWith(FFilter) || FschemaQuLower->startsWith(FFilter)))
             return true;
     }
-    if (parts == 2 && MatchesDatabase(FNamePart[1]))
-        return FschemaLower.startsWith(FNamePart[0]) || FschemaQuLower.startsWith(FNamePart[0]);
+    if (parts == 2 && MatchesDatabase(p[1]))
+        return FschemaLower->startsWith(p[0]) || FschemaQuLower->startsWith(p[0]);
     return false;
 }
 

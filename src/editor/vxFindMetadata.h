@@ -25,6 +25,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class TvxFindMetada
 {
@@ -67,14 +68,17 @@ protected:
     const QString *FdisplayLower = nullptr;
     const QString *FinsertLower = nullptr;
     quint64 FNameMask = 0;
-    QString FschemaStr, FschemaStrQu, FdbStr, FdbStrQu;
-    QString FschemaLower, FschemaQuLower, FdbLower, FdbQuLower;
+    // Its database and schema texts (in the snapshot), or empty texts.
+    const QString *FschemaStr = &FEmpty, *FschemaStrQu = &FEmpty, *FdbStr = &FEmpty, *FdbStrQu = &FEmpty;
+    const QString *FschemaLower = &FEmpty, *FschemaQuLower = &FEmpty, *FdbLower = &FEmpty, *FdbQuLower = &FEmpty;
+    const QString FEmpty;
     bool FisDbDefault = true;
     bool FisSchDefault = true;
     QSet<QString> FschList;
     QSet<QString> FdbList;
     QString FFilter;
-    quint64 FFilterMask = 0;
+    // The character forms of each distinct typed character.
+    std::vector<quint64> FFilterForms;
     QStringList FNamePart;
     TvxColorSpanDynArray FColorSpanDynArray;
 };

@@ -213,25 +213,31 @@ void TvxSuggestionObjectList::Find(const QStringList &ANameParts, TSuggestionObj
     for (const TvxSuggestionObjectPtr &item : FStaticList) {
         if (Terminated())
             return;
+        // Results are copies that carry this search's rank.
         if (item->ObjectType == sotFunc) {
-            item->Priority = item->DefaultPriority();
+            int priority = item->DefaultPriority();
             TvxColorSpanDynArray spans;
-            if (FilterCheck && FilterCheck(filter, item->Key, item->Priority, spans)) {
-                item->ColorSpan = std::move(spans);
-                AList.Add(item);
+            if (FilterCheck && FilterCheck(filter, item->Key, priority, spans)) {
+                TvxSuggestionObjectPtr found = item->Clone();
+                found->Priority = priority;
+                found->ColorSpan = std::move(spans);
+                AList.Add(std::move(found));
             }
             continue;
         }
-        TvxColorSpan span;
-        span.Length = qint32(filter.size());
+        int priority;
         if (filter.compare(item->Key, Qt::CaseInsensitive) == 0)
-            item->Priority = 1000;
+            priority = 1000;
         else if (item->Key.startsWith(filter, Qt::CaseInsensitive))
-            item->Priority = 0;
+            priority = 0;
         else
             continue;
-        item->ColorSpan.assign(1, span);
-        AList.Add(item);
+        TvxSuggestionObjectPtr found = item->Clone();
+        TvxColorSpan span;
+        span.Length = qint32(filter.size());
+        found->Priority = priority;
+        found->ColorSpan.assign(1, span);
+        AList.Add(std::move(found));
     }
 
     FMetadataList.Clear();
@@ -241,13 +247,14 @@ void TvxSuggestionObjectList::Find(const QStringList &ANameParts, TSuggestionObj
     for (const TvxSuggestionObjectPtr &item : FDynamicList) {
         if (Terminated())
             return;
-        // Each search ranks the alias afresh from its starting priority.
-        int priority = 0;
+        // Each search ranks the alias afresh from its own priority.
+        int priority = item->Priority;
         TvxColorSpanDynArray spans;
         if (FilterCheck && FilterCheck(filter, item->Key, priority, spans)) {
-            item->Priority = priority;
-            item->ColorSpan = std::move(spans);
-            AList.Add(item);
+            TvxSuggestionObjectPtr found = item->Clone();
+            found->Priority = priority;
+            found->ColorSpan = std::move(spans);
+            AList.Add(std::move(found));
         }
     }
 
@@ -270,8 +277,9 @@ TvxSuggestionObjectPtr TvxSuggestionObjectList::FindExact(const QStringList &ANa
         if (item->Key == filter || item->StringToInsert.toLower() == filter)
             return item;
     }
+    // Only the first object found counts: the look-up stops after it.
     FMetadataList.Clear();
-    FindMetadata(ANameParts, FMetadataList, UseAltNames, true);
+    RunLookup(ANameParts, FMetadataList, UseAltNames, true, 0);
     if (FMetadataList.Count() > 0)
         return FMetadataList.ItemPtr(0);
     TvxSuggestionObjectPtr found;
@@ -299,12 +307,18 @@ void TvxSuggestionObjectList::FindStatisticsObjects(const QString &AFilter, TSug
 void TvxSuggestionObjectList::FindMetadata(const QStringList &ANameParts, TSuggestionObjectList &AList,
                                            bool AUseAltNames, bool AExact)
 {
+    RunLookup(ANameParts, AList, AUseAltNames, AExact, SuggestionMetadataMaxLineCount);
+}
+
+void TvxSuggestionObjectList::RunLookup(const QStringList &ANameParts, TSuggestionObjectList &AList,
+                                        bool AUseAltNames, bool AExact, int ALimit)
+{
     std::unique_ptr<TvxFindMetada> lookup = TvxFindMetada::New(AExact);
     {
         QMutexLocker locker(&FCriticalSection);
         lookup->Catalog = FCatalog;
         lookup->SuggestionListContent = SuggestionListContent;
-        lookup->SuggestionMetadataMaxLineCount = SuggestionMetadataMaxLineCount;
+        lookup->SuggestionMetadataMaxLineCount = ALimit;
         lookup->FilterCheck = FilterCheck;
     }
     lookup->FindMetadata(ANameParts, AList, AUseAltNames, IsTerminated);

@@ -103,6 +103,8 @@ public:
 
 private:
     bool Terminated() const { return IsTerminated && IsTerminated(); }
+    void RunLookup(const QStringList &ANameParts, TSuggestionObjectList &AList, bool AUseAltNames, bool AExact,
+                   int ALimit);
     QString FilterOf(const QStringList &ANameParts) const;
 
     TSuggestionObjectList FStaticList;

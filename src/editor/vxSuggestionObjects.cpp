@@ -24,6 +24,37 @@ TvxSuggestionObject::TvxSuggestionObject(TvxSuggestionObjectType AObjectType, co
 
 TvxSuggestionObject::~TvxSuggestionObject() = default;
 
+template <class T>
+static std::shared_ptr<TvxSuggestionObject> CloneOf(const T &AItem)
+{
+    return std::make_shared<T>(AItem);
+}
+
+std::shared_ptr<TvxSuggestionObject> TvxSuggestionObject::Clone() const
+{
+    return CloneOf(*this);
+}
+
+std::shared_ptr<TvxSuggestionObject> TvxMetadataSuggestionObject::Clone() const
+{
+    return CloneOf(*this);
+}
+
+std::shared_ptr<TvxSuggestionObject> TvxMetadataAliasSuggestionObject::Clone() const
+{
+    return CloneOf(*this);
+}
+
+std::shared_ptr<TvxSuggestionObject> TvxMetadataFieldSuggestionObject::Clone() const
+{
+    return CloneOf(*this);
+}
+
+std::shared_ptr<TvxSuggestionObject> TvxNamespaceSuggestionObject::Clone() const
+{
+    return CloneOf(*this);
+}
+
 void TvxSuggestionObject::SetMetadataObject(const TvxMetadataRef<TvxMetadataObject> &AObject)
 {
     FMetadataObject = AObject;
@@ -180,24 +211,6 @@ bool TvxFilterSuggestion::Check(const QString &ASubText, const QString &AText) c
     return Check(ASubText, AText, scratch);
 }
 
-// Letter case changed one character at a time, so positions in the result
-// are positions in the text (QString::toUpper may expand a character).
-static QString SimpleUpper(const QString &AText)
-{
-    QString result(AText);
-    for (QChar &c : result)
-        c = c.toUpper();
-    return result;
-}
-
-static QString SimpleLower(const QString &AText)
-{
-    QString result(AText);
-    for (QChar &c : result)
-        c = c.toLower();
-    return result;
-}
-
 static TvxColorSpan Span(qint32 AStart, qint32 ALength)
 {
     TvxColorSpan span;
@@ -222,7 +235,18 @@ bool TvxFilterSuggestionPos::Check(const QString &ASubText, const QString &AText
         AColorSpanDynArray.clear();
         return true;
     }
-    const qsizetype at = SimpleLower(AText).indexOf(SimpleLower(ASubText));
+    // Compared one lower-case character at a time, without copies (the
+    // catalog look-up runs this over many thousand names).
+    const qsizetype n = AText.size();
+    const qsizetype m = ASubText.size();
+    qsizetype at = -1;
+    for (qsizetype i = 0; i + m <= n && at < 0; ++i) {
+        qsizetype j = 0;
+        while (j < m && AText.at(i + j).toLower() == ASubText.at(j).toLower())
+            ++j;
+        if (j == m)
+            at = i;
+    }
     if (at < 0)
         return false;
     AColorSpanDynArray.assign(1, Span(qint32(at), qint32(ASubText.size())));
@@ -247,15 +271,17 @@ static bool IsWordSeparator(QChar AChar)
 bool TvxFilterSuggestionCamelCase::Check(const QString &ASubText, const QString &AText,
                                          TvxColorSpanDynArray &AColorSpanDynArray) const
 {
-    const QString sub = SimpleUpper(ASubText);
-    const QString text = SimpleUpper(AText);
     TvxColorSpanDynArray spans;
     qsizetype last = 0; // 1-based position of the previous match
-    for (QChar c : sub) {
+    for (QChar typed : ASubText) {
+        const QChar c = typed.toUpper();
         qsizetype from = last; // 0-based start of the search: position Last + 1
         for (;;) {
-            const qsizetype at = text.indexOf(c, from);
-            if (at < 0)
+            // The next character at or after from that is c in upper case.
+            qsizetype at = from;
+            while (at < AText.size() && AText.at(at).toUpper() != c)
+                ++at;
+            if (at >= AText.size())
                 return false;
             const qsizetype p = at + 1;
             bool counts = p == 1 || p == last + 1;

@@ -47,8 +47,14 @@ public:
                         const QString &ADisplayString, const QString &AStringToInsert, const QString &ATooltip,
                         vxplatform::TColor AColor, bool AIsDefault);
     virtual ~TvxSuggestionObject();
-    TvxSuggestionObject(const TvxSuggestionObject &) = delete;
+    // Copies only through Clone, which keeps the class.
+    TvxSuggestionObject(const TvxSuggestionObject &) = default;
     TvxSuggestionObject &operator=(const TvxSuggestionObject &) = delete;
+
+    // A copy of the same class: a search hands out copies carrying its own
+    // priority and spans, so a result being shown is never changed by the
+    // next search.
+    virtual std::shared_ptr<TvxSuggestionObject> Clone() const;
 
     // The catalog object the item stands for; null for keywords and
     // functions, and once the object is freed.
@@ -99,6 +105,7 @@ public:
                                 const TvxMetadataRef<TvxMetadataObject> &AMetadataObject, const QString &AImage,
                                 const QString &ATooltip, bool AIsDefault,
                                 TvxSuggestionObjectList *ASuggestionObjectList);
+    std::shared_ptr<TvxSuggestionObject> Clone() const override;
     // By the kind of the object: "table", "view", "procedure", "synonym"; empty otherwise.
     QString GetImage() const override;
     int DefaultPriority() const override { return 100; }
@@ -114,6 +121,7 @@ class TvxMetadataAliasSuggestionObject : public TvxMetadataSuggestionObject
 {
 public:
     using TvxMetadataSuggestionObject::TvxMetadataSuggestionObject;
+    std::shared_ptr<TvxSuggestionObject> Clone() const override;
     QString GetImage() const override { return QStringLiteral("alias"); }
 };
 
@@ -124,6 +132,7 @@ public:
                                      const QString &AStringToInsert, TvxMetadataField *AMetadataField);
     // Null once the field is freed.
     TvxMetadataField *MetadataField() const { return FMetadataField.data(); }
+    std::shared_ptr<TvxSuggestionObject> Clone() const override;
     QString GetImage() const override { return QStringLiteral("field"); }
     int DefaultPriority() const override { return 100; }
 
@@ -139,6 +148,7 @@ public:
                                  const QString &AStringToInsert, TvxMetadataType AMetadataType,
                                  const TvxMetadataRef<TvxMetadataObject> &AMetadataObject, bool AIsDefault);
     TvxMetadataType MetadataType() const { return FMetadataType; }
+    std::shared_ptr<TvxSuggestionObject> Clone() const override;
 
 private:
     TvxMetadataType FMetadataType;

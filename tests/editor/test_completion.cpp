@@ -532,6 +532,35 @@ TEST_F(TvxCompletionTest, AQualifierThatMatchesNothingElseOffersTheFieldsOfItsOb
               TvxObjectFieldsResult::Gone);
 }
 
+TEST_F(TvxCompletionTest, ASearchHandsOutItsOwnItems)
+{
+    TvxSuggestionObjectList list;
+    list.SetQueryBuilder(Builder.get());
+    list.ReloadSuggestionsData(true, true, true, false);
+    TSuggestionObjectList first;
+    list.Find(Parts("count"), first);
+    ASSERT_GE(first.Count(), 1);
+    EXPECT_EQ(first.Items(0)->Priority, 1000);
+    // The next search ranks the same function otherwise; the first result
+    // (perhaps on screen) keeps its rank and spans.
+    TSuggestionObjectList second;
+    list.Find(Parts("c"), second);
+    EXPECT_EQ(first.Items(0)->Priority, 1000);
+    EXPECT_EQ(Spans(first.Items(0)->ColorSpan), "0+5");
+}
+
+TEST_F(TvxCompletionTest, LettersOfOtherScriptsAndCasesStillMatch)
+{
+    // The quick character test never hides a match the filters would make.
+    Catalog()->AddTable(QString::fromUtf8("Größe"));
+    Catalog()->AddTable(QString::fromUtf8("KUNDEN_ÄNDERUNG"));
+    Catalog()->AddTable(QString::fromUtf8("Iİıi"));
+    EXPECT_EQ(Lookup(QString::fromUtf8("GRÖ")).size(), 1);
+    EXPECT_EQ(Lookup(QString::fromUtf8("kä")).size(), 1);  // camel case after "_"
+    EXPECT_EQ(Lookup(QString::fromUtf8("ände")).size(), 1); // substring
+    EXPECT_EQ(Lookup(QString::fromUtf8("ı")).size(), 1);
+}
+
 TEST_F(TvxCompletionTest, TheListsMoveFromAPrivateListAndSearchesStopWhenTerminated)
 {
     AddSalesCatalog();
