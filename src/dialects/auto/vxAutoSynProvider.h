@@ -45,6 +45,9 @@ public:
     // The inner provider, or before any detection this provider's own
     // universal provider.
     TvxBaseSyntaxProvider *SyntaxProviderInternal() const;
+    // The same, for layers that do not include this header (the editor's
+    // completion reads the inner provider's function list and keywords).
+    Q_INVOKABLE QObject *InnerSyntaxProvider() const { return SyntaxProviderInternal(); }
     TvxSyntaxProviderClass SyntaxProviderInternalClass() const;
     // A class other than the current one replaces the inner provider by a new
     // provider of that class (nil: back to not detected).
