@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -123,6 +124,9 @@ TfmZKDOptions::TfmZKDOptions(QWidget *AParent, const QString &AOptionsFile, TfmS
     auto *layout = new QVBoxLayout(this);
     PageControl = new QTabWidget(this);
     PageControl->setObjectName(QStringLiteral("PageControl"));
+    // Every page's tab stays in sight: the dialog grows to hold them all.
+    PageControl->tabBar()->setUsesScrollButtons(false);
+    PageControl->tabBar()->setElideMode(Qt::ElideNone);
     layout->addWidget(PageControl, 1);
     BuildBehaviorPage();
     BuildVisualPage();
