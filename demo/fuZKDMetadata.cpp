@@ -44,6 +44,12 @@ QString TMetadataActionItem::Text() const
 
 namespace {
 
+// The name of a filter item by its position counted from 1.
+QString ItemName(int APosition)
+{
+    return VXQB_TEXT("TfmZKDMetadata", "PageControl.tsFilter.Item", "Item %1").arg(APosition);
+}
+
 template <typename T>
 T *Named(T *AWidget, const QString &AName)
 {
@@ -177,6 +183,7 @@ void TfmZKDMetadata::BuildFilterPage()
     grid->addWidget(edFilterObjectName, 3, 1);
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(6, 1);
+    grid->setHorizontalSpacing(ScaleByDPI(16));
     layout->addWidget(gbFilterItem);
 
     connect(bAddFilterItem, &QPushButton::clicked, this, [this] { AddFilterItem(); });
@@ -251,9 +258,8 @@ void TfmZKDMetadata::Localize()
                                            "Filter by Schema name:"));
     lblFilterObjectName->setText(VXQB_TEXT("TfmZKDMetadata", "PageControl.tsFilter.gbFilterItem.lblFilterObjectName.Caption",
                                            "Filter by Object name:"));
-    const QString item = VXQB_TEXT("TfmZKDMetadata", "PageControl.tsFilter.Item", "Item ");
     for (int i = 0; i < lbFilterItems->count(); ++i)
-        lbFilterItems->item(i)->setText(item + QString::number(i + 1));
+        lbFilterItems->item(i)->setText(ItemName(i + 1));
     bOk->setText(VXQB_TEXT("TfmZKDMetadata", "bOk.Caption", "OK"));
     bCancel->setText(VXQB_TEXT("TfmZKDMetadata", "bCancel.Caption", "Cancel"));
     vxFitDialog(this, QSize(520, 420));
@@ -284,11 +290,10 @@ void TfmZKDMetadata::LoadSettingsFromObject()
     lbDatabases->setCurrentRow(0);
 
     lbFilterItems->clear();
-    const QString item = VXQB_TEXT("TfmZKDMetadata", "PageControl.tsFilter.Item", "Item ");
     TvxMetadataFilter *filter = QueryBuilder ? QueryBuilder->Core()->MetadataFilter() : nullptr;
     const int count = filter ? filter->Count() : 0;
     for (int i = 0; i < count; ++i)
-        lbFilterItems->addItem(item + QString::number(i + 1));
+        lbFilterItems->addItem(ItemName(i + 1));
     if (count > 0)
         lbFilterItems->setCurrentRow(0);
     ShowFilterItem();
@@ -363,8 +368,7 @@ void TfmZKDMetadata::AddFilterItem()
         return;
     TvxMetadataFilter *filter = QueryBuilder->Core()->MetadataFilter();
     filter->Add();
-    lbFilterItems->addItem(VXQB_TEXT("TfmZKDMetadata", "PageControl.tsFilter.Item", "Item ") +
-                           QString::number(filter->Count()));
+    lbFilterItems->addItem(ItemName(filter->Count()));
     lbFilterItems->setCurrentRow(lbFilterItems->count() - 1);
     ShowFilterItem();
     UpdateFilterControls();

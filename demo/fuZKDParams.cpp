@@ -202,9 +202,8 @@ void TfmZKDParams::accept()
         try {
             row->SetExpression();
         } catch (const EvxInvalidParameterValueExpression &e) {
-            QString message = VXQB_TEXT("TfmZKDParams", "msgInvalidExpression", "SQL expression for ") +
-                              row->Param()->Name() +
-                              VXQB_TEXT("TfmZKDParams", "msgInvalidExpressionEnd", " is invalid.");
+            QString message = VXQB_TEXT("TfmZKDParams", "msgInvalidExpression", "SQL expression for %1 is invalid.")
+                                  .arg(row->Param()->Name());
             if (!e.SQLError.isEmpty())
                 message += QLatin1Char('\n') + e.SQLError;
             ShowMessage(message);
