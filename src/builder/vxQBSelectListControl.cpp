@@ -128,6 +128,12 @@ TvxQueryBuilderSelectListControl::TvxQueryBuilderSelectListControl(TvxSelectList
 
 TvxQueryBuilderSelectListControl::~TvxQueryBuilderSelectListControl() = default;
 
+bool TvxQueryBuilderSelectListControl::IsAlive() const
+{
+    // A grid whose select list went waits for the builder to free it.
+    return !property("vxDestroying").toBool() && TvxQueryBuilderControlOwner::IsAlive(fSelectList);
+}
+
 // --- the control interfaces ------------------------------------------------------------------
 
 void TvxQueryBuilderSelectListControl::RefreshFromOwner(TvxQueryBuilderControlOwner *AOwner)
@@ -222,6 +228,8 @@ void TvxQueryBuilderSelectListControl::SetCurrentColumnIndex(int AValue)
 
 void TvxQueryBuilderSelectListControl::RebuildColumns()
 {
+    if (!IsAlive())
+        return;
     TvxQueryBuilderCore *core = fQueryBuilder->Core();
     TvxSelectListOptions *options = core->SelectListOptions();
     int col = fCol;
@@ -1005,6 +1013,8 @@ void TvxQueryBuilderSelectListControl::paintEvent(QPaintEvent *AEvent)
         QPainter painter(viewport());
         const QRect dirty = AEvent->rect();
         painter.fillRect(dirty, palette().color(QPalette::Window));
+        if (!IsAlive())
+            return;
         // Only the rows and columns in view.
         QList<int> rows{0};
         const int visible = VisibleRowCount() + 1;
@@ -1236,6 +1246,8 @@ void TvxQueryBuilderSelectListControl::FireColumnWidthsChanged()
 
 void TvxQueryBuilderSelectListControl::mousePressEvent(QMouseEvent *AEvent)
 {
+    if (!IsAlive())
+        return;
     try {
         const QPoint p = AEvent->position().toPoint();
         int col = -1, row = -1;
@@ -1313,6 +1325,8 @@ void TvxQueryBuilderSelectListControl::mouseDoubleClickEvent(QMouseEvent *AEvent
 
 void TvxQueryBuilderSelectListControl::keyPressEvent(QKeyEvent *AEvent)
 {
+    if (!IsAlive())
+        return;
     try {
         const Qt::KeyboardModifiers mods = AEvent->modifiers() & ~Qt::KeypadModifier;
         switch (AEvent->key()) {
@@ -1403,7 +1417,7 @@ void TvxQueryBuilderSelectListControl::focusInEvent(QFocusEvent *AEvent)
     QAbstractScrollArea::focusInEvent(AEvent);
     viewport()->update();
     // The editor is always shown on an editable current cell.
-    if (AEvent->reason() != Qt::PopupFocusReason)
+    if (AEvent->reason() != Qt::PopupFocusReason && IsAlive())
         vxGuardEvent([&] {
             if (IsCellEditable(fCol, fRow) && !fEditorShown)
                 ShowEditor();
@@ -1442,6 +1456,7 @@ TvxQueryBuilderSelectListInplaceEdit::TvxQueryBuilderSelectListInplaceEdit(TvxQu
     fPickListWidget->setWindowFlags(Qt::Popup);
     fPickListWidget->setFocusPolicy(Qt::NoFocus);
     fPickListWidget->setUniformItemSizes(true);
+    fPickListWidget->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     fPickListWidget->installEventFilter(this);
     fPickListWidget->viewport()->installEventFilter(this);
     connect(fPickListWidget, &QListWidget::itemClicked, this,
@@ -1599,6 +1614,8 @@ void TvxQueryBuilderSelectListInplaceEdit::UpdateContents()
 
 bool TvxQueryBuilderSelectListInplaceEdit::WriteToCell()
 {
+    if (!fGrid->IsAlive())
+        return true;
     const QString typed = text();
     ++fGrid->fWriting;
     try {
@@ -1661,6 +1678,7 @@ void TvxQueryBuilderSelectListInplaceEdit::DropDown()
     const int current = fPickList.indexOf(text());
     fPickListWidget->setCurrentRow(current >= 0 ? current : 0);
     fPickListWidget->show();
+    fPickListWidget->doItemsLayout();
     update();
 }
 
@@ -1948,9 +1966,11 @@ void TvxQueryBuilderSelectListInplaceEdit::wheelEvent(QWheelEvent *AEvent)
     const int top = fPickListWidget->indexAt(QPoint(1, 1)).row();
     if (top < 0)
         return;
+    // The list scrolls by items: the scroll bar's value is its top item, and
+    // its range keeps the last item in view.
     const int count = fPickListWidget->count();
     const int next = qBound(0, AEvent->angleDelta().y() < 0 ? top + 3 : top - 3, count - 1);
-    fPickListWidget->scrollToItem(fPickListWidget->item(next), QAbstractItemView::PositionAtTop);
+    fPickListWidget->verticalScrollBar()->setValue(next);
     AEvent->accept();
 }
 
@@ -1961,7 +1981,7 @@ void TvxQueryBuilderSelectListInplaceEdit::focusOutEvent(QFocusEvent *AEvent)
     if (AEvent->reason() == Qt::PopupFocusReason || ListVisible())
         return;
     QWidget *to = QApplication::focusWidget();
-    if (to == fGrid || !fGrid->EditorMode() || property("vxDestroying").toBool())
+    if (to == fGrid || !fGrid->EditorMode() || !fGrid->IsAlive())
         return;
     CommitEdit();
 }

@@ -264,6 +264,8 @@ public:
     QRect ToolbarButtonRect(int ARow, int APos) const;
     // Flips SelectListOptions.ShowToolbarColumn (the top-left button).
     void ToggleToolbarColumn();
+    // The select list is still there and the grid is not being freed.
+    bool IsAlive() const;
     // Counts the rows whose texts were read from the model (for the benchmark).
     int RowTextReads() const { return fRowTextReads; }
 

@@ -7,6 +7,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTest>
 
 #include <memory>
@@ -31,6 +32,7 @@
 #include "model/vxSelectList.h"
 #include "model/vxSubQuery.h"
 #include "model/vxUnionSubQuery.h"
+#include "widgets/vxQBGraphics.h"
 
 using namespace vxplatform;
 
@@ -652,5 +654,111 @@ TEST_F(ColumnsGrid, Scale2Screenshots)
         for (int x = 0; x + 1 < glyph.width() && !fine; x += 2)
             fine = glyph.pixel(x, y) != glyph.pixel(x + 1, y) || glyph.pixel(x, y) != glyph.pixel(x, y + 1);
     EXPECT_TRUE(fine);
+    EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
+}
+
+TEST_F(ColumnsGrid, ClicksToggleCheckCellsAndAlternateRowsHaveTheirColour)
+{
+    Show("SELECT o.id, o.total, o.status FROM orders o");
+    TvxQueryBuilderSelectListControl *grid = Grid();
+    const QRect output = grid->CellRect(grid->SelectColumnNum(), 2);
+    ASSERT_FALSE(output.isEmpty());
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, output.center());
+    EXPECT_EQ(SQL(), "SELECT o.id, o.status FROM orders o");
+    EXPECT_EQ(grid->Row(), 2);
+    QTest::keyClick(grid, Qt::Key_Space);
+    EXPECT_EQ(SQL(), "SELECT o.id, o.total, o.status FROM orders o");
+
+    // The Delete button of the row toolbar removes its row.
+    const QRect remove = grid->ToolbarButtonRect(3, 3);
+    ASSERT_FALSE(remove.isEmpty());
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, remove.center());
+    Settle();
+    EXPECT_EQ(SQL(), "SELECT o.id, o.total FROM orders o");
+
+    // Alternate rows: the even grid rows only, and only with a colour set.
+    const auto colourAt = [grid](int ARow) {
+        const QRect r = grid->CellRect(grid->AliasColumnNum(), ARow);
+        return grid->viewport()->grab().toImage().pixelColor(r.center());
+    };
+    grid->SetCell(grid->ExpressionColumnNum(), 1);
+    EXPECT_EQ(colourAt(2), colourAt(3));
+    Builder->Core()->SetGridAlternateRowColor(clInfoBk);
+    Settle();
+    EXPECT_EQ(colourAt(2), vxColor(clInfoBk));
+    EXPECT_NE(colourAt(3), vxColor(clInfoBk));
+    EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
+}
+
+TEST_F(ColumnsGrid, TheWheelOverAnOpenPickListScrollsThreeItemsAndStopsAtTheLast)
+{
+    TvxMetadataTable *wide = Builder->Core()->MetadataContainer()->AddTable("wide");
+    for (int i = 0; i < 19; ++i)
+        AddField(wide, qPrintable(QStringLiteral("f%1").arg(i, 2, 10, QLatin1Char('0'))), ftInteger);
+    Show("SELECT w.f00 FROM wide w");
+    TvxQueryBuilderSelectListControl *grid = Grid();
+    EditCell(grid->ExpressionColumnNum(), 1, "");
+    Editor()->DropDown();
+    ASSERT_TRUE(Editor()->ListVisible());
+    QListWidget *list = Editor()->PickList();
+    ASSERT_EQ(list->count(), 20);
+    EXPECT_EQ(list->indexAt(QPoint(1, 1)).row(), 0);
+    // While the list is open the wheel goes to it, wherever the mouse is.
+    const auto turn = [list](int ADelta) {
+        QWheelEvent wheel(QPointF(5, 5), list->viewport()->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, ADelta),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(list->viewport(), &wheel);
+    };
+    turn(-120);
+    EXPECT_EQ(list->indexAt(QPoint(1, 1)).row(), 3);
+    for (int i = 0; i < 10; ++i)
+        turn(-120);
+    // The list goes no further than to show its last item.
+    const int last = list->indexAt(QPoint(1, 1)).row();
+    EXPECT_GT(last, 3);
+    EXPECT_EQ(last, list->verticalScrollBar()->maximum());
+    EXPECT_TRUE(list->viewport()->rect().contains(list->visualItemRect(list->item(19))));
+    turn(120);
+    EXPECT_EQ(list->indexAt(QPoint(1, 1)).row(), last - 3);
+    Editor()->CloseUp(false);
+    EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
+}
+
+TEST_F(ColumnsGrid, TheEllipsisOpensTheHostsExpressionBuilder)
+{
+    Show("SELECT o.id, o.total FROM orders o");
+    TvxQueryBuilderSelectListControl *grid = Grid();
+    int calls = 0;
+    Builder->Core()->OnCustomExpressionBuilder = [&](TvxQueryBuilderCore *, std::shared_ptr<IvxExpressionBuilderParams> AParams) {
+        ++calls;
+        QString old;
+        int index = -2, width = 0;
+        const QStringList *completion = nullptr;
+        AParams->GetOldExpression(old);
+        AParams->GetExpressionIndex(index);
+        AParams->GetWidth(width);
+        AParams->GetCompletionList(completion);
+        EXPECT_EQ(width, grid->ColWidths(grid->Col()));
+        if (index == -1) {
+            EXPECT_EQ(old, "o.total * 2");
+            ASSERT_NE(completion, nullptr);
+            EXPECT_TRUE(completion->contains("o.status"));
+            AParams->SetNewExpression("o.total * 3");
+        } else {
+            EXPECT_EQ(index, 1);
+            AParams->SetNewExpression("> 10");
+        }
+    };
+    // Typed text reaches the cell before the builder opens (Ctrl+Enter is the ellipsis).
+    EditCell(grid->ExpressionColumnNum(), 2, "o.total * 2");
+    ASSERT_TRUE(Editor()->DisplayButton());
+    Key(Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(Editor()->text(), "o.total * 3");
+    EditCell(grid->FirstConditionColumnNum() + 1, 1, "");
+    QTest::mouseClick(Editor(), Qt::LeftButton, {}, Editor()->ButtonRect().center());
+    EXPECT_EQ(calls, 2);
+    // (an output column without a name gets an alias of its own)
+    EXPECT_EQ(SQL(), "SELECT o.id, o.total * 3 AS total FROM orders o WHERE o.id > 10");
     EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
 }
