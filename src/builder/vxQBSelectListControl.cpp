@@ -901,9 +901,9 @@ void TvxQueryBuilderSelectListControl::ShowEditor()
     fInplaceEdit->UpdateContents();
     PlaceEditor();
     fInplaceEdit->show();
-    if (hasFocus() || fInplaceEdit->hasFocus() || isActiveWindow())
-        if (hasFocus())
-            fInplaceEdit->setFocus();
+    // The editor takes the grid's focus (it keeps it when it has it).
+    if (hasFocus())
+        fInplaceEdit->setFocus();
     fInplaceEdit->selectAll();
 }
 
