@@ -136,9 +136,68 @@ void Letters(QPainter &p, const QString &AText, const QColor &AColor)
     p.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, AText);
 }
 
+// One glyph of the columns grid's row toolbar in AColor (16 x 16 at the origin).
+void ToolbarGlyph(QPainter &p, int AKind, const QColor &AColor)
+{
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(AColor, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(AColor);
+    switch (AKind) {
+    case 0: // up
+        p.drawPolygon(QPolygonF{QPointF(8, 3), QPointF(13, 9), QPointF(3, 9)});
+        p.drawRect(QRectF(6.5, 9, 3, 4));
+        break;
+    case 1: // down
+        p.drawPolygon(QPolygonF{QPointF(8, 13), QPointF(13, 7), QPointF(3, 7)});
+        p.drawRect(QRectF(6.5, 3, 3, 4));
+        break;
+    case 2: // insert: a row with a plus
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(QRectF(2.5, 8.5, 11, 5));
+        p.drawLine(QPointF(8, 1.5), QPointF(8, 6.5));
+        p.drawLine(QPointF(5.5, 4), QPointF(10.5, 4));
+        break;
+    case 3: // delete
+        p.setPen(QPen(AColor, 2.2, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(4, 4), QPointF(12, 12));
+        p.drawLine(QPointF(12, 4), QPointF(4, 12));
+        break;
+    case 4: // collapse
+    case 5: // expand
+        p.setBrush(Qt::NoBrush);
+        for (int dx : {0, 5}) {
+            QPolygonF line;
+            if (AKind == 4)
+                line << QPointF(8 + dx, 4) << QPointF(4 + dx, 8) << QPointF(8 + dx, 12);
+            else
+                line << QPointF(3 + dx, 4) << QPointF(7 + dx, 8) << QPointF(3 + dx, 12);
+            p.drawPolyline(line);
+        }
+        break;
+    }
+}
+
+// A toolbar button's two glyphs side by side: enabled, then disabled.
+void ToolbarStrip(QPainter &p, int AKind, const QColor &AColor)
+{
+    ToolbarGlyph(p, AKind, AColor);
+    p.save();
+    p.translate(16, 0);
+    ToolbarGlyph(p, AKind, kGray);
+    p.restore();
+}
+
 const QHash<QString, TBitmapDef> &Definitions()
 {
     static const QHash<QString, TBitmapDef> defs = {
+        // The columns grid's row toolbar (two glyphs each) and its top-left button.
+        {QStringLiteral("VXQBGRIDTOOLBAR_UP"), {32, 16, true, true, [](QPainter &p) { ToolbarStrip(p, 0, kBlue); }}},
+        {QStringLiteral("VXQBGRIDTOOLBAR_DOWN"), {32, 16, true, true, [](QPainter &p) { ToolbarStrip(p, 1, kBlue); }}},
+        {QStringLiteral("VXQBGRIDTOOLBAR_INSERT"),
+         {32, 16, true, true, [](QPainter &p) { ToolbarStrip(p, 2, kGreen.darker(110)); }}},
+        {QStringLiteral("VXQBGRIDTOOLBAR_DELETE"), {32, 16, true, true, [](QPainter &p) { ToolbarStrip(p, 3, kRed); }}},
+        {QStringLiteral("VXQBGRIDTOOLBAR_COLLAPSE"), {16, 16, true, true, [](QPainter &p) { ToolbarGlyph(p, 4, kInk); }}},
+        {QStringLiteral("VXQBGRIDTOOLBAR_EXPAND"), {16, 16, true, true, [](QPainter &p) { ToolbarGlyph(p, 5, kInk); }}},
         // Design-pane backgrounds, tiled: not transparent, not scaled.
         {QStringLiteral("VXQBBGWHITE"),
          {32, 32, false, false, [](QPainter &p) { Background(p, Qt::white, QColor(0xee, 0xee, 0xee)); }}},

@@ -12,6 +12,7 @@
 
 #include "builder/vxQBBitmaps.h"
 #include "builder/vxQBPageControl.h"
+#include "builder/vxQBSelectListControl.h"
 #include "builder/vxQBBase.h"
 #include "builder/vxQBTreeViews.h"
 #include "builder/vxQBUnitServices.h"
@@ -20,6 +21,7 @@
 #include "builder/vxQueryPropsSQLite.h"
 #include "model/vxDatasource.h"
 #include "model/vxQueryBuilderOptions.h"
+#include "model/vxSelectList.h"
 #include "model/vxSubQuery.h"
 #include "model/vxUnionSubQuery.h"
 #include "platform/Exception.h"
@@ -69,6 +71,18 @@ public:
             TvxSubQuery *query = member->RootQuery();
             auto *queryPage = query ? qobject_cast<TvxQueryTabSheet *>(query->QueryPage()) : nullptr;
             return queryPage ? new TvxUnionSubQueryTabSheet(member, queryPage, fBuilder) : nullptr;
+        }
+        if (auto *list = qobject_cast<TvxSelectList *>(AOwner)) {
+            // The columns grid fills the lower pane of its member's page.
+            if (AIndex != 0)
+                return nullptr;
+            TvxUnionSubQuery *member = list->UnionSubQuery();
+            auto *page = member ? qobject_cast<TvxUnionSubQueryTabSheet *>(member->GetControls(0)) : nullptr;
+            if (!page)
+                return nullptr;
+            auto *grid = new TvxQueryBuilderSelectListControl(list, fBuilder, page->GetBottomPanel());
+            TvxAlignLayout::Of(page->GetBottomPanel())->SetAlign(grid, TAlign::alClient);
+            return grid;
         }
         return nullptr;
     }

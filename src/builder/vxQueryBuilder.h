@@ -41,6 +41,9 @@ class TvxQueryBuilderControlFactory;
 class TvxSubQuery;
 class TvxUnionSubQuery;
 class TvxUnionSubQueryTabSheet;
+class TvxSelectList;
+class TvxSelectItem;
+class TvxQueryBuilderSelectListControl;
 
 // Styles a tree panel or a union page's panel by the builder's BorderStyle:
 // qbbs3D a single line, qbbsFlat a lowered bevel, qbbsUltraFlat a line in
@@ -53,6 +56,19 @@ using TvxBuilderNotifyEvent = std::function<void(QObject *ASender)>;
 // An error that reached an event handler of the widget: it never travels
 // further through the event loop.
 using TvxBuilderErrorEvent = std::function<void(QObject *ASender, const QString &AMessage)>;
+class TvxQueryBuilder;
+// A cell of the columns grid is about to take a text (ACol, ARow: the
+// grid's own cell, the header row and fixed columns counted); the handler
+// may change the new text or refuse the change.
+using TvxGridCellChangingEvent =
+    std::function<void(TvxQueryBuilder *ASender, TvxUnionSubQuery *AUnionSubQuery, TvxSelectList *ASelectList,
+                       TvxSelectItem *ASelectItem, TvxQueryBuilderSelectListControl *AGrid, int ACol, int ARow,
+                       const QString &AOldValue, QString &ANewValue, bool &AAllow)>;
+// A cell of the columns grid took a new text.
+using TvxGridCellChangedEvent =
+    std::function<void(TvxQueryBuilder *ASender, TvxUnionSubQuery *AUnionSubQuery, TvxSelectList *ASelectList,
+                       TvxSelectItem *ASelectItem, TvxQueryBuilderSelectListControl *AGrid, int ACol, int ARow,
+                       const QString &AOldValue, const QString &ANewValue)>;
 
 class TvxQueryBuilder : public QWidget
 {
@@ -142,6 +158,13 @@ public:
     // Errors caught in the widget's event handlers; without a handler they
     // go to the application's error handler.
     TvxBuilderErrorEvent OnError;
+    // The columns grid's change protocol: a cell edit fires OnGridCellChanging,
+    // and OnGridCellChanged once the row took a text that differs from the
+    // cell's old one.
+    TvxGridCellChangingEvent OnGridCellChanging;
+    TvxGridCellChangedEvent OnGridCellChanged;
+    // After the user resized a column of a columns grid (Sender: the grid).
+    TvxBuilderNotifyEvent OnSelectListColumnWidthsChanged;
 
     // Routes the exception being handled to OnError (call from a catch).
     void HandleException(std::exception_ptr AError);

@@ -181,6 +181,10 @@ TEST(Bitmaps, EveryNamedBitmapIsDrawnAtItsLayoutSize)
         {"VXQBTREEPROCEDURE", {16, 16}},    {"VXQBTREESCHEMA", {16, 16}},
         {"VXQBTREESYNONYM", {16, 16}},      {"VXQBTREETABLE", {16, 16}},
         {"VXQBTREEVIEW", {16, 16}},         {"VXQBTREEFOLDER", {16, 16}},
+        // The columns grid's toolbar: two glyphs side by side (enabled, disabled).
+        {"VXQBGRIDTOOLBAR_UP", {32, 16}},   {"VXQBGRIDTOOLBAR_DOWN", {32, 16}},
+        {"VXQBGRIDTOOLBAR_INSERT", {32, 16}}, {"VXQBGRIDTOOLBAR_DELETE", {32, 16}},
+        {"VXQBGRIDTOOLBAR_COLLAPSE", {16, 16}}, {"VXQBGRIDTOOLBAR_EXPAND", {16, 16}},
     };
     EXPECT_EQ(vxQBBitmapNames().size(), int(std::size(cases)));
     for (const TCase &c : cases) {
