@@ -32,12 +32,11 @@ namespace {
 // A copy of ADatasource's FROM source without its join, bound as it stood.
 TSQLFromSource *DetachedCopyOf(TvxDatasource *ADatasource)
 {
-    TvxBaseSQLContext *context = ADatasource->SQLContext();
-    TastNode *tree = ADatasource->ResultAST();
-    auto *source = dynamic_cast<TSQLFromSource *>(tree);
-    if (!source)
+    // ResultAST hands over a new copy.
+    std::unique_ptr<TastNode> tree(ADatasource->ResultAST());
+    if (!dynamic_cast<TSQLFromSource *>(tree.get()))
         throw EvxQueryBuilderError(QStringLiteral("Invalid class typecast"));
-    std::unique_ptr<TSQLFromSource> copy(static_cast<TSQLFromSource *>(source->Clone(context)));
+    std::unique_ptr<TSQLFromSource> copy(static_cast<TSQLFromSource *>(tree.release()));
     delete copy->JoinOn.Extract();
     delete copy->JoinKind.Extract();
     TastNodesList cte, sources;
