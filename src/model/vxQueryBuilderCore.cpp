@@ -981,6 +981,11 @@ void TvxQueryBuilderCore::ShowAddObjectForm()
         OnShowAddObjectForm();
 }
 
+bool TvxQueryBuilderCore::InputQuery(const QString &ACaption, const QString &APrompt, QString &AValue)
+{
+    return OnInputQuery && OnInputQuery(ACaption, APrompt, AValue);
+}
+
 void TvxQueryBuilderCore::UpdateSubQueryTabs()
 {
     if (OnUpdateSubQueryTabs)

@@ -327,6 +327,9 @@ public:
 
     // The add-object dialog (OnShowAddObjectForm; nothing without it).
     void ShowAddObjectForm();
+    // An input box (OnInputQuery): AValue in and out; false when cancelled
+    // or when there is no input box.
+    bool InputQuery(const QString &ACaption, const QString &APrompt, QString &AValue);
     void UpdateSubQueryTabs();
     // Every box of the active sub-query shows only its used fields, or all.
     void SetActiveSubQueryHideUnusedFields(bool AValue);
@@ -641,6 +644,7 @@ public:
     std::function<void(TvxQueryBuilderCore *ASender, TvxLink *ALink)> OnLinkCreated;
     // Widget side: the add-object dialog, and the sub-query tabs rebuilt.
     std::function<void()> OnShowAddObjectForm;
+    std::function<bool(const QString &ACaption, const QString &APrompt, QString &AValue)> OnInputQuery;
     std::function<void()> OnUpdateSubQueryTabs;
     // The About item's action (widget side).
     std::function<void()> OnAbout;

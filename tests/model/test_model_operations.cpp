@@ -608,4 +608,57 @@ TEST_F(TvxOperationsTest, AWrappedQueryReturnsTheSameRowsOnSQLite)
     QSqlDatabase::removeDatabase(name);
 }
 
+// ---------------------------------------------------------------------------
+// Pages of common table expressions and derived tables
+
+TEST_F(TvxOperationsTest, TheCtePageMenuRenamesAndAddsTheExpressionToTheCurrentSubQuery)
+{
+    LoadCteQuery();
+    TvxSubQuery *cte = nullptr;
+    for (TvxSubQuery *q : Builder->SubQueries()->GetList())
+        if (q->IsSubQueryCTE())
+            cte = q;
+    ASSERT_TRUE(cte);
+    TvxPopupMenu *menu = cte->GetPopupMenu(nullptr);
+    EXPECT_EQ(menu->Captions().mid(0, 5),
+              (QStringList{"Rename CTE...", "Usages...", "-", "Delete CTE", "Add to current subquery"}));
+    // Without an input box the rename changes nothing; with one it renames
+    // every reference.
+    menu->Items()->Find("Rename CTE...")->Click();
+    EXPECT_EQ(Builder->SQL(), "WITH c AS (SELECT 1 AS x) SELECT * FROM c, c AS y");
+    Builder->OnInputQuery = [](const QString &ACaption, const QString &, QString &AValue) {
+        EXPECT_EQ(ACaption, "Rename CTE");
+        EXPECT_EQ(AValue, "c");
+        AValue = "d";
+        return true;
+    };
+    cte->GetPopupMenu(nullptr)->Items()->Find("Rename CTE...")->Click();
+    EXPECT_EQ(Builder->SQL(), "WITH d AS (SELECT 1 AS x) SELECT * FROM d, d AS y");
+    cte->GetPopupMenu(nullptr)->Items()->Find("Add to current subquery")->Click();
+    EXPECT_EQ(Builder->SQL(), "WITH d AS (SELECT 1 AS x) SELECT * FROM d, d AS y, d d1");
+    // While its own first SELECT is edited the item is not offered.
+    Builder->SetActiveSubQuery(cte);
+    EXPECT_FALSE(cte->GetPopupMenu(nullptr)->Items()->Find("Add to current subquery"));
+}
+
+TEST_F(TvxOperationsTest, ADerivedTableIsRenamedUnlessTheNameIsTaken)
+{
+    Builder->SetSQL("SELECT * FROM (SELECT 1 AS x) q, t");
+    auto *derived = qobject_cast<TvxDatasourceQuery *>(FindDatasourceNamed(Member()->FromClause(), "q"));
+    ASSERT_TRUE(derived && derived->Query());
+    TvxPopupMenu *menu = derived->Query()->GetPopupMenu(nullptr);
+    EXPECT_EQ(menu->Captions(), QStringList{"Rename"});
+    QStringList errors;
+    Builder->OnShowError = [&](const QString &AText) {
+        errors << AText;
+    };
+    EXPECT_FALSE(derived->Query()->RenameDerivedTableTo("T"));
+    EXPECT_EQ(errors, QStringList{"Alias \"T\" already exists"});
+    EXPECT_EQ(Builder->SQL(), "SELECT * FROM (SELECT 1 AS x) q, t");
+    EXPECT_TRUE(derived->Query()->RenameDerivedTableTo("r"));
+    EXPECT_EQ(Builder->SQL(), "SELECT * FROM (SELECT 1 AS x) r, t");
+    EXPECT_TRUE(derived->Query()->RenameDerivedTableTo(""));
+    EXPECT_TRUE(derived->Alias().startsWith("Query")) << derived->Alias().toStdString();
+}
+
 } // namespace
