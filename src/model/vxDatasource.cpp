@@ -84,6 +84,13 @@ bool TvxDatasource::Delete()
     return true;
 }
 
+void TvxDatasource::Discard()
+{
+    fOnBeforeDeleteCalled = true;
+    Detach();
+    delete this;
+}
+
 void TvxDatasource::Detach()
 {
     if (fDetached)

@@ -19,8 +19,13 @@
 
 #include "model/vxDatasourceGroup.h"
 
+class TvxDatasourceQuery;
+class TvxLink;
+class TvxMenuItem;
 class TvxMetadataField;
 class TvxMetadataFieldsList;
+class TvxMetadataRelation;
+class TvxPopupMenu;
 class TvxSubQuery;
 class TvxSelectList;
 class TSQLAliasObjectAlias;
@@ -48,6 +53,23 @@ public:
     // Asks (through the event loop) for the data source's natural links to be
     // renewed.
     virtual void PostUpdateNaturalLinks() = 0;
+};
+
+// What the data-source menus read and toggle on a box: the state the box
+// keeps for itself (filter row, unused fields hidden) and its focused field.
+// A box without it has no toggles and no focused field.
+class IvxDatasourceBoxState
+{
+public:
+    virtual ~IvxDatasourceBoxState() = default;
+    virtual bool FilterCollapsed() = 0;
+    virtual void SetFilterCollapsed(bool AValue) = 0;
+    virtual bool HideUnusedFields() = 0;
+    virtual void SetHideUnusedFields(bool AValue) = 0;
+    // The field of the focused row of the box's field list, or nil.
+    virtual TvxMetadataField *GetFocusedField() = 0;
+    // Brings the box forward and focuses its field list.
+    virtual void SetFocus() = 0;
 };
 
 enum TvxDatasourceType { dtTable, dtView, dtStoredProc, dtFunction, dtSubQuery, dtOther };
@@ -117,6 +139,40 @@ public:
     void UncheckAllFields();
     QRect CalcFieldRect(TSQLQualifiedName *Field);
 
+    // Frees the data source without asking OnBeforeDeleteDatasource: for
+    // taking back an adding that failed half-way.
+    void Discard();
+
+    // --- menus (vxDatasourceMenus.cpp)
+    // The box's menu: the selection's when this data source is one of two
+    // or more selected, else the data source's own.
+    TvxPopupMenu *GetPopupMenu(QObject *AForControl) override;
+    IvxDatasourceBoxState *IBoxState() const;
+    TvxMetadataField *GetFocusedField() const;
+    void AddLinkMenuItems();
+    void FillLinkedObjectsPopupMenu(TvxMenuItem *AParentMenuItem);
+    // The item's relation: finds the related object already linked on every
+    // field pair (its box takes the focus) or adds it and links the pairs
+    // not linked yet; answers the data source on the other side (nil when
+    // the item has no relation or the adding was vetoed).
+    TvxDatasource *AddLinkedObjectHandler(TvxMenuItem *ASender);
+    bool CanAddLinks(TvxMetadataRelation *ARelation, TvxDatasource *AKeyDatasource, TvxDatasource *AChildDatasource);
+    TvxDatasource *FindLinkedDatasource(const QList<TvxDatasource *> &ADatasources, TvxMetadataRelation *ARelation,
+                                        TvxDatasource *AChildDatasource, TvxDatasource *AKeyDatasource);
+    bool IsInSelectionMode() const;
+    void CheckAllClick() { CheckAllFields(); }
+    void UncheckAllClick() { UncheckAllFields(); }
+    void StartLinkClick();
+    TvxLink *CreateLinkClick();
+    void DeleteSelectedObjectsClick();
+    void HideUnusedFieldsOfSelectionClick();
+    void ShowUnusedFieldsOfSelectionClick();
+    void AutofitSelectionHeightClick();
+    void AutofitHeightClick();
+    TvxDatasourceQuery *WrapInDerivedTableClick();
+    void FilterFieldsByNameClick();
+    void ToggleHideUnusedFieldsClick();
+
     void UpdateCaption();
     void SetCaption(const QString &AValue);
     void UpdateIcon();
@@ -124,6 +180,8 @@ public:
     void UpdateNaturalLinks();
 
 protected:
+    void AddSingleMenuTail(bool AWithLinkedObjects);
+    void BuildSelectionMenu();
     QObject *CreateControlInstance(int AIndex) override;
     int GetControlsCount() const override { return 1; }
     void DoAfterUpdated() override;
@@ -173,6 +231,7 @@ public:
     bool LoadFromAST(TSQLFromSource *fs) override;
     QString GetObjectNameText() override;
     bool IsQueryBased() const override { return fSubQueryCTE != nullptr; }
+    TvxPopupMenu *GetPopupMenu(QObject *AForControl) override;
     // Binds a CTE reference (run once, after the first update).
     void FinalizeLoading();
     // The common table expression read is deleted while this object stays:
@@ -208,6 +267,8 @@ public:
     void RefreshMetadata() override;
     bool IsQueryBased() const override { return true; }
     void SwitchToSubqueryTab();
+    void SwitchToDerivedTableClick() { SwitchToSubqueryTab(); }
+    TvxPopupMenu *GetPopupMenu(QObject *AForControl) override;
 
 private:
     void QueryFieldsUpdated(QObject *ASender);

@@ -158,6 +158,10 @@ TSQLJoinKindClass TDatasourcesSet::AssignLinksToDatasource(TvxDatasourceBase *AD
         Links.removeAt(i);
         if (link->NewFlag()) {
             newLink = link; // the earliest in list order wins
+            // Several links made in one update: one whose owner was guessed
+            // before the order was known goes to the member that joins it.
+            if (link->Simple() && link->DatasourceOwner() != ADatasource)
+                toSwap << link;
             continue;
         }
         seen = true;

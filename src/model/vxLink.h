@@ -133,8 +133,12 @@ protected:
                            TvxFieldRenames *AFieldRenames) override;
     void GetASTChildren(TastNodesList &AList) override;
 
-private:
+public:
+    // Rebuilds the referenced and group-level data sources from the
+    // condition, AOwner first.
     void LoadDatasourcesList(TvxDatasourceBase *AOwner);
+
+private:
     TvxQueryBuilderLinkSideType CalcLeftType();
     TvxQueryBuilderLinkSideType CalcRightType();
     // The side type the owner's join kind (FROM link) or the condition's

@@ -11,6 +11,8 @@
 #include <memory>
 #include <vector>
 
+class TastNode;
+
 class TvxMenuItem
 {
 public:
@@ -23,11 +25,15 @@ public:
     QString Caption;
     // The object the menu's owner attached (not owned).
     QObject *Data = nullptr;
+    // A syntax node the menu's owner attached instead (not owned).
+    TastNode *Node = nullptr;
     bool Enabled = true;
     bool Checked = false;
     bool Default = false;
     int Tag = 0;
     int ImageIndex = -1;
+    // The name of a bitmap resource the item shows, "" for none.
+    QString BitmapName;
     TClickHandler OnClick;
 
     bool IsSeparator() const { return Caption == QStringLiteral("-"); }

@@ -17,6 +17,7 @@
 #include "metadata/vxMetadataContainer.h"
 #include "metadata/vxMetadataObjects.h"
 #include "metadata/vxMetadataProvider.h"
+#include "model/vxDatasource.h"
 #include "model/vxSubQuery.h"
 #include "model/vxUnionSubQuery.h"
 #include "platform/Exception.h"
@@ -969,4 +970,35 @@ bool TvxQueryBuilderCore::IsNameOfProcedure(TSQLQualifiedName *AName) const
 bool TvxQueryBuilderCore::IsAsteriskItemVisible() const
 {
     return SyntaxProvider() && SyntaxProvider()->IsSupportAllTableFieldsSelection() && !FieldsListOptions()->HideAsteriskItem();
+}
+
+// ---------------------------------------------------------------------------
+// What the menus ask of the widget
+
+void TvxQueryBuilderCore::ShowAddObjectForm()
+{
+    if (OnShowAddObjectForm)
+        OnShowAddObjectForm();
+}
+
+bool TvxQueryBuilderCore::InputQuery(const QString &ACaption, const QString &APrompt, QString &AValue)
+{
+    return OnInputQuery && OnInputQuery(ACaption, APrompt, AValue);
+}
+
+void TvxQueryBuilderCore::UpdateSubQueryTabs()
+{
+    if (OnUpdateSubQueryTabs)
+        OnUpdateSubQueryTabs();
+}
+
+void TvxQueryBuilderCore::SetActiveSubQueryHideUnusedFields(bool AValue)
+{
+    TvxSubQuery *active = ActiveSubQuery();
+    if (!active)
+        return;
+    for (TvxUnionSubQuery *member : active->PlainUnionSubQueries())
+        for (TvxDatasource *ds : member->FromClause()->GetDatasources())
+            if (IvxDatasourceBoxState *box = ds->IBoxState())
+                box->SetHideUnusedFields(AValue);
 }

@@ -51,6 +51,9 @@ class TvxUnionSubQuery;
 class TvxSubQueriesList;
 class TvxDatasource;
 class TvxMetadataFieldsList;
+class TvxMetadataField;
+class TvxMetadataRelation;
+class TvxLink;
 class TvxMetadataProcedure;
 class TSQLFromSource;
 class TSQLQualifiedName;
@@ -322,6 +325,15 @@ public:
     void UnregisterSubQuery(TvxSubQuery *ASubQuery);
     QList<TvxUnionSubQuery *> GetUnionSubQueriesList() const;
 
+    // The add-object dialog (OnShowAddObjectForm; nothing without it).
+    void ShowAddObjectForm();
+    // An input box (OnInputQuery): AValue in and out; false when cancelled
+    // or when there is no input box.
+    bool InputQuery(const QString &ACaption, const QString &APrompt, QString &AValue);
+    void UpdateSubQueryTabs();
+    // Every box of the active sub-query shows only its used fields, or all.
+    void SetActiveSubQueryHideUnusedFields(bool AValue);
+
     // --- names and messages
     bool IsUniqueQueryName(TastTokenIdentifier *AName);
     // base + the next number, until no union member uses it as an alias; the
@@ -349,6 +361,9 @@ public:
     TvxMenuItem *AddPopupMenuItem(TvxMenuItem *AParent, const QString &ACaption, QObject *AData, bool AEnabled,
                                   bool AChecked, bool ADefault, TvxMenuItem::TClickHandler AOnClick);
     void FinishPopupMenu(TvxQueryBuilderControlOwner *AControlOwner, QObject *AForControl);
+    // The design pane's image list of the linked-object items (set by the
+    // widget library; pictures 0 and 1: to referenced, to referencing).
+    QObject *DatasourceMenuImages = nullptr;
     // Selects the object's node in the structure tree (widget side).
     std::function<void(TvxQueryBuilderControlOwner *AObject)> OnUpdateStructureTreePosition;
     void UpdateStructureTreePosition(TvxQueryBuilderControlOwner *AObject);
@@ -619,6 +634,18 @@ public:
     std::function<void(TvxQueryBuilderCore *ASender, TSQLQualifiedName *AStoredProcName,
                        TvxMetadataProcedure *AStoredProc, QString &AResultExpression, bool &AAbort)>
         OnQueryProcedureParameters;
+    // Every automatic link (foreign keys, equal field names) asks first; the
+    // fields are nil where a data source has no such field, the relation nil
+    // for a link of equal names.
+    std::function<void(TvxQueryBuilderCore *ASender, TvxUnionSubQuery *AUnionSubQuery, TvxDatasource *AFromDatasource,
+                       TvxMetadataField *AFromField, TvxDatasource *AToDatasource, TvxMetadataField *AToField,
+                       TvxMetadataRelation *ACorrespondingMetadataRelation, bool &AAllow)>
+        OnLinkCreating;
+    std::function<void(TvxQueryBuilderCore *ASender, TvxLink *ALink)> OnLinkCreated;
+    // Widget side: the add-object dialog, and the sub-query tabs rebuilt.
+    std::function<void()> OnShowAddObjectForm;
+    std::function<bool(const QString &ACaption, const QString &APrompt, QString &AValue)> OnInputQuery;
+    std::function<void()> OnUpdateSubQueryTabs;
     // The About item's action (widget side).
     std::function<void()> OnAbout;
     // A host's own expression builder, asked for on a cell of the columns

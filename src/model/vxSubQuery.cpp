@@ -1,6 +1,4 @@
 #include "model/vxSubQuery.h"
-#include "model/vxQueryLayout.h"
-#include "core/vxXMLHelpers.h"
 
 #include "core/vxASTClauses.h"
 #include "core/vxASTFromSources.h"
@@ -10,10 +8,12 @@
 #include "core/vxBaseSyntaxProvider.h"
 #include "core/vxQBTexts.h"
 #include "core/vxSQLContext.h"
+#include "core/vxXMLHelpers.h"
 #include "metadata/vxMetadataObjects.h"
 #include "model/vxDatasource.h"
 #include "model/vxDatasourceGroup.h"
 #include "model/vxQueryBuilderCore.h"
+#include "model/vxQueryLayout.h"
 #include "model/vxSelectList.h"
 #include "model/vxUnionSubQuery.h"
 #include "platform/Exception.h"
@@ -252,8 +252,8 @@ void TvxSubQuery::ReorderPlainUnionSubQueries()
 
 TSQLSubSelectStatement *TvxSubQuery::CreateEmptyStatement() const
 {
-    TSQLSubSelectStatement *statement = IsMainQuery() ? TSQLSelectStatement::Create(SQLContext())
-                                                      : TSQLSubSelectStatement::Create(SQLContext());
+    TSQLSubSelectStatement *statement =
+        IsMainQuery() ? TSQLSelectStatement::Create(SQLContext()) : TSQLSubSelectStatement::Create(SQLContext());
     auto *select = TSQLSubQuerySelectExpression::Create(SQLContext());
     auto *items = TSQLSelectItems::Create(SQLContext());
     items->Add(TSQLSelectItemAllColumns::Create(SQLContext()));
@@ -327,8 +327,8 @@ TastNode *TvxSubQuery::BuildResultAST()
     auto *statement = static_cast<TSQLSubSelectStatement *>(tree.get());
     if (TvxUnionSubQuery *first = FirstSelect())
         if (TSQLOrderByClause *orderBy = UnionOrderByClause(first)) {
-            auto *single = statement->Count() == 1 ? dynamic_cast<TSQLSubQuerySelectExpression *>(statement->Items(0))
-                                                   : nullptr;
+            auto *single =
+                statement->Count() == 1 ? dynamic_cast<TSQLSubQuerySelectExpression *>(statement->Items(0)) : nullptr;
             if (single) {
                 single->OrderBy.Set(orderBy);
             } else {
@@ -508,7 +508,8 @@ TSQLWithClauseItem *TvxSubQuery::AddNewCTE(TSQLSubSelectStatement *ASubquery, Ta
     return InsertNewCTE(index, ASubquery, AAlias);
 }
 
-TSQLWithClauseItem *TvxSubQuery::InsertNewCTE(int AIndex, TSQLSubSelectStatement *ASubquery, TastTokenIdentifier *AAlias)
+TSQLWithClauseItem *TvxSubQuery::InsertNewCTE(int AIndex, TSQLSubSelectStatement *ASubquery,
+                                              TastTokenIdentifier *AAlias)
 {
     VX_ASSERT_MSG(AAlias && !AAlias->Token().isEmpty(), QStringLiteral("Assertion failure"));
     TSQLSubSelectStatement *statement = SubQueryAST();
@@ -517,12 +518,12 @@ TSQLWithClauseItem *TvxSubQuery::InsertNewCTE(int AIndex, TSQLSubSelectStatement
     VX_ASSERT_MSG(with ? AIndex >= 0 && AIndex <= with->Count() : AIndex == 0, QStringLiteral("Assertion failure"));
     TvxBaseSyntaxProvider *provider = SQLContext()->SyntaxProvider();
     if (!provider || !provider->IsSupportCTE())
-        throw EvxQueryBuilderError(VXQB_MSG("vxQBDialectDontSupportCTE",
-                                            "The server doesn't support common table expressions."));
+        throw EvxQueryBuilderError(
+            VXQB_MSG("vxQBDialectDontSupportCTE", "The server doesn't support common table expressions."));
     if (!IsUniqueCTEName(AAlias))
-        throw EvxQueryBuilderError(VXQB_MSG("vxQBCteRenameNewNameConflict",
-                                            "Name %s conflicts with names already used in the query")
-                                       .replace(QStringLiteral("%s"), AAlias->Token()));
+        throw EvxQueryBuilderError(
+            VXQB_MSG("vxQBCteRenameNewNameConflict", "Name %s conflicts with names already used in the query")
+                .replace(QStringLiteral("%s"), AAlias->Token()));
     TvxModelUpdateScope update(this);
     auto *item = TSQLWithClauseItem::Create(SQLContext());
     std::unique_ptr<TSQLWithClauseItem> guard(item);
@@ -611,17 +612,78 @@ void TvxSubQuery::RenameCTETo(const QString &AAnswer)
 {
     VX_ASSERT_MSG(IsSubQueryCTE(), QStringLiteral("Assertion failure"));
     if (AAnswer.isEmpty())
-        throw EvxQueryBuilderError(VXQB_MSG("vxQBCteRenameNewNameCannotBeEmpty",
-                                            "New common table expression name cannot be empty"));
+        throw EvxQueryBuilderError(
+            VXQB_MSG("vxQBCteRenameNewNameCannotBeEmpty", "New common table expression name cannot be empty"));
     if (AAnswer == fWithClauseItem->Name.get()->Token())
         return;
     std::unique_ptr<TastTokenIdentifier> name(SQLContext()->ParseIdentifierQuoteIfNeed(AAnswer));
     if (name && CanRenameCTETo(name.get()))
         RenameCTE(name.get());
     else
-        throw EvxQueryBuilderError(VXQB_MSG("vxQBCteRenameNewNameConflict",
-                                            "Name %s conflicts with names already used in the query")
-                                       .replace(QStringLiteral("%s"), AAnswer));
+        throw EvxQueryBuilderError(
+            VXQB_MSG("vxQBCteRenameNewNameConflict", "Name %s conflicts with names already used in the query")
+                .replace(QStringLiteral("%s"), AAnswer));
+}
+
+void TvxSubQuery::RenameCTEDialog()
+{
+    VX_ASSERT_MSG(IsSubQueryCTE(), QStringLiteral("Assertion failure"));
+    QString answer = fWithClauseItem->Name.get()->Token();
+    if (QueryBuilder()->InputQuery(
+            VXQB_MSG("vxQBCteRenameCaption", "Rename CTE"),
+            VXQB_MSG("vxQBCteRenameEnterNewName", "Enter new common table expression (CTE) name:"), answer))
+        RenameCTETo(answer);
+}
+
+TvxDataSourceObject *TvxSubQuery::AddCTEToActiveUnionSubQuery()
+{
+    VX_ASSERT_MSG(IsSubQueryCTE(), QStringLiteral("Assertion failure"));
+    TvxQueryBuilderCore *qb = QueryBuilder();
+    TvxUnionSubQuery *target = qb->ActiveSubQuery() ? qb->ActiveSubQuery()->ActiveUnionSubquery() : nullptr;
+    if (!target)
+        return nullptr;
+    std::unique_ptr<TSQLQualifiedName> name(TSQLQualifiedName::Create(SQLContext()));
+    name->AddName(static_cast<TastToken *>(fWithClauseItem->Name.get()->Clone(SQLContext())));
+    if (target->IsUniqueAlias(fWithClauseItem->Name.get()))
+        return target->AddObject(name.get(), nullptr);
+    std::unique_ptr<TastTokenIdentifier> alias(
+        target->CreateUniqueAlias(fWithClauseItem->Name.get()->SimpleSQL(SQLContext()->SQLBuilderExpression())));
+    return target->AddObject(name.get(), alias.get());
+}
+
+void TvxSubQuery::RenameDerivedTableDialog()
+{
+    auto *table = qobject_cast<TvxDatasource *>(fDerivedTable);
+    VX_ASSERT_MSG(table != nullptr, QStringLiteral("Assertion failure"));
+    QString answer = table->Alias();
+    if (QueryBuilder()->InputQuery(VXQB_MSG("vxQBDerivedTableRenameCaption", "Rename Derived Table"),
+                                   VXQB_MSG("vxQBDerivedTableRenameEnterNewName", "Enter new derived table name:"),
+                                   answer))
+        RenameDerivedTableTo(answer);
+}
+
+bool TvxSubQuery::RenameDerivedTableTo(const QString &AAnswer)
+{
+    auto *table = qobject_cast<TvxDatasource *>(fDerivedTable);
+    VX_ASSERT_MSG(table != nullptr, QStringLiteral("Assertion failure"));
+    QString answer = AAnswer;
+    if (!answer.isEmpty() && answer != table->Alias()) {
+        std::unique_ptr<TastTokenIdentifier> name(SQLContext()->ParseIdentifierQuoteIfNeed(answer));
+        TSQLAliasObjectAlias *alias = table->AliasAST();
+        TastTokenIdentifier *current = alias ? alias->Alias.get() : nullptr;
+        const bool changes = !current || !name || SQLContext()->CompareIdentifiers(current, name.get()) != 0;
+        if (changes && (!name || !table->ParentUnionSubQuery()->IsUniqueAlias(name.get()))) {
+            const QString text =
+                VXQB_MSG("vxQBDuplicatedAlias", "Alias \"%s\" already exists").replace(QStringLiteral("%s"), answer);
+            if (QueryBuilder()->OnShowError)
+                QueryBuilder()->OnShowError(text);
+            return false;
+        }
+    }
+    if (answer.isEmpty())
+        answer = QueryBuilder()->CreateUniqueQueryNameStr();
+    table->SetAlias(answer);
+    return true;
 }
 
 void TvxSubQuery::DeleteCTE()
@@ -648,8 +710,7 @@ QList<TvxUnionSubQuery *> TvxSubQuery::GetCTEUsages()
 {
     VX_ASSERT_MSG(IsSubQueryCTE(), QStringLiteral("Assertion failure"));
     QList<TvxUnionSubQuery *> result;
-    const QList<TvxUnionSubQuery *> members =
-        QueryBuilder()->Query()->ChildrenRecursive<TvxUnionSubQuery>(true);
+    const QList<TvxUnionSubQuery *> members = QueryBuilder()->Query()->ChildrenRecursive<TvxUnionSubQuery>(true);
     for (TvxUnionSubQuery *member : members)
         if (member->FromClause()->ReadsCTE(fWithClauseItem) && !result.contains(member))
             result.append(member);
@@ -661,7 +722,8 @@ TvxPopupMenu *TvxSubQuery::GetPopupMenu(QObject *AForControl)
     TvxQueryBuilderCore *qb = QueryBuilder();
     if (IsSubQueryCTE()) {
         qb->ClearPopupMenu();
-        qb->AddPopupMenuItem(nullptr, VXQB_MSG("vxQBRenameCTE", "Rename CTE..."), nullptr, true, false, false, {});
+        qb->AddPopupMenuItem(nullptr, VXQB_MSG("vxQBRenameCTE", "Rename CTE..."), nullptr, true, false, false,
+                             [this](TvxMenuItem *) { RenameCTEDialog(); });
         TvxBaseSyntaxProvider *provider = SQLContext()->SyntaxProvider();
         if (provider && provider->IsSupportCTE()) {
             const QList<TvxUnionSubQuery *> usages = GetCTEUsages();
@@ -689,7 +751,17 @@ TvxPopupMenu *TvxSubQuery::GetPopupMenu(QObject *AForControl)
         qb->AddPopupMenuItem(nullptr, QStringLiteral("-"), nullptr, true, false, false, {});
         qb->AddPopupMenuItem(nullptr, VXQB_MSG("vxQBDeleteCTE", "Delete CTE"), nullptr, true, false, false,
                              [this](TvxMenuItem *) { DeleteCTE(); });
+        TvxUnionSubQuery *active = qb->ActiveSubQuery() ? qb->ActiveSubQuery()->ActiveUnionSubquery() : nullptr;
+        if (provider && provider->IsSupportRecursiveCTE() && FirstSelect() != active)
+            qb->AddPopupMenuItem(nullptr, VXQB_MSG("vxQBAddCTEToCurrentSubQuery", "Add to current subquery"), nullptr,
+                                 true, false, false, [this](TvxMenuItem *) { AddCTEToActiveUnionSubQuery(); });
         qb->FinishPopupMenu(this, AForControl);
+        return qb->PopupMenu();
+    }
+    if (IsSubQueryDerivedTable()) {
+        qb->ClearPopupMenu();
+        qb->AddPopupMenuItem(nullptr, VXQB_MSG("vxQBRename", "Rename"), nullptr, true, false, false,
+                             [this](TvxMenuItem *) { RenameDerivedTableDialog(); });
         return qb->PopupMenu();
     }
     return nullptr;
@@ -738,7 +810,8 @@ void TvxQuery::DoAfterUpdated()
 
 VX_AST_DEFINE_CLASS(TvxSubSelectStatementProxy)
 
-void TvxSubSelectStatementProxy::InitProxy(void *AParam, TastNodeBase *ASubQueryParent, TSQLSubSelectStatement *ASubQuery)
+void TvxSubSelectStatementProxy::InitProxy(void *AParam, TastNodeBase *ASubQueryParent,
+                                           TSQLSubSelectStatement *ASubQuery)
 {
     auto *loader = static_cast<TInternalSubqueriesLoader *>(AParam);
     VX_ASSERT(loader && loader->Loader);
@@ -756,8 +829,8 @@ void TvxSubSelectStatementProxy::InitProxy(void *AParam, TastNodeBase *ASubQuery
     TvxSubQuery *query = fSubQuery;
     query->BeginUpdate();
     try {
-        fSubqueryChangedHint = query->OnAfterUpdatedEvent()->AddHandler(
-            vxMethod<&TvxSubSelectStatementProxy::UpdateFields>(this));
+        fSubqueryChangedHint =
+            query->OnAfterUpdatedEvent()->AddHandler(vxMethod<&TvxSubSelectStatementProxy::UpdateFields>(this));
         query->LoadFromAST(statement.release());
         if (fOwner->ControlsCreated() && query->IsOwnerControlsCreated())
             query->CreateControl();
@@ -774,7 +847,7 @@ TvxSubSelectStatementProxy::~TvxSubSelectStatementProxy()
     // children first, the query is gone already.
     if (fSubQuery && TvxQueryBuilderControlOwner::IsAlive(fSubQuery)) {
         fSubQuery->OnAfterUpdatedEvent()->RemoveHandler(vxMethod<&TvxSubSelectStatementProxy::UpdateFields>(this),
-                                                         fSubqueryChangedHint);
+                                                        fSubqueryChangedHint);
         if (TvxQueryBuilderControlOwner::IsAlive(fOwner))
             fOwner->RemoveSubQueryProxy(this);
         delete fSubQuery;

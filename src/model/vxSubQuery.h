@@ -18,6 +18,7 @@
 #include "platform/XmlDom.h"
 
 class TvxMetadataFieldsList;
+class TvxDataSourceObject;
 class TSQLOrderByClause;
 class TSQLWithClause;
 class TSQLWithClauseItem;
@@ -143,6 +144,18 @@ public:
     // The rename dialog's answer (the input box is the host's): an empty
     // answer or a conflicting name raises; the current name changes nothing.
     void RenameCTETo(const QString &AAnswer);
+    // Asks the new name through the builder's InputQuery, then RenameCTETo.
+    void RenameCTEDialog();
+    // The CTE read by the active member of the active sub-query (aliased
+    // when its name is taken there).
+    TvxDataSourceObject *AddCTEToActiveUnionSubQuery();
+    // For a derived table's query: asks the new alias, then
+    // RenameDerivedTableTo.
+    void RenameDerivedTableDialog();
+    // An alias taken in the member shows the duplicated-alias error and
+    // changes nothing (false); an empty answer takes the next free query
+    // name.
+    bool RenameDerivedTableTo(const QString &AAnswer);
     // Removes the CTE (the data sources that read it stay).
     void DeleteCTE();
     QList<TvxUnionSubQuery *> GetCTEUsages();

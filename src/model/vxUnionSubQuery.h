@@ -16,6 +16,9 @@ class TvxDatasourceQuery;
 class TvxLink;
 class TvxMetadataField;
 class TvxMetadataObject;
+class TvxMetadataRelation;
+class TvxMenuItem;
+class TvxPopupMenu;
 class TvxSelectList;
 class TSQLExpressionItem;
 class TSQLExpressionOperatorBinary;
@@ -23,6 +26,7 @@ class TSQLFromSource;
 class TSQLQualifiedName;
 class TSQLSubQuerySelectExpression;
 class TastTokenIdentifier;
+class TSQLWithClauseItem;
 
 // The page of a union member.
 class IvxUnionSubQueryControl : public IvxControl
@@ -88,6 +92,41 @@ public:
     TvxDatasource *AddFromExpressionAt(TSQLFromSource *AFromSource, QPoint APos, TastTokenIdentifier *AAlias);
     TvxDatasource *AddStoredProc(const QString &AName, const QString &AAlias = QString());
     TvxDatasource *AddStoredProc(TSQLQualifiedName *AName, TastTokenIdentifier *AAlias);
+    // The box goes to APos ((0, 0): placed automatically).
+    TvxDatasource *AddStoredProcAt(const QString &AName, QPoint APos, const QString &AAlias = QString());
+    TvxDatasource *AddStoredProcAt(TSQLQualifiedName *AName, QPoint APos, TastTokenIdentifier *AAlias);
+
+    // --- adding with automatic links (vxAddObjects.cpp)
+    // What the user's adding of a catalog object does (dropped from the
+    // tree, chosen in the add-object dialog): adds it to the active member of
+    // the active sub-query, whichever member the call is made on, then links
+    // it by the catalog's foreign keys and by equal field names, ticks its
+    // fields and gives it a short alias, each as the options say. A procedure
+    // is added as a call, aliased by its name and "_". Nil when the adding
+    // was vetoed. Nothing stays added when a step raises.
+    TvxDatasource *AddObjectUI(TvxMetadataObject *AMetadataObject, QPoint APoint);
+    // AddObject(At), then the foreign-key links always and the equal-name
+    // links when LinkOptions asks for them.
+    TvxDataSourceObject *AddObjectWithFK(const QString &AName, const QString &AAlias = QString());
+    TvxDataSourceObject *AddObjectWithFKAt(const QString &AName, QPoint APos, const QString &AAlias = QString());
+    TvxDataSourceObject *AddObjectWithFK(TSQLQualifiedName *AName, TastTokenIdentifier *AAlias);
+    TvxDataSourceObject *AddObjectWithFKAt(TSQLQualifiedName *AName, QPoint APos, TastTokenIdentifier *AAlias);
+    // Links ADatasource to the other catalog objects of this member by the
+    // catalog's relations: first as the key side of a relation, then (with
+    // the objects not already linked that way) as the child side. Answers
+    // the matching relations plus the links made.
+    int AddFKLinksForObject(TvxDataSourceObject *ADatasource);
+    // The relations of AKey's catalog object whose child table is AOther's
+    // object, each linked field pair by field pair (key left, child right).
+    int AddFKLinksForPair(TvxDataSourceObject *AKey, TvxDataSourceObject *AOther);
+    // Links the fields of ADatasource to equally named fields of the other
+    // catalog objects of this member (only where one of the two is a
+    // primary key, unless OnLinkCreating allows it); the same catalog object
+    // used twice is not joined on its own columns. Answers the links made.
+    int AddIdenticalFieldsLinksForObject(TvxDataSourceObject *ADatasource);
+    int AddIdenticalFieldsLinksForPair(TvxDataSourceObject *AOther, TvxDataSourceObject *ANew);
+    // The data source's catalog object with synonyms followed (nil without one).
+    static TvxMetadataObject *ResolveSynonymTarget(TvxDatasource *ADatasource);
     // The routine every adding path ends in: fixes the node up (taken over),
     // gives it a unique alias, asks OnBeforeAddDatasource, makes the data
     // source.
@@ -114,6 +153,8 @@ public:
     QList<TvxLink *> AddLinksFromExpression(TvxDatasource *ALeftDatasource, TvxDatasource *ARightDatasource,
                                             const QString &AExpression);
     TvxLink *CreateFieldLink(TvxDatasource *ADataSource, TvxMetadataField *AField);
+    // ARightDatasource joined by CROSS APPLY (the dialect must have it).
+    TvxLink *AddCrossApplyLink(TvxDatasource *ALeftDatasource, TvxDatasource *ARightDatasource);
     // left.field = right.field, both columns bound to their sources.
     TSQLExpressionOperatorBinary *CreateExpressionOperator(TvxDatasource *ALeftDatasource, TSQLQualifiedName *ALeftField,
                                                            TvxDatasource *ARightDatasource,
@@ -135,6 +176,44 @@ public:
     TvxDatasource *StartFieldLinkDataSource() const { return fStartDataSource; }
     TvxMetadataField *StartFieldLinkField() const { return fStartField; }
     void SetStartFieldLink(TvxDatasource *ADataSource, TvxMetadataField *AField);
+    // Every box of the tree redraws its selection frame.
+    void UpdateDataSourcesSelectionUI();
+    // The HideUnusedFields of every selected box takes the value.
+    void SetSelectionHideUnusedFields(bool AValue);
+
+    // --- derived tables from data sources already here (vxWrapInSubQuery.cpp)
+    // The data sources (all of this member) can go into one derived table:
+    // no CROSS or OUTER APPLY crosses the border of the set, and the joins
+    // that cross it agree in kind and NATURAL flag.
+    bool CanWrapInSubQuery(const QList<TvxDatasource *> &ADatasources);
+    // Moves the data sources with the links among them into a new derived
+    // table at APos (alias from AAliasBase) in the place of the first of
+    // them; the rest of the query reads the derived table instead, through
+    // exported columns (aliased where two of them share a name). On return
+    // ADatasources holds only the derived table. Raises, changing nothing,
+    // when CanWrapInSubQuery refuses.
+    TvxDatasourceQuery *WrapInSubQuery(QList<TvxDatasource *> &ADatasources, const QString &AAliasBase, QPoint APos);
+    // Replaces ADatasource (freed) by a derived table that selects from it.
+    TvxDatasourceQuery *ConvertDatasourceToDerivedTable(TvxDatasource *ADatasource);
+
+    // --- menus (vxUnionSubQueryMenus.cpp)
+    // The menu of the member's button on the union bar.
+    TvxPopupMenu *GetPopupMenu(QObject *AForControl) override;
+    // The menu of the design pane's empty space.
+    TvxPopupMenu *GetPopupMenuWA(QObject *AForControl);
+    void AddUnionMenuItems(TvxMenuItem *AParent);
+    void MoveLeftClick();
+    void MoveRightClick();
+    void EncloseInBracketsClick();
+    void NewUnionSubQueryClick();
+    void RemoveUnionSubQueryClick();
+    // A new last member of the group with this member's SELECT and boxes.
+    TvxUnionSubQuery *CopyUnionSubQueryClick();
+    TvxDatasourceQuery *AddDerivedTableClick();
+    TvxDataSourceObject *AddNewCteClick();
+    TvxDataSourceObject *AddCteItemClick(TvxMenuItem *ASender);
+    // The common table expressions this member may read, in WITH order.
+    QList<TSQLWithClauseItem *> UsableCTEs() const;
 
     // --- layout XML
     void SaveLayout(vxplatform::IvxXMLDOMDocument &ADocument, const vxplatform::IvxXMLDOMElement &ASubQuery,

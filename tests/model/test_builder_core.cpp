@@ -214,7 +214,8 @@ TEST_F(TvxModelTest, CteMenuListsUsagesAndDeletes)
     LoadCteQuery();
     TvxSubQuery *cte = Root()->SubQueries()->GetItem(0);
     TvxPopupMenu *menu = cte->GetPopupMenu(nullptr);
-    EXPECT_EQ(menu->Captions(), QStringList({"Rename CTE...", "Usages...", "-", "Delete CTE", "-", "About Zentiq..."}));
+    EXPECT_EQ(menu->Captions(), QStringList({"Rename CTE...", "Usages...", "-", "Delete CTE", "Add to current subquery", "-",
+                                              "About Zentiq..."}));
     TvxMenuItem *usages = menu->Item(1);
     ASSERT_EQ(usages->Count(), 1);
     EXPECT_EQ(usages->Items(0)->Caption, "Main");
@@ -230,7 +231,7 @@ TEST_F(TvxModelTest, CteMenuListsUsagesAndDeletes)
     Root()->AddNewCTE("SELECT 1 AS x", "c");
     Builder->SetSyntaxProvider(Provider.get());
     menu = Root()->SubQueries()->GetItem(0)->GetPopupMenu(nullptr);
-    EXPECT_EQ(menu->Captions(), QStringList({"Rename CTE...", "-", "Delete CTE", "-", "About Zentiq..."}));
+    EXPECT_EQ(menu->Captions(), QStringList({"Rename CTE...", "-", "Delete CTE", "Add to current subquery", "-", "About Zentiq..."}));
 }
 
 TEST_F(TvxModelTest, QuotingAllIdentifiersRegeneratesTheSql)

@@ -1,0 +1,664 @@
+// What the design pane, the trees and the menus ask of the model: adding
+// catalog objects with their automatic links, the union member's and the
+// data source's menus and commands, linked objects and derived tables made
+// from data sources already in the query.
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QUuid>
+
+#include "common/server_settings.h"
+#include "metadata/vxMetadataContainer.h"
+#include "metadata/vxMetadataObjects.h"
+#include "metadata/vxMetadataStats.h"
+#include "model/vxLink.h"
+#include "model/vxMenuModel.h"
+#include "model/vxSelectList.h"
+#include "model_fixture.h"
+
+namespace {
+
+class TvxOperationsTest : public TvxModelTest
+{
+protected:
+    void SetUp() override
+    {
+        TvxModelTest::SetUp();
+        Catalog = Builder->MetadataContainer();
+        Customers = Table("Customers", {"ID*", "Name", "RegionID"});
+        Orders = Table("Orders", {"ID*", "CustomerID", "Name"});
+        Regions = Table("Regions", {"RegionID*", "Title"});
+        Relation(Customers, {"ID"}, "Orders", {"CustomerID"});
+        Relation(Regions, {"RegionID"}, "Customers", {"RegionID"});
+        Builder->SetSQL("");
+    }
+
+    // A table whose fields marked "*" are its primary key.
+    TvxMetadataTable *Table(const QString &AName, const QStringList &AFields)
+    {
+        TvxMetadataTable *table = Catalog->AddTable(AName);
+        for (QString field : AFields) {
+            const bool key = field.endsWith('*');
+            if (key)
+                field.chop(1);
+            table->Fields()->AddField(field)->SetPrimaryKey(key);
+        }
+        return table;
+    }
+
+    TvxMetadataRelation *Relation(TvxMetadataObject *AKey, const QStringList &AKeyFields, const QString &AChild,
+                                  const QStringList &AChildFields)
+    {
+        TvxMetadataQualifiedNamesList keys(nullptr, Ctx()), children(nullptr, Ctx());
+        for (const QString &k : AKeyFields)
+            keys.Add(k);
+        for (const QString &c : AChildFields)
+            children.Add(c);
+        std::unique_ptr<TastTokenIdentifier> child(Ctx()->ParseIdentifierQuoteIfNeed(AChild));
+        return AKey->OwnRelations()->AddRelation(&keys, nullptr, child.get(), &children, nullptr);
+    }
+
+    TvxUnionSubQuery *Member() const { return Root()->ActiveUnionSubquery(); }
+    QList<TvxLink *> Links() const { return Member()->FromClause()->GetLinksRecursive(); }
+    QStringList LinkTexts() const
+    {
+        QStringList result;
+        for (TvxLink *link : Links())
+            result << link->LinkExpressionString();
+        return result;
+    }
+    TvxDatasource *Add(TvxMetadataObject *AObject) { return Member()->AddObjectUI(AObject, QPoint()); }
+
+    TvxMetadataContainer *Catalog = nullptr;
+    TvxMetadataTable *Customers = nullptr;
+    TvxMetadataTable *Orders = nullptr;
+    TvxMetadataTable *Regions = nullptr;
+};
+
+// ---------------------------------------------------------------------------
+// Adding with automatic links
+
+TEST_F(TvxOperationsTest, ForeignKeyLinksJoinTheKeyObjectToItsChildWhicheverComesFirst)
+{
+    Builder->LinkOptions()->SetCreateLinksFromRelations(true);
+    struct Case
+    {
+        QList<TvxMetadataTable *> Order;
+        const char *Sql;
+    } cases[] = {
+        {{Customers, Orders}, "SELECT * FROM Customers INNER JOIN Orders ON Customers.ID = Orders.CustomerID"},
+        {{Orders, Customers}, "SELECT * FROM Orders INNER JOIN Customers ON Customers.ID = Orders.CustomerID"},
+        {{Orders, Regions, Customers},
+         "SELECT * FROM Orders INNER JOIN Customers ON Customers.ID = Orders.CustomerID INNER JOIN Regions ON "
+         "Regions.RegionID = Customers.RegionID"},
+    };
+    for (const Case &c : cases) {
+        Builder->SetSQL("");
+        for (TvxMetadataTable *table : c.Order)
+            ASSERT_TRUE(Add(table));
+        EXPECT_EQ(Builder->SQL(), c.Sql);
+    }
+    // Without the option the objects stand side by side.
+    Builder->SetSQL("");
+    Builder->LinkOptions()->SetCreateLinksFromRelations(false);
+    Add(Customers);
+    Add(Orders);
+    EXPECT_TRUE(Links().isEmpty());
+}
+
+TEST_F(TvxOperationsTest, AFirstPassMatchKeepsTheCandidateOutOfTheReversePass)
+{
+    // Customers is the key of Orders and (here) Orders the key of Customers:
+    // adding Orders after Customers links it as key only.
+    Relation(Orders, {"ID"}, "Customers", {"ID"});
+    Add(Customers);
+    TvxDatasource *orders = Builder->SQLContext() ? Member()->AddObject(Orders, nullptr) : nullptr;
+    ASSERT_TRUE(orders);
+    const int n = Member()->AddFKLinksForObject(qobject_cast<TvxDataSourceObject *>(orders));
+    EXPECT_EQ(n, 2); // one matching relation, one link
+    EXPECT_EQ(LinkTexts(), QStringList{"Orders.ID = Customers.ID"});
+}
+
+TEST_F(TvxOperationsTest, ARelationWithoutKeyFieldsUsesThePrimaryKeyInFieldOrder)
+{
+    TvxMetadataTable *parts = Table("Parts", {"A*", "B*", "Label"});
+    Table("Uses", {"PartA", "Qty"});
+    Relation(parts, {}, "Uses", {"PartA"});
+    Builder->LinkOptions()->SetCreateLinksFromRelations(true);
+    Member()->AddObject("Uses");
+    Add(parts);
+    EXPECT_EQ(LinkTexts(), QStringList{"Parts.A = Uses.PartA"});
+}
+
+TEST_F(TvxOperationsTest, ASelfReferenceAddsASecondAliasLinkedToTheFirst)
+{
+    TvxMetadataTable *staff = Table("Staff", {"ID*", "ManagerID"});
+    Relation(staff, {"ID"}, "Staff", {"ManagerID"});
+    Builder->LinkOptions()->SetCreateLinksFromRelations(true);
+    Add(staff);
+    TvxDatasource *second = Add(staff);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->Alias(), "Staff1");
+    EXPECT_EQ(Builder->SQL(), "SELECT * FROM Staff INNER JOIN Staff Staff1 ON Staff1.ID = Staff.ManagerID");
+}
+
+TEST_F(TvxOperationsTest, EqualNamesLinkOnlyWhereAKeyIsInvolvedUnlessTheHandlerSaysSo)
+{
+    Builder->LinkOptions()->SetCreateLinksFromRelations(false);
+    Builder->LinkOptions()->SetCreateLinksByIdenticalFieldNames(true);
+    Add(Customers);
+    Add(Orders);
+    // ID is a key of both; Name of neither.
+    EXPECT_EQ(LinkTexts(), QStringList{"Customers.ID = Orders.ID"});
+
+    Builder->SetSQL("");
+    QStringList asked;
+    Builder->OnLinkCreating = [&](TvxQueryBuilderCore *, TvxUnionSubQuery *, TvxDatasource *, TvxMetadataField *AFrom,
+                                  TvxDatasource *, TvxMetadataField *, TvxMetadataRelation *ARelation, bool &AAllow) {
+        asked << AFrom->NameStr();
+        EXPECT_EQ(ARelation, nullptr);
+        AAllow = true;
+    };
+    int created = 0;
+    Builder->OnLinkCreated = [&](TvxQueryBuilderCore *, TvxLink *ALink) {
+        EXPECT_TRUE(ALink);
+        ++created;
+    };
+    Add(Customers);
+    Add(Orders);
+    EXPECT_EQ(asked, (QStringList{"ID", "Name"}));
+    EXPECT_EQ(created, 2);
+    EXPECT_EQ(LinkTexts(), (QStringList{"Customers.ID = Orders.ID", "Customers.Name = Orders.Name"}));
+}
+
+TEST_F(TvxOperationsTest, TheSameObjectTwiceIsNotJoinedOnItsOwnColumnsAlsoThroughASynonym)
+{
+    TvxMetadataSynonym *synonym = Catalog->AddSynonym("Clients", "Customers");
+    ASSERT_TRUE(synonym);
+    ASSERT_EQ(synonym->ReferencedObject(), Customers);
+    Builder->LinkOptions()->SetCreateLinksByIdenticalFieldNames(true);
+    Add(Customers);
+    Add(Customers);
+    Add(synonym);
+    EXPECT_TRUE(Links().isEmpty()) << LinkTexts().join("; ").toStdString();
+}
+
+TEST_F(TvxOperationsTest, VetoedLinksStillCountTheirRelations)
+{
+    Builder->LinkOptions()->SetCreateLinksFromRelations(true);
+    Builder->OnLinkCreating = [](TvxQueryBuilderCore *, TvxUnionSubQuery *, TvxDatasource *, TvxMetadataField *,
+                                 TvxDatasource *, TvxMetadataField *, TvxMetadataRelation *ARelation, bool &AAllow) {
+        EXPECT_TRUE(ARelation);
+        AAllow = false;
+    };
+    Add(Orders);
+    auto *customers = qobject_cast<TvxDataSourceObject *>(Member()->AddObject(Customers, nullptr));
+    EXPECT_EQ(Member()->AddFKLinksForObject(customers), 1);
+    EXPECT_TRUE(Links().isEmpty());
+}
+
+TEST_F(TvxOperationsTest, AVetoOfTheAddingAddsNothing)
+{
+    Builder->LinkOptions()->SetCreateLinksFromRelations(true);
+    Add(Customers);
+    const QString before = Builder->SQL();
+    Builder->OnBeforeAddDatasource = [](TvxQueryBuilderCore *, TvxUnionSubQuery *, TSQLFromSource *, bool &AAllow,
+                                        QPoint &) {
+        AAllow = false;
+    };
+    EXPECT_EQ(Add(Orders), nullptr);
+    EXPECT_EQ(Builder->SQL(), before);
+}
+
+TEST_F(TvxOperationsTest, AnAddingWhoseLinkStepRaisesLeavesNothingBehind)
+{
+    Builder->LinkOptions()->SetCreateLinksFromRelations(true);
+    Add(Customers);
+    const QString before = Builder->SQL();
+    Builder->OnLinkCreated = [](TvxQueryBuilderCore *, TvxLink *) {
+        throw EvxQueryBuilderError(QStringLiteral("refused"));
+    };
+    EXPECT_EQ(Message([&] { Add(Orders); }), "refused");
+    EXPECT_EQ(Builder->SQL(), before);
+    EXPECT_EQ(Member()->FromClause()->GetDatasources().size(), 1);
+}
+
+TEST_F(TvxOperationsTest, OptionsTickFieldsAndShortenAliasesAndTheActiveMemberTakesTheObject)
+{
+    Builder->FieldsListOptions()->SetSelectAllFieldsByDefault(true);
+    Builder->GenerateShortObjectAliases = true;
+    Builder->SetSQL("SELECT 1 FROM Regions UNION SELECT 2 FROM Regions");
+    TvxUnionSubQuery *first = Root()->PlainUnionSubQueries().at(0);
+    TvxUnionSubQuery *second = Root()->PlainUnionSubQueries().at(1);
+    Root()->SetActiveUnionSubquery(second);
+    TvxDatasource *added = first->AddObjectUI(Orders, QPoint(300, 40));
+    ASSERT_TRUE(added);
+    EXPECT_EQ(added->ParentUnionSubQuery(), second);
+    EXPECT_EQ(added->Left(), 300);
+    EXPECT_EQ(Builder->SQL(),
+              "SELECT 1 FROM Regions UNION SELECT 2, ord.ID, ord.CustomerID, ord.Name FROM Regions, Orders ord");
+}
+
+TEST_F(TvxOperationsTest, AStoredProcedureIsAddedAsACallAliasedByItsName)
+{
+    Builder->SetWorkOffline(true);
+    Catalog->AddProcedure("Sales_Report");
+    TvxDatasource *added = Add(Catalog->FindProcedureByFullName(QStringLiteral("Sales_Report")));
+    ASSERT_TRUE(added);
+    EXPECT_EQ(added->Alias(), "Sales_Report_");
+}
+
+TEST_F(TvxOperationsTest, AddObjectWithFKLinksAlwaysAndEqualNamesByOption)
+{
+    Member()->AddObject("Customers");
+    Member()->AddObjectWithFK("Orders");
+    EXPECT_EQ(LinkTexts(), QStringList{"Customers.ID = Orders.CustomerID"});
+    Builder->SetSQL("");
+    Builder->LinkOptions()->SetCreateLinksByIdenticalFieldNames(true);
+    Member()->AddObject("Customers");
+    Member()->AddObjectWithFKAt("Orders", QPoint(200, 20), "o");
+    EXPECT_EQ(LinkTexts(), (QStringList{"Customers.ID = o.CustomerID", "Customers.ID = o.ID"}));
+}
+
+// ---------------------------------------------------------------------------
+// Union member menus
+
+QStringList Enabled(TvxPopupMenu *AMenu)
+{
+    QStringList result;
+    for (int i = 0; i < AMenu->Count(); ++i)
+        if (AMenu->Item(i)->Enabled && !AMenu->Item(i)->IsSeparator())
+            result << AMenu->Item(i)->Caption;
+    return result;
+}
+
+TEST_F(TvxOperationsTest, TheUnionButtonMenuOfALoneSelectOffersNoMoveAndNoRemove)
+{
+    Builder->SetSQL("SELECT 1");
+    TvxPopupMenu *menu = Member()->GetPopupMenu(nullptr);
+    EXPECT_EQ(menu->Captions().mid(0, 7), (QStringList{"Move Left", "Move Right", "-", "New Union Sub-Query",
+                                                       "Copy Union Sub-Query", "Enclose In Brackets", "Remove"}));
+    EXPECT_FALSE(menu->Items()->Find("Move Left")->Enabled);
+    EXPECT_FALSE(menu->Items()->Find("Move Right")->Enabled);
+    EXPECT_FALSE(menu->Items()->Find("Remove")->Enabled);
+    EXPECT_TRUE(menu->Items()->Find("New Union Sub-Query")->Enabled);
+}
+
+TEST_F(TvxOperationsTest, UnionCommandsChangeTheTreeAndKeepOneOperatorBetweenMembers)
+{
+    struct Case
+    {
+        const char *Sql;
+        int Member;
+        std::function<void(TvxUnionSubQuery *)> Command;
+        const char *Expected;
+    } cases[] = {
+        {"SELECT 1 UNION SELECT 2 EXCEPT SELECT 3", 1, [](TvxUnionSubQuery *m) { m->MoveLeftClick(); },
+         "SELECT 2 UNION SELECT 1 EXCEPT SELECT 3"},
+        {"SELECT 1 UNION SELECT 2 EXCEPT SELECT 3", 0, [](TvxUnionSubQuery *m) { m->MoveRightClick(); },
+         "SELECT 2 UNION SELECT 1 EXCEPT SELECT 3"},
+        {"SELECT 1 UNION SELECT 2", 0, [](TvxUnionSubQuery *m) { m->MoveLeftClick(); }, "SELECT 1 UNION SELECT 2"},
+        {"SELECT 1 UNION (SELECT 2 UNION ALL SELECT 3)", 1, [](TvxUnionSubQuery *m) { m->MoveLeftClick(); },
+         "SELECT 1 UNION SELECT 2 UNION (SELECT 3)"},
+        {"SELECT 1 UNION (SELECT 2)", 1, [](TvxUnionSubQuery *m) { m->MoveLeftClick(); }, "SELECT 1 UNION SELECT 2"},
+        {"SELECT 1 UNION SELECT 2", 1, [](TvxUnionSubQuery *m) { m->EncloseInBracketsClick(); },
+         "SELECT 1 UNION (SELECT 2)"},
+        {"SELECT 1 UNION SELECT 2", 0, [](TvxUnionSubQuery *m) { m->RemoveUnionSubQueryClick(); }, "SELECT 2"},
+        {"SELECT 1", 0, [](TvxUnionSubQuery *m) { m->RemoveUnionSubQueryClick(); }, "SELECT 1"},
+    };
+    for (const Case &c : cases) {
+        Builder->SetSQL(c.Sql);
+        c.Command(Root()->PlainUnionSubQueries().at(c.Member));
+        EXPECT_EQ(Builder->SQL(), c.Expected) << c.Sql;
+    }
+}
+
+TEST_F(TvxOperationsTest, NewAndCopiedMembersBecomeActiveAndTheCopyKeepsItsBoxes)
+{
+    Builder->SetSQL("SELECT a.x FROM a WHERE a.x > 1");
+    ASSERT_TRUE(FindDatasourceNamed(Member()->FromClause(), "a"))
+        << Builder->SQL().toStdString() << " " << Member()->FromClause()->GetDatasources().size();
+    Member()->NewUnionSubQueryClick();
+    EXPECT_EQ(Root()->PlainUnionSubQueries().size(), 2);
+    EXPECT_EQ(Member(), Root()->PlainUnionSubQueries().at(1));
+
+    Builder->SetSQL("");
+    Builder->SetSQL("SELECT a.x FROM a WHERE a.x > 1");
+    FindDatasourceNamed(Member()->FromClause(), "a")->SetLeft(140);
+    TvxUnionSubQuery *copy = Member()->CopyUnionSubQueryClick();
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(Member(), copy);
+    EXPECT_EQ(Builder->SQL(), "SELECT a.x FROM a WHERE a.x > 1 UNION SELECT a.x FROM a WHERE a.x > 1");
+    EXPECT_EQ(FindDatasourceNamed(copy->FromClause(), "a")->Left(), 140);
+}
+
+TEST_F(TvxOperationsTest, TheDesignPaneMenuListsTheUsableCommonTableExpressions)
+{
+    UseCteDialect();
+    auto load = [&](const char *AThird) {
+        Builder->SetSQL("");
+        Builder->SetSQL("SELECT * FROM c1");
+        Root()->AddNewCTE("SELECT 1 AS x", "c1");
+        Root()->AddNewCTE("SELECT 2 AS y", "c2");
+        Root()->AddNewCTE(AThird, "c3");
+    };
+    load("SELECT 3 AS z");
+    TvxPopupMenu *menu = Member()->GetPopupMenuWA(nullptr);
+    EXPECT_EQ(menu->Captions().mid(0, 7),
+              (QStringList{"Hide unused fields", "Show unused fields", "Add Object", "Add Derived Table",
+                           "Add Common Table Expression", "Union", "Properties..."}));
+    TvxMenuItem *cte = menu->Items()->Find("Add Common Table Expression");
+    ASSERT_TRUE(cte);
+    QStringList captions;
+    for (int i = 0; i < cte->Count(); ++i)
+        captions << cte->Items(i)->Caption;
+    EXPECT_EQ(captions, (QStringList{"Add New Common Table Expression", "c1", "c2", "c3"}));
+    // The item adds a reference, aliased where the name is taken.
+    cte->Find("c1")->Click();
+    EXPECT_EQ(Builder->SQL(),
+              "WITH c1 AS (SELECT 1 AS x), c2 AS (SELECT 2 AS y), c3 AS (SELECT 3 AS z) SELECT * FROM c1, c1 c11");
+
+    // Inside the third one: the two before it; with recursion in its second
+    // SELECT also itself.
+    load("SELECT 3 AS z UNION SELECT 4");
+    TvxSubQuery *third = nullptr;
+    for (TvxSubQuery *q : Builder->SubQueries()->GetList())
+        if (q->IsSubQueryCTE() && q->SubQueryCTEIndex() == 2)
+            third = q;
+    ASSERT_TRUE(third);
+    auto names = [](const QList<TSQLWithClauseItem *> &AItems) {
+        QStringList result;
+        for (TSQLWithClauseItem *item : AItems)
+            result << item->Name.get()->Token();
+        return result;
+    };
+    EXPECT_EQ(names(third->PlainUnionSubQueries().at(0)->UsableCTEs()), (QStringList{"c1", "c2"}));
+    EXPECT_EQ(names(third->PlainUnionSubQueries().at(1)->UsableCTEs()), (QStringList{"c1", "c2", "c3"}));
+
+    // A new one while editing the third goes before it and is read there.
+    TvxDataSourceObject *added = third->PlainUnionSubQueries().at(0)->AddNewCteClick();
+    ASSERT_TRUE(added);
+    TSQLWithClause *with = Root()->SubQueryAST()->WithClause.get();
+    ASSERT_EQ(with->Count(), 4);
+    EXPECT_EQ(with->Items(2)->Name.get()->Token(), added->ObjectName());
+}
+
+TEST_F(TvxOperationsTest, ADialectWithoutUnionsOrBracketsDisablesTheirCommands)
+{
+    class TNoUnions : public TvxUniversalSyntaxProvider
+    {
+    public:
+        bool IsSupportUnions() const override { return false; }
+        bool IsSupportBracketsInUnions() const override { return false; }
+    } provider;
+    Builder->SetSyntaxProvider(&provider);
+    Builder->SetSQL("SELECT 1");
+    TvxPopupMenu *menu = Member()->GetPopupMenu(nullptr);
+    EXPECT_FALSE(menu->Items()->Find("New Union Sub-Query")->Enabled);
+    EXPECT_FALSE(menu->Items()->Find("Copy Union Sub-Query")->Enabled);
+    EXPECT_FALSE(menu->Items()->Find("Enclose In Brackets")->Enabled);
+    Builder->SetSyntaxProvider(Provider.get());
+}
+
+// ---------------------------------------------------------------------------
+// Data-source menus and linked objects
+
+TEST_F(TvxOperationsTest, OneOfSeveralSelectedBoxesGetsTheSelectionMenu)
+{
+    Builder->SetSQL("SELECT * FROM Customers, Orders");
+    TvxDatasource *customers = FindDatasourceNamed(Member()->FromClause(), "Customers");
+    TvxDatasource *orders = FindDatasourceNamed(Member()->FromClause(), "Orders");
+    Member()->SelectDataSource(customers, true);
+    EXPECT_EQ(customers->GetPopupMenu(nullptr)->Captions().at(0), "Filter fields by name");
+    Member()->SelectDataSource(orders, true);
+    EXPECT_EQ(customers->GetPopupMenu(nullptr)->Captions().mid(0, 6),
+              (QStringList{"Wrap into derived table", "Delete selected objects", "-", "Hide unused fields",
+                           "Show unused fields", "Autofit Objects Height"}));
+    TvxPopupMenu *single = FindDatasourceNamed(Member()->FromClause(), "Orders")->GetPopupMenu(nullptr);
+    EXPECT_EQ(single->Captions().at(0), "Wrap into derived table");
+    Member()->SelectDataSource(orders, false);
+    TvxPopupMenu *objectMenu = customers->GetPopupMenu(nullptr);
+    EXPECT_EQ(objectMenu->Captions().mid(0, 11),
+              (QStringList{"Filter fields by name", "Hide unused fields", "Check all", "Uncheck all",
+                           "Wrap into derived table", "-", "Remove", "Add Linked object", "Properties...",
+                           "Autofit Object Height", "-"}));
+    objectMenu->Items()->Find("Check all")->Click();
+    EXPECT_EQ(Builder->SQL(), "SELECT Customers.ID, Customers.Name, Customers.RegionID FROM Customers, Orders");
+}
+
+TEST_F(TvxOperationsTest, TheLinkedObjectsListGroupsRelationsByPartner)
+{
+    Relation(Customers, {"ID"}, "Orders", {"ID"});
+    Builder->SetSQL("SELECT * FROM Customers INNER JOIN Orders ON Customers.ID = Orders.CustomerID");
+    TvxDatasource *customers = FindDatasourceNamed(Member()->FromClause(), "Customers");
+    TvxPopupMenu *menu = customers->GetPopupMenu(nullptr);
+    TvxMenuItem *linked = menu->Items()->Find("Add Linked object");
+    ASSERT_TRUE(linked && linked->Enabled);
+    QStringList captions;
+    for (int i = 0; i < linked->Count(); ++i)
+        captions << linked->Items(i)->Caption + (linked->Items(i)->Checked ? "+" : "");
+    // Referenced: Regions (same names); referencing: Orders by two relations.
+    EXPECT_EQ(captions, (QStringList{"Regions", "-", "Orders (CustomerID)+", "Orders (ID)"}));
+    EXPECT_EQ(linked->Items(0)->Tag, 1);
+    EXPECT_EQ(linked->Items(2)->ImageIndex, 0);
+
+    // A data source without a catalog object, and an object without
+    // relations.
+    Builder->SetSQL("SELECT * FROM Nothing");
+    TvxMenuItem *none = FindDatasourceNamed(Member()->FromClause(), "Nothing")
+                            ->GetPopupMenu(nullptr)
+                            ->Items()
+                            ->Find("Add Linked object");
+    EXPECT_FALSE(none->Enabled);
+    EXPECT_EQ(none->Count(), 0);
+    Table("Lonely", {"ID*"});
+    Builder->SetSQL("SELECT * FROM Lonely");
+    TvxMenuItem *lonely = FindDatasourceNamed(Member()->FromClause(), "Lonely")
+                              ->GetPopupMenu(nullptr)
+                              ->Items()
+                              ->Find("Add Linked object");
+    ASSERT_EQ(lonely->Count(), 2);
+    EXPECT_EQ(lonely->Items(1)->Caption, "No linked objects");
+    EXPECT_FALSE(lonely->Items(1)->Enabled);
+}
+
+TEST_F(TvxOperationsTest, ALinkedObjectIsFoundWhenLinkedOnEveryPairElseAddedAndLinked)
+{
+    Builder->FieldsListOptions()->SetSelectAllFieldsByDefault(true);
+    Builder->SetSQL("SELECT * FROM Customers");
+    TvxDatasource *customers = FindDatasourceNamed(Member()->FromClause(), "Customers");
+    auto clickOrders = [&] {
+        TvxMenuItem *linked = customers->GetPopupMenu(nullptr)->Items()->Find("Add Linked object");
+        return customers->AddLinkedObjectHandler(linked->Find("Orders (ID)"));
+    };
+    TvxDatasource *orders = clickOrders();
+    ASSERT_TRUE(orders);
+    EXPECT_EQ(LinkTexts(), QStringList{"Customers.ID = Orders.CustomerID"});
+    EXPECT_EQ(orders->CheckedFields().size(), 3);
+    // Linked on every pair already: found, nothing added.
+    EXPECT_EQ(clickOrders(), orders);
+    EXPECT_EQ(Member()->FromClause()->GetDatasources().size(), 2);
+    // From the child's side: Customers is already there and linked.
+    TvxMenuItem *fromOrders = orders->GetPopupMenu(nullptr)->Items()->Find("Add Linked object");
+    EXPECT_EQ(orders->AddLinkedObjectHandler(fromOrders->Find("Customers (ID)")), customers);
+    EXPECT_EQ(Member()->FromClause()->GetDatasources().size(), 2);
+}
+
+TEST_F(TvxOperationsTest, LinkItemsFollowThePendingStartField)
+{
+    // Without a box there is no focused field, hence no link items.
+    Builder->SetSQL("SELECT * FROM Customers, Orders");
+    TvxDatasource *customers = FindDatasourceNamed(Member()->FromClause(), "Customers");
+    TvxDatasource *orders = FindDatasourceNamed(Member()->FromClause(), "Orders");
+    EXPECT_FALSE(customers->GetPopupMenu(nullptr)->Captions().join("|").contains("Start Link"));
+    // The start and the link themselves.
+    Member()->SetStartFieldLink(customers, customers->Fields()->Items(0));
+    TvxLink *link = Member()->CreateFieldLink(orders, orders->Fields()->Items(1));
+    ASSERT_TRUE(link);
+    EXPECT_EQ(link->LinkExpressionString(), "Customers.ID = Orders.CustomerID");
+    EXPECT_EQ(Member()->StartFieldLinkDataSource(), nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// Derived tables from data sources already here
+
+TEST_F(TvxOperationsTest, WrappingTwoLinkedSourcesExportsWhatTheRestReadsAndRenamesClashes)
+{
+    Builder->SetSQL("SELECT Orders.Name, Customers.Name AS cn, Regions.Title FROM Orders INNER JOIN Customers ON "
+                    "Customers.ID = Orders.CustomerID INNER JOIN Regions ON Regions.RegionID = Customers.RegionID");
+    QList<TvxDatasource *> list{FindDatasourceNamed(Member()->FromClause(), "Customers"),
+                                FindDatasourceNamed(Member()->FromClause(), "Orders")};
+    ASSERT_TRUE(Member()->CanWrapInSubQuery(list));
+    TvxDatasourceQuery *derived = Member()->WrapInSubQuery(list, QString(), QPoint(40, 30));
+    ASSERT_TRUE(derived);
+    EXPECT_EQ(list, QList<TvxDatasource *>{derived});
+    EXPECT_EQ(derived->Left(), 40);
+    EXPECT_EQ(Builder->SQL(),
+              "SELECT Query1.Orders_Name, Query1.Customers_Name AS cn, Regions.Title FROM (SELECT Customers.RegionID, "
+              "Orders.Name AS Orders_Name, Customers.Name AS Customers_Name FROM Orders INNER JOIN Customers ON "
+              "Customers.ID = Orders.CustomerID) Query1 INNER JOIN Regions ON Regions.RegionID = Query1.RegionID");
+}
+
+TEST_F(TvxOperationsTest, SelectionsThatCannotBeWrapped)
+{
+    Builder->SetSQL("SELECT * FROM a LEFT JOIN b ON a.x = b.x INNER JOIN c ON a.y = c.y, d");
+    TvxDatasourceGroup *from = Member()->FromClause();
+    auto ds = [&](const char *AName) {
+        return FindDatasourceNamed(from, AName);
+    };
+    EXPECT_FALSE(Member()->CanWrapInSubQuery({}));
+    EXPECT_TRUE(Member()->CanWrapInSubQuery({ds("a")}));
+    // The joins crossing the border of {a} differ in kind: LEFT (b) and INNER (c).
+    EXPECT_FALSE(Member()->CanWrapInSubQuery({ds("b"), ds("c")}));
+    EXPECT_TRUE(Member()->CanWrapInSubQuery({ds("a"), ds("b")}));
+    // Two different members.
+    Builder->SetSQL("SELECT * FROM a UNION SELECT * FROM b");
+    QList<TvxDatasource *> mixed{FindDatasourceNamed(Root()->PlainUnionSubQueries().at(0)->FromClause(), "a"),
+                                 FindDatasourceNamed(Root()->PlainUnionSubQueries().at(1)->FromClause(), "b")};
+    EXPECT_FALSE(Member()->CanWrapInSubQuery(mixed));
+    const QString before = Builder->SQL();
+    EXPECT_NE(Message([&] { Member()->WrapInSubQuery(mixed, QString(), QPoint()); }), "<no exception>");
+    EXPECT_EQ(Builder->SQL(), before);
+}
+
+// Rows of a query on the test servers' SQLite file, sorted.
+QStringList Rows(QSqlDatabase &ADatabase, const QString &ASql)
+{
+    QSqlQuery query(ADatabase);
+    if (!query.exec(ASql))
+        return {QStringLiteral("error: ") + query.lastError().text()};
+    QStringList rows;
+    while (query.next()) {
+        QStringList values;
+        for (int i = 0; i < query.record().count(); ++i)
+            values << query.value(i).toString();
+        rows << values.join(QStringLiteral("|"));
+    }
+    rows.sort();
+    return rows;
+}
+
+TEST_F(TvxOperationsTest, AWrappedQueryReturnsTheSameRowsOnSQLite)
+{
+    const QString file = vxqbtest::ServerSetting(QStringLiteral("VXQB_SQLITE_DATABASE"));
+    ASSERT_FALSE(file.isEmpty()) << "SQLite test server is not running: start it with scripts/test-servers start "
+                                    "(no VXQB_SQLITE_DATABASE)";
+    const QString name = QUuid::createUuid().toString();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(file);
+        ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
+        struct Case
+        {
+            const char *Sql;
+            QStringList Wrap;
+        } cases[] = {
+            {"SELECT customers.name, orders.id, orders.amount FROM customers INNER JOIN orders ON customers.id = "
+             "orders.customer_id",
+             {"customers", "orders"}},
+            {"SELECT c.id, c.name, o.id FROM customers c LEFT JOIN orders o ON c.id = o.customer_id", {"c", "o"}},
+            {"SELECT c.name, o.amount FROM customers c LEFT JOIN orders o ON c.id = o.customer_id WHERE c.balance >= 0",
+             {"o"}},
+        };
+        for (const Case &c : cases) {
+            Builder->SetSQL(c.Sql);
+            const QStringList before = Rows(db, Builder->SQL());
+            ASSERT_FALSE(before.isEmpty()) << c.Sql;
+            QList<TvxDatasource *> list;
+            for (const QString &ds : c.Wrap)
+                list << FindDatasourceNamed(Member()->FromClause(), ds);
+            ASSERT_TRUE(Member()->WrapInSubQuery(list, QString(), QPoint()));
+            const QString wrapped = Builder->SQL();
+            EXPECT_TRUE(wrapped.contains("(SELECT")) << wrapped.toStdString();
+            EXPECT_EQ(Rows(db, wrapped), before) << wrapped.toStdString();
+            // The text parses back to the same query.
+            Builder->SetSQL(wrapped);
+            EXPECT_EQ(Builder->SQL(), wrapped);
+        }
+        // One data source converted.
+        Builder->SetSQL("SELECT customers.name FROM customers WHERE customers.id > 0");
+        const QStringList before = Rows(db, Builder->SQL());
+        TvxDatasourceQuery *derived =
+            Member()->ConvertDatasourceToDerivedTable(FindDatasourceNamed(Member()->FromClause(), "customers"));
+        ASSERT_TRUE(derived);
+        EXPECT_EQ(Rows(db, Builder->SQL()), before) << Builder->SQL().toStdString();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+// ---------------------------------------------------------------------------
+// Pages of common table expressions and derived tables
+
+TEST_F(TvxOperationsTest, TheCtePageMenuRenamesAndAddsTheExpressionToTheCurrentSubQuery)
+{
+    LoadCteQuery();
+    TvxSubQuery *cte = nullptr;
+    for (TvxSubQuery *q : Builder->SubQueries()->GetList())
+        if (q->IsSubQueryCTE())
+            cte = q;
+    ASSERT_TRUE(cte);
+    TvxPopupMenu *menu = cte->GetPopupMenu(nullptr);
+    EXPECT_EQ(menu->Captions().mid(0, 5),
+              (QStringList{"Rename CTE...", "Usages...", "-", "Delete CTE", "Add to current subquery"}));
+    // Without an input box the rename changes nothing; with one it renames
+    // every reference.
+    menu->Items()->Find("Rename CTE...")->Click();
+    EXPECT_EQ(Builder->SQL(), "WITH c AS (SELECT 1 AS x) SELECT * FROM c, c AS y");
+    Builder->OnInputQuery = [](const QString &ACaption, const QString &, QString &AValue) {
+        EXPECT_EQ(ACaption, "Rename CTE");
+        EXPECT_EQ(AValue, "c");
+        AValue = "d";
+        return true;
+    };
+    cte->GetPopupMenu(nullptr)->Items()->Find("Rename CTE...")->Click();
+    EXPECT_EQ(Builder->SQL(), "WITH d AS (SELECT 1 AS x) SELECT * FROM d, d AS y");
+    cte->GetPopupMenu(nullptr)->Items()->Find("Add to current subquery")->Click();
+    EXPECT_EQ(Builder->SQL(), "WITH d AS (SELECT 1 AS x) SELECT * FROM d, d AS y, d d1");
+    // While its own first SELECT is edited the item is not offered.
+    Builder->SetActiveSubQuery(cte);
+    EXPECT_FALSE(cte->GetPopupMenu(nullptr)->Items()->Find("Add to current subquery"));
+}
+
+TEST_F(TvxOperationsTest, ADerivedTableIsRenamedUnlessTheNameIsTaken)
+{
+    Builder->SetSQL("SELECT * FROM (SELECT 1 AS x) q, t");
+    auto *derived = qobject_cast<TvxDatasourceQuery *>(FindDatasourceNamed(Member()->FromClause(), "q"));
+    ASSERT_TRUE(derived && derived->Query());
+    TvxPopupMenu *menu = derived->Query()->GetPopupMenu(nullptr);
+    EXPECT_EQ(menu->Captions(), QStringList{"Rename"});
+    QStringList errors;
+    Builder->OnShowError = [&](const QString &AText) {
+        errors << AText;
+    };
+    EXPECT_FALSE(derived->Query()->RenameDerivedTableTo("T"));
+    EXPECT_EQ(errors, QStringList{"Alias \"T\" already exists"});
+    EXPECT_EQ(Builder->SQL(), "SELECT * FROM (SELECT 1 AS x) q, t");
+    EXPECT_TRUE(derived->Query()->RenameDerivedTableTo("r"));
+    EXPECT_EQ(Builder->SQL(), "SELECT * FROM (SELECT 1 AS x) r, t");
+    EXPECT_TRUE(derived->Query()->RenameDerivedTableTo(""));
+    EXPECT_TRUE(derived->Alias().startsWith("Query")) << derived->Alias().toStdString();
+}
+
+} // namespace
