@@ -196,8 +196,8 @@ TvxRuleBuilders MakeRuleBuilders()
     reg("substringFunction", AnsiBuilders::BuildSubstringFunction);
     reg("trimFunction", AnsiBuilders::BuildTrimFunction<G::Choices>);
     reg("builtInFunctionName", [](P &p, const N &n) {
-        static const char *const names[] = {"Left", "Right", "Avg", "Sum", "Count", "Max", "Min"};
-        static_assert(std::size(names) == G::builtInFunctionName::kMIN + 1);
+        static const char *const names[] = {"Left", "Right", "Avg", "Sum", "Count", "Max", "Min", "Octet_Length"};
+        static_assert(std::size(names) == G::builtInFunctionName::kOCTET_LENGTH + 1);
         return AnsiBuilders::BuildBuiltInFunctionName(p, n, names, static_cast<int>(std::size(names)));
     });
     // PLAN: the plan's token list, without the word PLAN.
