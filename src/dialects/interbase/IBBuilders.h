@@ -12,6 +12,7 @@
 // shared builders of common/ for every rule the two grammars write alike;
 // TForUpdate is the dialect's FOR UPDATE node class.
 
+#include "core/vxASTExprServices.h"
 #include "core/vxSQLContext.h"
 #include "dialects/common/vxAnsiBuilders.h"
 #include "dialects/common/vxQuantifiedCalls.h"
@@ -522,6 +523,10 @@ TvxOwned<TastNode> BuildSQLFunction(TvxGrammarParser &AParser, const TvxConcrete
         const bool aggregate = AnsiBuilders::IsAggregateName(AParser.SQLContext(), name.get());
         if (aggregate && AParser.SQLContext() && AParser.SQLContext()->SyntaxProvider())
             AParser.SQLContext()->AggregateNormalize(name.get());
+        // A built-in function's name as the dialect's list spells it, the
+        // spelling it is written back in, so a print reads back the same.
+        else if (vxExprServices::IsBuiltinFunctionName(AParser.SQLContext(), name.get()))
+            vxExprServices::BuiltinFunctionNormalize(AParser.SQLContext(), name.get());
         result = vxBuildQuantifiedCall(AParser.SQLContext(), std::move(name), std::move(params), aggregate, quantifier);
     }
     r.Token(); // )
