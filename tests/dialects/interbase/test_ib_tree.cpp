@@ -201,6 +201,42 @@ TEST_F(IBTree, TypesAndFieldsHaveFixedSpellings)
     EXPECT_EQ(Spelled(extract.get()), QStringLiteral("Extract(WeekDay From d)"));
 }
 
+// 200 nested brackets parse; 3,000 fail with the clean "too complex" error;
+// a long list parses.
+TEST_F(IBTree, NestedBracketsUpToTheDepthLimit)
+{
+    auto text = [](int ALevels, const char *ABefore, const char *AInner, const char *AAfter) -> QString {
+        return QString::fromLatin1(ABefore) + QString(ALevels, QLatin1Char('(')) + QString::fromLatin1(AInner) +
+               QString(ALevels, QLatin1Char(')')) + QString::fromLatin1(AAfter);
+    };
+    const struct
+    {
+        const char *Before, *Inner, *After;
+    } cases[] = {
+        {"SELECT ", "a + 1", " FROM t"},
+        {"SELECT a FROM t WHERE ", "a = 1", ""},
+        {"SELECT a FROM t WHERE ", "a + 1", " = 2"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_NE(ParseAny(text(200, c.Before, c.Inner, c.After)), nullptr) << c.Before << c.Inner;
+        try {
+            ParseAny(text(3000, c.Before, c.Inner, c.After));
+            ADD_FAILURE() << "3,000 brackets parsed: " << c.Before << c.Inner;
+        } catch (const EvxSQLError &E) {
+            EXPECT_TRUE(E.Message().startsWith(QStringLiteral("The statement is too complex to parse.")))
+                << E.Message().toStdString();
+        }
+    }
+    QStringList items;
+    for (int i = 0; i < 2000; ++i)
+        items << QStringLiteral("a%1 + 1").arg(i);
+    auto wide = Parse<TSQLSelectStatement>(QStringLiteral("SELECT ") + items.join(QStringLiteral(", ")) +
+                                           QStringLiteral(" FROM t WHERE x IN (") + items.join(u',') +
+                                           QStringLiteral(")"));
+    ASSERT_TRUE(wide);
+    EXPECT_EQ(As<TSQLSubQuerySelectExpression>(wide->Items(0))->SelectItems->Count(), 2000);
+}
+
 // --- provider -------------------------------------------------------------------------
 
 TEST_F(IBTree, ProviderAnswers)
