@@ -1,5 +1,7 @@
 #include "builder/vxQueryBuilder.h"
 
+#include "builder/vxQueryPropsFb.h"
+#include "builder/vxQueryPropsIb.h"
 #include "builder/vxQueryPropsMS.h"
 #include "widgets/vxQBPropertiesForm.h"
 
@@ -185,6 +187,8 @@ TvxQueryBuilder::TvxQueryBuilder(QWidget *AParent)
     RegisterQueryPropsMSForm();
     RegisterQueryPropsSQLiteForm();
     RegisterQueryPropsPgForm();
+    RegisterQueryPropsIbForm();
+    RegisterQueryPropsFbForm();
     // Following the parent's font until the host sets fonts of its own.
     fCore->SetTableFont(vxTFont(font()));
     fCore->SetGridFont(vxTFont(font()));

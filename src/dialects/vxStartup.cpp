@@ -3,6 +3,8 @@
 #include "core/vxParser.h"
 #include "core/vxProviderRegistries.h"
 #include "core/vxQBLocalizer.h"
+#include "dialects/firebird/vxFbSynProvider.h"
+#include "dialects/interbase/vxIBSynProvider.h"
 #include "dialects/mssql/vxMSSQLSynProvider.h"
 #include "dialects/postgresql/vxPGSQLSynProvider.h"
 #include "dialects/sql2003/vxSQL2003SynProvider.h"
@@ -28,6 +30,9 @@ void RegisterSyntaxProviders(TvxSyntaxProvidersList *ARegistry)
     RegisterMSSQLSyntaxProvider(ARegistry);
     RegisterPGSQLSyntaxProvider(ARegistry);
     RegisterSQLiteSyntaxProvider(ARegistry);
+    RegisterIBSyntaxProvider(ARegistry);
+    // (Oracle comes here.)
+    RegisterFirebirdSyntaxProvider(ARegistry);
 }
 
 void RegisterMetadataProviders(TvxMetadataProvidersList *ARegistry)

@@ -4,6 +4,8 @@
 
 #include "dialects/common/vxAnsiBuilders.h"
 
+#include <type_traits>
+
 namespace AnsiBuilders {
 
 template <class G>
@@ -19,15 +21,30 @@ TvxOwned<TastNode> BuildExpressionNot(TvxGrammarParser &p, const TvxConcreteNode
     return node;
 }
 
+// No predicates beyond the ANSI ones (BuildExpressionLogicalTerm).
+struct TvxNoExtraPredicates
+{
+};
+
 // A predicate (its left operand may be left out: the criteria of a column),
 // EXISTS, and the alternatives that are a sub-rule of their own (a
 // parameter; where the grammar has them an operand, OVERLAPS) or, in the
 // grammars whose `expression` is no condition, a bracketed condition.
-template <class G>
+//
+// A grammar with predicates or terms of its own (CONTAINING, SINGULAR ...)
+// names a class TExtra with two static functions, called for every
+// alternative this builder does not know:
+//   TvxOwned<TastNode> Term(TvxRuleReader &r, int AAlternative)
+//     a term of the rule other than a predicate (nil: its sub-rule's node);
+//   TvxOwned<TastNode> Predicate(TvxRuleReader &r, int ATail, TvxOwned<TSQLExpressionItem> ALeft)
+//     the tail of a predicate, after its left operand (nil when left out).
+// The rule's shape is then the dialect's to check.
+template <class G, class TExtra = TvxNoExtraPredicates>
 TvxOwned<TastNode> BuildExpressionLogicalTerm(TvxGrammarParser &p, const TvxConcreteNode &n)
 {
     constexpr bool bracketed = requires { G::expressionLogicalTerm::kLParen; };
-    static_assert(bracketed ? HasShape(G::expressionLogicalTerm::Shape,
+    constexpr bool extra = !std::is_same_v<TExtra, TvxNoExtraPredicates>;
+    static_assert(extra || (bracketed ? HasShape(G::expressionLogicalTerm::Shape,
                                        "( kLParen | kPredicate ( kNoLeftOperand | kLeftOperand ) ( kEqual ( kTRUE | "
                                        "kFALSE ) | kComparisonOperator ( kExpression | kExpressionCompWithSet ) | kIS [ "
                                        "] | kLike [ ] [ ] | kBetween [ ] | kIn [ ] ( kSubSelectStatement | "
@@ -37,7 +54,7 @@ TvxOwned<TastNode> BuildExpressionLogicalTerm(TvxGrammarParser &p, const TvxConc
                                        "kTRUE | kFALSE ) | kComparisonOperator ( kExpressionAdd | "
                                        "kExpressionCompWithSet ) | kIS [ ] | kLike [ ] [ ] | kBetween [ ] | kIn [ ] ( "
                                        "kSubSelectStatement | kExpressionsList ) ) | kEXISTS | kExpressionOverlaps | "
-                                       "kExpressionParameter )"));
+                                       "kExpressionParameter )")));
     TvxRuleReader r(p, n);
     const int alternative = r.Decision();
     if constexpr (bracketed) {
@@ -57,8 +74,12 @@ TvxOwned<TastNode> BuildExpressionLogicalTerm(TvxGrammarParser &p, const TvxConc
         r.Token(); // )
         return exists;
     }
-    if (alternative != G::expressionLogicalTerm::kPredicate)
+    if (alternative != G::expressionLogicalTerm::kPredicate) {
+        if constexpr (extra)
+            if (TvxOwned<TastNode> term = TExtra::Term(r, alternative))
+                return term;
         return r.Node<TSQLExpressionItem>();
+    }
     // A predicate; its left operand may be left out (criteria of a column).
     TvxOwned<TSQLExpressionItem> left;
     if (r.Decision() == G::expressionLogicalTerm::kLeftOperand)
@@ -144,6 +165,8 @@ TvxOwned<TastNode> BuildExpressionLogicalTerm(TvxGrammarParser &p, const TvxConc
         return in;
     }
     default:
+        if constexpr (extra)
+            return TExtra::Predicate(r, r.LastDecision(), std::move(left));
         return nullptr;
     }
 }

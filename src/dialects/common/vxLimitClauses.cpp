@@ -30,6 +30,15 @@ bool vxIsLimitNumber(const QString &AText)
     return true;
 }
 
+void vxRequireLimitNumbers(const QString &AOffset, const QString &ACount)
+{
+    for (const QString *value : {&ACount, &AOffset})
+        if (!value->trimmed().isEmpty() && !vxIsLimitNumber(*value))
+            throw EvxSQLError(VXQB_MSG("vxQBLimitNotANumber", "A row limit must be a whole number: \"%s\"")
+                                  .replace(QStringLiteral("%s"), value->trimmed()),
+                              value->trimmed());
+}
+
 TvxOwned<TSQLExpressionItem> vxLimitNumber(TvxBaseSQLContext *ASQLContext, const QString &AText)
 {
     TvxOwned<TSQLExpressionConstant> constant = TSQLExpressionConstant::New(ASQLContext);
@@ -41,11 +50,7 @@ TvxOwned<TSQLLimit> vxNewLimitNode(TvxBaseSQLContext *ASQLContext, const QString
 {
     if (ACount.trimmed().isEmpty())
         return nullptr;
-    for (const QString *value : {&ACount, &AOffset})
-        if (!value->trimmed().isEmpty() && !vxIsLimitNumber(*value))
-            throw EvxSQLError(VXQB_MSG("vxQBLimitNotANumber", "A row limit must be a whole number: \"%s\"")
-                                  .replace(QStringLiteral("%s"), value->trimmed()),
-                              value->trimmed());
+    vxRequireLimitNumbers(AOffset, ACount);
     if (AOffset.trimmed().isEmpty()) {
         TvxOwned<TSQLLimit> limit = TSQLLimit::New(ASQLContext);
         limit->Limit.Set(vxLimitNumber(ASQLContext, ACount));

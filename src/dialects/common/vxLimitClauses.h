@@ -62,6 +62,10 @@ void vxLimitTexts(TvxBaseSQLContext *ASQLContext, TSQLLimit *ALimit, QString &AO
 // digits, which a limit or an offset may be.
 bool vxIsLimitNumber(const QString &AText);
 
+// Raises EvxSQLError naming the value when the offset or the count is given
+// and is not a whole number.
+void vxRequireLimitNumbers(const QString &AOffset, const QString &ACount);
+
 // A new limit node for paging: TSQLLimitOffset when an offset is given, else
 // TSQLLimit; nothing when the count is empty (an offset without a count
 // limits nothing). Raises EvxSQLError naming the value when the count or the

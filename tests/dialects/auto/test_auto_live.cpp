@@ -7,6 +7,7 @@
 
 #include "core/vxSQLContext.h"
 #include "dialects/auto/vxAutoSynProvider.h"
+#include "dialects/firebird/vxFbSynProvider.h"
 #include "dialects/postgresql/vxPGSQLSynProvider.h"
 #include "dialects/universal/vxUniversalSynProvider.h"
 #include "dialects/vxStartup.h"
@@ -96,13 +97,10 @@ TEST_P(AutoProviderLive, PicksTheUniversalDialectWithTheServersDescriptor)
     EXPECT_EQ(universal->UsedServer(), server.Expected) << server.Name;
 }
 
-// A SQLite file and a PostgreSQL server are recognised by their own dialects
-// (see below and tests/dialects/sqlite). A server that names its engine
-// Firebird answers to the Firebird descriptor; the InterBase probe does not
-// claim it.
+// A SQLite file, a PostgreSQL and a Firebird server are recognised by their
+// own dialects (see below and tests/dialects/sqlite).
 INSTANTIATE_TEST_SUITE_P(Servers, AutoProviderLive,
-                         ::testing::Values(TLiveServer{"MariaDB", "QMYSQL", "MYSQL", ustMySQL},
-                                           TLiveServer{"Firebird", "QIBASE", "FB", ustFirebird}),
+                         ::testing::Values(TLiveServer{"MariaDB", "QMYSQL", "MYSQL", ustMySQL}),
                          [](const ::testing::TestParamInfo<TLiveServer> &AInfo) {
                              return std::string(AInfo.param.Name);
                          });
@@ -117,5 +115,19 @@ TEST_F(AutoProviderLive, PicksThePostgreSQLDialect)
     ASSERT_TRUE(Auto.IsSyntaxProviderDetected());
     EXPECT_NE(qobject_cast<TvxPGSQLSyntaxProvider *>(Auto.SyntaxProviderInternal()), nullptr)
         << Auto.SyntaxProviderInternal()->ClassName().toStdString();
+    EXPECT_GT(catalog.Count(), 0);
+}
+
+// A server that names its engine Firebird answers the Firebird dialect's
+// probe; the InterBase dialect, registered before it, does not claim it.
+TEST_F(AutoProviderLive, PicksTheFirebirdDialect)
+{
+    ASSERT_NO_FATAL_FAILURE(Open(TLiveServer{"Firebird", "QIBASE", "FB", ustFirebird}));
+    TvxMetadataContainer catalog(nullptr, &Context);
+    Context.LoadMetadataObjects(&Connection, &catalog, nullptr, nullptr);
+    ASSERT_TRUE(Auto.IsSyntaxProviderDetected());
+    auto *firebird = qobject_cast<TvxFirebirdSyntaxProvider *>(Auto.SyntaxProviderInternal());
+    ASSERT_NE(firebird, nullptr) << Auto.SyntaxProviderInternal()->ClassName().toStdString();
+    EXPECT_EQ(firebird->ServerVersion(), svFirebird3);
     EXPECT_GT(catalog.Count(), 0);
 }

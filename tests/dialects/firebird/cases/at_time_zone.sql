@@ -1,0 +1,1 @@
+select x at time zone 'UTC', y at local from t

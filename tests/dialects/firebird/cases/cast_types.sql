@@ -1,0 +1,1 @@
+select cast(a as numeric(10,2)), cast(b as char varying(5)), cast(c as bigint), cast(d as time with time zone), cast(e as timestamp without time zone), cast(f as decfloat(16)), cast(g as binary(8)), cast(h as int128), cast(i as varchar(10)), cast(j as blob) from t

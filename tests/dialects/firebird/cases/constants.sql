@@ -1,0 +1,1 @@
+select time '10:00:00', date '2020-01-01', timestamp '2020-01-01 10:00', localtime, localtimestamp, current_connection, current_role, current_user, current_transaction, rdb$db_key, user, null from rdb$database

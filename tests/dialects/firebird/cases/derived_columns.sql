@@ -1,0 +1,1 @@
+select q.x from (select a, b from t) q (x, y)

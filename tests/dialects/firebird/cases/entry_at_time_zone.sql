@@ -1,0 +1,2 @@
+-- entry: expression
+x at time zone 'UTC'

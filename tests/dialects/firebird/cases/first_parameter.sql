@@ -1,0 +1,1 @@
+select first :n skip (10 + 5) a from t

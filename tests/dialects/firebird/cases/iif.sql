@@ -1,0 +1,1 @@
+select iif(a > 1, 2, 3), iif(a, b, c) from t

@@ -1,0 +1,1 @@
+select left(a, 2), right(a, 3) from t

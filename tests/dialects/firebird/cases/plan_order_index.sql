@@ -1,0 +1,1 @@
+SELECT a FROM t PLAN (t ORDER pk INDEX (i1, i2))

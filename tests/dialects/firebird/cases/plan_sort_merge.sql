@@ -1,0 +1,1 @@
+select * from t, u plan merge (sort (t natural), sort (u natural))

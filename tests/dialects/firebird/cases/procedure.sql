@@ -1,0 +1,1 @@
+select * from proc(1, 2) p (x, y)

@@ -1,0 +1,1 @@
+select "VALUE", "TYPE", "POSITION" from t

@@ -1,0 +1,1 @@
+select * from t where singular (select 1 from u)

@@ -1,0 +1,1 @@
+SELECT SKIP 5 a FROM t

@@ -1,0 +1,1 @@
+select * from t where a starting 'x' and b not starting with 'y'

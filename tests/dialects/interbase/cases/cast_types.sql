@@ -1,0 +1,1 @@
+select cast(a as double precision), cast(b as blob), cast(c as numeric(10, 2)), cast(d as national character varying(5)), cast(e as nchar varying(3)), cast(f as timestamp), cast(g as my_domain) from t

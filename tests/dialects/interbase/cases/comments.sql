@@ -1,0 +1,1 @@
+select a /* a /* nested */ comment */ from t -- trailing

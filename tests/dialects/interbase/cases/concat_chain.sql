@@ -1,0 +1,1 @@
+select a || b || c, -x * 2, ~y from t

@@ -1,0 +1,1 @@
+select * from t where a containing 'x' and b not containing 'y'

@@ -1,0 +1,1 @@
+select a from t, u plan join (t natural, sort (u order pk)) order by a

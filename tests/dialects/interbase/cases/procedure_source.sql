@@ -1,0 +1,1 @@
+SELECT * FROM proc(1, 2) p

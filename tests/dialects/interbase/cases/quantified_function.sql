@@ -1,0 +1,1 @@
+select myfunc(distinct a), other(all b) from t

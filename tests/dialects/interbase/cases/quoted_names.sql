@@ -1,0 +1,1 @@
+select "Odd Name", "a""b" from "My Table" "x"

@@ -1,0 +1,1 @@
+SELECT * FROM t ROWS 5 BY 10

@@ -1,0 +1,1 @@
+SeLeCt A FrOm T WhErE a CoNtAiNiNg B

@@ -1,0 +1,1 @@
+select (select max(b) from u) from t

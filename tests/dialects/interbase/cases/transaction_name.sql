@@ -1,0 +1,1 @@
+select transaction tr distinct a from t
