@@ -521,7 +521,7 @@ public:
     bool AreAllColumnsVisible() const;
     bool NeedsColumnRenaming() const;
 
-    // A whole number of rows: digits only (after trimming), or empty.
+    // A whole number of rows: up to 18 digits (after trimming), or empty.
     static bool IsValidRowNumber(const QString &AValue);
     // AText as an SQL string literal of the builder's dialect.
     static QString QuoteStringLiteral(TvxQueryBuilderCore *AQueryBuilder, const QString &AText);

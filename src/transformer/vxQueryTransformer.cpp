@@ -325,6 +325,9 @@ void TvxQueryTransformer::SetSelectMode(TvxQueryTransformerSelectMode AValue)
 bool TvxQueryTransformer::IsValidRowNumber(const QString &AValue)
 {
     const QString text = AValue.trimmed();
+    // 18 digits at most: every server reads that as a 64-bit number.
+    if (text.size() > 18)
+        return false;
     for (QChar c : text)
         if (c < QLatin1Char('0') || c > QLatin1Char('9'))
             return false;

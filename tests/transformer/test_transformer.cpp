@@ -159,6 +159,9 @@ TEST_F(TransformerTest, SelectModeAndLimits)
     EXPECT_EQ(Transformer->Sql(), "SELECT DISTINCT t.a FROM t LIMIT 5 OFFSET 10");
     Transformer->Skip("");
     EXPECT_EQ(Transformer->Sql(), "SELECT DISTINCT t.a FROM t LIMIT 5");
+    // SQLite reads no OFFSET without LIMIT: -1 stands for no limit.
+    Transformer->Skip("3").Take("");
+    EXPECT_EQ(Transformer->Sql(), "SELECT DISTINCT t.a FROM t LIMIT -1 OFFSET 3");
 }
 
 TEST_F(TransformerTest, RowNumbersMustBeWholeNumbers)
@@ -168,7 +171,7 @@ TEST_F(TransformerTest, RowNumbersMustBeWholeNumbers)
     EXPECT_EQ(Transformer->ResultCount(), "5");
     int notices = 0;
     Transformer->OnSQLUpdated = [&](QObject *) { ++notices; };
-    for (const char *bad : {"-1", "1; DROP TABLE t", "x' OR '1'='1", "5 OFFSET 1", "1e3", "\\'"}) {
+    for (const char *bad : {"-1", "1; DROP TABLE t", "x' OR '1'='1", "5 OFFSET 1", "1e3", "\\'", "1234567890123456789"}) {
         EXPECT_EQ(Message([&] { Transformer->Skip(bad); }),
                   QStringLiteral("A number of rows must be a whole number, 0 or more: \"%1\"").arg(bad));
         EXPECT_EQ(Message([&] { Transformer->Take(bad); }),
