@@ -5,6 +5,7 @@
 #include "transformer_fixture.h"
 
 #include "core/vxASTStatements.h"
+#include "model/vxSQLBuilderPlainText.h"
 
 using namespace transformertest;
 
@@ -335,4 +336,21 @@ TEST_F(TransformerTest, BatchedChangesGiveOneNotice)
     EXPECT_EQ(notices, 0);
     Transformer->EndUpdate();
     EXPECT_EQ(notices, 1);
+}
+
+TEST_F(TransformerTest, AnSqlBuilderPrintsTheResult)
+{
+    Load("SELECT t.a FROM t");
+    auto sqlBuilder = std::make_unique<TvxSQLBuilderPlainText>();
+    sqlBuilder->SetKeywordFormat(akfLowerCase);
+    Transformer->SetSqlBuilder(sqlBuilder.get());
+    Transformer->Where(Column("a")->Equal("1"));
+    EXPECT_EQ(Transformer->Sql().simplified(), "select t.a from t where t.a = 1");
+    int notices = 0;
+    Transformer->OnSQLUpdated = [&](QObject *) { ++notices; };
+    sqlBuilder->SetKeywordFormat(akfUpperCase);
+    EXPECT_EQ(notices, 1);
+    sqlBuilder.reset();
+    EXPECT_EQ(Transformer->SqlBuilder(), nullptr);
+    EXPECT_EQ(Transformer->Sql(), "SELECT t.a FROM t WHERE t.a = 1");
 }
