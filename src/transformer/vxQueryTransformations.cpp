@@ -79,12 +79,9 @@ bool SameTextAscii(const QString &A, const QString &B)
 QString SortTypeText(TvxQueryBuilderItemSortType AType)
 {
     switch (AType) {
-    case stAsc:
-        return QStringLiteral("asc");
-    case stDesc:
-        return QStringLiteral("desc");
-    default:
-        return QString();
+    case stAsc: return QStringLiteral("asc");
+    case stDesc: return QStringLiteral("desc");
+    default: return QString();
     }
 }
 
@@ -104,8 +101,7 @@ int IndexOfItem(const std::vector<std::unique_ptr<TItem>> &AItems, const TItem *
 
 TvxOutputColumn::TvxOutputColumn(TvxOutputColumnsList *AColumnsList, TvxQueryBuilderCore *AQueryBuilder,
                                  TvxStatisticsOutputColumn *AColumn)
-    : TvxUpdatablePersistent(AColumnsList), fColumnsList(AColumnsList), fQueryBuilder(AQueryBuilder),
-      fColumn(AColumn)
+    : TvxUpdatablePersistent(AColumnsList), fColumnsList(AColumnsList), fQueryBuilder(AQueryBuilder), fColumn(AColumn)
 {
     VX_ASSERT(AColumn != nullptr && AQueryBuilder != nullptr);
     TvxBaseSQLContext *context = AQueryBuilder->SQLContext();
@@ -664,9 +660,8 @@ void TvxFilterConditionJunction::Assign(TvxFilterConditionJunction *ASource, Tvx
                 if (column)
                     Add(new TvxFilterColumnCondition(column, condition->ConditionTemplate()));
             } else {
-                throw EvxQueryBuilderError(
-                    QStringLiteral("TvxFilterConditionJunction.Assign: Unknown filter type: %1")
-                        .arg(QString::fromLatin1(item->metaObject()->className())));
+                throw EvxQueryBuilderError(QStringLiteral("TvxFilterConditionJunction.Assign: Unknown filter type: %1")
+                                               .arg(QString::fromLatin1(item->metaObject()->className())));
             }
         }
     });
@@ -949,8 +944,7 @@ void TvxSortedColumnsList::Read(const IvxXMLDOMElement &ANode, TvxOutputColumnsL
 // ---------------------------------------------------------------------------
 // Aggregations
 
-TvxAggregatedColumn::TvxAggregatedColumn(TvxOutputColumn *AColumn, const QString &AExpression,
-                                         const QString &AAlias)
+TvxAggregatedColumn::TvxAggregatedColumn(TvxOutputColumn *AColumn, const QString &AExpression, const QString &AAlias)
     : TvxUpdatablePersistent(nullptr), fColumn(AColumn), fExpression(AExpression), fAlias(AAlias)
 {
     if (AColumn)
@@ -978,9 +972,7 @@ IvxXMLDOMElement TvxAggregatedColumn::Write(IvxXMLDOMDocument &ADocument) const
     return element;
 }
 
-TvxAggregatedColumnsList::TvxAggregatedColumnsList(IvxBatchUpdatable *AParent) : TvxUpdatablePersistent(AParent)
-{
-}
+TvxAggregatedColumnsList::TvxAggregatedColumnsList(IvxBatchUpdatable *AParent) : TvxUpdatablePersistent(AParent) {}
 
 TvxAggregatedColumnsList::~TvxAggregatedColumnsList()
 {

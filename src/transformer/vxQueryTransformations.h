@@ -164,10 +164,10 @@ private:
     QString fResultName;
     // What the references are made of, taken from the statistics record when
     // the column is made (the record goes with the next change of the query).
-    QString fAliasText;          // the printed alias token, or empty
+    QString fAliasText; // the printed alias token, or empty
     QString fObjectName;
     QString fObjectNameInQuery;
-    QString fFieldName;          // the field's name (metadata field, else ColumnName)
+    QString fFieldName; // the field's name (metadata field, else ColumnName)
     QString fColumnNameInQuery;
     QString fExpression;
     bool fHasAggregate = false;

@@ -1,8 +1,6 @@
 // TvxQueryTransformer: binding, change notices, the state document and the
 // construction of the result tree.
 
-#include "transformer/vxQueryTransformations.h"
-
 #include "core/vxAST.h"
 #include "core/vxASTClauses.h"
 #include "core/vxASTExpressions.h"
@@ -22,6 +20,7 @@
 #include "model/vxSubQuery.h"
 #include "model/vxUnionSubQuery.h"
 #include "platform/Exception.h"
+#include "transformer/vxQueryTransformations.h"
 
 using namespace vxplatform;
 
@@ -803,8 +802,8 @@ void TvxQueryTransformer::ApplySortings(TvxQueryBuilderCore *APrivate)
             TvxSelectItem *row = nullptr;
             if (wrapped) {
                 const QString text = !sorting->Expression().isEmpty() ? sorting->Expression()
-                                     : column                        ? column->GetWrappedReference()
-                                                                     : QString();
+                                     : column                         ? column->GetWrappedReference()
+                                                                      : QString();
                 if (text.isEmpty())
                     continue;
                 std::unique_ptr<TSQLExpressionItem> expression(context->ParseExpression(text));

@@ -76,7 +76,8 @@ TEST_F(TransformerTest, StateThatDoesNotFitIsSkipped)
         "<column_condition column=\"e\" column_type=\"6\" expression=\"{column} &gt; 2\"/>"
         "<column_condition column=\"a\" column_type=\"3\" expression=\"{column} = 5\"/>"
         "</junction>"
-        "<sort_list><sort column=\"a\" expression=\"\" type=\"DESC\"/><sort column=\"gone\" expression=\"\"/></sort_list>"
+        "<sort_list><sort column=\"a\" expression=\"\" type=\"DESC\"/><sort column=\"gone\" "
+        "expression=\"\"/></sort_list>"
         "</transformer>");
     EXPECT_FALSE(Column("a")->Visible());
     // The column of an unknown table had no type: it takes the document's.
@@ -98,8 +99,9 @@ TEST_F(TransformerTest, BadStateTextChangesNothing)
 {
     Load("SELECT t.a FROM t");
     Transformer->Take(5);
-    EXPECT_TRUE(Message([&] { Transformer->SetStateXml("<transformer><junction></transformer>"); })
-                    .startsWith("Error parsing XML: "));
+    EXPECT_TRUE(Message([&] {
+                    Transformer->SetStateXml("<transformer><junction></transformer>");
+                }).startsWith("Error parsing XML: "));
     EXPECT_EQ(Message([&] { Transformer->SetStateXml("<transformer result_count=\"1; DROP TABLE t\"/>"); }),
               "A number of rows must be a whole number, 0 or more: \"1; DROP TABLE t\"");
     EXPECT_EQ(Transformer->ResultCount(), "5");

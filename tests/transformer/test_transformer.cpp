@@ -2,10 +2,9 @@
 // filters, sortings, columns, aggregations and limits, how it follows the
 // builder, and the change notices.
 
-#include "transformer_fixture.h"
-
 #include "core/vxASTStatements.h"
 #include "model/vxSQLBuilderPlainText.h"
+#include "transformer_fixture.h"
 
 using namespace transformertest;
 
@@ -116,7 +115,8 @@ TEST_F(TransformerTest, AFilterOnAnAggregateGoesToTheOuterWhere)
     EXPECT_FALSE(Transformer->NeedsWrapping());
     Transformer->Where(Column("total")->Greater("10"));
     EXPECT_TRUE(Transformer->NeedsWrapping());
-    EXPECT_EQ(Transformer->Sql(), "SELECT * FROM (SELECT t.g g, Sum(t.x) AS total FROM t GROUP BY t.g) q WHERE q.total > 10");
+    EXPECT_EQ(Transformer->Sql(),
+              "SELECT * FROM (SELECT t.g g, Sum(t.x) AS total FROM t GROUP BY t.g) q WHERE q.total > 10");
 }
 
 TEST_F(TransformerTest, UnionsAreAlwaysWrapped)
@@ -124,7 +124,8 @@ TEST_F(TransformerTest, UnionsAreAlwaysWrapped)
     Load("SELECT t.a FROM t UNION SELECT u.a FROM u ORDER BY 1");
     EXPECT_TRUE(Transformer->NeedsWrapping());
     Transformer->Where(Column("a")->Less("5"));
-    EXPECT_EQ(Transformer->Sql(), "SELECT * FROM (SELECT t.a a FROM t UNION SELECT u.a FROM u) q WHERE q.a < 5 ORDER BY 1");
+    EXPECT_EQ(Transformer->Sql(),
+              "SELECT * FROM (SELECT t.a a FROM t UNION SELECT u.a FROM u) q WHERE q.a < 5 ORDER BY 1");
 }
 
 TEST_F(TransformerTest, OrderByMovesOutUnlessTheQueryHasALimit)
@@ -171,8 +172,11 @@ TEST_F(TransformerTest, RowNumbersMustBeWholeNumbers)
     Transformer->Take(" 5 ");
     EXPECT_EQ(Transformer->ResultCount(), "5");
     int notices = 0;
-    Transformer->OnSQLUpdated = [&](QObject *) { ++notices; };
-    for (const char *bad : {"-1", "1; DROP TABLE t", "x' OR '1'='1", "5 OFFSET 1", "1e3", "\\'", "1234567890123456789"}) {
+    Transformer->OnSQLUpdated = [&](QObject *) {
+        ++notices;
+    };
+    for (const char *bad :
+         {"-1", "1; DROP TABLE t", "x' OR '1'='1", "5 OFFSET 1", "1e3", "\\'", "1234567890123456789"}) {
         EXPECT_EQ(Message([&] { Transformer->Skip(bad); }),
                   QStringLiteral("A number of rows must be a whole number, 0 or more: \"%1\"").arg(bad));
         EXPECT_EQ(Message([&] { Transformer->Take(bad); }),
@@ -203,7 +207,9 @@ TEST_F(TransformerTest, AggregationsGroupByTheirPlainColumns)
     EXPECT_EQ(Transformer->Sql(), "SELECT q.g, Sum(q.x) AS total FROM (SELECT t.g g, t.x x FROM t) q GROUP BY q.g");
     // The alias of an item in the list reaches the transformer.
     int notices = 0;
-    Transformer->OnSQLUpdated = [&](QObject *) { ++notices; };
+    Transformer->OnSQLUpdated = [&](QObject *) {
+        ++notices;
+    };
     Transformer->Aggregations()->GetItem(1)->SetAlias("s");
     EXPECT_EQ(notices, 1);
     // An empty alias clears the one the item had.
@@ -218,7 +224,9 @@ TEST_F(TransformerTest, AReplacingSortingStillReportsItsChanges)
     Transformer->OrderBy(Column("a"));
     Transformer->OrderBy(Column("a"), false);
     int notices = 0;
-    Transformer->OnSQLUpdated = [&](QObject *) { ++notices; };
+    Transformer->OnSQLUpdated = [&](QObject *) {
+        ++notices;
+    };
     Transformer->Sortings()->GetItem(0)->SetSortType(stAsc);
     EXPECT_EQ(notices, 1);
     EXPECT_EQ(Transformer->Sql(), "SELECT t.a FROM t ORDER BY t.a");
@@ -311,9 +319,8 @@ TEST_F(TransformerTest, ASyntaxProviderChangeIsANotice)
 {
     Load("SELECT t.a FROM t");
     int notices = 0;
-    Transformer->OnSQLUpdatedEvent()->AddHandler(TvxNotifyMethod(&notices, [](void *ACount, QObject *) {
-        ++*static_cast<int *>(ACount);
-    }));
+    Transformer->OnSQLUpdatedEvent()->AddHandler(
+        TvxNotifyMethod(&notices, [](void *ACount, QObject *) { ++*static_cast<int *>(ACount); }));
     TvxSQLiteSyntaxProvider other;
     Builder->SetSyntaxProvider(&other);
     EXPECT_GE(notices, 1);
@@ -347,7 +354,9 @@ TEST_F(TransformerTest, AnSqlBuilderPrintsTheResult)
     Transformer->Where(Column("a")->Equal("1"));
     EXPECT_EQ(Transformer->Sql().simplified(), "select t.a from t where t.a = 1");
     int notices = 0;
-    Transformer->OnSQLUpdated = [&](QObject *) { ++notices; };
+    Transformer->OnSQLUpdated = [&](QObject *) {
+        ++notices;
+    };
     sqlBuilder->SetKeywordFormat(akfUpperCase);
     EXPECT_EQ(notices, 1);
     sqlBuilder.reset();

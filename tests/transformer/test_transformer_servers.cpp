@@ -6,14 +6,13 @@
 
 #include <gtest/gtest.h>
 
-#include "transformer_fixture.h"
+#include <algorithm>
 
 #include "dialects/postgresql/vxPGSQLSynProvider.h"
 #include "dialects/universal/vxUniversalSynProvider.h"
 #include "metadata/providers/providers_fixture.h"
 #include "metadata/providers/vxFireDACMetadataProvider.h"
-
-#include <algorithm>
+#include "transformer_fixture.h"
 
 using namespace providerstest;
 using namespace transformertest;
@@ -32,10 +31,14 @@ const QStringList kTrickyValues = {QStringLiteral("x' OR '1'='1"), QStringLitera
                                    QStringLiteral("\\'"), QStringLiteral("%"), QStringLiteral("_")};
 
 const QList<TRow> kRows = {
-    {1, QStringLiteral("plain")},     {2, QStringLiteral("50%")},
-    {3, QStringLiteral("a_b")},       {4, QStringLiteral("it's")},
-    {5, QStringLiteral("back\\slash")}, {6, QStringLiteral("x' OR '1'='1")},
-    {7, QStringLiteral("1; DROP TABLE customers")}, {8, QStringLiteral("\\'")},
+    {1, QStringLiteral("plain")},
+    {2, QStringLiteral("50%")},
+    {3, QStringLiteral("a_b")},
+    {4, QStringLiteral("it's")},
+    {5, QStringLiteral("back\\slash")},
+    {6, QStringLiteral("x' OR '1'='1")},
+    {7, QStringLiteral("1; DROP TABLE customers")},
+    {8, QStringLiteral("\\'")},
 };
 
 // One server with its dialect, a connection, a metadata provider and a
@@ -210,8 +213,7 @@ TEST(TransformerServers, TrickyValuesStayValues)
             EXPECT_EQ(run.Run(t.Sql(), {"n"}), Numbers(RowsWhere([&](const TRow &r) { return r.S == value; })));
             t.Filters()->Clear();
             t.Where(text->Contains(value));
-            EXPECT_EQ(run.Run(t.Sql(), {"n"}),
-                      Numbers(RowsWhere([&](const TRow &r) { return r.S.contains(value); })));
+            EXPECT_EQ(run.Run(t.Sql(), {"n"}), Numbers(RowsWhere([&](const TRow &r) { return r.S.contains(value); })));
         }
         // The table the values name is still there.
         EXPECT_EQ(run.Run("SELECT count(*) AS c FROM customers", {"c"}), QStringList{"2"});

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+#include "common/printers.h"
 #include "core/vxLog.h"
 #include "core/vxSQLBuilder.h"
 #include "core/vxSQLContext.h"
@@ -16,7 +17,6 @@
 #include "model/vxQueryBuilderCore.h"
 #include "platform/Exception.h"
 #include "transformer/vxQueryTransformations.h"
-#include "common/printers.h"
 
 namespace transformertest {
 
