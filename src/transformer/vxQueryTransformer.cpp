@@ -181,7 +181,12 @@ void TvxQueryTransformer::SqlBuilderUpdated(QObject *)
 
 void TvxQueryTransformer::SqlBuilderDestroyed(QObject *)
 {
-    SetSqlBuilder(nullptr);
+    // Its text builder is being destroyed: nothing of it is touched any
+    // more (the handlers go with its events).
+    InUpdate(this, [&] {
+        fSqlBuilder = nullptr;
+        NotifyUpdated();
+    });
 }
 
 bool TvxQueryTransformer::IsQueryBuilderTransformable(TvxQueryBuilderCore *AQueryBuilder)
