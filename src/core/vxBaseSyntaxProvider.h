@@ -394,6 +394,10 @@ public:
     virtual void DoDetectServerVersion(TvxBaseMetadataProvider *AMetadataProvider, QObject *AConnection);
 
     virtual bool IsQueryWithIntoClause(TSQLSelectStatement *AQuery);
+    // In the dialect's string literals a backslash escapes the next
+    // character (MySQL's default mode), so a literal made from a value must
+    // double it.
+    virtual bool IsBackslashEscapeInStrings() const { return false; }
     virtual bool IsQueryTransformable(TSQLSelectStatement *AQuery);
     virtual bool IsSupportLimitOffset() const { return false; }
     virtual bool IsSupportLimitCount() const { return false; }

@@ -108,6 +108,22 @@ TvxQueryBuilderCore::~TvxQueryBuilderCore()
     fSQLContext.reset();
 }
 
+TvxMetadataContainer *TvxQueryBuilderCore::MetadataContainer() const
+{
+    if (fSharedMetadataContainer)
+        return static_cast<TvxMetadataContainer *>(fSharedMetadataContainer.data());
+    return fMetadataContainer.get();
+}
+
+void TvxQueryBuilderCore::ShareMetadataContainer(TvxMetadataContainer *ASource)
+{
+    if (ASource == fMetadataContainer.get())
+        fSharedMetadataContainer = nullptr;
+    else
+        fSharedMetadataContainer = ASource;
+    fSQLContext->SetMetadataContainer(MetadataContainer());
+}
+
 TvxBaseSyntaxProvider *TvxQueryBuilderCore::SyntaxProvider() const
 {
     return fSQLContext->SyntaxProvider();

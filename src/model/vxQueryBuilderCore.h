@@ -17,6 +17,7 @@
 #include <QList>
 #include <QObject>
 #include <QPoint>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -185,7 +186,13 @@ public:
     TSQLSubSelectStatement *GetResultAst() override;
     TvxNotificationEvent *GetOnProviderDestroyEvent() override { return &fOnDestroyEvent; }
     TSQLSubSelectStatement *ResultAst() { return GetResultAst(); }
-    TvxMetadataContainer *MetadataContainer() const { return fMetadataContainer.get(); }
+    // The catalog the builder reads: its own, or the one it shares.
+    TvxMetadataContainer *MetadataContainer() const;
+    // Reads another builder's catalog in place of its own (nil: its own
+    // again), without copying it: for private builders that work on a copy
+    // of a query. The builder only reads it; its own catalog keeps its
+    // settings and is what metadata loading fills.
+    void ShareMetadataContainer(TvxMetadataContainer *ASource);
     TvxQuery *Query() const { return fQuery; }
     TvxSubQueriesList *SubQueries() const { return fSubQueries.get(); }
     TvxBaseSyntaxProvider *SyntaxProvider() const;
@@ -696,6 +703,7 @@ private:
 
     std::unique_ptr<TvxBaseSQLContext> fSQLContext;
     std::unique_ptr<TvxMetadataContainer> fMetadataContainer;
+    QPointer<QObject> fSharedMetadataContainer; // a TvxMetadataContainer
     TvxQuery *fQuery = nullptr;
     std::unique_ptr<TSQLSelectStatement> fResultQueryAST;
     bool fIsControlsCreated = false;

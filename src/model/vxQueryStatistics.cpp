@@ -162,7 +162,12 @@ void TvxStatisticsOutputColumnsList::AddExpressionColumn(TSQLSelectItem *AItem)
     TvxDatasource *datasource = nullptr;
     auto *reference = dynamic_cast<TSQLExpressionColumn *>(UnwrapBrackets(item->Expression.get()));
     if (TSQLObjectColumn *column = reference ? reference->Column.get() : nullptr) {
-        columnName = column->QualifiedNameWithoutQuotes();
+        // The result column's name: its alias (which the record takes
+        // when no name is given), else the column's own name without
+        // prefix and quotes.
+        if (!alias && column->Count() > 0)
+            if (TastToken *name = column->TastTokenList::Items(0))
+                columnName = name->SimpleSQL(fSQLContext->SQLBuilderExpressionNonQuoted());
         if (TSQLFromSource *source = column->Datasource) {
             datasource = DatasourceOf(source);
             objectAlias = AliasText(source);

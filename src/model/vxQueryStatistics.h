@@ -41,6 +41,8 @@ public:
     TvxSelectItem *SelectItem() const { return fSelectItem; }
     const QString &Expression() const { return fExpression; }
     TastToken *ExpressionAliasAst() const { return fExpressionAliasAst; }
+    // The result column's name without quotes: the alias, else the
+    // column's own name (no prefix), else the field's name.
     const QString &ColumnName() const { return fColumnName; }
     const QString &ObjectAlias() const { return fObjectAlias; }
     const QString &ObjectName() const { return fObjectName; }

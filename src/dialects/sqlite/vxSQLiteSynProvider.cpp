@@ -194,8 +194,17 @@ TSQLSubSelectStatement *TvxSQLiteSyntaxProvider::TransformQueryLimits(TSQLSelect
     if (!AQuery)
         return nullptr;
     TvxBaseSQLContext *context = AQuery->SQLContext();
-    // The new limit first: a bad value leaves nothing behind.
-    TvxOwned<TSQLLimit> limit = vxNewLimitNode(context, ALimitOffset, ALimitCount);
+    // The new limit first: a bad value leaves nothing behind. SQLite has no
+    // OFFSET without LIMIT: an offset alone gets LIMIT -1 (no limit).
+    const bool offsetOnly = ALimitCount.trimmed().isEmpty() && !ALimitOffset.trimmed().isEmpty();
+    TvxOwned<TSQLLimit> limit =
+        vxNewLimitNode(context, ALimitOffset, offsetOnly ? QStringLiteral("1") : ALimitCount);
+    if (offsetOnly) {
+        TvxOwned<TSQLExpressionConstant> none = TSQLExpressionConstant::New(context);
+        none->AddSymbol(QStringLiteral("-"), false, 2);
+        none->AddNumber(QStringLiteral("1"), false, 2);
+        limit->Limit.Set(std::move(none));
+    }
     TvxOwned<TSQLSelectStatement> copy(AQuery->Clone(context));
     copy->RestoreColumnPrefixRecursive(true);
     if (TSQLtSubSelectStatementExtender *extender = SQLiteLimitExtender(copy.get()))

@@ -362,6 +362,9 @@ public:
     // --- public, not stored
     TvxUniversalSyntaxServerType GetPreferredServer() const { return fPreferredDescriptor->ServerType(); }
     TvxUniversalSyntaxServerType UsedServer() const { return fServerDescriptor->ServerType(); }
+    // MySQL reads backslash escapes in strings unless its session says
+    // otherwise; the generic dialect assumes the default.
+    bool IsBackslashEscapeInStrings() const override { return UsedServer() == ustMySQL; }
     void SetUsedServer(TvxUniversalSyntaxServerType Value);
     // The stored support flags of the descriptor in use.
     bool SupportDatabases() const { return fServerDescriptor->fSupportDatabases; }

@@ -239,7 +239,7 @@ TEST_F(SQLiteProvider, TransformQueryLimitsMakesAPagedCopy)
     } cases[] = {
         {"20", "10", "SELECT a FROM t ORDER BY a LIMIT 10 OFFSET 20"},
         {"", "10", "SELECT a FROM t ORDER BY a LIMIT 10"},
-        {"20", "", "SELECT a FROM t ORDER BY a"},
+        {"20", "", "SELECT a FROM t ORDER BY a LIMIT -1 OFFSET 20"}, // no OFFSET without LIMIT
         {" 3 ", " 4", "SELECT a FROM t ORDER BY a LIMIT 4 OFFSET 3"},
     };
     for (const auto &c : cases) {
