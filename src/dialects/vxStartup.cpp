@@ -4,6 +4,7 @@
 #include "core/vxProviderRegistries.h"
 #include "core/vxQBLocalizer.h"
 #include "dialects/mssql/vxMSSQLSynProvider.h"
+#include "dialects/mysql/vxMYSQLSynProvider.h"
 #include "dialects/postgresql/vxPGSQLSynProvider.h"
 #include "dialects/sql2003/vxSQL2003SynProvider.h"
 #include "dialects/sql89/vxSQL89SynProvider.h"
@@ -28,6 +29,8 @@ void RegisterSyntaxProviders(TvxSyntaxProvidersList *ARegistry)
     RegisterMSSQLSyntaxProvider(ARegistry);
     RegisterPGSQLSyntaxProvider(ARegistry);
     RegisterSQLiteSyntaxProvider(ARegistry);
+    // (InterBase, Oracle, Firebird, Informix, Sybase and DB2 come here.)
+    RegisterMYSQLSyntaxProvider(ARegistry);
 }
 
 void RegisterMetadataProviders(TvxMetadataProvidersList *ARegistry)
