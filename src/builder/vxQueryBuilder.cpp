@@ -1,6 +1,7 @@
 #include "builder/vxQueryBuilder.h"
 
 #include "builder/vxQueryPropsMS.h"
+#include "builder/vxQueryPropsMY.h"
 #include "widgets/vxQBPropertiesForm.h"
 
 #include <QApplication>
@@ -171,6 +172,7 @@ TvxQueryBuilder::TvxQueryBuilder(QWidget *AParent)
     RegisterQueryPropsMSForm();
     RegisterQueryPropsSQLiteForm();
     RegisterQueryPropsPgForm();
+    RegisterQueryPropsMYForm();
     // Following the parent's font until the host sets fonts of its own.
     fCore->SetTableFont(vxTFont(font()));
     fCore->SetGridFont(vxTFont(font()));

@@ -1069,8 +1069,14 @@ TvxOwned<TastNode> BuildSQLFunction(P &p, const N &n)
         }
         TvxOwned<TSQLExpressionsList> params = r.Node<TSQLExpressionsList>();
         const bool aggregate = AnsiBuilders::IsAggregateName(p.SQLContext(), name.get());
-        if (aggregate && p.SQLContext() && p.SQLContext()->SyntaxProvider())
-            p.SQLContext()->AggregateNormalize(name.get());
+        if (p.SQLContext() && p.SQLContext()->SyntaxProvider()) {
+            // The name as the dialect's lists write it, so that what is
+            // printed reads back as the same name.
+            if (aggregate)
+                p.SQLContext()->AggregateNormalize(name.get());
+            else if (p.SQLContext()->IsNameOfBuiltinFunction(name.get()))
+                p.SQLContext()->BuiltinFunctionNormalize(name.get());
+        }
         result = vxBuildQuantifiedCall(p.SQLContext(), std::move(name), std::move(params), aggregate, quantifier);
     }
     r.Token(); // )
