@@ -45,7 +45,7 @@ select id + 1, id - 1, id * 2, id / 2, id % 2, id div 2, id mod 2 from customers
 select id | 1, id & 1, id ^ 1, id << 1, id >> 1, ~id from customers;
 select -id, +id, - - id from customers;
 select binary name from customers;
-select 0x41, 1.5e3, .5, 'it''s', 'a\'b', "double" from customers;
+select 0x41, 1.5e3, .5, 'it''s', 'a\\b', "double" from customers;
 select _utf8mb4'abc' collate utf8mb4_bin, N'abc', X'4142' from customers;
 select name collate utf8mb4_general_ci from customers;
 select current_date, current_date(), current_time, current_timestamp(), localtime, localtimestamp, utc_date, utc_time, utc_timestamp, current_user from customers;
