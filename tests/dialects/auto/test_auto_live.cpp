@@ -7,6 +7,7 @@
 
 #include "core/vxSQLContext.h"
 #include "dialects/auto/vxAutoSynProvider.h"
+#include "dialects/mysql/vxMYSQLSynProvider.h"
 #include "dialects/postgresql/vxPGSQLSynProvider.h"
 #include "dialects/universal/vxUniversalSynProvider.h"
 #include "dialects/vxStartup.h"
@@ -96,16 +97,28 @@ TEST_P(AutoProviderLive, PicksTheUniversalDialectWithTheServersDescriptor)
     EXPECT_EQ(universal->UsedServer(), server.Expected) << server.Name;
 }
 
-// A SQLite file and a PostgreSQL server are recognised by their own dialects
-// (see below and tests/dialects/sqlite). A server that names its engine
-// Firebird answers to the Firebird descriptor; the InterBase probe does not
-// claim it.
+// A SQLite file, a PostgreSQL and a MariaDB server are recognised by their
+// own dialects (see below and tests/dialects/sqlite). A server that names its
+// engine Firebird answers to the Firebird descriptor; the InterBase probe
+// does not claim it.
 INSTANTIATE_TEST_SUITE_P(Servers, AutoProviderLive,
-                         ::testing::Values(TLiveServer{"MariaDB", "QMYSQL", "MYSQL", ustMySQL},
-                                           TLiveServer{"Firebird", "QIBASE", "FB", ustFirebird}),
+                         ::testing::Values(TLiveServer{"Firebird", "QIBASE", "FB", ustFirebird}),
                          [](const ::testing::TestParamInfo<TLiveServer> &AInfo) {
                              return std::string(AInfo.param.Name);
                          });
+
+// MariaDB answers the MySQL dialect's probe, which is asked before the
+// universal dialect's descriptors; the detected dialect knows the version.
+TEST_F(AutoProviderLive, PicksTheMySQLDialectForMariaDB)
+{
+    ASSERT_NO_FATAL_FAILURE(Open(TLiveServer{"MariaDB", "QMYSQL", "MYSQL", ustMySQL}));
+    TvxMetadataContainer catalog(nullptr, &Context);
+    Context.LoadMetadataObjects(&Connection, &catalog, nullptr, nullptr);
+    ASSERT_TRUE(Auto.IsSyntaxProviderDetected());
+    auto *mysql = qobject_cast<TvxMYSQLSyntaxProvider *>(Auto.SyntaxProviderInternal());
+    ASSERT_NE(mysql, nullptr) << Auto.SyntaxProviderInternal()->ClassName().toStdString();
+    EXPECT_GT(catalog.Count(), 0);
+}
 
 // PostgreSQL answers the PostgreSQL dialect's probe before the universal
 // dialect's descriptors are asked.
