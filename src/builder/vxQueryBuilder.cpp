@@ -3,6 +3,7 @@
 #include "builder/vxQueryPropsFb.h"
 #include "builder/vxQueryPropsIb.h"
 #include "builder/vxQueryPropsMS.h"
+#include "builder/vxQueryPropsMY.h"
 #include "widgets/vxQBPropertiesForm.h"
 
 #include <QApplication>
@@ -189,6 +190,7 @@ TvxQueryBuilder::TvxQueryBuilder(QWidget *AParent)
     RegisterQueryPropsPgForm();
     RegisterQueryPropsIbForm();
     RegisterQueryPropsFbForm();
+    RegisterQueryPropsMYForm();
     // Following the parent's font until the host sets fonts of its own.
     fCore->SetTableFont(vxTFont(font()));
     fCore->SetGridFont(vxTFont(font()));

@@ -9,6 +9,7 @@
 #include "core/vxASTReferences.h"
 #include "core/vxASTWriting.h"
 #include "core/vxConditionHelpers.h"
+#include "core/vxBaseSyntaxProvider.h"
 #include "core/vxSQLContext.h"
 #include "metadata/vxMetadataObjects.h"
 
@@ -502,7 +503,8 @@ TSQLExpressionConstant *TSQLExpressionConstant::String_(const QString &AText)
 
 TSQLExpressionConstant *TSQLExpressionConstant::StringLiteral(const QString &AText)
 {
-    return String_(QuoteStringLiteral(AText));
+    TvxBaseSyntaxProvider *provider = SQLContext() ? SQLContext()->SyntaxProvider() : nullptr;
+    return String_(provider ? provider->QuoteStringValue(AText) : QuoteStringLiteral(AText));
 }
 
 void TSQLExpressionConstant::BuildSQLDirect(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)

@@ -372,7 +372,8 @@ TastNodeWithList *TastNodeWithList::String_(const QString &AString)
 
 TastNodeWithList *TastNodeWithList::StringLiteral(const QString &AText)
 {
-    return String_(QuoteStringLiteral(AText));
+    TvxBaseSyntaxProvider *provider = SQLContext() ? SQLContext()->SyntaxProvider() : nullptr;
+    return String_(provider ? provider->QuoteStringValue(AText) : QuoteStringLiteral(AText));
 }
 
 TastTokenString *TastNodeWithList::InsertString(int AIndex, const QString &AString, bool SpaceBefore,

@@ -1,5 +1,7 @@
 #include "core/vxBaseSyntaxProvider.h"
 
+#include "core/vxIdentifiers.h"
+
 #include "core/vxASTExpressions.h"
 #include "core/vxASTLists.h"
 #include "core/vxASTReferences.h"
@@ -587,6 +589,11 @@ QString TvxBaseSyntaxProvider::GetUpperCaseFunctionName() const
 QString TvxBaseSyntaxProvider::GetEditPropsFormClass(QObject *)
 {
     return QString();
+}
+
+QString TvxBaseSyntaxProvider::QuoteStringValue(const QString &AText) const
+{
+    return QuoteStringLiteral(AText);
 }
 
 QString TvxBaseSyntaxProvider::ServerName() const

@@ -308,6 +308,10 @@ public:
     // The class name of the property dialog for a query, data source or link
     // of the model; empty for none.
     virtual QString GetEditPropsFormClass(QObject *ForObj);
+    // The literal of a text value as the server reads it: quoted, inner
+    // quotes doubled (QuoteStringLiteral); a dialect whose server reads
+    // escapes in strings doubles its escape character too.
+    virtual QString QuoteStringValue(const QString &AText) const;
     // The provider's class name in the base.
     virtual QString ServerName() const;
     virtual TvxSyntaxSupportConectedServer IsSupportConnectedServer(TvxBaseMetadataProvider *AMetadataProvider,

@@ -6,6 +6,7 @@
 #include "dialects/firebird/vxFbSynProvider.h"
 #include "dialects/interbase/vxIBSynProvider.h"
 #include "dialects/mssql/vxMSSQLSynProvider.h"
+#include "dialects/mysql/vxMYSQLSynProvider.h"
 #include "dialects/postgresql/vxPGSQLSynProvider.h"
 #include "dialects/sql2003/vxSQL2003SynProvider.h"
 #include "dialects/sql89/vxSQL89SynProvider.h"
@@ -33,6 +34,8 @@ void RegisterSyntaxProviders(TvxSyntaxProvidersList *ARegistry)
     RegisterIBSyntaxProvider(ARegistry);
     // (Oracle comes here.)
     RegisterFirebirdSyntaxProvider(ARegistry);
+    // (Informix, Sybase and DB2 come here.)
+    RegisterMYSQLSyntaxProvider(ARegistry);
 }
 
 void RegisterMetadataProviders(TvxMetadataProvidersList *ARegistry)

@@ -117,6 +117,10 @@ TvxSyntaxSupportConectedServer MySQLIsSupportConnectedServer(TvxBaseMetadataProv
 int MySQLParseServerVersion(const QString &AText);
 int MySQLDoDetectServerVersion(TvxBaseMetadataProvider *AProvider, QObject *AConnection);
 bool CalcMySqlAnsiQuotes(TvxBaseMetadataProvider *AProvider, QObject *AConnection);
+// Whether the session's sql_mode holds NO_BACKSLASH_ESCAPES (backslashes in
+// strings are ordinary characters); false when @@sql_mode cannot be read.
+// A lost connection reaches the caller.
+bool MySQLNoBackslashEscapes(TvxBaseMetadataProvider *AProvider, QObject *AConnection);
 TSQLQualifiedName *MySQLGetDefaultDatabaseName(TvxBaseSQLContext *ASQLContext, QObject *AConnection);
 bool MySQLGetDatabasesList(TvxBaseSQLContext *ASQLContext, QObject *AConnection, TSQLQualifiedNamesList *AList);
 bool MySQLLoadMetadataObjects(TvxBaseSQLContext *ASQLContext, QObject *AConnection, TvxMetadataContainer *ACatalog,

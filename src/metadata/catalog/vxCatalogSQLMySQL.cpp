@@ -92,6 +92,22 @@ bool CalcMySqlAnsiQuotes(TvxBaseMetadataProvider *AProvider, QObject *AConnectio
     return !Runs(AProvider, AConnection, QStringLiteral("select concat(\"traditional string\", 'ansi string')"));
 }
 
+bool MySQLNoBackslashEscapes(TvxBaseMetadataProvider *AProvider, QObject *AConnection)
+{
+    if (!CanExec(AProvider))
+        return false;
+    try {
+        auto mode = FirstText(AProvider, AConnection, QStringLiteral("select @@sql_mode"));
+        return mode && mode->split(QLatin1Char(','))
+                           .contains(QStringLiteral("NO_BACKSLASH_ESCAPES"), Qt::CaseInsensitive);
+    } catch (const EAssertionFailed &) {
+        throw;
+    } catch (const std::exception &e) {
+        RethrowIfConnectionLost(e);
+        return false;
+    }
+}
+
 TSQLQualifiedName *MySQLGetDefaultDatabaseName(TvxBaseSQLContext *ASQLContext, QObject *AConnection)
 {
     TvxBaseMetadataProvider *provider = ASQLContext ? ASQLContext->MetadataProvider() : nullptr;

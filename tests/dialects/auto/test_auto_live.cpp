@@ -8,6 +8,7 @@
 #include "core/vxSQLContext.h"
 #include "dialects/auto/vxAutoSynProvider.h"
 #include "dialects/firebird/vxFbSynProvider.h"
+#include "dialects/mysql/vxMYSQLSynProvider.h"
 #include "dialects/postgresql/vxPGSQLSynProvider.h"
 #include "dialects/universal/vxUniversalSynProvider.h"
 #include "dialects/vxStartup.h"
@@ -36,7 +37,7 @@ void PrintTo(const TLiveServer &AServer, std::ostream *AStream)
     *AStream << AServer.Name;
 }
 
-class AutoProviderLive : public ::testing::TestWithParam<TLiveServer>
+class AutoProviderLive : public ::testing::Test
 {
 protected:
     void SetUp() override { StartupSyntaxCore(); }
@@ -79,31 +80,23 @@ protected:
 
 } // namespace
 
-TEST_P(AutoProviderLive, PicksTheUniversalDialectWithTheServersDescriptor)
+// Every test server is recognised by a dialect of its own (MariaDB by the
+// MySQL dialect, PostgreSQL, Firebird, and a SQLite file in
+// tests/dialects/sqlite): each answers its dialect's probe before the
+// universal dialect's descriptors are asked.
+
+// MariaDB answers the MySQL dialect's probe, which is asked before the
+// universal dialect's descriptors; the detected dialect knows the version.
+TEST_F(AutoProviderLive, PicksTheMySQLDialectForMariaDB)
 {
-    const TLiveServer &server = GetParam();
-    ASSERT_NO_FATAL_FAILURE(Open(server));
-    // The first catalog operation detects.
+    ASSERT_NO_FATAL_FAILURE(Open(TLiveServer{"MariaDB", "QMYSQL", "MYSQL", ustMySQL}));
     TvxMetadataContainer catalog(nullptr, &Context);
     Context.LoadMetadataObjects(&Connection, &catalog, nullptr, nullptr);
     ASSERT_TRUE(Auto.IsSyntaxProviderDetected());
-    auto *universal = qobject_cast<TvxUniversalSyntaxProvider *>(Auto.SyntaxProviderInternal());
-    ASSERT_NE(universal, nullptr) << Auto.SyntaxProviderInternal()->ClassName().toStdString();
-    EXPECT_EQ(universal->UsedServer(), server.Expected) << server.Name;
-    EXPECT_FALSE(universal->AutoDetectServer());
-    EXPECT_GT(catalog.Count(), 0) << server.Name;
-    // The descriptor stays for later loads.
-    Context.LoadMetadataObjects(&Connection, &catalog, nullptr, nullptr);
-    EXPECT_EQ(universal->UsedServer(), server.Expected) << server.Name;
+    auto *mysql = qobject_cast<TvxMYSQLSyntaxProvider *>(Auto.SyntaxProviderInternal());
+    ASSERT_NE(mysql, nullptr) << Auto.SyntaxProviderInternal()->ClassName().toStdString();
+    EXPECT_GT(catalog.Count(), 0);
 }
-
-// A SQLite file, a PostgreSQL and a Firebird server are recognised by their
-// own dialects (see below and tests/dialects/sqlite).
-INSTANTIATE_TEST_SUITE_P(Servers, AutoProviderLive,
-                         ::testing::Values(TLiveServer{"MariaDB", "QMYSQL", "MYSQL", ustMySQL}),
-                         [](const ::testing::TestParamInfo<TLiveServer> &AInfo) {
-                             return std::string(AInfo.param.Name);
-                         });
 
 // PostgreSQL answers the PostgreSQL dialect's probe before the universal
 // dialect's descriptors are asked.

@@ -1,0 +1,1 @@
+select a as b, a b from t

@@ -1,0 +1,1 @@
+select `a``b`, `Order` from `my table`

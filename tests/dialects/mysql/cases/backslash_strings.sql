@@ -1,0 +1,1 @@
+select 'a\'b', 'it''s', 'C:\\' from t where x like 'a\_%'

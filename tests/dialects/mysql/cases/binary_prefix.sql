@@ -1,0 +1,1 @@
+select binary name from t

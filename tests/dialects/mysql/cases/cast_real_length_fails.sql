@@ -1,0 +1,1 @@
+select cast(x as char(10.5)) from t

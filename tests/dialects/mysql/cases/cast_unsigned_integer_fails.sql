@@ -1,0 +1,1 @@
+select cast(x as unsigned integer) from t

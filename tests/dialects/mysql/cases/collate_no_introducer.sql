@@ -1,0 +1,1 @@
+select 'abc' collate latin1_bin from t

@@ -1,0 +1,1 @@
+select c, t.c, d.t.c from t

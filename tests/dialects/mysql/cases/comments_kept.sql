@@ -1,0 +1,3 @@
+select a -- line
+, b # hash
+, /* block /* nested */ */ c from t

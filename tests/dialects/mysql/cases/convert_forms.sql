@@ -1,0 +1,1 @@
+select convert(x using utf8), convert(x, char(10)) from t

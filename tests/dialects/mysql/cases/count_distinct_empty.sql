@@ -1,0 +1,1 @@
+select count(distinct), f() from t

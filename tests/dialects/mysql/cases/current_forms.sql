@@ -1,0 +1,1 @@
+select current_date, current_date(), localtimestamp ( ), utc_time, current_user from t

@@ -1,0 +1,1 @@
+select a from t where d = date '2020-01-01'

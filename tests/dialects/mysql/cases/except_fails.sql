@@ -1,0 +1,1 @@
+select a from t except select b from u

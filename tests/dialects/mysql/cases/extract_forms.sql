@@ -1,0 +1,1 @@
+select extract(year from d), extract(timezone_hour from d) from t

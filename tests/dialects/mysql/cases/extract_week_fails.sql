@@ -1,0 +1,1 @@
+select extract(week from d) from t

@@ -1,0 +1,1 @@
+select group_concat() from t

@@ -1,0 +1,1 @@
+select a into dumpfile 'x.bin' from t

@@ -1,0 +1,1 @@
+select a into outfile 'f' fields from t

@@ -1,0 +1,1 @@
+select a into outfile 'f' lines terminated by '\n' from t

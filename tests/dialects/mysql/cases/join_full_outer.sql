@@ -1,0 +1,1 @@
+select * from a full outer join b on x

@@ -1,0 +1,1 @@
+select * from a natural left outer join b

@@ -1,0 +1,1 @@
+select doc->'$.a'->>'$.b', -a->'$.x' from t

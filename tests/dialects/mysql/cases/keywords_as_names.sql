@@ -1,0 +1,1 @@
+select count, date, text, year, t.d from t

@@ -1,0 +1,1 @@
+select a from t order by a limit 1 procedure analyse() for update

@@ -1,0 +1,3 @@
+-- entry: logical-expression
+-- loose
+between 1 and 5

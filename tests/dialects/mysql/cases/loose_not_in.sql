@@ -1,0 +1,3 @@
+-- entry: logical-expression
+-- loose
+not in (1, 2)

@@ -1,0 +1,1 @@
+select a from t where match (title, body) against ('x' in boolean mode)

@@ -1,0 +1,1 @@
+select a from t where match (a + 1) against ('x')

@@ -1,0 +1,1 @@
+select a from t where match (title) against ('x' in natural language mode with query expansion)

@@ -1,0 +1,1 @@
+select a from t where a <=> null or a !> 1

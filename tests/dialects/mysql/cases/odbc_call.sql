@@ -1,0 +1,1 @@
+select {?=call p(1)}, {call p} from t

@@ -1,0 +1,1 @@
+select sum(x) over w from t window w as (order by a)

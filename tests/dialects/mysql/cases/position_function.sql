@@ -1,0 +1,1 @@
+select position('a' in s) from t

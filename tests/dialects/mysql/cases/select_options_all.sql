@@ -1,0 +1,1 @@
+select distinct high_priority straight_join sql_small_result sql_big_result sql_buffer_result sql_cache sql_calc_found_rows a from t

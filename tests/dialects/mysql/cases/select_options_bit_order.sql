@@ -1,0 +1,1 @@
+select sql_no_cache high_priority a from t

@@ -1,0 +1,1 @@
+select *, t.*, db.t.* from t

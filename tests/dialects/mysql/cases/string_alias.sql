@@ -1,0 +1,1 @@
+select a 'total', b _utf8'x' from t

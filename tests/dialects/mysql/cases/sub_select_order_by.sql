@@ -1,0 +1,1 @@
+select a from t where x in (select a from t order by a)

@@ -1,0 +1,1 @@
+select F_Version from t

@@ -1,0 +1,1 @@
+select timestampdiff(second), timestampadd(yy, 1, d), timestampdiff(minute, a, b) from t

@@ -1,0 +1,1 @@
+select trim(both from s), trim(leading 'x' from s), trim(s) from t

@@ -1,0 +1,1 @@
+select trim('x' from s) from t

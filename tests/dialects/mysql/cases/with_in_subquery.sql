@@ -1,0 +1,1 @@
+select * from (with c as (select 1) select * from c) d

@@ -1,0 +1,209 @@
+// The MySQL dialect on the MariaDB test server: detection and version, the
+// ANSI_QUOTES and NO_BACKSLASH_ESCAPES modes of the session, the catalog of
+// the fixture database, and the corpus of SELECT forms, whose every
+// statement the dialect accepts must be accepted by the server as written
+// and as printed (prepared on a database holding the corpus tables, nothing
+// run). A server that did not start fails here with a clear message.
+
+#include "MYSQLTree.h"
+
+#include "common/server_settings.h"
+#include "metadata/catalog/CatalogFixture.h"
+
+#include "metadata/vxMetadataContainer.h"
+#include "metadata/vxMetadataObjects.h"
+#include "metadata/vxMetadataProvider.h"
+#include "platform/SqlDataSet.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
+
+using namespace mysql_test;
+using namespace vxplatform;
+
+namespace {
+
+class MYSQLLive : public MYSQLTreeTest
+{
+protected:
+    void SetUp() override
+    {
+        MYSQLTreeTest::SetUp();
+        const QString database = vxqbtest::ServerSetting(QStringLiteral("VXQB_MYSQL_DATABASE"));
+        ASSERT_FALSE(database.isEmpty())
+            << "MariaDB test server is not running: start it with scripts/test-servers start (no VXQB_MYSQL_DATABASE)";
+        Connection.SetDriverName(QStringLiteral("QMYSQL"));
+        Connection.SetDatabaseName(database);
+        Connection.SetHostName(vxqbtest::ServerSetting(QStringLiteral("VXQB_MYSQL_HOST")));
+        Connection.SetPort(vxqbtest::ServerSetting(QStringLiteral("VXQB_MYSQL_PORT")).toInt());
+        Connection.SetUserName(vxqbtest::ServerSetting(QStringLiteral("VXQB_MYSQL_USER")));
+        Connection.SetPassword(vxqbtest::ServerSetting(QStringLiteral("VXQB_MYSQL_PASSWORD")));
+        try {
+            Connection.Open();
+        } catch (const std::exception &e) {
+            FAIL() << "MariaDB test server refused the connection: " << e.what();
+        }
+        Metadata.SetConnection(&Connection);
+        Ctx()->SetMetadataProvider(&Metadata);
+    }
+    void TearDown() override
+    {
+        Ctx()->SetMetadataProvider(nullptr);
+        MYSQLTreeTest::TearDown();
+    }
+    QString Run(const QString &ASQL)
+    {
+        QSqlQuery q(Connection.Database());
+        if (q.exec(ASQL))
+            return QString();
+        return q.lastError().text();
+    }
+    // The server's parse of a statement: prepared, never run.
+    QString PrepareError(const QString &AStatement)
+    {
+        QSqlQuery q(Connection.Database());
+        if (q.prepare(AStatement))
+            return QString();
+        return q.lastError().text();
+    }
+    // A value read back from the server.
+    QString Value(const QString &ASQL)
+    {
+        QSqlQuery q(Connection.Database());
+        if (!q.exec(ASQL) || !q.next())
+            return QStringLiteral("<%1>").arg(q.lastError().text());
+        return q.value(0).toString();
+    }
+
+    TSqlConnection Connection;
+    TvxBaseMetadataProvider Metadata;
+};
+
+TEST_F(MYSQLLive, RecognisesTheServerAndReadsItsVersion)
+{
+    EXPECT_EQ(Provider->IsSupportConnectedServer(&Metadata, &Connection), scsSupport);
+    Provider->SetServerVersion(QStringLiteral("4.1"));
+    Provider->SetDetectServerVersion(true);
+    Provider->DoDetectServerVersion(&Metadata, &Connection);
+    EXPECT_FALSE(Provider->DetectServerVersion()); // detection runs once
+    EXPECT_GE(Provider->ServerVersionInt(), 101100); // 10.11
+    EXPECT_LT(Provider->ServerVersionInt(), 101200);
+    EXPECT_TRUE(Provider->GetServerVersion().startsWith(QStringLiteral("10.11"))) << Provider->GetServerVersion().toStdString();
+    EXPECT_FALSE(Provider->AnsiQuotes());
+    EXPECT_FALSE(Provider->NoBackslashEscapes());
+}
+
+TEST_F(MYSQLLive, SessionModesAreDetected)
+{
+    const QString mode = Value(QStringLiteral("select @@session.sql_mode"));
+    ASSERT_EQ(Run(QStringLiteral("set session sql_mode = concat(@@sql_mode, ',ANSI_QUOTES,NO_BACKSLASH_ESCAPES')")),
+              QString());
+    Provider->SetDetectServerVersion(true);
+    Provider->DoDetectServerVersion(&Metadata, &Connection);
+    EXPECT_TRUE(Provider->AnsiQuotes());
+    EXPECT_TRUE(Provider->NoBackslashEscapes());
+    // Double-quoted text is a name now, and the server agrees.
+    auto st = ParseAny(QStringLiteral("select \"name\" from \"customers\""));
+    EXPECT_EQ(Sql(st.get()), QStringLiteral("SELECT name FROM customers"));
+    EXPECT_EQ(PrepareError(QStringLiteral("select \"name\" from \"customers\"")), QString());
+    ASSERT_EQ(Run(QStringLiteral("set session sql_mode = '%1'").arg(mode)), QString());
+    Provider->DoDetectServerAnsiQuotes(&Metadata, &Connection);
+    EXPECT_FALSE(Provider->AnsiQuotes());
+}
+
+TEST_F(MYSQLLive, ValuesEndingInABackslashStayOneLiteral)
+{
+    const QString mode = Value(QStringLiteral("select @@session.sql_mode"));
+    const QString value = QStringLiteral("C:\\dir\\ it's");
+    for (bool noEscapes : {false, true}) {
+        ASSERT_EQ(Run(noEscapes ? QStringLiteral("set session sql_mode = 'NO_BACKSLASH_ESCAPES'")
+                                : QStringLiteral("set session sql_mode = '%1'").arg(mode)),
+                  QString());
+        Provider->SetDetectServerVersion(true);
+        Provider->DoDetectServerVersion(&Metadata, &Connection);
+        ASSERT_EQ(Provider->NoBackslashEscapes(), noEscapes);
+        TvxOwned<TSQLExpressionConstant> c(TSQLExpressionConstant::Create(Ctx()));
+        c->StringLiteral(value);
+        const QString text = QStringLiteral("select ") + Sql(c.get()) + QStringLiteral(", 'x'");
+        // The dialect reads it back as the same two items, and the server
+        // reads the same value.
+        auto st = Parse<TSQLSelectStatement>(text);
+        ASSERT_TRUE(st) << text.toStdString();
+        EXPECT_EQ(Sql(st.get()), QStringLiteral("SELECT ") + Sql(c.get()) + QStringLiteral(", 'x'"));
+        EXPECT_EQ(Value(text), value) << text.toStdString();
+    }
+    Run(QStringLiteral("set session sql_mode = '%1'").arg(mode));
+}
+
+TEST_F(MYSQLLive, LoadsTheCatalogOfTheFixture)
+{
+    TvxMetadataContainer catalog(nullptr, Ctx());
+    Ctx()->LoadMetadataObjects(&Connection, &catalog, nullptr, nullptr);
+    Ctx()->LoadMetadataRelations(&Connection, &catalog, nullptr, nullptr);
+    const QStringList objects = catalogtest::ObjectsText(&catalog);
+    for (const char *name : {"customers", "orders", "pk2", "fk2", "customer_orders"})
+        EXPECT_TRUE(objects.filter(QString::fromLatin1(name)).size() > 0) << name << "\n"
+                                                                             << objects.join(u'\n').toStdString();
+    const QStringList relations = catalogtest::RelationsText(&catalog);
+    EXPECT_TRUE(relations.contains(QStringLiteral("orders(customer_id)->customers(id)")))
+        << relations.join(u'\n').toStdString();
+    TvxMetadataObject *customers = catalogtest::FindObject(&catalog, QStringLiteral("customers"), QString());
+    ASSERT_NE(customers, nullptr) << objects.join(u'\n').toStdString();
+    Provider->LoadFieldsForObjectFromServer(Ctx(), &Connection, customers);
+    const QStringList fields = catalogtest::FieldsText(customers);
+    ASSERT_GE(fields.size(), 2) << fields.join(u'\n').toStdString();
+    EXPECT_TRUE(fields[0].startsWith(QStringLiteral("id "))) << fields.join(u'\n').toStdString();
+    // A name holding a quote reaches the server as a literal.
+    TvxMetadataObject *quoted = catalogtest::FindObject(&catalog, QStringLiteral("a'b"), QString());
+    ASSERT_NE(quoted, nullptr);
+    Provider->LoadFieldsForObjectFromServer(Ctx(), &Connection, quoted);
+    EXPECT_GE(catalogtest::FieldsText(quoted).size(), 1);
+}
+
+TEST_F(MYSQLLive, TheServerAcceptsWhatTheDialectAcceptsOfTheCorpus)
+{
+    const QString folder = QStringLiteral(VXQB_SOURCE_DIR "/tests/dialects/mysql/corpus/");
+    QFile schemaFile(folder + QStringLiteral("schema.sql"));
+    QFile formsFile(folder + QStringLiteral("select_forms.sql"));
+    ASSERT_TRUE(schemaFile.open(QIODevice::ReadOnly) && formsFile.open(QIODevice::ReadOnly));
+    const QString fixture = vxqbtest::ServerSetting(QStringLiteral("VXQB_MYSQL_DATABASE"));
+    // A database of its own, dropped at the end (another program's tests
+    // read the fixture database's catalog at the same time).
+    const QString database = QStringLiteral("vxqb_mysql_corpus_%1").arg(QCoreApplication::applicationPid());
+    ASSERT_EQ(Run(QStringLiteral("create database `%1`").arg(database)), QString());
+    ASSERT_EQ(Run(QStringLiteral("use `%1`").arg(database)), QString());
+    for (const QString &statement : QString::fromUtf8(schemaFile.readAll()).split(u';')) {
+        QString text;
+        for (const QString &line : statement.split(u'\n'))
+            if (!line.trimmed().startsWith(QStringLiteral("--")))
+                text += line + u'\n';
+        if (!text.trimmed().isEmpty())
+            EXPECT_EQ(Run(text), QString()) << text.toStdString();
+    }
+    int accepted = 0;
+    QStringList refused;
+    for (const QString &line : QString::fromUtf8(formsFile.readAll()).split(u'\n')) {
+        QString statement = line.trimmed();
+        if (statement.isEmpty())
+            continue;
+        statement.chop(1); // ;
+        std::unique_ptr<TastNode> tree;
+        try {
+            tree = ParseAny(statement);
+        } catch (const EvxSQLError &) {
+            refused << statement;
+            continue;
+        }
+        ++accepted;
+        EXPECT_EQ(PrepareError(statement), QString()) << statement.toStdString();
+        const QString printed = Sql(tree.get());
+        EXPECT_EQ(PrepareError(printed), QString()) << printed.toStdString();
+    }
+    Run(QStringLiteral("use `%1`").arg(fixture));
+    Run(QStringLiteral("drop database `%1`").arg(database));
+    EXPECT_GE(accepted, 90) << "refused:\n" << refused.join(u'\n').toStdString();
+}
+
+} // namespace
