@@ -10,6 +10,7 @@
 // list ("abs" prints as "Abs"), and an empty leading part of an object name
 // is no part of it. Input that does not parse is simply rejected.
 
+#include <QRegularExpression>
 #include <QString>
 
 #include <memory>
@@ -26,7 +27,8 @@
 
 namespace vxfuzz {
 
-// The shape without its bracket nodes: "TSQLExpressionBrackets(X)" becomes X.
+// The shape without its bracket nodes: "TSQLExpressionBrackets(X)" becomes X
+// (and "TSQLExpressionBrackets(TMSSQLExpressionItemExtender X)" too).
 inline QString WithoutBrackets(QString AShape)
 {
     static const QString open = QStringLiteral("TSQLExpressionBrackets(");
@@ -41,6 +43,12 @@ inline QString WithoutBrackets(QString AShape)
         }
         AShape.remove(end, 1);
         AShape.remove(at, open.size());
+        // A dialect's extender node of the brackets goes with them.
+        static const QRegularExpression extender(QStringLiteral("T\\w*Extender "));
+        const QRegularExpressionMatch m =
+            extender.match(AShape, at, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption);
+        if (m.hasMatch())
+            AShape.remove(at, m.capturedLength());
     }
     return AShape;
 }
