@@ -38,27 +38,34 @@ inline void RequireResource(const char *APath)
     }
 }
 
-// The syntax core started, with a SQL context of the universal dialect.
-struct TUniversal
+// The syntax core started, with a SQL context of one dialect.
+struct TDialect
 {
-    std::unique_ptr<TvxUniversalSyntaxProvider> Provider;
+    std::unique_ptr<TvxBaseSyntaxProvider> Provider;
     std::unique_ptr<TvxBaseSQLContext> Context;
 };
 
-// Made on first use and never freed: the context's parser must go before the
-// thread's way-point pools, which end before static objects do.
-inline TUniversal &Universal()
+// A context of the dialect of TProvider, whose grammar is the resource
+// AGrammar. Made on first use and never freed: the context's parser must go
+// before the thread's way-point pools, which end before static objects do.
+template <class TProvider>
+TDialect &Dialect(const char *AGrammar)
 {
-    static TUniversal &universal = *[] {
+    static TDialect &dialect = *[AGrammar] {
         StartupSyntaxCore();
-        RequireResource(":/GRAMMAR/UNIVERSAL");
-        auto *result = new TUniversal;
-        result->Provider = std::make_unique<TvxUniversalSyntaxProvider>();
+        RequireResource(AGrammar);
+        auto *result = new TDialect;
+        result->Provider = std::make_unique<TProvider>();
         result->Context = std::make_unique<TvxBaseSQLContext>();
         result->Context->SetSyntaxProvider(result->Provider.get());
         return result;
     }();
-    return universal;
+    return dialect;
+}
+
+inline TDialect &Universal()
+{
+    return Dialect<TvxUniversalSyntaxProvider>(":/GRAMMAR/UNIVERSAL");
 }
 
 inline QString Text(const uint8_t *AData, size_t ASize)

@@ -1032,6 +1032,9 @@ void TSQLExpressionOperatorPrefix::BuildSQLDirect(TSQLBuilder *Builder, TSQLBuil
     if (OperatorObj) {
         Builder->Space(3);
         OperatorObj->BuildSQL(Builder, Format);
+        // "@ a" written as "@a" reads back as a parameter or variable.
+        if (OperatorObj->OperatorName.endsWith(u'@'))
+            Builder->Space(3);
     }
     BuildSQLExpression(Builder, Format);
 }

@@ -264,23 +264,27 @@ QString TSQLBuilder::GetResult() const
 
 namespace {
 
+// Besides letters, digits and "_": "#", "$", "~", every character above 127,
+// and U+0000 and U+007F, which several scanners take into names as well.
 bool IsWordChar(QChar c)
 {
     const char16_t u = c.unicode();
-    return u >= 128 || c.isLetterOrNumber() || u == u'_' || u == u'#' || u == u'$' || u == u'~';
+    return u >= 128 || c.isLetterOrNumber() || u == u'_' || u == u'#' || u == u'$' || u == u'~' || u == 0 ||
+           u == 0x7F;
 }
 
 } // namespace
 
+// A build starts after a line break, so ALast is never the empty character
+// there: U+0000 is a character of a name like any other.
 bool vxTokensWouldJoin(QChar ALast, QChar AFirst)
 {
-    if (ALast.isNull() || AFirst.isNull())
-        return false;
     if (IsWordChar(ALast) && IsWordChar(AFirst))
         return true;
     const char16_t a = ALast.unicode();
     const char16_t b = AFirst.unicode();
     switch (a) {
+    case u'~': return b == u'@'; // "~" starts a name that the at sign continues
     case u'-': return b == u'-';
     case u'/': return b == u'*';
     case u'*': return b == u'/';

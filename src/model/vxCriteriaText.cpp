@@ -180,16 +180,18 @@ private:
         return TvxOwned<TSQLExpressionItem>(like);
     }
 
-    // The text as typed made a literal: a text in single quotes is taken as
-    // the user's own literal (unquoted, then quoted again, so every inner
-    // quote ends doubled), a lone leading quote is dropped.
+    // The text as typed made a literal: a text in single quotes (blanks
+    // around them aside) is taken as the user's own literal (unquoted, then
+    // quoted again, so every inner quote ends doubled), a lone leading quote
+    // is dropped; any other text keeps its blanks.
     static QString Requote(const QString &V)
     {
         QString s = V;
-        if (s.size() > 1 && s.startsWith(QLatin1Char('\'')) && s.endsWith(QLatin1Char('\'')))
-            s = UnquoteSQLString(s);
-        else if (s.size() > 1 && s.startsWith(QLatin1Char('\'')))
-            s = s.mid(1);
+        const QString t = V.trimmed();
+        if (t.size() > 1 && t.startsWith(QLatin1Char('\'')) && t.endsWith(QLatin1Char('\'')))
+            s = UnquoteSQLString(t);
+        else if (t.size() > 1 && t.startsWith(QLatin1Char('\'')))
+            s = t.mid(1);
         return QuoteSQLString(s);
     }
 
@@ -456,7 +458,10 @@ TvxCriteriaCellResult TCellReader::Read(const QString &AValue)
         TvxOwned<TSQLExpressionItem> cond(node);
         auto *cmp = dynamic_cast<TSQLExpressionOperatorBinary *>(node);
         const bool comparison = cmp && cmp->RExpression;
-        if (cond && (!cond->IsLogical() || (comparison && cmp->LExpression))) {
+        // A complete comparison is a value only in the cell of a Boolean row;
+        // elsewhere it is the condition typed ("Price > 10"), and the row's own
+        // expression as its left operand is taken off when it is stored.
+        if (cond && (!cond->IsLogical() || (comparison && cmp->LExpression && fIn.RowIsCondition))) {
             // Brackets keep "= (Price > 10)" from reading as "(row = Price) > 10".
             TSQLExpressionItem *operand = BracketOperand(cond.release(), QStringLiteral("="), true);
             return done(Compare(QStringLiteral("="), operand), csmFull);

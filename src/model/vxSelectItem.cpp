@@ -1618,7 +1618,11 @@ void TvxSelectItem::DoSQLUpdated()
         fSelectList->fOrderByItems.removeAll(this);
         fSortType = stNone;
     }
-    if (!IsCanGrouping())
+    // Only a row without an expression drops its grouping: a grouped
+    // constant (GROUP BY 'x') that was loaded stays, though the grid offers
+    // grouping only for expressions of columns, since dropping it changes
+    // what the query returns on an empty table.
+    if (fGrouping && !ExpressionItem())
         fGrouping = false;
     if (!IsSupportConditions() && !astConditions.isEmpty()) {
         qDeleteAll(astConditions);

@@ -4,6 +4,7 @@
 #include "model_fixture.h"
 
 #include "core/vxASTExpressions.h"
+#include "core/vxASTStatements.h"
 #include "model/vxCriteriaText.h"
 #include "model/vxSelectList.h"
 
@@ -65,6 +66,10 @@ TEST_F(TvxCriteriaCellTest, CellFormsByFieldClass)
         {"Like A%", cfcText, "LIKE 'A%'"},
         {"'Smith'", cfcText, "= 'Smith'"},
         {"'O''Brien'", cfcText, "= 'O''Brien'"},
+        // blanks around a quoted value are no part of it
+        {" 'A%' ", cfcText, "LIKE 'A%'"},
+        {"  'Smith'  ", cfcNone, "= 'Smith'"},
+        {" 'it''s' ", cfcText, "= 'it''s'"},
         {"O'Brien", cfcText, "= 'O''Brien'"},
         // null words
         {"null", cfcText, "IS NULL"},
@@ -117,6 +122,8 @@ TEST_F(TvxCriteriaCellTest, ACompleteComparisonOnABooleanRowIsComparedAsAValue)
 {
     EXPECT_EQ(Cell("Price > 10", cfcNone, nullptr, true), "= (Price > 10)");
     EXPECT_EQ(Cell("upper(x)", cfcText), "= Upper(x)");
+    // On any other row it is the condition typed.
+    EXPECT_EQ(Cell("Price > 10", cfcNone), "Price > 10");
 }
 
 // Whatever is typed, a value ends inside one literal: the quote that would
@@ -165,6 +172,22 @@ TEST_F(TvxCriteriaCellRowTest, TypedCellsBecomeTheRowsWhereCriteria)
     Row(1)->SetConditionString(1, "");
     EXPECT_EQ(Row(1)->ConditionsCount(), 0);
     EXPECT_EQ(Builder->SQL(), "SELECT a, b FROM t WHERE a > 10");
+}
+
+// A complete comparison typed into a cell is that condition, not the row's
+// expression compared with it ("a = (Price > 10)", which reads back as no
+// statement); the row's own expression as its left operand is taken off.
+TEST_F(TvxCriteriaCellRowTest, ACompleteComparisonTypedIntoACellIsThatCondition)
+{
+    Builder->SetSQL("SELECT a, b FROM t");
+    Row(0)->SetConditionString(0, "Price > 10");
+    Row(1)->SetConditionString(1, "b <= 3");
+    EXPECT_EQ(Row(0)->GetConditionString(0), "Price > 10");
+    EXPECT_EQ(Row(1)->GetConditionString(1), "<= 3");
+    const QString sql = Builder->SQL();
+    EXPECT_EQ(sql, "SELECT a, b FROM t WHERE Price > 10 OR b <= 3");
+    std::unique_ptr<TSQLSelectStatement> back(Ctx()->ParseSelect(sql));
+    EXPECT_TRUE(back);
 }
 
 // A date the cell recognises is written as the dialect's date literal of the

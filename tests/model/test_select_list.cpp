@@ -49,6 +49,11 @@ TEST_F(TvxSelectListTest, RoundTrips)
         {"SELECT a, b FROM t ORDER BY 2", "SELECT a, b FROM t ORDER BY 2"},
         {"SELECT a AS x FROM t ORDER BY x", "SELECT a AS x FROM t ORDER BY x"},
         {"SELECT a FROM t ORDER BY c", "SELECT a FROM t ORDER BY c"},
+        // a grouped constant stays: without it an empty table gives one row
+        {"SELECT Count(*) FROM t GROUP BY 'x'", "SELECT Count(*) FROM t GROUP BY 'x'"},
+        {"SELECT a FROM t GROUP BY a, 1 + 1", "SELECT a FROM t GROUP BY a, 1 + 1"},
+        // a quantifier of a function that is no known aggregate stays
+        {"SELECT myagg(DISTINCT a) FROM t", "SELECT myagg(DISTINCT a) FROM t"},
     };
     for (const auto &c : cases) {
         Builder->SetSQL(c.In);

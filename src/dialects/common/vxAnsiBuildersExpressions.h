@@ -5,6 +5,7 @@
 #include "dialects/common/vxAnsiBuilders.h"
 
 #include "core/vxSQLContext.h"
+#include "dialects/common/vxQuantifiedCalls.h"
 
 #include <iterator>
 
@@ -187,7 +188,10 @@ TvxOwned<TastNode> BuildExpressionParameter(TvxGrammarParser &p, const TvxConcre
 }
 
 // A function call; an aggregate when the name is one of the context's
-// aggregates (or with "*"), DISTINCT then giving its prefix.
+// aggregates (or with "*"), DISTINCT then giving its prefix. Any other
+// function keeps a DISTINCT that was written (vxQuantifiedCalls.h), since
+// f(DISTINCT a) of a user's aggregate is not f(a); a written ALL, which
+// changes nothing, is dropped.
 template <class G>
 TvxOwned<TastNode> BuildSQLFunction(TvxGrammarParser &p, const TvxConcreteNode &n)
 {
@@ -204,9 +208,9 @@ TvxOwned<TastNode> BuildSQLFunction(TvxGrammarParser &p, const TvxConcreteNode &
         aggregate->Name.Set(std::move(name));
         result = std::move(aggregate);
     } else {
-        bool distinct = false;
+        int quantifier = 0; // none, ALL, DISTINCT
         if (r.Taken()) {
-            distinct = r.Decision() == G::SQLFunction::kDISTINCT;
+            quantifier = r.Decision() == G::SQLFunction::kDISTINCT ? 2 : 1;
             r.Token(); // ALL or DISTINCT
         }
         TvxOwned<TSQLExpressionsList> params = r.Node<TSQLExpressionsList>();
@@ -217,13 +221,11 @@ TvxOwned<TastNode> BuildSQLFunction(TvxGrammarParser &p, const TvxConcreteNode &
             TvxOwned<TSQLExpressionAggregate> aggregate = r.New<TSQLExpressionAggregate>();
             aggregate->Name.Set(std::move(name));
             aggregate->Params.Set(std::move(params));
-            aggregate->Prefix = distinct ? ppDistinct : ppAll;
+            aggregate->Prefix = quantifier == 2 ? ppDistinct : ppAll;
             result = std::move(aggregate);
         } else {
-            TvxOwned<TSQLExpressionFunction> function = r.New<TSQLExpressionFunction>();
-            function->Name.Set(std::move(name));
-            function->Params.Set(std::move(params));
-            result = std::move(function);
+            result = vxBuildQuantifiedCall(p.SQLContext(), std::move(name), std::move(params), false,
+                                           quantifier == 2 ? 2 : 0);
         }
     }
     r.Token(); // )

@@ -237,6 +237,37 @@ TEST(SQLBuilder, FastBuilderWritesOneLineWithoutIndents)
     EXPECT_EQ(builder.SavePosition(), -1);
 }
 
+// Tokens written one after the other get a space where some scanner would
+// read them as one token: U+0000 and U+007F continue names, and "~" starts a
+// name that "@" continues ("~ @a" printed as "~@a" read back as one name).
+TEST(SQLBuilder, ASpaceSeparatesTokensThatWouldReadAsOne)
+{
+    const struct
+    {
+        QString First, Second;
+        QString Text;
+    } cases[] = {
+        {"~", "@a", "~ @a"},
+        {"~", QString(QChar(0)) + "a", QString("~ ") + QChar(0) + "a"},
+        {"~", QString(QChar(0x7F)), QString("~ ") + QChar(0x7F)},
+        {"a", QString(QChar(0x7F)) + "b", QString("a ") + QChar(0x7F) + "b"},
+        {QString(QChar(0)), "b", QString(QChar(0)) + " b"},
+        {"~", "a", "~ a"},
+        // a database link and a parameter prefix are written apart on purpose
+        {"t", "@l", "t@l"},
+        {":", "p", ":p"},
+        {"-", "@a", "-@a"},
+    };
+    for (const auto &c : cases) {
+        TSQLBuilderFast builder;
+        const QString text = BuildText(builder, [&c](TSQLBuilder &B) {
+            B.WriteSymbol(c.First);
+            B.WriteSymbol(c.Second);
+        });
+        EXPECT_EQ(text, c.Text) << c.First.toStdString() << " " << c.Second.toStdString();
+    }
+}
+
 // --- the piped layout
 
 TEST(SQLBuilderPiped, WorkedExampleBreaksAtTheBestScoredSpace)

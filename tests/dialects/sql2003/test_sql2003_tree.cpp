@@ -273,10 +273,12 @@ TEST_F(SQL2003Trees, Functions)
     ASSERT_TRUE(aggregate);
     EXPECT_EQ(aggregate->Prefix, ppDistinct);
 
+    // A function that is no known aggregate keeps DISTINCT (a user's
+    // aggregate returns another result without it).
     auto plain = Expr(QStringLiteral("f(DISTINCT a)"));
     auto *function = As<TSQLExpressionFunction>(plain.get());
     ASSERT_TRUE(function);
-    EXPECT_EQ(Sql(function), QStringLiteral("f(a)"));
+    EXPECT_EQ(Sql(function), QStringLiteral("f(DISTINCT a)"));
 
     auto substring = Expr(QStringLiteral("SUBSTRING(a FROM 2 FOR 3)"));
     auto *sub = As<TSQLExpressionFunctionSubString>(substring.get());

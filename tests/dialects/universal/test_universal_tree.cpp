@@ -188,9 +188,12 @@ TEST_F(UniversalTreeTest, FunctionsAndAggregates)
     auto upper = Expr(QStringLiteral("UPPER(a)"));
     auto *upperFn = As<TSQLExpressionFunction>(upper.get());
     EXPECT_EQ(As<TastTokenBuiltin>(upperFn->Name->Items(0))->Token(), QStringLiteral("Upper"));
-    // ALL before the parameters of a plain function is dropped.
+    // ALL before the parameters of a plain function is dropped; DISTINCT
+    // stays (a user's aggregate returns another result without it).
     auto mine = Expr(QStringLiteral("MYFUNC(ALL a)"));
     EXPECT_EQ(Sql(As<TSQLExpressionFunction>(mine.get())), QStringLiteral("MYFUNC(a)"));
+    auto myagg = Expr(QStringLiteral("myagg(DISTINCT a, b)"));
+    EXPECT_EQ(Sql(As<TSQLExpressionFunction>(myagg.get())), QStringLiteral("myagg(DISTINCT a, b)"));
     auto qualified = Expr(QStringLiteral("dbo.f(1, 2)"));
     EXPECT_EQ(As<TSQLExpressionFunction>(qualified.get())->Name->Count(), 2);
 
@@ -428,21 +431,26 @@ TEST_F(UniversalTreeTest, PrintedTextReadsBackAsTheSameTree)
         {"SELECT \"[a]\", \"`b`\", [\"\"]", nullptr},
         {"SELECT [\"a\"\"\"]", nullptr},
     };
-    for (const auto &c : cases) {
-        const QString text = QString::fromUtf8(c.Text);
-        auto first = ParseAny(text, TvxParseEntry::Select);
+    auto check = [this](const QString &AText, const QString &APrinted) {
+        auto first = ParseAny(AText, TvxParseEntry::Select);
         const QString once = Sql(first.get());
-        if (c.Printed)
-            EXPECT_EQ(once, QString::fromUtf8(c.Printed)) << c.Text;
+        if (!APrinted.isNull())
+            EXPECT_EQ(once, APrinted) << AText.toStdString();
         std::unique_ptr<TastNode> second;
         try {
             second = ParseAny(once, TvxParseEntry::Select);
         } catch (const EvxSQLError &e) {
-            ADD_FAILURE() << c.Text << " printed as " << once.toStdString() << ", which does not parse";
-            continue;
+            ADD_FAILURE() << AText.toStdString() << " printed as " << once.toStdString() << ", which does not parse";
+            return;
         }
         EXPECT_EQ(vxTreeShape(second.get()), vxTreeShape(first.get()))
-            << c.Text << " printed as " << once.toStdString();
-        EXPECT_EQ(Sql(second.get()), once) << c.Text;
-    }
+            << AText.toStdString() << " printed as " << once.toStdString();
+        EXPECT_EQ(Sql(second.get()), once) << AText.toStdString();
+    };
+    for (const auto &c : cases)
+        check(QString::fromUtf8(c.Text), c.Printed ? QString::fromUtf8(c.Printed) : QString());
+    // "@", U+0000 and U+007F continue a name that "~" starts.
+    check(QStringLiteral("SELECT ~ @a"), QStringLiteral("SELECT ~ @a"));
+    for (const QChar c : {QChar(0), QChar(0x7F)})
+        check(QStringLiteral("SELECT ~ ") + c + QStringLiteral("a"), QStringLiteral("SELECT ~ ") + c + QStringLiteral("a"));
 }
