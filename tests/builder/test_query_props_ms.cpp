@@ -16,6 +16,7 @@
 #include "builder/vxQueryBuilder.h"
 #include "builder/vxQueryPropsMS.h"
 #include "common/vxScreenshots.h"
+#include "common/vxTextFits.h"
 #include "core/vxQBLocalizer.h"
 #include "core/vxSQLContext.h"
 #include "dialects/mssql/MSSQLNodes.h"
@@ -178,4 +179,25 @@ TEST_F(QueryPropsMS, ControlsGetTheRoomTheyAskFor)
     f->setFont(big);
     ExpectControlsFit(f, "11-point font");
     vxSaveScreenshot(f, QStringLiteral("query_props_ms_11pt"));
+}
+
+// The shared check: every label, check box, radio button and push button
+// whole at 96 dpi, at the default font and at 11 points, with INTO and TOP
+// switched on and with INTO denied.
+TEST_F(QueryPropsMS, TextsFitAtTheDefaultFontAndAtElevenPoints)
+{
+    for (const bool deny : {false, true}) {
+        SCOPED_TRACE(deny ? "INTO denied" : "INTO allowed");
+        auto make = [this, deny] {
+            // With INTO denied the parser refuses INTO itself.
+            Builder->Core()->SetSQL(deny ? QStringLiteral("SELECT DISTINCT TOP 10 PERCENT a FROM t GROUP BY ALL a")
+                                         : QStringLiteral("SELECT DISTINCT TOP 10 PERCENT a INTO x FROM t GROUP BY ALL a"));
+            Usq = Builder->Core()->ActiveSubQuery()->ActiveUnionSubquery();
+            Provider->SetDenyIntoClause(deny);
+            auto form = std::make_unique<TvxQueryPropsMSForm>();
+            form->BeginTest(Usq, Builder->Core()->SQLContext());
+            return std::unique_ptr<QWidget>(form.release());
+        };
+        vxExpectTextFits(deny ? QStringLiteral("query_props_ms_deny_into") : QStringLiteral("query_props_ms_into"), make);
+    }
 }

@@ -5,6 +5,7 @@
 #include "builder/vxQueryPropsSQLite.h"
 
 #include "common/vxScreenshots.h"
+#include "common/vxTextFits.h"
 #include "core/vxQBLocalizer.h"
 #include "core/vxSQLBuilder.h"
 #include "core/vxSQLContext.h"
@@ -165,6 +166,24 @@ TEST_F(QueryPropsSQLite, EveryControlGetsTheRoomItAsksFor)
     }
     EXPECT_EQ(Form->windowTitle(), QStringLiteral("Query Properties"));
     EXPECT_EQ(Form->rbNone->text(), QStringLiteral("Default"));
+}
+
+// The shared check: every label, check box, radio button and push button
+// whole at 96 dpi, at the default font and at 11 points, with the offset
+// switched on and off.
+TEST_F(QueryPropsSQLite, TextsFitAtTheDefaultFontAndAtElevenPoints)
+{
+    auto make = [this] {
+        Core->SetSQL(QStringLiteral("SELECT DISTINCT a FROM t LIMIT 20, 10"));
+        Block = Core->Query()->PlainUnionSubQueries().first();
+        auto form = std::make_unique<TvxQueryPropsSQLiteForm>();
+        form->BeginTest(Block, Core->SQLContext());
+        return std::unique_ptr<QWidget>(form.release());
+    };
+    auto offset = [](bool AOn) {
+        return [AOn](QWidget *AForm) { static_cast<TvxQueryPropsSQLiteForm *>(AForm)->cbOffset->setChecked(AOn); };
+    };
+    vxExpectTextFits(QStringLiteral("query_props_sqlite"), make, {offset(true), offset(false)});
 }
 
 TEST_F(QueryPropsSQLite, TheProviderNamesTheRegisteredDialog)

@@ -266,3 +266,24 @@ TEST_F(TvxQueryStatisticsTest, StructureXmlOfUnionsCommonTableExpressionsAndDeri
     EXPECT_TRUE(xml.contains("&lt;&amp;&gt;"));
     EXPECT_TRUE(doc.documentElement().getAttribute("sql").contains("[q\"<&>]"));
 }
+
+TEST_F(TvxQueryStatisticsTest, StructureXmlEscapesQuotesAndMarkupInNames)
+{
+    // An object and a column of the catalog, and an alias, whose names hold
+    // both quotes and the characters XML reserves.
+    TvxMetadataTable *t = Builder->MetadataContainer()->AddTable("o\"'<&>");
+    t->Fields()->AddField("c\"'<&>");
+    Builder->SetSQL("SELECT [o\"'<&>].[c\"'<&>] AS [a\"'<&>] FROM [o\"'<&>] WHERE [o\"'<&>].[c\"'<&>] = '<&>'''");
+    const QString xml = Builder->QueryStatistics()->QueryStructureXML();
+    vxplatform::IvxXMLDOMDocument doc;
+    ASSERT_TRUE(doc.loadXML(xml)) << xml.toStdString();
+    EXPECT_FALSE(xml.contains("<&>")) << xml.toStdString();
+    const QString u = "/statement/union_subquery";
+    // Names are written as the dialect prints them, quoted where they need it.
+    EXPECT_EQ(Select(doc, "/statement/used_objects/used_object/name").toStdString(), "[o\"'<&>]");
+    EXPECT_EQ(Select(doc, "/statement/used_objects/used_object/@object_name").toStdString(), "[o\"'<&>]");
+    EXPECT_EQ(Select(doc, "/statement/used_columns/used_column/column").toStdString(), "[c\"'<&>]");
+    EXPECT_EQ(Select(doc, u + "/from_clause/from_item/name").toStdString(), "[o\"'<&>]");
+    EXPECT_EQ(Select(doc, u + "/select_clause/select_item/expression_alias").toStdString(), "a\"'<&>");
+    EXPECT_EQ(Select(doc, u + "/where_clause/@sql").toStdString(), "[o\"'<&>].[c\"'<&>] = '<&>'''");
+}
