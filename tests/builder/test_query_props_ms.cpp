@@ -190,14 +190,16 @@ TEST_F(QueryPropsMS, TextsFitAtTheDefaultFontAndAtElevenPoints)
         SCOPED_TRACE(deny ? "INTO denied" : "INTO allowed");
         auto make = [this, deny] {
             // With INTO denied the parser refuses INTO itself.
-            Builder->Core()->SetSQL(deny ? QStringLiteral("SELECT DISTINCT TOP 10 PERCENT a FROM t GROUP BY ALL a")
-                                         : QStringLiteral("SELECT DISTINCT TOP 10 PERCENT a INTO x FROM t GROUP BY ALL a"));
+            Builder->Core()->SetSQL(
+                deny ? QStringLiteral("SELECT DISTINCT TOP 10 PERCENT a FROM t GROUP BY ALL a")
+                     : QStringLiteral("SELECT DISTINCT TOP 10 PERCENT a INTO x FROM t GROUP BY ALL a"));
             Usq = Builder->Core()->ActiveSubQuery()->ActiveUnionSubquery();
             Provider->SetDenyIntoClause(deny);
             auto form = std::make_unique<TvxQueryPropsMSForm>();
             form->BeginTest(Usq, Builder->Core()->SQLContext());
             return std::unique_ptr<QWidget>(form.release());
         };
-        vxExpectTextFits(deny ? QStringLiteral("query_props_ms_deny_into") : QStringLiteral("query_props_ms_into"), make);
+        vxExpectTextFits(deny ? QStringLiteral("query_props_ms_deny_into") : QStringLiteral("query_props_ms_into"),
+                         make);
     }
 }
