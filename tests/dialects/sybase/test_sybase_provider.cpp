@@ -370,3 +370,36 @@ TEST_F(SybaseCatalogTest, FieldsFollowTheProductAndBindTheName)
     EXPECT_TRUE(Sent.first().contains(QStringLiteral("from dbo.syscolumns C"))) << Sent.first().toStdString();
     EXPECT_EQ(SentParams.join(QLatin1Char(',')), QStringLiteral("ObjectFullName=DBA.a'b"));
 }
+
+// 200 nested brackets and a long list parse; 3,000 brackets fail with the
+// clean "too complex" error.
+TEST_F(SybaseProviderTest, NestedBracketsUpToTheDepthLimit)
+{
+    auto text = [](int ALevels, const char *ABefore, const char *AInner, const char *AAfter) -> QString {
+        return QString::fromLatin1(ABefore) + QString(ALevels, QLatin1Char('(')) + QString::fromLatin1(AInner) +
+               QString(ALevels, QLatin1Char(')')) + QString::fromLatin1(AAfter);
+    };
+    const struct
+    {
+        const char *Before, *Inner, *After;
+    } cases[] = {
+        {"SELECT ", "a + 1", ""},
+        {"SELECT a FROM t WHERE ", "a = 1", ""},
+        {"SELECT a FROM t WHERE ", "a + 1", " = 2"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_NE(ParseAny(text(200, c.Before, c.Inner, c.After)), nullptr) << c.Before << c.Inner;
+        try {
+            ParseAny(text(3000, c.Before, c.Inner, c.After));
+            ADD_FAILURE() << "3,000 brackets parsed: " << c.Before << c.Inner;
+        } catch (const EvxSQLError &E) {
+            EXPECT_TRUE(E.Message().startsWith(QStringLiteral("The statement is too complex to parse.")))
+                << E.Message().toStdString();
+        }
+    }
+    QStringList items;
+    for (int i = 0; i < 3000; ++i)
+        items << QStringLiteral("c%1").arg(i);
+    EXPECT_NE(ParseAny(QStringLiteral("select ") + items.join(QStringLiteral(", ")) + QStringLiteral(" from t")),
+              nullptr);
+}
