@@ -3,6 +3,7 @@
 #include "builder/vxQueryPropsFb.h"
 #include "builder/vxQueryPropsIb.h"
 #include "builder/vxQueryPropsMS.h"
+#include "builder/vxQueryPropsSb.h"
 #include "builder/vxQueryPropsMY.h"
 #include "widgets/vxQBPropertiesForm.h"
 
@@ -190,6 +191,7 @@ TvxQueryBuilder::TvxQueryBuilder(QWidget *AParent)
     RegisterQueryPropsPgForm();
     RegisterQueryPropsIbForm();
     RegisterQueryPropsFbForm();
+    RegisterQueryPropsSbForm();
     RegisterQueryPropsMYForm();
     // Following the parent's font until the host sets fonts of its own.
     fCore->SetTableFont(vxTFont(font()));

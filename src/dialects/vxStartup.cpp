@@ -12,6 +12,7 @@
 #include "dialects/sql89/vxSQL89SynProvider.h"
 #include "dialects/sql92/vxSQL92SynProvider.h"
 #include "dialects/sqlite/vxSQLiteSynProvider.h"
+#include "dialects/sybase/vxSybaseSynProvider.h"
 #include "dialects/universal/vxUniversalSynProvider.h"
 #include "dialects/universal/vxUniversalCatalogSQL.h"
 #include "metadata/catalog/vxCatalogSQL.h"
@@ -34,7 +35,9 @@ void RegisterSyntaxProviders(TvxSyntaxProvidersList *ARegistry)
     RegisterIBSyntaxProvider(ARegistry);
     // (Oracle comes here.)
     RegisterFirebirdSyntaxProvider(ARegistry);
-    // (Informix, Sybase and DB2 come here.)
+    // (Informix comes here.)
+    RegisterSybaseSyntaxProvider(ARegistry);
+    // (DB2 comes here.)
     RegisterMYSQLSyntaxProvider(ARegistry);
 }
 

@@ -236,6 +236,16 @@ bool SybaseAnywhereOldLoadMetadataObjects(TvxBaseSQLContext *ASQLContext, QObjec
                                           TvxMetadataFilter *AFilter);
 bool SybaseLoadMetadataRelations(TvxBaseSQLContext *ASQLContext, QObject *AConnection, TvxMetadataContainer *ACatalog,
                                  TSQLQualifiedName *ADatabase, TvxMetadataFilter *AFilter);
+// The columns of a table or view. SQL Anywhere: sys.syscolumns by the
+// parameters :ObjectSchema and :ObjectName. Adaptive Server Enterprise:
+// dbo.syscolumns with the type names of systypes and sysxtypes, every catalog
+// table prefixed with ADatabasePrefix ("db." or empty), for object_id of the
+// parameter :ObjectFullName (schema.object, the database prefix before it).
+// Names are bound as parameters, never spliced into the text.
+QString SybaseFieldsForObjectSQL(bool AAnywhere, const QString &ADatabasePrefix);
+// Loads them into the object's field list; false when the statement fails.
+bool SybaseLoadFieldsForObject(TvxBaseSQLContext *ASQLContext, QObject *AConnection, TvxMetadataObject *AObject,
+                               bool AAnywhere);
 
 // ---------------------------------------------------------------------------
 // Oracle ("databases" are database links)

@@ -827,3 +827,66 @@ QString MSSQLCustomAggregatesSQL(const QString &ADatabasePrefix)
                "WHERE o.type = 'AF'")
         .arg(ADatabasePrefix);
 }
+
+// ---------------------------------------------------------------------------
+// Sybase: the columns of an object
+
+QString SybaseFieldsForObjectSQL(bool AAnywhere, const QString &ADatabasePrefix)
+{
+    if (AAnywhere)
+        return QStringLiteral("select * from sys.syscolumns where creator=:ObjectSchema and tname=:ObjectName");
+    return QStringLiteral(
+               "select C.*, "
+               "coalesce(X.xtname, get_xtypename(C.xtype, C.xdbid), T.name) as column_type, "
+               "case when (C.status & 8) = 8 then 'Y' else 'N' end as nulls "
+               "from %1dbo.syscolumns C, %1dbo.systypes T, %1dbo.sysxtypes X "
+               "where C.id = object_id(:ObjectFullName) "
+               "and C.usertype *= T.usertype "
+               "and C.xtype *= X.xtid "
+               "order by C.colid")
+        .arg(ADatabasePrefix);
+}
+
+bool SybaseLoadFieldsForObject(TvxBaseSQLContext *ASQLContext, QObject *AConnection, TvxMetadataObject *AObject,
+                               bool AAnywhere)
+{
+    if (!SQLProvider(ASQLContext) || !AObject)
+        return false;
+    // The database written for the server, then "."; nothing without one.
+    QString prefix = ServerText(AObject->Database());
+    if (!prefix.isEmpty())
+        prefix += QLatin1Char('.');
+    TGuarded<TvxMetadataFieldsFetcherFromQuery> fields(ASQLContext, AConnection);
+    fields.Query = SybaseFieldsForObjectSQL(AAnywhere, prefix);
+    const QString schema = ObjectSchemaText(AObject);
+    const QString name = ObjectNameText(AObject);
+    if (AAnywhere) {
+        fields.Params().CreateParam(ftWideString, QStringLiteral("ObjectSchema")).SetValue(schema);
+        fields.Params().CreateParam(ftWideString, QStringLiteral("ObjectName")).SetValue(name);
+        fields.NameFieldName = QStringLiteral("cname");
+        fields.ServerTypeFieldName = QStringLiteral("coltype");
+        fields.SizeFieldName = QStringLiteral("length");
+        fields.DefaultValueFieldName = QStringLiteral("default_value");
+        fields.PrimaryFieldName = QStringLiteral("in_primary_key");
+        fields.PrimaryValue = QStringLiteral("Y");
+        fields.NonPrimaryValue = QStringLiteral("N");
+    } else {
+        fields.Params()
+            .CreateParam(ftWideString, QStringLiteral("ObjectFullName"))
+            .SetValue(QString(prefix + schema + QLatin1Char('.') + name));
+        fields.NameFieldName = QStringLiteral("name");
+        fields.ServerTypeFieldName = QStringLiteral("column_type");
+        fields.SizeFieldName = QStringLiteral("length");
+        fields.PrecisionFieldName = QStringLiteral("prec");
+        fields.ScaleFieldName = QStringLiteral("scale");
+    }
+    // Both catalogs mark a column that takes NULL with 'Y'.
+    fields.NullableFieldName = QStringLiteral("nulls");
+    fields.NullableValue = QStringLiteral("Y");
+    fields.NonNullableValue = QStringLiteral("N");
+    TvxMetadataFieldsList *list = AObject->Fields();
+    const int before = list->Count();
+    if (!LoadGuarded(fields, [&] { fields.LoadFields(list); }))
+        return false;
+    return list->Count() > before;
+}

@@ -56,8 +56,10 @@ protected:
     {
         RegisterCatalogSQLHelpers();
         Db = TMemDatabase::Create(QStringLiteral("catalog-text"));
-        Db->SetHandler([this](const QString &ASQL, const TParams &, TMemResult &AResult) {
+        Db->SetHandler([this](const QString &ASQL, const TParams &AParams, TMemResult &AResult) {
             Sent << ASQL;
+            for (int i = 0; i < AParams.Count(); ++i)
+                SentParams << AParams.Items(i).Name() + QLatin1Char('=') + AParams.Items(i).Value().toString();
             static const QRegularExpression probe(QStringLiteral("^select .+ from (\\S+) a where 0<>0$"));
             const auto match = probe.match(ASQL);
             if (match.hasMatch() && Tables.contains(match.captured(1), Qt::CaseInsensitive)) {
@@ -115,6 +117,7 @@ protected:
     std::map<QString, TMemResult> Answers;
     QStringList Tables;
     QStringList Sent;
+    QStringList SentParams; // name=value of every parameter sent
     TMemConnection Connection;
     TvxBaseMetadataProvider Provider;
     TvxUniversalSyntaxProvider Syntax;
@@ -486,6 +489,45 @@ TEST_F(CatalogTextTest, SybaseAnywhereObjectsSchemasAndDefaultSchemas)
     Sent.clear();
     EXPECT_FALSE(SybaseGetSchemasList(&Context, &Connection, all.get(), Name(QStringLiteral("pubs"))));
     EXPECT_TRUE(Sent.isEmpty()) << "only the current database has a schema list";
+}
+
+// The columns of an object: names go to the server as parameters, so a
+// quote in a schema or table name cannot end the string it stands in.
+TEST_F(CatalogTextTest, SybaseFieldsBindTheNamesOfTheObject)
+{
+    UseServer(ustSybase);
+    auto schema = std::unique_ptr<TastTokenIdentifier>(TastTokenIdentifier::Create(&Context, QStringLiteral("o'k"), true));
+    auto name = std::unique_ptr<TastTokenIdentifier>(TastTokenIdentifier::Create(&Context, QStringLiteral("a'b"), true));
+    TvxMetadataTable *table = Catalog->AddTable(schema.get(), name.get(), false, nullptr);
+    ASSERT_NE(table, nullptr);
+
+    const QString anywhere = SybaseFieldsForObjectSQL(true, QString());
+    Answer(anywhere,
+           {QStringLiteral("cname"), QStringLiteral("coltype"), QStringLiteral("length"),
+            QStringLiteral("default_value"), QStringLiteral("nulls"), QStringLiteral("in_primary_key")},
+           {{QStringLiteral("id"), QStringLiteral("integer"), 4, VarNull(), QStringLiteral("N"), QStringLiteral("Y")},
+            {QStringLiteral("note"), QStringLiteral("varchar"), 40, QStringLiteral("'x'"), QStringLiteral("Y"),
+             QStringLiteral("N")}});
+    ASSERT_TRUE(SybaseLoadFieldsForObject(&Context, &Connection, table, true));
+    EXPECT_EQ(J(Sent), J({anywhere}));
+    EXPECT_EQ(J(SentParams), J({"ObjectSchema=o'k", "ObjectName=a'b"}));
+    ASSERT_EQ(table->Fields()->Count(), 2);
+    EXPECT_TRUE(table->Fields()->Items(0)->PrimaryKey());
+    EXPECT_FALSE(table->Fields()->Items(0)->Nullable());
+    EXPECT_TRUE(table->Fields()->Items(1)->Nullable());
+
+    // Enterprise: the catalog tables without a database prefix, the object by
+    // object_id of a bound name.
+    Sent.clear();
+    SentParams.clear();
+    const QString enterprise = SybaseFieldsForObjectSQL(false, QString());
+    EXPECT_TRUE(enterprise.contains(QStringLiteral("from dbo.syscolumns C, dbo.systypes T, dbo.sysxtypes X")))
+        << enterprise.toStdString();
+    EXPECT_TRUE(enterprise.contains(QStringLiteral("object_id(:ObjectFullName)")));
+    EXPECT_FALSE(enterprise.contains(QStringLiteral("'%"))) << "no name is formatted into the text";
+    EXPECT_TRUE(SybaseFieldsForObjectSQL(false, QStringLiteral("[pubs].")).contains(QStringLiteral("[pubs].dbo.syscolumns")));
+    EXPECT_FALSE(SybaseLoadFieldsForObject(&Context, &Connection, table, false)) << "a statement that fails answers false";
+    EXPECT_EQ(J(SentParams), J({"ObjectFullName=o'k.a'b"}));
 }
 
 // The schema lists of the servers that read only the current database (or,

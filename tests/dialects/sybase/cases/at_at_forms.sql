@@ -1,0 +1,1 @@
+select @@version, @@ version, @x, ?, :p from t

@@ -1,0 +1,1 @@
+select * from @@ sp_x(1, 2) y

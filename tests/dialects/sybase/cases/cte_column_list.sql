@@ -1,0 +1,1 @@
+with c (a) as (select a from t) select a from c

@@ -1,0 +1,1 @@
+select * from (select 1 x) d, (a join b on a.x = b.x)

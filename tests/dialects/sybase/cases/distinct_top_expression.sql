@@ -1,0 +1,1 @@
+select distinct top (2 + 3) a from t

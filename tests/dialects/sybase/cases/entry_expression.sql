@@ -1,0 +1,2 @@
+-- entry: expression
+1 - 2 - 3

@@ -1,0 +1,1 @@
+select a from t for xml auto, elements option (fast 10, hash join);

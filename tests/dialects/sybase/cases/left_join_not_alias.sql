@@ -1,0 +1,1 @@
+select * from a LEFT JOIN b ON a.x = b.x

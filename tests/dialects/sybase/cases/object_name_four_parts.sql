@@ -1,0 +1,1 @@
+select * from srv.db.s.t, db..u, .v

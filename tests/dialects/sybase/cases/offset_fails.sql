@@ -1,0 +1,1 @@
+select a from t order by a offset 5 rows

@@ -1,0 +1,1 @@
+select 'it''s', N'x' from t

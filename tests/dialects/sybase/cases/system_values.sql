@@ -1,0 +1,1 @@
+select f_version, current_timestamp, current_user, session_user, system_user from t

@@ -1,0 +1,90 @@
+# SELECT forms of SQL Anywhere and Adaptive Server Enterprise, one statement a
+# line, written for this project from the servers' documented syntax.
+# Select list, modes and row limits
+select * from Employees;
+select EmployeeID, Surname as name, Salary * 1.1 "raised" from Employees;
+select distinct DepartmentID from Employees;
+select all DepartmentID from Employees;
+select top 10 Surname from Employees order by Salary desc;
+select top 10 start at 11 Surname from Employees order by Salary desc;
+select first Surname from Employees order by BirthDate;
+select distinct top 5 City from Customers order by City;
+select top (@n) ID from Products;
+select e.*, d.DepartmentName from Employees e, Departments d where e.DepartmentID = d.DepartmentID;
+select total = sum(Quantity), 'label' = max(ID) from SalesOrderItems;
+select from Employees;
+# Expressions
+select Surname || ', ' || GivenName from Employees;
+select Salary + 1000, Salary - 1, Salary * 2, Salary / 12, ID % 7 from Employees;
+select ID & 15, ID | 16, ID ^ 3, ~ ID from Products;
+select - Salary, + Salary from Employees;
+select if Salary > 50000 then 'high' else 'low' endif from Employees;
+select if State is null then 'n/a' endif from Customers;
+select case DepartmentID when 100 then 'R&D' when 200 then 'Sales' else 'Other' end from Employees;
+select case when Salary > 80000 then 'A' when Salary > 50000 then 'B' end from Employees;
+select cast(Salary as integer), cast(BirthDate as char(10)), cast(Quantity as numeric(10, 2)) from Employees, SalesOrderItems;
+select convert(varchar(20), OrderDate, 104) from SalesOrders;
+select convert(char(8), getdate(), 112);
+select cast(x as double precision), cast(y as national character varying(30)), cast(z as binary varying(8)) from t;
+select {d '2024-01-31'}, {t '10:30:00'}, {ts '2024-01-31 10:30:00'};
+select {fn ucase(Surname)} from Employees;
+select {guid '12345678-1234-1234-1234-123456789012'};
+select @@version, @@rowcount, @@error, @@identity;
+select current_timestamp, current_user, session_user, system_user;
+select 0x1F, 1e3, .5, 12.75, 'it''s', null;
+select ?, :p1, @local from dummy;
+# Functions and aggregates
+select count(*), count(distinct City), avg(Salary), sum(all Salary), min(Salary), max(Salary) from Employees;
+select list(Surname) from Employees group by DepartmentID;
+select stddev(Salary), variance(Salary), var_pop(Salary) from Employees;
+select DepartmentID, count(*) from Employees group by DepartmentID having count(*) > 3;
+select dateadd(day, 30, OrderDate), datediff(month, OrderDate, getdate()), datepart(year, OrderDate) from SalesOrders;
+select left(Surname, 3), right(Phone, 4), char(65), nchar(66) from Employees;
+select substring(Surname, 1, 2), length(Surname), trim(City), ymd(2024, 1, 31) from Customers;
+select rank() over (order by Salary desc), row_number() over (partition by DepartmentID order by Surname) from Employees;
+select sum(Salary) over (partition by DepartmentID), avg(Salary) over (partition by DepartmentID, City order by Salary) from Employees;
+select dbo.MyFunction(ID, 'x'), myfunc(distinct ID) from Products;
+# Conditions
+select * from Employees where Salary between 40000 and 60000;
+select * from Employees where Salary not between 40000 and 60000 and City not in ('Boston', 'Chicago');
+select * from Employees where Surname like 'S%' escape '!';
+select * from Employees where Surname not like '_a%';
+select * from Employees where TerminationDate is null or TerminationDate is not null;
+select * from Employees where ManagerID is unknown;
+select * from Employees where exists (select 1 from Departments d where d.DepartmentHeadID = Employees.EmployeeID);
+select * from Employees where DepartmentID in (select DepartmentID from Departments where DepartmentName like 'S%');
+select * from Employees where Salary > all (select Salary from Employees where DepartmentID = 200);
+select * from Employees where Salary = any (select Salary from Employees) and Salary >= some (select 1);
+select * from Employees where not (Salary < 1000 or Salary !> 10) and ID != 5 and ID <> 6 and ID !< 2;
+select * from Employees e, Departments d where e.DepartmentID *= d.DepartmentID;
+select * from Employees e, Departments d where e.DepartmentID =* d.DepartmentID;
+# FROM sources and joins
+select * from Employees join Departments on Employees.DepartmentID = Departments.DepartmentID;
+select * from Employees inner join Departments on Employees.DepartmentID = Departments.DepartmentID;
+select * from Employees e left outer join Departments d on e.DepartmentID = d.DepartmentID;
+select * from Employees e right join Departments d on e.DepartmentID = d.DepartmentID full outer join Customers c on c.ID = e.EmployeeID;
+select * from Employees e cross join Departments d;
+select * from SalesOrders o join SalesOrderItems i;
+select * from a left join b inner join c on b.x = c.x on a.y = b.y;
+select * from (Employees e join Departments d on e.DepartmentID = d.DepartmentID);
+select * from (select ID, Surname from Employees) as emp where emp.ID > 10;
+select * from sp_customer_list() c;
+select * from dbo.fn_items(10, 'a') x;
+select * from Employees with (nolock);
+select * from Employees e inner hash join Departments d on e.DepartmentID = d.DepartmentID;
+select * from demo.GROUPO.Employees, demo..Departments, srv.demo.dbo.Customers;
+select * from "Employees" e, [Departments] d;
+# Statements
+with Recent as (select * from SalesOrders where OrderDate > '2024-01-01') select count(*) from Recent;
+with a as (select 1 x), b as (select x from a) select * from b;
+select City from Customers union select City from Employees;
+select City from Customers union all select City from Employees order by 1;
+select City from Customers except select City from Employees;
+select City from Customers intersect select City from Employees;
+(select City from Customers union select City from Employees) union select 'x';
+select Surname from Employees order by Surname asc, GivenName desc;
+select * from Employees for browse;
+select * from Employees for xml raw;
+select * from Employees for xml auto, elements;
+select * from Employees option (fast 10, force order, maxdop 2);
+;; select 1 ;;
