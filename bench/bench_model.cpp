@@ -1,19 +1,27 @@
 // Cost of the query model on large queries, headless over the universal
-// dialect: loading a query of many joined tables, adding tables one by one
-// with a link to the table before, adding select rows one by one, and one
-// edit of a criteria cell or an alias in a long select list.
+// dialect: loading a query of many joined tables (about 1.5 links a table),
+// adding tables one by one with a link to the table before, adding catalog
+// tables one by one the way the user does, their foreign-key links made
+// automatically, adding select rows one by one, and one edit of a criteria
+// cell or an alias in a long select list.
 //
 // Each workload runs at several sizes; the counter "per_item" (time per
 // table or row) should stay flat as the size grows.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QPoint>
 #include <QString>
 
 #include <memory>
+#include <vector>
 
+#include "core/vxASTTokens.h"
 #include "core/vxSQLContext.h"
 #include "dialects/universal/vxUniversalSynProvider.h"
+#include "metadata/vxMetadataContainer.h"
+#include "metadata/vxMetadataObjects.h"
+#include "metadata/vxMetadataStats.h"
 #include "model/vxDatasource.h"
 #include "model/vxDatasourceGroup.h"
 #include "model/vxQueryBuilderCore.h"
@@ -103,6 +111,72 @@ void BM_AddSelectRows(benchmark::State &AState)
     PerItem(AState, rows);
 }
 
+// A catalog of kCatalogTables tables in a chain of foreign keys: t<i>.id is
+// the key of t<i+1>.ref, so every table added after the first gets a link to
+// the one before, made from the catalog's relation. Built once.
+constexpr int kCatalogTables = 10000;
+
+struct TCatalogBuilder
+{
+    TvxUniversalSyntaxProvider Provider;
+    TvxQueryBuilderCore Core;
+    std::vector<TvxMetadataObject *> Tables;
+
+    TCatalogBuilder()
+    {
+        Core.SetSyntaxProvider(&Provider);
+        Core.SetWorkOffline(true);
+        Core.LinkOptions()->SetCreateLinksFromRelations(true);
+        Core.LinkOptions()->SetCreateLinksByIdenticalFieldNames(false);
+        TvxMetadataContainer *catalog = Core.MetadataContainer();
+        TvxBaseSQLContext *context = Core.SQLContext();
+        catalog->BeginUpdate();
+        for (int i = 0; i < kCatalogTables; ++i) {
+            TvxMetadataTable *table = catalog->AddTable(QStringLiteral("t%1").arg(i));
+            table->Fields()->AddField(QStringLiteral("id"))->SetPrimaryKey(true);
+            table->Fields()->AddField(QStringLiteral("ref"));
+            table->Fields()->AddField(QStringLiteral("name"));
+            Tables.push_back(table);
+        }
+        for (int i = 0; i + 1 < kCatalogTables; ++i) {
+            TvxMetadataQualifiedNamesList keys(nullptr, context), children(nullptr, context);
+            keys.Add(QStringLiteral("id"));
+            children.Add(QStringLiteral("ref"));
+            std::unique_ptr<TastTokenIdentifier> child(
+                context->ParseIdentifierQuoteIfNeed(QStringLiteral("t%1").arg(i + 1)));
+            Tables[static_cast<size_t>(i)]->OwnRelations()->AddRelation(&keys, nullptr, child.get(), &children,
+                                                                        nullptr);
+        }
+        catalog->EndUpdate();
+    }
+};
+
+TCatalogBuilder &CatalogBuilder()
+{
+    static TCatalogBuilder builder;
+    return builder;
+}
+
+void BM_AddTablesWithAutomaticLinks(benchmark::State &AState)
+{
+    const int tables = static_cast<int>(AState.range(0));
+    TCatalogBuilder &b = CatalogBuilder();
+    int links = 0;
+    for (auto _ : AState) {
+        AState.PauseTiming();
+        b.Core.SetSQL(QString());
+        AState.ResumeTiming();
+        TvxUnionSubQuery *member = b.Core.Query()->FirstSelect();
+        for (int i = 0; i < tables; ++i)
+            member->AddObjectUI(b.Tables[static_cast<size_t>(i)], QPoint());
+        AState.PauseTiming();
+        links = member->FromClause()->GetLinksRecursive().size();
+        AState.ResumeTiming();
+    }
+    AState.counters["links"] = links;
+    PerItem(AState, tables);
+}
+
 // One edit of a criteria cell in the middle of an ARows-row select list.
 void BM_EditConditionCell(benchmark::State &AState)
 {
@@ -130,7 +204,8 @@ void BM_EditAliasCell(benchmark::State &AState)
 } // namespace
 
 BENCHMARK(BM_LoadJoinedTables)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AddTablesWithLinks)->Arg(100)->Arg(300)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddTablesWithLinks)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddTablesWithAutomaticLinks)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AddSelectRows)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EditConditionCell)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EditAliasCell)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);

@@ -257,10 +257,15 @@ void TvxQueryBuilderControlOwner::EndSQLUpdate()
     CheckIsAlive(this);
     {
         TvxFinally lower{[this] { --fSQLUpdating; }};
-        PushShiftToChildren();
+        // The pending shift of the children stays here (their true levels
+        // do not depend on where it is kept), so a child's end costs one
+        // step whatever the number of its siblings.
         // Children last to first; a subtree with no object marked changed
         // runs no change loop, so it just goes one level down.
         const QList<TvxQueryBuilderControlOwner *> children = fUpdateChildren;
+        // The shift above a child of this object: recomputed after a change
+        // loop, which may move levels of the objects above.
+        int above = PendingShift() + fLevelShift;
         for (int i = children.size() - 1; i >= 0; --i) {
             TvxQueryBuilderControlOwner *child = children[i];
             // A child that went leaves the list, which then no longer shares
@@ -269,9 +274,11 @@ void TvxQueryBuilderControlOwner::EndSQLUpdate()
                 CheckIsAlive(child);
             if (child->fMarkedBelow > 0) {
                 child->EndSQLUpdate();
+                above = PendingShift() + fLevelShift;
             } else {
                 child->ShiftSubtree(-1);
-                VX_ASSERT_MSG(child->UpdateLevel() >= 0, QStringLiteral("Assertion failure"));
+                VX_ASSERT_MSG((child->fUpdateParent == this ? child->fSQLUpdating + above : child->UpdateLevel()) >= 0,
+                              QStringLiteral("Assertion failure"));
             }
         }
         --fChildUpdating;

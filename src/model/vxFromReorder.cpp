@@ -10,6 +10,12 @@
 // binary joins.
 
 #include <algorithm>
+#include <set>
+#include <unordered_map>
+#include <vector>
+
+#include <QHash>
+#include <QSet>
 
 #include "core/vxASTFromSources.h"
 #include "core/vxBaseSyntaxProvider.h"
@@ -33,6 +39,163 @@ bool IsOuter(TvxQueryBuilderLinkSideType AType)
 }
 } // namespace
 
+// The FROM links no set has taken yet, in their list order. A set takes them
+// by scanning the list from its end; finding the next link a scan takes goes
+// through indexes instead of a look at every link: the list positions of the
+// links left (a Fenwick tree of counts, for index <-> position), the links
+// left by the members they join and by their left data source.
+class TLinkPool
+{
+public:
+    explicit TLinkPool(const QList<TvxLink *> &ALinks) : fLinks(ALinks), fTree(ALinks.size() + 1, 0)
+    {
+        const int n = static_cast<int>(fLinks.size());
+        fCount = n;
+        for (int p = 0; p < n; ++p) {
+            for (int k = p + 1; k <= n; k += k & -k)
+                ++fTree[static_cast<size_t>(k)];
+            TvxLink *link = fLinks.at(p);
+            for (TvxDatasourceBase *member : link->Datasources())
+                fByMember[member].insert(p);
+            if (link->LeftDatasource())
+                fByLeft[link->LeftDatasource()].push_back(p);
+        }
+        fLeft.assign(static_cast<size_t>(n), true);
+    }
+
+    int Size() const { return fCount; }
+    bool IsEmpty() const { return fCount == 0; }
+    TvxLink *Link(int APos) const { return fLinks.at(APos); }
+
+    // The list position of the link at AIndex of the links left.
+    int PosOf(int AIndex) const
+    {
+        int pos = 0, rest = AIndex + 1;
+        for (int step = TopBit(); step > 0; step >>= 1)
+            if (pos + step < static_cast<int>(fTree.size()) && fTree[static_cast<size_t>(pos + step)] < rest) {
+                pos += step;
+                rest -= fTree[static_cast<size_t>(pos)];
+            }
+        return pos; // 0-based position
+    }
+
+    // The index among the links left of the link at APos (which is left).
+    int IndexOf(int APos) const
+    {
+        int count = 0;
+        for (int k = APos; k > 0; k -= k & -k)
+            count += fTree[static_cast<size_t>(k)];
+        return count;
+    }
+
+    void Remove(int APos)
+    {
+        fLeft[static_cast<size_t>(APos)] = false;
+        --fCount;
+        for (int k = APos + 1; k < static_cast<int>(fTree.size()); k += k & -k)
+            --fTree[static_cast<size_t>(k)];
+        for (TvxDatasourceBase *member : fLinks.at(APos)->Datasources())
+            if (auto it = fByMember.find(member); it != fByMember.end())
+                it->second.erase(APos);
+        fLeftInSet.erase(APos);
+    }
+
+    // A data source joined the set being loaded: the links left whose left
+    // data source it is are now taken by any scan.
+    void AddedToSet(TvxDatasourceBase *ADatasource)
+    {
+        auto it = fByLeft.find(ADatasource);
+        if (it == fByLeft.end())
+            return;
+        for (int pos : it->second)
+            if (fLeft[static_cast<size_t>(pos)])
+                fLeftInSet.insert(pos);
+    }
+    void NewSet() { fLeftInSet.clear(); }
+
+    // The last position at or before APos of a link left that joins
+    // ADatasource or whose left data source is in the set; -1: none.
+    int LastTaken(TvxDatasourceBase *ADatasource, int APos) const
+    {
+        int result = -1;
+        if (auto it = fByMember.find(ADatasource); it != fByMember.end())
+            result = Last(it->second, APos);
+        return std::max(result, Last(fLeftInSet, APos));
+    }
+
+private:
+    static int Last(const std::set<int> &ASet, int APos)
+    {
+        auto it = ASet.upper_bound(APos);
+        return it == ASet.begin() ? -1 : *std::prev(it);
+    }
+    int TopBit() const
+    {
+        int bit = 1;
+        while (bit * 2 < static_cast<int>(fTree.size()))
+            bit *= 2;
+        return bit;
+    }
+
+    QList<TvxLink *> fLinks;
+    std::vector<int> fTree;
+    std::vector<bool> fLeft;
+    int fCount = 0;
+    std::unordered_map<TvxDatasourceBase *, std::set<int>> fByMember;
+    std::unordered_map<TvxDatasourceBase *, std::vector<int>> fByLeft;
+    std::set<int> fLeftInSet;
+};
+
+// The members no set has taken yet, in their order.
+class TMemberPool
+{
+public:
+    explicit TMemberPool(const QList<TvxDatasourceBase *> &AMembers) : fMembers(AMembers)
+    {
+        for (TvxDatasourceBase *member : AMembers)
+            ++fLeft[member];
+        fCount = static_cast<int>(AMembers.size());
+    }
+    int Size() const { return fCount; }
+    bool IsEmpty() const { return fCount == 0; }
+    bool Contains(TvxDatasourceBase *AMember) const
+    {
+        auto it = fLeft.find(AMember);
+        return it != fLeft.end() && it->second > 0;
+    }
+    // Takes out the first occurrence of AMember, if any.
+    void RemoveOne(TvxDatasourceBase *AMember)
+    {
+        auto it = fLeft.find(AMember);
+        if (it == fLeft.end() || it->second == 0)
+            return;
+        --it->second;
+        --fCount;
+        ++fTaken[AMember];
+    }
+    TvxDatasourceBase *First()
+    {
+        // An occurrence is taken out from the front: skip as many
+        // occurrences of each member as were taken.
+        while (fFront < fMembers.size()) {
+            TvxDatasourceBase *member = fMembers.at(fFront);
+            auto it = fTaken.find(member);
+            if (it == fTaken.end() || it->second == 0)
+                return member;
+            --it->second;
+            ++fFront;
+        }
+        return nullptr;
+    }
+
+private:
+    QList<TvxDatasourceBase *> fMembers;
+    qsizetype fFront = 0;
+    int fCount = 0;
+    std::unordered_map<TvxDatasourceBase *, int> fLeft;
+    std::unordered_map<TvxDatasourceBase *, int> fTaken;
+};
+
 // The working set of one reordering: members of one connected set, in the
 // order they will be written, and the FROM links that connect them.
 class TDatasourcesSet
@@ -41,40 +204,57 @@ public:
     QList<TvxDatasourceBase *> Datasources;
     QList<TvxLink *> Links;
 
-    void LoadAllLinkedForDatasource(TvxDatasourceBase *ADatasource, QList<TvxDatasourceBase *> &ADatasources,
-                                    QList<TvxLink *> &ALinks);
+    void LoadAllLinkedForDatasource(TvxDatasourceBase *ADatasource, TMemberPool &ADatasources, TLinkPool &ALinks);
     void ReorderByTemplate(const QList<TvxDatasourceBase *> &ATemplate);
     void WriteToGroup(TvxDatasourceGroup *AGroup);
-    bool CanAddDatasource(TvxDatasourceBase *ADatasource, const QList<TvxDatasourceBase *> &AWritten);
-    static bool IsLinkMine(TvxLink *ALink, TvxDatasourceBase *ADatasource,
-                           const QList<TvxDatasourceBase *> &AWritten);
+    bool CanAddDatasource(TvxDatasourceBase *ADatasource);
+    bool IsLinkMine(TvxLink *ALink, TvxDatasourceBase *ADatasource) const;
     // The join-kind class of ADatasource (nil: none).
-    TSQLJoinKindClass AssignLinksToDatasource(TvxDatasourceBase *ADatasource,
-                                              const QList<TvxDatasourceBase *> &AWritten);
+    TSQLJoinKindClass AssignLinksToDatasource(TvxDatasourceBase *ADatasource);
     void MoveToParentGroup(TvxDatasourceGroup *AGroup);
     void MoveFromChild(TvxDatasourceGroup *AGroup);
+
+private:
+    QSet<TvxDatasourceBase *> fInSet;
+    // While writing: the members written so far, and the set's links by the
+    // members they join (indexes into Links, in list order).
+    QSet<TvxDatasourceBase *> fWritten;
+    std::unordered_map<TvxDatasourceBase *, std::vector<int>> fLinksOf;
+    std::vector<bool> fAssigned;
 };
 
-void TDatasourcesSet::LoadAllLinkedForDatasource(TvxDatasourceBase *ADatasource,
-                                                 QList<TvxDatasourceBase *> &ADatasources, QList<TvxLink *> &ALinks)
+// Scans the links left from the last to the first, taking every link that
+// joins ADatasource or whose left data source is already in the set (every
+// link, while only one member is left outside), and loads the members a
+// taken link joins at once. The index of the scan follows the list as the
+// loading shortens it, as a plain scan over a list would.
+void TDatasourcesSet::LoadAllLinkedForDatasource(TvxDatasourceBase *ADatasource, TMemberPool &ADatasources,
+                                                 TLinkPool &ALinks)
 {
-    ADatasources.removeOne(ADatasource);
-    if (!Datasources.contains(ADatasource))
+    ADatasources.RemoveOne(ADatasource);
+    if (!fInSet.contains(ADatasource)) {
+        fInSet.insert(ADatasource);
         Datasources << ADatasource;
-    int i = ALinks.size() - 1;
+        ALinks.AddedToSet(ADatasource);
+    }
+    int i = ALinks.Size() - 1;
     while (i >= 0) {
-        TvxLink *link = ALinks.at(i);
-        const bool take = (ADatasources.size() == 1 && !ALinks.isEmpty()) ||
-                          link->Datasources().contains(ADatasource) ||
-                          Datasources.contains(link->LeftDatasource());
-        if (take) {
-            ALinks.removeAt(i);
-            Links << link;
-            for (TvxDatasourceBase *member : link->Datasources())
-                if (!Datasources.contains(member) && ADatasources.contains(member))
-                    LoadAllLinkedForDatasource(member, ADatasources, ALinks);
+        int pos;
+        if (ADatasources.Size() == 1 && !ALinks.IsEmpty()) {
+            pos = ALinks.PosOf(i);
+        } else {
+            pos = ALinks.LastTaken(ADatasource, ALinks.PosOf(i));
+            if (pos < 0)
+                break;
+            i = ALinks.IndexOf(pos);
         }
-        i = std::min(i, static_cast<int>(ALinks.size())) - 1;
+        TvxLink *link = ALinks.Link(pos);
+        ALinks.Remove(pos);
+        Links << link;
+        for (TvxDatasourceBase *member : link->Datasources())
+            if (!fInSet.contains(member) && ADatasources.Contains(member))
+                LoadAllLinkedForDatasource(member, ADatasources, ALinks);
+        i = std::min(i, ALinks.Size()) - 1;
     }
 }
 
@@ -92,29 +272,39 @@ void TDatasourcesSet::ReorderByTemplate(const QList<TvxDatasourceBase *> &ATempl
     }
 }
 
-bool TDatasourcesSet::IsLinkMine(TvxLink *ALink, TvxDatasourceBase *ADatasource,
-                                 const QList<TvxDatasourceBase *> &AWritten)
+bool TDatasourcesSet::IsLinkMine(TvxLink *ALink, TvxDatasourceBase *ADatasource) const
 {
     const bool concerns = ALink->Simple() ? (ADatasource->ContainsDatasource(ALink->RightDatasource(), true) ||
                                              ADatasource->ContainsDatasource(ALink->LeftDatasource(), true))
                                           : ALink->DatasourceOwner() == ADatasource;
     if (!concerns)
         return false;
-    QList<TvxDatasourceBase *> rest = ALink->Datasources();
-    for (TvxDatasourceBase *written : AWritten)
-        rest.removeAll(written);
-    return rest.size() == 1 && rest.first() == ADatasource;
+    // Mine: ADatasource is the one member of the link not written yet.
+    int rest = 0;
+    for (TvxDatasourceBase *member : ALink->Datasources()) {
+        if (fWritten.contains(member))
+            continue;
+        if (++rest > 1 || member != ADatasource)
+            return false;
+    }
+    return rest == 1;
 }
 
-bool TDatasourcesSet::CanAddDatasource(TvxDatasourceBase *ADatasource, const QList<TvxDatasourceBase *> &AWritten)
+bool TDatasourcesSet::CanAddDatasource(TvxDatasourceBase *ADatasource)
 {
-    bool result = AWritten.isEmpty() && !IsApply(ADatasource->JoinKind());
+    bool result = fWritten.isEmpty() && !IsApply(ADatasource->JoinKind());
     TvxLink *reference = nullptr;
     TvxQueryBuilderLinkSideType lt = ltInner, rt = ltInner;
-    for (TvxLink *link : Links) {
-        if (!IsLinkMine(link, ADatasource, AWritten))
+    auto of = fLinksOf.find(ADatasource);
+    if (of == fLinksOf.end())
+        return result;
+    for (int index : of->second) {
+        if (fAssigned[static_cast<size_t>(index)])
             continue;
-        if (AWritten.isEmpty())
+        TvxLink *link = Links.at(index);
+        if (!IsLinkMine(link, ADatasource))
+            continue;
+        if (fWritten.isEmpty())
             return false;
         result = true;
         if (link->NewFlag())
@@ -143,19 +333,23 @@ bool TDatasourcesSet::CanAddDatasource(TvxDatasourceBase *ADatasource, const QLi
     return result;
 }
 
-TSQLJoinKindClass TDatasourcesSet::AssignLinksToDatasource(TvxDatasourceBase *ADatasource,
-                                                           const QList<TvxDatasourceBase *> &AWritten)
+TSQLJoinKindClass TDatasourcesSet::AssignLinksToDatasource(TvxDatasourceBase *ADatasource)
 {
     TvxLink *newLink = nullptr;
     bool seen = false;
     TvxQueryBuilderLinkSideType l = ltInner, r = ltInner;
     bool unsupported = false;
     QList<TvxLink *> toSwap;
-    for (int i = Links.size() - 1; i >= 0; --i) {
-        TvxLink *link = Links.at(i);
-        if (!IsLinkMine(link, ADatasource, AWritten))
+    static const std::vector<int> none;
+    auto of = fLinksOf.find(ADatasource);
+    const std::vector<int> &mine = of == fLinksOf.end() ? none : of->second;
+    for (auto it = mine.rbegin(); it != mine.rend(); ++it) {
+        if (fAssigned[static_cast<size_t>(*it)])
             continue;
-        Links.removeAt(i);
+        TvxLink *link = Links.at(*it);
+        if (!IsLinkMine(link, ADatasource))
+            continue;
+        fAssigned[static_cast<size_t>(*it)] = true;
         if (link->NewFlag()) {
             newLink = link; // the earliest in list order wins
             // Several links made in one update: one whose owner was guessed
@@ -244,16 +438,26 @@ void TDatasourcesSet::WriteToGroup(TvxDatasourceGroup *AGroup)
     QList<TvxDatasourceBase *> written;
     TvxDatasourceBase *crossJoined = nullptr;
     TvxBaseSyntaxProvider *provider = AGroup->SQLContext()->SyntaxProvider();
+    // A link can only be a member's own when the member is one it joins.
+    fWritten.clear();
+    fLinksOf.clear();
+    fAssigned.assign(static_cast<size_t>(Links.size()), false);
+    for (int index = 0; index < Links.size(); ++index) {
+        const QList<TvxDatasourceBase *> &members = Links.at(index)->Datasources();
+        for (int k = 0; k < members.size(); ++k)
+            if (members.indexOf(members.at(k)) == k)
+                fLinksOf[members.at(k)].push_back(index);
+    }
     while (!Datasources.isEmpty()) {
         TvxDatasourceBase *member = nullptr;
         TSQLJoinKindClass kind = nullptr;
         for (TvxDatasourceBase *candidate : Datasources)
-            if (CanAddDatasource(candidate, written)) {
+            if (CanAddDatasource(candidate)) {
                 member = candidate;
                 break;
             }
         if (member) {
-            kind = AssignLinksToDatasource(member, written);
+            kind = AssignLinksToDatasource(member);
         } else {
             member = Datasources.last();
             for (TvxDatasourceBase *candidate : Datasources)
@@ -268,6 +472,7 @@ void TDatasourcesSet::WriteToGroup(TvxDatasourceGroup *AGroup)
         }
         Datasources.removeOne(member);
         written << member;
+        fWritten.insert(member);
         // The first member of the top group is comma-separated from what
         // precedes it; in a nested group every member carries its kind.
         if (written.size() == 1 && AGroup->FromClause() == AGroup)
@@ -282,6 +487,14 @@ void TDatasourcesSet::WriteToGroup(TvxDatasourceGroup *AGroup)
                 node->Assign(old);
             member->ReplaceJoinKind(node);
         }
+    }
+    {
+        QList<TvxLink *> left;
+        for (int index = 0; index < Links.size(); ++index)
+            if (!fAssigned[static_cast<size_t>(index)])
+                left << Links.at(index);
+        Links = left;
+        fLinksOf.clear();
     }
     if (written.size() > 2 && provider && provider->IsForceBinaryANSIJoins()) {
         while (written.size() > 2) {
@@ -356,14 +569,14 @@ bool TvxDatasourceGroup::IsReorderNeeded()
             return true;
     if (fItems.size() == 1)
         return true;
-    QList<TvxDatasourceBase *> placed;
+    QHash<TvxDatasourceBase *, QList<TvxLink *>> ownedBy;
+    for (TvxLink *link : fLinks)
+        ownedBy[link->DatasourceOwner()] << link;
+    QSet<TvxDatasourceBase *> placed;
     for (int i = 0; i < fItems.size(); ++i) {
         TvxDatasourceBase *member = fItems.at(i);
-        placed << member;
-        QList<TvxLink *> owned;
-        for (TvxLink *link : fLinks)
-            if (link->DatasourceOwner() == member)
-                owned << link;
+        placed.insert(member);
+        const QList<TvxLink *> owned = ownedBy.value(member);
         TSQLJoinKind *kind = member->JoinKind();
         if (i == 0 && !owned.isEmpty())
             return true;
@@ -397,7 +610,13 @@ void TvxDatasourceGroup::Reorder()
 {
     TvxQueryBuilderCore *builder = QueryBuilder();
     if (!builder || !builder->CanReorderDatasources() || !IsReorderNeeded()) {
-        NotifySQLUpdatedRecursive();
+        {
+            // Marked inside one update, as after a reordering: the members'
+            // change loops run in one walk of the tree when it ends, not in
+            // one walk per member.
+            TvxModelUpdateScope update(this);
+            NotifySQLUpdatedRecursive();
+        }
         for (TvxLink *link : fLinks)
             link->SetNewFlag(false);
         return;
@@ -407,23 +626,30 @@ void TvxDatasourceGroup::Reorder()
     for (TvxLink *link : fLinks)
         if (link->Place() == lpFrom)
             links << link;
-    QList<TvxDatasourceBase *> members = fItems;
+    TMemberPool members(fItems);
+    TLinkPool pool(links);
     const QList<TvxDatasourceBase *> order = fItems;
     std::vector<std::unique_ptr<TDatasourcesSet>> sets;
-    while (!members.isEmpty()) {
+    // Whether the condition of a link the sets keep prints empty: writing the
+    // sets back moves links but leaves their conditions' text as it is.
+    QHash<TvxLink *, bool> kept;
+    while (!members.IsEmpty()) {
         auto set = std::make_unique<TDatasourcesSet>();
-        set->LoadAllLinkedForDatasource(members.first(), members, links);
+        pool.NewSet();
+        set->LoadAllLinkedForDatasource(members.First(), members, pool);
+        // (A link a set took is no longer among the links left.)
         while (set->Datasources.size() == 1 && !set->Links.isEmpty()) {
             TvxLink *link = set->Links.takeFirst();
-            links.removeOne(link);
             delete link;
         }
         for (int i = set->Links.size() - 1; i >= 0; --i) {
             TvxLink *link = set->Links.at(i);
-            if (link->LinkExpressionString().isEmpty() && !link->IsUnSupportExpression()) {
+            const bool empty = link->LinkExpressionString().isEmpty();
+            if (empty && !link->IsUnSupportExpression()) {
                 set->Links.removeAt(i);
-                links.removeOne(link);
                 delete link;
+            } else {
+                kept.insert(link, empty);
             }
         }
         // Several members whose links all had empty conditions: written as
@@ -496,7 +722,11 @@ void TvxDatasourceGroup::Reorder()
         if (i >= fLinks.size())
             continue;
         TvxLink *link = fLinks.at(i);
-        if (link->Place() == lpFrom && link->LinkExpressionString().isEmpty() && !link->IsUnSupportExpression())
+        if (link->Place() != lpFrom)
+            continue;
+        const auto known = kept.constFind(link);
+        const bool empty = known != kept.constEnd() ? known.value() : link->LinkExpressionString().isEmpty();
+        if (empty && !link->IsUnSupportExpression())
             delete link;
     }
     for (TvxLink *link : fLinks)
