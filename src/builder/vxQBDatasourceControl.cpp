@@ -195,8 +195,7 @@ TvxQueryBuilderDataSourceControl::TvxQueryBuilderDataSourceControl(TvxDatasource
     }
     fFieldsHiddenShowLabel->setCursor(Qt::PointingHandCursor);
     fFieldsHiddenShowLabel->installEventFilter(this);
-    TvxAlignLayout::Of(fFieldsHiddenPanel)->SetAlign(fFieldsHiddenLabel, TAlign::alLeft);
-    TvxAlignLayout::Of(fFieldsHiddenPanel)->SetAlign(fFieldsHiddenShowLabel, TAlign::alLeft);
+    fFieldsHiddenPanel->installEventFilter(this);
     fFieldsHiddenPanel->hide();
     layout->SetAlign(fFieldsHiddenPanel, TAlign::alBottom);
 
@@ -763,20 +762,34 @@ void TvxQueryBuilderDataSourceControl::UpdateHiddenFieldsPanel()
 {
     const bool shown = fFieldsHiddenCount > 0 && !fCollapsed;
     if (shown) {
-        fFieldsHiddenLabel->setText(
+        fFieldsHiddenText =
             QStringLiteral(" ")
             + VXQB_MSG("vxQBFieldsHidden", "Fields hidden: %s.").replace(QStringLiteral("%s"),
                                                                         QString::number(fFieldsHiddenCount))
-            + QStringLiteral(" "));
-        fFieldsHiddenLabel->resize(fFieldsHiddenLabel->sizeHint());
-        fFieldsHiddenShowLabel->resize(fFieldsHiddenShowLabel->sizeHint());
-        fFieldsHiddenPanel->setFixedHeight(
-            std::max({ScaleByDPI(17), fFieldsHiddenLabel->sizeHint().height(), fFieldsHiddenShowLabel->sizeHint().height()}));
+            + QStringLiteral(" ");
+        fFieldsHiddenLabel->setToolTip(fFieldsHiddenText.trimmed());
+        fFieldsHiddenPanel->setFixedHeight(std::max(
+            {ScaleByDPI(17), fFieldsHiddenLabel->sizeHint().height(), fFieldsHiddenShowLabel->sizeHint().height()}));
         // Just above the collapse button.
         fFieldsHiddenPanel->move(0, fCollapseExpandButton->y() - fFieldsHiddenPanel->height());
+        LayoutHiddenFieldsPanel();
     }
     fFieldsHiddenPanel->setVisible(shown);
     TvxAlignLayout::Of(this)->Realign();
+}
+
+void TvxQueryBuilderDataSourceControl::LayoutHiddenFieldsPanel()
+{
+    // The "Show" link keeps its whole text; the count gives way, shortened
+    // when the box is narrow.
+    const QSize link = fFieldsHiddenShowLabel->sizeHint();
+    const int h = fFieldsHiddenPanel->height();
+    const int room = std::max(0, fFieldsHiddenPanel->width() - link.width());
+    const QString text = fFieldsHiddenLabel->fontMetrics().elidedText(fFieldsHiddenText, Qt::ElideRight, room);
+    fFieldsHiddenLabel->setText(text);
+    const int w = std::min(room, fFieldsHiddenLabel->sizeHint().width());
+    fFieldsHiddenLabel->setGeometry(0, 0, w, h);
+    fFieldsHiddenShowLabel->setGeometry(w, 0, link.width(), h);
 }
 
 void TvxQueryBuilderDataSourceControl::FieldsListOptionsUpdated(QObject *)
@@ -1232,6 +1245,8 @@ bool TvxQueryBuilderDataSourceControl::eventFilter(QObject *AWatched, QEvent *AE
             handled = true;
         } else if (AWatched == fFilterPanel && AEvent->type() == QEvent::Resize) {
             UpdateFilterImages();
+        } else if (AWatched == fFieldsHiddenPanel && AEvent->type() == QEvent::Resize) {
+            LayoutHiddenFieldsPanel();
         } else if (AWatched == fFieldsHiddenShowLabel && AEvent->type() == QEvent::MouseButtonPress) {
             SetHideUnusedFields(false);
             handled = true;

@@ -166,6 +166,7 @@ private:
     int NonClientHeight() const;
     int OtherChildrenHeight() const;
     void UpdateHiddenFieldsPanel();
+    void LayoutHiddenFieldsPanel();
     void UpdateFilterImages();
     void ReloadFields();
     void FieldsListOptionsUpdated(QObject *ASender);
@@ -203,6 +204,7 @@ private:
     TvxPanel *fFieldsHiddenPanel = nullptr;
     QLabel *fFieldsHiddenLabel = nullptr;
     QLabel *fFieldsHiddenShowLabel = nullptr;
+    QString fFieldsHiddenText;
     // The move or size loop in progress.
     THit fDragHit = htClient;
     QPoint fDragStartGlobal;

@@ -19,6 +19,7 @@
 #include "builder/vxQueryBuilder.h"
 #include "builder/vxQueryTabSheets.h"
 #include "common/vxScreenshots.h"
+#include "common/vxTextFits.h"
 #include "core/vxQBLocalizer.h"
 #include "dialects/universal/vxUniversalSynProvider.h"
 #include "metadata/vxMetadataContainer.h"
@@ -298,6 +299,9 @@ TEST_F(DesignPane, HiddenFieldsAndAFilterThatShowsUncheckedOnes)
     EXPECT_EQ(box->FieldsHiddenCount(), 5);
     EXPECT_TRUE(box->FieldsHiddenPanel()->isVisible());
     EXPECT_EQ(box->FieldsHiddenLabel()->text(), " Fields hidden: 5. ");
+    // The "Show" link lies whole inside the box.
+    const QRect link(box->FieldsHiddenShowLabel()->mapTo(box, QPoint(0, 0)), box->FieldsHiddenShowLabel()->size());
+    EXPECT_TRUE(box->contentsRect().contains(link));
     Settle();
     vxSaveScreenshot(box, "design_pane_hidden_fields");
     // A filter shows unchecked fields whatever HideUnusedFields says.
@@ -470,4 +474,42 @@ TEST_F(DesignPane, Scale2Screenshots)
     Box(0)->SetHideUnusedFields(true);
     Settle();
     vxSaveScreenshot(Builder.get(), "scale2/design_pane");
+}
+
+TEST_F(DesignPane, Dpi144Screenshots)
+{
+    if (qEnvironmentVariable("QT_SCALE_FACTOR") != QLatin1String("1.5"))
+        GTEST_SKIP() << "runs in test_builder_dpi144 (QT_SCALE_FACTOR=1.5)";
+    Show(1000, 650);
+    SetSQL("SELECT c.name, o.total FROM customers c JOIN orders o ON o.cid = c.id, sales s");
+    Member()->SelectDataSource(Sources().at(1), true);
+    Box(0)->SetFilterCollapsed(false);
+    Box(0)->SetFilter("i");
+    Settle();
+    // Every bitmap of a box is drawn for the pixel ratio it shows at.
+    EXPECT_DOUBLE_EQ(Box(0)->Icon().devicePixelRatio(), 1.5);
+    vxSaveScreenshot(Builder.get(), "dpi144/design_pane");
+}
+
+TEST_F(DesignPane, BoxTextsFitAtBothFonts)
+{
+    vxExpectTextFits(QStringLiteral("design_pane_box"), [this] {
+        auto host = std::make_unique<QWidget>();
+        host->resize(700, 450);
+        auto *qb = new TvxQueryBuilder(host.get());
+        qb->Core()->SetSyntaxProvider(Provider.get());
+        TvxMetadataTable *table = qb->Core()->MetadataContainer()->AddTable("customers");
+        for (const char *f : {"id", "name", "CustomerId", "city"})
+            table->Fields()->AddField(f);
+        qb->resize(700, 450);
+        host->show();
+        Settle();
+        qb->Core()->SetSQL("SELECT c.name FROM customers c");
+        Settle();
+        TvxDatasource *ds = qb->Query()->ActiveUnionSubquery()->FromClause()->GetDatasources().at(0);
+        Box(ds)->SetFilterCollapsed(false);
+        Box(ds)->SetHideUnusedFields(true);
+        Settle();
+        return host;
+    });
 }
