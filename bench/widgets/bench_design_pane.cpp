@@ -27,6 +27,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMouseEvent>
+#include <QPixmap>
 
 #include <algorithm>
 #include <memory>
@@ -128,15 +129,17 @@ void SendMouse(QWidget *AWidget, QEvent::Type AType, const QPoint &APoint, Qt::M
     QApplication::sendEvent(AWidget, &event);
 }
 
-// The whole visible pane painted: every box in view with its fields.
+// The whole visible pane painted (into a picture): the background and every
+// box in view with its caption and fields.
 void BM_FirstPaint(benchmark::State &AState)
 {
     TPane &p = Shared();
     TMaxTimer max;
     for (auto _ : AState) {
         max.Start();
-        p.Pane->viewport()->repaint();
+        const QPixmap picture = p.Pane->viewport()->grab();
         max.Stop();
+        benchmark::DoNotOptimize(picture);
     }
     max.Report(AState);
 }

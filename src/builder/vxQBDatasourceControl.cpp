@@ -675,7 +675,35 @@ bool TvxQueryBuilderDataSourceControl::event(QEvent *AEvent)
         });
         return true;
     }
-    return TvxDataSourceControlBase::event(AEvent);
+    const bool result = TvxDataSourceControlBase::event(AEvent);
+    switch (AEvent->type()) {
+    case QEvent::StyleChange:
+    case QEvent::FontChange:
+        // A new look: the caption band and the minimum height follow; a box
+        // at its minimum height stays there.
+        vxGuardEvent([&] {
+            const bool atMinimum = height() == minimumHeight();
+            const int b = BorderWidth();
+            setContentsMargins(b, b + CaptionHeight(), b, b);
+            UpdateMinHeight();
+            if (atMinimum)
+                resize(width(), minimumHeight());
+        });
+        break;
+    case QEvent::Hide:
+        if (fLinkedObjectsToolbar)
+            fLinkedObjectsToolbar->hide();
+        break;
+    default:
+        break;
+    }
+    return result;
+}
+
+void TvxQueryBuilderDataSourceControl::UpdateFrame()
+{
+    // The caption and borders only; the children keep their pixels.
+    update(QRegion(rect()).subtracted(QRegion(contentsRect())));
 }
 
 // --- collapsing, filter, hidden fields ---------------------------------------------------
@@ -1075,13 +1103,6 @@ void TvxQueryBuilderDataSourceControl::mouseReleaseEvent(QMouseEvent *AEvent)
         }
         if (fDragging && AEvent->button() == Qt::LeftButton) {
             EndMoveLoop();
-            return;
-        }
-        if (AEvent->button() == Qt::RightButton && HitTest(AEvent->position().toPoint()) == htCaption
-            && !IsDestroying()) {
-            TvxPopupMenu *menu = fDataSource->GetPopupMenu(this);
-            if (menu)
-                fQueryBuilder->ShowPopupMenu(AEvent->globalPosition().toPoint());
             return;
         }
         TvxDataSourceControlBase::mouseReleaseEvent(AEvent);

@@ -122,6 +122,8 @@ public:
     // The smallest height: the collapse button (or one row), the filter
     // strip, the filter panel when shown, caption and borders.
     void UpdateMinHeight();
+    // Repaints the caption band and the borders (the selection frame).
+    void UpdateFrame();
     // The datasource is selected in its union member.
     bool IsSelected() const;
     // Shows or hides the linked-objects button beside the box, as the

@@ -201,7 +201,7 @@ void TvxQueryBuilderWorkArea::UpdateSelectionFrames()
 {
     for (QObject *child : WorkArea()->children())
         if (auto *box = qobject_cast<TvxQueryBuilderDataSourceControl *>(child))
-            box->update();
+            box->UpdateFrame();
 }
 
 // --- the rubber band ---------------------------------------------------------------------
@@ -276,8 +276,8 @@ void TvxQueryBuilderWorkArea::CanvasMouseMove(QMouseEvent *AEvent)
     // Only the boxes whose state changed repaint their frames.
     for (TvxDatasource *ds : fUnionSubQuery->FromClause()->GetDatasources())
         if (old.contains(ds) != now.contains(ds))
-            if (auto *box = qobject_cast<QWidget *>(ds->DSControl()))
-                box->update();
+            if (auto *box = dynamic_cast<TvxQueryBuilderDataSourceControl *>(ds->DSControl()))
+                box->UpdateFrame();
 }
 
 void TvxQueryBuilderWorkArea::CanvasKeyPress(QKeyEvent *AEvent)
