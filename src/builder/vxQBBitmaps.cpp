@@ -316,6 +316,25 @@ const QHash<QString, TBitmapDef> &Definitions()
         {QStringLiteral("VXQBTREETABLE"), {16, 16, true, true, [](QPainter &p) { Grid(p, kBlue); }}},
         {QStringLiteral("VXQBTREEVIEW"), {16, 16, true, true, [](QPainter &p) { Grid(p, kGreen); }}},
         {QStringLiteral("VXQBTREEFOLDER"), {16, 16, true, true, [](QPainter &p) { Folder(p); }}},
+        // Data-source boxes of a derived table and of a CTE reference.
+        {QStringLiteral("VXQBDATASOURCE_QUERY"),
+         {16, 16, true, true,
+          [](QPainter &p) {
+              Grid(p, kBlue);
+              p.setRenderHint(QPainter::Antialiasing);
+              p.setPen(QPen(kInk, 1.4));
+              p.setBrush(Qt::NoBrush);
+              p.drawArc(QRectF(-1.5, 1, 5, 14), 90 * 16, 180 * 16);
+              p.drawArc(QRectF(12.5, 1, 5, 14), -90 * 16, 180 * 16);
+          }}},
+        {QStringLiteral("VXQBDATASOURCE_CTE"),
+         {16, 16, true, true,
+          [](QPainter &p) {
+              p.setPen(QPen(kInk, 1));
+              p.setBrush(QColor(0xfd, 0xf3, 0xd8));
+              p.drawRect(QRectF(1.5, 1.5, 13, 13));
+              Letters(p, QStringLiteral("W"), kGreen.darker(140));
+          }}},
     };
     return defs;
 }

@@ -59,45 +59,6 @@ QColor ResolvedColor(TColor AColor, TColor AStandard)
     return vxColor(AColor == clNone ? AStandard : AColor);
 }
 
-// Shows the builder's popup menu (the core's menu model) at a global point.
-QMenu *ShowBuilderPopupMenu(QWidget *AParent, TvxPopupMenu *AMenu, const QPoint &AGlobalPos)
-{
-    auto *menu = new QMenu(AParent);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    std::function<void(QMenu *, TvxMenuItem *)> fill = [&](QMenu *ATarget, TvxMenuItem *AParentItem) {
-        for (int i = 0; i < AParentItem->Count(); ++i) {
-            TvxMenuItem *item = AParentItem->Items(i);
-            if (item->IsSeparator()) {
-                ATarget->addSeparator();
-                continue;
-            }
-            if (item->Count() > 0) {
-                QMenu *sub = ATarget->addMenu(item->Caption);
-                sub->setEnabled(item->Enabled);
-                fill(sub, item);
-                continue;
-            }
-            QAction *action = ATarget->addAction(item->Caption);
-            action->setEnabled(item->Enabled);
-            if (item->Checked) {
-                action->setCheckable(true);
-                action->setChecked(true);
-            }
-            if (item->Default) {
-                QFont bold = action->font();
-                bold.setBold(true);
-                action->setFont(bold);
-            }
-            // The item lives in the builder's menu until that menu is built
-            // again, which first closes this one.
-            QObject::connect(action, &QAction::triggered, AParent, [item] { vxGuardEvent([&] { item->Click(); }); });
-        }
-    };
-    fill(menu, AMenu->Items());
-    menu->popup(AGlobalPos);
-    return menu;
-}
-
 } // namespace
 
 // ===========================================================================
@@ -2034,7 +1995,7 @@ void TvxQueryBuilderSelectListInplaceEdit::EditButtonClick()
     item->AddSubQueryMenuItems(proxies);
     core->FinishPopupMenu(item, fGrid);
     const QRect r = ButtonRect();
-    fMenu = ShowBuilderPopupMenu(fGrid, core->PopupMenu(), mapToGlobal(r.bottomLeft()));
+    fMenu = vxShowBuilderPopupMenu(fGrid, core->PopupMenu(), mapToGlobal(r.bottomLeft()));
 }
 
 void TvxQueryBuilderSelectListInplaceEdit::OpenExpressionBuilder()
@@ -2121,6 +2082,6 @@ void TvxQueryBuilderSelectListInplaceEdit::contextMenuEvent(QContextMenuEvent *A
         BuildPopupMenu();
         const QPoint at = AEvent->reason() == QContextMenuEvent::Keyboard ? mapToGlobal(rect().bottomLeft())
                                                                          : AEvent->globalPos();
-        fMenu = ShowBuilderPopupMenu(this, fGrid->QueryBuilder()->Core()->PopupMenu(), at);
+        fMenu = vxShowBuilderPopupMenu(this, fGrid->QueryBuilder()->Core()->PopupMenu(), at);
     });
 }

@@ -9,12 +9,15 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QTabBar>
 
 #include <cmath>
 
 #include "builder/vxQBBitmaps.h"
+#include "builder/vxQBDatasourceControl.h"
+#include "builder/vxQBWorkArea.h"
 #include "builder/vxQBPageControl.h"
 #include "builder/vxQBSelectListControl.h"
 #include "builder/vxQBBase.h"
@@ -75,6 +78,16 @@ public:
             TvxSubQuery *query = member->RootQuery();
             auto *queryPage = query ? qobject_cast<TvxQueryTabSheet *>(query->QueryPage()) : nullptr;
             return queryPage ? new TvxUnionSubQueryTabSheet(member, queryPage, fBuilder) : nullptr;
+        }
+        if (auto *ds = qobject_cast<TvxDatasource *>(AOwner)) {
+            // A box on its member's design pane.
+            if (AIndex != 0)
+                return nullptr;
+            TvxUnionSubQuery *member = ds->ParentUnionSubQuery();
+            auto *page = member ? qobject_cast<TvxUnionSubQueryTabSheet *>(member->GetControls(0)) : nullptr;
+            if (!page)
+                return nullptr;
+            return new TvxQueryBuilderDataSourceControl(ds, fBuilder, page->WorkArea());
         }
         if (auto *list = qobject_cast<TvxSelectList *>(AOwner)) {
             // The columns grid fills the lower pane of its member's page.
@@ -948,4 +961,75 @@ bool TvxQueryBuilder::eventFilter(QObject *AWatched, QEvent *AEvent)
         break;
     }
     return QWidget::eventFilter(AWatched, AEvent);
+}
+
+QMenu *vxShowBuilderPopupMenu(QWidget *AParent, TvxPopupMenu *AMenu, const QPoint &AGlobalPos)
+{
+    auto *menu = new QMenu(AParent);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    std::function<void(QMenu *, TvxMenuItem *)> fill = [&](QMenu *ATarget, TvxMenuItem *AParentItem) {
+        for (int i = 0; i < AParentItem->Count(); ++i) {
+            TvxMenuItem *item = AParentItem->Items(i);
+            if (item->IsSeparator()) {
+                ATarget->addSeparator();
+                continue;
+            }
+            if (item->Count() > 0) {
+                QMenu *sub = ATarget->addMenu(item->Caption);
+                sub->setEnabled(item->Enabled);
+                fill(sub, item);
+                continue;
+            }
+            QAction *action = ATarget->addAction(item->Caption);
+            action->setEnabled(item->Enabled);
+            if (item->Checked) {
+                action->setCheckable(true);
+                action->setChecked(true);
+            }
+            if (item->Default) {
+                QFont bold = action->font();
+                bold.setBold(true);
+                action->setFont(bold);
+            }
+            // The item lives in the builder's menu until that menu is built
+            // again, which first closes this one.
+            QObject::connect(action, &QAction::triggered, AParent, [item] { vxGuardEvent([&] { item->Click(); }); });
+        }
+    };
+    fill(menu, AMenu->Items());
+    menu->popup(AGlobalPos);
+    return menu;
+}
+
+// ---------------------------------------------------------------------------
+// Services of the design pane and its boxes
+
+void TvxQueryBuilder::ShowPopupMenu(const QPoint &AGlobalPos)
+{
+    if (fShownMenu)
+        fShownMenu->close();
+    fShownMenu = vxShowBuilderPopupMenu(this, fCore->PopupMenu(), AGlobalPos);
+}
+
+void TvxQueryBuilder::DoLayoutChanged()
+{
+    if (OnLayoutChanged)
+        OnLayoutChanged(this);
+}
+
+void TvxQueryBuilder::DoWorkAreaDragOver(QObject *ASource, int X, int Y, int AState, bool &AAccept)
+{
+    AAccept = false;
+    TvxSubQuery *active = fCore->ActiveSubQuery();
+    if (!OnDragOver || !active)
+        return;
+    AAccept = true;
+    OnDragOver(active->ActiveUnionSubquery(), ASource, X, Y, AState, AAccept);
+}
+
+void TvxQueryBuilder::DoWorkAreaDragDrop(QObject *ASource, int X, int Y)
+{
+    TvxSubQuery *active = fCore->ActiveSubQuery();
+    if (OnDragDrop && active)
+        OnDragDrop(active->ActiveUnionSubquery(), ASource, X, Y);
 }

@@ -21,6 +21,7 @@
 // controls exist, and they take effect in CreateControls otherwise.
 
 #include <QFont>
+#include <QMenu>
 #include <QPixmap>
 #include <QPointer>
 #include <QWidget>
@@ -166,6 +167,24 @@ public:
     // After the user resized a column of a columns grid (Sender: the grid).
     TvxBuilderNotifyEvent OnSelectListColumnWidthsChanged;
 
+    // A datasource box was moved or resized.
+    TvxBuilderNotifyEvent OnLayoutChanged;
+    // Drags over and drops on a design pane that the pane does not take
+    // itself; the sender is the active union member. AAccept starts true.
+    std::function<void(QObject *ASender, QObject *ASource, int X, int Y, int AState, bool &AAccept)> OnDragOver;
+    std::function<void(QObject *ASender, QObject *ASource, int X, int Y)> OnDragDrop;
+
+    // --- services of the design pane and its boxes
+    // The core's popup menu, as it stands, pops up at the screen point.
+    void ShowPopupMenu(const QPoint &AGlobalPos);
+    // The menu shown last, while it is open.
+    QMenu *ShownPopupMenu() const { return fShownMenu; }
+    void DoLayoutChanged();
+    // AAccept: false unless OnDragOver is assigned and a sub-query is active
+    // (then true, and the handler decides).
+    void DoWorkAreaDragOver(QObject *ASource, int X, int Y, int AState, bool &AAccept);
+    void DoWorkAreaDragDrop(QObject *ASource, int X, int Y);
+
     // Routes the exception being handled to OnError (call from a catch).
     void HandleException(std::exception_ptr AError);
 
@@ -204,6 +223,7 @@ private:
     // The default columns-pane height the widget last saw on the core.
     int fSeenDefColumnsPaneHeight = 0;
 
+    QPointer<QMenu> fShownMenu;
     TvxQueryBuilderPageControl *fPages = nullptr;
     TvxPanel *fStructureSpacePanel = nullptr;
     TvxPanel *fStructurePanel = nullptr;
@@ -214,6 +234,12 @@ private:
     TvxTreeViewMetadata *fMetadataTree = nullptr;
     TvxSplitter *fMetadataSplitter = nullptr;
 };
+
+// Shows the builder's popup menu (the core's menu model) at a global point,
+// as a menu of AParent that frees itself when it closes.
+class QMenu;
+class TvxPopupMenu;
+QMenu *vxShowBuilderPopupMenu(QWidget *AParent, TvxPopupMenu *AMenu, const QPoint &AGlobalPos);
 
 // The widget font of a font value, and back.
 QFont vxQFont(const vxplatform::TFont &AFont);

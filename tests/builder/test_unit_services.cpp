@@ -181,6 +181,8 @@ TEST(Bitmaps, EveryNamedBitmapIsDrawnAtItsLayoutSize)
         {"VXQBTREEPROCEDURE", {16, 16}},    {"VXQBTREESCHEMA", {16, 16}},
         {"VXQBTREESYNONYM", {16, 16}},      {"VXQBTREETABLE", {16, 16}},
         {"VXQBTREEVIEW", {16, 16}},         {"VXQBTREEFOLDER", {16, 16}},
+        // Boxes of a derived table and of a CTE reference.
+        {"VXQBDATASOURCE_QUERY", {16, 16}}, {"VXQBDATASOURCE_CTE", {16, 16}},
         // The columns grid's toolbar: two glyphs side by side (enabled, disabled).
         {"VXQBGRIDTOOLBAR_UP", {32, 16}},   {"VXQBGRIDTOOLBAR_DOWN", {32, 16}},
         {"VXQBGRIDTOOLBAR_INSERT", {32, 16}}, {"VXQBGRIDTOOLBAR_DELETE", {32, 16}},
