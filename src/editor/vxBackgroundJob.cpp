@@ -191,6 +191,12 @@ void TvxJobRunner::Cancel()
     CancelRun();
 }
 
+void TvxJobRunner::CancelAndWait()
+{
+    Cancel();
+    WaitForRuns();
+}
+
 void TvxJobRunner::WaitForRuns()
 {
     for (const std::shared_ptr<TRun> &run : fRuns) {

@@ -125,6 +125,8 @@ public:
     void Request();
     void CancelRun();
     void Cancel();
+    // Cancels as Cancel does, then waits for every worker that has started.
+    void CancelAndWait();
     bool IsWaiting() const { return fTimer->IsActive(); }
     bool IsRunning() const { return fRun != nullptr; }
     int Delay() const { return fDelay; }
