@@ -189,6 +189,9 @@ void TvxSqlTextEditor::QueryBuilderDestroyed(QObject *)
 
 void TvxSqlTextEditor::MetadataUpdated(QObject *)
 {
+    // The completion's own field load changes no name the snapshot holds.
+    if (FSuggestionController && FSuggestionController->IsCopyingFields())
+        return;
     if (FSuggestionController)
         FSuggestionController->CancelSuggestions();
     FSuggestionObjectList->MetadataListClear();

@@ -130,6 +130,8 @@ public:
     bool IsReloading() const { return fReloadRunner->IsRunning(); }
     bool IsComputing() const { return fComputationRunner->IsRunning(); }
     bool IsLoadingFields() const { return fFieldLoader && fFieldLoader->IsRunning(); }
+    // The field load is copying its fields into the catalog.
+    bool IsCopyingFields() const { return fFieldLoader && fFieldLoader->IsCopying(); }
     bool IsBusy() const { return IsTimerActive() || IsReloading() || IsComputing() || IsLoadingFields(); }
     const TSuggestionObjectList &Items() const { return Fitems; }
     const QStringList &NameParts() const { return FNameParts; }

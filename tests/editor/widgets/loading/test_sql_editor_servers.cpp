@@ -211,10 +211,16 @@ TEST_F(TSqlEditorServerTest, AnObjectAndADotFetchTheFieldsInTheBackground)
     ASSERT_TRUE(Editor->SuggestionController()->IsLoadingFields()) << "no field load started";
     EXPECT_FALSE(regions->Fields()->Loaded());
     EXPECT_FALSE(PopupShown());
+    const auto snapshot = Editor->SuggestionObjects()->Catalog();
     gated.Open();
     ASSERT_TRUE(WaitFor([this] { return PopupShown(); })) << "the fields did not arrive";
     EXPECT_EQ(Rows(), (QStringList{"id", "name"}));
     EXPECT_TRUE(regions->Fields()->Loaded());
+    // Fields copied in change no name: the catalog snapshot is kept.
+    QTest::keyClicks(Editor, QStringLiteral("n"));
+    gated.Clock.Advance(400);
+    EXPECT_EQ(Editor->SuggestionObjects()->Catalog(), snapshot);
+    EXPECT_EQ(Rows(), QStringList{"name"});
 }
 
 TEST_F(TSqlEditorServerTest, DestroyingTheEditorWhileFieldsLoadIsClean)
