@@ -653,6 +653,9 @@ void TvxSqlTextEditor::focusOutEvent(QFocusEvent *AEvent)
 void TvxSqlTextEditor::resizeEvent(QResizeEvent *AEvent)
 {
     TvxTextEditor::resizeEvent(AEvent);
+    // Sub-query regions depend on where lines wrap: they are found again.
+    if (Document()->ParseTextRegions() && TextEditorOptions()->WordWrap())
+        SqlDocument()->RefreshTextRegions();
 }
 
 void TvxSqlTextEditor::OptionsUpdated(QObject *ASender)

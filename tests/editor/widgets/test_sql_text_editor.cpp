@@ -222,6 +222,42 @@ TEST_F(TSqlEditorTest, EnterAndTabInsertTheSelectedRow)
     EXPECT_EQ(Editor->Text(), QStringLiteral("SELECT * FROM orders"));
 }
 
+TEST_F(TSqlEditorTest, ContextKeysAndAClickComplete)
+{
+    Bind();
+    Builder->SetSQL(QStringLiteral("SELECT * FROM sales.orders ord"));
+    // "(" with a function selected: its template, no second parenthesis.
+    PutText(QStringLiteral("SELECT CO"));
+    Key(Qt::Key_Space, Qt::ControlModifier);
+    Settle(0);
+    ASSERT_TRUE(PopupShown());
+    ASSERT_TRUE(Editor->SuggestionWindow()->SetFilter(QStringList{QStringLiteral("count")}));
+    Type(QStringLiteral("("));
+    EXPECT_EQ(Editor->Text(), QStringLiteral("SELECT COUNT()"));
+    EXPECT_EQ(Editor->Caret()->Offset(), 14);
+
+    // "." with an alias selected: the alias, and the dot stays typed.
+    PutText(QStringLiteral("SELECT * FROM sales.orders ord WHERE or"));
+    Key(Qt::Key_Space, Qt::ControlModifier);
+    Settle(0);
+    ASSERT_TRUE(PopupShown());
+    ASSERT_TRUE(Editor->SuggestionWindow()->SetFilter(QStringList{QStringLiteral("ord")}));
+    ASSERT_EQ(Editor->SuggestionWindow()->GetCurrentItem().StringToInsert, QStringLiteral("ord"));
+    Type(QStringLiteral("."));
+    EXPECT_EQ(Editor->Text(), QStringLiteral("SELECT * FROM sales.orders ord WHERE ord."));
+
+    // A click on a row inserts it.
+    PutText(QStringLiteral("SELECT * FROM order_"));
+    Key(Qt::Key_Space, Qt::ControlModifier);
+    Settle(0);
+    ASSERT_TRUE(PopupShown());
+    ASSERT_EQ(Rows().mid(0, 2), (QStringList{"order_lines", "order_totals"}));
+    QListWidget *list = Editor->SuggestionWindow()->ListBox();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(list->item(1)).center());
+    EXPECT_EQ(Editor->Text(), QStringLiteral("SELECT * FROM order_totals"));
+    EXPECT_FALSE(PopupShown());
+}
+
 TEST_F(TSqlEditorTest, AFunctionIsInsertedWithTheCaretBetweenItsParentheses)
 {
     Bind();
