@@ -26,7 +26,9 @@
 #include <QFile>
 #include <QKeyEvent>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -112,7 +114,9 @@ void SendKey(QWidget *AWidget, Qt::Key AKey, const QString &AText)
     QApplication::sendEvent(AWidget, &press);
 }
 
-void BM_KeystrokeOpensThePopup(benchmark::State &AState)
+// AWithCompletion false: the same keystrokes with completion switched off,
+// for comparison (the events then are the editor's own).
+void RunKeystrokes(benchmark::State &AState, bool AWithCompletion)
 {
     TvxUniversalSyntaxProvider syntax;
     TvxFireDACMetadataProvider metadata;
@@ -133,28 +137,50 @@ void BM_KeystrokeOpensThePopup(benchmark::State &AState)
     window.resize(900, 700);
     window.show();
     editor->SetText(Script(10 << 20));
-    editor->SetQueryBuilder(&builder);
     editor->setFocus();
     window.activateWindow();
+    RunEvents(1500);
+    // The first edit of the script, before completion is bound: the
+    // editor's own first-edit cost, reported apart.
+    editor->SetSelection(editor->TextLength() + 1, editor->TextLength() + 1);
+    QElapsedTimer first;
+    first.start();
+    SendKey(editor, Qt::Key_Return, QStringLiteral("\r"));
+    const double firstEdit = first.nsecsElapsed() / 1e6;
+    editor->SetQueryBuilder(&builder);
+    if (!AWithCompletion)
+        editor->SqlTextEditorOptions()->SetCodeCompletion(ccDisable);
     RunEvents(1500);
     // At the end of the script, on a line of its own.
     editor->SetSelection(editor->TextLength() + 1, editor->TextLength() + 1);
     SendKey(editor, Qt::Key_Return, QStringLiteral("\r"));
-    RunEvents(500);
+    RunEvents(1500);
 
     double shown = 0;
     int count = 0;
     int missed = 0;
-    App()->MaxMs = 0;
+    double maxMs = 0;
+    int maxEvent = 0;
+    std::vector<double> perKey;
     for (auto _ : AState) {
+        App()->MaxMs = 0;
         App()->Measuring = true;
         QElapsedTimer timer;
         timer.start();
         SendKey(editor, Qt::Key_T, QStringLiteral("t"));
-        while (!editor->IsSuggestionWindowVisible() && timer.elapsed() < 5000)
-            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (AWithCompletion)
+            while (!editor->IsSuggestionWindowVisible() && timer.elapsed() < 5000)
+                QApplication::processEvents(QEventLoop::AllEvents, 5);
+        else
+            RunEvents(400);
         App()->Measuring = false;
-        if (editor->IsSuggestionWindowVisible()) {
+        perKey.push_back(App()->MaxMs);
+        if (App()->MaxMs > maxMs) {
+            maxMs = App()->MaxMs;
+            maxEvent = App()->MaxEvent;
+        }
+        if (!AWithCompletion) {
+        } else if (editor->IsSuggestionWindowVisible()) {
             shown += timer.nsecsElapsed() / 1e6;
             ++count;
         } else {
@@ -166,13 +192,26 @@ void BM_KeystrokeOpensThePopup(benchmark::State &AState)
         RunEvents(50);
         AState.ResumeTiming();
     }
-    AState.counters["max_event_ms"] = App()->MaxMs;
-    AState.counters["max_event_type"] = App()->MaxEvent;
+    std::sort(perKey.begin(), perKey.end());
+    AState.counters["max_event_ms"] = maxMs;
+    AState.counters["max_event_type"] = maxEvent;
+    AState.counters["median_key_max_ms"] = perKey.empty() ? 0 : perKey[perKey.size() / 2];
     AState.counters["shown_ms"] = count ? shown / count : 0;
     AState.counters["missed"] = missed;
+    AState.counters["first_edit_ms"] = firstEdit;
     AState.counters["rows"] = editor->GetSuggestionsItemsCount();
 }
+void BM_KeystrokeOpensThePopup(benchmark::State &AState)
+{
+    RunKeystrokes(AState, true);
+}
 BENCHMARK(BM_KeystrokeOpensThePopup)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void BM_KeystrokeWithoutCompletion(benchmark::State &AState)
+{
+    RunKeystrokes(AState, false);
+}
+BENCHMARK(BM_KeystrokeWithoutCompletion)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 } // namespace
 

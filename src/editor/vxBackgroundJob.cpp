@@ -60,6 +60,12 @@ IvxJobScheduler *vxDefaultJobScheduler()
     return &scheduler;
 }
 
+IvxJobScheduler *vxInteractiveJobScheduler()
+{
+    static TQtJobScheduler scheduler;
+    return &scheduler;
+}
+
 // --- manual scheduler -------------------------------------------------------------
 
 class TvxManualJobScheduler::TTimer : public IvxJobTimer

@@ -81,7 +81,10 @@ TvxSqlTextEditor::TvxSqlTextEditor(QWidget *AParent, IvxJobScheduler *AScheduler
         DocumentChangedHook();
     };
 
-    FSuggestionController = std::make_unique<TvxSuggestionWindowController>(this, fScheduler);
+    // Completion runs on a pool of its own unless a scheduler was given, so
+    // that it never waits behind the colour and region parses of a long text.
+    FSuggestionController =
+        std::make_unique<TvxSuggestionWindowController>(this, AScheduler ? AScheduler : vxInteractiveJobScheduler());
     TvxSuggestionWindowController *c = FSuggestionController.get();
     c->GetFilter = [this](QStringList &AParts, QString &AFilter) { GetSuggestionFilter(AParts, AFilter); };
     c->GetIsActive = [this] { return ISuggestionWindow && ISuggestionWindow->IsActive(); };
