@@ -60,6 +60,12 @@ IvxJobScheduler *vxDefaultJobScheduler()
     return &scheduler;
 }
 
+IvxJobScheduler *vxInteractiveJobScheduler()
+{
+    static TQtJobScheduler scheduler;
+    return &scheduler;
+}
+
 // --- manual scheduler -------------------------------------------------------------
 
 class TvxManualJobScheduler::TTimer : public IvxJobTimer
@@ -189,6 +195,12 @@ void TvxJobRunner::Cancel()
 {
     fTimer->Stop();
     CancelRun();
+}
+
+void TvxJobRunner::CancelAndWait()
+{
+    Cancel();
+    WaitForRuns();
 }
 
 void TvxJobRunner::WaitForRuns()

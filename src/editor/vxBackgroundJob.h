@@ -77,6 +77,9 @@ public:
 // Qt timers and a thread pool; results come back through the event loop of
 // the application object (without one, nothing comes back).
 IvxJobScheduler *vxDefaultJobScheduler();
+// The same on a pool of its own, for short work a person waits for (code
+// completion), so that it never queues behind a long parse of a large text.
+IvxJobScheduler *vxInteractiveJobScheduler();
 
 // A scheduler whose clock moves only when told. Timers fire inside Advance;
 // work waits in a queue until RunPendingWork, or runs at once (work and
@@ -125,6 +128,8 @@ public:
     void Request();
     void CancelRun();
     void Cancel();
+    // Cancels as Cancel does, then waits for every worker that has started.
+    void CancelAndWait();
     bool IsWaiting() const { return fTimer->IsActive(); }
     bool IsRunning() const { return fRun != nullptr; }
     int Delay() const { return fDelay; }

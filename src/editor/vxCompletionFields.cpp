@@ -181,7 +181,7 @@ bool TvxCompletionFieldLoader::Start(TvxQueryBuilderCore *AQueryBuilder, TvxMeta
                 load->Error = QString::fromUtf8(e.what());
             }
         },
-        [load, source, done = std::move(ADone)](bool ACancelled) {
+        [this, load, source, done = std::move(ADone)](bool ACancelled) {
             if (ACancelled)
                 return;
             bool copied = false;
@@ -189,9 +189,16 @@ bool TvxCompletionFieldLoader::Start(TvxQueryBuilderCore *AQueryBuilder, TvxMeta
             if (load->Loaded && object && TvxMetadataBase::IsAssignedAndAlive(object)) {
                 TvxMetadataFieldsList *fields = object->Fields();
                 if (fields && !fields->Loaded()) {
-                    TvxUpdateScope scope(object);
-                    fields->Assign(load->Clone->Fields());
-                    fields->SetLoaded(true);
+                    fCopying = true;
+                    try {
+                        TvxUpdateScope scope(object);
+                        fields->Assign(load->Clone->Fields());
+                        fields->SetLoaded(true);
+                    } catch (...) {
+                        fCopying = false;
+                        throw;
+                    }
+                    fCopying = false;
                 }
                 copied = fields && fields->Loaded();
             }

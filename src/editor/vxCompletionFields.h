@@ -73,7 +73,11 @@ public:
                std::function<void(bool ALoaded, const QString &AError)> ADone);
     void Cancel() { fRunner.CancelRun(); }
     bool IsRunning() const { return fRunner.IsRunning(); }
+    // True while the loaded fields are being copied into the catalog (the
+    // catalog reports a change then, which changes no object's name).
+    bool IsCopying() const { return fCopying; }
 
 private:
     TvxJobRunner fRunner;
+    bool fCopying = false;
 };
