@@ -45,6 +45,7 @@
 #include "core/vxUpdatable.h"
 #include "platform/FieldTypes.h"
 #include "platform/Graphics.h"
+#include "transformer/vxQueryTransformations.h"
 
 class TvxBaseSQLContext;
 class TSQLExpressionItem;
