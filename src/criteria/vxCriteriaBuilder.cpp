@@ -193,8 +193,9 @@ TvxClickLabel *TvxCriteriaBuilder::NewLabel(vxplatform::TColor AColor, bool AUnd
     QFont font = this->font();
     font.setUnderline(AUnderline);
     label->setFont(font);
+    label->setForegroundRole(QPalette::WindowText);
     QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, vxColor(AColor));
+    palette.setColor(QPalette::WindowText, AColor ? vxColor(AColor) : palette.color(QPalette::Text));
     label->setPalette(palette);
     label->setTextFormat(Qt::PlainText);
     label->setText(AText);
@@ -260,6 +261,7 @@ void TvxCriteriaBuilder::CreateJunctionControls(TvxJunctionItem *AItem)
     const bool isAnd = IsAnd(AItem->JIType());
 
     auto *frame = new QWidget(this);
+    frame->setBackgroundRole(QPalette::Window);
     frame->setAutoFillBackground(true);
     QPalette palette = frame->palette();
     palette.setColor(QPalette::Window, isAnd ? kAndFrame : kOrFrame);
@@ -530,6 +532,8 @@ QRect TvxCriteriaBuilder::AlignCondition(TvxConditionItem *AItem, QPoint P, int 
         return ALabel->geometry().right() + 1;
     };
     int x = place(c.Column, P.x());
+    if (fEditItem == AItem && fEditKind == ekColumn && fColumnEditor)
+        x = qMax(x, P.x() + fColumnEditor->width());
     x = place(c.Operator, x + 6);
     QRect r = c.Column->geometry() | c.Operator->geometry();
     if (c.Value1) {
@@ -750,7 +754,7 @@ void TvxCriteriaBuilder::ShowOperatorMenu(TvxConditionItem *AItem)
     auto *menu = new QMenu(this);
     for (TvxConditionOperator op : AllowedOperators(AItem->Kind())) {
         QAction *action = menu->addAction(ConditionOperatorCaption(op));
-        action->setCheckable(true);
+        action->setCheckable(op == AItem->ConditionOperator());
         action->setChecked(op == AItem->ConditionOperator());
         connect(action, &QAction::triggered, this, [this, item, op] {
             if (item && !ReadOnly())
@@ -791,7 +795,7 @@ void TvxCriteriaBuilder::ShowTypeMenu(TvxJunctionItem *AItem)
     auto *menu = new QMenu(this);
     for (TvxJunctionItemType type : {jitAll, jitNotAll, jitAny, jitNone}) {
         QAction *action = menu->addAction(JunctionTypeCaption(type));
-        action->setCheckable(true);
+        action->setCheckable(type == AItem->JIType());
         action->setChecked(type == AItem->JIType());
         connect(action, &QAction::triggered, this, [item, type] {
             if (item)

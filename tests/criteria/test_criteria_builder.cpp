@@ -121,6 +121,8 @@ protected:
     std::unique_ptr<TvxCriteriaBuilder> Criteria;
 };
 
+void BuildNestedFilter(TvxCriteriaBuilder *ACriteria);
+
 } // namespace
 
 TEST_F(CriteriaWidget, ANewConditionShowsItsPlaceholders)
@@ -337,10 +339,101 @@ TEST_F(CriteriaWidget, CollapsedAndReadOnly)
 
 TEST_F(CriteriaWidget, TextsFitAtBothFonts)
 {
+    BuildNestedFilter(Criteria.get());
     vxExpectTextFits(QStringLiteral("criteria_builder"), [this] {
         auto widget = std::make_unique<TvxCriteriaBuilder>();
         widget->resize(700, 100);
         widget->SetQueryTransformer(Transformer.get());
         return std::unique_ptr<QWidget>(std::move(widget));
     });
+}
+
+namespace {
+
+// A nested filter: conditions of several kinds and a group of "any".
+void BuildNestedFilter(TvxCriteriaBuilder *ACriteria)
+{
+    TvxJunctionItem *root = ACriteria->Root();
+    TvxConditionItem *id = root->AddColumnCondition("id", vxplatform::ftInteger);
+    id->SetConditionOperator(coIsBetween);
+    id->Value1()->SetValue("10");
+    id->Value2()->SetValue("20");
+    TvxJunctionItem *group = root->AddGroup();
+    TvxConditionItem *name = group->AddColumnCondition("name", vxplatform::ftString);
+    name->SetConditionOperator(coIsInList);
+    name->Value1()->SetValue("Ann" + US + "O'Brien");
+    TvxConditionItem *born = group->AddColumnCondition("born", vxplatform::ftDate);
+    born->SetConditionOperator(coIsGreaterThan);
+    born->Value1()->SetValue("2000-01-31");
+    TvxConditionItem *price = root->AddColumnCondition("price", vxplatform::ftFloat);
+    price->Value1()->SetValue("abc");
+    root->AddConditionItem();
+}
+
+} // namespace
+
+TEST_F(CriteriaWidget, Screenshots)
+{
+    const QString prefix = vxIsScale2Run() ? QStringLiteral("scale2/") : QString();
+    BuildNestedFilter(Criteria.get());
+    QApplication::processEvents();
+    vxSaveScreenshot(Criteria.get(), prefix + "criteria_nested");
+    EXPECT_TRUE(vxClippedTexts(Criteria.get()).isEmpty())
+        << vxClippedTexts(Criteria.get()).join(QLatin1Char('\n')).toStdString();
+
+    auto *id = qobject_cast<TvxConditionItem *>(Criteria->Root()->Items()->GetItem(0));
+    auto *group = qobject_cast<TvxJunctionItem *>(Criteria->Root()->Items()->GetItem(1));
+    auto *born = qobject_cast<TvxConditionItem *>(group->Items()->GetItem(1));
+    Click(Criteria->ColumnLabel(id));
+    vxSaveScreenshot(Criteria.get(), prefix + "criteria_column_editor");
+    Key(Criteria->ColumnEditor(), Qt::Key_Escape);
+
+    Click(Criteria->OperatorLabel(id));
+    QApplication::processEvents();
+    vxSaveScreenshot(Criteria->Menu(), prefix + "criteria_operator_menu");
+    Criteria->Menu()->close();
+
+    Click(Criteria->ValueLabel(id, 2));
+    vxSaveScreenshot(Criteria.get(), prefix + "criteria_value_editor");
+    Key(Criteria->ValueEditor(), Qt::Key_Escape);
+
+    Click(Criteria->ValueLabel(born, 1));
+    vxSaveScreenshot(Criteria.get(), prefix + "criteria_date_editor");
+    Key(Criteria->DateEditor(), Qt::Key_Escape);
+
+    Criteria->Behaviour()->SetEnableGeneralConditions(true);
+    TvxGeneralConditionItem *general = group->AddGeneralConditionItem();
+    general->Condition()->SetValue("people.active = 1");
+    Click(Criteria->ConditionLabel(general));
+    vxSaveScreenshot(Criteria.get(), prefix + "criteria_condition_editor");
+    Key(Criteria->ConditionEditor(), Qt::Key_Escape);
+
+    Click(Criteria->PlusButton(group));
+    QApplication::processEvents();
+    vxSaveScreenshot(Criteria->Menu(), prefix + "criteria_add_menu");
+    Criteria->Menu()->close();
+
+    Criteria->setLayoutDirection(Qt::RightToLeft);
+    QApplication::processEvents();
+    vxSaveScreenshot(Criteria.get(), prefix + "criteria_right_to_left");
+    EXPECT_TRUE(vxClippedTexts(Criteria.get()).isEmpty());
+    QLabel *column = Criteria->ColumnLabel(id);
+    EXPECT_GT(column->x(), Criteria->OperatorLabel(id)->x());
+    Criteria->setLayoutDirection(Qt::LeftToRight);
+
+    Criteria->SetCollapsed(true);
+    QApplication::processEvents();
+    vxSaveScreenshot(Criteria.get(), prefix + "criteria_collapsed");
+}
+
+TEST_F(CriteriaWidget, Scale2Screenshots)
+{
+    if (!vxIsScale2Run())
+        GTEST_SKIP() << "runs in test_criteria_scale2 (QT_SCALE_FACTOR=2)";
+    ASSERT_EQ(qApp->devicePixelRatio(), 2.0);
+    BuildNestedFilter(Criteria.get());
+    QApplication::processEvents();
+    EXPECT_EQ(Criteria->grab().devicePixelRatio(), 2.0);
+    vxSaveScreenshot(Criteria.get(), "scale2/criteria_nested");
+    EXPECT_TRUE(vxClippedTexts(Criteria.get()).isEmpty());
 }
