@@ -14,6 +14,7 @@
 #include "criteria/vxCriteriaBuilderLookup.h"
 #include "criteria/vxDateTimePicker.h"
 #include "transformer/vxQueryTransformations.h"
+#include "widgets/vxEventGuard.h"
 #include "widgets/vxQBGraphics.h"
 
 using namespace vxCriteria;
@@ -107,6 +108,13 @@ void RegisterCriteriaBitmaps()
     (void)registered;
 }
 
+// A slot body whose errors go to the application's error handler.
+template <typename F>
+auto Guarded(F ABody)
+{
+    return [ABody]() { vxGuardEvent(ABody); };
+}
+
 QString LowerAsciiLetters(const QString &AText)
 {
     QString result = AText;
@@ -124,7 +132,7 @@ void TvxClickLabel::mouseReleaseEvent(QMouseEvent *AEvent)
 {
     QLabel::mouseReleaseEvent(AEvent);
     if (AEvent->button() == Qt::LeftButton && rect().contains(AEvent->position().toPoint()) && OnClick)
-        OnClick();
+        vxGuardEvent([this] { OnClick(); });
 }
 
 TvxCriteriaBuilder::TvxCriteriaBuilder(QWidget *AParent)
@@ -138,10 +146,10 @@ TvxCriteriaBuilder::TvxCriteriaBuilder(QWidget *AParent)
     fCollapseButton = new QToolButton(this);
     fCollapseButton->setAutoRaise(true);
     fCollapseButton->setIcon(vxBitmapIcon(QStringLiteral("CRITERIABUILDER_COLLAPSE")));
-    connect(fCollapseButton, &QToolButton::clicked, this, [this] {
+    connect(fCollapseButton, &QToolButton::clicked, this, Guarded([this] {
         if (!ReadOnly())
             SetCollapsed(!fCollapsed);
-    });
+    }));
 
     fCore->OnAcceptEditing = [this] { AcceptEditing(); };
     fCore->OnCancelEditing = [this] { CancelEditing(); };
@@ -273,12 +281,12 @@ void TvxCriteriaBuilder::CreateJunctionControls(TvxJunctionItem *AItem)
     auto *plus = new QToolButton(this);
     plus->setAutoRaise(true);
     plus->setIcon(vxBitmapIcon(isAnd ? QStringLiteral("CRITERIABUILDER_PLUS_AND") : QStringLiteral("CRITERIABUILDER_PLUS_OR")));
-    plus->setToolTip(VXQB_CRITERIA_TEXT("strAddConditionForColumn", "Add condition for column"));
+    plus->setToolTip(VXQB_TEXT("Criteria Builder", "strAddConditionForColumn", "Add condition for column"));
     QPointer<TvxJunctionItem> item(AItem);
-    connect(plus, &QToolButton::clicked, this, [this, item] {
+    connect(plus, &QToolButton::clicked, this, Guarded([this, item] {
         if (item && !ReadOnly())
             ShowAddMenu(item);
-    });
+    }));
     plus->show();
     fItemWidgets << plus;
     controls.Plus = plus;
@@ -292,7 +300,7 @@ void TvxCriteriaBuilder::CreateJunctionControls(TvxJunctionItem *AItem)
     if (!AItem->ParentItem()) {
         controls.Clear =
             NewLabel(appearance->ColumnNameColor(), true,
-                     QLatin1Char('[') + VXQB_CRITERIA_TEXT("strClear", "Clear") + QLatin1Char(']'));
+                     QLatin1Char('[') + VXQB_TEXT("Criteria Builder", "strClear", "Clear") + QLatin1Char(']'));
         controls.Clear->OnClick = [this] {
             if (!ReadOnly()) {
                 AcceptEditing();
@@ -303,7 +311,7 @@ void TvxCriteriaBuilder::CreateJunctionControls(TvxJunctionItem *AItem)
         if (appearance->ShowPrefixes())
             controls.Prefix = NewLabel(0, false,
                                        appearance->RootJunctionPrefix().isEmpty()
-                                           ? VXQB_CRITERIA_TEXT("strWhere", "Where")
+                                           ? VXQB_TEXT("Criteria Builder", "strWhere", "Where")
                                            : appearance->RootJunctionPrefix());
     }
     controls.TypeSwitch =
@@ -343,7 +351,7 @@ void TvxCriteriaBuilder::CreateConditionControls(TvxConditionItem *AItem)
     TCBAppearance *appearance = Appearance();
     QPointer<TvxConditionItem> item(AItem);
     controls.Column = NewLabel(appearance->ColumnNameColor(), true,
-                               AItem->ColumnName().isEmpty() ? VXQB_CRITERIA_TEXT("strSelectColumn", "[select column]")
+                               AItem->ColumnName().isEmpty() ? VXQB_TEXT("Criteria Builder", "strSelectColumn", "[select column]")
                                                              : AItem->ColumnName());
     controls.Column->OnClick = [this, item] {
         if (item && !ReadOnly()) {
@@ -371,7 +379,7 @@ void TvxCriteriaBuilder::CreateConditionControls(TvxConditionItem *AItem)
         };
     }
     if (count == 2) {
-        controls.Separator = NewLabel(0, false, VXQB_CRITERIA_TEXT("strAnd", "and"));
+        controls.Separator = NewLabel(0, false, VXQB_TEXT("Criteria Builder", "strAnd", "and"));
         controls.Value2 = NewLabel(appearance->ValueColor(), true, QString());
         UpdateValueLabel(AItem, controls.Value2, 2);
         controls.Value2->OnClick = [this, item] {
@@ -396,7 +404,7 @@ void TvxCriteriaBuilder::UpdateValueLabel(TvxConditionItem *AItem, TvxClickLabel
     ALabel->setToolTip(error ? wrapper->ErrorMessage() : QString());
     QString caption;
     if (wrapper->Value().isEmpty()) {
-        caption = VXQB_CRITERIA_TEXT("strEmpty", "[empty]");
+        caption = VXQB_TEXT("Criteria Builder", "strEmpty", "[empty]");
     } else if (IsListOperator(AItem->ConditionOperator()) && AIndex == 1) {
         QStringList entries = wrapper->Value().split(ListSeparator);
         if (!error)
@@ -417,9 +425,9 @@ void TvxCriteriaBuilder::CreateGeneralControls(TvxGeneralConditionItem *AItem)
     const bool valid = AItem->IsValid();
     controls.Condition =
         NewLabel(valid ? Appearance()->ValueColor() : Appearance()->InvalidValueColor(), true,
-                 text.isEmpty() ? VXQB_CRITERIA_TEXT("strEnterCondition", "[enter condition]") : text);
+                 text.isEmpty() ? VXQB_TEXT("Criteria Builder", "strEnterCondition", "[enter condition]") : text);
     controls.Condition->setToolTip(text.isEmpty()
-                                       ? VXQB_CRITERIA_TEXT("strErrorConditionEmpty", "Condition cannot be empty.")
+                                       ? VXQB_TEXT("Criteria Builder", "strErrorConditionEmpty", "Condition cannot be empty.")
                                    : valid ? QString()
                                            : AItem->Condition()->ErrorMessage());
     QPointer<TvxGeneralConditionItem> item(AItem);
@@ -756,10 +764,10 @@ void TvxCriteriaBuilder::ShowOperatorMenu(TvxConditionItem *AItem)
         QAction *action = menu->addAction(ConditionOperatorCaption(op));
         action->setCheckable(op == AItem->ConditionOperator());
         action->setChecked(op == AItem->ConditionOperator());
-        connect(action, &QAction::triggered, this, [this, item, op] {
+        connect(action, &QAction::triggered, this, Guarded([this, item, op] {
             if (item && !ReadOnly())
                 item->SetConditionOperator(op);
-        });
+        }));
     }
     ShowMenu(menu, ScreenPoint(OperatorLabel(AItem), true, false));
 }
@@ -769,22 +777,22 @@ void TvxCriteriaBuilder::ShowAddMenu(TvxJunctionItem *AItem)
     AcceptEditing();
     QPointer<TvxJunctionItem> item(AItem);
     auto *menu = new QMenu(this);
-    connect(menu->addAction(VXQB_CRITERIA_TEXT("strAddConditionForColumn", "Add condition for column")),
-            &QAction::triggered, this, [item] {
+    connect(menu->addAction(VXQB_TEXT("Criteria Builder", "strAddConditionForColumn", "Add condition for column")),
+            &QAction::triggered, this, Guarded([item] {
                 if (item)
                     item->AddConditionItem();
-            });
+            }));
     if (Behaviour()->EnableGeneralConditions())
-        connect(menu->addAction(VXQB_CRITERIA_TEXT("strAddGeneralCondition", "Add general condition")),
-                &QAction::triggered, this, [item] {
+        connect(menu->addAction(VXQB_TEXT("Criteria Builder", "strAddGeneralCondition", "Add general condition")),
+                &QAction::triggered, this, Guarded([item] {
                     if (item)
                         item->AddGeneralConditionItem();
-                });
-    connect(menu->addAction(VXQB_CRITERIA_TEXT("strAddGroupOfConditions", "Add group of conditions")),
-            &QAction::triggered, this, [item] {
+                }));
+    connect(menu->addAction(VXQB_TEXT("Criteria Builder", "strAddGroupOfConditions", "Add group of conditions")),
+            &QAction::triggered, this, Guarded([item] {
                 if (item)
                     item->AddGroup();
-            });
+            }));
     ShowMenu(menu, ScreenPoint(PlusButton(AItem), true, true));
 }
 
@@ -797,10 +805,10 @@ void TvxCriteriaBuilder::ShowTypeMenu(TvxJunctionItem *AItem)
         QAction *action = menu->addAction(JunctionTypeCaption(type));
         action->setCheckable(type == AItem->JIType());
         action->setChecked(type == AItem->JIType());
-        connect(action, &QAction::triggered, this, [item, type] {
+        connect(action, &QAction::triggered, this, Guarded([item, type] {
             if (item)
                 item->SetJIType(type);
-        });
+        }));
     }
     QLabel *label = TypeSwitchLabel(AItem);
     ShowMenu(menu, mapToGlobal(QPoint(label->x(), label->geometry().bottom() + 2)));
@@ -815,29 +823,29 @@ void TvxCriteriaBuilder::ShowItemMenu(TvxJunctionItem *AItem, int AIndex)
     auto *menu = new QMenu(this);
     const bool selected = AItem->SelectionItems().contains(AItem->Items()->GetItem(AIndex));
     if (!selected) {
-        QAction *up = menu->addAction(VXQB_CRITERIA_TEXT("strMoveUp", "Move up"));
+        QAction *up = menu->addAction(VXQB_TEXT("Criteria Builder", "strMoveUp", "Move up"));
         up->setEnabled(AIndex > 0);
-        connect(up, &QAction::triggered, this, [item, AIndex] {
+        connect(up, &QAction::triggered, this, Guarded([item, AIndex] {
             if (item)
                 item->MoveItem(AIndex, AIndex - 1);
-        });
-        QAction *down = menu->addAction(VXQB_CRITERIA_TEXT("strMoveDown", "Move down"));
+        }));
+        QAction *down = menu->addAction(VXQB_TEXT("Criteria Builder", "strMoveDown", "Move down"));
         down->setEnabled(AIndex < AItem->Items()->Count() - 1);
-        connect(down, &QAction::triggered, this, [item, AIndex] {
+        connect(down, &QAction::triggered, this, Guarded([item, AIndex] {
             if (item)
                 item->MoveItem(AIndex, AIndex + 1);
-        });
+        }));
     }
-    connect(menu->addAction(VXQB_CRITERIA_TEXT("strDelete", "Delete")), &QAction::triggered, this, [item, AIndex] {
+    connect(menu->addAction(VXQB_TEXT("Criteria Builder", "strDelete", "Delete")), &QAction::triggered, this, Guarded([item, AIndex] {
         if (item)
             item->DeleteItem(AIndex);
-    });
+    }));
     if (AItem->CanWrap(AIndex))
-        connect(menu->addAction(VXQB_CRITERIA_TEXT("strWrapItem", "Wrap into a subgroup")), &QAction::triggered, this,
-                [item, AIndex] {
+        connect(menu->addAction(VXQB_TEXT("Criteria Builder", "strWrapItem", "Wrap into a subgroup")), &QAction::triggered, this,
+                Guarded([item, AIndex] {
                     if (item)
                         item->Wrap(AIndex);
-                });
+                }));
     ShowMenu(menu, ScreenPoint(ItemButton(AItem, AIndex), true, true));
 }
 
@@ -936,10 +944,10 @@ void TvxCriteriaBuilder::StartColumnEditing(TvxConditionItem *AItem)
     if (!fColumnEditor) {
         fColumnEditor = new QComboBox(this);
         fColumnEditor->installEventFilter(this);
-        connect(fColumnEditor, qOverload<int>(&QComboBox::activated), this, [this] {
+        connect(fColumnEditor, qOverload<int>(&QComboBox::activated), this, Guarded([this] {
             if (fEditKind == ekColumn)
                 AcceptColumnEditing();
-        });
+        }));
     }
     QSignalBlocker block(fColumnEditor);
     fColumnEditor->clear();
@@ -1005,7 +1013,8 @@ void TvxCriteriaBuilder::ShowColumnPicker(TvxJunctionItem *AItem)
     if (!fColumnPicker) {
         fColumnPicker = new QComboBox(this);
         fColumnPicker->installEventFilter(this);
-        connect(fColumnPicker, qOverload<int>(&QComboBox::activated), this, [this](int AIndex) {
+        connect(fColumnPicker, qOverload<int>(&QComboBox::activated), this, Guarded([this] {
+            const int AIndex = fColumnPicker->currentIndex();
             if (fEditKind != ekPicker || AIndex < 0)
                 return;
             QPointer<TvxJunctionItem> junction(qobject_cast<TvxJunctionItem *>(fEditItem.data()));
@@ -1015,7 +1024,7 @@ void TvxCriteriaBuilder::ShowColumnPicker(TvxJunctionItem *AItem)
             if (junction)
                 junction->AddColumnCondition(name, type);
             UpdateControls();
-        });
+        }));
     }
     QSignalBlocker block(fColumnPicker);
     fColumnPicker->clear();
@@ -1040,9 +1049,9 @@ void TvxCriteriaBuilder::ShowEditorButtons(TvxVisualItem *AItem, bool ALookup)
         if (!fLookupButton) {
             fLookupButton = new QToolButton(this);
             fLookupButton->setIcon(vxBitmapIcon(QStringLiteral("CRITERIABUILDER_CUSTOM_EDITOR")));
-            connect(fLookupButton, &QToolButton::clicked, this, &TvxCriteriaBuilder::LookupButtonClick);
+            connect(fLookupButton, &QToolButton::clicked, this, Guarded([this] { LookupButtonClick(); }));
         }
-        fLookupButton->setToolTip(VXQB_CRITERIA_TEXT("strOpenLookupEditor", "Select value from the list"));
+        fLookupButton->setToolTip(VXQB_TEXT("Criteria Builder", "strOpenLookupEditor", "Select value from the list"));
         fLookupButton->show();
         fLookupButton->raise();
     }
@@ -1050,7 +1059,7 @@ void TvxCriteriaBuilder::ShowEditorButtons(TvxVisualItem *AItem, bool ALookup)
         if (!fCustomEditorButton) {
             fCustomEditorButton = new QToolButton(this);
             fCustomEditorButton->setIcon(vxBitmapIcon(QStringLiteral("CRITERIABUILDER_CUSTOM_EDITOR")));
-            connect(fCustomEditorButton, &QToolButton::clicked, this, &TvxCriteriaBuilder::CustomEditorButtonClick);
+            connect(fCustomEditorButton, &QToolButton::clicked, this, Guarded([this] { CustomEditorButtonClick(); }));
         }
         fCustomEditorButton->show();
         fCustomEditorButton->raise();
@@ -1361,6 +1370,16 @@ void TvxCriteriaBuilder::LookupButtonClick()
 }
 
 bool TvxCriteriaBuilder::eventFilter(QObject *AWatched, QEvent *AEvent)
+{
+    try {
+        return FilterEvent(AWatched, AEvent);
+    } catch (...) {
+        HandleEventException();
+        return true;
+    }
+}
+
+bool TvxCriteriaBuilder::FilterEvent(QObject *AWatched, QEvent *AEvent)
 {
     auto it = fButtonItems.find(AWatched);
     const bool isMouse = AEvent->type() == QEvent::MouseButtonPress || AEvent->type() == QEvent::MouseButtonRelease ||

@@ -152,6 +152,7 @@ private:
         QRect Bounds;
     };
 
+    bool FilterEvent(QObject *AWatched, QEvent *AEvent);
     void TreeChanged(QObject *ASender);
     void DestroyControls();
     void CreateControls(TvxVisualItem *AItem);

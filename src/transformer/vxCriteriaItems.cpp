@@ -26,22 +26,17 @@ using vxplatform::TFieldType;
 
 namespace vxCriteria {
 
-QString Text(QStringView AKey, QStringView ADefault)
-{
-    return vxQBText(u"Criteria Builder", AKey, ADefault);
-}
-
 QString JunctionTypeCaption(TvxJunctionItemType AType)
 {
     switch (AType) {
     case jitAll:
-        return VXQB_CRITERIA_TEXT("strAll", "All of the following succeed");
+        return VXQB_TEXT("Criteria Builder", "strAll", "All of the following succeed");
     case jitNotAll:
-        return VXQB_CRITERIA_TEXT("strNotAll", "Not all of the following succeed");
+        return VXQB_TEXT("Criteria Builder", "strNotAll", "Not all of the following succeed");
     case jitAny:
-        return VXQB_CRITERIA_TEXT("strAny", "Any of the following succeed");
+        return VXQB_TEXT("Criteria Builder", "strAny", "Any of the following succeed");
     case jitNone:
-        return VXQB_CRITERIA_TEXT("strNone", "None of the following succeed");
+        return VXQB_TEXT("Criteria Builder", "strNone", "None of the following succeed");
     }
     return QString();
 }
@@ -50,53 +45,53 @@ QString ConditionOperatorCaption(TvxConditionOperator AOperator)
 {
     switch (AOperator) {
     case coStartsWith:
-        return VXQB_CRITERIA_TEXT("strStartsWith", "starts with");
+        return VXQB_TEXT("Criteria Builder", "strStartsWith", "starts with");
     case coContains:
-        return VXQB_CRITERIA_TEXT("strContains", "contains");
+        return VXQB_TEXT("Criteria Builder", "strContains", "contains");
     case coEndsWith:
-        return VXQB_CRITERIA_TEXT("strEndsWith", "ends with");
+        return VXQB_TEXT("Criteria Builder", "strEndsWith", "ends with");
     case coIsEqualTo:
-        return VXQB_CRITERIA_TEXT("strIsEqualTo", "is equal to");
+        return VXQB_TEXT("Criteria Builder", "strIsEqualTo", "is equal to");
     case coDoesNotStartWith:
-        return VXQB_CRITERIA_TEXT("strDoesNotStartWith", "does not start with");
+        return VXQB_TEXT("Criteria Builder", "strDoesNotStartWith", "does not start with");
     case coDoesNotContain:
-        return VXQB_CRITERIA_TEXT("strDoesNotContain", "does not contain");
+        return VXQB_TEXT("Criteria Builder", "strDoesNotContain", "does not contain");
     case coDoesNotEndWith:
-        return VXQB_CRITERIA_TEXT("strDoesNotEndWith", "does not end with");
+        return VXQB_TEXT("Criteria Builder", "strDoesNotEndWith", "does not end with");
     case coIsInList:
-        return VXQB_CRITERIA_TEXT("strIsInList", "is in list");
+        return VXQB_TEXT("Criteria Builder", "strIsInList", "is in list");
     case coIsNotInList:
-        return VXQB_CRITERIA_TEXT("strIsNotInList", "is not in list");
+        return VXQB_TEXT("Criteria Builder", "strIsNotInList", "is not in list");
     case coIsNotEqualTo:
-        return VXQB_CRITERIA_TEXT("strIsNotEqualTo", "is not equal to");
+        return VXQB_TEXT("Criteria Builder", "strIsNotEqualTo", "is not equal to");
     case coIsEmptyString:
-        return VXQB_CRITERIA_TEXT("strIsEmptyString", "is empty");
+        return VXQB_TEXT("Criteria Builder", "strIsEmptyString", "is empty");
     case coIsNotEmptyString:
-        return VXQB_CRITERIA_TEXT("strIsNotEmptyString", "is not empty");
+        return VXQB_TEXT("Criteria Builder", "strIsNotEmptyString", "is not empty");
     case coIsNull:
-        return VXQB_CRITERIA_TEXT("strIsNull", "is null");
+        return VXQB_TEXT("Criteria Builder", "strIsNull", "is null");
     case coIsNotNull:
-        return VXQB_CRITERIA_TEXT("strIsNotNull", "is not null");
+        return VXQB_TEXT("Criteria Builder", "strIsNotNull", "is not null");
     case coIsBetween:
-        return VXQB_CRITERIA_TEXT("strIsBetween", "is between");
+        return VXQB_TEXT("Criteria Builder", "strIsBetween", "is between");
     case coIsLessThan:
-        return VXQB_CRITERIA_TEXT("strIsLessThan", "is less than");
+        return VXQB_TEXT("Criteria Builder", "strIsLessThan", "is less than");
     case coIsLessThanOrEqualTo:
-        return VXQB_CRITERIA_TEXT("strIsLessThanOrEqualTo", "is less than or equal to");
+        return VXQB_TEXT("Criteria Builder", "strIsLessThanOrEqualTo", "is less than or equal to");
     case coIsGreaterThan:
-        return VXQB_CRITERIA_TEXT("strIsGreaterThan", "is greater than");
+        return VXQB_TEXT("Criteria Builder", "strIsGreaterThan", "is greater than");
     case coIsGreaterThanOrEqualTo:
-        return VXQB_CRITERIA_TEXT("strIsGreaterThanOrEqualTo", "is greater than or equal to");
+        return VXQB_TEXT("Criteria Builder", "strIsGreaterThanOrEqualTo", "is greater than or equal to");
     case coIsNotBetween:
-        return VXQB_CRITERIA_TEXT("strIsNotBetween", "is not between");
+        return VXQB_TEXT("Criteria Builder", "strIsNotBetween", "is not between");
     }
     return QString();
 }
 
 QString JoiningWord(TvxJunctionItemType AType)
 {
-    return AType == jitAll || AType == jitNotAll ? VXQB_CRITERIA_TEXT("strAnd", "and")
-                                                 : VXQB_CRITERIA_TEXT("strOr", "or");
+    return AType == jitAll || AType == jitNotAll ? VXQB_TEXT("Criteria Builder", "strAnd", "and")
+                                                 : VXQB_TEXT("Criteria Builder", "strOr", "or");
 }
 
 int OperatorValueCount(TvxConditionOperator AOperator)
@@ -195,12 +190,12 @@ namespace {
 
 QString ErrorEmptyValue()
 {
-    return VXQB_CRITERIA_TEXT("strErrorEmptyValue", "Value cannot be empty.");
+    return VXQB_TEXT("Criteria Builder", "strErrorEmptyValue", "Value cannot be empty.");
 }
 
 QString ErrorInvalidValue()
 {
-    return VXQB_CRITERIA_TEXT("strErrorInvalidValue", "Invalid value.");
+    return VXQB_TEXT("Criteria Builder", "strErrorInvalidValue", "Invalid value.");
 }
 
 // The entries of a list value; an empty text is an empty list.
@@ -245,7 +240,7 @@ const QRegularExpression &NumberPattern()
 
 QString InvalidValueMessage(const QString &AValue)
 {
-    return VXQB_CRITERIA_TEXT("strErrorValueForColumn", "The value \"%s\" does not fit the column's type.")
+    return VXQB_TEXT("Criteria Builder", "strErrorValueForColumn", "The value \"%s\" does not fit the column's type.")
         .replace(QStringLiteral("%s"), AValue);
 }
 
@@ -700,7 +695,7 @@ void TvxGeneralConditionItem::Validate()
         return;
     }
     if (CriteriaBuilder()->Behaviour()->RestrictGeneralConditions() && HasSubQueryOrCall(node.get())) {
-        fCondition.SetErrorMessage(VXQB_CRITERIA_TEXT("strErrorRestrictedCondition",
+        fCondition.SetErrorMessage(VXQB_TEXT("Criteria Builder", "strErrorRestrictedCondition",
                                                       "Sub-queries and function calls are not allowed here."));
         return;
     }
@@ -1466,8 +1461,8 @@ QString TvxCriteriaBuilderCore::CollapsedText() const
 {
     const QString text = fRoot->GetShortRepresentation();
     if (text.isEmpty())
-        return VXQB_CRITERIA_TEXT("strFilterIsEmpty", "Filter is empty");
-    const QString prefix = fAppearance->RootJunctionPrefix().isEmpty() ? VXQB_CRITERIA_TEXT("strWhere", "Where")
+        return VXQB_TEXT("Criteria Builder", "strFilterIsEmpty", "Filter is empty");
+    const QString prefix = fAppearance->RootJunctionPrefix().isEmpty() ? VXQB_TEXT("Criteria Builder", "strWhere", "Where")
                                                                       : fAppearance->RootJunctionPrefix();
     return prefix + QLatin1Char(' ') + text;
 }

@@ -107,7 +107,6 @@ QString JunctionTypeCaption(TvxJunctionItemType AType);
 QString ConditionOperatorCaption(TvxConditionOperator AOperator);
 // "and" for jitAll and jitNotAll, "or" for the others.
 QString JoiningWord(TvxJunctionItemType AType);
-QString Text(QStringView AKey, QStringView ADefault);
 // Number of values: 0, 1, 2, or -1 for a list.
 int OperatorValueCount(TvxConditionOperator AOperator);
 bool IsListOperator(TvxConditionOperator AOperator);
@@ -120,7 +119,6 @@ TvxJunctionItemType ComplementaryType(TvxJunctionItemType AType);
 TvxConditionOperator OperatorFromSymbol(const QString &ASymbol);
 } // namespace vxCriteria
 
-#define VXQB_CRITERIA_TEXT(AKey, ADefault) ::vxQBText(u"Criteria Builder", u"" AKey, u"" ADefault)
 
 // Colours, display formats, spacing and prefixes of a criteria builder.
 class TCBAppearance : public TvxUpdatablePersistent
