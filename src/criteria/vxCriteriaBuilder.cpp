@@ -4,7 +4,10 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QDrag>
 #include <QMenu>
+#include <QMimeData>
+#include <QRubberBand>
 #include <QPainter>
 #include <QPainterPath>
 #include <QToolButton>
@@ -225,6 +228,9 @@ void TvxCriteriaBuilder::DestroyControls()
     fItemWidgets.clear();
     fControls.clear();
     fButtonItems.clear();
+    fDropTargets.clear();
+    if (fDropMark)
+        fDropMark->hide();
 }
 
 void TvxCriteriaBuilder::UpdateControls()
@@ -277,6 +283,9 @@ void TvxCriteriaBuilder::CreateJunctionControls(TvxJunctionItem *AItem)
     frame->show();
     fItemWidgets << frame;
     controls.Frame = frame;
+    frame->setAcceptDrops(true);
+    frame->installEventFilter(this);
+    fDropTargets.insert(frame, AItem);
 
     auto *plus = new QToolButton(this);
     plus->setAutoRaise(true);
@@ -290,6 +299,9 @@ void TvxCriteriaBuilder::CreateJunctionControls(TvxJunctionItem *AItem)
     plus->show();
     fItemWidgets << plus;
     controls.Plus = plus;
+    plus->setAcceptDrops(true);
+    plus->installEventFilter(this);
+    fDropTargets.insert(plus, AItem);
 
     controls.PlusLabel = NewLabel(appearance->ColumnNameColor(), true, QStringLiteral("..."));
     controls.PlusLabel->OnClick = [this, item] {
@@ -330,6 +342,8 @@ void TvxCriteriaBuilder::CreateJunctionControls(TvxJunctionItem *AItem)
         button->setIcon(
             vxBitmapIcon(isAnd ? QStringLiteral("CRITERIABUILDER_DOT_AND") : QStringLiteral("CRITERIABUILDER_DOT_OR")));
         button->installEventFilter(this);
+        button->setAcceptDrops(true);
+        fDropTargets.insert(button, AItem);
         button->show();
         fItemWidgets << button;
         fButtonItems.insert(button, qMakePair(item, i));
@@ -662,11 +676,137 @@ void TvxCriteriaBuilder::mousePressEvent(QMouseEvent *AEvent)
     if (ReadOnly())
         return;
     QWidget::mousePressEvent(AEvent);
-    AcceptEditing();
-    if (AEvent->button() == Qt::LeftButton && AEvent->modifiers() == Qt::NoModifier && !fCore->GetSelection().isEmpty()) {
-        fCore->ClearSelection();
-        UpdateControls();
+    vxGuardEvent([&] {
+        AcceptEditing();
+        if (fRubberBand || fCollapsed) {
+            SetCapturing(false);
+            return;
+        }
+        if (AEvent->buttons() == Qt::LeftButton && AEvent->modifiers() == Qt::NoModifier) {
+            fCore->ClearSelection();
+            UpdateButtonStates();
+            SetCapturing(true);
+            fCaptureStart = QPoint(AEvent->position().toPoint().x(),
+                                   qMax(AEvent->position().toPoint().y(), fCollapseButton->geometry().bottom() + 1));
+        }
+    });
+}
+
+void TvxCriteriaBuilder::mouseMoveEvent(QMouseEvent *AEvent)
+{
+    if (ReadOnly())
+        return;
+    if (fRubberBand) {
+        const QPoint p = AEvent->position().toPoint();
+        const QPoint end(qMin(p.x(), width() - 2),
+                         qMax(qMin(p.y(), height() - 2), fCollapseButton->geometry().bottom() + 1));
+        const QRect rect = QRect(fCaptureStart, end).normalized();
+        fRubberBand->setGeometry(rect);
+        SelectItemsInRect(rect);
     }
+    QWidget::mouseMoveEvent(AEvent);
+}
+
+void TvxCriteriaBuilder::mouseReleaseEvent(QMouseEvent *AEvent)
+{
+    if (ReadOnly())
+        return;
+    QWidget::mouseReleaseEvent(AEvent);
+    SetCapturing(false);
+}
+
+void TvxCriteriaBuilder::SetCapturing(bool AValue)
+{
+    if (AValue == (fRubberBand != nullptr))
+        return;
+    if (AValue) {
+        fRubberBand = new QRubberBand(QRubberBand::Rectangle, this);
+        fRubberBand->setGeometry(QRect());
+        fRubberBand->show();
+    } else {
+        delete fRubberBand;
+        fRubberBand = nullptr;
+    }
+}
+
+void TvxCriteriaBuilder::SelectItemsInRect(const QRect &ARect)
+{
+    for (auto it = fButtonItems.cbegin(); it != fButtonItems.cend(); ++it) {
+        auto *button = qobject_cast<QToolButton *>(it.key());
+        TvxJunctionItem *junction = it.value().first;
+        if (!button || !junction || it.value().second >= junction->Items()->Count())
+            continue;
+        junction->SetSelected(junction->Items()->GetItem(it.value().second), button->geometry().intersects(ARect));
+    }
+    UpdateButtonStates();
+}
+
+void TvxCriteriaBuilder::UpdateButtonStates()
+{
+    for (auto it = fButtonItems.cbegin(); it != fButtonItems.cend(); ++it) {
+        auto *button = qobject_cast<QToolButton *>(it.key());
+        TvxJunctionItem *junction = it.value().first;
+        if (button && junction && it.value().second < junction->Items()->Count())
+            button->setChecked(junction->SelectionItems().contains(junction->Items()->GetItem(it.value().second)));
+    }
+}
+
+QString TvxCriteriaBuilder::ItemMimeType()
+{
+    return QStringLiteral("application/x-vxqb-criteria-item");
+}
+
+QMimeData *TvxCriteriaBuilder::ItemDragData(TvxJunctionItem *AItem, int AIndex)
+{
+    fDragItem = AIndex >= 0 && AIndex < AItem->Items()->Count() ? AItem->Items()->GetItem(AIndex) : nullptr;
+    auto *data = new QMimeData;
+    data->setData(ItemMimeType(), QByteArray::number(quintptr(this)));
+    return data;
+}
+
+int TvxCriteriaBuilder::RowIndexAt(const TvxJunctionItem *AItem, int AY) const
+{
+    const QList<QPointer<QToolButton>> buttons = fControls.value(AItem).Buttons;
+    for (int i = 0; i < buttons.size(); ++i)
+        if (buttons[i] && buttons[i]->geometry().top() > AY)
+            return i;
+    return buttons.size();
+}
+
+bool TvxCriteriaBuilder::DragEvent(QWidget *ATarget, TvxJunctionItem *AJunction, QEvent *AEvent)
+{
+    auto *drop = static_cast<QDropEvent *>(AEvent);
+    const bool ours = drop->mimeData()->data(ItemMimeType()) == QByteArray::number(quintptr(this));
+    const bool allowed = ours && !ReadOnly() && AJunction && fCore->CanDrop(fDragItem, AJunction);
+    const int y = ATarget->mapTo(this, drop->position().toPoint()).y();
+    if (fDropMark)
+        fDropMark->hide();
+    if (!allowed) {
+        drop->ignore();
+        return true;
+    }
+    const int index = RowIndexAt(AJunction, y);
+    if (AEvent->type() == QEvent::Drop) {
+        drop->acceptProposedAction();
+        TvxVisualItem *item = fDragItem;
+        fDragItem = nullptr;
+        fCore->DropItem(item, AJunction, index);
+        UpdateControls();
+        return true;
+    }
+    drop->acceptProposedAction();
+    if (!fDropMark) {
+        fDropMark = new QWidget(this);
+        fDropMark->setAutoFillBackground(true);
+        fDropMark->setBackgroundRole(QPalette::Highlight);
+    }
+    const TItemControls controls = fControls.value(AJunction);
+    const int top = index < controls.Buttons.size() && controls.Buttons[index] ? controls.Buttons[index]->y()
+                                                                               : controls.Plus->y();
+    fDropMark->setGeometry(controls.Frame->x() + 1, top - 2, fButtonSize, 2);
+    fDropMark->show();
+    fDropMark->raise();
+    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -1381,6 +1521,27 @@ bool TvxCriteriaBuilder::eventFilter(QObject *AWatched, QEvent *AEvent)
 
 bool TvxCriteriaBuilder::FilterEvent(QObject *AWatched, QEvent *AEvent)
 {
+    const QEvent::Type type = AEvent->type();
+    if (type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop) {
+        auto target = fDropTargets.find(AWatched);
+        if (target != fDropTargets.end())
+            return DragEvent(static_cast<QWidget *>(AWatched), target.value(), AEvent);
+    }
+    if (type == QEvent::DragLeave && fDropMark)
+        fDropMark->hide();
+    if (type == QEvent::MouseMove && fButtonItems.contains(AWatched) && !ReadOnly()) {
+        auto *mouse = static_cast<QMouseEvent *>(AEvent);
+        const auto owner = fButtonItems.value(AWatched);
+        if ((mouse->buttons() & Qt::LeftButton) && owner.first) {
+            // The drag starts at the first move with the button held.
+            auto *drag = new QDrag(AWatched);
+            drag->setMimeData(ItemDragData(owner.first, owner.second));
+            drag->exec(Qt::MoveAction);
+            if (fDropMark)
+                fDropMark->hide();
+            return true;
+        }
+    }
     auto it = fButtonItems.find(AWatched);
     const bool isMouse = AEvent->type() == QEvent::MouseButtonPress || AEvent->type() == QEvent::MouseButtonRelease ||
                          AEvent->type() == QEvent::MouseButtonDblClick;

@@ -30,6 +30,8 @@
 class QComboBox;
 class QLineEdit;
 class QMenu;
+class QMimeData;
+class QRubberBand;
 class QToolButton;
 class TvxDateTimePicker;
 class IvxListPopupForm;
@@ -127,6 +129,19 @@ public:
     QString GetEditorValue() const;
     void SetEditorValue(const QString &AValue);
 
+    // --- drag and drop of items, and selection by a rectangle
+    // The MIME type of an item dragged within this control; its data is the
+    // control's id.
+    static QString ItemMimeType();
+    // The data of a drag of child AIndex of AItem (the control remembers the item).
+    QMimeData *ItemDragData(TvxJunctionItem *AItem, int AIndex);
+    // Index of the first item button of AItem below AY (builder coordinates);
+    // the count of its children when there is none.
+    int RowIndexAt(const TvxJunctionItem *AItem, int AY) const;
+    QWidget *DropMark() const { return fDropMark; }
+    // Selects the items whose buttons meet ARect (builder coordinates).
+    void SelectItemsInRect(const QRect &ARect);
+
     // Makes the controls of the tree again and lays them out.
     void UpdateControls();
     void Realign();
@@ -136,6 +151,8 @@ public:
 protected:
     void resizeEvent(QResizeEvent *AEvent) override;
     void mousePressEvent(QMouseEvent *AEvent) override;
+    void mouseMoveEvent(QMouseEvent *AEvent) override;
+    void mouseReleaseEvent(QMouseEvent *AEvent) override;
     void changeEvent(QEvent *AEvent) override;
     bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
 
@@ -153,6 +170,9 @@ private:
     };
 
     bool FilterEvent(QObject *AWatched, QEvent *AEvent);
+    bool DragEvent(QWidget *ATarget, TvxJunctionItem *AJunction, QEvent *AEvent);
+    void UpdateButtonStates();
+    void SetCapturing(bool AValue);
     void TreeChanged(QObject *ASender);
     void DestroyControls();
     void CreateControls(TvxVisualItem *AItem);
@@ -179,6 +199,11 @@ private:
     QHash<const TvxVisualItem *, TItemControls> fControls;
     QList<QPointer<QWidget>> fItemWidgets;
     QHash<QObject *, QPair<QPointer<TvxJunctionItem>, int>> fButtonItems;
+    QHash<QObject *, QPointer<TvxJunctionItem>> fDropTargets;
+    QPointer<TvxVisualItem> fDragItem;
+    QWidget *fDropMark = nullptr;
+    QRubberBand *fRubberBand = nullptr;
+    QPoint fCaptureStart;
     bool fCollapsed = false;
     int fButtonSize = 0;
     bool fAligning = false;

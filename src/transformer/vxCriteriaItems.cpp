@@ -628,6 +628,14 @@ void TvxJunctionItem::GetSelectionItemsRecursive(QList<TvxVisualItem *> &AList) 
             junction->GetSelectionItemsRecursive(AList);
 }
 
+void TvxJunctionItem::SetSelected(TvxVisualItem *AItem, bool ASelected)
+{
+    if (!ASelected)
+        fSelectionItems.removeAll(AItem);
+    else if (!fSelectionItems.contains(AItem) && fItems->IndexOf(AItem) >= 0)
+        fSelectionItems << AItem;
+}
+
 bool TvxJunctionItem::HasSelectionRecursive() const
 {
     QList<TvxVisualItem *> list;
@@ -1324,6 +1332,52 @@ QList<TvxVisualItem *> TvxCriteriaBuilderCore::GetSelection() const
     QList<TvxVisualItem *> list;
     fRoot->GetSelectionItemsRecursive(list);
     return list;
+}
+
+bool TvxCriteriaBuilderCore::CanDrop(TvxVisualItem *AItem, TvxJunctionItem *ATarget) const
+{
+    if (!AItem || !ATarget || !AItem->ParentItem())
+        return false;
+    if (!AItem->ParentItem()->SelectionItems().contains(AItem))
+        return !AItem->IsAncestorOf(ATarget);
+    for (TvxVisualItem *item : GetSelection())
+        if (!item->IsAncestorOf(ATarget))
+            return true;
+    return false;
+}
+
+void TvxCriteriaBuilderCore::DropItem(TvxVisualItem *AItem, TvxJunctionItem *ATarget, int AIndex)
+{
+    if (fReadOnly || !CanDrop(AItem, ATarget))
+        return;
+    QList<TvxVisualItem *> moving;
+    const bool selected = AItem->ParentItem()->SelectionItems().contains(AItem);
+    if (selected)
+        for (TvxVisualItem *item : GetSelection())
+            if (item != AItem && !item->IsAncestorOf(ATarget))
+                moving << item;
+    if (!AItem->IsAncestorOf(ATarget))
+        moving << AItem;
+    int index = qBound(0, AIndex, ATarget->Items()->Count());
+    fRoot->BeginUpdate();
+    try {
+        if (selected)
+            ClearSelection();
+        for (TvxVisualItem *item : std::as_const(moving)) {
+            TvxJunctionItem *parent = item->ParentItem();
+            if (parent == ATarget && parent->Items()->IndexOf(item) < index)
+                --index;
+            parent->Items()->Extract(item);
+            item->SetParentItem(ATarget);
+            ATarget->Items()->Insert(index++, item);
+        }
+        if (selected)
+            ATarget->SetSelectionItems(moving);
+    } catch (...) {
+        fRoot->EndUpdate();
+        throw;
+    }
+    fRoot->EndUpdate();
 }
 
 TModalResult TvxCriteriaBuilderCore::DoCustomEditor(TvxVisualItem *AItem, QString &AValue)

@@ -346,6 +346,9 @@ public:
     void DeleteSelectionRecursive();
     void GetSelectionItemsRecursive(QList<TvxVisualItem *> &AList) const;
     bool HasSelectionRecursive() const;
+    // Replaces this junction's selection (no change is reported).
+    void SetSelectionItems(const QList<TvxVisualItem *> &AItems) { fSelectionItems = AItems; }
+    void SetSelected(TvxVisualItem *AItem, bool ASelected);
 
 private:
     void ItemDeleted(TvxVisualItemsList *, TvxVisualItem *AItem, int);
@@ -486,6 +489,12 @@ public:
     void ClearSelection();
     void DeleteSelection();
     QList<TvxVisualItem *> GetSelection() const;
+    // Whether AItem (with the tree's selection, when it is selected) may be
+    // dropped into ATarget: a group never goes into itself or its own members.
+    bool CanDrop(TvxVisualItem *AItem, TvxJunctionItem *ATarget) const;
+    // Moves AItem (and the rest of the tree's selection when it is selected)
+    // into ATarget before the child at AIndex, in one change.
+    void DropItem(TvxVisualItem *AItem, TvxJunctionItem *ATarget, int AIndex);
     bool IsQueryTransformerUpdating() const { return fQueryTransformerUpdating > 0; }
     bool IsUpdatingFromTransformer() const { return fIsUpdatingFromTransformer; }
 

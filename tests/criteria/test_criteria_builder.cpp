@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QMenu>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -436,4 +437,51 @@ TEST_F(CriteriaWidget, Scale2Screenshots)
     EXPECT_EQ(Criteria->grab().devicePixelRatio(), 2.0);
     vxSaveScreenshot(Criteria.get(), "scale2/criteria_nested");
     EXPECT_TRUE(vxClippedTexts(Criteria.get()).isEmpty());
+}
+
+TEST_F(CriteriaWidget, DragAndDropAndRubberBand)
+{
+    TvxJunctionItem *root = Criteria->Root();
+    TvxConditionItem *id = root->AddColumnCondition("id", vxplatform::ftInteger);
+    id->SetConditionOperator(coIsNull);
+    TvxJunctionItem *group = root->AddGroup();
+    TvxConditionItem *name = group->AddColumnCondition("name", vxplatform::ftString);
+    name->SetConditionOperator(coIsNull);
+
+    // A drop on the group's plus button appends the condition there
+    // (drops are synthesized: a drag returns at once offscreen).
+    std::unique_ptr<QMimeData> data(Criteria->ItemDragData(root, 0));
+    QToolButton *plus = Criteria->PlusButton(group);
+    const QPoint at = plus->rect().center();
+    QDragEnterEvent enter(at, Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(plus, &enter);
+    QDragMoveEvent move(at, Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(plus, &move);
+    EXPECT_TRUE(move.isAccepted());
+    EXPECT_TRUE(Criteria->DropMark()->isVisible());
+    QDropEvent drop(at, Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(plus, &drop);
+    EXPECT_EQ(root->Items()->Count(), 1);
+    EXPECT_EQ(group->Items()->IndexOf(id), 1);
+    EXPECT_FALSE(Criteria->DropMark()->isVisible());
+
+    // The group cannot go into itself.
+    data.reset(Criteria->ItemDragData(root, 0));
+    QToolButton *button = Criteria->ItemButton(group, 0);
+    QDragEnterEvent refused(button->rect().center(), Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(button, &refused);
+    EXPECT_FALSE(refused.isAccepted());
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(button, &leave);
+
+    // A rectangle over the buttons of the group selects both its items.
+    const QRect first = Criteria->ItemButton(group, 0)->geometry();
+    const QRect second = Criteria->ItemButton(group, 1)->geometry();
+    QTest::mousePress(Criteria.get(), Qt::LeftButton, Qt::NoModifier, QPoint(first.left() - 2, first.top() - 1));
+    QMouseEvent drag(QEvent::MouseMove, QPointF(second.right() + 2, second.bottom() + 1), QPointF(),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(Criteria.get(), &drag);
+    QTest::mouseRelease(Criteria.get(), Qt::LeftButton, Qt::NoModifier, QPoint(second.right() + 2, second.bottom() + 1));
+    EXPECT_EQ(group->SelectionItems().size(), 2);
+    EXPECT_TRUE(Criteria->ItemButton(group, 1)->isChecked());
 }

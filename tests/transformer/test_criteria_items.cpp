@@ -400,3 +400,35 @@ TEST_F(CriteriaTest, EditCounterFiresAtItsEnds)
     EXPECT_EQ(changes, 2);
     EXPECT_THROW(Core->EndEditing(), vxplatform::Exception);
 }
+
+TEST_F(CriteriaTest, DroppingItems)
+{
+    TvxJunctionItem *root = Core->Root();
+    TvxConditionItem *a = root->AddColumnCondition("a", vxplatform::ftInteger);
+    TvxJunctionItem *group = root->AddGroup();
+    TvxConditionItem *b = group->AddColumnCondition("b", vxplatform::ftInteger);
+    TvxJunctionItem *inner = group->AddGroup();
+
+    // A group never goes into itself or its own members.
+    EXPECT_FALSE(Core->CanDrop(group, inner));
+    EXPECT_FALSE(Core->CanDrop(group, group));
+    EXPECT_TRUE(Core->CanDrop(a, inner));
+
+    // A condition moves from one junction to another.
+    Core->DropItem(a, group, 1);
+    EXPECT_EQ(root->Items()->Count(), 1);
+    EXPECT_EQ(group->Items()->IndexOf(a), 1);
+    EXPECT_EQ(a->ParentItem(), group);
+    // Within a junction it moves to the place it is dropped before.
+    Core->DropItem(b, group, 3);
+    EXPECT_EQ(group->Items()->IndexOf(b), 2);
+
+    // A selection goes along with the dragged item and stays selected there.
+    group->SelectItem(0, scPlain);
+    group->SelectItem(2, scToggle);
+    Core->DropItem(a, inner, 0);
+    EXPECT_EQ(inner->Items()->Count(), 2);
+    EXPECT_EQ(inner->SelectionItems().size(), 2);
+    EXPECT_EQ(group->Items()->Count(), 1);
+    EXPECT_EQ(a->ParentItem(), inner);
+}
