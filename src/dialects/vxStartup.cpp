@@ -3,6 +3,7 @@
 #include "core/vxParser.h"
 #include "core/vxProviderRegistries.h"
 #include "core/vxQBLocalizer.h"
+#include "dialects/db2/vxDB2SynProvider.h"
 #include "dialects/firebird/vxFbSynProvider.h"
 #include "dialects/interbase/vxIBSynProvider.h"
 #include "dialects/mssql/vxMSSQLSynProvider.h"
@@ -34,7 +35,8 @@ void RegisterSyntaxProviders(TvxSyntaxProvidersList *ARegistry)
     RegisterIBSyntaxProvider(ARegistry);
     // (Oracle comes here.)
     RegisterFirebirdSyntaxProvider(ARegistry);
-    // (Informix, Sybase and DB2 come here.)
+    // (Informix and Sybase come here.)
+    RegisterDB2SyntaxProvider(ARegistry);
     RegisterMYSQLSyntaxProvider(ARegistry);
 }
 
