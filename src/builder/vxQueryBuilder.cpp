@@ -1,5 +1,6 @@
 #include "builder/vxQueryBuilder.h"
 
+#include "builder/vxQueryPropsDb2.h"
 #include "builder/vxQueryPropsFb.h"
 #include "builder/vxQueryPropsIb.h"
 #include "builder/vxQueryPropsMS.h"
@@ -190,6 +191,7 @@ TvxQueryBuilder::TvxQueryBuilder(QWidget *AParent)
     RegisterQueryPropsPgForm();
     RegisterQueryPropsIbForm();
     RegisterQueryPropsFbForm();
+    RegisterQueryPropsDb2Form();
     RegisterQueryPropsMYForm();
     // Following the parent's font until the host sets fonts of its own.
     fCore->SetTableFont(vxTFont(font()));

@@ -376,3 +376,39 @@ TEST(DB2Resources, KeywordAndFunctionLists)
 }
 
 } // namespace
+
+namespace {
+
+// 200 nested brackets parse, in an expression and in a condition; 3,000
+// give the engine's clean "too complex" error; a long list parses.
+TEST_F(DB2Tree, DeepBracketsAndLongLists)
+{
+    auto text = [](int ALevels, const char *ABefore, const char *AInner, const char *AAfter) -> QString {
+        return QString::fromLatin1(ABefore) + QString(ALevels, QLatin1Char('(')) + QString::fromLatin1(AInner) +
+               QString(ALevels, QLatin1Char(')')) + QString::fromLatin1(AAfter);
+    };
+    const struct
+    {
+        const char *Before, *Inner, *After;
+    } cases[] = {
+        {"SELECT ", "a + 1", " FROM t"},
+        {"SELECT a FROM t WHERE ", "a = 1", ""},
+    };
+    for (const auto &c : cases) {
+        EXPECT_NE(ParseAny(text(200, c.Before, c.Inner, c.After)), nullptr) << c.Before << c.Inner;
+        try {
+            ParseAny(text(3000, c.Before, c.Inner, c.After));
+            ADD_FAILURE() << "3,000 brackets parsed: " << c.Before << c.Inner;
+        } catch (const EvxSQLError &E) {
+            EXPECT_TRUE(E.Message().startsWith(QStringLiteral("The statement is too complex to parse.")))
+                << E.Message().toStdString();
+        }
+    }
+    QStringList items;
+    for (int i = 0; i < 2000; ++i)
+        items << QStringLiteral("a%1 + 1").arg(i);
+    EXPECT_TRUE(Parse<TSQLSelectStatement>(QStringLiteral("SELECT ") + items.join(QStringLiteral(", ")) +
+                                           QStringLiteral(" FROM t")));
+}
+
+} // namespace
