@@ -1,5 +1,6 @@
 #include "builder/vxQueryBuilder.h"
 
+#include "builder/vxQueryPropsDb2.h"
 #include "builder/vxQueryPropsFb.h"
 #include "builder/vxQueryPropsIb.h"
 #include "builder/vxQueryPropsMS.h"
@@ -205,6 +206,7 @@ TvxQueryBuilder::TvxQueryBuilder(QWidget *AParent)
     RegisterQueryPropsIbForm();
     RegisterQueryPropsFbForm();
     RegisterQueryPropsSbForm();
+    RegisterQueryPropsDb2Form();
     RegisterQueryPropsMYForm();
     // Following the parent's font until the host sets fonts of its own.
     fCore->SetTableFont(vxTFont(font()));

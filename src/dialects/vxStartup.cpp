@@ -3,6 +3,7 @@
 #include "core/vxParser.h"
 #include "core/vxProviderRegistries.h"
 #include "core/vxQBLocalizer.h"
+#include "dialects/db2/vxDB2SynProvider.h"
 #include "dialects/firebird/vxFbSynProvider.h"
 #include "dialects/interbase/vxIBSynProvider.h"
 #include "dialects/mssql/vxMSSQLSynProvider.h"
@@ -37,7 +38,7 @@ void RegisterSyntaxProviders(TvxSyntaxProvidersList *ARegistry)
     RegisterFirebirdSyntaxProvider(ARegistry);
     // (Informix comes here.)
     RegisterSybaseSyntaxProvider(ARegistry);
-    // (DB2 comes here.)
+    RegisterDB2SyntaxProvider(ARegistry);
     RegisterMYSQLSyntaxProvider(ARegistry);
 }
 

@@ -68,12 +68,17 @@ TvxOwned<TastNode> BuildSubTableSource(TvxGrammarParser &AParser, const TvxConcr
 
 // A joined source with its join kind and ON condition; joined sources that
 // follow it before its ON (a JOIN b JOIN c ON ... ON ...) make a group with
-// it, and the group takes the join kind and the condition.
+// it, and the group takes the join kind and the condition. Where the grammar
+// has them, LEFT EXCEPTION JOIN and RIGHT EXCEPTION JOIN (exception:) are
+// outer kinds with their Exception flag.
 template <class G>
 TvxOwned<TastNode> BuildJoinedTable(TvxGrammarParser &AParser, const TvxConcreteNode &ANode)
 {
-    static_assert(HasShape(G::joinedTable::Shape, "( kComma | kCROSS | kQualified ( kKind ( kINNER | kOuter ( kLEFT | "
-                                                  "kRIGHT | kFULL ) [ ] ) | kEmpty ) [ { } ] )"));
+    constexpr bool exception = HasShape(G::joinedTable::Shape,
+                                        "( kComma | kCROSS | kQualified ( kKind ( kINNER | kOuter ( kLEFT | kRIGHT | "
+                                        "kFULL ) [ ] | kException ( kLEFT | kRIGHT ) ) | kEmpty ) [ { } ] )");
+    static_assert(exception || HasShape(G::joinedTable::Shape, "( kComma | kCROSS | kQualified ( kKind ( kINNER | "
+                                                               "kOuter ( kLEFT | kRIGHT | kFULL ) [ ] ) | kEmpty ) [ { } ] )"));
     TvxRuleReader r(AParser, ANode);
     switch (r.Decision()) {
     case G::joinedTable::kComma:
@@ -89,9 +94,23 @@ TvxOwned<TastNode> BuildJoinedTable(TvxGrammarParser &AParser, const TvxConcrete
     case G::joinedTable::kQualified: {
         TvxOwned<TSQLJoinKind> kind;
         if (r.Decision() == G::joinedTable::kKind) {
-            if (r.Decision() == G::joinedTable::kINNER) {
+            const int which = r.Decision();
+            bool exceptionJoin = false;
+            if constexpr (exception)
+                exceptionJoin = which == G::joinedTable::kException;
+            if (which == G::joinedTable::kINNER) {
                 r.Token(); // INNER
                 kind = r.New<TSQLJoinKindInner>();
+            } else if (exceptionJoin) {
+                TvxOwned<TSQLJoinKindOuter> outer;
+                if (r.Decision() == G::joinedTable::kLEFT)
+                    outer = r.New<TSQLJoinKindLeft>();
+                else
+                    outer = r.New<TSQLJoinKindRight>();
+                r.Token(); // LEFT or RIGHT
+                r.Token(); // EXCEPTION
+                outer->Exception = true;
+                kind = std::move(outer);
             } else {
                 TvxOwned<TSQLJoinKindOuter> outer;
                 switch (r.Decision()) {
@@ -137,7 +156,12 @@ void RegisterFromBuilders(TvxRuleBuilders &ABuilders)
     };
     reg("fromClause", BuildFromClause);
     reg("tableSource", BuildTableSource);
-    reg("subTableSource", BuildSubTableSource<G>);
+    // A grammar whose sources read otherwise registers its own.
+    if constexpr (HasShape(G::subTableSource::Shape,
+                           "( kLParen ( kSubSelectStatement [ ] [ ] | kTableSource ) | kTable [ ] | kObject [ ] )") ||
+                  HasShape(G::subTableSource::Shape,
+                           "( kLParen ( kSubSelectStatement [ ] | kTableSource ) | kFunction [ ] | kObject [ ] )"))
+        reg("subTableSource", BuildSubTableSource<G>);
     if constexpr (requires { typename G::joinedTable; }) // grammars with JOIN
         reg("joinedTable", BuildJoinedTable<G>);
     reg("aliasObject", BuildAliasObject);

@@ -15,7 +15,9 @@ namespace AnsiBuilders {
 template <class G>
 TvxOwned<TastNode> BuildExtractExpression(TvxGrammarParser &AParser, const TvxConcreteNode &ANode)
 {
-    static_assert(HasShape(G::extractExpression::Shape, "( kComma | kFROM )"));
+    // EXTRACT "(" `extractField` FROM `expression` ")" where the grammar has no comma form.
+    constexpr bool comma = HasShape(G::extractExpression::Shape, "( kComma | kFROM )");
+    static_assert(comma || HasShape(G::extractExpression::Shape, ""));
     TvxRuleReader r(AParser, ANode);
     TvxOwned<TSQLExpressionNodesList> node = r.New<TSQLExpressionNodesList>();
     TvxOwned<TastNodeWithList> list = r.New<TastNodeWithList>();
@@ -24,7 +26,10 @@ TvxOwned<TastNode> BuildExtractExpression(TvxGrammarParser &AParser, const TvxCo
     r.Token(); // (
     list->AddSymbol(QStringLiteral("("), false, kNewLine);
     list->Add(r.Node<TastTokenKeyword>());
-    if (r.Decision() == G::extractExpression::kComma) {
+    bool commaForm = false;
+    if constexpr (comma)
+        commaForm = r.Decision() == G::extractExpression::kComma;
+    if (commaForm) {
         r.Token();
         list->AddSymbol(QStringLiteral(","), false, kNewLine);
         list->AddSpace(kNewLine);
@@ -42,12 +47,20 @@ TvxOwned<TastNode> BuildExtractExpression(TvxGrammarParser &AParser, const TvxCo
 }
 
 // TRIM "(" [ BOTH | LEADING | TRAILING ] [ `expression` ] FROM `expression` ")"
+// (where the grammar has them, also the short forms B, L and T after each).
 template <class G>
 TvxOwned<TastNode> BuildTrimFunction(TvxGrammarParser &AParser, const TvxConcreteNode &ANode)
 {
-    static_assert(HasShape(G::trimFunction::Shape, "( kEmpty | kBOTH | kLEADING | kTRAILING ) [ ]"));
-    static const char *const sides[] = {nullptr, "Both", "Leading", "Trailing"};
-    static_assert(G::trimFunction::kTRAILING + 1 == std::size(sides));
+    constexpr bool shortForms = HasShape(G::trimFunction::Shape, "( kEmpty | kBOTH | kB | kLEADING | kL | kTRAILING | kT ) [ ]");
+    static_assert(shortForms || HasShape(G::trimFunction::Shape, "( kEmpty | kBOTH | kLEADING | kTRAILING ) [ ]"));
+    static const char *const longSides[] = {nullptr, "Both", "Leading", "Trailing"};
+    static const char *const shortSides[] = {nullptr, "Both", "B", "Leading", "L", "Trailing", "T"};
+    const char *const *sides = shortForms ? shortSides : longSides;
+    constexpr int lastSide = shortForms ? 6 : 3;
+    if constexpr (shortForms)
+        static_assert(G::trimFunction::kT == 6);
+    else
+        static_assert(G::trimFunction::kTRAILING == 3);
     TvxRuleReader r(AParser, ANode);
     TvxOwned<TSQLExpressionNodesList> node = r.New<TSQLExpressionNodesList>();
     TvxOwned<TastNodeWithList> list = r.New<TastNodeWithList>();
@@ -58,7 +71,7 @@ TvxOwned<TastNode> BuildTrimFunction(TvxGrammarParser &AParser, const TvxConcret
     const int side = r.Decision();
     if (side != G::trimFunction::kEmpty) {
         r.Token();
-        list->AddKeyword(QString::fromLatin1(sides[qBound(1, side, 3)]), false, kNewLine);
+        list->AddKeyword(QString::fromLatin1(sides[qBound(1, side, lastSide)]), false, kNewLine);
         list->AddSpace(kNewLine);
     }
     if (r.Taken()) {

@@ -11,23 +11,30 @@
 namespace AnsiBuilders {
 
 // `subQueryExpression` { ( UNION | EXCEPT | INTERSECT ) [ ALL ] `subQueryExpression` }
-// into a node the caller made. Parts keep the operator's name, not its text
-// as written; the first part keeps the default "Union".
+// into a node the caller made (where the grammar has MINUS, a fourth
+// operator that is EXCEPT). Parts keep the operator's name, not its text as
+// written; the first part keeps the default "Union".
 template <class G>
 void FillQueryExpression(TvxGrammarParser &AParser, const TvxConcreteNode &ANode, TSQLSubQueryExpressions *ATarget)
 {
-    static_assert(HasShape(G::queryExpression::Shape, "{ ( kUNION | kEXCEPT | kINTERSECT ) [ ] }"));
+    constexpr bool minus = HasShape(G::queryExpression::Shape, "{ ( kUNION | kEXCEPT | kMINUS | kINTERSECT ) [ ] }");
+    static_assert(minus || HasShape(G::queryExpression::Shape, "{ ( kUNION | kEXCEPT | kINTERSECT ) [ ] }"));
     TvxRuleReader r(AParser, ANode);
     TvxOwned<TSQLSubQueryExpression> first = r.Node<TSQLSubQueryExpression>();
     first->SetAll(false);
     ATarget->Add(std::move(first));
     while (r.Taken()) {
         QString op;
-        switch (r.Decision()) {
-        case G::queryExpression::kEXCEPT: op = QStringLiteral("Except"); break;
-        case G::queryExpression::kINTERSECT: op = QStringLiteral("Intersect"); break;
-        default: op = QStringLiteral("Union"); break;
-        }
+        const int which = r.Decision();
+        if (which == G::queryExpression::kEXCEPT)
+            op = QStringLiteral("Except");
+        else if (which == G::queryExpression::kINTERSECT)
+            op = QStringLiteral("Intersect");
+        else
+            op = QStringLiteral("Union");
+        if constexpr (minus)
+            if (which == G::queryExpression::kMINUS)
+                op = QStringLiteral("Except");
         r.Token();
         const bool all = r.Taken();
         if (all)
@@ -61,13 +68,16 @@ void FillSelectClause(TvxGrammarParser &AParser, const TvxConcreteNode &ANode, T
     ATarget->SelectItems.Set(r.Node<TSQLSelectItems>());
 }
 
-// ( `identifier` | `stringLiteral` ) into the alias the caller made.
+// ( `identifier` | `stringLiteral` ), or `identifier` alone where the
+// grammar has no string aliases, into the alias the caller made.
 template <class G>
 void FillAliasExpression(TvxGrammarParser &AParser, const TvxConcreteNode &ANode, TSQLAliasExpression *ATarget)
 {
-    static_assert(HasShape(G::aliasExpression::Shape, "( kIdentifier | kStringLiteral )"));
+    constexpr bool strings = HasShape(G::aliasExpression::Shape, "( kIdentifier | kStringLiteral )");
+    static_assert(strings || HasShape(G::aliasExpression::Shape, ""));
     TvxRuleReader r(AParser, ANode);
-    r.Decision();
+    if constexpr (strings)
+        r.Decision();
     ATarget->Alias.Set(r.Node<TastToken>());
 }
 
@@ -95,6 +105,97 @@ TvxOwned<TastNode> BuildSelectStatementLike(TvxGrammarParser &AParser, const Tvx
     if (ASemicolons)
         while (r.Taken())
             r.Token();
+    return st;
+}
+
+// WITH `withClauseItem` { "," `withClauseItem` }
+template <class G>
+TvxOwned<TastNode> BuildWithClause(TvxGrammarParser &AParser, const TvxConcreteNode &ANode)
+{
+    static_assert(HasShape(G::withClause::Shape, "{ }"));
+    TvxRuleReader r(AParser, ANode);
+    TvxOwned<TSQLWithClause> clause = r.New<TSQLWithClause>();
+    r.Token(); // WITH
+    clause->Add(r.Node<TSQLWithClauseItem>());
+    while (r.Taken()) {
+        r.Token(); // ,
+        clause->Add(r.Node<TSQLWithClauseItem>());
+    }
+    return clause;
+}
+
+// `identifier` [ "(" `aliasExpressionList` ")" ] AS "(" `subSelectStatement` ")"
+template <class G>
+TvxOwned<TastNode> BuildWithClauseItem(TvxGrammarParser &AParser, const TvxConcreteNode &ANode)
+{
+    static_assert(HasShape(G::withClauseItem::Shape, "[ ]"));
+    TvxRuleReader r(AParser, ANode);
+    TvxOwned<TSQLWithClauseItem> item = r.New<TSQLWithClauseItem>();
+    item->Name.Set(r.Node<TastTokenIdentifier>());
+    if (r.Taken()) {
+        r.Token(); // (
+        item->ColumnNamesList.Set(r.Node<TastAliasExpressionsList>());
+        r.Token(); // )
+    }
+    r.Token(); // AS
+    r.Token(); // (
+    item->SubQuery.Set(r.Node<TSQLSubSelectStatement>());
+    r.Token(); // )
+    return item;
+}
+
+// `aliasExpression` { "," `aliasExpression` }: the column names of a common
+// table expression or a derived table.
+template <class G>
+TvxOwned<TastNode> BuildAliasExpressionList(TvxGrammarParser &AParser, const TvxConcreteNode &ANode)
+{
+    static_assert(HasShape(G::aliasExpressionList::Shape, "{ }"));
+    TvxRuleReader r(AParser, ANode);
+    TvxOwned<TastAliasExpressionsList> list = r.New<TastAliasExpressionsList>();
+    auto addOne = [&] {
+        TvxOwned<TSQLAliasExpression> alias = r.New<TSQLAliasExpression>();
+        FillAliasExpression<G>(AParser, r.Sub(), alias.get());
+        list->Add(std::move(alias));
+    };
+    addOne();
+    while (r.Taken()) {
+        r.Token(); // ,
+        addOne();
+    }
+    return list;
+}
+
+// FOR UPDATE [ OF `dbColumn` { "," `dbColumn` } ] into the dialect's node
+// (a list of TSQLObjectColumn).
+template <class G, class TForUpdate>
+TvxOwned<TastNode> BuildForUpdateClause(TvxGrammarParser &AParser, const TvxConcreteNode &ANode)
+{
+    static_assert(HasShape(G::forUpdateClause::Shape, "[ { } ]"));
+    TvxRuleReader r(AParser, ANode);
+    TvxOwned<TForUpdate> clause = r.template New<TForUpdate>();
+    r.Token(); // FOR
+    r.Token(); // UPDATE
+    if (r.Taken()) {
+        r.Token(); // OF
+        clause->Add(r.Node<TSQLObjectColumn>());
+        while (r.Taken()) {
+            r.Token(); // ,
+            clause->Add(r.Node<TSQLObjectColumn>());
+        }
+    }
+    return clause;
+}
+
+// `queryExpression` [ `orderByClause` ]: a sub-query.
+template <class G>
+TvxOwned<TastNode> BuildSubSelectStatement(TvxGrammarParser &AParser, const TvxConcreteNode &ANode)
+{
+    static_assert(HasShape(G::subSelectStatement::Shape, "[ ]"));
+    TvxRuleReader r(AParser, ANode);
+    TvxOwned<TSQLSubSelectStatement> st = r.New<TSQLSubSelectStatement>();
+    FillQueryExpression<G>(AParser, r.Sub(), st.get());
+    if (r.Taken())
+        st->OrderBy.Set(r.Node<TSQLOrderByClause>());
     return st;
 }
 
@@ -149,8 +250,15 @@ void RegisterSelectBuilders(TvxRuleBuilders &ABuilders)
     auto reg = [&ABuilders](const char *ARule, TvxRuleBuilderFunction ABuilder, uint64_t AHandsOn = 0) {
         ABuilders.Register(QString::fromLatin1(ARule), ABuilder, AHandsOn);
     };
-    reg("selectStatement", [](P &p, const N &n) { return BuildSelectStatementLike<G>(p, n, true); });
-    reg("subSelectStatement", [](P &p, const N &n) { return BuildSelectStatementLike<G>(p, n, false); });
+    // A grammar with clauses of its own after the statement's ORDER BY
+    // registers its own selectStatement.
+    if constexpr (HasShape(G::selectStatement::Shape, "{ } [ ] [ ] { }") ||
+                  HasShape(G::selectStatement::Shape, "{ } [ ] { }")) {
+        reg("selectStatement", [](P &p, const N &n) { return BuildSelectStatementLike<G>(p, n, true); });
+        reg("subSelectStatement", [](P &p, const N &n) { return BuildSelectStatementLike<G>(p, n, false); });
+    } else {
+        reg("subSelectStatement", BuildSubSelectStatement<G>);
+    }
     reg("queryExpression", [](P &p, const N &n) -> TvxOwned<TastNode> {
         TvxOwned<TSQLSubQueryExpressions> group(TSQLSubQueryExpressions::Create(p.SQLContext()));
         FillQueryExpression<G>(p, n, group.get());
@@ -167,8 +275,9 @@ void RegisterSelectBuilders(TvxRuleBuilders &ABuilders)
         r.Token(); // )
         return group;
     }, Alternatives({G::subQueryExpression::kQuerySpecification}));
+    // A grammar whose SELECT block reads otherwise registers its own.
+    if constexpr (HasShape(G::querySpecification::Shape, "[ ] [ ] [ ] [ ]"))
     reg("querySpecification", [](P &p, const N &n) -> TvxOwned<TastNode> {
-        static_assert(HasShape(G::querySpecification::Shape, "[ ] [ ] [ ] [ ]"));
         TvxRuleReader r(p, n);
         TvxOwned<TSQLSubQuerySelectExpression> q = r.New<TSQLSubQuerySelectExpression>();
         FillSelectClause<G>(p, r.Sub(), q.get());

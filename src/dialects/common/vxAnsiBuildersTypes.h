@@ -184,7 +184,13 @@ void RegisterTypeBuilders(TvxRuleBuilders &ABuilders)
         ABuilders.Register(QString::fromLatin1(ARule), ABuilder, AHandsOn);
     };
     reg("SQLTypeUser", BuildSQLTypeUser);
-    reg("SQLType", BuildSQLType<G>);
+    // A grammar whose types read otherwise registers its own SQLType.
+    if constexpr (HasShape(G::SQLType::Shape,
+                           "( kSQLTypeUser | kStandard ( kPlain ( kINT | kINTEGER | kSMALLINT | kREAL | kDOUBLE | kDATE ) | "
+                           "kSized ( kCharacters [ ] ( kCHAR | kCHARACTER ) [ ] | kVARCHAR | kNCHAR [ ] | kBIT [ ] | "
+                           "kFLOAT ) [ ] | kDecimal ( kDECIMAL | kDEC | kNUMERIC ) [ [ ] ] | kTime ( kTIME | kTIMESTAMP "
+                           ") [ ] [ ] | kINTERVAL ( kStartField | kSingleDatetimeField ) ) )"))
+        reg("SQLType", BuildSQLType<G>);
     reg("nonSecondDatetimeField", BuildNonSecondDatetimeField<G>);
     reg("startField", [](P &p, const N &n) -> TvxOwned<TastNode> {
         TvxOwned<TastNodeWithList> list(TastNodeWithList::Create(p.SQLContext()));

@@ -15,6 +15,7 @@
 #include "core/vxASTExprServices.h"
 #include "core/vxSQLContext.h"
 #include "dialects/common/vxAnsiBuilders.h"
+#include "dialects/common/vxAnsiBuildersSelect.h"
 #include "dialects/common/vxQuantifiedCalls.h"
 #include "dialects/interbase/IBNodes.h"
 
@@ -140,25 +141,6 @@ TvxOwned<TastNode> BuildRowsClause(TvxGrammarParser &AParser, const TvxConcreteN
     return rows;
 }
 
-// FOR UPDATE [ OF `dbColumn` { "," `dbColumn` } ]
-template <class G, class TForUpdate>
-TvxOwned<TastNode> BuildForUpdateClause(TvxGrammarParser &AParser, const TvxConcreteNode &ANode)
-{
-    static_assert(HasShape(G::forUpdateClause::Shape, "[ { } ]"));
-    TvxRuleReader r(AParser, ANode);
-    TvxOwned<TForUpdate> clause = r.template New<TForUpdate>();
-    r.Token(); // FOR
-    r.Token(); // UPDATE
-    if (r.Taken()) {
-        r.Token(); // OF
-        clause->Add(r.Node<TSQLObjectColumn>());
-        while (r.Taken()) {
-            r.Token(); // ,
-            clause->Add(r.Node<TSQLObjectColumn>());
-        }
-    }
-    return clause;
-}
 
 // SELECT [ TRANSACTION name ] [ FIRST term [ SKIP term ] ] ( ε | ALL |
 // DISTINCT ) `selectList` into the block the caller made.
@@ -559,7 +541,7 @@ void RegisterIBFamilyBuilders(TvxRuleBuilders &ABuilders)
         return q;
     });
     reg("rowsClause", BuildRowsClause<G>);
-    reg("forUpdateClause", BuildForUpdateClause<G, TForUpdate>);
+    reg("forUpdateClause", AnsiBuilders::BuildForUpdateClause<G, TForUpdate>);
     reg("selectList", BuildSelectList);
     reg("selectItem", BuildSelectItem<G>);
     reg("aliasExpression", [](P &p, const N &n) -> TvxOwned<TastNode> {

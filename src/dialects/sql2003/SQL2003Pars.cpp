@@ -35,57 +35,6 @@ TvxPredicateTable MakePredicates()
 
 // --- statements ----------------------------------------------------------------
 
-// WITH `withClauseItem` { "," `withClauseItem` }
-TvxOwned<TastNode> BuildWithClause(P &p, const N &n)
-{
-    TvxRuleReader r(p, n);
-    TvxOwned<TSQLWithClause> clause = r.New<TSQLWithClause>();
-    r.Token(); // WITH
-    clause->Add(r.Node<TSQLWithClauseItem>());
-    while (r.Taken()) {
-        r.Token(); // ,
-        clause->Add(r.Node<TSQLWithClauseItem>());
-    }
-    return clause;
-}
-
-// `identifier` [ "(" `aliasExpressionList` ")" ] AS "(" `subSelectStatement` ")"
-TvxOwned<TastNode> BuildWithClauseItem(P &p, const N &n)
-{
-    TvxRuleReader r(p, n);
-    TvxOwned<TSQLWithClauseItem> item = r.New<TSQLWithClauseItem>();
-    item->Name.Set(r.Node<TastTokenIdentifier>());
-    if (r.Taken()) {
-        r.Token(); // (
-        item->ColumnNamesList.Set(r.Node<TastAliasExpressionsList>());
-        r.Token(); // )
-    }
-    r.Token(); // AS
-    r.Token(); // (
-    item->SubQuery.Set(r.Node<TSQLSubSelectStatement>());
-    r.Token(); // )
-    return item;
-}
-
-// `aliasExpression` { "," `aliasExpression` }: the column names of a common
-// table expression or a derived table.
-TvxOwned<TastNode> BuildAliasExpressionList(P &p, const N &n)
-{
-    TvxRuleReader r(p, n);
-    TvxOwned<TastAliasExpressionsList> list = r.New<TastAliasExpressionsList>();
-    auto addOne = [&] {
-        TvxOwned<TSQLAliasExpression> alias = r.New<TSQLAliasExpression>();
-        AnsiBuilders::FillAliasExpression<G::Choices>(p, r.Sub(), alias.get());
-        list->Add(std::move(alias));
-    };
-    addOne();
-    while (r.Taken()) {
-        r.Token(); // ,
-        addOne();
-    }
-    return list;
-}
-
 // "(" a "," b ")" OVERLAPS "(" c "," d ")"
 TvxOwned<TastNode> BuildExpressionOverlaps(P &p, const N &n)
 {
@@ -335,9 +284,9 @@ TvxRuleBuilders MakeRuleBuilders()
     // `expression` is the whole condition here, `expressionLogical` the same.
     reg("expression", AnsiBuilders::BuildLogicalChain<TSQLExpressionOr>, AnsiBuilders::kHandsOn);
     reg("expressionLogical", AnsiBuilders::BuildSubExpression, AnsiBuilders::kHandsOn);
-    reg("withClause", BuildWithClause);
-    reg("withClauseItem", BuildWithClauseItem);
-    reg("aliasExpressionList", BuildAliasExpressionList);
+    reg("withClause", AnsiBuilders::BuildWithClause<G::Choices>);
+    reg("withClauseItem", AnsiBuilders::BuildWithClauseItem<G::Choices>);
+    reg("aliasExpressionList", AnsiBuilders::BuildAliasExpressionList<G::Choices>);
     reg("expressionOverlaps", BuildExpressionOverlaps);
     reg("constant", BuildConstant);
     reg("builtInFunctionName", [](P &p, const N &n) {

@@ -278,6 +278,15 @@ bool DB2LoadMetadataObjectsQSys2(TvxBaseSQLContext *ASQLContext, QObject *AConne
                                  TSQLQualifiedName *ADatabase, TvxMetadataFilter *AFilter);
 bool DB2LoadMetadataRelations(TvxBaseSQLContext *ASQLContext, QObject *AConnection, TvxMetadataContainer *ACatalog,
                               TSQLQualifiedName *ADatabase, TvxMetadataFilter *AFilter);
+// The field query of one object: SYSIBM.SYSCOLUMNS, or QSYS2.SYSCOLUMNS with
+// the key columns of SYSIBM.SQLSTATS when AUseQsys2. Columns NAME, COLTYPE
+// ("schema"."type" for user-defined types), LENGTH, SCALE, NULLS ('Y'),
+// KEYSEQ, IDENTITY, GENERATED ('A': always) and REMARKS. The schema and name
+// are written as string literals (quotes doubled).
+QString DB2FieldsQuery(const QString &ASchema, const QString &AName, bool AUseQsys2);
+// Loads an object's fields with DB2FieldsQuery (names without quotes).
+void DB2LoadFieldsForObject(TvxBaseSQLContext *ASQLContext, QObject *AConnection, TvxMetadataObject *AObject,
+                            bool AUseQsys2);
 
 // ---------------------------------------------------------------------------
 // MS Access and Informix

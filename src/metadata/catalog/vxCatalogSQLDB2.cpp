@@ -209,3 +209,61 @@ bool DB2GetSchemasList(TvxBaseSQLContext *ASQLContext, QObject *AConnection, TSQ
     schemas.SetTrimQuotes(true);
     return LoadIdentifiers(schemas, ASchemas);
 }
+
+QString DB2FieldsQuery(const QString &ASchema, const QString &AName, bool AUseQsys2)
+{
+    // The names go into string literals: a quote in a name is doubled, so
+    // the name stays a value and never becomes SQL.
+    QString schema = ASchema;
+    schema.replace(QLatin1Char('\''), QLatin1String("''"));
+    QString name = AName;
+    name.replace(QLatin1Char('\''), QLatin1String("''"));
+    if (!AUseQsys2)
+        return QStringLiteral("select   colno, name, '\"' || trim(typeschema) || '\"' || '.' || '\"' || typename || '\"' "
+                              "as coltype,   length, scale, nulls, keyseq, identity, generated, remarks from "
+                              "sysibm.syscolumns where tbcreator='") +
+               schema + QStringLiteral("' and") + QStringLiteral(" tbname='") + name + QStringLiteral("' ") +
+               QStringLiteral(" and HIDDEN<>'S' and trim(typeschema)<>'SYSIBM' ") + QStringLiteral("union ") +
+               QStringLiteral("select ") +
+               QStringLiteral("  colno, name, typename as coltype, length, scale, nulls, keyseq, identity, ") +
+               QStringLiteral("  generated, remarks ") + QStringLiteral("from sysibm.syscolumns ") +
+               QStringLiteral("where tbcreator='") + schema + QStringLiteral("' and") + QStringLiteral(" tbname='") +
+               name + QStringLiteral("' ") + QStringLiteral(" and HIDDEN<>'S' and trim(typeschema)='SYSIBM' ") +
+               QStringLiteral("order by colno FOR FETCH ONLY");
+    const QString join = QStringLiteral(
+        " SYSIBM.SQLSTATS KF On SC.TABLE_SCHEMA = KF.TABLE_SCHEM And SC.TABLE_NAME = KF.TABLE_NAME And "
+        "SC.COLUMN_NAME = KF.COLUMN_NAME ");
+    return QStringLiteral("select  SC.colno, name, '\"' || trim(typeschema) || '\"' || '.' || '\"' || typename || '\"' "
+                          "as coltype,  length, scale, nulls, CARDINALITY AS keyseq, identity, generated, "
+                          "coalesce(labeltext, remarks) as remarks from QSYS2.syscolumns SC LEFT OUTER JOIN SYSIBM.SQLSTATS "
+                          "KF On SC.TABLE_SCHEMA = KF.TABLE_SCHEM And SC.TABLE_NAME = KF.TABLE_NAME And SC.COLUMN_NAME "
+                          "= KF.COLUMN_NAME where dbname='") +
+           schema + QStringLiteral("' and") + QStringLiteral(" tbname='") + name + QStringLiteral("' ") +
+           QStringLiteral(" AND TYPESCHEMA<>' ' ") + QStringLiteral("union ") + QStringLiteral("select ") +
+           QStringLiteral(" SC.colno, name, coltype, ") +
+           QStringLiteral(" length, scale, nulls, CARDINALITY AS keyseq, identity, generated, coalesce(labeltext, "
+                          "remarks) as remarks ") +
+           QStringLiteral("from QSYS2.syscolumns SC LEFT OUTER JOIN") + join + QStringLiteral("where dbname='") +
+           schema + QStringLiteral("' and") + QStringLiteral(" tbname='") + name + QStringLiteral("' ") +
+           QStringLiteral(" AND (TYPESCHEMA IS NULL OR TYPESCHEMA=' ') ") + QStringLiteral("order by colno");
+}
+
+void DB2LoadFieldsForObject(TvxBaseSQLContext *ASQLContext, QObject *AConnection, TvxMetadataObject *AObject,
+                            bool AUseQsys2)
+{
+    TvxMetadataFieldsFetcherFromQuery fields(ASQLContext, AConnection);
+    fields.Query = DB2FieldsQuery(ObjectSchemaText(AObject), ObjectNameText(AObject), AUseQsys2);
+    fields.NameFieldName = QStringLiteral("NAME");
+    fields.ServerTypeFieldName = QStringLiteral("COLTYPE");
+    fields.SizeFieldName = QStringLiteral("LENGTH");
+    fields.ScaleFieldName = QStringLiteral("SCALE");
+    fields.NullableFieldName = QStringLiteral("NULLS");
+    fields.NullableValue = QStringLiteral("Y");
+    fields.PrimaryFieldName = QStringLiteral("KEYSEQ");
+    fields.ReadOnlyFieldName = QStringLiteral("GENERATED");
+    fields.ReadOnlyValue = QStringLiteral("A");
+    fields.LongDescriptionFieldName = QStringLiteral("REMARKS");
+    fields.SetTrimQuotes(true);
+    fields.SetTrimSpaces(true);
+    fields.LoadFields(AObject->Fields());
+}

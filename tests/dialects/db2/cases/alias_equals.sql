@@ -1,0 +1,1 @@
+SELECT A = B + 1 FROM T

@@ -1,0 +1,1 @@
+SELECT -A + B * C / D % 2, ~ E FROM T

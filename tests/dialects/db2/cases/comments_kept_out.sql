@@ -1,0 +1,1 @@
+SELECT A /* x /* y */ z */ FROM T -- tail

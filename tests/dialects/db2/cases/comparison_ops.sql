@@ -1,0 +1,1 @@
+SELECT A FROM T WHERE A != 1 AND A <> 2 AND A !> 3 AND A !< 4 AND A <= 5 AND A >= 6

@@ -1,0 +1,1 @@
+SELECT A || 'x' CONCAT B FROM T

@@ -1,0 +1,1 @@
+SELECT * FROM (SELECT A, B FROM T) AS D (X, Y)

@@ -1,0 +1,1 @@
+SELECT A FROM T with rs use and keep exclusive locks

@@ -1,0 +1,1 @@
+SELECT * FROM (T1 JOIN T2 ON A = B), T3

@@ -1,0 +1,1 @@
+SELECT * FROM TABLE (F(1, 2)) X

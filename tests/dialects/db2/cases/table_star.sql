@@ -1,0 +1,1 @@
+SELECT T.*, S.T.* FROM S.T

@@ -1,0 +1,1 @@
+select a from t for update of a optimize for 1 rows with rs

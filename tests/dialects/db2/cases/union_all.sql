@@ -1,0 +1,1 @@
+SELECT A FROM T union all SELECT A FROM U
