@@ -4,6 +4,7 @@
 #include "builder/vxQueryPropsIb.h"
 #include "builder/vxQueryPropsMS.h"
 #include "builder/vxQueryPropsMY.h"
+#include "builder/vxQueryPropsOracle.h"
 #include "widgets/vxQBPropertiesForm.h"
 
 #include <QApplication>
@@ -191,6 +192,7 @@ TvxQueryBuilder::TvxQueryBuilder(QWidget *AParent)
     RegisterQueryPropsIbForm();
     RegisterQueryPropsFbForm();
     RegisterQueryPropsMYForm();
+    RegisterQueryPropsOracleForm();
     // Following the parent's font until the host sets fonts of its own.
     fCore->SetTableFont(vxTFont(font()));
     fCore->SetGridFont(vxTFont(font()));

@@ -7,6 +7,7 @@
 #include "dialects/interbase/vxIBSynProvider.h"
 #include "dialects/mssql/vxMSSQLSynProvider.h"
 #include "dialects/mysql/vxMYSQLSynProvider.h"
+#include "dialects/oracle/vxOracleSynProvider.h"
 #include "dialects/postgresql/vxPGSQLSynProvider.h"
 #include "dialects/sql2003/vxSQL2003SynProvider.h"
 #include "dialects/sql89/vxSQL89SynProvider.h"
@@ -32,7 +33,7 @@ void RegisterSyntaxProviders(TvxSyntaxProvidersList *ARegistry)
     RegisterPGSQLSyntaxProvider(ARegistry);
     RegisterSQLiteSyntaxProvider(ARegistry);
     RegisterIBSyntaxProvider(ARegistry);
-    // (Oracle comes here.)
+    RegisterOracleSyntaxProvider(ARegistry);
     RegisterFirebirdSyntaxProvider(ARegistry);
     // (Informix, Sybase and DB2 come here.)
     RegisterMYSQLSyntaxProvider(ARegistry);
