@@ -6,6 +6,7 @@
 #include "builder/vxQueryPropsMS.h"
 #include "builder/vxQueryPropsSb.h"
 #include "builder/vxQueryPropsMY.h"
+#include "builder/vxQueryPropsOracle.h"
 #include "widgets/vxQBPropertiesForm.h"
 
 #include <QApplication>
@@ -208,6 +209,7 @@ TvxQueryBuilder::TvxQueryBuilder(QWidget *AParent)
     RegisterQueryPropsSbForm();
     RegisterQueryPropsDb2Form();
     RegisterQueryPropsMYForm();
+    RegisterQueryPropsOracleForm();
     // Following the parent's font until the host sets fonts of its own.
     fCore->SetTableFont(vxTFont(font()));
     fCore->SetGridFont(vxTFont(font()));

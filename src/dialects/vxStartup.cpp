@@ -8,6 +8,7 @@
 #include "dialects/interbase/vxIBSynProvider.h"
 #include "dialects/mssql/vxMSSQLSynProvider.h"
 #include "dialects/mysql/vxMYSQLSynProvider.h"
+#include "dialects/oracle/vxOracleSynProvider.h"
 #include "dialects/postgresql/vxPGSQLSynProvider.h"
 #include "dialects/sql2003/vxSQL2003SynProvider.h"
 #include "dialects/sql89/vxSQL89SynProvider.h"
@@ -34,7 +35,7 @@ void RegisterSyntaxProviders(TvxSyntaxProvidersList *ARegistry)
     RegisterPGSQLSyntaxProvider(ARegistry);
     RegisterSQLiteSyntaxProvider(ARegistry);
     RegisterIBSyntaxProvider(ARegistry);
-    // (Oracle comes here.)
+    RegisterOracleSyntaxProvider(ARegistry);
     RegisterFirebirdSyntaxProvider(ARegistry);
     // (Informix comes here.)
     RegisterSybaseSyntaxProvider(ARegistry);

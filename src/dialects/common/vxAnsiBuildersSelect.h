@@ -242,6 +242,31 @@ TvxOwned<TastNode> BuildSelectItem(TvxGrammarParser &AParser, const TvxConcreteN
     }
 }
 
+// `expression` [ ( ASC | DESC ) ], and [ NULLS ( FIRST | LAST ) ] where the
+// grammar has it.
+template <class G>
+TvxOwned<TastNode> BuildOrderByItem(TvxGrammarParser &p, const TvxConcreteNode &n)
+{
+    constexpr bool nulls = HasShape(G::orderByItem::Shape, "[ ( kASC | kDESC ) ] [ ( kFIRST | kLAST ) ]");
+    static_assert(nulls || HasShape(G::orderByItem::Shape, "[ ( kASC | kDESC ) ]"));
+    TvxRuleReader r(p, n);
+    TvxOwned<TSQLOrderByItem> item = r.New<TSQLOrderByItem>();
+    item->Expression.Set(r.Node<TSQLExpressionItem>());
+    if (r.Taken()) {
+        if (r.Decision() == G::orderByItem::kDESC)
+            item->Sort = obDesc;
+        r.Token();
+    }
+    if constexpr (nulls) {
+        if (r.Taken()) {
+            r.Token(); // NULLS
+            item->NullOrdering = r.Decision() == G::orderByItem::kFIRST ? obnNullsFirst : obnNullsLast;
+            r.Token();
+        }
+    }
+    return item;
+}
+
 template <class G>
 void RegisterSelectBuilders(TvxRuleBuilders &ABuilders)
 {
@@ -308,27 +333,7 @@ void RegisterSelectBuilders(TvxRuleBuilders &ABuilders)
         return alias;
     });
     reg("orderByClause", BuildOrderByClause);
-    reg("orderByItem", [](P &p, const N &n) -> TvxOwned<TastNode> {
-        // [ NULLS ( FIRST | LAST ) ] where the grammar has it.
-        constexpr bool nulls = HasShape(G::orderByItem::Shape, "[ ( kASC | kDESC ) ] [ ( kFIRST | kLAST ) ]");
-        static_assert(nulls || HasShape(G::orderByItem::Shape, "[ ( kASC | kDESC ) ]"));
-        TvxRuleReader r(p, n);
-        TvxOwned<TSQLOrderByItem> item = r.New<TSQLOrderByItem>();
-        item->Expression.Set(r.Node<TSQLExpressionItem>());
-        if (r.Taken()) {
-            if (r.Decision() == G::orderByItem::kDESC)
-                item->Sort = obDesc;
-            r.Token();
-        }
-        if constexpr (nulls) {
-            if (r.Taken()) {
-                r.Token(); // NULLS
-                item->NullOrdering = r.Decision() == G::orderByItem::kFIRST ? obnNullsFirst : obnNullsLast;
-                r.Token();
-            }
-        }
-        return item;
-    });
+    reg("orderByItem", BuildOrderByItem<G>);
     reg("groupByList", BuildGroupByList);
 }
 

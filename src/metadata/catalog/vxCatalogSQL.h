@@ -262,6 +262,16 @@ bool OracleLoadMetadataObjects(TvxBaseSQLContext *ASQLContext, QObject *AConnect
                                TSQLQualifiedName *ADatabase, TvxMetadataFilter *AFilter);
 bool OracleLoadMetadataRelations(TvxBaseSQLContext *ASQLContext, QObject *AConnection, TvxMetadataContainer *ACatalog,
                                  TSQLQualifiedName *ADatabase, TvxMetadataFilter *AFilter);
+// The columns of a table or view from ALL_TAB_COLUMNS with their key positions
+// and comments; AName and ASchema as the server writes them. The query runs
+// with the two names as parameters, and once more with them as quoted
+// literals when the driver refuses the parameters. False when nothing loads.
+bool OracleLoadFieldsForObject(TvxBaseSQLContext *ASQLContext, QObject *AConnection, TvxMetadataObject *AObject,
+                               const QString &AName, const QString &ASchema);
+// The statement of OracleLoadFieldsForObject: with ":ObjectName" and
+// ":ObjectSchema" parameters when AInline is false, else with the names as
+// quoted literals.
+QString OracleFieldsForObjectSQL(const QString &AName, const QString &ASchema, bool AInline);
 
 // ---------------------------------------------------------------------------
 // DB2

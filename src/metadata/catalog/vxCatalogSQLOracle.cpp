@@ -255,3 +255,48 @@ bool OracleGetSchemasList(TvxBaseSQLContext *ASQLContext, QObject *AConnection, 
     schemas.NameFieldName = QStringLiteral("NAME");
     return LoadIdentifiers(schemas, ASchemas);
 }
+
+QString OracleFieldsForObjectSQL(const QString &AName, const QString &ASchema, bool AInline)
+{
+    const QString name = AInline ? SqlLiteral(AName) : QStringLiteral("TO_CHAR(:ObjectName)");
+    const QString schema = AInline ? SqlLiteral(ASchema) : QStringLiteral("TO_CHAR(:ObjectSchema)");
+    return QStringLiteral(
+               "SELECT C.COLUMN_NAME, C.DATA_TYPE, C.CHAR_COL_DECL_LENGTH AS CHAR_LENGTH, C.DATA_PRECISION, "
+               "C.DATA_SCALE, C.NULLABLE, C.DATA_DEFAULT, SUB.COLUMN_POSITION PK, COM.COMMENTS COMMENTS FROM "
+               "ALL_TAB_COLUMNS C, ( SELECT COLUMN_NAME,COLUMN_POSITION FROM ALL_IND_COLUMNS WHERE "
+               "(INDEX_OWNER,INDEX_NAME) = (SELECT OWNER,INDEX_NAME FROM ALL_CONSTRAINTS WHERE TABLE_NAME = %1 AND  "
+               "OWNER = %2 AND  CONSTRAINT_TYPE = 'P')) SUB, ( SELECT COLUMN_NAME, COMMENTS FROM ALL_COL_COMMENTS "
+               "WHERE TABLE_NAME=%1 AND OWNER=%2) COM WHERE C.COLUMN_NAME = SUB.COLUMN_NAME(+) AND C.COLUMN_NAME = "
+               "COM.COLUMN_NAME(+) AND C.TABLE_NAME = %1 AND C.OWNER = %2 ORDER BY SUB.COLUMN_POSITION,COLUMN_ID")
+        .arg(name, schema);
+}
+
+bool OracleLoadFieldsForObject(TvxBaseSQLContext *ASQLContext, QObject *AConnection, TvxMetadataObject *AObject,
+                               const QString &AName, const QString &ASchema)
+{
+    if (!SQLProvider(ASQLContext) || !AObject)
+        return false;
+    TvxMetadataFieldsList *list = AObject->Fields();
+    const int before = list->Count();
+    for (const bool inlineNames : {false, true}) {
+        TGuarded<TvxMetadataFieldsFetcherFromQuery> fields(ASQLContext, AConnection);
+        fields.Query = OracleFieldsForObjectSQL(AName, ASchema, inlineNames);
+        if (!inlineNames) {
+            fields.Params().CreateParam(ftWideString, QStringLiteral("ObjectName")).SetValue(AName);
+            fields.Params().CreateParam(ftWideString, QStringLiteral("ObjectSchema")).SetValue(ASchema);
+        }
+        fields.NameFieldName = QStringLiteral("COLUMN_NAME");
+        fields.ServerTypeFieldName = QStringLiteral("DATA_TYPE");
+        fields.SizeFieldName = QStringLiteral("CHAR_LENGTH");
+        fields.PrecisionFieldName = QStringLiteral("DATA_PRECISION");
+        fields.ScaleFieldName = QStringLiteral("DATA_SCALE");
+        fields.DefaultValueFieldName = QStringLiteral("DATA_DEFAULT");
+        fields.NullableFieldName = QStringLiteral("NULLABLE");
+        fields.NullableValue = QStringLiteral("Y");
+        fields.PrimaryFieldName = QStringLiteral("PK");
+        fields.LongDescriptionFieldName = QStringLiteral("COMMENTS");
+        if (LoadGuarded(fields, [&] { fields.LoadFields(list); }))
+            break;
+    }
+    return list->Count() > before;
+}

@@ -1,0 +1,1 @@
+select cast(x as number(10,2)), cast(x as varchar2(20 char)), cast(x as float(5)), cast(x as long_raw), cast(x as timestamp(6) with local time zone), cast(x as interval day(2) to second(3)), cast(x as interval year), cast(x as sch.my_type@lnk), validate_conversion(x as number, '999') from t

@@ -1,0 +1,2 @@
+select /* a /* nested */ b */ a -- tail
+from t

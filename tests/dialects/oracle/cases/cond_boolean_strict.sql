@@ -1,0 +1,2 @@
+-- entry: logical-expression
+flag = true

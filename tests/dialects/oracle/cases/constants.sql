@@ -1,0 +1,1 @@
+select 1, 1.5, .5, 1.5E-3, null, 'it''s', N'abc', 0x1F, date '2020-01-31', time '10:00:00', timestamp '2020-01-31 10:00:00', interval '1-2' year to month, interval '5' second(2, 3), sysdate, current_date, systimestamp, current_timestamp, dbtimezone, localtimestamp, sessiontimezone, uid, user, rowid, level, rownum from dual

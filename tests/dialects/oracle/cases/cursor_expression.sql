@@ -1,0 +1,1 @@
+select cursor(select a from t) from dual

@@ -1,0 +1,1 @@
+select * from scott.emp@remote.world e, dept@lnk

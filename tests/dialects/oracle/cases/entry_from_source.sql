@@ -1,0 +1,2 @@
+-- entry: from-source
+emp partition (p1) e

@@ -1,0 +1,2 @@
+-- entry: object-name
+sch.obj@lnk

@@ -1,0 +1,2 @@
+-- entry: select-item
+a + 1 as total

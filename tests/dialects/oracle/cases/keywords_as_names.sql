@@ -1,0 +1,1 @@
+select type, year, sample, model, rank, t.time from t type

@@ -1,0 +1,1 @@
+select * from lateral (select 1 from dual with read only) l

@@ -1,0 +1,1 @@
+select f(p => 1, 2) from dual

@@ -1,0 +1,1 @@
+select * from only (emp) partition (p1) sample block (10.5) seed (3)

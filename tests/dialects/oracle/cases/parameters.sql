@@ -1,0 +1,1 @@
+select :name, ?, &x, &"y z", :1 from dual

@@ -1,0 +1,1 @@
+select * from t partition by (a, b) right outer join u on t.x = u.x

@@ -1,0 +1,1 @@
+select -a || 'x' * 2, a + b * c - d / e from t

@@ -1,0 +1,1 @@
+select * from t model dimension by (d) measures (m) rules ()

@@ -1,0 +1,1 @@
+select max(x) keep (dense_rank last order by d) over () from t

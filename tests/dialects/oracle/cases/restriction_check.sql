@@ -1,0 +1,1 @@
+select a from v with check option constraint c1 = 1

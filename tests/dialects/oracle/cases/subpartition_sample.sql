@@ -1,0 +1,1 @@
+select * from emp subpartition (sp1) sample (5) e

@@ -1,0 +1,1 @@
+select substring(a from 2 for 3), substring(a from 2) from t

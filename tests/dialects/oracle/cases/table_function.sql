@@ -1,0 +1,1 @@
+select * from table(pkg.f(1, 2)) x, table(coll)

@@ -1,0 +1,1 @@
+select cast(x as timestamp) from t

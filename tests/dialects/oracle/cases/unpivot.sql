@@ -1,0 +1,1 @@
+select * from s unpivot exclude nulls ((x, y) for z in ((a, b) as ('A', 'B'), c as 'C'))
