@@ -188,10 +188,9 @@ TvxOwned<TastNode> BuildExpressionParameter(TvxGrammarParser &p, const TvxConcre
 }
 
 // A function call; an aggregate when the name is one of the context's
-// aggregates (or with "*"), DISTINCT then giving its prefix. Any other
-// function keeps a DISTINCT that was written (vxQuantifiedCalls.h), since
-// f(DISTINCT a) of a user's aggregate is not f(a); a written ALL, which
-// changes nothing, is dropped.
+// aggregates (or with "*"), DISTINCT then giving its prefix. A quantifier
+// that was written is kept for any function (vxQuantifiedCalls.h): f(DISTINCT
+// a) of a user's aggregate is not f(a), and a call prints back as read.
 template <class G>
 TvxOwned<TastNode> BuildSQLFunction(TvxGrammarParser &p, const TvxConcreteNode &n)
 {
@@ -214,19 +213,11 @@ TvxOwned<TastNode> BuildSQLFunction(TvxGrammarParser &p, const TvxConcreteNode &
             r.Token(); // ALL or DISTINCT
         }
         TvxOwned<TSQLExpressionsList> params = r.Node<TSQLExpressionsList>();
-        if (IsAggregateName(p.SQLContext(), name.get())) {
-            // The name as the dialect's list of aggregates writes it.
-            if (p.SQLContext() && p.SQLContext()->SyntaxProvider())
-                p.SQLContext()->AggregateNormalize(name.get());
-            TvxOwned<TSQLExpressionAggregate> aggregate = r.New<TSQLExpressionAggregate>();
-            aggregate->Name.Set(std::move(name));
-            aggregate->Params.Set(std::move(params));
-            aggregate->Prefix = quantifier == 2 ? ppDistinct : ppAll;
-            result = std::move(aggregate);
-        } else {
-            result = vxBuildQuantifiedCall(p.SQLContext(), std::move(name), std::move(params), false,
-                                           quantifier == 2 ? 2 : 0);
-        }
+        const bool aggregate = IsAggregateName(p.SQLContext(), name.get());
+        // The name as the dialect's list of aggregates writes it.
+        if (aggregate && p.SQLContext() && p.SQLContext()->SyntaxProvider())
+            p.SQLContext()->AggregateNormalize(name.get());
+        result = vxBuildQuantifiedCall(p.SQLContext(), std::move(name), std::move(params), aggregate, quantifier);
     }
     r.Token(); // )
     return result;

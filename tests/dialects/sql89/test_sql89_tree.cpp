@@ -129,14 +129,14 @@ TEST_F(SQL89TreeTest, FunctionsAggregatesAndTrim)
     ASSERT_TRUE(distinct);
     EXPECT_EQ(distinct->Prefix, ppDistinct);
     // Not an aggregate the dialect knows (a user's aggregate, say): a
-    // function that keeps a written DISTINCT, since f(DISTINCT x) may return
-    // another result than f(x); ALL changes nothing and is dropped.
+    // function that keeps a written quantifier, since f(DISTINCT x) may
+    // return another result than f(x), and a call prints back as written.
     auto function = Parse<TSQLExpressionFunction>(QStringLiteral("f(distinct x)"), TvxParseEntry::Expression);
     ASSERT_TRUE(function);
     EXPECT_EQ(Sql(function.get()), QStringLiteral("f(DISTINCT x)"));
     auto all = Parse<TSQLExpressionFunction>(QStringLiteral("f(all x, y)"), TvxParseEntry::Expression);
     ASSERT_TRUE(all);
-    EXPECT_EQ(Sql(all.get()), QStringLiteral("f(x, y)"));
+    EXPECT_EQ(Sql(all.get()), QStringLiteral("f(ALL x, y)"));
 
     // TRIM with one argument is a call of the built-in name; with FROM a token list.
     auto trim = Parse<TSQLExpressionFunction>(QStringLiteral("trim(x)"), TvxParseEntry::Expression);

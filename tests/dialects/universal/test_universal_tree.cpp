@@ -188,10 +188,11 @@ TEST_F(UniversalTreeTest, FunctionsAndAggregates)
     auto upper = Expr(QStringLiteral("UPPER(a)"));
     auto *upperFn = As<TSQLExpressionFunction>(upper.get());
     EXPECT_EQ(As<TastTokenBuiltin>(upperFn->Name->Items(0))->Token(), QStringLiteral("Upper"));
-    // ALL before the parameters of a plain function is dropped; DISTINCT
-    // stays (a user's aggregate returns another result without it).
+    // A quantifier before the parameters of any function prints back as
+    // written (a user's aggregate returns another result without DISTINCT).
     auto mine = Expr(QStringLiteral("MYFUNC(ALL a)"));
-    EXPECT_EQ(Sql(As<TSQLExpressionFunction>(mine.get())), QStringLiteral("MYFUNC(a)"));
+    EXPECT_EQ(Sql(As<TSQLExpressionFunction>(mine.get())), QStringLiteral("MYFUNC(ALL a)"));
+    EXPECT_EQ(Sql(As<TSQLExpressionAggregate>(sum.get())), QStringLiteral("Sum(ALL a)"));
     auto myagg = Expr(QStringLiteral("myagg(DISTINCT a, b)"));
     EXPECT_EQ(Sql(As<TSQLExpressionFunction>(myagg.get())), QStringLiteral("myagg(DISTINCT a, b)"));
     auto qualified = Expr(QStringLiteral("dbo.f(1, 2)"));
