@@ -4,12 +4,18 @@
 // dialects, in the order of kDialects), the rest is the statement.
 // scripts/fuzz seeds each dialect with its test cases.
 
+#include "dialects/db2/vxDB2SynProvider.h"
+#include "dialects/firebird/vxFbSynProvider.h"
+#include "dialects/interbase/vxIBSynProvider.h"
 #include "dialects/mssql/vxMSSQLSynProvider.h"
+#include "dialects/mysql/vxMYSQLSynProvider.h"
+#include "dialects/oracle/vxOracleSynProvider.h"
 #include "dialects/postgresql/vxPGSQLSynProvider.h"
 #include "dialects/sql2003/vxSQL2003SynProvider.h"
 #include "dialects/sql89/vxSQL89SynProvider.h"
 #include "dialects/sql92/vxSQL92SynProvider.h"
 #include "dialects/sqlite/vxSQLiteSynProvider.h"
+#include "dialects/sybase/vxSybaseSynProvider.h"
 #include "fuzz_roundtrip.h"
 
 namespace {
@@ -17,7 +23,9 @@ namespace {
 using TContextOf = TvxBaseSQLContext *(*)();
 
 // In the order of the first byte: 0 SQL-89, 1 SQL-92, 2 SQL-2003, 3 SQLite,
-// 4 MS SQL Server, 5 PostgreSQL.
+// 4 MS SQL Server, 5 PostgreSQL, 6 MySQL, 7 InterBase, 8 Firebird, 9 Oracle,
+// 10 Sybase, 11 DB2. New dialects go at the end, so the first bytes of the
+// kept findings still pick their dialect.
 const TContextOf kDialects[] = {
     [] { return vxfuzz::Dialect<TvxSQL89SyntaxProvider>(":/GRAMMAR/SQL89").Context.get(); },
     [] { return vxfuzz::Dialect<TvxSQL92SyntaxProvider>(":/GRAMMAR/SQL92").Context.get(); },
@@ -25,6 +33,12 @@ const TContextOf kDialects[] = {
     [] { return vxfuzz::Dialect<TvxSQLiteSyntaxProvider>(":/GRAMMAR/SQLite").Context.get(); },
     [] { return vxfuzz::Dialect<TvxMSSQLSyntaxProvider>(":/GRAMMAR/MSSQL").Context.get(); },
     [] { return vxfuzz::Dialect<TvxPGSQLSyntaxProvider>(":/GRAMMAR/PGSQL").Context.get(); },
+    [] { return vxfuzz::Dialect<TvxMYSQLSyntaxProvider>(":/GRAMMAR/MYSQL").Context.get(); },
+    [] { return vxfuzz::Dialect<TvxIBSyntaxProvider>(":/GRAMMAR/IB").Context.get(); },
+    [] { return vxfuzz::Dialect<TvxFirebirdSyntaxProvider>(":/GRAMMAR/FB").Context.get(); },
+    [] { return vxfuzz::Dialect<TvxOracleSyntaxProvider>(":/GRAMMAR/ORACLE").Context.get(); },
+    [] { return vxfuzz::Dialect<TvxSybaseSyntaxProvider>(":/GRAMMAR/Sybase").Context.get(); },
+    [] { return vxfuzz::Dialect<TvxDB2SyntaxProvider>(":/GRAMMAR/DB2").Context.get(); },
 };
 
 } // namespace

@@ -327,6 +327,17 @@ TvxOwned<TastNode> BuildSubTableSource(TvxGrammarParser &AParser, const TvxConcr
             function->Alias.Set(r.Node<TSQLAliasObjectAlias>());
             columnNames(function.get());
         }
+        // A procedure called with empty brackets is written, and so read
+        // back, as a plain name where the server takes no empty brackets:
+        // the same source either way.
+        if (!function->Params && !function->ColumnNamesList &&
+            !TvxDialectAnswers::IsSupportEmptyBracketsInStoredProcs(AParser.SQLContext())) {
+            TvxOwned<TSQLFromObject> object = r.New<TSQLFromObject>();
+            object->FromObj.Set(function->Name.Extract());
+            if (function->Alias)
+                object->Alias.Set(function->Alias.Extract());
+            return object;
+        }
         return function;
     }
     r.Token(); // (
