@@ -933,6 +933,18 @@ void TvxMetadataContainer::Assign(QObject *ASource)
     }
 }
 
+void TvxMetadataContainer::NotifyUpdated()
+{
+    fRevision.fetch_add(1, std::memory_order_relaxed);
+    TvxMetadataBase::NotifyUpdated();
+}
+
+void TvxMetadataContainer::NotifyChildUpdated(QObject *AChild)
+{
+    fRevision.fetch_add(1, std::memory_order_relaxed);
+    TvxMetadataBase::NotifyChildUpdated(AChild);
+}
+
 void TvxMetadataContainer::DoUpdated()
 {
     TvxMetadataBase::DoUpdated();

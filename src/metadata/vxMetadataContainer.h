@@ -21,6 +21,7 @@
 #include <QRecursiveMutex>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -226,6 +227,13 @@ public:
     // The object-change step (hash and notifications; ObjectsUpdated set).
     void NotifyObjectChange(TvxMetadataObject *AMetadataObject, TvxMetadataObjectChangeKind AKind);
 
+    // Goes up with every change the catalog or anything in it reports (its
+    // objects, their names, fields and relations, the default names): what a
+    // user keeps from the catalog stays true while it is the same.
+    quint64 Revision() const { return fRevision.load(std::memory_order_relaxed); }
+    void NotifyUpdated() override;
+    void NotifyChildUpdated(QObject *AChild) override;
+
 protected:
     void DoUpdated() override;
 
@@ -248,6 +256,7 @@ private:
     void ReplaceFromDocument(vxplatform::IvxXMLDOMDocument &ADocument);
 
     QRecursiveMutex fLock;
+    std::atomic<quint64> fRevision{0};
     std::vector<TvxMetadataObject *> fItems;
     std::unique_ptr<TvxMetadataObjectHash> fNamesHash;
     bool fWorkOffline = false;

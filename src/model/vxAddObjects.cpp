@@ -2,9 +2,14 @@
 // and the options call for: foreign-key links from the catalog's relations
 // and links between equally named fields.
 
+#include <algorithm>
+
+#include <QPair>
+
 #include "core/vxASTFromSources.h"
 #include "core/vxASTReferences.h"
 #include "core/vxASTTokens.h"
+#include "core/vxQualifiedName.h"
 #include "core/vxBaseSyntaxProvider.h"
 #include "core/vxQBTexts.h"
 #include "core/vxSQLContext.h"
@@ -13,6 +18,7 @@
 #include "metadata/vxMetadataStats.h"
 #include "model/vxDatasource.h"
 #include "model/vxDatasourceGroup.h"
+#include "model/vxDatasourceIndex_p.h"
 #include "model/vxLink.h"
 #include "model/vxQueryBuilderCore.h"
 #include "model/vxSubQuery.h"
@@ -61,6 +67,143 @@ TvxMetadataField *FieldNamed(TvxDatasource *ADatasource, TSQLQualifiedName *ANam
 }
 
 } // namespace
+
+// ---------------------------------------------------------------------------
+// The index of the data-source objects by name
+
+bool TvxDatasourceIndex::KeyOf(TSQLQualifiedName *AName, QString &AKey)
+{
+    // Two names compare equal only when their innermost parts are equal
+    // without regard to case, unless a part is empty or a database link
+    // takes part: see TvxBaseSQLContext::IsQualifiedNamesEqual.
+    if (!AName || AName->Count() == 0 || AName->DBLink.get())
+        return false;
+    TastToken *object = AName->Items(0);
+    if (!object)
+        return false;
+    // Folded code point by code point, as the comparison folds them.
+    const QString text = object->Token();
+    AKey.clear();
+    AKey.reserve(text.size());
+    for (char32_t c : text.toUcs4()) {
+        const char32_t folded = QChar::toCaseFolded(c);
+        if (QChar::requiresSurrogates(folded)) {
+            AKey += QChar(QChar::highSurrogate(folded));
+            AKey += QChar(QChar::lowSurrogate(folded));
+        } else {
+            AKey += QChar(static_cast<char16_t>(folded));
+        }
+    }
+    return true;
+}
+
+void TvxDatasourceIndex::Add(TvxDatasourceBase *ADatasource)
+{
+    if (fEntries.count(ADatasource) == 0)
+        fPending.insert(ADatasource);
+}
+
+void TvxDatasourceIndex::Remove(TvxDatasourceBase *ADatasource)
+{
+    fPending.erase(ADatasource);
+    auto it = fEntries.find(ADatasource);
+    if (it == fEntries.end())
+        return;
+    Unindex(ADatasource, it->second);
+    fEntries.erase(it);
+}
+
+void TvxDatasourceIndex::Unindex(TvxDatasourceBase *ADatasource, const TEntry &AEntry)
+{
+    auto drop = [ADatasource](QHash<QString, QSet<TvxDatasourceBase *>> &AMap, const QString &AKey) {
+        auto it = AMap.find(AKey);
+        if (it == AMap.end())
+            return;
+        it->remove(ADatasource);
+        if (it->isEmpty())
+            AMap.erase(it);
+    };
+    for (const QString &key : AEntry.NameKeys)
+        drop(fByName, key);
+    for (const QString &key : AEntry.ChildKeys)
+        drop(fByChild, key);
+    fAnyName.remove(ADatasource);
+    fAnyChild.remove(ADatasource);
+}
+
+void TvxDatasourceIndex::Refresh(TvxMetadataContainer *ACatalog)
+{
+    const quint64 revision = ACatalog ? ACatalog->Revision() : 0;
+    if (ACatalog != fCatalog || revision != fRevision) {
+        for (const auto &[datasource, entry] : fEntries)
+            fPending.insert(datasource);
+        fEntries.clear();
+        fByName.clear();
+        fByChild.clear();
+        fAnyName.clear();
+        fAnyChild.clear();
+        fCatalog = ACatalog;
+        fRevision = revision;
+    }
+    if (fPending.empty())
+        return;
+    const std::unordered_set<TvxDatasourceBase *> pending = std::move(fPending);
+    fPending.clear();
+    for (TvxDatasourceBase *datasource : pending)
+        Index(datasource, ACatalog);
+}
+
+void TvxDatasourceIndex::Index(TvxDatasourceBase *ADatasource, TvxMetadataContainer *ACatalog)
+{
+    auto *object = qobject_cast<TvxDataSourceObject *>(ADatasource);
+    if (!object)
+        return;
+    TEntry &entry = fEntries[ADatasource];
+    TSQLDatabaseObject *name = object->DatabaseObject();
+    if (!name || !ACatalog)
+        return; // names nothing a relation can name
+    QString key;
+    auto named = [&](TSQLQualifiedName *AName) {
+        if (KeyOf(AName, key)) {
+            entry.NameKeys << key;
+            fByName[key].insert(ADatasource);
+        } else {
+            fAnyName.insert(ADatasource);
+        }
+    };
+    named(name);
+    TvxMetadataObject *catalogObject = ACatalog->FindObjectByFullName(name);
+    if (!catalogObject)
+        return;
+    if (TSQLQualifiedName *fullName = catalogObject->FullName())
+        named(fullName);
+    TvxMetadataRelationsList *relations = catalogObject->Relations();
+    if (!relations)
+        return;
+    for (int i = 0; i < relations->Count(); ++i) {
+        TSQLQualifiedName *child = relations->Items(i)->ChildTable();
+        if (!child)
+            continue;
+        if (KeyOf(child, key)) {
+            entry.ChildKeys << key;
+            fByChild[key].insert(ADatasource);
+        } else {
+            fAnyChild.insert(ADatasource);
+        }
+    }
+}
+
+void TvxDatasourceIndex::AddNamed(const QString &AKey, QSet<TvxDatasourceBase *> &AResult) const
+{
+    if (auto it = fByName.constFind(AKey); it != fByName.constEnd())
+        AResult.unite(*it);
+}
+
+void TvxDatasourceIndex::AddWithChild(const QString &AKey, QSet<TvxDatasourceBase *> &AResult) const
+{
+    if (auto it = fByChild.constFind(AKey); it != fByChild.constEnd())
+        AResult.unite(*it);
+}
 
 // ---------------------------------------------------------------------------
 // Adding
@@ -174,18 +317,88 @@ int TvxUnionSubQuery::AddFKLinksForObject(TvxDataSourceObject *ADatasource)
         return 0;
     int result = 0;
     TvxModelUpdateScope update(ADatasource);
-    QList<TvxDataSourceObject *> candidates = DatasourceObjectsOf(fFrom);
-    candidates.removeAll(ADatasource);
+    QList<TvxDataSourceObject *> candidates;
+    // Pairs the index leaves out would make no link: only the others are
+    // tried, in the same order.
+    QSet<TvxDatasourceBase *> asKey, asChild;
+    if (!FKLinkCandidates(ADatasource, candidates, asKey, asChild)) {
+        candidates = DatasourceObjectsOf(fFrom);
+        candidates.removeAll(ADatasource);
+        asKey.clear();
+        asChild.clear();
+        for (TvxDataSourceObject *candidate : candidates) {
+            asKey.insert(candidate);
+            asChild.insert(candidate);
+        }
+    }
     QList<TvxDataSourceObject *> rest;
     for (TvxDataSourceObject *candidate : candidates) {
-        const int n = AddFKLinksForPair(ADatasource, candidate);
+        const int n = asKey.contains(candidate) ? AddFKLinksForPair(ADatasource, candidate) : 0;
         result += n;
         if (n == 0)
             rest << candidate;
     }
     for (TvxDataSourceObject *candidate : rest)
-        result += AddFKLinksForPair(candidate, ADatasource);
+        if (asChild.contains(candidate))
+            result += AddFKLinksForPair(candidate, ADatasource);
     return result;
+}
+
+bool TvxUnionSubQuery::FKLinkCandidates(TvxDataSourceObject *ADatasource, QList<TvxDataSourceObject *> &ACandidates,
+                                        QSet<TvxDatasourceBase *> &AAsKey, QSet<TvxDatasourceBase *> &AAsChild)
+{
+    TvxQueryBuilderCore *builder = QueryBuilder();
+    TvxMetadataContainer *catalog = builder ? builder->MetadataContainer() : nullptr;
+    TSQLDatabaseObject *name = ADatasource->DatabaseObject();
+    if (!catalog || !name)
+        return true; // no pair makes a link
+    if (ADatasource->Group() ? ADatasource->Group()->FromClause() != fFrom : true)
+        return false;
+    TvxDatasourceIndex *index = fFrom->DatasourceIndex();
+    index->Refresh(catalog);
+    QString key;
+    // The new object as the key: the data sources its relations name.
+    TvxMetadataObject *object = catalog->FindObjectByFullName(name);
+    if (TvxMetadataRelationsList *relations = object ? object->Relations() : nullptr) {
+        for (int i = 0; i < relations->Count(); ++i) {
+            TSQLQualifiedName *child = relations->Items(i)->ChildTable();
+            if (!child)
+                continue;
+            if (!TvxDatasourceIndex::KeyOf(child, key))
+                return false;
+            index->AddNamed(key, AAsKey);
+        }
+        index->AddAnyNamed(AAsKey);
+    }
+    // The new object as the child: the data sources with a relation that
+    // names it by its own name or its catalog object's full name.
+    if (!TvxDatasourceIndex::KeyOf(name, key))
+        return false;
+    index->AddWithChild(key, AAsChild);
+    if (object && object->FullName()) {
+        if (!TvxDatasourceIndex::KeyOf(object->FullName(), key))
+            return false;
+        index->AddWithChild(key, AAsChild);
+    }
+    index->AddAnyChild(AAsChild);
+    AAsKey.remove(ADatasource);
+    AAsChild.remove(ADatasource);
+    // In the order of the FROM tree, as a walk of it would meet them.
+    QList<QPair<QList<int>, TvxDataSourceObject *>> ordered;
+    for (TvxDatasourceBase *datasource : AAsKey + AAsChild) {
+        auto *candidate = qobject_cast<TvxDataSourceObject *>(datasource);
+        if (!candidate)
+            continue;
+        QList<int> path;
+        for (TvxDatasourceBase *walk = candidate; walk->Group(); walk = walk->Group())
+            path.prepend(walk->Group()->IndexOf(walk));
+        ordered.append({path, candidate});
+    }
+    std::sort(ordered.begin(), ordered.end(),
+              [](const auto &A, const auto &B) { return A.first < B.first; });
+    for (const auto &entry : ordered)
+        ACandidates << entry.second;
+    return true;
 }
 
 int TvxUnionSubQuery::AddFKLinksForPair(TvxDataSourceObject *AKey, TvxDataSourceObject *AOther)

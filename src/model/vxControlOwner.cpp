@@ -220,15 +220,6 @@ void TvxQueryBuilderControlOwner::ShiftSubtree(int ADelta)
     fLevelShift += ADelta;
 }
 
-void TvxQueryBuilderControlOwner::PushShiftToChildren()
-{
-    if (fLevelShift == 0)
-        return;
-    for (TvxQueryBuilderControlOwner *child : std::as_const(fUpdateChildren))
-        child->ShiftSubtree(fLevelShift);
-    fLevelShift = 0;
-}
-
 void TvxQueryBuilderControlOwner::SetMarked(bool AValue)
 {
     if (fSQLUpdated == AValue)

@@ -252,7 +252,6 @@ private:
     // The levels raised or lowered over the whole update subtree below this
     // object and not yet handed to its update children.
     int PendingShift() const;
-    void PushShiftToChildren();
     void ShiftSubtree(int ADelta);
     void SetMarked(bool AValue);
     void AddMarkedBelow(int ADelta);

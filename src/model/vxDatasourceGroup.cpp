@@ -17,6 +17,7 @@
 #include "metadata/vxMetadataContainer.h"
 #include "metadata/vxMetadataObjects.h"
 #include "model/vxDatasource.h"
+#include "model/vxDatasourceIndex_p.h"
 #include "model/vxLink.h"
 #include "model/vxQueryBuilderCore.h"
 #include "model/vxSubQuery.h"
@@ -135,11 +136,17 @@ void TvxDatasourceBase::SetGroup(TvxDatasourceGroup *AValue)
 {
     if (AValue == fGroup)
         return;
+    TvxDatasourceGroup *oldFrom = fGroup ? fGroup->FromClause() : nullptr;
+    TvxDatasourceGroup *newFrom = AValue ? AValue->FromClause() : nullptr;
     if (fGroup)
         fGroup->DetachItem(this);
+    if (oldFrom && oldFrom != newFrom)
+        oldFrom->DatasourceLeft(this);
     fGroup = AValue;
     if (fGroup)
         fGroup->AttachItem(this);
+    if (newFrom && oldFrom != newFrom)
+        newFrom->DatasourceEntered(this);
     SetUpdateParent(fGroup);
 }
 
@@ -279,6 +286,8 @@ bool TvxDatasourceBase::LoadFromAST(TSQLFromSource *fs)
         fs->Data = static_cast<TvxDatasourceBase *>(this);
         ftmpJoin = fs->JoinOn.Extract();
     }
+    if (fGroup && fGroup->FromClause())
+        fGroup->FromClause()->DatasourceRenamed(this);
     NotifySQLUpdated();
     return fs && fs->JoinKind.get();
 }
@@ -648,6 +657,47 @@ void TvxDatasourceGroup::DetachItem(TvxDatasourceBase *AItem)
     fItems.removeOne(AItem);
 }
 
+TvxDatasourceIndex *TvxDatasourceGroup::DatasourceIndex()
+{
+    VX_ASSERT(fFromClause == this);
+    if (!fDatasourceIndex) {
+        fDatasourceIndex = std::make_unique<TvxDatasourceIndex>();
+        for (TvxDatasource *ds : GetDatasources())
+            fDatasourceIndex->Add(ds);
+    }
+    return fDatasourceIndex.get();
+}
+
+void TvxDatasourceGroup::DatasourceEntered(TvxDatasourceBase *AItem)
+{
+    if (!fDatasourceIndex)
+        return;
+    if (auto *group = qobject_cast<TvxDatasourceGroup *>(AItem)) {
+        for (TvxDatasource *ds : group->GetDatasources())
+            fDatasourceIndex->Add(ds);
+    } else {
+        fDatasourceIndex->Add(AItem);
+    }
+}
+
+void TvxDatasourceGroup::DatasourceLeft(TvxDatasourceBase *AItem)
+{
+    if (!fDatasourceIndex)
+        return;
+    // A group that leaves while it is freed has lost its members already.
+    if (auto *group = qobject_cast<TvxDatasourceGroup *>(AItem)) {
+        for (TvxDatasource *ds : group->GetDatasources())
+            fDatasourceIndex->Remove(ds);
+    }
+    fDatasourceIndex->Remove(AItem);
+}
+
+void TvxDatasourceGroup::DatasourceRenamed(TvxDatasourceBase *AItem)
+{
+    if (fDatasourceIndex && !qobject_cast<TvxDatasourceGroup *>(AItem))
+        fDatasourceIndex->Renamed(AItem);
+}
+
 void TvxDatasourceGroup::AttachLink(TvxLink *ALink)
 {
     if (!fLinks.contains(ALink))
@@ -991,6 +1041,8 @@ bool TvxDatasourceGroup::RenameCTEReferences(TSQLWithClauseItem *AItem, TastToke
         }
         name->Clear();
         name->AddName(static_cast<TastToken *>(ANewName->Clone(SQLContext())));
+        if (fFromClause)
+            fFromClause->DatasourceRenamed(ds);
         ds->NotifySQLUpdated();
         changed = true;
     }

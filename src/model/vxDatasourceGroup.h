@@ -23,6 +23,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 #include "core/vxAST.h"
 #include "model/vxControlOwner.h"
@@ -40,6 +41,7 @@ class TastTokenIdentifier;
 class TSQLBuilder;
 class TvxDatasource;
 class TvxDatasourceGroup;
+class TvxDatasourceIndex;
 class TvxLink;
 class TvxMetadataObject;
 class TvxUnionSubQuery;
@@ -266,6 +268,15 @@ public:
     // Creates the control of a new link when the group's controls exist.
     void CreateLinkControl(TvxLink *ALink);
 
+    // --- the index of the FROM tree's data-source objects by name (top group)
+    // Made on first use; from then on the hooks below keep it true.
+    TvxDatasourceIndex *DatasourceIndex();
+    // AItem (a data source or a group with its members) came into or left
+    // this FROM tree, or a data source's name changed.
+    void DatasourceEntered(TvxDatasourceBase *AItem);
+    void DatasourceLeft(TvxDatasourceBase *AItem);
+    void DatasourceRenamed(TvxDatasourceBase *AItem);
+
 protected:
     TastNode *BuildResultAST() override;
     void DoSQLUpdated() override;
@@ -279,6 +290,7 @@ private:
     bool fReorderNeeded = false;
     QList<TvxDatasourceBase *> fItems; // owned
     QList<TvxLink *> fLinks;           // owned
+    std::unique_ptr<TvxDatasourceIndex> fDatasourceIndex;
 };
 
 // The identifier by which AFromSource is named in its block (a new token the

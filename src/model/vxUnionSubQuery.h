@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QPoint>
+#include <QSet>
 #include <QString>
 
 #include "model/vxDatasourceGroup.h"
@@ -119,6 +120,12 @@ public:
     // The relations of AKey's catalog object whose child table is AOther's
     // object, each linked field pair by field pair (key left, child right).
     int AddFKLinksForPair(TvxDataSourceObject *AKey, TvxDataSourceObject *AOther);
+    // The data sources of the FROM tree that can pair with ADatasource in a
+    // foreign-key link, in FROM order, and which of them can stand as the
+    // child (AAsKey) or as the key (AAsChild) of ADatasource. False when the
+    // index cannot tell: then every data source has to be tried.
+    bool FKLinkCandidates(TvxDataSourceObject *ADatasource, QList<TvxDataSourceObject *> &ACandidates,
+                          QSet<TvxDatasourceBase *> &AAsKey, QSet<TvxDatasourceBase *> &AAsChild);
     // Links the fields of ADatasource to equally named fields of the other
     // catalog objects of this member (only where one of the two is a
     // primary key, unless OnLinkCreating allows it); the same catalog object

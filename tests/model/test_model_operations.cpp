@@ -121,6 +121,59 @@ TEST_F(TvxOperationsTest, AFirstPassMatchKeepsTheCandidateOutOfTheReversePass)
     EXPECT_EQ(LinkTexts(), QStringList{"Orders.ID = Customers.ID"});
 }
 
+TEST_F(TvxOperationsTest, ForeignKeyLinksFollowTheQueryAndTheCatalogAsTheyChange)
+{
+    // The data sources are found through an index of the query's objects by
+    // name: it must follow data sources that come and go, names written in
+    // another case or with a schema, nested join groups, and a catalog that
+    // changes after the index was made.
+    Builder->LinkOptions()->SetCreateLinksFromRelations(true);
+    TvxMetadataTable *notes = Table("Notes", {"ID*", "OrderID", "Text"});
+    Add(Customers);
+    Add(Orders);
+    EXPECT_EQ(LinkTexts(), QStringList{"Customers.ID = Orders.CustomerID"});
+
+    // A relation that comes after the index was made.
+    Relation(Orders, {"ID"}, "Notes", {"OrderID"});
+    Add(notes);
+    EXPECT_EQ(LinkTexts(), (QStringList{"Customers.ID = Orders.CustomerID", "Orders.ID = Notes.OrderID"}));
+
+    // A data source that left is no longer linked; its successor is.
+    delete Member()->FromClause()->FindDatasourceByMetadataObject(Orders);
+    EXPECT_TRUE(Links().isEmpty());
+    Add(Orders);
+    EXPECT_EQ(Builder->SQL(), "SELECT * FROM Customers INNER JOIN Orders ON Customers.ID = Orders.CustomerID "
+                              "INNER JOIN Notes ON Orders.ID = Notes.OrderID");
+
+    // Names written in another case and loaded from SQL, in a nested group.
+    Builder->SetSQL("SELECT * FROM (customers INNER JOIN REGIONS ON customers.RegionID = REGIONS.RegionID)");
+    Add(Orders);
+    EXPECT_EQ(LinkTexts().size(), 2);
+    EXPECT_TRUE(LinkTexts().contains("Customers.ID = Orders.CustomerID")) << LinkTexts().join(" | ").toStdString();
+}
+
+TEST_F(TvxOperationsTest, AReferenceRenamedToATableNamePairsAsThatTable)
+{
+    UseCteDialect();
+    Builder->LinkOptions()->SetCreateLinksFromRelations(true);
+    Builder->SetSQL("SELECT * FROM memo");
+    Root()->AddNewCTE("SELECT 1 AS CustomerID", "memo");
+    Add(Regions);
+    EXPECT_TRUE(Links().isEmpty());
+    TvxSubQuery *cte = nullptr;
+    for (TvxSubQuery *q : Builder->SubQueries()->GetList())
+        if (q->IsSubQueryCTE())
+            cte = q;
+    ASSERT_TRUE(cte);
+    Builder->OnInputQuery = [](const QString &, const QString &, QString &AValue) {
+        AValue = "Orders";
+        return true;
+    };
+    cte->GetPopupMenu(nullptr)->Items()->Find("Rename CTE...")->Click();
+    Add(Customers);
+    EXPECT_TRUE(LinkTexts().contains("Customers.ID = Orders.CustomerID")) << LinkTexts().join(" | ").toStdString();
+}
+
 TEST_F(TvxOperationsTest, ARelationWithoutKeyFieldsUsesThePrimaryKeyInFieldOrder)
 {
     TvxMetadataTable *parts = Table("Parts", {"A*", "B*", "Label"});
