@@ -378,14 +378,20 @@ void TvxUnionNavBar::StartDrag(QWidget *ASource)
     static int serial = 0;
     fDragId = QByteArray::number(QCoreApplication::applicationPid()) + ':' + QByteArray::number(++serial);
     fDragSource = ASource;
-    auto *data = new QMimeData;
-    data->setData(DragMimeType(), fDragId);
     auto *drag = new QDrag(ASource);
-    drag->setMimeData(data);
+    drag->setMimeData(CreateDragData());
     drag->setPixmap(ASource->grab());
     drag->setHotSpot(QPoint(ASource->width() / 2, ASource->height() / 2));
     drag->exec(Qt::MoveAction);
+    drag->deleteLater();
     SetDropTarget(nullptr);
+}
+
+QMimeData *TvxUnionNavBar::CreateDragData() const
+{
+    auto *data = new QMimeData;
+    data->setData(DragMimeType(), fDragId);
+    return data;
 }
 
 QWidget *TvxUnionNavBar::DragSourceOf(const QMimeData *AData) const

@@ -12,6 +12,7 @@
 #include "model/vxQBOptionEnums.h"
 #include "model/vxSubQuery.h"
 
+class QMimeData;
 class TvxQueryBuilder;
 class TvxQueryTabSheet;
 class TvxUnionSubQuery;
@@ -88,6 +89,8 @@ public:
     void StartDrag(QWidget *ASource);
     // The control a drag of this bar is over (for painting), else nil.
     QWidget *DropTarget() const { return fDropTarget; }
+    // The data of the drag under way (a new object the caller owns).
+    QMimeData *CreateDragData() const;
     // The source of the drag a drop event of this bar carries, else nil.
     QWidget *DragSourceOf(const QMimeData *AData) const;
     static QString DragMimeType();
