@@ -229,7 +229,6 @@ TvxUnionNavBar::TvxUnionNavBar(TvxQueryTabSheet *AOwner) : TvxPanel(AOwner), fQu
     fAddUnionButton->setObjectName(QStringLiteral("AddUnionButton"));
     fAddUnionButton->setAutoRaise(true);
     fAddUnionButton->resize(17, 17);
-    fAddUnionButton->setToolTip(VXQB_MSG("vxQBAddUnion", "Add a union part"));
     // The glyph is drawn at the button's icon size and pixel ratio.
     const int side = std::max(1, int(std::abs(QFontInfo(font()).pixelSize()) * 0.64));
     fAddUnionButton->setIcon(vxQBIcon(QStringLiteral("VXQBUNION_ADD")));

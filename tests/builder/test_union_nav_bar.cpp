@@ -22,6 +22,7 @@
 #include "builder/vxQueryTabSheets.h"
 #include "common/server_settings.h"
 #include "common/vxScreenshots.h"
+#include "common/vxTextFits.h"
 #include "core/vxQBLocalizer.h"
 #include "core/vxSQLBuilder.h"
 #include "core/vxSQLContext.h"
@@ -133,6 +134,17 @@ protected:
 };
 
 const char *const kThree = "SELECT a.id FROM a UNION SELECT b.id FROM b EXCEPT SELECT c.id FROM c";
+
+// The universal dialect with EXCEPT, which SQLite's lacks: bracketed union groups.
+class TBracketsProvider : public TvxUniversalSyntaxProvider
+{
+public:
+    void GetUnionOperatorsList(QStringList &sl) override
+    {
+        TvxUniversalSyntaxProvider::GetUnionOperatorsList(sl);
+        sl << QStringLiteral("Except");
+    }
+};
 
 // Rows of a query on the SQLite file, sorted (an error as its one row).
 QStringList Rows(QSqlDatabase &ADatabase, const QString &ASql)
@@ -297,17 +309,6 @@ TEST_F(UnionNavBar, ReorderingMeansWhatThePrintedTextReturnsOnSQLite)
     EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
 }
 
-// The universal dialect with EXCEPT, which SQLite's lacks: bracketed union groups.
-class TBracketsProvider : public TvxUniversalSyntaxProvider
-{
-public:
-    void GetUnionOperatorsList(QStringList &sl) override
-    {
-        TvxUniversalSyntaxProvider::GetUnionOperatorsList(sl);
-        sl << QStringLiteral("Except");
-    }
-};
-
 TEST_F(UnionNavBar, BracketsMoveTheirBoundsAndAnEmptiedGroupDisappears)
 {
     Builder.reset();
@@ -457,4 +458,42 @@ TEST_F(UnionNavBar, ARightClickBesideTheTabsShowsNoMenu)
         if (w->inherits("QMenu"))
             w->close();
     EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
+}
+
+// The bar's buttons and brackets are never smaller than they ask to be, at
+// the default font and at 11 points.
+TEST_F(UnionNavBar, ButtonsAndBracketsPassTheSizeCheck)
+{
+    Builder.reset();
+    Provider = std::make_unique<TBracketsProvider>();
+    vxExpectTextFits(
+        QStringLiteral("union_bar"),
+        [this]() -> std::unique_ptr<QWidget> {
+            auto builder = std::make_unique<TvxQueryBuilder>();
+            builder->Core()->SetSyntaxProvider(Provider.get());
+            for (const char *name : {"a", "b", "c"})
+                builder->Core()->MetadataContainer()->AddTable(name)->Fields()->AddField(QStringLiteral("id"));
+            builder->Core()->SetSQL(kThree);
+            builder->resize(700, 400);
+            return builder;
+        },
+        {[](QWidget *AWidget) {
+            auto *builder = static_cast<TvxQueryBuilder *>(AWidget);
+            TvxUnionSubQuery *second = builder->Core()->Query()->GetUnionSubQueriesList().at(1);
+            second->EncloseInBracketsClick();
+            QApplication::processEvents();
+            auto *bar = AWidget->findChild<TvxUnionNavBar *>();
+            ASSERT_NE(bar, nullptr);
+            EXPECT_EQ(bar->findChildren<TvxBracket *>().size(), 2);
+            for (auto *button : bar->findChildren<QToolButton *>()) {
+                if (!button->isVisibleTo(bar) || button == bar->AddUnionButton())
+                    continue;
+                EXPECT_GE(button->width(), button->sizeHint().width());
+                EXPECT_GE(button->height(), button->sizeHint().height());
+            }
+            // Every control of the bar lies inside it.
+            for (QWidget *control : bar->DisplayControls())
+                if (control->isVisibleTo(bar))
+                    EXPECT_TRUE(bar->rect().contains(control->geometry())) << control->objectName().toStdString();
+        }});
 }
