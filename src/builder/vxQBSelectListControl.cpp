@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QListWidget>
@@ -75,6 +77,7 @@ TvxQueryBuilderSelectListControl::TvxQueryBuilderSelectListControl(TvxSelectList
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setMouseTracking(true);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    viewport()->setAcceptDrops(true);
     slcDefColumnsOrder = {slcSelect,   slcExpression, slcAlias,        slcSortType,       slcSortOrder,
                           slcAggregate, slcGrouping,  slcGroupingType, slcConditionsType, slcConditions};
     fDefConditionColumnsCount = 4;
@@ -1747,6 +1750,38 @@ void TvxQueryBuilderSelectListControl::contextMenuEvent(QContextMenuEvent *AEven
     const QPoint p = viewport()->mapFrom(this, AEvent->pos());
     vxGuardEvent([&] { ShowRowMenu(p, AEvent->globalPos()); });
     AEvent->accept();
+}
+
+// Text dragged from another program becomes a new row when the options
+// take such drops; anything else is refused here.
+void TvxQueryBuilderSelectListControl::dragEnterEvent(QDragEnterEvent *AEvent)
+{
+    fEffect = AEvent->source() == nullptr && AEvent->mimeData() && AEvent->mimeData()->hasText();
+    dragMoveEvent(AEvent);
+}
+
+void TvxQueryBuilderSelectListControl::dragMoveEvent(QDragMoveEvent *AEvent)
+{
+    if (fEffect && IsAlive() && fQueryBuilder->Core()->SelectListOptions()->OLEDragAndDrop()) {
+        AEvent->setDropAction(Qt::CopyAction);
+        AEvent->accept();
+    } else {
+        AEvent->ignore();
+    }
+}
+
+void TvxQueryBuilderSelectListControl::dropEvent(QDropEvent *AEvent)
+{
+    const bool take = fEffect && IsAlive() && fQueryBuilder->Core()->SelectListOptions()->OLEDragAndDrop();
+    fEffect = false;
+    if (!take || !AEvent->mimeData()) {
+        AEvent->ignore();
+        return;
+    }
+    AEvent->setDropAction(Qt::CopyAction);
+    AEvent->accept();
+    const QString text = AEvent->mimeData()->text();
+    vxGuardEvent([&] { fSelectList->AddExpression(text); });
 }
 
 void TvxQueryBuilderSelectListControl::keyPressEvent(QKeyEvent *AEvent)

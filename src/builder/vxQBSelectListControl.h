@@ -326,6 +326,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent *AEvent) override;
     void mouseDoubleClickEvent(QMouseEvent *AEvent) override;
     void contextMenuEvent(QContextMenuEvent *AEvent) override;
+    void dragEnterEvent(QDragEnterEvent *AEvent) override;
+    void dragMoveEvent(QDragMoveEvent *AEvent) override;
+    void dropEvent(QDropEvent *AEvent) override;
     void keyPressEvent(QKeyEvent *AEvent) override;
     void wheelEvent(QWheelEvent *AEvent) override;
     void focusInEvent(QFocusEvent *AEvent) override;
@@ -418,4 +421,6 @@ private:
     // The modifiers of the key or press that moves the current cell.
     Qt::KeyboardModifiers fCellMods = Qt::NoModifier;
     bool fCellByUser = false;
+    // The drag under way carries text from another program.
+    bool fEffect = false;
 };

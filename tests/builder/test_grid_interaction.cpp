@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QTest>
 #include <QTimer>
 
@@ -444,5 +445,32 @@ TEST_F(GridInteraction, TheIndicatorsMenuIsTheRowsMenuAndSelectedRowsAreDrawn)
     for (QWidget *menuWidget : QApplication::topLevelWidgets())
         if (menuWidget->inherits("QMenu"))
             menuWidget->close();
+    EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
+}
+
+TEST_F(GridInteraction, TextFromAnotherProgramIsAddedOnlyWhenTheOptionTakesIt)
+{
+    Show("SELECT o.id FROM orders o");
+    TvxQueryBuilderSelectListControl *grid = Grid();
+    QMimeData data;
+    data.setText("o.total * 2");
+    const QPoint at = grid->CellRect(grid->ExpressionColumnNum(), 1).center();
+    const auto drop = [&] {
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(grid->viewport(), &enter);
+        QDropEvent dropped(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(grid->viewport(), &dropped);
+        Settle();
+        return enter.isAccepted();
+    };
+    EXPECT_FALSE(drop()) << "the no-drop cursor while the option is off";
+    EXPECT_EQ(SQL(), "SELECT o.id FROM orders o");
+    Builder->Core()->SelectListOptions()->SetOLEDragAndDrop(true);
+    EXPECT_EQ(List()->Count(), 2);
+    EXPECT_TRUE(drop());
+    // Into the trailing empty row, not yet marked for output.
+    ASSERT_EQ(List()->Count(), 3);
+    EXPECT_EQ(List()->Items(1)->ExpressionString(), "o.total * 2");
+    EXPECT_FALSE(List()->Items(1)->Select());
     EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
 }
