@@ -497,3 +497,71 @@ TEST_F(UnionNavBar, ButtonsAndBracketsPassTheSizeCheck)
                     EXPECT_TRUE(bar->rect().contains(control->geometry())) << control->objectName().toStdString();
         }});
 }
+
+namespace {
+// Clicks the item of the builder's popup menu with that caption.
+bool ClickMenuItem(TvxQueryBuilder *ABuilder, const QString &ACaption)
+{
+    TvxMenuItem *items = ABuilder->Core()->PopupMenu()->Items();
+    for (int i = 0; i < items->Count(); ++i)
+        if (items->Items(i)->Caption == ACaption && items->Items(i)->Enabled) {
+            items->Items(i)->Click();
+            return true;
+        }
+    return false;
+}
+
+void CloseMenus()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->inherits("QMenu"))
+            w->close();
+}
+} // namespace
+
+// The menus of buttons and brackets run the union commands of the model.
+TEST_F(UnionNavBar, TheMenusOfButtonsAndBracketsRunTheUnionCommands)
+{
+    Builder.reset();
+    Provider = std::make_unique<TBracketsProvider>();
+    Builder = std::make_unique<TvxQueryBuilder>();
+    Builder->Core()->SetSyntaxProvider(Provider.get());
+    Builder->Core()->SQLContext()->SQLBuilderExpression()->SetKeywordFormat(akfUpperCase);
+    Builder->Core()->SQLContext()->SQLBuilderExpressionForServer()->SetKeywordFormat(akfUpperCase);
+    Builder->OnError = [this](QObject *, const QString &AMessage) { Errors << AMessage; };
+    for (const char *name : {"a", "b", "c"})
+        Builder->Core()->MetadataContainer()->AddTable(name)->Fields()->AddField(QStringLiteral("id"));
+    Show(kThree);
+    const auto menuOf = [](QWidget *AControl) {
+        const QPoint at(2, 2);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, AControl->mapToGlobal(at));
+        QApplication::sendEvent(AControl, &event);
+        Settle();
+    };
+    menuOf(Button("b"));
+    ASSERT_TRUE(ClickMenuItem(Builder.get(), "Enclose In Brackets"));
+    Settle();
+    EXPECT_EQ(BarText(), "a u ( b ) e c");
+    EXPECT_EQ(SQL(), "SELECT a.id FROM a UNION (SELECT b.id FROM b) EXCEPT SELECT c.id FROM c");
+    // The ")" menu moves the bracket right, then removes the brackets.
+    TvxUnionGroup *group = FirstGroup();
+    ASSERT_NE(group, nullptr);
+    menuOf(Bracket(group, true));
+    ASSERT_TRUE(ClickMenuItem(Builder.get(), "Move Right"));
+    Settle();
+    EXPECT_EQ(BarText(), "a u ( b e c )");
+    menuOf(Bracket(group, false));
+    ASSERT_TRUE(ClickMenuItem(Builder.get(), "Remove Brackets"));
+    Settle();
+    EXPECT_EQ(FirstGroup(), nullptr);
+    EXPECT_EQ(BarText(), "a u b e c");
+    EXPECT_EQ(SQL(), "SELECT a.id FROM a UNION SELECT b.id FROM b EXCEPT SELECT c.id FROM c");
+    // A member's Remove takes its button off the bar.
+    menuOf(Button("c"));
+    ASSERT_TRUE(ClickMenuItem(Builder.get(), "Remove"));
+    Settle();
+    EXPECT_EQ(BarText(), "a u b");
+    EXPECT_EQ(Bar()->width(), Bar()->CalcWidth());
+    CloseMenus();
+    EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
+}
