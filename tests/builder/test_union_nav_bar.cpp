@@ -565,3 +565,66 @@ TEST_F(UnionNavBar, TheMenusOfButtonsAndBracketsRunTheUnionCommands)
     CloseMenus();
     EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
 }
+
+// Drops onto brackets move members and bracket bounds; operators stay.
+TEST_F(UnionNavBar, DropsOntoBracketsFollowTheRuleTable)
+{
+    Builder.reset();
+    Provider = std::make_unique<TBracketsProvider>();
+    const auto groupsOf = [](TvxUnionGroup *AGroup, QList<TvxUnionGroup *> &AList, const auto &ASelf) -> void {
+        for (int i = 0; i < AGroup->Count(); ++i)
+            if (auto *group = qobject_cast<TvxUnionGroup *>(AGroup->GetItems(i))) {
+                AList << group;
+                ASelf(group, AList, ASelf);
+            }
+    };
+    struct TCase
+    {
+        const char *SQL;
+        // The target and source: "a".."d" a member's button, "(0" / ")1" the
+        // brackets of the n-th group in display order.
+        const char *Target;
+        const char *Source;
+        const char *Bar;
+    } cases[] = {
+        {"SELECT a.id FROM a UNION (SELECT b.id FROM b EXCEPT SELECT c.id FROM c) UNION SELECT d.id FROM d", "(0",
+         "d", "a u d u ( b e c )"},
+        {"SELECT a.id FROM a UNION (SELECT b.id FROM b EXCEPT SELECT c.id FROM c) UNION SELECT d.id FROM d", "(0",
+         "a", "( a u b e c ) u d"},
+        {"SELECT a.id FROM a UNION (SELECT b.id FROM b EXCEPT SELECT c.id FROM c) UNION SELECT d.id FROM d", ")0",
+         "d", "a u ( b e c u d )"},
+        {"SELECT a.id FROM a UNION (SELECT b.id FROM b EXCEPT SELECT c.id FROM c) UNION SELECT d.id FROM d", ")0",
+         "a", "( b e c ) u a u d"},
+        {"(SELECT a.id FROM a UNION SELECT b.id FROM b) UNION (SELECT c.id FROM c EXCEPT SELECT d.id FROM d)", "(0",
+         "(1", "( ( a u b ) u c e d )"},
+        {"(SELECT a.id FROM a UNION SELECT b.id FROM b) UNION (SELECT c.id FROM c EXCEPT SELECT d.id FROM d)", ")1",
+         ")0", "( a u b u ( c e d ) )"},
+        {"SELECT a.id FROM a UNION (SELECT b.id FROM b EXCEPT SELECT c.id FROM c) UNION SELECT d.id FROM d", "(0",
+         "(0", "a u ( b e c ) u d"},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(std::string(c.SQL) + " / " + c.Source + " onto " + c.Target);
+        Builder = std::make_unique<TvxQueryBuilder>();
+        Builder->Core()->SetSyntaxProvider(Provider.get());
+        Builder->OnError = [this](QObject *, const QString &AMessage) { Errors << AMessage; };
+        for (const char *name : {"a", "b", "c", "d"})
+            Builder->Core()->MetadataContainer()->AddTable(name)->Fields()->AddField(QStringLiteral("id"));
+        Show(c.SQL);
+        QList<TvxUnionGroup *> groups;
+        groupsOf(Query(), groups, groupsOf);
+        const auto control = [&](const QString &AName) -> QWidget * {
+            if (AName.size() == 1)
+                return Button(AName);
+            const int n = AName.mid(1).toInt();
+            return n < groups.size() ? Bracket(groups[n], AName.startsWith(')')) : nullptr;
+        };
+        QWidget *target = control(c.Target), *source = control(c.Source);
+        ASSERT_TRUE(target && source);
+        EXPECT_TRUE(Bar()->AcceptsDrop(target, source));
+        Bar()->DropOn(target, source);
+        Settle();
+        EXPECT_EQ(BarText(), c.Bar);
+        Builder.reset();
+    }
+    EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
+}
