@@ -628,3 +628,21 @@ TEST_F(UnionNavBar, DropsOntoBracketsFollowTheRuleTable)
     }
     EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
 }
+
+// At twice the pixel ratio the operator glyphs are drawn for it, not magnified.
+TEST_F(UnionNavBar, Scale2Screenshots)
+{
+    if (!vxIsScale2Run())
+        GTEST_SKIP() << "runs in test_builder_scale2 (QT_SCALE_FACTOR=2)";
+    Show(kThree);
+    vxSaveScreenshot(Bar(), QStringLiteral("scale2/union_bar"));
+    TvxUnionOperator *op = Operator(Member("c"));
+    const QImage image = op->grab().toImage();
+    EXPECT_EQ(image.devicePixelRatio(), 2.0);
+    bool fine = false;
+    for (int y = 0; y + 1 < image.height() && !fine; y += 2)
+        for (int x = 0; x + 1 < image.width() && !fine; x += 2)
+            fine = image.pixel(x, y) != image.pixel(x + 1, y) || image.pixel(x, y) != image.pixel(x, y + 1);
+    EXPECT_TRUE(fine);
+    EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
+}
