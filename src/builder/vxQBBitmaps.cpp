@@ -38,6 +38,30 @@ void Background(QPainter &p, const QColor &AGround, const QColor &ADots)
             p.drawPoint(x, y);
 }
 
+// Two overlapping circles with the part the set operator keeps filled; the
+// ALL forms carry a small plus at the bottom right.
+void SetOperatorGlyph(QPainter &p, int AKind, bool AAll)
+{
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF left(1.5, 3.5, 8.5, 8.5), right(6, 3.5, 8.5, 8.5);
+    QPainterPath a, b;
+    a.addEllipse(left);
+    b.addEllipse(right);
+    QPainterPath kept = AKind == 0 ? a.united(b) : AKind == 1 ? a.subtracted(b) : a.intersected(b);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x7f, 0xb0, 0xe8));
+    p.drawPath(kept);
+    p.setPen(QPen(kInk, 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(left);
+    p.drawEllipse(right);
+    if (AAll) {
+        p.setPen(QPen(kGreen.darker(120), 1.6));
+        p.drawLine(QPointF(12.5, 11.5), QPointF(12.5, 15.5));
+        p.drawLine(QPointF(10.5, 13.5), QPointF(14.5, 13.5));
+    }
+}
+
 void Funnel(QPainter &p, const QColor &AColor)
 {
     QPainterPath path;
@@ -273,6 +297,14 @@ const QHash<QString, TBitmapDef> &Definitions()
               p.fillRect(QRect(6, 2, 4, 12), kGreen);
               p.fillRect(QRect(2, 6, 12, 4), kGreen);
           }}},
+        // The set operators of the union navigation bar.
+        {QStringLiteral("VXQB_UNION"), {16, 16, true, true, [](QPainter &p) { SetOperatorGlyph(p, 0, false); }}},
+        {QStringLiteral("VXQB_UNIONALL"), {16, 16, true, true, [](QPainter &p) { SetOperatorGlyph(p, 0, true); }}},
+        {QStringLiteral("VXQB_EXCEPT"), {16, 16, true, true, [](QPainter &p) { SetOperatorGlyph(p, 1, false); }}},
+        {QStringLiteral("VXQB_EXCEPTALL"), {16, 16, true, true, [](QPainter &p) { SetOperatorGlyph(p, 1, true); }}},
+        {QStringLiteral("VXQB_INTERSECT"), {16, 16, true, true, [](QPainter &p) { SetOperatorGlyph(p, 2, false); }}},
+        {QStringLiteral("VXQB_INTERSECTALL"),
+         {16, 16, true, true, [](QPainter &p) { SetOperatorGlyph(p, 2, true); }}},
         {QStringLiteral("VXQBLINK"),
          {16, 16, true, true,
           [](QPainter &p) {

@@ -3,15 +3,19 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QLocale>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSet>
 #include <QStyleOptionButton>
@@ -73,6 +77,7 @@ TvxQueryBuilderSelectListControl::TvxQueryBuilderSelectListControl(TvxSelectList
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setMouseTracking(true);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    viewport()->setAcceptDrops(true);
     slcDefColumnsOrder = {slcSelect,   slcExpression, slcAlias,        slcSortType,       slcSortOrder,
                           slcAggregate, slcGrouping,  slcGroupingType, slcConditionsType, slcConditions};
     fDefConditionColumnsCount = 4;
@@ -309,6 +314,12 @@ void TvxQueryBuilderSelectListControl::RebuildColumns()
     fRow = qBound(1, row, fRowCount - 1);
     fTopRow = qBound(1, fTopRow, fRowCount - 1);
     fLeftCol = qBound(fFixedCols, fLeftCol, colCount - 1);
+    // The selection keeps the rows that are still there; the current row's
+    // item is selected alone when it is not among them.
+    PruneSelection();
+    if (fMovingRows == 0)
+        if (TvxSelectItem *current = ItemAtRow(fRow); current && fRow < fRowCount - 1 && !IsItemSelected(current))
+            SelectOnly(current);
     UpdateScrollBars();
     viewport()->update();
 
@@ -896,6 +907,8 @@ bool TvxQueryBuilderSelectListControl::SetCell(int ACol, int ARow)
 {
     if (ACol == fCol && ARow == fRow) {
         ScrollToCurrent();
+        if (fCellByUser)
+            SelectRow(fRow, fCellMods);
         return true;
     }
     // The editor's text goes to the cell it was typed in first (a text typed
@@ -907,12 +920,329 @@ bool TvxQueryBuilderSelectListControl::SetCell(int ACol, int ARow)
     const bool editing = fEditorShown;
     fCol = ACol;
     fRow = ARow;
+    SelectRow(fRow, fCellByUser ? fCellMods : Qt::KeyboardModifiers(Qt::NoModifier));
     ScrollToCurrent();
     viewport()->update();
     if (editing || hasFocus())
         ShowEditor();
     return true;
 }
+
+bool TvxQueryBuilderSelectListControl::MoveToCell(int ACol, int ARow, Qt::KeyboardModifiers AMods)
+{
+    fCellByUser = true;
+    fCellMods = AMods & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    const auto reset = qScopeGuard([this] {
+        fCellByUser = false;
+        fCellMods = Qt::NoModifier;
+    });
+    return SetCell(ACol, ARow);
+}
+
+// --- row selection -------------------------------------------------------------------------------
+
+void TvxQueryBuilderSelectListControl::SelectRow(int ARow, Qt::KeyboardModifiers AMods)
+{
+    if (fMovingRows > 0 || !IsAlive())
+        return;
+    // The trailing empty row never changes the selection.
+    if (ARow <= 0 || ARow >= fRowCount - 1)
+        return;
+    if (AMods & Qt::ShiftModifier) {
+        QList<TvxSelectItem *> range;
+        const int from = qMin(fSelectionBase, ARow), to = qMax(fSelectionBase, ARow);
+        for (int r = from; r <= to; ++r)
+            if (TvxSelectItem *item = ItemAtRow(r); item && r < fRowCount - 1)
+                range << item;
+        SetSelection(range);
+        return;
+    }
+    TvxSelectItem *item = ItemAtRow(ARow);
+    if (!item)
+        return;
+    if (AMods & Qt::ControlModifier) {
+        if (IsItemSelected(item))
+            RemoveFromSelection(item);
+        else
+            AddToSelection(item);
+        fSelectionBase = ARow;
+        return;
+    }
+    if (!IsItemSelected(item))
+        SelectOnly(item);
+}
+
+void TvxQueryBuilderSelectListControl::InvalidateSelectedRows()
+{
+    viewport()->update();
+}
+
+void TvxQueryBuilderSelectListControl::PruneSelection()
+{
+    // Rows the model freed leave the selection (only their addresses are compared).
+    for (int i = int(fSelectedItems.size()) - 1; i >= 0; --i)
+        if (fSelectList->IndexOf(fSelectedItems[i]) < 0 || fSelectList->IndexOf(fSelectedItems[i]) >= fSelectList->Count() - 1)
+            fSelectedItems.removeAt(i);
+}
+
+void TvxQueryBuilderSelectListControl::SelectOnly(TvxSelectItem *AItem)
+{
+    if (fSelectedItems.size() == 1 && fSelectedItems.first() == AItem)
+        return;
+    InvalidateSelectedRows();
+    fSelectedItems.clear();
+    if (AItem)
+        fSelectedItems << AItem;
+    fSelectionBase = AItem ? RowOfItem(AItem) : 1;
+    InvalidateSelectedRows();
+}
+
+void TvxQueryBuilderSelectListControl::AddToSelection(TvxSelectItem *AItem)
+{
+    if (!AItem || fSelectedItems.contains(AItem))
+        return;
+    fSelectedItems << AItem;
+    InvalidateSelectedRows();
+}
+
+void TvxQueryBuilderSelectListControl::RemoveFromSelection(TvxSelectItem *AItem)
+{
+    if (fSelectedItems.removeAll(AItem) > 0)
+        InvalidateSelectedRows();
+}
+
+void TvxQueryBuilderSelectListControl::SetSelection(const QList<TvxSelectItem *> &AList)
+{
+    InvalidateSelectedRows();
+    fSelectedItems.clear();
+    for (TvxSelectItem *item : AList)
+        if (item && !fSelectedItems.contains(item))
+            fSelectedItems << item;
+    InvalidateSelectedRows();
+}
+
+bool TvxQueryBuilderSelectListControl::IsItemSelected(TvxSelectItem *AItem) const
+{
+    return AItem && fSelectedItems.contains(AItem);
+}
+
+bool TvxQueryBuilderSelectListControl::IsCurrentItem(TvxSelectItem *AItem) const
+{
+    return AItem && ItemAtRow(fRow) == AItem;
+}
+
+int TvxQueryBuilderSelectListControl::SelectedCount() const
+{
+    return int(fSelectedItems.size());
+}
+
+QList<TvxSelectItem *> TvxQueryBuilderSelectListControl::CollectSelectedItems() const
+{
+    QList<TvxSelectItem *> items;
+    for (int i = 0; i < fSelectList->Count() - 1; ++i)
+        if (fSelectedItems.contains(fSelectList->Items(i)))
+            items << fSelectList->Items(i);
+    return items;
+}
+
+// --- row commands --------------------------------------------------------------------------------
+
+void TvxQueryBuilderSelectListControl::MoveSelectedUp()
+{
+    const QList<TvxSelectItem *> items = CollectSelectedItems();
+    if (items.isEmpty() || !items.first()->CanAcceptMoveUpEvent())
+        return;
+    TvxSelectItem *current = ItemAtRow(fRow);
+    {
+        ++fMovingRows;
+        const auto done = qScopeGuard([this] { --fMovingRows; });
+        TvxModelUpdateScope update(fSelectList);
+        for (TvxSelectItem *item : items)
+            if (item->CanAcceptMoveUpEvent())
+                item->MoveUp();
+    }
+    // The current row stays on its item.
+    if (current && RowOfItem(current) > 0) {
+        ++fMovingRows;
+        const auto done = qScopeGuard([this] { --fMovingRows; });
+        SetCell(fCol, RowOfItem(current));
+    }
+    SetSelection(items);
+}
+
+void TvxQueryBuilderSelectListControl::MoveSelectedDown()
+{
+    const QList<TvxSelectItem *> items = CollectSelectedItems();
+    if (items.isEmpty() || !items.last()->CanAcceptMoveDownEvent())
+        return;
+    TvxSelectItem *current = ItemAtRow(fRow);
+    {
+        ++fMovingRows;
+        const auto done = qScopeGuard([this] { --fMovingRows; });
+        TvxModelUpdateScope update(fSelectList);
+        for (int i = int(items.size()) - 1; i >= 0; --i)
+            if (items[i]->CanAcceptMoveDownEvent())
+                items[i]->MoveDown();
+    }
+    if (current && RowOfItem(current) > 0) {
+        ++fMovingRows;
+        const auto done = qScopeGuard([this] { --fMovingRows; });
+        SetCell(fCol, RowOfItem(current));
+    }
+    SetSelection(items);
+}
+
+void TvxQueryBuilderSelectListControl::DeleteSelectedItems()
+{
+    const QList<TvxSelectItem *> items = CollectSelectedItems();
+    if (items.isEmpty())
+        return;
+    if (items.size() > 1) {
+        QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(),
+                        VXQB_MSG("vxQBDeleteSelectedItems", "Delete selected items?"),
+                        QMessageBox::Yes | QMessageBox::Cancel, this);
+        box.setDefaultButton(QMessageBox::Yes);
+        if (box.exec() != QMessageBox::Yes)
+            return;
+        if (!IsAlive())
+            return;
+    }
+    TvxModelUpdateScope update(fSelectList);
+    for (TvxSelectItem *item : items)
+        if (fSelectList->IndexOf(item) >= 0 && item->CanAcceptRemoveEvent())
+            item->DestroyObject();
+}
+
+void TvxQueryBuilderSelectListControl::RowMoved(int AFromRow, int AToRow)
+{
+    const int count = fSelectList->Count();
+    // The trailing empty row stays last.
+    AToRow = qBound(1, AToRow, count - 1);
+    if (AFromRow < 1 || AFromRow > count - 1 || AFromRow == AToRow)
+        return;
+    TvxSelectItem *dragged = ItemAtRow(AFromRow);
+    if (!IsItemSelected(dragged))
+        SelectOnly(dragged);
+    const QList<TvxSelectItem *> selected = CollectSelectedItems();
+    // Unselected rows above the target, the selected block, the rest.
+    const int above = AToRow < AFromRow ? AToRow - 1 : AToRow;
+    QList<TvxSelectItem *> order;
+    for (int i = 0; i < above && i < count; ++i)
+        if (!selected.contains(fSelectList->Items(i)))
+            order << fSelectList->Items(i);
+    order << selected;
+    for (int i = 0; i < count; ++i)
+        if (!order.contains(fSelectList->Items(i)))
+            order << fSelectList->Items(i);
+    VX_ASSERT(order.size() == count);
+    TvxSelectItem *current = ItemAtRow(fRow);
+    {
+        ++fMovingRows;
+        const auto done = qScopeGuard([this] { --fMovingRows; });
+        TvxModelUpdateScope update(fSelectList);
+        for (int i = 0; i < order.size(); ++i)
+            fSelectList->Move(fSelectList->IndexOf(order[i]), i);
+    }
+    {
+        ++fMovingRows;
+        const auto done = qScopeGuard([this] { --fMovingRows; });
+        if (current && RowOfItem(current) > 0)
+            SetCell(fCol, RowOfItem(current));
+    }
+    SetSelection(selected);
+}
+
+void TvxQueryBuilderSelectListControl::ToggleGroupingOfAll()
+{
+    if (fSelectList->Count() <= 1)
+        return;
+    TvxModelUpdateScope update(fSelectList);
+    if (fSelectList->IsQueryWithGrouping()) {
+        for (int i = 0; i < fSelectList->Count(); ++i) {
+            TvxSelectItem *item = fSelectList->Items(i);
+            item->SetGrouping(false);
+            item->SetAggregateString(QString());
+            item->SetConditionsType(ctWhere);
+        }
+        return;
+    }
+    for (int i = 0; i < fSelectList->Count(); ++i) {
+        TvxSelectItem *item = fSelectList->Items(i);
+        if (item->IsCanGrouping() && (item->Select() || item->SortType() != stNone) && !item->Aggregate())
+            item->SetGrouping(true);
+    }
+    if (!fSelectList->IsQueryWithGrouping())
+        for (int i = 0; i < fSelectList->Count(); ++i) {
+            TvxSelectItem *item = fSelectList->Items(i);
+            if (item->IsCanGrouping() && !item->Aggregate())
+                item->SetGrouping(true);
+        }
+}
+
+QRect TvxQueryBuilderSelectListControl::CheckBoxRect(int ACol, int ARow) const
+{
+    const QRect cell = CellRect(ACol, ARow);
+    if (cell.isEmpty())
+        return QRect();
+    QRect box(QPoint(0, 0), GetCheckBoxSize());
+    box.moveCenter(cell.center());
+    return box.intersected(cell);
+}
+
+int TvxQueryBuilderSelectListControl::BestFitColumnWidth(int ACol)
+{
+    if (ACol < 0 || ACol >= ColCount())
+        return 0;
+    const QFontMetrics metrics(font());
+    int widest = 0;
+    for (int r = 0; r < fRowCount; ++r) {
+        QString text;
+        GetEditTextW(ACol, r, text);
+        widest = qMax(widest, metrics.horizontalAdvance(text));
+    }
+    if (widest == 0)
+        return 0;
+    const int w = metrics.horizontalAdvance(QLatin1Char('w'));
+    if (ACol == fExpressionColumnNum || ConditionIndex(ACol) >= 0 || ACol == fAggregateColumnNum ||
+        ACol == fSortTypeColumnNum)
+        return widest + 3 * w;
+    if (ACol == fGroupingColumnNum)
+        return widest + w + GetCheckBoxSize().width();
+    return widest + w;
+}
+
+// --- fields dropped from the design pane ------------------------------------------------------
+
+bool TvxQueryBuilderSelectListControl::AcceptsFieldOf(TvxDatasource *ADatasource) const
+{
+    return ADatasource && IsAlive() && TvxQueryBuilderControlOwner::IsAlive(ADatasource) &&
+           ADatasource->ParentUnionSubQuery() == fSelectList->UnionSubQuery();
+}
+
+int TvxQueryBuilderSelectListControl::FieldDropIndex(const QPoint &APos) const
+{
+    const int count = fSelectList->Count();
+    int col = -1, row = -1;
+    const bool inside = MouseToCell(APos, col, row);
+    if (count == 0 || (inside && row == 1))
+        return 0;
+    if (!inside || row <= 0)
+        return qMax(0, count - 1);
+    return row - 1;
+}
+
+TvxSelectItem *TvxQueryBuilderSelectListControl::InsertDroppedField(TvxDatasource *ADatasource,
+                                                                   TvxMetadataField *AField, int AIndex)
+{
+    if (!AcceptsFieldOf(ADatasource))
+        return nullptr;
+    TvxModelUpdateScope update(fSelectList);
+    TvxSelectItem *item = fSelectList->InsertField(qBound(0, AIndex, qMax(0, fSelectList->Count() - 1)), ADatasource,
+                                                   AField ? AField->Name() : nullptr);
+    item->SetSelect(true);
+    return item;
+}
+
 
 // --- look --------------------------------------------------------------------------------------------
 
@@ -996,6 +1326,14 @@ void TvxQueryBuilderSelectListControl::paintEvent(QPaintEvent *AEvent)
             }
         }
         DrawGridLines(painter);
+        // Where a row dragged by its indicator lands.
+        if (fRowDragFrom > 0 && fRowDragTo > 0 && fRowDragTo != fRowDragFrom) {
+            const QRect target = CellRect(0, fRowDragTo);
+            if (!target.isEmpty()) {
+                const int y = fRowDragTo < fRowDragFrom ? target.top() : target.bottom() + 1;
+                painter.fillRect(QRect(0, y - 1, viewport()->width(), 3), vxColor(clWindowText));
+            }
+        }
     });
 }
 
@@ -1051,6 +1389,10 @@ void TvxQueryBuilderSelectListControl::DrawIndicatorCell(QPainter &APainter, int
         const QPoint points[] = {{L + a, T + b}, {L + a + w, T + b + h / 2}, {L + a, T + b + h}};
         APainter.setRenderHint(QPainter::Antialiasing, false);
         APainter.drawPolygon(points, 3);
+    } else if (item && IsItemSelected(item)) {
+        const int d = ARect.width() / 2;
+        APainter.setRenderHint(QPainter::Antialiasing, true);
+        APainter.drawEllipse(QRect(L + d - d / 2, T + ARect.height() / 2 - d / 2, d, d));
     } else if (item) {
         DrawEllipsisGlyph(ARect, &APainter);
     }
@@ -1125,14 +1467,23 @@ void TvxQueryBuilderSelectListControl::DrawCell(QPainter &APainter, int ACol, in
         DrawToolbarCell(APainter, ARow, ARect);
         return;
     }
-    // Background: the current cell of the one selected row is highlighted.
+    // Background: the current cell when one row is selected; every other
+    // cell of the selected rows when several are.
     const bool current = ACol == fCol && ARow == fRow;
+    const int selected = SelectedCount();
+    const bool rowSelected = selected > 1 && IsItemSelected(ItemAtRow(ARow));
     QColor back = vxColor(fColor);
     QColor text = pal.color(QPalette::Text);
-    if (current) {
-        back = pal.color(hasFocus() || (fInplaceEdit && fInplaceEdit->hasFocus()) ? QPalette::Active : QPalette::Inactive,
-                         QPalette::Highlight);
+    const bool focused = hasFocus() || (fInplaceEdit && fInplaceEdit->hasFocus());
+    if (current && selected <= 1) {
+        back = pal.color(focused ? QPalette::Active : QPalette::Inactive, QPalette::Highlight);
         text = pal.color(QPalette::HighlightedText);
+    } else if (rowSelected && !current) {
+        // The row-selected state: the highlight over the cell colour.
+        const QColor highlight = pal.color(focused ? QPalette::Active : QPalette::Inactive, QPalette::Highlight);
+        const QColor base = vxColor(fColor);
+        back = QColor((highlight.red() + base.red() * 2) / 3, (highlight.green() + base.green() * 2) / 3,
+                      (highlight.blue() + base.blue() * 2) / 3);
     } else if (fAlternateRowColor != clNone && ARow % 2 == 0) {
         back = vxColor(fAlternateRowColor);
     }
@@ -1163,15 +1514,30 @@ void TvxQueryBuilderSelectListControl::ReportError()
     fQueryBuilder->HandleException(std::current_exception());
 }
 
-void TvxQueryBuilderSelectListControl::ToggleCheckCell(int ACol, int ARow)
+bool TvxQueryBuilderSelectListControl::ToggleCheckCell(int ACol, int ARow)
 {
     TvxSelectItem *item = ItemAtRow(ARow);
     if (!item)
-        return;
-    if (ACol == fSelectColumnNum && item->IsCanSelect())
-        item->SetSelectUI(!item->Select());
-    else if (ACol == fGroupingColumnNum && item->IsCanGrouping())
-        item->SetGroupingUI(!item->Grouping());
+        return true;
+    const bool output = ACol == fSelectColumnNum;
+    if (!(output && item->IsCanSelect()) && !(ACol == fGroupingColumnNum && item->IsCanGrouping()))
+        return true;
+    const QString oldValue = (output ? item->Select() : item->Grouping()) ? QStringLiteral("1") : QStringLiteral("0");
+    QString newValue = oldValue == QLatin1String("1") ? QStringLiteral("0") : QStringLiteral("1");
+    TvxQueryBuilder *builder = fQueryBuilder;
+    TvxUnionSubQuery *member = fSelectList->UnionSubQuery();
+    bool allow = true;
+    if (builder->OnGridCellChanging)
+        builder->OnGridCellChanging(builder, member, fSelectList, item, this, fCol, fRow, oldValue, newValue, allow);
+    if (!allow)
+        return false;
+    if (output)
+        item->SetSelectUI(newValue == QLatin1String("1"));
+    else
+        item->SetGroupingUI(newValue == QLatin1String("1"));
+    if (builder->OnGridCellChanged)
+        builder->OnGridCellChanged(builder, member, fSelectList, item, this, fCol, fRow, oldValue, newValue);
+    return true;
 }
 
 void TvxQueryBuilderSelectListControl::ToolbarButtonClick(int ARow, int APos)
@@ -1205,51 +1571,88 @@ void TvxQueryBuilderSelectListControl::FireColumnWidthsChanged()
         fQueryBuilder->OnSelectListColumnWidthsChanged(this);
 }
 
+bool TvxQueryBuilderSelectListControl::PressAllowed() const
+{
+    return IsAlive();
+}
+
 void TvxQueryBuilderSelectListControl::mousePressEvent(QMouseEvent *AEvent)
 {
-    if (!IsAlive())
+    if (!PressAllowed())
         return;
     try {
         const QPoint p = AEvent->position().toPoint();
+        const Qt::MouseButton button = AEvent->button();
+        const Qt::KeyboardModifiers mods =
+            AEvent->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+        const bool plain = mods == Qt::NoModifier && (button == Qt::LeftButton || button == Qt::RightButton);
         int col = -1, row = -1;
-        if (!MouseToCell(p, col, row))
+        if (!MouseToCell(p, col, row)) {
+            if (button == Qt::LeftButton || button == Qt::RightButton)
+                SelectOnly(fRow < fRowCount - 1 ? ItemAtRow(fRow) : nullptr);
             return;
-        if (AEvent->button() != Qt::LeftButton)
+        }
+        if (button != Qt::LeftButton && button != Qt::RightButton)
             return;
-        // Column sizing at a header line.
-        if (row == 0 && col > 0) {
-            const QRect r = CellRect(col, 0);
-            const QRect before = CellRect(col - 1, 0);
-            if (p.x() >= r.right() - 2) {
-                fSizingCol = col;
-            } else if (p.x() <= r.left() + 1 && !before.isEmpty()) {
-                fSizingCol = col - 1;
+        if (row == 0) {
+            if (button != Qt::LeftButton)
+                return;
+            // Column sizing at a header line.
+            if (col > 0) {
+                const QRect r = CellRect(col, 0);
+                const QRect before = CellRect(col - 1, 0);
+                if (p.x() >= r.right() - 2) {
+                    fSizingCol = col;
+                } else if (p.x() <= r.left() + 1 && !before.isEmpty()) {
+                    fSizingCol = col - 1;
+                }
+                if (fSizingCol >= 0) {
+                    fSizingStart = p.x();
+                    fSizingWidth = fColWidths[fSizingCol];
+                    return;
+                }
             }
-            if (fSizingCol >= 0) {
-                fSizingStart = p.x();
-                fSizingWidth = fColWidths[fSizingCol];
+            if (col == 0 && fFixedCols == 2) {
+                ToggleToolbarColumn();
                 return;
             }
-        }
-        if (row == 0) {
-            if (col == 0 && fFixedCols == 2)
-                ToggleToolbarColumn();
+            // The Grouping header's check box.
+            if (col == fGroupingColumnNum && mods == Qt::NoModifier && fSelectList->Count() > 1) {
+                const QRect r = CellRect(col, 0);
+                if (p.x() >= r.left() + 2 && p.x() <= r.left() + GetCheckBoxSize().width() + 4)
+                    ToggleGroupingOfAll();
+            }
             return;
         }
         if (col == 1 && fFixedCols == 2) {
-            for (int pos = 0; pos < 4; ++pos)
-                if (ToolbarButtonRect(row, pos).contains(p)) {
-                    ToolbarButtonClick(row, pos);
-                    return;
-                }
+            if (button == Qt::LeftButton)
+                for (int pos = 0; pos < 4; ++pos)
+                    if (ToolbarButtonRect(row, pos).contains(p)) {
+                        ToolbarButtonClick(row, pos);
+                        return;
+                    }
+            if (!plain)
+                return;
+        }
+        setFocus(Qt::MouseFocusReason);
+        if (button == Qt::RightButton && !plain)
+            return;
+        const int target = col < fFixedCols ? fCol : col;
+        if (!MoveToCell(target, row, mods))
+            return;
+        // A plain press inside a block of selected rows keeps only its own
+        // row, except on the indicator, where the block is dragged.
+        TvxSelectItem *item = ItemAtRow(fRow);
+        if (item && IsItemSelected(item) && plain && col != 0)
+            SelectOnly(item);
+        if (button != Qt::LeftButton || mods != Qt::NoModifier)
+            return;
+        if (col == 0 && fRow < fRowCount - 1) {
+            fRowDragFrom = fRow;
+            fRowDragTo = fRow;
             return;
         }
-        if (col < fFixedCols)
-            col = fCol;
-        setFocus(Qt::MouseFocusReason);
-        if (!SetCell(col, row))
-            return;
-        if (col == fSelectColumnNum || col == fGroupingColumnNum)
+        if ((col == fSelectColumnNum || col == fGroupingColumnNum) && CheckBoxRect(col, row).contains(p))
             ToggleCheckCell(col, row);
     } catch (...) {
         ReportError();
@@ -1264,24 +1667,121 @@ void TvxQueryBuilderSelectListControl::mouseMoveEvent(QMouseEvent *AEvent)
         return;
     }
     int col = -1, row = -1;
-    const bool onLine = MouseToCell(p, col, row) && row == 0 && col > 0 &&
+    const bool inCell = MouseToCell(p, col, row);
+    if (fRowDragFrom > 0 && (AEvent->buttons() & Qt::LeftButton)) {
+        if (inCell && row > 0 && row != fRowDragTo) {
+            fRowDragTo = qMin(row, fRowCount - 2);
+            viewport()->update();
+        }
+        viewport()->setCursor(Qt::DragMoveCursor);
+        return;
+    }
+    const bool onLine = inCell && row == 0 && col > 0 &&
                         (p.x() >= CellRect(col, 0).right() - 2 || p.x() <= CellRect(col, 0).left() + 1);
     viewport()->setCursor(onLine ? Qt::SplitHCursor : Qt::ArrowCursor);
 }
 
-void TvxQueryBuilderSelectListControl::mouseReleaseEvent(QMouseEvent *)
+void TvxQueryBuilderSelectListControl::mouseReleaseEvent(QMouseEvent *AEvent)
 {
     if (fSizingCol >= 0) {
         fSizingCol = -1;
         vxGuardEvent([&] { FireColumnWidthsChanged(); });
+        return;
     }
+    if (fRowDragFrom > 0) {
+        const int from = fRowDragFrom, to = fRowDragTo;
+        fRowDragFrom = fRowDragTo = -1;
+        viewport()->setCursor(Qt::ArrowCursor);
+        viewport()->update();
+        if (to > 0 && to != from)
+            vxGuardEvent([&] { RowMoved(from, to); });
+        return;
+    }
+    // A click on a row shows its place in the query-structure tree.
+    if (AEvent->button() == Qt::LeftButton && fRowCount >= 2 && IsAlive())
+        vxGuardEvent([&] {
+            if (TvxSelectItem *item = ItemAtRow(fRow))
+                fQueryBuilder->Core()->UpdateStructureTreePosition(item);
+        });
 }
 
 void TvxQueryBuilderSelectListControl::mouseDoubleClickEvent(QMouseEvent *AEvent)
 {
+    const QPoint p = AEvent->position().toPoint();
     int col = -1, row = -1;
-    if (MouseToCell(AEvent->position().toPoint(), col, row) && row > 0 && col >= fFixedCols)
+    if (!MouseToCell(p, col, row))
+        return;
+    if (row == 0 && col > 0) {
+        // Only a column border in the header fits a column: the one under the
+        // mouse, or the one before it left of the cell's middle.
+        const QRect r = CellRect(col, 0);
+        const bool onLine = p.x() >= r.right() - 2 || (p.x() <= r.left() + 1 && !CellRect(col - 1, 0).isEmpty());
+        if (!onLine)
+            return;
+        const int fit = p.x() < r.center().x() ? col - 1 : col;
+        if (fit < fFixedCols)
+            return;
+        vxGuardEvent([&] {
+            fSizingCol = -1;
+            const int width = BestFitColumnWidth(fit);
+            if (width > 0) {
+                SetColWidths(fit, width);
+                FireColumnWidthsChanged();
+            }
+        });
+        return;
+    }
+    if (row > 0 && col >= fFixedCols)
         vxGuardEvent([&] { ShowEditor(); });
+}
+
+void TvxQueryBuilderSelectListControl::ShowRowMenu(const QPoint &AViewportPos, const QPoint &AGlobalPos)
+{
+    int col = -1, row = -1;
+    if (!MouseToCell(AViewportPos, col, row) || row <= 0 || col >= fFixedCols)
+        return;
+    TvxSelectItem *item = ItemAtRow(row);
+    if (item && item->GetPopupMenu(this))
+        fQueryBuilder->ShowPopupMenu(AGlobalPos);
+}
+
+void TvxQueryBuilderSelectListControl::contextMenuEvent(QContextMenuEvent *AEvent)
+{
+    const QPoint p = viewport()->mapFrom(this, AEvent->pos());
+    vxGuardEvent([&] { ShowRowMenu(p, AEvent->globalPos()); });
+    AEvent->accept();
+}
+
+// Text dragged from another program becomes a new row when the options
+// take such drops; anything else is refused here.
+void TvxQueryBuilderSelectListControl::dragEnterEvent(QDragEnterEvent *AEvent)
+{
+    fEffect = AEvent->source() == nullptr && AEvent->mimeData() && AEvent->mimeData()->hasText();
+    dragMoveEvent(AEvent);
+}
+
+void TvxQueryBuilderSelectListControl::dragMoveEvent(QDragMoveEvent *AEvent)
+{
+    if (fEffect && IsAlive() && fQueryBuilder->Core()->SelectListOptions()->OLEDragAndDrop()) {
+        AEvent->setDropAction(Qt::CopyAction);
+        AEvent->accept();
+    } else {
+        AEvent->ignore();
+    }
+}
+
+void TvxQueryBuilderSelectListControl::dropEvent(QDropEvent *AEvent)
+{
+    const bool take = fEffect && IsAlive() && fQueryBuilder->Core()->SelectListOptions()->OLEDragAndDrop();
+    fEffect = false;
+    if (!take || !AEvent->mimeData()) {
+        AEvent->ignore();
+        return;
+    }
+    AEvent->setDropAction(Qt::CopyAction);
+    AEvent->accept();
+    const QString text = AEvent->mimeData()->text();
+    vxGuardEvent([&] { fSelectList->AddExpression(text); });
 }
 
 void TvxQueryBuilderSelectListControl::keyPressEvent(QKeyEvent *AEvent)
@@ -1290,22 +1790,38 @@ void TvxQueryBuilderSelectListControl::keyPressEvent(QKeyEvent *AEvent)
         return;
     try {
         const Qt::KeyboardModifiers mods = AEvent->modifiers() & ~Qt::KeypadModifier;
+        // The row commands of the Alt key, on a row with an item.
+        if (mods == Qt::AltModifier && ItemAtRow(fRow)) {
+            switch (AEvent->key()) {
+            case Qt::Key_Up: MoveSelectedUp(); return;
+            case Qt::Key_Down: MoveSelectedDown(); return;
+            case Qt::Key_Insert:
+                if (TvxSelectItem *item = ItemAtRow(fRow); item->CanAcceptInsertEvent())
+                    item->InsertEmptyItem();
+                return;
+            case Qt::Key_Delete: DeleteSelectedItems(); return;
+            default: break;
+            }
+        }
+        // Shift extends the selection from its anchor, Ctrl moves without
+        // changing it.
+        const Qt::KeyboardModifiers rowMods = mods & Qt::ShiftModifier;
         switch (AEvent->key()) {
-        case Qt::Key_Up: SetCell(fCol, fRow - 1); return;
-        case Qt::Key_Down: SetCell(fCol, fRow + 1); return;
+        case Qt::Key_Up: MoveToCell(fCol, fRow - 1, rowMods); return;
+        case Qt::Key_Down: MoveToCell(fCol, fRow + 1, rowMods); return;
         case Qt::Key_Left: SetCell(fCol - 1, fRow); return;
         case Qt::Key_Right: SetCell(fCol + 1, fRow); return;
-        case Qt::Key_PageUp: SetCell(fCol, fRow - VisibleRowCount()); return;
-        case Qt::Key_PageDown: SetCell(fCol, fRow + VisibleRowCount()); return;
+        case Qt::Key_PageUp: MoveToCell(fCol, fRow - VisibleRowCount(), rowMods); return;
+        case Qt::Key_PageDown: MoveToCell(fCol, fRow + VisibleRowCount(), rowMods); return;
         case Qt::Key_Home:
             if (mods & Qt::ControlModifier)
-                SetCell(fCol, 1);
+                MoveToCell(fCol, 1, rowMods);
             else
                 SetCell(fFixedCols, fRow);
             return;
         case Qt::Key_End:
             if (mods & Qt::ControlModifier)
-                SetCell(fCol, fRowCount - 1);
+                MoveToCell(fCol, fRowCount - 1, rowMods);
             else
                 SetCell(ColCount() - 1, fRow);
             return;
@@ -1327,7 +1843,7 @@ void TvxQueryBuilderSelectListControl::keyPressEvent(QKeyEvent *AEvent)
             }
             break;
         case Qt::Key_Space:
-            if (fCol == fSelectColumnNum || fCol == fGroupingColumnNum) {
+            if (mods == Qt::NoModifier && (fCol == fSelectColumnNum || fCol == fGroupingColumnNum)) {
                 ToggleCheckCell(fCol, fRow);
                 return;
             }
@@ -1394,8 +1910,11 @@ bool TvxQueryBuilderSelectListControl::focusNextPrevChild(bool ANext)
 
 bool TvxQueryBuilderSelectListControl::viewportEvent(QEvent *AEvent)
 {
-    if (AEvent->type() == QEvent::ContextMenu)
+    if (AEvent->type() == QEvent::ContextMenu) {
+        auto *menuEvent = static_cast<QContextMenuEvent *>(AEvent);
+        vxGuardEvent([&] { ShowRowMenu(menuEvent->pos(), menuEvent->globalPos()); });
         return true;
+    }
     if (AEvent->type() == QEvent::Resize) {
         UpdateScrollBars();
         PlaceEditor();
@@ -1786,7 +2305,8 @@ void TvxQueryBuilderSelectListInplaceEdit::keyPressEvent(QKeyEvent *AEvent)
             CancelEdit();
             return;
         }
-        if (mods == Qt::AltModifier && (key == Qt::Key_Insert || key == Qt::Key_Delete)) {
+        if (mods == Qt::AltModifier &&
+            (key == Qt::Key_Insert || key == Qt::Key_Delete || key == Qt::Key_Up || key == Qt::Key_Down)) {
             fGrid->keyPressEvent(AEvent);
             return;
         }
@@ -1797,7 +2317,7 @@ void TvxQueryBuilderSelectListInplaceEdit::keyPressEvent(QKeyEvent *AEvent)
             return;
         }
         // Rows and pages move the grid's current cell.
-        if (mods == Qt::NoModifier &&
+        if ((mods == Qt::NoModifier || mods == Qt::ShiftModifier) &&
             (key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_PageUp || key == Qt::Key_PageDown)) {
             fGrid->keyPressEvent(AEvent);
             return;

@@ -32,6 +32,8 @@
 
 class QListWidget;
 class QMenu;
+class TvxDatasource;
+class TvxMetadataField;
 class TvxQueryBuilder;
 class TvxQueryBuilderSelectListControl;
 
@@ -269,6 +271,49 @@ public:
     // Counts the rows whose texts were read from the model (for the benchmark).
     int RowTextReads() const { return fRowTextReads; }
 
+    // --- row selection (the trailing empty row never takes part)
+    void SelectOnly(TvxSelectItem *AItem);
+    void AddToSelection(TvxSelectItem *AItem);
+    void RemoveFromSelection(TvxSelectItem *AItem);
+    void SetSelection(const QList<TvxSelectItem *> &AList);
+    bool IsItemSelected(TvxSelectItem *AItem) const;
+    bool IsCurrentItem(TvxSelectItem *AItem) const;
+    int SelectedCount() const;
+    // The selected rows' items in select-list order.
+    QList<TvxSelectItem *> CollectSelectedItems() const;
+    // The grid row of the anchor of a Shift range.
+    int SelectionBase() const { return fSelectionBase; }
+
+    // --- row commands
+    // Alt+Up / Alt+Down: the selected rows move one place together and stay
+    // selected; nothing moves when the first (last) of them cannot.
+    void MoveSelectedUp();
+    void MoveSelectedDown();
+    // Alt+Delete: one row goes at once; for more the user is asked first.
+    void DeleteSelectedItems();
+    // A row dragged by its indicator from grid row AFromRow to AToRow: the
+    // selected rows land there as one block in their order.
+    void RowMoved(int AFromRow, int AToRow);
+    // The clicked header check box of the Grouping column: groups the output
+    // and sorted rows, or removes all grouping.
+    void ToggleGroupingOfAll();
+    // The check box inside a Select or Grouping cell (edges included).
+    QRect CheckBoxRect(int ACol, int ARow) const;
+    // The width that shows the longest text of a column (0 when it is empty).
+    int BestFitColumnWidth(int ACol);
+
+    // --- fields dropped from the design pane
+    // True when a field of ADatasource may be dropped here (the data source
+    // belongs to this grid's union member).
+    bool AcceptsFieldOf(TvxDatasource *ADatasource) const;
+    // The select-list index a field dropped at the viewport point APos goes to:
+    // 0 on the first row or into an empty list, just before the trailing
+    // empty row on the header or outside the rows, else the row's own index.
+    int FieldDropIndex(const QPoint &APos) const;
+    // Inserts a row for AField of ADatasource (nil: all its fields) at AIndex
+    // and marks it for output. The caller asks OnDatasourceFieldAdding first.
+    TvxSelectItem *InsertDroppedField(TvxDatasource *ADatasource, TvxMetadataField *AField, int AIndex);
+
     // Draws one cell (the painter is saved and restored around it).
     void DrawCell(QPainter &APainter, int ACol, int ARow, const QRect &ARect);
 
@@ -280,6 +325,10 @@ protected:
     void mouseMoveEvent(QMouseEvent *AEvent) override;
     void mouseReleaseEvent(QMouseEvent *AEvent) override;
     void mouseDoubleClickEvent(QMouseEvent *AEvent) override;
+    void contextMenuEvent(QContextMenuEvent *AEvent) override;
+    void dragEnterEvent(QDragEnterEvent *AEvent) override;
+    void dragMoveEvent(QDragMoveEvent *AEvent) override;
+    void dropEvent(QDropEvent *AEvent) override;
     void keyPressEvent(QKeyEvent *AEvent) override;
     void wheelEvent(QWheelEvent *AEvent) override;
     void focusInEvent(QFocusEvent *AEvent) override;
@@ -305,7 +354,17 @@ private:
     void DrawGridLines(QPainter &APainter);
     QPixmap ToolbarGlyph(int APos, bool AEnabled) const;
     void ToolbarButtonClick(int ARow, int APos);
-    void ToggleCheckCell(int ACol, int ARow);
+    // Flips the output or grouping flag of a row through the change
+    // protocol; false when the host vetoed it.
+    bool ToggleCheckCell(int ACol, int ARow);
+    // Applies the selection rules to a row about to become current.
+    void SelectRow(int ARow, Qt::KeyboardModifiers AMods);
+    // SetCell, then the selection rules with the given modifiers.
+    bool MoveToCell(int ACol, int ARow, Qt::KeyboardModifiers AMods);
+    void InvalidateSelectedRows();
+    void PruneSelection();
+    bool PressAllowed() const;
+    void ShowRowMenu(const QPoint &AViewportPos, const QPoint &AGlobalPos);
     // Routes the error being handled to the builder's error event.
     void ReportError();
     bool IsAffected(QBOptionEnums::TvxAffectedColumnsItem AItem) const;
@@ -350,4 +409,18 @@ private:
     int fSizingCol = -1;
     int fSizingStart = 0;
     int fSizingWidth = 0;
+    // Row selection: the items in the order they were added, and the anchor.
+    QList<TvxSelectItem *> fSelectedItems;
+    int fSelectionBase = 1;
+    // Rows being moved by the grid itself: the current row follows without
+    // touching the selection.
+    int fMovingRows = 0;
+    // A row dragged by its indicator (-1: none).
+    int fRowDragFrom = -1;
+    int fRowDragTo = -1;
+    // The modifiers of the key or press that moves the current cell.
+    Qt::KeyboardModifiers fCellMods = Qt::NoModifier;
+    bool fCellByUser = false;
+    // The drag under way carries text from another program.
+    bool fEffect = false;
 };

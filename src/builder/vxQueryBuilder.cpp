@@ -73,13 +73,31 @@ public:
             return page;
         }
         if (auto *member = qobject_cast<TvxUnionSubQuery *>(AOwner)) {
-            // The page of a member sits on its query's page; buttons and
-            // operator glyphs belong on the navigation bar.
-            if (AIndex != 0)
-                return nullptr;
+            // The page of a member sits on its query's page; its button and
+            // operator glyph on that page's navigation bar.
             TvxSubQuery *query = member->RootQuery();
             auto *queryPage = query ? qobject_cast<TvxQueryTabSheet *>(query->QueryPage()) : nullptr;
-            return queryPage ? new TvxUnionSubQueryTabSheet(member, queryPage, fBuilder) : nullptr;
+            if (!queryPage)
+                return nullptr;
+            switch (AIndex) {
+            case 0: return new TvxUnionSubQueryTabSheet(member, queryPage, fBuilder);
+            case 1: return new TvxUnionButton(member, queryPage->UnionNavBar());
+            case 2: return new TvxUnionOperator(member, queryPage->UnionNavBar());
+            default: return nullptr;
+            }
+        }
+        if (auto *group = qobject_cast<TvxUnionGroup *>(AOwner)) {
+            // A bracketed group: its brackets and operator glyph on the bar.
+            TvxSubQuery *query = group->RootQuery();
+            auto *queryPage = query ? qobject_cast<TvxQueryTabSheet *>(query->QueryPage()) : nullptr;
+            if (!queryPage)
+                return nullptr;
+            switch (AIndex) {
+            case 0: return new TvxLeftBracket(group, queryPage->UnionNavBar());
+            case 1: return new TvxRightBracket(group, queryPage->UnionNavBar());
+            case 2: return new TvxUnionOperator(group, queryPage->UnionNavBar());
+            default: return nullptr;
+            }
         }
         if (auto *ds = qobject_cast<TvxDatasource *>(AOwner)) {
             // A box on its member's design pane.
@@ -117,6 +135,8 @@ public:
         if (auto *unionPage = qobject_cast<TvxUnionSubQueryTabSheet *>(widget))
             if (auto *queryPage = qobject_cast<TvxQueryTabSheet *>(unionPage->parentWidget()))
                 queryPage->AlignControls();
+        if (auto *bar = qobject_cast<TvxUnionNavBar *>(widget->parentWidget()))
+            bar->Realign();
     }
 
     void DetachControl(QObject *AControl) override

@@ -187,6 +187,9 @@ TEST(Bitmaps, EveryNamedBitmapIsDrawnAtItsLayoutSize)
         {"VXQBGRIDTOOLBAR_UP", {32, 16}},   {"VXQBGRIDTOOLBAR_DOWN", {32, 16}},
         {"VXQBGRIDTOOLBAR_INSERT", {32, 16}}, {"VXQBGRIDTOOLBAR_DELETE", {32, 16}},
         {"VXQBGRIDTOOLBAR_COLLAPSE", {16, 16}}, {"VXQBGRIDTOOLBAR_EXPAND", {16, 16}},
+        // The set operators of the union navigation bar.
+        {"VXQB_UNION", {16, 16}}, {"VXQB_UNIONALL", {16, 16}}, {"VXQB_EXCEPT", {16, 16}},
+        {"VXQB_EXCEPTALL", {16, 16}}, {"VXQB_INTERSECT", {16, 16}}, {"VXQB_INTERSECTALL", {16, 16}},
     };
     EXPECT_EQ(vxQBBitmapNames().size(), int(std::size(cases)));
     for (const TCase &c : cases) {
