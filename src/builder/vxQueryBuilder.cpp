@@ -19,6 +19,8 @@
 
 #include "builder/vxQBBitmaps.h"
 #include "builder/vxQBDatasourceControl.h"
+#include "builder/vxQBLinkControl.h"
+#include "builder/vxLinkPropsForm.h"
 #include "builder/vxQBWorkArea.h"
 #include "builder/vxQBPageControl.h"
 #include "builder/vxQBSelectListControl.h"
@@ -91,6 +93,20 @@ public:
                 return nullptr;
             return new TvxQueryBuilderDataSourceControl(ds, fBuilder, page->WorkArea());
         }
+        if (auto *link = qobject_cast<TvxLink *>(AOwner)) {
+            // A line on its member's design pane, below the boxes.
+            if (AIndex != 0)
+                return nullptr;
+            TvxUnionSubQuery *member = link->DatasourceGroup() ? link->DatasourceGroup()->ParentUnionSubQuery() : nullptr;
+            if (!member && link->LeftDatasource())
+                member = link->LeftDatasource()->ParentUnionSubQuery();
+            auto *page = member ? qobject_cast<TvxUnionSubQueryTabSheet *>(member->GetControls(0)) : nullptr;
+            if (!page)
+                return nullptr;
+            auto *line = new TvxQueryBuilderLinkControl(link, fBuilder, page->WorkArea()->WorkArea());
+            line->lower();
+            return line;
+        }
         if (auto *list = qobject_cast<TvxSelectList *>(AOwner)) {
             // The columns grid fills the lower pane of its member's page.
             if (AIndex != 0)
@@ -112,8 +128,14 @@ public:
         if (!widget || qobject_cast<TvxQueryTabSheet *>(widget))
             return; // pages show through their tabs
         widget->setVisible(AVisible);
-        if (AVisible)
+        if (auto *line = qobject_cast<TvxQueryBuilderLinkControl *>(widget)) {
+            // Link lines stay below the boxes; they take their place now.
+            line->lower();
+            if (AVisible)
+                line->UpdateLinkGeometry();
+        } else if (AVisible) {
             widget->raise();
+        }
         if (auto *unionPage = qobject_cast<TvxUnionSubQueryTabSheet *>(widget))
             if (auto *queryPage = qobject_cast<TvxQueryTabSheet *>(unionPage->parentWidget()))
                 queryPage->AlignControls();
@@ -203,6 +225,7 @@ TvxQueryBuilder::TvxQueryBuilder(QWidget *AParent)
     // The dialects' property dialogs, by the class names the providers give.
     RegisterQueryPropsMSForm();
     RegisterQueryPropsSQLiteForm();
+    RegisterLinkPropsForm();
     RegisterQueryPropsPgForm();
     RegisterQueryPropsIbForm();
     RegisterQueryPropsFbForm();
