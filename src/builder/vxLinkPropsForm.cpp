@@ -310,7 +310,7 @@ void TvxLinkPropsForm::SetLinkTypeUI(TvxLinkType ALinkType)
         if (current)
             caption = action->text();
     }
-    lLinkType->setText(caption + QStringLiteral(" ") + QChar(0x2BC6));
+    lLinkType->setText(caption + QStringLiteral(" ") + QChar(0x25BC));
     if (ExpressionUsed()) {
         eExpression->setEnabled(true);
         if (l && eExpression->toPlainText().isEmpty())

@@ -511,6 +511,24 @@ TEST_F(FieldsAndLinks, LineLeavesTheLeftBoxRightwardsAndEntersTheRightBox)
     EXPECT_EQ(p3.x(), b.x());
     EXPECT_EQ(p3 - p2, QPoint(16, 0));
     EXPECT_EQ(b.x() - (a.x() + a.width()), 100);
+    // At the middle of the linked rows.
+    const auto rowMiddle = [&](TvxDatasource *ADs, const QString &AField) {
+        TvxQueryBuilderDatasourceFieldsList *list = Box(ADs)->FieldsList();
+        return list->viewport()->mapTo(Canvas(), list->ItemRect(Row(list, AField)).center()).y();
+    };
+    const bool customersLeft = link->LeftDatasource() == Source("c");
+    EXPECT_NEAR(p0.y(), rowMiddle(link->LeftDatasource(), customersLeft ? "id" : "cid"), 1);
+    EXPECT_NEAR(p3.y(), rowMiddle(link->RightDatasource(), customersLeft ? "cid" : "id"), 1);
+    // A field filtered out of its box: the line ends at its caption's middle.
+    TvxQueryBuilderDataSourceControl *leftBox = Box(link->LeftDatasource());
+    leftBox->SetFilterCollapsed(false);
+    leftBox->SetFilter("zzz");
+    Settle();
+    line->UpdateLinkGeometry();
+    const QPoint caption = leftBox->mapTo(Canvas(), leftBox->CaptionRect().center());
+    EXPECT_NEAR(line->Line()[0].y() + line->y(), caption.y(), 1);
+    leftBox->SetFilter(QString());
+    Settle();
     // Stacked boxes with equal left edges: both stubs leave on the left and
     // the window reaches 16 + 8 pixels left of the boxes.
     Place(link->RightDatasource()->NameInQuery(), QRect(16, 300, 160, 150));
