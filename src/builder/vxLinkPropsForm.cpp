@@ -368,8 +368,9 @@ void TvxLinkPropsForm::ValidateExpression()
 
 void TvxLinkPropsForm::CheckCanClose()
 {
+    // Only closing with OK asks (Cancel never validates).
     TvxQBPropertiesForm::CheckCanClose();
-    if (result() != QDialog::Rejected && pExpression->isVisible())
+    if (!pExpression->isHidden())
         ValidateExpression();
 }
 

@@ -30,7 +30,9 @@
 #include "builder/vxQueryTabSheets.h"
 #include "common/vxScreenshots.h"
 #include "common/vxTextFits.h"
+#include "widgets/vxQBGraphics.h"
 #include "core/vxQBLocalizer.h"
+#include "dialects/mssql/vxMSSQLSynProvider.h"
 #include "dialects/oracle/vxOracleSynProvider.h"
 #include "dialects/sqlite/vxSQLiteSynProvider.h"
 #include "dialects/universal/vxUniversalSynProvider.h"
@@ -487,6 +489,45 @@ TEST_F(FieldsAndLinks, DefaultLinkTypeFollowsTheSideTheModelGivesTheTarget)
     }
 }
 
+TEST_F(FieldsAndLinks, LinkToAMemberJoinedByCrossApplyAsksFirst)
+{
+    UseProvider(std::make_unique<TvxMSSQLSyntaxProvider>());
+    Show();
+    SetSQL("SELECT c.name FROM customers c CROSS APPLY orders o");
+    const QString before = SQL();
+    ASSERT_TRUE(before.contains("CROSS APPLY", Qt::CaseInsensitive)) << before.toStdString();
+    QString question;
+    AnswerNextBox(QMessageBox::Cancel, &question);
+    EXPECT_TRUE(DragField("c", "id", "o", "cid", true));
+    EXPECT_TRUE(question.contains("existing Cross Apply to be deleted")) << question.toStdString();
+    EXPECT_TRUE(question.contains("Add a link anyway?"));
+    EXPECT_EQ(SQL(), before);
+    AnswerNextBox(QMessageBox::Yes);
+    EXPECT_TRUE(DragField("c", "id", "o", "cid", true));
+    EXPECT_FALSE(SQL().contains("APPLY", Qt::CaseInsensitive)) << SQL().toStdString();
+    EXPECT_TRUE(SQL().contains("ON c.id = o.cid") || SQL().contains("ON o.cid = c.id")) << SQL().toStdString();
+}
+
+TEST_F(FieldsAndLinks, TypeAndKeyColumnsScreenshot)
+{
+    Customers->Fields()->Items(0)->SetFieldTypeName("INTEGER");
+    Customers->Fields()->Items(1)->SetFieldTypeName("VARCHAR");
+    Customers->Fields()->Items(1)->SetSize(50);
+    Customers->Fields()->Items(2)->SetFieldTypeName("NUMERIC");
+    Customers->Fields()->Items(2)->SetPrecision(10);
+    Customers->Fields()->Items(2)->SetScale(2);
+    Customers->Fields()->Items(1)->SetShortDescription("the name");
+    Show();
+    SetSQL("SELECT c.name FROM customers c");
+    TvxQueryBuilderDatasourceFieldsList *list = List("c");
+    EXPECT_EQ(list->TypeText(Row(list, "name")), "Varchar(50)");
+    EXPECT_EQ(list->TypeText(Row(list, "city")), "Numeric(10,2)");
+    EXPECT_EQ(list->TypeText(0), "");
+    // The box is wide enough for the names and types.
+    EXPECT_GE(list->viewport()->width() + 2, list->CalcOptimalWidth(true) - ScaleByDPI(24));
+    vxSaveScreenshot(Box(Source("c")), "fields_list_types");
+}
+
 // --- the link line ------------------------------------------------------------------------------
 
 TEST_F(FieldsAndLinks, LineLeavesTheLeftBoxRightwardsAndEntersTheRightBox)
@@ -614,6 +655,29 @@ TEST_F(FieldsAndLinks, DeleteKeyAndRemoveJoinAskTheApplication)
     Settle();
     EXPECT_TRUE(Links().isEmpty());
     EXPECT_EQ(SQL(), "SELECT c.name FROM customers c, orders o");
+}
+
+TEST_F(FieldsAndLinks, DoubleClickOnTheLineOpensTheJoinDialog)
+{
+    Show();
+    SetSQL("SELECT c.name FROM customers c INNER JOIN orders o ON c.id = o.cid");
+    TvxLink *link = Links().first();
+    TvxQueryBuilderLinkControl *line = Line(link);
+    line->UpdateLinkGeometry();
+    const QPoint stub = line->pos() + (line->Line()[0] + line->Line()[1]) / 2;
+    QString title;
+    QTimer::singleShot(0, [&] {
+        if (auto *form = qobject_cast<TvxLinkPropsForm *>(QApplication::activeModalWidget())) {
+            title = form->windowTitle();
+            form->cbAllFromRight->click();
+            form->bOk->click();
+        }
+    });
+    QTest::mouseDClick(Canvas(), Qt::LeftButton, Qt::NoModifier, stub);
+    Settle();
+    EXPECT_EQ(title, "Join Properties");
+    ASSERT_EQ(Links().size(), 1) << SQL().toStdString();
+    EXPECT_TRUE(SQL().contains("OUTER JOIN")) << SQL().toStdString();
 }
 
 TEST_F(FieldsAndLinks, DenyTurnsOffDeleteDoubleClickAndMenu)
