@@ -455,6 +455,9 @@ void TvxQueryBuilder::ApplyView()
         return;
     fPages->SetTabHotTrack(fCore->TabHotTrack());
     fPages->SetTabStyle(fCore->TabStyle());
+    // The link painter's settings may have changed: every line repaints.
+    for (TvxQueryBuilderLinkControl *line : findChildren<TvxQueryBuilderLinkControl *>())
+        line->update();
     fPages->SetTabColor(vxColor(fCore->SubqueriesTabColor()));
 
     // Side placement: the metadata side on the right unless swapped; each

@@ -813,6 +813,21 @@ TEST_F(FieldsAndLinks, PaintersDrawTheirMarks)
     EXPECT_EQ(left.At(100, 49), white);
 }
 
+TEST_F(FieldsAndLinks, ChangingTheLinkColourRepaintsTheLines)
+{
+    Show();
+    SetSQL("SELECT c.name FROM customers c INNER JOIN orders o ON c.id = o.cid");
+    TvxQueryBuilderLinkControl *line = Line(Links().first());
+    ASSERT_TRUE(line && line->isVisible());
+    auto *painter = qobject_cast<TvxQueryBuilderLinkPainterAccess *>(Builder->Core()->LinkPainter());
+    ASSERT_TRUE(painter);
+    painter->SetLinkColor(vxplatform::clRed);
+    Settle();
+    const QImage shot = Canvas()->grab().toImage();
+    const QPoint stub = line->pos() + (line->Line()[0] + line->Line()[1]) / 2;
+    EXPECT_EQ(shot.pixelColor(stub), QColor(Qt::red));
+}
+
 TEST_F(FieldsAndLinks, RegistryFallsBackToTheAccessStyle)
 {
     TvxQueryBuilderLinkPainters &registry = TvxQueryBuilderLinkPainters::Instance();
