@@ -617,7 +617,11 @@ QRect TvxQueryBuilderDataSourceControl::GetFieldRect(const QString &AFieldName)
         TvxMetadataField *field = fFieldsList->Field(i);
         if (!field)
             continue;
+        // A column reference may carry its source's prefix ("c.id"): its
+        // own name is the innermost part.
         bool match = name && context->IsQualifiedNamesEqual(field->Name(), name.get());
+        if (!match && name && name->Count() > 1 && field->Name() && field->Name()->Count() == 1)
+            match = context->CompareTokens(field->Name()->Items(0), name->Items(0)) == 0;
         if (!match && !field->AltName().isEmpty())
             match = field->AltName().compare(AFieldName, Qt::CaseInsensitive) == 0;
         if (!match)

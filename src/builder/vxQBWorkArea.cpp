@@ -1,4 +1,5 @@
 #include "builder/vxQBWorkArea.h"
+#include "builder/vxQBLinkControl.h"
 
 #include <QApplication>
 #include <QDragMoveEvent>
@@ -226,6 +227,17 @@ void TvxQueryBuilderWorkArea::StopCapture()
     fSelectionControl = nullptr;
 }
 
+TvxQueryBuilderLinkControl *TvxQueryBuilderWorkArea::LinkAt(const QPoint &APoint) const
+{
+    // The topmost line first.
+    const QObjectList children = WorkArea()->children();
+    for (auto it = children.crbegin(); it != children.crend(); ++it)
+        if (auto *line = qobject_cast<TvxQueryBuilderLinkControl *>(*it))
+            if (line->isVisible() && line->geometry().contains(APoint) && line->HitTest(APoint - line->pos()))
+                return line;
+    return nullptr;
+}
+
 void TvxQueryBuilderWorkArea::CanvasMousePress(QMouseEvent *AEvent)
 {
     if (!PressAllowed())
@@ -396,6 +408,15 @@ bool TvxQueryBuilderWorkArea::eventFilter(QObject *AWatched, QEvent *AEvent)
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick: {
             auto *mouse = static_cast<QMouseEvent *>(AEvent);
+            // A press within reach of a link line is the line's.
+            if (TvxQueryBuilderLinkControl *line = LinkAt(mouse->position().toPoint())) {
+                if (AEvent->type() == QEvent::MouseButtonDblClick && mouse->button() == Qt::LeftButton)
+                    line->HandleDoubleClick();
+                else
+                    line->HandleMousePress(mouse);
+                handled = true;
+                break;
+            }
             CanvasMousePress(mouse);
             if (AEvent->type() == QEvent::MouseButtonDblClick && mouse->button() == Qt::LeftButton
                 && PressAllowed())
@@ -417,6 +438,11 @@ bool TvxQueryBuilderWorkArea::eventFilter(QObject *AWatched, QEvent *AEvent)
             break;
         case QEvent::ContextMenu: {
             auto *menuEvent = static_cast<QContextMenuEvent *>(AEvent);
+            if (TvxQueryBuilderLinkControl *line = LinkAt(menuEvent->pos())) {
+                line->HandleContextMenu(menuEvent->globalPos());
+                handled = true;
+                break;
+            }
             if (fUnionSubQuery->GetPopupMenuWA(this))
                 fQueryBuilder->ShowPopupMenu(menuEvent->globalPos());
             handled = true;

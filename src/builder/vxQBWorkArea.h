@@ -20,6 +20,7 @@ class QDragMoveEvent;
 class QDropEvent;
 class TvxQueryBuilder;
 class TvxUnionSubQuery;
+class TvxQueryBuilderLinkControl;
 
 // The rubber band: a rectangle tinted with its colour over what lies under
 // it, with a dotted frame. The end point is taken on every mouse move and
@@ -90,6 +91,8 @@ public:
     // Drags over and drops on the pane or a box (APoint: canvas coordinates).
     void HandleDragMove(QDragMoveEvent *AEvent, const QPoint &APoint);
     void HandleDrop(QDropEvent *AEvent, const QPoint &APoint);
+    // The link line within reach of a canvas point (nil for none).
+    TvxQueryBuilderLinkControl *LinkAt(const QPoint &APoint) const;
 
 protected:
     bool eventFilter(QObject *AWatched, QEvent *AEvent) override;

@@ -19,6 +19,8 @@
 
 #include "builder/vxQBBitmaps.h"
 #include "builder/vxQBDatasourceControl.h"
+#include "builder/vxQBLinkControl.h"
+#include "builder/vxLinkPropsForm.h"
 #include "builder/vxQBWorkArea.h"
 #include "builder/vxQBPageControl.h"
 #include "builder/vxQBSelectListControl.h"
@@ -109,6 +111,20 @@ public:
                 return nullptr;
             return new TvxQueryBuilderDataSourceControl(ds, fBuilder, page->WorkArea());
         }
+        if (auto *link = qobject_cast<TvxLink *>(AOwner)) {
+            // A line on its member's design pane, below the boxes.
+            if (AIndex != 0)
+                return nullptr;
+            TvxUnionSubQuery *member = link->DatasourceGroup() ? link->DatasourceGroup()->ParentUnionSubQuery() : nullptr;
+            if (!member && link->LeftDatasource())
+                member = link->LeftDatasource()->ParentUnionSubQuery();
+            auto *page = member ? qobject_cast<TvxUnionSubQueryTabSheet *>(member->GetControls(0)) : nullptr;
+            if (!page)
+                return nullptr;
+            auto *line = new TvxQueryBuilderLinkControl(link, fBuilder, page->WorkArea()->WorkArea());
+            line->lower();
+            return line;
+        }
         if (auto *list = qobject_cast<TvxSelectList *>(AOwner)) {
             // The columns grid fills the lower pane of its member's page.
             if (AIndex != 0)
@@ -130,8 +146,14 @@ public:
         if (!widget || qobject_cast<TvxQueryTabSheet *>(widget))
             return; // pages show through their tabs
         widget->setVisible(AVisible);
-        if (AVisible)
+        if (auto *line = qobject_cast<TvxQueryBuilderLinkControl *>(widget)) {
+            // Link lines stay below the boxes; they take their place now.
+            line->lower();
+            if (AVisible)
+                line->UpdateLinkGeometry();
+        } else if (AVisible) {
             widget->raise();
+        }
         if (auto *unionPage = qobject_cast<TvxUnionSubQueryTabSheet *>(widget))
             if (auto *queryPage = qobject_cast<TvxQueryTabSheet *>(unionPage->parentWidget()))
                 queryPage->AlignControls();
@@ -223,6 +245,7 @@ TvxQueryBuilder::TvxQueryBuilder(QWidget *AParent)
     // The dialects' property dialogs, by the class names the providers give.
     RegisterQueryPropsMSForm();
     RegisterQueryPropsSQLiteForm();
+    RegisterLinkPropsForm();
     RegisterQueryPropsPgForm();
     RegisterQueryPropsIbForm();
     RegisterQueryPropsFbForm();
@@ -452,6 +475,9 @@ void TvxQueryBuilder::ApplyView()
         return;
     fPages->SetTabHotTrack(fCore->TabHotTrack());
     fPages->SetTabStyle(fCore->TabStyle());
+    // The link painter's settings may have changed: every line repaints.
+    for (TvxQueryBuilderLinkControl *line : findChildren<TvxQueryBuilderLinkControl *>())
+        line->update();
     fPages->SetTabColor(vxColor(fCore->SubqueriesTabColor()));
 
     // Side placement: the metadata side on the right unless swapped; each

@@ -1018,3 +1018,39 @@ void TvxQueryBuilderCore::SetActiveSubQueryHideUnusedFields(bool AValue)
             if (IvxDatasourceBoxState *box = ds->IBoxState())
                 box->SetHideUnusedFields(AValue);
 }
+
+// ---------------------------------------------------------------------------
+// Raisers of the fields-list events
+
+bool TvxQueryBuilderCore::DoDatasourceFieldAdding(TvxDatasource *ADatasource, TvxMetadataField *AField)
+{
+    bool allow = true;
+    if (OnDatasourceFieldAdding)
+        OnDatasourceFieldAdding(this, ADatasource ? ADatasource->ParentUnionSubQuery() : nullptr, ADatasource, AField,
+                                allow);
+    return allow;
+}
+
+bool TvxQueryBuilderCore::DoDatasourceFieldRemoving(TvxDatasource *ADatasource, TvxMetadataField *AField)
+{
+    bool allow = true;
+    if (OnDatasourceFieldRemoving)
+        OnDatasourceFieldRemoving(this, ADatasource ? ADatasource->ParentUnionSubQuery() : nullptr, ADatasource,
+                                  AField, allow);
+    return allow;
+}
+
+void TvxQueryBuilderCore::DoDatasourceFieldAdded(TvxDatasource *ADatasource, TvxMetadataField *AField,
+                                                 TvxSelectItem *ASelectItem)
+{
+    if (OnDatasourceFieldAdded)
+        OnDatasourceFieldAdded(this, ADatasource ? ADatasource->ParentUnionSubQuery() : nullptr, ADatasource, AField,
+                               ASelectItem);
+}
+
+void TvxQueryBuilderCore::DoDatasourceFieldRemoved(TvxDatasource *ADatasource, TvxMetadataField *AField)
+{
+    if (OnDatasourceFieldRemoved)
+        OnDatasourceFieldRemoved(this, ADatasource ? ADatasource->ParentUnionSubQuery() : nullptr, ADatasource,
+                                 AField);
+}

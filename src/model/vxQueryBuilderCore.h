@@ -55,6 +55,7 @@ class TvxMetadataFieldsList;
 class TvxMetadataField;
 class TvxMetadataRelation;
 class TvxLink;
+class TvxSelectItem;
 class TvxMetadataProcedure;
 class TSQLFromSource;
 class TSQLQualifiedName;
@@ -305,6 +306,13 @@ public:
     // the catalog is loaded, cleared or refreshed.
     void DoPartialMetadataLoding();
     void FireMetadataLoaded();
+    // The raisers the boxes, the grid and the model call; each fires only
+    // when its handler is assigned. The vetoable ones answer the allow flag
+    // (true without a handler).
+    bool DoDatasourceFieldAdding(TvxDatasource *ADatasource, TvxMetadataField *AField);
+    bool DoDatasourceFieldRemoving(TvxDatasource *ADatasource, TvxMetadataField *AField);
+    void DoDatasourceFieldAdded(TvxDatasource *ADatasource, TvxMetadataField *AField, TvxSelectItem *ASelectItem);
+    void DoDatasourceFieldRemoved(TvxDatasource *ADatasource, TvxMetadataField *AField);
     // Called on the main thread by the background loader.
     void AsyncLoadingStarted();
     void AsyncLoadingStopped();
@@ -649,6 +657,33 @@ public:
                        TvxMetadataRelation *ACorrespondingMetadataRelation, bool &AAllow)>
         OnLinkCreating;
     std::function<void(TvxQueryBuilderCore *ASender, TvxLink *ALink)> OnLinkCreated;
+    // While a field is dragged onto a field of another box (same arguments
+    // as OnLinkCreating, which also asks before the dropped link is made).
+    std::function<void(TvxQueryBuilderCore *ASender, TvxUnionSubQuery *AUnionSubQuery, TvxDatasource *AFromDatasource,
+                       TvxMetadataField *AFromField, TvxDatasource *AToDatasource, TvxMetadataField *AToField,
+                       TvxMetadataRelation *ACorrespondingMetadataRelation, bool &AAllow)>
+        OnLinkDragOver;
+    // Before a link line is deleted with the Delete key or its menu.
+    std::function<void(TvxQueryBuilderCore *ASender, TvxUnionSubQuery *AUnionSubQuery, TvxLink *ALink, bool &AAllow)>
+        OnLinkDeleting;
+    // Before a field (nil: the "*" row) is dragged out of a box.
+    std::function<void(TvxQueryBuilderCore *ASender, TvxUnionSubQuery *AUnionSubQuery, TvxDatasource *ADatasource,
+                       TvxMetadataField *AField, bool &AAllowDrag)>
+        OnBeforeDatasourceFieldDrag;
+    // A field (nil: all fields) is about to be checked or unchecked in a box,
+    // or dropped on the columns grid; and after the change.
+    std::function<void(TvxQueryBuilderCore *ASender, TvxUnionSubQuery *AUnionSubQuery, TvxDatasource *ADatasource,
+                       TvxMetadataField *AField, bool &AAllow)>
+        OnDatasourceFieldAdding;
+    std::function<void(TvxQueryBuilderCore *ASender, TvxUnionSubQuery *AUnionSubQuery, TvxDatasource *ADatasource,
+                       TvxMetadataField *AField, bool &AAllow)>
+        OnDatasourceFieldRemoving;
+    std::function<void(TvxQueryBuilderCore *ASender, TvxUnionSubQuery *AUnionSubQuery, TvxDatasource *ADatasource,
+                       TvxMetadataField *AField, TvxSelectItem *ASelectItem)>
+        OnDatasourceFieldAdded;
+    std::function<void(TvxQueryBuilderCore *ASender, TvxUnionSubQuery *AUnionSubQuery, TvxDatasource *ADatasource,
+                       TvxMetadataField *AField)>
+        OnDatasourceFieldRemoved;
     // Widget side: the add-object dialog, and the sub-query tabs rebuilt.
     std::function<void()> OnShowAddObjectForm;
     std::function<bool(const QString &ACaption, const QString &APrompt, QString &AValue)> OnInputQuery;
