@@ -26,6 +26,7 @@
 
 #include "builder/vxQBBitmaps.h"
 #include "builder/vxQBControls.h"
+#include "builder/vxQBFieldsList.h"
 #include "builder/vxQueryBuilder.h"
 #include "core/vxBaseSyntaxProvider.h"
 #include "core/vxQBLocalizer.h"
@@ -1752,8 +1753,20 @@ void TvxQueryBuilderSelectListControl::contextMenuEvent(QContextMenuEvent *AEven
     AEvent->accept();
 }
 
-// Text dragged from another program becomes a new row when the options
-// take such drops; anything else is refused here.
+// A field dragged from a box of this grid's union member becomes a row at
+// the drop point; text dragged from another program becomes a new row when
+// the options take such drops; anything else is refused here.
+TvxDatasource *TvxQueryBuilderSelectListControl::DraggedFieldSource(const QMimeData *AData,
+                                                                  TvxMetadataField **AField) const
+{
+    *AField = nullptr;
+    if (!AData || !AData->hasFormat(TvxQueryBuilderDatasourceFieldsList::FieldMimeType()) || !IsAlive())
+        return nullptr;
+    TvxDatasource *datasource = nullptr;
+    *AField = TvxQueryBuilderDatasourceFieldsList::FieldFromMimeData(fQueryBuilder, AData, &datasource);
+    return datasource && AcceptsFieldOf(datasource) ? datasource : nullptr;
+}
+
 void TvxQueryBuilderSelectListControl::dragEnterEvent(QDragEnterEvent *AEvent)
 {
     fEffect = AEvent->source() == nullptr && AEvent->mimeData() && AEvent->mimeData()->hasText();
@@ -1762,7 +1775,9 @@ void TvxQueryBuilderSelectListControl::dragEnterEvent(QDragEnterEvent *AEvent)
 
 void TvxQueryBuilderSelectListControl::dragMoveEvent(QDragMoveEvent *AEvent)
 {
-    if (fEffect && IsAlive() && fQueryBuilder->Core()->SelectListOptions()->OLEDragAndDrop()) {
+    TvxMetadataField *field = nullptr;
+    const bool fieldDrop = DraggedFieldSource(AEvent->mimeData(), &field) != nullptr;
+    if (fieldDrop || (fEffect && IsAlive() && fQueryBuilder->Core()->SelectListOptions()->OLEDragAndDrop())) {
         AEvent->setDropAction(Qt::CopyAction);
         AEvent->accept();
     } else {
@@ -1772,6 +1787,21 @@ void TvxQueryBuilderSelectListControl::dragMoveEvent(QDragMoveEvent *AEvent)
 
 void TvxQueryBuilderSelectListControl::dropEvent(QDropEvent *AEvent)
 {
+    TvxMetadataField *field = nullptr;
+    if (TvxDatasource *datasource = DraggedFieldSource(AEvent->mimeData(), &field)) {
+        fEffect = false;
+        AEvent->setDropAction(Qt::CopyAction);
+        AEvent->accept();
+        const QPoint pos = AEvent->position().toPoint(); // the viewport's own
+        vxGuardEvent([&] {
+            TvxQueryBuilderCore *core = fQueryBuilder->Core();
+            if (!core->DoDatasourceFieldAdding(datasource, field))
+                return;
+            TvxSelectItem *item = InsertDroppedField(datasource, field, FieldDropIndex(pos));
+            core->DoDatasourceFieldAdded(datasource, field, item);
+        });
+        return;
+    }
     const bool take = fEffect && IsAlive() && fQueryBuilder->Core()->SelectListOptions()->OLEDragAndDrop();
     fEffect = false;
     if (!take || !AEvent->mimeData()) {

@@ -32,6 +32,7 @@
 
 class QListWidget;
 class QMenu;
+class QMimeData;
 class TvxDatasource;
 class TvxMetadataField;
 class TvxQueryBuilder;
@@ -313,6 +314,9 @@ public:
     // Inserts a row for AField of ADatasource (nil: all its fields) at AIndex
     // and marks it for output. The caller asks OnDatasourceFieldAdding first.
     TvxSelectItem *InsertDroppedField(TvxDatasource *ADatasource, TvxMetadataField *AField, int AIndex);
+    // The data source of a field a drag carries when it may drop here (nil
+    // otherwise); AField receives the field (nil: all its fields).
+    TvxDatasource *DraggedFieldSource(const QMimeData *AData, TvxMetadataField **AField) const;
 
     // Draws one cell (the painter is saved and restored around it).
     void DrawCell(QPainter &APainter, int ACol, int ARow, const QRect &ARect);
