@@ -574,6 +574,9 @@ TvxTreeViewMetadata::TvxTreeViewMetadata(TvxQueryBuilder *AOwner) : TvxTreeView(
     if (fMetadataContainer)
         fMetadataContainer->OnUpdated()->AddHandler(vxMethod<&TvxTreeViewMetadata::CatalogUpdated>(this));
     core->TreeOptionsMetadata()->OnUpdated()->AddHandler(vxMethod<&TvxTreeViewMetadata::OptionsUpdated>(this));
+    fNamesBuilder = core->SQLContext()->SQLBuilderMetadata();
+    if (fNamesBuilder)
+        fNamesBuilder->OnUpdated()->AddHandler(vxMethod<&TvxTreeViewMetadata::NamesBuilderUpdated>(this));
     // A mouse drag on a node starts a drag of the selected node.
     setDragEnabled(true);
     setDragDropMode(QAbstractItemView::DragOnly);
@@ -588,6 +591,14 @@ TvxTreeViewMetadata::~TvxTreeViewMetadata()
         fMetadataContainer->OnUpdated()->RemoveHandler(vxMethod<&TvxTreeViewMetadata::CatalogUpdated>(this));
     fQueryBuilder->Core()->TreeOptionsMetadata()->OnUpdated()->RemoveHandler(
         vxMethod<&TvxTreeViewMetadata::OptionsUpdated>(this));
+    if (fNamesBuilder)
+        fNamesBuilder->OnUpdated()->RemoveHandler(vxMethod<&TvxTreeViewMetadata::NamesBuilderUpdated>(this));
+}
+
+void TvxTreeViewMetadata::NamesBuilderUpdated(QObject *)
+{
+    if (!fDestroying)
+        GuardTree(fQueryBuilder, [&] { ReloadNodes(true); });
 }
 
 void TvxTreeViewMetadata::CatalogUpdated(QObject *)

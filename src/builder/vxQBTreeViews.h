@@ -33,6 +33,7 @@ class TvxDatasource;
 class TvxDatasourceGroup;
 class TvxMetadataObject;
 class TvxMetadataContainer;
+class TSQLBuilder;
 
 class TvxTreeView : public TvxTreeViewBase
 {
@@ -166,8 +167,12 @@ protected:
 private:
     void CatalogUpdated(QObject *ASender);
     void OptionsUpdated(QObject *ASender);
+    // The metadata SQL builder's settings (alternate names among them) make
+    // the captions.
+    void NamesBuilderUpdated(QObject *ASender);
 
     QPointer<TvxMetadataContainer> fMetadataContainer;
+    QPointer<TSQLBuilder> fNamesBuilder;
     QTreeWidgetItem *fLoadingMetadataNode = nullptr;
     QList<QIcon> fBuiltInImages;
 };

@@ -21,6 +21,7 @@
 #include "core/vxQBLocalizer.h"
 #include "core/vxQualifiedName.h"
 #include "dialects/sqlite/vxSQLiteSynProvider.h"
+#include "editor/widgets/vxSqlTextEditor.h"
 #include "dialects/universal/vxUniversalCatalogSQL.h"
 #include "dialects/universal/vxUniversalSynProvider.h"
 #include "metadata/providers/providers_fixture.h"
@@ -303,6 +304,12 @@ TEST_F(MetadataTree, ExpandLevelsFiltersAndCaptionEvent)
     };
     EXPECT_EQ(Meta()->NodeHintText(FindText(Meta(), "o:public.orders")), "Orders of the shop");
     EXPECT_EQ(Meta()->NodeHintText(Meta()->topLevelItem(0)), "group");
+    // Alternate names, once the builder uses them.
+    Catalog()->Items(0)->SetAltName("Bestellungen");
+    Builder->Core()->SetUseAltNames(true);
+    EXPECT_NE(FindText(Meta(), "o:Bestellungen"), nullptr) << Dump(Meta()).join('\n').toStdString();
+    Builder->Core()->SetUseAltNames(false);
+    EXPECT_NE(FindText(Meta(), "o:public.orders"), nullptr);
     // An option set to its value does not rebuild.
     QTreeWidgetItem *first = Meta()->topLevelItem(0);
     MetaOptions()->SetGroupingType(ogtDatabase);
@@ -340,6 +347,32 @@ TEST_F(MetadataTree, LoadingPlaceholderAndDoubleClick)
     ASSERT_EQ(Member()->FromClause()->GetDatasources().size(), 1);
     EXPECT_EQ(Member()->FromClause()->GetDatasources().at(0)->NameInQuery(), "t1");
     EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
+}
+
+TEST_F(MetadataTree, DropOnTheSqlEditorInsertsTheName)
+{
+    Show();
+    TvxSqlTextEditor editor;
+    editor.resize(400, 200);
+    editor.show();
+    Settle();
+    editor.SetText(QStringLiteral("SELECT * FROM "));
+    auto drop = [&](QTreeWidgetItem *ANode) {
+        std::unique_ptr<QMimeData> data(Meta()->CreateDragData(ANode));
+        const QPoint at = editor.OffsetToPoint(15) - editor.Origin() + QPoint(1, editor.FontHeight() / 2);
+        QDragEnterEvent enter(at, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(editor.viewport(), &enter);
+        QDragMoveEvent move(at, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(editor.viewport(), &move);
+        QDropEvent event(QPointF(at), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(editor.viewport(), &event);
+    };
+    // An object: its name; a group node: its caption.
+    drop(FindText(Meta(), "orders"));
+    EXPECT_EQ(editor.Text(), "SELECT * FROM orders");
+    editor.SetText(QStringLiteral("SELECT * FROM "));
+    drop(FindText(Meta(), "geo"));
+    EXPECT_EQ(editor.Text(), "SELECT * FROM geo");
 }
 
 // --- the catalogs of the test servers --------------------------------------
