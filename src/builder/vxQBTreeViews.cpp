@@ -566,6 +566,58 @@ void TvxTreeViewQueryStructure::EditCancelled(QTreeWidgetItem *ANode)
 // ===========================================================================
 // Metadata tree
 
+namespace {
+
+// A node of the metadata tree: its object (nil for a group), its image and
+// its caption, made on first read for an object node.
+class TMetadataNode : public QTreeWidgetItem
+{
+public:
+    TMetadataNode(const TvxTreeViewMetadata *ATree, TvxMetadataObject *AObject, int AImage, const QString &ACaption)
+        : fTree(ATree), fObject(AObject), fCaption(ACaption), fImage(AImage), fCaptionMade(!AObject)
+    {
+    }
+    QVariant data(int AColumn, int ARole) const override
+    {
+        if (AColumn == 0)
+            switch (ARole) {
+            case Qt::DisplayRole:
+            case Qt::EditRole:
+                if (!fCaptionMade) {
+                    fCaptionMade = true;
+                    fCaption = fTree->ObjectCaption(fObject);
+                }
+                return fCaption;
+            case Qt::DecorationRole:
+                return fTree->CachedImage(fImage);
+            case Qt::UserRole:
+                return QVariant::fromValue(quintptr(fObject));
+            default:
+                break;
+            }
+        return QTreeWidgetItem::data(AColumn, ARole);
+    }
+    void setData(int AColumn, int ARole, const QVariant &AValue) override
+    {
+        if (AColumn == 0 && (ARole == Qt::DisplayRole || ARole == Qt::EditRole)) {
+            fCaption = AValue.toString();
+            fCaptionMade = true;
+            emitDataChanged();
+            return;
+        }
+        QTreeWidgetItem::setData(AColumn, ARole, AValue);
+    }
+
+private:
+    const TvxTreeViewMetadata *fTree;
+    TvxMetadataObject *fObject;
+    mutable QString fCaption;
+    int fImage;
+    mutable bool fCaptionMade;
+};
+
+} // namespace
+
 TvxTreeViewMetadata::TvxTreeViewMetadata(TvxQueryBuilder *AOwner) : TvxTreeView(AOwner)
 {
     setObjectName(QStringLiteral("MetadataTree"));
@@ -720,30 +772,56 @@ void TvxTreeViewMetadata::ReloadNodes(bool AForceReload)
     // Group nodes by (parent, caption): the first group node of that caption
     // under that parent.
     QHash<QPair<QTreeWidgetItem *, QString>, QTreeWidgetItem *> groups;
-    QHash<int, QIcon> icons;
-    auto icon = [&](int AIndex) -> const QIcon & {
-        auto it = icons.find(AIndex);
-        if (it == icons.end())
-            it = icons.insert(AIndex, Image(AIndex));
-        return it.value();
+    fImages.clear();
+    fCaptionDatabase = captionDatabase;
+    fCaptionSchema = captionSchema;
+    // The objects come sorted, so an object mostly lands where the one
+    // before it did: each level remembers its last group.
+    struct TLastGroup
+    {
+        QTreeWidgetItem *Parent = nullptr;
+        QString Caption;
+        QTreeWidgetItem *Node = nullptr;
     };
-    auto groupNode = [&](QTreeWidgetItem *AParent, const QString &ACaption, int AImage) {
+    TLastGroup last[3];
+    auto groupNode = [&](int ALevel, QTreeWidgetItem *AParent, const QString &ACaption, int AImage) {
+        TLastGroup &remembered = last[ALevel];
+        if (remembered.Node && remembered.Parent == AParent && remembered.Caption == ACaption)
+            return remembered.Node;
         const QPair<QTreeWidgetItem *, QString> key(AParent, ACaption);
         QTreeWidgetItem *node = groups.value(key);
         if (!node) {
-            node = new QTreeWidgetItem();
+            QString text = ACaption;
+            if (captionEvent)
+                captionEvent(this, nullptr, text);
+            node = new TMetadataNode(this, nullptr, AImage, text);
             if (AParent)
                 AParent->addChild(node);
             else
                 roots.append(node);
             groups.insert(key, node);
-            QString text = ACaption;
-            if (captionEvent)
-                captionEvent(this, nullptr, text);
-            node->setText(0, text);
-            node->setIcon(0, icon(AImage));
         }
+        remembered = {AParent, ACaption, node};
         return node;
+    };
+    // Captions of identifiers and database names, printed once per text.
+    QHash<QString, QString> printed;
+    auto identifierCaption = [&](TastTokenIdentifier *AIdentifier) {
+        const QString key = AIdentifier->Token() + (AIdentifier->CaseSensitive() ? QLatin1Char('\1') : QLatin1Char('\2'));
+        auto it = printed.constFind(key);
+        if (it == printed.constEnd())
+            it = printed.insert(key, AIdentifier->SimpleSQL(builder));
+        return it.value();
+    };
+    auto nameKey = [](TSQLQualifiedName *AName) {
+        QString key;
+        for (int i = 0; AName && i < AName->Count(); ++i) {
+            TastToken *part = AName->Items(i);
+            key += part->Token() + QLatin1Char('\1');
+            if (auto *id = dynamic_cast<TastTokenIdentifier *>(part); id && id->CaseSensitive())
+                key += QLatin1Char('\2');
+        }
+        return key;
     };
 
     for (TvxMetadataObject *object : std::as_const(objects)) {
@@ -786,10 +864,11 @@ void TvxTreeViewMetadata::ReloadNodes(bool AForceReload)
             continue;
         // 6. The group levels.
         QTreeWidgetItem *parent = nullptr;
-        for (TLevel level : levels) {
+        for (int levelIndex = 0; levelIndex < levels.size(); ++levelIndex) {
+            const TLevel level = levels.at(levelIndex);
             switch (level) {
             case lvKind:
-                parent = groupNode(parent, kindCaption, kindImage);
+                parent = groupNode(levelIndex, parent, kindCaption, kindImage);
                 break;
             case lvDatabase: {
                 if (hideDatabase)
@@ -797,20 +876,26 @@ void TvxTreeViewMetadata::ReloadNodes(bool AForceReload)
                 TSQLQualifiedName *database = object->Database();
                 TSQLQualifiedName *link = object->DBLink();
                 const bool hasLink = link && link->Count() > 0;
-                QString caption;
-                if (!database || database->Count() == 0)
-                    caption = hasLink ? QStringLiteral("@") + link->SimpleSQL(builder)
-                                      : VXQB_MSG("vxQBMetadataTreeCurrentDatabase", "(current database)");
-                else
-                    caption = database->SimpleSQL(builder) +
-                              (hasLink ? QStringLiteral("@") + link->SimpleSQL(builder) : QString());
-                parent = groupNode(parent, caption, options->DatabaseImageIndex());
+                const QString key = QStringLiteral("\3") + nameKey(database) + QLatin1Char('@') +
+                                    (hasLink ? nameKey(link) : QString());
+                auto it = printed.constFind(key);
+                if (it == printed.constEnd()) {
+                    QString caption;
+                    if (!database || database->Count() == 0)
+                        caption = hasLink ? QStringLiteral("@") + link->SimpleSQL(builder)
+                                          : VXQB_MSG("vxQBMetadataTreeCurrentDatabase", "(current database)");
+                    else
+                        caption = database->SimpleSQL(builder) +
+                                  (hasLink ? QStringLiteral("@") + link->SimpleSQL(builder) : QString());
+                    it = printed.insert(key, caption);
+                }
+                parent = groupNode(levelIndex, parent, it.value(), options->DatabaseImageIndex());
                 break;
             }
             case lvSchema: {
                 QString caption;
                 if (object->Schema() && !object->Schema()->Token().isEmpty()) {
-                    caption = object->Schema()->SimpleSQL(builder);
+                    caption = identifierCaption(object->Schema());
                 } else {
                     if (!emptySchemaAsked) {
                         emptySchemaAsked = true;
@@ -822,25 +907,13 @@ void TvxTreeViewMetadata::ReloadNodes(bool AForceReload)
                         caption = emptySchema->SimpleSQL(builder);
                 }
                 if (!caption.isEmpty())
-                    parent = groupNode(parent, caption, options->SchemaImageIndex());
+                    parent = groupNode(levelIndex, parent, caption, options->SchemaImageIndex());
                 break;
             }
             }
         }
-        // 7. The object node.
-        QString caption;
-        if (builder->UseAltNames() && object->AltNameId() && !object->AltName().isEmpty())
-            caption = object->AltNameId()->SimpleSQL(builder);
-        else if (captionDatabase || captionSchema)
-            caption = object->GetNameAsString(captionDatabase, captionSchema, true, builder);
-        else
-            caption = object->Name()->SimpleSQL(builder);
-        if (captionEvent)
-            captionEvent(this, object, caption);
-        auto *node = new QTreeWidgetItem();
-        node->setText(0, caption);
-        node->setIcon(0, icon(image));
-        node->setData(0, Qt::UserRole, QVariant::fromValue(quintptr(object)));
+        // 7. The object node (its caption is made when it is first read).
+        auto *node = new TMetadataNode(this, object, image, QString());
         if (parent)
             parent->addChild(node);
         else
@@ -861,6 +934,34 @@ void TvxTreeViewMetadata::ReloadNodes(bool AForceReload)
     // 9. The first root node is selected.
     if (QTreeWidgetItem *first = GetFirstNode())
         setCurrentItem(first);
+}
+
+QString TvxTreeViewMetadata::ObjectCaption(TvxMetadataObject *AObject) const
+{
+    QString caption;
+    if (!TvxMetadataBase::IsAssignedAndAlive(AObject))
+        return caption;
+    GuardTree(fQueryBuilder, [&] {
+        TSQLBuilder *builder = fQueryBuilder->Core()->SQLContext()->SQLBuilderMetadata();
+        if (builder->UseAltNames() && AObject->AltNameId() && !AObject->AltName().isEmpty())
+            caption = AObject->AltNameId()->SimpleSQL(builder);
+        else if (fCaptionDatabase || fCaptionSchema)
+            caption = AObject->GetNameAsString(fCaptionDatabase, fCaptionSchema, true, builder);
+        else
+            caption = AObject->Name()->SimpleSQL(builder);
+        if (fQueryBuilder->OnMetadataTreeNodeGetCaptionText)
+            fQueryBuilder->OnMetadataTreeNodeGetCaptionText(const_cast<TvxTreeViewMetadata *>(this), AObject,
+                                                            caption);
+    });
+    return caption;
+}
+
+const QIcon &TvxTreeViewMetadata::CachedImage(int AIndex) const
+{
+    auto it = fImages.find(AIndex);
+    if (it == fImages.end())
+        it = fImages.insert(AIndex, Image(AIndex));
+    return it.value();
 }
 
 TvxDatasource *TvxTreeViewMetadata::AddMetadataObjectAt(TvxMetadataObject *AMetadataObject, const QPoint &APoint)

@@ -17,6 +17,7 @@
 // Both trees skip rebuilds while they are hidden or have no window yet and
 // rebuild when they are shown.
 
+#include <QHash>
 #include <QIcon>
 #include <QPixmap>
 #include <QPointer>
@@ -155,6 +156,13 @@ public:
     QMimeData *CreateDragData(QTreeWidgetItem *ANode) const;
     // The images the nodes use: the options' list, else the built-in seven.
     QIcon Image(int AIndex) const;
+    // An object node's caption as the grouping asks for it, through the
+    // builder's OnMetadataTreeNodeGetCaptionText. Nodes make their captions
+    // when first shown or read, so a large catalog costs only the nodes in
+    // view.
+    QString ObjectCaption(TvxMetadataObject *AObject) const;
+    // The image of that index for this build's nodes (looked up once).
+    const QIcon &CachedImage(int AIndex) const;
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent *AEvent) override;
@@ -175,4 +183,8 @@ private:
     QPointer<TSQLBuilder> fNamesBuilder;
     QTreeWidgetItem *fLoadingMetadataNode = nullptr;
     QList<QIcon> fBuiltInImages;
+    mutable QHash<int, QIcon> fImages;
+    // The name parts object captions carry in the current grouping.
+    bool fCaptionDatabase = false;
+    bool fCaptionSchema = false;
 };

@@ -15,6 +15,12 @@
 
 int vxMetadataObjectKindOrder(const TvxMetadataObject *AObject)
 {
+    // The plain classes first: most catalogs hold nothing else.
+    const TvxMetadataClass *type = &AObject->ClassType();
+    if (type == &TvxMetadataTable::StaticClass())
+        return 0;
+    if (type == &TvxMetadataView::StaticClass())
+        return 1;
     if (AObject->InheritsFrom(TvxMetadataTable::StaticClass()))
         return 0;
     if (AObject->InheritsFrom(TvxMetadataView::StaticClass()))
@@ -29,16 +35,12 @@ int vxMetadataObjectKindOrder(const TvxMetadataObject *AObject)
 namespace {
 
 // Ranks texts by the locale's case-insensitive collation: equal texts share
-// a rank, so the sort compares integers. A text is ranked once however many
-// objects carry it (schemas, databases).
+// a rank. Used for the few texts many objects share (database links,
+// databases, schemas), each ranked once.
 class TTextRanks
 {
 public:
-    TTextRanks()
-    {
-        fCollator.setCaseSensitivity(Qt::CaseInsensitive);
-        fCollator.setNumericMode(false);
-    }
+    explicit TTextRanks(const QCollator &ACollator) : fCollator(ACollator) {}
     int Add(const QString &AText)
     {
         auto it = fIndex.constFind(AText);
@@ -50,24 +52,18 @@ public:
         return index;
     }
     // Turns the indexes handed out by Add into ranks.
-    std::vector<int> Ranks()
+    std::vector<int> Ranks() const
     {
         const int n = int(fTexts.size());
-        std::vector<QCollatorSortKey> keys;
-        keys.reserve(n);
-        // The C locale's collator compares code points whatever its case
-        // setting: the texts are folded for it.
-        const bool fold = fCollator.locale().language() == QLocale::C;
-        for (const QString &text : fTexts)
-            keys.push_back(fCollator.sortKey(fold ? text.toCaseFolded() : text));
         std::vector<int> order(n);
         for (int i = 0; i < n; ++i)
             order[i] = i;
-        std::sort(order.begin(), order.end(), [&](int A, int B) { return keys[A].compare(keys[B]) < 0; });
+        std::sort(order.begin(), order.end(),
+                  [&](int A, int B) { return fCollator.compare(fTexts[A], fTexts[B]) < 0; });
         std::vector<int> ranks(n);
         int rank = 0;
         for (int i = 0; i < n; ++i) {
-            if (i > 0 && keys[order[i - 1]].compare(keys[order[i]]) != 0)
+            if (i > 0 && fCollator.compare(fTexts[order[i - 1]], fTexts[order[i]]) != 0)
                 ++rank;
             ranks[order[i]] = rank;
         }
@@ -75,7 +71,7 @@ public:
     }
 
 private:
-    QCollator fCollator;
+    const QCollator &fCollator;
     QHash<QString, int> fIndex;
     std::vector<QString> fTexts;
 };
@@ -115,21 +111,29 @@ void vxSortMetadataObjects(QList<TvxMetadataObject *> &AObjects, TvxQBObjectsSor
 {
     if (ASortingType == ostNone || AObjects.size() < 2)
         return;
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    // The C locale's collator compares code points whatever its case
+    // setting: the texts are folded for it.
+    const bool fold = collator.locale().language() == QLocale::C;
     const bool altNames = ASQLBuilder && ASQLBuilder->UseAltNames();
-    TTextRanks texts;
-    // Each object's keys in one flat run; text keys hold text indexes until
-    // they are turned into ranks.
+    TTextRanks texts(collator);
+    // Each object's keys before its name in one flat run; text keys hold
+    // text indexes until they are turned into ranks. The names, nearly all
+    // different, get a sort key each.
+    const int count = int(AObjects.size());
     std::vector<int> keys;
     std::vector<bool> isText;
     std::vector<std::pair<int, int>> spans; // start, length
-    spans.reserve(AObjects.size());
-    keys.reserve(AObjects.size() * 8);
-    isText.reserve(AObjects.size() * 8);
+    std::vector<QCollatorSortKey> names;
+    spans.reserve(count);
+    names.reserve(count);
+    keys.reserve(size_t(count) * 8);
+    isText.reserve(size_t(count) * 8);
     for (TvxMetadataObject *object : AObjects) {
         const int start = int(keys.size());
-        const int kind = vxMetadataObjectKindOrder(object);
         if (ASortingType == ostTypeName) {
-            keys.push_back(kind);
+            keys.push_back(vxMetadataObjectKindOrder(object));
             isText.push_back(false);
         }
         AddNameKeys(object->DBLink(), texts, keys, isText);
@@ -137,29 +141,39 @@ void vxSortMetadataObjects(QList<TvxMetadataObject *> &AObjects, TvxQBObjectsSor
         keys.push_back(texts.Add(object->Schema() ? object->Schema()->Token() : QString()));
         isText.push_back(true);
         if (ASortingType == ostSchemaTypeName) {
-            keys.push_back(kind);
+            keys.push_back(vxMetadataObjectKindOrder(object));
             isText.push_back(false);
         }
-        const QString altName = altNames ? object->AltName() : QString();
-        keys.push_back(texts.Add(!altName.isEmpty() ? altName : object->Name() ? object->Name()->Token() : QString()));
-        isText.push_back(true);
         spans.emplace_back(start, int(keys.size()) - start);
+        QString name;
+        if (altNames && object->AltNameId() && !object->AltNameId()->Token().isEmpty())
+            name = object->AltName();
+        else if (object->Name())
+            name = object->Name()->Token();
+        names.push_back(collator.sortKey(fold ? name.toCaseFolded() : name));
     }
     const std::vector<int> ranks = texts.Ranks();
     for (size_t i = 0; i < keys.size(); ++i)
         if (isText[i])
             keys[i] = ranks[keys[i]];
-    std::vector<int> order(AObjects.size());
-    for (int i = 0; i < int(order.size()); ++i)
+    std::vector<int> order(count);
+    for (int i = 0; i < count; ++i)
         order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&](int A, int B) {
+    std::sort(order.begin(), order.end(), [&](int A, int B) {
         const auto [startA, lengthA] = spans[A];
         const auto [startB, lengthB] = spans[B];
-        return std::lexicographical_compare(keys.begin() + startA, keys.begin() + startA + lengthA,
-                                            keys.begin() + startB, keys.begin() + startB + lengthB);
+        const int *a = keys.data() + startA;
+        const int *b = keys.data() + startB;
+        const int n = std::min(lengthA, lengthB);
+        for (int i = 0; i < n; ++i)
+            if (a[i] != b[i])
+                return a[i] < b[i];
+        if (lengthA != lengthB)
+            return lengthA < lengthB;
+        return names[A].compare(names[B]) < 0;
     });
     QList<TvxMetadataObject *> sorted;
-    sorted.reserve(AObjects.size());
+    sorted.reserve(count);
     for (int index : order)
         sorted.append(AObjects.at(index));
     AObjects = std::move(sorted);

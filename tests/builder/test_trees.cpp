@@ -437,6 +437,32 @@ TEST_F(ServerTrees, SQLiteCatalogAndDragOfOrders)
     EXPECT_NE(FindText(Meta(), "customer_orders"), nullptr) << "the view";
 }
 
+TEST_F(ServerTrees, LoadingNodeDuringABackgroundLoad)
+{
+    ASSERT_NO_FATAL_FAILURE(providerstest::RequireServer(providerstest::kSQLite));
+    Load(providerstest::kSQLite, ustSQLite, std::make_unique<TvxSQLiteSyntaxProvider>());
+    Catalog()->Clear();
+    Show();
+    ASSERT_EQ(Meta()->topLevelItemCount(), 0);
+    // What the tree shows when the loader starts and stops.
+    QList<QStringList> seen;
+    const auto shown = Builder->Core()->OnBackgroundLoadingChanged;
+    Builder->Core()->OnBackgroundLoadingChanged = [&](bool ALoading) {
+        shown(ALoading);
+        seen << Dump(Meta());
+    };
+    Builder->Core()->LoadMetadataAsync();
+    for (int i = 0; i < 500 && seen.size() < 2; ++i)
+        QTest::qWait(10);
+    Settle();
+    ASSERT_EQ(seen.size(), 2);
+    EXPECT_EQ(seen.at(0), QStringList{"Loading..."});
+    EXPECT_TRUE(seen.at(1).isEmpty()) << "cleared before the objects are merged";
+    EXPECT_NE(FindText(Meta(), "orders"), nullptr) << Dump(Meta()).join('\n').toStdString();
+    Builder->Core()->OnBackgroundLoadingChanged = shown;
+    EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
+}
+
 TEST_F(ServerTrees, PostgreSQLSchemasAndDragOfOrders)
 {
     ASSERT_NO_FATAL_FAILURE(providerstest::RequireServer(providerstest::kPostgreSQL));
@@ -574,6 +600,19 @@ TEST_F(StructureTree, F2Renames)
     // F2 on the FROM node does nothing.
     Structure()->setCurrentItem(FindText(Structure(), "FROM"));
     EXPECT_FALSE(Structure()->StartRename());
+    // The same text changes nothing.
+    const QString before = Builder->Core()->SQL();
+    rename("ident a.id", "ident"); // F2 shows the alias alone
+    EXPECT_EQ(Builder->Core()->SQL(), before);
+    EXPECT_TRUE(Errors.isEmpty());
+    // A derived table's alias: unique among the derived tables.
+    SetSQL("SELECT q.id FROM (SELECT b.id FROM b) q, (SELECT c.id FROM c) r");
+    rename("q", "q2");
+    EXPECT_TRUE(Builder->Core()->SQL().contains(") q2")) << Builder->Core()->SQL().toStdString();
+    rename("q2", "R");
+    ASSERT_EQ(Errors.size(), 1);
+    EXPECT_EQ(Errors.at(0), "Name R conflicts with names already used in the query");
+    Errors.clear();
     // A CTE takes a new name; a clash raises the conflict message.
     SetSQL("SELECT w.id FROM w");
     Builder->Query()->AddNewCTE("SELECT a.id FROM a", "w");
