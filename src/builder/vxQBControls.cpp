@@ -446,7 +446,8 @@ bool TvxTreeViewBase::IsHitOnTreeNode(int X, int Y) const
     const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
     int width = fontMetrics().horizontalAdvance(node->text(0)) + 2 * margin;
     if (!node->icon(0).isNull())
-        width += iconSize().width() + margin;
+        width += (iconSize().isValid() ? iconSize().width() : style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this)) +
+                 margin;
     if (isRightToLeft())
         return X > cell.right() - width && X <= cell.right();
     return X >= cell.left() && X < cell.left() + width;

@@ -278,6 +278,15 @@ TvxQueryBuilder::TvxQueryBuilder(QWidget *AParent)
         if (fStructureTree && fCore->TreeOptions()->TreeVisible())
             fStructureTree->UpdateTreePosition(AObject);
     };
+    // The metadata tree shows a background load on an empty tree.
+    fCore->OnBackgroundLoadingChanged = [this](bool ALoading) {
+        if (!fMetadataTree)
+            return;
+        if (ALoading)
+            fMetadataTree->NotifyAsyncLoadingStarted();
+        else
+            fMetadataTree->NotifyAsyncLoadingCompleted();
+    };
     fCore->OnApplyViewEvent()->AddHandler(vxMethod<&TvxQueryBuilder::ApplyViewRequested>(this));
     fCore->OnActiveSubQueryChangedEvent()->AddHandler(vxMethod<&TvxQueryBuilder::ActiveQueryChanged>(this));
     fCore->OnActiveUnionSubQueryChangedEvent()->AddHandler(vxMethod<&TvxQueryBuilder::ActiveQueryChanged>(this));
@@ -305,6 +314,7 @@ TvxQueryBuilder::~TvxQueryBuilder()
     fCore->OnDeferredCallPosted = nullptr;
     fCore->OnAbout = nullptr;
     fCore->OnUpdateStructureTreePosition = nullptr;
+    fCore->OnBackgroundLoadingChanged = nullptr;
     fCore->SetControlFactory(nullptr);
     fCore.reset();
 }
@@ -393,9 +403,9 @@ void TvxQueryBuilder::CreateControls()
     fStructureTree->setSelectionMode(QAbstractItemView::ExtendedSelection);
     makeSide(QStringLiteral("Structure"), fStructureTree, fCore->TreeOptions()->TreeWidth(), true,
              fStructureSpacePanel, fStructurePanel, fStructureSplitter);
-    fStructureTree->BuildNodes();
+    fStructureTree->UpdateQueryStructure();
     fMetadataTree = new TvxTreeViewMetadata(this);
-    makeSide(QStringLiteral("Metadata"), fMetadataTree, 150, false, fMetadataSpacePanel, fMetadataPanel,
+    makeSide(QStringLiteral("Metadata"), fMetadataTree, fCore->TreeOptionsMetadata()->TreeWidth(), false, fMetadataSpacePanel, fMetadataPanel,
              fMetadataSplitter);
     fMetadataTree->ReloadNodes(true);
 
@@ -569,9 +579,6 @@ void TvxQueryBuilder::ApplySideTreeView(bool AMetadata)
 
     ApplyPanelBorderStyle(inner, fCore->BorderStyle(), fCore->BorderColor());
 
-    if (AMetadata) {
-        fMetadataTree->SetImages(CreateMetadataTreeIcons());
-    }
     QPalette pal = tree->palette();
     if (vxColor(treeColor).isValid())
         pal.setColor(QPalette::Base, vxColor(treeColor));
@@ -580,7 +587,7 @@ void TvxQueryBuilder::ApplySideTreeView(bool AMetadata)
     if (AMetadata)
         fMetadataTree->ReloadNodes(false);
     else
-        fStructureTree->BuildNodes();
+        fStructureTree->UpdateQueryStructure();
 }
 
 void TvxQueryBuilder::StructurePanelResized()

@@ -45,6 +45,7 @@ class TvxUnionSubQueryTabSheet;
 class TvxSelectList;
 class TvxSelectItem;
 class TvxQueryBuilderSelectListControl;
+class TvxMetadataObject;
 
 // Styles a tree panel or a union page's panel by the builder's BorderStyle:
 // qbbs3D a single line, qbbsFlat a lowered bevel, qbbsUltraFlat a line in
@@ -166,6 +167,12 @@ public:
     TvxGridCellChangedEvent OnGridCellChanged;
     // After the user resized a column of a columns grid (Sender: the grid).
     TvxBuilderNotifyEvent OnSelectListColumnWidthsChanged;
+    // The caption and the hint of a metadata-tree node (ASender: the tree;
+    // AMetadataObject: nil for a group node); the handler may change AText.
+    std::function<void(QObject *ASender, TvxMetadataObject *AMetadataObject, QString &AText)>
+        OnMetadataTreeNodeGetCaptionText;
+    std::function<void(QObject *ASender, TvxMetadataObject *AMetadataObject, QString &AText)>
+        OnMetadataTreeNodeGetHintText;
 
     // A datasource box was moved or resized.
     TvxBuilderNotifyEvent OnLayoutChanged;

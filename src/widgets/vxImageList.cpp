@@ -1,0 +1,3 @@
+#include "widgets/vxImageList.h"
+
+TvxImageList::~TvxImageList() = default;
