@@ -22,17 +22,7 @@
 
 using namespace vxCriteria;
 
-TvxListPopupFactory &vxListPopupFactory()
-{
-    static TvxListPopupFactory factory;
-    return factory;
-}
 
-TvxLookupFactory &vxLookupFactory()
-{
-    static TvxLookupFactory factory;
-    return factory;
-}
 
 namespace {
 
