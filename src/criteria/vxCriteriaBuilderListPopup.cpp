@@ -206,6 +206,12 @@ TvxListPopupDialog::TvxListPopupDialog(QWidget *AOwner, const QPoint &APosition,
     move(APosition);
 }
 
+void TvxListPopupDialog::FitToLayout()
+{
+    layout()->activate();
+    resize(size().expandedTo(layout()->totalMinimumSize()));
+}
+
 QLabel *TvxListPopupDialog::NewTextLabel(const QString &AText)
 {
     auto *label = new QLabel(AText, this);
@@ -235,7 +241,8 @@ QVBoxLayout *DialogLayout(QDialog *ADialog)
 
 void SizeButton(QPushButton *AButton)
 {
-    AButton->setMinimumSize(ScaleByDPI(64), ScaleByDPI(23));
+    // 64 x 23 at the least, and never smaller than the caption asks.
+    AButton->setMinimumSize(QSize(ScaleByDPI(64), ScaleByDPI(23)).expandedTo(AButton->sizeHint()));
 }
 
 } // namespace
@@ -258,6 +265,11 @@ TvxPasteValuesDialog::TvxPasteValuesDialog(QWidget *AOwner, const QPoint &APosit
     row->addWidget(fAddOneValueButton, 1);
     row->addWidget(fCancelButton);
     fAddXValuesButton->setDefault(true);
+    // The two choices are as wide as each other, and as their captions ask.
+    const int choice = std::max(fAddXValuesButton->sizeHint().width(), fAddOneValueButton->sizeHint().width());
+    fAddXValuesButton->setMinimumWidth(choice);
+    fAddOneValueButton->setMinimumWidth(choice);
+    FitToLayout();
     connect(fAddXValuesButton, &QPushButton::clicked, this, [this] {
         fResult = rXValues;
         accept();
@@ -285,6 +297,7 @@ TvxInvalidValuesDialog::TvxInvalidValuesDialog(QWidget *AOwner, const QPoint &AP
     fOkButton->setDefault(true);
     row->addStretch(1);
     row->addWidget(fOkButton);
+    FitToLayout();
     connect(fOkButton, &QPushButton::clicked, this, &QDialog::accept);
 }
 
@@ -304,6 +317,7 @@ TvxClearInvalidValuesDialog::TvxClearInvalidValuesDialog(QWidget *AOwner, const 
     row->addStretch(1);
     row->addWidget(fOkButton);
     row->addWidget(fCancelButton);
+    FitToLayout();
     connect(fOkButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(fCancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -400,7 +414,8 @@ TListPopupForm::TListPopupForm(QWidget *AOwner, const TvxListPopupParams &AParam
     layout->addWidget(fGrid, 1);
     layout->addLayout(bottom);
     new TvxEdgeResizer(this);
-    resize(ScaleByDPI(324), ScaleByDPI(281));
+    fOk->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
+    fCancel->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
 
     const auto action = [this](QToolButton *AButton, auto ABody) {
         auto *a = new QAction(AButton->icon(), QString(), this);
@@ -450,6 +465,9 @@ TListPopupForm::TListPopupForm(QWidget *AOwner, const TvxListPopupParams &AParam
     RefreshGrid();
     SelectRow(0);
     UpdateActions();
+    layout->invalidate();
+    setMinimumSize(minimumSize().expandedTo(layout->minimumSize()));
+    resize(QSize(ScaleByDPI(324), ScaleByDPI(281)).expandedTo(minimumSize()));
 }
 
 TListPopupForm::~TListPopupForm()
@@ -781,9 +799,9 @@ void TListPopupForm::SelectRow(int AIndex)
 {
     SetSelectedRow(AIndex);
     const QSignalBlocker blocker(fGrid);
-    fGrid->setCurrentCell(AIndex, 0);
-    fGrid->clearSelection();
-    fGrid->selectRow(AIndex);
+    const QModelIndex index = fGrid->model()->index(AIndex, 0);
+    fGrid->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    fGrid->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     UpdateActions();
 }
 
@@ -1120,7 +1138,11 @@ void TListPopupForm::PasteFromClipboard()
         RunDialog(&dialog);
     };
     if (parts.size() <= 1) {
-        if (whole)
+        // One quoted part ("a,b") is that value without its quotes.
+        const QString unquoted = TrimAndUnquote(text);
+        if (unquoted != text.trimmed() && ValidateUserValue(unquoted))
+            PasteOneValue(unquoted);
+        else if (whole)
             PasteOneValue(text);
         else
             refuse();
@@ -1393,4 +1415,9 @@ bool TListPopupForm::HandleKey(QObject *AWatched, QKeyEvent *AKey)
     if (handled)
         UpdateActions();
     return handled;
+}
+
+TvxLookupForm *TListPopupForm::LookupForm() const
+{
+    return fLookupForm.data();
 }

@@ -91,6 +91,8 @@ public:
 
 protected:
     QLabel *NewTextLabel(const QString &AText);
+    // Grows the dialog to what its layout needs.
+    void FitToLayout();
 };
 
 enum TvxPasteValuesDialogResult { rOneValue, rXValues, rCancel };
@@ -180,7 +182,7 @@ public:
     QAction *PasteAction() const { return fActPaste; }
     QAction *SortIncAction() const { return fActSortInc; }
     QAction *SortDecAction() const { return fActSortDec; }
-    TvxLookupForm *LookupForm() const { return fLookupForm; }
+    TvxLookupForm *LookupForm() const;
 
     // --- the operations the buttons and keys run
     void SelectRow(int AIndex);

@@ -54,9 +54,12 @@ protected:
         TvxMetadataTable *words = Builder.MetadataContainer()->AddTable("words");
         words->Fields()->AddField("w")->SetFieldType(vxplatform::ftString);
         TvxLookupForm::ForgetSizes();
+        Ready = true;
     }
     void TearDown() override
     {
+        if (!Ready)
+            return;
         Exec("DROP TABLE IF EXISTS temp.nums");
         Exec("DROP TABLE IF EXISTS temp.words");
         Provider.SetConnection(nullptr);
@@ -85,6 +88,7 @@ protected:
         return values;
     }
 
+    bool Ready = false;
     vxplatform::TSqlConnection Connection;
     TvxFireDACMetadataProvider Provider;
     TvxSQLiteSyntaxProvider Syntax;
