@@ -62,7 +62,9 @@ QPen Pen(const QColor &AColor, qreal AWidth)
     return QPen(AColor, AWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
 }
 
-void RegisterListGlyphs()
+} // namespace
+
+void vxRegisterListPopupGlyphs()
 {
     static const bool registered = [] {
         const QColor red(190, 40, 40), green(40, 140, 60), blue(40, 90, 170), grey(80, 80, 80);
@@ -163,6 +165,8 @@ void RegisterListGlyphs()
     }();
     (void)registered;
 }
+
+namespace {
 
 QToolButton *NewSpeedButton(QWidget *AParent, const char *AName, const char *AGlyph)
 {
@@ -328,7 +332,7 @@ TListPopupForm::TListPopupForm(QWidget *AOwner, const TvxListPopupParams &AParam
     : QWidget(AOwner, Qt::Tool | Qt::FramelessWindowHint), fParams(AParams), fValues(AParams.Values),
       fValueKind(AParams.Kind)
 {
-    RegisterListGlyphs();
+    vxRegisterListPopupGlyphs();
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("ListPopupForm"));
     setMinimumSize(ScaleByDPI(320), ScaleByDPI(280));

@@ -52,6 +52,9 @@ struct TvxListPopupParams
     QPoint At;
 };
 
+// Registers the glyphs of the window (VXQBLIST*, CRITERIABUILDER_CLEAR_FILTER); once.
+void vxRegisterListPopupGlyphs();
+
 using TvxListPopupFactory = std::function<IvxListPopupForm *(QWidget *AOwner, const TvxListPopupParams &AParams)>;
 TvxListPopupFactory &vxListPopupFactory();
 
