@@ -357,3 +357,120 @@ TEST_F(LookupSQLite, CriteriaBuilderTakesTheChosenValue)
     EXPECT_TRUE(transformer.Sql().contains("'cat'")) << transformer.Sql().toStdString();
     criteria.SetQueryTransformer(nullptr);
 }
+
+// --- PostgreSQL: a million rows ------------------------------------------------------
+
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "dialects/postgresql/vxPGSQLSynProvider.h"
+
+namespace {
+
+// A table of 1,000,000 rows in a schema of the test's own, dropped afterwards.
+class LookupPostgreSQL : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(RequireServer(kPostgreSQL));
+        SetUpQt(kPostgreSQL, Connection);
+        Provider.SetConnection(&Connection);
+        Schema = QStringLiteral("lookup65_%1").arg(QCoreApplication::applicationPid());
+        Exec("DROP SCHEMA IF EXISTS " + Schema + " CASCADE");
+        Exec("CREATE SCHEMA " + Schema);
+        Ready = true;
+        Exec("SET search_path TO " + Schema);
+        Exec("CREATE TABLE big (id integer PRIMARY KEY, name varchar(20))");
+        Exec("INSERT INTO big SELECT i, 'n' || i FROM generate_series(1, 1000000) AS i");
+        Exec("INSERT INTO big VALUES (1000001, 'a%b'), (1000002, 'a_b'), (1000003, 'axb')");
+        Exec("ANALYZE big");
+        Builder.SetSyntaxProvider(&Syntax);
+        Builder.SetMetadataProvider(&Provider);
+        TvxMetadataTable *big = Builder.MetadataContainer()->AddTable("big");
+        big->Fields()->AddField("id")->SetFieldType(vxplatform::ftInteger);
+        big->Fields()->AddField("name")->SetFieldType(vxplatform::ftString);
+        TvxLookupForm::ForgetSizes();
+    }
+    void TearDown() override
+    {
+        if (Ready)
+            Exec("DROP SCHEMA IF EXISTS " + Schema + " CASCADE");
+        Provider.SetConnection(nullptr);
+    }
+    void Exec(const QString &ASql)
+    {
+        auto dataset = Provider.CreateSQLDataset(true, false);
+        Provider.SetSQLDatasetCommand(dataset.get(), ASql);
+        dataset->ExecSQL();
+    }
+    // The rows the server's plan returned for a statement, as it ran it.
+    int RowsReturned(const QString &ASql)
+    {
+        auto dataset = Provider.CreateSQLDataset(true, true);
+        Provider.SetSQLDatasetCommand(dataset.get(), "EXPLAIN (ANALYZE, FORMAT JSON) " + ASql);
+        dataset->Open();
+        const QJsonDocument plan = QJsonDocument::fromJson(dataset->Fields().Fields(0).AsString().toUtf8());
+        return plan.array().at(0).toObject().value("Plan").toObject().value("Actual Rows").toInt(-1);
+    }
+
+    bool Ready = false;
+    QString Schema;
+    vxplatform::TSqlConnection Connection;
+    TvxFireDACMetadataProvider Provider;
+    TvxPGSQLSyntaxProvider Syntax;
+    TvxQueryBuilderCore Builder;
+};
+
+} // namespace
+
+TEST_F(LookupPostgreSQL, AMillionRowsPageWithoutRereadingEarlierPages)
+{
+    std::unique_ptr<TvxLookupForm> form(TvxLookupForm::CreateSelectorFromTable(
+        nullptr, &Syntax, &Provider, Builder.MetadataContainer(), lfkForeignKey, "id", "big"));
+    form->setAttribute(Qt::WA_DeleteOnClose, false);
+    form->ShowAt(QPoint(10, 10));
+    ASSERT_EQ(form->Model()->rowCount(), 100);
+    for (int page = 1; page <= 3; ++page)
+        EXPECT_EQ(form->FetchData(100), 100);
+    ASSERT_EQ(form->Model()->rowCount(), 400);
+    EXPECT_EQ(form->Model()->DisplayText(399, 0), "400");
+    // Page k asks for page k only, and the server hands back 100 rows for it.
+    ASSERT_EQ(form->ExecutedSql().size(), 4);
+    for (int page = 0; page < 4; ++page) {
+        const QString sql = form->ExecutedSql().at(page);
+        SCOPED_TRACE(sql.toStdString());
+        EXPECT_TRUE(sql.contains("LIMIT 100", Qt::CaseInsensitive));
+        EXPECT_EQ(sql.contains(QStringLiteral("OFFSET %1").arg(page * 100), Qt::CaseInsensitive), page > 0);
+        EXPECT_EQ(RowsReturned(sql), 100);
+    }
+    EXPECT_TRUE(form->LoadMoreButton()->isEnabled());
+    vxSaveScreenshot(form.get(), QStringLiteral("criteria_lookup_million"));
+}
+
+TEST_F(LookupPostgreSQL, DistinctFilterQuotesAndEscapesByTheDialect)
+{
+    std::unique_ptr<TvxLookupForm> form(TvxLookupForm::CreateSelectorFromQuery(
+        nullptr, &Syntax, &Provider, Builder.MetadataContainer(), lfkDistinct, "name",
+        "SELECT big.id, big.name FROM big"));
+    form->setAttribute(Qt::WA_DeleteOnClose, false);
+    form->ShowAt(QPoint(10, 10));
+    ASSERT_EQ(form->Model()->columnCount(), 1);
+    EXPECT_EQ(form->Model()->rowCount(), 100);
+    const struct
+    {
+        const char *Filter;
+        int Rows;
+        const char *First;
+    } cases[] = {{"%", 1, "a%b"}, {"_", 1, "a_b"}, {"n12345", 11, "n12345"}, {"\\", 0, ""}, {"'", 0, ""}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Filter);
+        form->FilterEdit()->setText(QString::fromUtf8(c.Filter));
+        form->ApplyFilterClick();
+        EXPECT_EQ(form->Model()->rowCount(), c.Rows);
+        if (c.Rows > 0)
+            EXPECT_EQ(form->Model()->DisplayText(0, 0), c.First);
+    }
+}
