@@ -24,11 +24,6 @@
 
 namespace {
 
-QString Text(const char16_t *AKey, const char16_t *ADefault)
-{
-    return ::vxQBText(u"Criteria Builder", AKey, ADefault);
-}
-
 template <typename F>
 auto Guarded(F ABody)
 {
@@ -295,14 +290,14 @@ QMenu *TvxVisualFilter::ShowOperationsMenu(bool AExec)
                 QTimer::singleShot(0, fList, [filters, index, ATo] { filters->Move(index, ATo); });
         };
     };
-    fMenu->addAction(Text(u"strRename", u"Rename"), this, [this] { StartRename(); });
+    fMenu->addAction(VXQB_TEXT("Criteria Builder", "strRename", "Rename"), this, [this] { StartRename(); });
     fMenu->addSeparator();
-    fMenu->addAction(Text(u"strMakeFirst", u"Make first"), this, move(0))->setEnabled(index != 0);
-    fMenu->addAction(Text(u"strMoveLeft", u"Move to the left"), this, move(index - 1))->setEnabled(index != 0);
-    fMenu->addAction(Text(u"strMoveRight", u"Move to the right"), this, move(index + 1))->setEnabled(index + 1 != count);
-    fMenu->addAction(Text(u"strMakeLast", u"Make last"), this, move(count - 1))->setEnabled(index + 1 != count);
+    fMenu->addAction(VXQB_TEXT("Criteria Builder", "strMakeFirst", "Make first"), this, move(0))->setEnabled(index != 0);
+    fMenu->addAction(VXQB_TEXT("Criteria Builder", "strMoveLeft", "Move to the left"), this, move(index - 1))->setEnabled(index != 0);
+    fMenu->addAction(VXQB_TEXT("Criteria Builder", "strMoveRight", "Move to the right"), this, move(index + 1))->setEnabled(index + 1 != count);
+    fMenu->addAction(VXQB_TEXT("Criteria Builder", "strMakeLast", "Make last"), this, move(count - 1))->setEnabled(index + 1 != count);
     fMenu->addSeparator();
-    fMenu->addAction(Text(u"strDelete", u"Delete"), this, [this, filters] {
+    fMenu->addAction(VXQB_TEXT("Criteria Builder", "strDelete", "Delete"), this, [this, filters] {
         if (fList->ReadOnly())
             return;
         QPointer<TvxCriteriaBuilderFilter> filter = fFilter;
@@ -411,10 +406,10 @@ TvxCriteriaBuilderFilterList::TvxCriteriaBuilderFilterList(QWidget *AParent) : T
     fFilterImage->setAlignment(Qt::AlignCenter);
     fFilterImage->hide();
     fSaveAsNewButton = NewFlatButton(this, "saveAsNewFilterButton", "CRITERIABUILDER_SAVE_AS_NEW_FILTER",
-                                     Text(u"strSaveNewFilter", u"Save as a new filter"));
+                                     VXQB_TEXT("Criteria Builder", "strSaveNewFilter", "Save as a new filter"));
     fSaveCurrentButton = NewFlatButton(this, "saveCurrentFilterButton", "CRITERIABUILDER_SAVE_CURRENT_FILTER",
-                                       Text(u"strSaveCurrentFilter", u"Save to current filter"));
-    fClearButton = NewFlatButton(this, "clearButton", "CRITERIABUILDER_CLEAR_FILTER", Text(u"strClear", u"Clear"));
+                                       VXQB_TEXT("Criteria Builder", "strSaveCurrentFilter", "Save to current filter"));
+    fClearButton = NewFlatButton(this, "clearButton", "CRITERIABUILDER_CLEAR_FILTER", VXQB_TEXT("Criteria Builder", "strClear", "Clear"));
     connect(fSaveAsNewButton, &QToolButton::clicked, this, Guarded([this] {
                 if (!ReadOnly())
                     SaveAsNewFilter();
@@ -524,7 +519,7 @@ void TvxCriteriaBuilderFilterList::RebuildVisualFilters()
             fMoreFiltersButton->setObjectName(QStringLiteral("moreFiltersButton"));
             fMoreFiltersButton->setAutoRaise(true);
             fMoreFiltersButton->setIcon(vxBitmapIcon(QStringLiteral("CRITERIABUILDER_SHOW_MORE_FILTERS")));
-            fMoreFiltersButton->setToolTip(Text(u"strShowMoreFilters", u"Show more filters"));
+            fMoreFiltersButton->setToolTip(VXQB_TEXT("Criteria Builder", "strShowMoreFilters", "Show more filters"));
             fMoreFiltersMenu = new QMenu(this);
             connect(fMoreFiltersButton, &QToolButton::clicked, this, [this] {
                 VX_ASSERT(fMoreFiltersMenu);

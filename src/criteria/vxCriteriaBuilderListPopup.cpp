@@ -31,11 +31,6 @@ using namespace vxCriteria;
 
 namespace {
 
-QString Text(const char16_t *AKey, const char16_t *ADefault)
-{
-    return ::vxQBText(u"Criteria Builder", AKey, ADefault);
-}
-
 template <typename F>
 auto Guarded(F ABody)
 {
@@ -260,9 +255,9 @@ TvxPasteValuesDialog::TvxPasteValuesDialog(QWidget *AOwner, const QPoint &APosit
     fValuesLabel->setObjectName(QStringLiteral("ValuesLabel"));
     layout->addWidget(fValuesLabel, 1);
     QHBoxLayout *row = ButtonRow(layout);
-    fAddXValuesButton = new QPushButton(Text(u"cAddXValues", u"Split"), this);
-    fAddOneValueButton = new QPushButton(Text(u"cAddOneValue", u"Paste as one value"), this);
-    fCancelButton = new QPushButton(Text(u"cCancelButtonCaption", u"Cancel"), this);
+    fAddXValuesButton = new QPushButton(VXQB_TEXT("Criteria Builder", "cAddXValues", "Split"), this);
+    fAddOneValueButton = new QPushButton(VXQB_TEXT("Criteria Builder", "cAddOneValue", "Paste as one value"), this);
+    fCancelButton = new QPushButton(VXQB_TEXT("Criteria Builder", "cCancelButtonCaption", "Cancel"), this);
     for (QPushButton *b : {fAddXValuesButton, fAddOneValueButton, fCancelButton})
         SizeButton(b);
     row->addWidget(fAddXValuesButton, 1);
@@ -314,7 +309,7 @@ TvxClearInvalidValuesDialog::TvxClearInvalidValuesDialog(QWidget *AOwner, const 
     layout->addWidget(fClearInvalidValuesLabel, 1);
     QHBoxLayout *row = ButtonRow(layout);
     fOkButton = new QPushButton(QStringLiteral("OK"), this);
-    fCancelButton = new QPushButton(Text(u"cCancelButtonCaption", u"Cancel"), this);
+    fCancelButton = new QPushButton(VXQB_TEXT("Criteria Builder", "cCancelButtonCaption", "Cancel"), this);
     SizeButton(fOkButton);
     SizeButton(fCancelButton);
     fOkButton->setDefault(true);
@@ -482,18 +477,18 @@ TListPopupForm::~TListPopupForm()
 
 void TListPopupForm::Localize()
 {
-    fAdd->setToolTip(Text(u"cAddButtonHint", u"Add new item"));
-    fReplace->setToolTip(Text(u"cReplaceButtonHint", u"Replace the current item value"));
-    fOpenLookup->setToolTip(Text(u"cLookupButtonHint", u"Select values from the list"));
-    fSortInc->setToolTip(Text(u"cSortIncButtonHint", u"Sort ascending"));
-    fSortDec->setToolTip(Text(u"cSortDecButtonHint", u"Sort descending"));
-    fClear->setToolTip(Text(u"cClearButtonHint", u"Clear the list"));
-    fOk->setToolTip(Text(u"cOkButtonHint", u"Save edits and close (Ctrl+Enter)"));
-    fSelectAll->setToolTip(Text(u"cSelectAllButtonHint", u"Select all (Ctrl+A)"));
-    fCopy->setToolTip(Text(u"cCopyButtonHint", u"Copy (Ctrl+C)"));
-    fCut->setToolTip(Text(u"cCutButtonHint", u"Cut (Ctrl+X)"));
-    fPaste->setToolTip(Text(u"cPasteButtonHint", u"Paste (Ctrl+V)"));
-    fCancel->setText(Text(u"cCancelButtonCaption", u"Cancel"));
+    fAdd->setToolTip(VXQB_TEXT("Criteria Builder", "cAddButtonHint", "Add new item"));
+    fReplace->setToolTip(VXQB_TEXT("Criteria Builder", "cReplaceButtonHint", "Replace the current item value"));
+    fOpenLookup->setToolTip(VXQB_TEXT("Criteria Builder", "cLookupButtonHint", "Select values from the list"));
+    fSortInc->setToolTip(VXQB_TEXT("Criteria Builder", "cSortIncButtonHint", "Sort ascending"));
+    fSortDec->setToolTip(VXQB_TEXT("Criteria Builder", "cSortDecButtonHint", "Sort descending"));
+    fClear->setToolTip(VXQB_TEXT("Criteria Builder", "cClearButtonHint", "Clear the list"));
+    fOk->setToolTip(VXQB_TEXT("Criteria Builder", "cOkButtonHint", "Save edits and close (Ctrl+Enter)"));
+    fSelectAll->setToolTip(VXQB_TEXT("Criteria Builder", "cSelectAllButtonHint", "Select all (Ctrl+A)"));
+    fCopy->setToolTip(VXQB_TEXT("Criteria Builder", "cCopyButtonHint", "Copy (Ctrl+C)"));
+    fCut->setToolTip(VXQB_TEXT("Criteria Builder", "cCutButtonHint", "Cut (Ctrl+X)"));
+    fPaste->setToolTip(VXQB_TEXT("Criteria Builder", "cPasteButtonHint", "Paste (Ctrl+V)"));
+    fCancel->setText(VXQB_TEXT("Criteria Builder", "cCancelButtonCaption", "Cancel"));
     for (QAction *a : {fActSelectAll, fActClear, fActCopy, fActCut, fActPaste, fActSortInc, fActSortDec})
         if (auto *button = qobject_cast<QToolButton *>(a->associatedObjects().value(0)))
             a->setToolTip(button->toolTip());
@@ -509,15 +504,15 @@ QString TListPopupForm::FieldTypeName() const
 {
     switch (fValueKind) {
     case kotNumericInt:
-        return Text(u"cFieldTypeInteger", u"Integer");
+        return VXQB_TEXT("Criteria Builder", "cFieldTypeInteger", "Integer");
     case kotNumericFrac:
-        return Text(u"cFieldTypeFloat", u"Float");
+        return VXQB_TEXT("Criteria Builder", "cFieldTypeFloat", "Float");
     case kotDate:
-        return Text(u"cFieldTypeDate", u"Date");
+        return VXQB_TEXT("Criteria Builder", "cFieldTypeDate", "Date");
     case kotTime:
-        return Text(u"cFieldTypeTime", u"Time");
+        return VXQB_TEXT("Criteria Builder", "cFieldTypeTime", "Time");
     case kotDateTime:
-        return Text(u"cFieldTypeDateTime", u"DateTime");
+        return VXQB_TEXT("Criteria Builder", "cFieldTypeDateTime", "DateTime");
     default:
         return QString();
     }
@@ -678,7 +673,7 @@ bool TListPopupForm::ValidateStoredValue(const QString &AValue, QString *AMessag
 {
     if (fValueKind >= kotString && fValueKind <= kotDateTime && AValue.isEmpty()) {
         if (AMessage)
-            *AMessage = Text(u"strErrorEmptyValue", u"Value cannot be empty.");
+            *AMessage = VXQB_TEXT("Criteria Builder", "strErrorEmptyValue", "Value cannot be empty.");
         return false;
     }
     bool ok = true;
@@ -702,7 +697,7 @@ bool TListPopupForm::ValidateStoredValue(const QString &AValue, QString *AMessag
         break;
     }
     if (!ok && AMessage)
-        *AMessage = Text(u"strErrorInvalidValue", u"Invalid value.");
+        *AMessage = VXQB_TEXT("Criteria Builder", "strErrorInvalidValue", "Invalid value.");
     return ok;
 }
 
@@ -710,7 +705,7 @@ bool TListPopupForm::ValidateUserValue(const QString &AText, QString *AMessage) 
 {
     if (fValueKind >= kotString && fValueKind <= kotDateTime && AText.isEmpty()) {
         if (AMessage)
-            *AMessage = Text(u"strErrorEmptyValue", u"Value cannot be empty.");
+            *AMessage = VXQB_TEXT("Criteria Builder", "strErrorEmptyValue", "Value cannot be empty.");
         return false;
     }
     bool ok = true;
@@ -734,7 +729,7 @@ bool TListPopupForm::ValidateUserValue(const QString &AText, QString *AMessage) 
         break;
     }
     if (!ok && AMessage)
-        *AMessage = Text(u"strErrorInvalidValue", u"Invalid value.");
+        *AMessage = VXQB_TEXT("Criteria Builder", "strErrorInvalidValue", "Invalid value.");
     return ok;
 }
 
@@ -1136,8 +1131,8 @@ void TListPopupForm::PasteFromClipboard()
     const bool whole = ValidateUserValue(text);
     const auto refuse = [this] {
         TvxInvalidValuesDialog dialog(
-            this, DialogPosition(), ScaleByDPI(370), ScaleByDPI(120), Text(u"cError", u"Error"),
-            Text(u"cClipboardContainsInvalidValues", u"The clipboard contains values inapplicable to the \"%s\" field.")
+            this, DialogPosition(), ScaleByDPI(370), ScaleByDPI(120), VXQB_TEXT("Criteria Builder", "cError", "Error"),
+            VXQB_TEXT("Criteria Builder", "cClipboardContainsInvalidValues", "The clipboard contains values inapplicable to the \"%s\" field.")
                 .replace(QStringLiteral("%s"), FieldTypeName()));
         RunDialog(&dialog);
     };
@@ -1164,9 +1159,9 @@ void TListPopupForm::PasteFromClipboard()
     }
     if (some && whole && separator == sepComma) {
         TvxPasteValuesDialog dialog(this, DialogPosition(), ScaleByDPI(370), ScaleByDPI(170),
-                                    Text(u"cPasteFromClipboard", u"Paste from the Clipboard"), {});
+                                    VXQB_TEXT("Criteria Builder", "cPasteFromClipboard", "Paste from the Clipboard"), {});
         dialog.ValuesLabel()->setText(
-            Text(u"cCopyValues", u"It seems that you have a list of values in the Clipboard.") + PreviewText(parts));
+            VXQB_TEXT("Criteria Builder", "cCopyValues", "It seems that you have a list of values in the Clipboard.") + PreviewText(parts));
         RunDialog(&dialog);
         if (dialog.Result() == rOneValue)
             PasteOneValue(text);
@@ -1214,9 +1209,8 @@ void TListPopupForm::PasteEachValue(const QStringList &AParts)
     }
     if (!failed.isEmpty()) {
         TvxInvalidValuesDialog dialog(
-            this, DialogPosition(), ScaleByDPI(370), ScaleByDPI(170), Text(u"cNotification", u"Notification"),
-            Text(u"cMissingInvalidValues",
-                 u"The following values cannot be converted to \"%s\" and won't be added to the list.")
+            this, DialogPosition(), ScaleByDPI(370), ScaleByDPI(170), VXQB_TEXT("Criteria Builder", "cNotification", "Notification"),
+            VXQB_TEXT("Criteria Builder", "cMissingInvalidValues", "The following values cannot be converted to \"%s\" and won't be added to the list.")
                     .replace(QStringLiteral("%s"), FieldTypeName()) +
                 PreviewText(failed));
         RunDialog(&dialog);
@@ -1311,10 +1305,10 @@ void TListPopupForm::showEvent(QShowEvent *AEvent)
 void TListPopupForm::ShowInvalidStoredValuesQuestion()
 {
     TvxClearInvalidValuesDialog dialog(
-        this, DialogPosition(), ScaleByDPI(370), ScaleByDPI(120), Text(u"cError", u"Error"),
-        Text(u"cListContainsInvalidValues", u"The list contains values inapplicable to the \"%s\" field.")
+        this, DialogPosition(), ScaleByDPI(370), ScaleByDPI(120), VXQB_TEXT("Criteria Builder", "cError", "Error"),
+        VXQB_TEXT("Criteria Builder", "cListContainsInvalidValues", "The list contains values inapplicable to the \"%s\" field.")
                 .replace(QStringLiteral("%s"), FieldTypeName()) +
-            QStringLiteral("\n") + Text(u"cRemoveInvalidValues", u"Remove inapplicable values?"));
+            QStringLiteral("\n") + VXQB_TEXT("Criteria Builder", "cRemoveInvalidValues", "Remove inapplicable values?"));
     if (RunDialog(&dialog) != QDialog::Accepted) {
         CancelList();
         return;
@@ -1424,4 +1418,13 @@ bool TListPopupForm::HandleKey(QObject *AWatched, QKeyEvent *AKey)
 TvxLookupForm *TListPopupForm::LookupForm() const
 {
     return fLookupForm.data();
+}
+
+// A borderless window draws its own frame.
+void TListPopupForm::paintEvent(QPaintEvent *AEvent)
+{
+    QWidget::paintEvent(AEvent);
+    QPainter painter(this);
+    painter.setPen(palette().color(QPalette::Dark));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }

@@ -228,6 +228,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *AEvent) override;
+    void paintEvent(QPaintEvent *AEvent) override;
     void resizeEvent(QResizeEvent *AEvent) override;
     void closeEvent(QCloseEvent *AEvent) override;
     bool event(QEvent *AEvent) override;

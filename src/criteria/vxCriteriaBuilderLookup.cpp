@@ -848,3 +848,12 @@ bool TvxLookupForm::event(QEvent *AEvent)
     }
     return QWidget::event(AEvent);
 }
+
+// A borderless window draws its own frame.
+void TvxLookupForm::paintEvent(QPaintEvent *AEvent)
+{
+    QWidget::paintEvent(AEvent);
+    QPainter painter(this);
+    painter.setPen(palette().color(QPalette::Dark));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}

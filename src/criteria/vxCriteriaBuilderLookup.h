@@ -212,6 +212,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *AEvent) override;
+    void paintEvent(QPaintEvent *AEvent) override;
     void resizeEvent(QResizeEvent *AEvent) override;
     void keyPressEvent(QKeyEvent *AEvent) override;
     bool event(QEvent *AEvent) override;
