@@ -22,17 +22,7 @@
 
 using namespace vxCriteria;
 
-TvxListPopupFactory &vxListPopupFactory()
-{
-    static TvxListPopupFactory factory;
-    return factory;
-}
 
-TvxLookupFactory &vxLookupFactory()
-{
-    static TvxLookupFactory factory;
-    return factory;
-}
 
 namespace {
 
@@ -458,6 +448,11 @@ void TvxCriteriaBuilder::CreateGeneralControls(TvxGeneralConditionItem *AItem)
 // ---------------------------------------------------------------------------
 // Layout
 
+QPoint TvxCriteriaBuilder::RootOrigin() const
+{
+    return QPoint(fCollapseButton->geometry().right() + 3, 0);
+}
+
 void TvxCriteriaBuilder::Realign()
 {
     if (fAligning)
@@ -470,7 +465,7 @@ void TvxCriteriaBuilder::Realign()
                                     qMax(40, width() - fButtonSize - 10), 10);
         fCollapseLabel->setFixedHeight(fCollapseLabel->heightForWidth(fCollapseLabel->width()));
     } else {
-        AlignItem(Root(), QPoint(fCollapseButton->geometry().right() + 3, 0), 0, 0);
+        AlignItem(Root(), RootOrigin(), 0, 0);
     }
     Mirror();
     fAligning = false;

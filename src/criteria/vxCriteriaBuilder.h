@@ -144,11 +144,13 @@ public:
 
     // Makes the controls of the tree again and lays them out.
     void UpdateControls();
-    void Realign();
+    virtual void Realign();
     int GetContentHeight() const;
     QSize sizeHint() const override;
 
 protected:
+    // Where the root item's first line starts (a filter list puts its tabs first).
+    virtual QPoint RootOrigin() const;
     void resizeEvent(QResizeEvent *AEvent) override;
     void mousePressEvent(QMouseEvent *AEvent) override;
     void mouseMoveEvent(QMouseEvent *AEvent) override;
