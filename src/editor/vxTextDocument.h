@@ -26,6 +26,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class QThread;
@@ -36,6 +37,29 @@ class TvxTextAreaList;
 class TvxKeywordsList;
 class TvxTemplatesList;
 class TvxVisualLine;
+
+// --- the text as workers read it -------------------------------------------------
+
+// A document's text for a worker: the worker takes its own copy when it
+// starts, under a lock the document's edits also take. The live text is
+// never shared with a worker, so an edit on the main thread changes it in
+// place instead of first copying the whole text (tens of milliseconds, and
+// far more on a loaded machine, for a 10 MB script).
+class TvxTextSource
+{
+public:
+    // A copy of the text as it is now (empty once the document has gone);
+    // safe on any thread.
+    QString Copy() const;
+    // The length when the source was handed out.
+    qint32 Length() const { return fLength; }
+
+private:
+    friend class TvxTextDocument;
+    mutable std::mutex fLock;
+    const QString *fText = nullptr;
+    qint32 fLength = 0;
+};
 
 // --- words and lines ------------------------------------------------------------
 
@@ -284,6 +308,8 @@ public:
 
     // Text
     const QString &Text() const { return FText; }
+    // The text for a worker (see TvxTextSource); never shares the live text.
+    std::shared_ptr<const TvxTextSource> TextSource() const;
     void SetText(const QString &AValue);
     qint32 TextLength() const { return qint32(FText.size()); }
     // Counts the changes of the text (SetText and every Replace): a result
@@ -382,6 +408,7 @@ private:
     void DropPendingRegions(const std::vector<TvxTextRegion *> &ANext);
 
     QString FText;
+    std::shared_ptr<TvxTextSource> fTextSource;
     quint64 fRevision = 0;
     std::vector<std::unique_ptr<TvxTextLine>> FLines;
     IvxTextColorizer *FColorizer;
