@@ -43,7 +43,7 @@ void TvxTextLine::EnsureParsed()
         vxParsePlainLine(this);
 }
 
-const std::vector<std::unique_ptr<TvxTextWord>> &TvxTextLine::Words()
+const std::vector<TvxTextWord> &TvxTextLine::Words()
 {
     EnsureParsed();
     return FWords;
@@ -74,8 +74,8 @@ QString TvxTextLine::Text() const
 
 TvxTextWord *TvxTextLine::AddWord(TvxTextWordType ATextType, qint32 AStart, qint32 ALength, TvxColorKind AColor)
 {
-    FWords.push_back(std::make_unique<TvxTextWord>(this, ATextType, AStart, ALength, AColor));
-    return FWords.back().get();
+    FWords.emplace_back(this, ATextType, AStart, ALength, AColor);
+    return &FWords.back();
 }
 
 void TvxTextLine::ClearWords()
@@ -87,7 +87,7 @@ void TvxTextLine::ClearWords()
 int TvxTextLine::GetWordIndexByColumn(qint32 AColumn) const
 {
     for (size_t i = 0; i < FWords.size(); ++i) {
-        const TvxTextWord *word = FWords[i].get();
+        const TvxTextWord *word = &FWords[i];
         if (AColumn >= word->Start() && AColumn < word->Start() + word->Length())
             return int(i);
     }
@@ -98,7 +98,7 @@ TvxTextWord *TvxTextLine::GetWordByColumn(qint32 AColumn)
 {
     EnsureParsed();
     const int index = GetWordIndexByColumn(AColumn);
-    return index < 0 ? nullptr : FWords[size_t(index)].get();
+    return index < 0 ? nullptr : &FWords[size_t(index)];
 }
 
 QString TvxTextLine::GetWordText(const TvxTextWord *AWord) const
@@ -110,7 +110,7 @@ QString TvxTextLine::GetWordText(const TvxTextWord *AWord) const
 QString TvxTextLine::GetWordText(int AWordIndex) const
 {
     VX_ASSERT_MSG(AWordIndex >= 0 && size_t(AWordIndex) < FWords.size(), QStringLiteral("Invalid word index."));
-    return FWords[size_t(AWordIndex)]->Text();
+    return FWords[size_t(AWordIndex)].Text();
 }
 
 void vxParsePlainLine(TvxTextLine *ALine)

@@ -101,8 +101,12 @@ public:
     TvxTextLine &operator=(const TvxTextLine &) = delete;
 
     TvxTextDocument *Document() const { return FDocument; }
-    // The words, parsed on first demand.
-    const std::vector<std::unique_ptr<TvxTextWord>> &Words();
+    // The words, parsed on first demand. They are kept by value (a large
+    // text has millions): a word's address holds until the words are
+    // cleared or parsed again, as a visual word's reference needs.
+    const std::vector<TvxTextWord> &Words();
+    // Word AIndex of the parsed words (no bounds check beyond the vector's).
+    TvxTextWord *WordAt(size_t AIndex) { return &FWords[AIndex]; }
     qint32 Offset() const { return FOffset; }
     void SetOffset(qint32 AValue) { FOffset = AValue; }
     qint32 FullLength() const { return FFullLength; }
@@ -137,7 +141,7 @@ public:
 private:
     void EnsureParsed();
 
-    std::vector<std::unique_ptr<TvxTextWord>> FWords;
+    std::vector<TvxTextWord> FWords;
     TvxTextDocument *FDocument;
     qint32 FOffset;
     qint32 FFullLength;
