@@ -12,7 +12,8 @@
 //   keystroke_ms   a letter typed mid-script and the repaint (mean of 100)
 //   scroll_ms      a page down and the repaint (mean of 100)
 //   ctrl_end_ms    Ctrl+End and the repaint
-//   replace_ms     every "select" replaced by "SELECT" (one undo step)
+//   replace_ms     every "select", in any case, replaced by "SELECT" as
+//                  a whole word (one undo step)
 //   undo_ms        that replacement undone
 //   matches        how many were replaced
 
@@ -145,9 +146,9 @@ struct TVxSubject : TSubject
     QScrollBar *VerticalBar() override { return Editor->verticalScrollBar(); }
     int ReplaceAll(const QString &AFrom, const QString &ATo) override
     {
-        const int before = int(Editor->Text().count(AFrom));
-        Editor->ReplaceAll(false, ATo, AFrom, true, true);
-        return before - int(Editor->Text().count(AFrom));
+        const int before = int(Editor->Text().count(AFrom, Qt::CaseInsensitive));
+        Editor->ReplaceAll(false, ATo, AFrom, false, true);
+        return before;  // occurrences in any case (whole words or not)
     }
     void Undo() override { Editor->Document()->Undo(); }
 };
@@ -182,7 +183,7 @@ struct TQsciSubject : TSubject
         int count = 0;
         Editor->beginUndoAction();
         Editor->SendScintilla(QsciScintillaBase::SCI_SETSEARCHFLAGS,
-                              QsciScintillaBase::SCFIND_MATCHCASE | QsciScintillaBase::SCFIND_WHOLEWORD);
+                              QsciScintillaBase::SCFIND_WHOLEWORD);
         long start = 0;
         for (;;) {
             const long end = Editor->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
@@ -224,7 +225,9 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: qsci_compare --editor=vxqb|qscintilla [--repeat=N]\n");
         return 2;
     }
-    const QString text = Script(10 << 20);
+    // The editor is given its own copy: a text shared with the program's
+    // would not count in the memory figure.
+    const QString script = Script(10 << 20);
     constexpr double cNone = std::numeric_limits<double>::max();
     double open = cNone, rss = cNone, key = cNone, scroll = cNone, end = cNone, replace = cNone, undo = cNone;
     int matches = 0;
@@ -241,11 +244,14 @@ int main(int argc, char **argv)
         Settle(200);
         const double rssBefore = RssMB();
         open = std::min(open, Ms([&] {
-                            subject->SetText(text);
+                            subject->SetText(QString(script.constData(), script.size()));
                             subject->Viewport()->repaint();
                         }));
         Settle(1500);
-        rss = std::min(rss, RssMB() - rssBefore);
+        // Memory from the first run only: later runs start on a heap the
+        // earlier ones left behind.
+        if (run == 0)
+            rss = RssMB() - rssBefore;
 
         subject->CaretToMiddle();
         double typed = 0;
