@@ -167,7 +167,7 @@ bool TvxKeyboardActions::MoveCaretLeft(TvxTextEditorModel *AEditor)
 {
     const TvxTextLocation caret = AEditor->Caret()->VisualPosition();
     if (caret.Column > 1)
-        return MoveCaretTo(AEditor, TvxTextLocation(caret.Line, caret.Column - 1));
+        return MoveCaretTo(AEditor, TvxTextLocation(caret.Line, caret.Column - AEditor->CharLengthBefore(AEditor->Caret()->Offset())));
     if (caret.Line > 0)
         return MoveCaretTo(AEditor, EndOfLine(AEditor, caret.Line - 1));
     AEditor->ClearSelection();
@@ -178,7 +178,7 @@ bool TvxKeyboardActions::MoveCaretRight(TvxTextEditorModel *AEditor)
 {
     const TvxTextLocation caret = AEditor->Caret()->VisualPosition();
     if (caret.Column <= AEditor->VisualLine(caret.Line)->Length())
-        return MoveCaretTo(AEditor, TvxTextLocation(caret.Line, caret.Column + 1));
+        return MoveCaretTo(AEditor, TvxTextLocation(caret.Line, caret.Column + AEditor->CharLengthAt(AEditor->Caret()->Offset())));
     if (caret.Line < AEditor->VisualLineCount() - 1)
         return MoveCaretTo(AEditor, TvxTextLocation(caret.Line + 1, 1));
     AEditor->ClearSelection();
@@ -304,7 +304,7 @@ bool TvxKeyboardActions::ExtendSelectionLeft(TvxTextEditorModel *AEditor)
     const TvxTextLocation location = AEditor->OffsetToVisualLocation(end);
     qint32 target = 1;
     if (location.Column > 1)
-        target = end - 1;
+        target = end - AEditor->CharLengthBefore(end);
     else if (location.Line > 0)
         target = AEditor->VisualLine(location.Line - 1)->LineEnd();
     return MoveSelectionEnd(AEditor, target);
@@ -465,7 +465,7 @@ bool TvxKeyboardActions::Return(TvxTextEditorModel *AEditor)
         for (qint32 offset = line->Offset(); offset < AEditor->Caret()->Offset() && IsBlank(text[offset - 1]); ++offset)
             indent += text[offset - 1];
     }
-    AEditor->InsertString(QStringLiteral("\r\n"));
+    AEditor->InsertString(AEditor->LineBreak());
     if (!indent.isEmpty())
         AEditor->InsertString(indent);
     return true;

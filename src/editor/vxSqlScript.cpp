@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QIODevice>
 #include <QStringDecoder>
+#include <QStringEncoder>
 
 // --- statements -------------------------------------------------------------------
 
@@ -282,19 +283,47 @@ int TvxSqlScript::Add(const QString &AStatementSql)
 
 namespace {
 
-QString DecodeScript(const QByteArray &ABytes)
+QString DecodeScript(const QByteArray &ABytes, TvxSqlScript::TEncoding &AEncoding)
 {
-    if (ABytes.startsWith("\xFF\xFE") || ABytes.startsWith("\xFE\xFF")) {
-        QStringDecoder decoder(QStringDecoder::Utf16);
-        return decoder(ABytes);
+    if (ABytes.startsWith("\xFF\xFE")) {
+        AEncoding = TvxSqlScript::enUtf16LE;
+        QStringDecoder decoder(QStringDecoder::Utf16LE);
+        return decoder(ABytes.mid(2));
     }
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    return decoder(ABytes);
+    if (ABytes.startsWith("\xFE\xFF")) {
+        AEncoding = TvxSqlScript::enUtf16BE;
+        QStringDecoder decoder(QStringDecoder::Utf16BE);
+        return decoder(ABytes.mid(2));
+    }
+    const bool bom = ABytes.startsWith("\xEF\xBB\xBF");
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder(bom ? ABytes.mid(3) : ABytes);
+    if (!decoder.hasError()) {
+        AEncoding = bom ? TvxSqlScript::enUtf8Bom : TvxSqlScript::enUtf8;
+        return text;
+    }
+    // Not UTF-8: every byte is one character, so the file comes back byte
+    // for byte (U+FFFD in place of the bytes would change it on save).
+    AEncoding = TvxSqlScript::enLatin1;
+    return QString::fromLatin1(ABytes);
 }
 
-// The lines of a text as a string list holds them, joined by CR LF with a
-// line break after the last one.
-QString AsStringListText(const QString &AText)
+// The first line end of a text; CR LF when it has none.
+QString FirstLineEnd(QStringView AText)
+{
+    qsizetype i = 0;
+    while (i < AText.size() && AText[i] != QLatin1Char('\r') && AText[i] != QLatin1Char('\n'))
+        ++i;
+    if (i == AText.size())
+        return QStringLiteral("\r\n");
+    if (AText[i] == QLatin1Char('\r'))
+        return i + 1 < AText.size() && AText[i + 1] == QLatin1Char('\n') ? QStringLiteral("\r\n") : QStringLiteral("\r");
+    return QStringLiteral("\n");
+}
+
+// The lines of a text as a string list holds them, joined by ALineEnd with
+// a line break after the last one.
+QString AsStringListText(const QString &AText, const QString &ALineEnd)
 {
     if (AText.isEmpty())
         return QString();
@@ -306,7 +335,7 @@ QString AsStringListText(const QString &AText)
         while (end < AText.size() && AText[end] != QLatin1Char('\r') && AText[end] != QLatin1Char('\n'))
             ++end;
         result += QStringView(AText).mid(i, end - i);
-        result += QLatin1String("\r\n");
+        result += ALineEnd;
         if (end < AText.size() && AText[end] == QLatin1Char('\r') && end + 1 < AText.size()
             && AText[end + 1] == QLatin1Char('\n'))
             ++end;
@@ -315,12 +344,43 @@ QString AsStringListText(const QString &AText)
     return result;
 }
 
+QByteArray EncodeScript(const QString &AText, TvxSqlScript::TEncoding AEncoding)
+{
+    switch (AEncoding) {
+    case TvxSqlScript::enLatin1: {
+        for (qsizetype i = 0; i < AText.size(); ++i)
+            if (AText[i].unicode() > 0xFF)
+                throw vxplatform::Exception(
+                    VXQB_MSG("vxQBSqlScriptNotLatin1",
+                             "The script was read as Latin-1 and cannot hold the character \"%1\" (line %2); "
+                             "nothing was written.")
+                        .arg(AText.mid(i, AText[i].isHighSurrogate() ? 2 : 1))
+                        .arg(AText.left(i).count(QLatin1Char('\n')) + 1));
+        return AText.toLatin1();
+    }
+    case TvxSqlScript::enUtf16LE:
+    case TvxSqlScript::enUtf16BE: {
+        QStringEncoder encoder(AEncoding == TvxSqlScript::enUtf16LE ? QStringEncoder::Utf16LE : QStringEncoder::Utf16BE,
+                               QStringEncoder::Flag::WriteBom);
+        return encoder(AText);
+    }
+    case TvxSqlScript::enUtf8Bom:
+        return QByteArray("\xEF\xBB\xBF") + AText.toUtf8();
+    case TvxSqlScript::enUtf8:
+        break;
+    }
+    return AText.toUtf8();
+}
+
 } // namespace
 
 void TvxSqlScript::LoadFromStream(QIODevice *AStream)
 {
     VX_ASSERT(AStream != nullptr);
-    SetText(AsStringListText(DecodeScript(AStream->readAll())));
+    TEncoding encoding = enUtf8;
+    const QString text = DecodeScript(AStream->readAll(), encoding);
+    fEncoding = encoding;
+    SetText(AsStringListText(text, FirstLineEnd(text)));
 }
 
 void TvxSqlScript::LoadFromFile(const QString &AFileName)
@@ -335,7 +395,8 @@ void TvxSqlScript::LoadFromFile(const QString &AFileName)
 void TvxSqlScript::SaveToStream(QIODevice *AStream)
 {
     VX_ASSERT(AStream != nullptr);
-    const QByteArray bytes = AsStringListText(Text()).toUtf8();
+    const QString text = Text();
+    const QByteArray bytes = EncodeScript(AsStringListText(text, FirstLineEnd(text)), fEncoding);
     if (AStream->write(bytes) != bytes.size())
         throw vxplatform::Exception(QStringLiteral("Stream write error: %1").arg(AStream->errorString()));
 }

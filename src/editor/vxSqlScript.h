@@ -123,8 +123,16 @@ public:
     // separator gets CR LF and the first separator); returns its index.
     int Add(const QString &AStatementSql);
 
-    // Lines joined by CR LF with a line break after the last one; the file
-    // is read as UTF-8 (UTF-16 with a byte-order mark) and written as UTF-8.
+    // Lines joined by the file's own line end (its first one; CR LF for a
+    // file without one) with a line break after the last one. The file is
+    // read as UTF-8, as UTF-16 or UTF-8 after a byte-order mark, and as
+    // Latin-1 when it is not valid UTF-8, so that every byte is kept; it is
+    // written back in the encoding it was read in, byte-order mark included,
+    // with the text's own line end. Saving a character a Latin-1 file cannot
+    // hold raises an error and writes nothing.
+    enum TEncoding { enUtf8, enUtf8Bom, enUtf16LE, enUtf16BE, enLatin1 };
+    TEncoding Encoding() const { return fEncoding; }
+    void SetEncoding(TEncoding AValue) { fEncoding = AValue; }
     void LoadFromFile(const QString &AFileName);
     void LoadFromStream(QIODevice *AStream);
     void SaveToFile(const QString &AFileName);
@@ -176,6 +184,7 @@ private:
     int StartPosOf(const TvxSqlStatement *AStatement) const;
 
     QString FOriginalText;
+    TEncoding fEncoding = enUtf8;
     std::unique_ptr<TvxBaseScanner> FScanner;
     bool fParsingCompleted = true;
     int fTokenNum = 0;

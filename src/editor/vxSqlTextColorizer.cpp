@@ -74,19 +74,23 @@ namespace {
 class TSqlSpanParser : public TvxSpanParser
 {
 public:
-    TSqlSpanParser(QString AText, std::unique_ptr<TvxBaseScanner> AScanner, std::vector<int> AStringKinds,
-                   TvxKeywordLookup AKeywords)
-        : fText(std::move(AText)), fScanner(std::move(AScanner)), fStringKinds(std::move(AStringKinds)),
-          fKeywords(std::move(AKeywords))
+    TSqlSpanParser(std::shared_ptr<const TvxTextSource> ASource, std::unique_ptr<TvxBaseScanner> AScanner,
+                   std::vector<int> AStringKinds, TvxKeywordLookup AKeywords)
+        : fSource(std::move(ASource)), fLength(fSource->Length()), fScanner(std::move(AScanner)),
+          fStringKinds(std::move(AStringKinds)), fKeywords(std::move(AKeywords))
     {
     }
 
-    qint32 TextLength() const override { return qint32(fText.size()); }
+    qint32 TextLength() const override { return fLength; }
 
     qint32 ParseGlobalSpans(qint32 AStart, qint32 AStop, TvxColorSpanDynArray &AList) override
     {
         qint32 result = AStart;
-        vxTakeOwnCopy(fText);
+        // The worker's own copy, taken once on its first call.
+        if (fSource) {
+            fText = fSource->Copy();
+            fSource.reset();
+        }
         if (IsParseCancelled())
             return result;
         fScanner->Init(AStart <= 1 ? fText : fText.mid(AStart - 1));
@@ -135,6 +139,8 @@ public:
     }
 
 private:
+    std::shared_ptr<const TvxTextSource> fSource;
+    qint32 fLength = 0;
     QString fText;
     std::unique_ptr<TvxBaseScanner> fScanner;
     std::vector<int> fStringKinds;
@@ -260,7 +266,7 @@ std::unique_ptr<TvxSpanParser> TvxSqlTextColorizer::CreateSpanParser()
     std::unique_ptr<TvxBaseScanner> scanner = fSyntaxProvider->CreateScanner();
     if (!scanner)
         return nullptr;
-    return std::make_unique<TSqlSpanParser>(Document()->Text(), std::move(scanner),
+    return std::make_unique<TSqlSpanParser>(Document()->TextSource(), std::move(scanner),
                                             fSyntaxProvider->GetStringTokenIds(),
                                             TvxKeywordLookup::FromDocument(Document()));
 }

@@ -48,7 +48,12 @@ std::vector<TvxSqlRegionSpec> vxFindSqlRegions(TvxSqlRegionSnapshot &ASnapshot, 
     std::vector<TvxSqlRegionSpec> regions;
     if (!ASnapshot.Scanner)
         return regions;
-    vxTakeOwnCopy(ASnapshot.Text);
+    if (ASnapshot.Source) {
+        ASnapshot.Text = ASnapshot.Source->Copy();
+        ASnapshot.Source.reset();
+    } else {
+        vxTakeOwnCopy(ASnapshot.Text);
+    }
     const std::vector<qint32> lineStarts = VisualLineStarts(ASnapshot.Text, ASnapshot.WrapOffsets, ACancel);
     auto lineOf = [&lineStarts](qint32 AOffset) {
         return std::upper_bound(lineStarts.begin(), lineStarts.end(), AOffset) - lineStarts.begin();
@@ -127,7 +132,7 @@ TvxSqlTextDocument::TvxSqlTextDocument(IvxTextDocumentEditor *ATextEditor, TvxSq
                 SetTextRegionsParsing(false);
                 return {};
             }
-            snapshot->Text = Text();
+            snapshot->Source = TextSource();
             snapshot->IsSupportCTE = provider->IsSupportCTE();
             if (TextEditor())
                 snapshot->WrapOffsets = TextEditor()->WrapOffsets();

@@ -40,7 +40,9 @@ struct TvxSqlRegionSpec
 // What the region parse runs on.
 struct TvxSqlRegionSnapshot
 {
+    // The text, or where the worker copies it from when Text is empty.
     QString Text;
+    std::shared_ptr<const TvxTextSource> Source;
     std::unique_ptr<TvxBaseScanner> Scanner;
     bool IsSupportCTE = false;
     // 1-based offsets where word wrap starts a visual line inside a text line.

@@ -43,7 +43,7 @@ void TvxTextLine::EnsureParsed()
         vxParsePlainLine(this);
 }
 
-const std::vector<std::unique_ptr<TvxTextWord>> &TvxTextLine::Words()
+const std::vector<TvxTextWord> &TvxTextLine::Words()
 {
     EnsureParsed();
     return FWords;
@@ -74,8 +74,8 @@ QString TvxTextLine::Text() const
 
 TvxTextWord *TvxTextLine::AddWord(TvxTextWordType ATextType, qint32 AStart, qint32 ALength, TvxColorKind AColor)
 {
-    FWords.push_back(std::make_unique<TvxTextWord>(this, ATextType, AStart, ALength, AColor));
-    return FWords.back().get();
+    FWords.emplace_back(this, ATextType, AStart, ALength, AColor);
+    return &FWords.back();
 }
 
 void TvxTextLine::ClearWords()
@@ -87,7 +87,7 @@ void TvxTextLine::ClearWords()
 int TvxTextLine::GetWordIndexByColumn(qint32 AColumn) const
 {
     for (size_t i = 0; i < FWords.size(); ++i) {
-        const TvxTextWord *word = FWords[i].get();
+        const TvxTextWord *word = &FWords[i];
         if (AColumn >= word->Start() && AColumn < word->Start() + word->Length())
             return int(i);
     }
@@ -98,7 +98,7 @@ TvxTextWord *TvxTextLine::GetWordByColumn(qint32 AColumn)
 {
     EnsureParsed();
     const int index = GetWordIndexByColumn(AColumn);
-    return index < 0 ? nullptr : FWords[size_t(index)].get();
+    return index < 0 ? nullptr : &FWords[size_t(index)];
 }
 
 QString TvxTextLine::GetWordText(const TvxTextWord *AWord) const
@@ -110,7 +110,7 @@ QString TvxTextLine::GetWordText(const TvxTextWord *AWord) const
 QString TvxTextLine::GetWordText(int AWordIndex) const
 {
     VX_ASSERT_MSG(AWordIndex >= 0 && size_t(AWordIndex) < FWords.size(), QStringLiteral("Invalid word index."));
-    return FWords[size_t(AWordIndex)]->Text();
+    return FWords[size_t(AWordIndex)].Text();
 }
 
 void vxParsePlainLine(TvxTextLine *ALine)
@@ -214,14 +214,40 @@ private:
 
 } // namespace
 
-TvxTextDocument::TvxTextDocument(IvxTextDocumentEditor *ATextEditor, IvxTextColorizer *AColorizer)
-    : FColorizer(AColorizer), FUndoManager(std::make_unique<TvxUndoManager>()), FTextEditor(ATextEditor)
+QString TvxTextSource::Copy() const
 {
+    // The buffer is made and its pages touched before the lock: the edit
+    // waiting on the main thread waits for one copy of memory only.
+    QString copy(fLength, Qt::Uninitialized);
+    std::lock_guard<std::mutex> lock(fLock);
+    if (!fText)
+        return QString();
+    if (copy.size() != fText->size())
+        copy.resize(fText->size());
+    std::copy(fText->constData(), fText->constData() + fText->size(), copy.data());
+    return copy;
+}
+
+TvxTextDocument::TvxTextDocument(IvxTextDocumentEditor *ATextEditor, IvxTextColorizer *AColorizer)
+    : FColorizer(AColorizer), FUndoManager(std::make_unique<TvxUndoManager>()), FTextEditor(ATextEditor),
+      fTextSource(std::make_shared<TvxTextSource>())
+{
+    fTextSource->fText = &FText;
     BuildLines(0);
+}
+
+std::shared_ptr<const TvxTextSource> TvxTextDocument::TextSource() const
+{
+    fTextSource->fLength = qint32(FText.size());
+    return fTextSource;
 }
 
 TvxTextDocument::~TvxTextDocument()
 {
+    {
+        std::lock_guard<std::mutex> lock(fTextSource->fLock);
+        fTextSource->fText = nullptr;
+    }
     FLines.clear();
     FUndoManager.reset();
     if (fParsedRegions) {
@@ -337,11 +363,16 @@ void TvxTextDocument::SetText(const QString &AValue)
     const QString oldText = FText;
     if (OnDocumentChanging)
         OnDocumentChanging(this, 1, qint32(oldText.size()), oldText, AValue);
-    FText = AValue;
+    {
+        std::lock_guard<std::mutex> lock(fTextSource->fLock);
+        FText = AValue;
+    }
     // A large text gets room to grow now: the first key typed into it
     // would otherwise copy the whole text into a new block.
-    if (FText.size() > 65536)
+    if (FText.size() > 65536) {
+        std::lock_guard<std::mutex> lock(fTextSource->fLock);
         FText.reserve(FText.size() + FText.size() / 16);
+    }
     ++fRevision;
     FUndoManager->ClearAll();
     // Every line goes: the editor hears of it once, the event for each line.
@@ -413,7 +444,10 @@ void TvxTextDocument::Replace(qint32 AOffset, qint32 ALength, const QString &ATe
             }
             FUndoManager->Push(std::make_shared<TvxUndoableDelete>(this, AOffset, oldText));
         }
-        FText.remove(AOffset - 1, ALength);
+        {
+            std::lock_guard<std::mutex> lock(fTextSource->fLock);
+            FText.remove(AOffset - 1, ALength);
+        }
         ++fRevision;
     }
 
@@ -429,7 +463,10 @@ void TvxTextDocument::Replace(qint32 AOffset, qint32 ALength, const QString &ATe
             }
             FUndoManager->Push(std::make_shared<TvxUndoableInsert>(this, AOffset, AText));
         }
-        FText.insert(AOffset - 1, AText);
+        {
+            std::lock_guard<std::mutex> lock(fTextSource->fLock);
+            FText.insert(AOffset - 1, AText);
+        }
         ++fRevision;
     }
 

@@ -26,6 +26,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class QThread;
@@ -36,6 +37,29 @@ class TvxTextAreaList;
 class TvxKeywordsList;
 class TvxTemplatesList;
 class TvxVisualLine;
+
+// --- the text as workers read it -------------------------------------------------
+
+// A document's text for a worker: the worker takes its own copy when it
+// starts, under a lock the document's edits also take. The live text is
+// never shared with a worker, so an edit on the main thread changes it in
+// place instead of first copying the whole text (tens of milliseconds, and
+// far more on a loaded machine, for a 10 MB script).
+class TvxTextSource
+{
+public:
+    // A copy of the text as it is now (empty once the document has gone);
+    // safe on any thread.
+    QString Copy() const;
+    // The length when the source was handed out.
+    qint32 Length() const { return fLength; }
+
+private:
+    friend class TvxTextDocument;
+    mutable std::mutex fLock;
+    const QString *fText = nullptr;
+    qint32 fLength = 0;
+};
 
 // --- words and lines ------------------------------------------------------------
 
@@ -77,8 +101,12 @@ public:
     TvxTextLine &operator=(const TvxTextLine &) = delete;
 
     TvxTextDocument *Document() const { return FDocument; }
-    // The words, parsed on first demand.
-    const std::vector<std::unique_ptr<TvxTextWord>> &Words();
+    // The words, parsed on first demand. They are kept by value (a large
+    // text has millions): a word's address holds until the words are
+    // cleared or parsed again, as a visual word's reference needs.
+    const std::vector<TvxTextWord> &Words();
+    // Word AIndex of the parsed words (no bounds check beyond the vector's).
+    TvxTextWord *WordAt(size_t AIndex) { return &FWords[AIndex]; }
     qint32 Offset() const { return FOffset; }
     void SetOffset(qint32 AValue) { FOffset = AValue; }
     qint32 FullLength() const { return FFullLength; }
@@ -113,7 +141,7 @@ public:
 private:
     void EnsureParsed();
 
-    std::vector<std::unique_ptr<TvxTextWord>> FWords;
+    std::vector<TvxTextWord> FWords;
     TvxTextDocument *FDocument;
     qint32 FOffset;
     qint32 FFullLength;
@@ -284,6 +312,8 @@ public:
 
     // Text
     const QString &Text() const { return FText; }
+    // The text for a worker (see TvxTextSource); never shares the live text.
+    std::shared_ptr<const TvxTextSource> TextSource() const;
     void SetText(const QString &AValue);
     qint32 TextLength() const { return qint32(FText.size()); }
     // Counts the changes of the text (SetText and every Replace): a result
@@ -382,6 +412,7 @@ private:
     void DropPendingRegions(const std::vector<TvxTextRegion *> &ANext);
 
     QString FText;
+    std::shared_ptr<TvxTextSource> fTextSource;
     quint64 fRevision = 0;
     std::vector<std::unique_ptr<TvxTextLine>> FLines;
     IvxTextColorizer *FColorizer;

@@ -307,6 +307,49 @@ TvxVisualWord *TvxTextEditorModel::GetVisualWordFromOffset(qint32 AOffset) const
     return nullptr;
 }
 
+qint32 TvxTextEditorModel::CharLengthBefore(qint32 AOffset) const
+{
+    if (FVisualLines.Count() == 0 || AOffset <= 1)
+        return 1;
+    const TvxTextLocation location = OffsetToVisualLocation(AOffset);
+    if (location.Column <= 1)
+        return 1;
+    const TvxVisualWord *before = GetVisualWordFromOffset(AOffset - 1);
+    if (!before || before->TextWordType() == wtFoldedRegion || before->TextWordType() == wtTerminator)
+        return 1;
+    const TvxVisualLine *line = FVisualLines.Items(location.Line);
+    const qint32 from = std::max(line->Offset(), AOffset - (location.Column - 1));
+    const qsizetype start = TvxTextHelpers::PreviousCharStart(FDocument->Text(), AOffset - 1, from - 1);
+    return std::max(qint32(AOffset - 1 - start), 1);
+}
+
+QString TvxTextEditorModel::LineBreak() const
+{
+    if (FVisualLines.Count() > 0) {
+        const int line = std::clamp(FCaret->Line(), 0, FVisualLines.Count() - 1);
+        if (const TvxTextLine *textLine = FVisualLines.Items(line)->TextLine(); textLine && textLine->TerminatorLength() > 0)
+            return textLine->Terminator();
+    }
+    for (int i = 0; i < FDocument->LineCount(); ++i)
+        if (const TvxTextLine *textLine = FDocument->Lines(i); textLine->TerminatorLength() > 0)
+            return textLine->Terminator();
+    return QStringLiteral("\r\n");
+}
+
+qint32 TvxTextEditorModel::CharLengthAt(qint32 AOffset) const
+{
+    if (FVisualLines.Count() == 0 || AOffset > FDocument->TextLength())
+        return 1;
+    const TvxVisualWord *word = GetVisualWordFromOffset(AOffset);
+    if (!word || word->TextWordType() == wtFoldedRegion || word->TextWordType() == wtTerminator)
+        return 1;
+    const TvxTextLocation location = OffsetToVisualLocation(AOffset);
+    const TvxVisualLine *line = FVisualLines.Items(location.Line);
+    const qint32 to = AOffset + std::max(line->Length() + 1 - location.Column, 1);
+    const qsizetype end = TvxTextHelpers::NextCharEnd(FDocument->Text(), AOffset - 1, to - 1);
+    return std::max(qint32(end - (AOffset - 1)), 1);
+}
+
 namespace {
 
 // Width of the first ACount characters of a word, measured as caret and
@@ -919,7 +962,7 @@ void TvxTextEditorModel::Delete()
             return;
         }
         const QString &text = FDocument->Text();
-        qint32 count = 1;
+        qint32 count = CharLengthAt(offset);
         if (word && word->TextWordType() == wtTerminator)
             count = word->Length() - (offset - word->Offset());
         else if (FOptions->AutoInsertPairs() && FDocument->TextLength() >= offset + 1) {
@@ -986,6 +1029,8 @@ void TvxTextEditorModel::Backspace()
                 return;
             }
         }
+        if (count == 1)
+            count = CharLengthBefore(offset);
         FDocument->Remove(offset - count, count);
         SetSelection(offset - count, offset - count);
     });

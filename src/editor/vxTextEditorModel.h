@@ -136,6 +136,18 @@ public:
     qint32 CalcOffsetFromVisualLocation(const TvxTextLocation &ALocation) const;
     qint32 VisualLocationToOffset(const TvxTextLocation &ALocation) const;
     TvxVisualWord *GetVisualWordFromOffset(qint32 AOffset) const;
+    // Code units of the character (grapheme cluster) that ends just before
+    // AOffset, or starts at it, within its visual line: 1 beside a folded
+    // region, a terminator or a line start, so that a step never splits a
+    // surrogate pair or takes a combining mark from its letter.
+    qint32 CharLengthBefore(qint32 AOffset) const;
+    // The line end Return inserts: that of the caret's text line, else the
+    // first one in the text, else CR LF (an empty or one-line document).
+    QString LineBreak() const;
+    // Opens every folded region that holds a character of AStart .. AEnd - 1
+    // (a found match is shown, never left hidden in a fold).
+    void UnfoldRegionsHolding(qint32 AStart, qint32 AEnd);
+    qint32 CharLengthAt(qint32 AOffset) const;
     // The first visual line of a text line (bisection), or -1.
     int FirstVisualLineOfTextLine(int ATextLine) const;
 

@@ -121,6 +121,25 @@ void TvxTextEditorModel::NormalizeSelection()
         SetSelection(FSelectionEnd, FSelectionStart);
 }
 
+void TvxTextEditorModel::UnfoldRegionsHolding(qint32 AStart, qint32 AEnd)
+{
+    // Outermost first: an inner region's lines are parked in the outer one
+    // until that one opens.
+    for (;;) {
+        TvxTextRegion *outer = nullptr;
+        for (TvxTextRegion *region : FDocument->TextRegions())
+            if (region->IsFolded() && region->RegionBegin() < AEnd && AStart <= region->RegionEnd()
+                && (!outer || region->RegionBegin() < outer->RegionBegin()))
+                outer = region;
+        if (!outer)
+            break;
+        outer->SetIsFolded(false);
+        Invalidate();
+        if (outer->IsFolded())
+            break;
+    }
+}
+
 void TvxTextEditorModel::SetSelectionKeepingRange(qint32 AStart, qint32 AEnd)
 {
     TRangeProtection protect(this);
@@ -288,6 +307,7 @@ qint32 TvxTextEditorModel::FindNext(bool ATakeWordUnderCursor, const QString &AS
     if (match < 0)
         return -1;
     const qint32 end = match + qint32(s.size());
+    UnfoldRegionsHolding(match, end);
     if (ASearchBackward)
         SetSelectionKeepingRange(end, match);
     else

@@ -142,6 +142,55 @@ int TvxTextHelpers::GetCharCount(QStringView AText)
     return count;
 }
 
+namespace {
+
+// How far around an index the cluster rules read: longer clusters (long
+// emoji sequences) are cut there, which only ever yields a shorter step.
+constexpr qsizetype cClusterWindow = 64;
+
+} // namespace
+
+qsizetype TvxTextHelpers::PreviousCharStart(QStringView AText, qsizetype AIndex, qsizetype AFrom)
+{
+    AIndex = std::clamp<qsizetype>(AIndex, 0, AText.size());
+    AFrom = std::clamp<qsizetype>(AFrom, 0, AIndex);
+    if (AIndex <= AFrom)
+        return AIndex;
+    // Start at a line start or a window away (a cluster boundary is found
+    // again from there in practice); read a little past AIndex, since
+    // whether AIndex is a boundary depends on what follows it.
+    const qsizetype from = std::max(AFrom, AIndex - cClusterWindow);
+    const qsizetype to = std::min(AText.size(), AIndex + 8);
+    const QStringView window = AText.mid(from, to - from);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, window.data(), int(window.size()));
+    finder.setPosition(int(AIndex - from));
+    const qsizetype boundary = finder.toPreviousBoundary();
+    qsizetype start = boundary < 0 ? AIndex - 1 : from + boundary;
+    // Never split a surrogate pair, whatever the window.
+    if (start > AFrom && AText[start].isLowSurrogate() && AText[start - 1].isHighSurrogate())
+        --start;
+    return std::max(start, AFrom);
+}
+
+qsizetype TvxTextHelpers::NextCharEnd(QStringView AText, qsizetype AIndex, qsizetype ATo)
+{
+    if (ATo < 0 || ATo > AText.size())
+        ATo = AText.size();
+    AIndex = std::clamp<qsizetype>(AIndex, 0, ATo);
+    if (AIndex >= ATo)
+        return AIndex;
+    const qsizetype from = std::max<qsizetype>(0, AIndex - 8);
+    const qsizetype to = std::min(ATo, AIndex + cClusterWindow);
+    const QStringView window = AText.mid(from, to - from);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, window.data(), int(window.size()));
+    finder.setPosition(int(AIndex - from));
+    const qsizetype boundary = finder.toNextBoundary();
+    qsizetype end = boundary < 0 ? AIndex + 1 : from + boundary;
+    if (end < ATo && AText[end].isLowSurrogate() && AText[end - 1].isHighSurrogate())
+        ++end;
+    return std::min(end, ATo);
+}
+
 TvxQBLocalizerStandalone *TextEditorLocalizer()
 {
     // Made again when the language manager it registered with has gone.

@@ -45,6 +45,14 @@ public:
     // The number of characters as a reader counts them: a surrogate pair or a
     // letter with its combining marks counts once.
     static int GetCharCount(QStringView AText);
+    // One character back or forward as a reader sees it (a grapheme
+    // cluster: a surrogate pair, a letter with its combining marks, an emoji
+    // sequence), in 0-based code-unit indexes. PreviousCharStart returns
+    // where the character ending at AIndex starts, at least AFrom (the start
+    // of the line, where clusters start); NextCharEnd where the character
+    // starting at AIndex ends, at most ATo. Only text near AIndex is read.
+    static qsizetype PreviousCharStart(QStringView AText, qsizetype AIndex, qsizetype AFrom = 0);
+    static qsizetype NextCharEnd(QStringView AText, qsizetype AIndex, qsizetype ATo = -1);
 };
 
 // Whether the closed ranges A .. B and C .. D overlap.

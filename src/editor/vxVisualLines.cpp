@@ -178,8 +178,9 @@ void vxLayoutTextLine(TvxTextLine *ATextLine, qint32 ATextLineIndex, qint32 AWra
     ALines.push_back(line);
     // Room for every word: the whole text line, unless it wraps.
     line->ReserveWords(words.size());
-    for (const auto &textWord : words) {
-        auto word = std::make_unique<TvxVisualWord>(textWord.get(), line);
+    for (size_t i = 0; i < words.size(); ++i) {
+        TvxTextWord *textWord = ATextLine->WordAt(i);
+        auto word = std::make_unique<TvxVisualWord>(textWord, line);
         if (AWrapWidth > 0 && line->IsComputed() && textWord->TextType() != wtTerminator
             && line->Width() + word->Width(AMeasure) > AWrapWidth) {
             line = new TvxVisualLine(ATextLine, textWord->Start(), ATextLineIndex);

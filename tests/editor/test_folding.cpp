@@ -192,3 +192,35 @@ TEST_F(Folding, ANewTextOpensFoldedRegions)
     EXPECT_EQ(Editor.Caret()->Offset(), 1);
     EXPECT_EQ(Editor.SelectionStart(), 1);
 }
+
+TEST_F(Folding, FindOpensTheFoldsHoldingTheMatch)
+{
+    // What Replace will change is in sight: the region holding a match, and
+    // a folded region around that one, open; a fold elsewhere stays.
+    const QString text = QStringLiteral("a\nb {\nc {\nneedle\n}\n}\nd {\ne\n}\nneedle\n");
+    Start(text);
+    const qint32 outerBegin = qint32(text.indexOf(QLatin1Char('{'))) + 1;
+    const qint32 innerBegin = qint32(text.indexOf(QLatin1Char('{'), outerBegin)) + 1;
+    TvxTextRegion *outer = Region(outerBegin, qint32(text.indexOf(QStringLiteral("}\n}"))) + 3);
+    TvxTextRegion *inner = Region(innerBegin, qint32(text.indexOf(QLatin1Char('}'))) + 1);
+    const qint32 otherBegin = qint32(text.indexOf(QStringLiteral("d {"))) + 3;
+    TvxTextRegion *other = Region(otherBegin, otherBegin + 4);
+    inner->SetIsFolded(true);
+    outer->SetIsFolded(true);
+    other->SetIsFolded(true);
+    const QStringList foldedLines = Lines();
+
+    const qint32 match = qint32(text.indexOf(QStringLiteral("needle"))) + 1;
+    EXPECT_EQ(Editor.FindNext(false, QStringLiteral("needle"), false, false, false, false), match);
+    EXPECT_FALSE(outer->IsFolded());
+    EXPECT_FALSE(inner->IsFolded());
+    EXPECT_TRUE(other->IsFolded());
+    const TvxTextLocation at = Editor.OffsetToVisualLocation(match);
+    EXPECT_EQ(Editor.VisualLine(at.Line)->Text().mid(at.Column - 1, 6), QStringLiteral("needle"));
+    EXPECT_NE(Lines(), foldedLines);
+
+    // A match outside every fold opens nothing.
+    EXPECT_EQ(Editor.FindNext(false, QStringLiteral("needle"), false, false, false, false),
+              qint32(text.lastIndexOf(QStringLiteral("needle"))) + 1);
+    EXPECT_TRUE(other->IsFolded());
+}

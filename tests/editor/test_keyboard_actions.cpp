@@ -171,3 +171,73 @@ TEST_F(KeyMap, EveryRowNamesACommandAndNoRowRepeats)
                 << map[i].Name << " repeats";
     }
 }
+
+TEST_F(KeyMap, OneCharacterIsAWholeGraphemeCluster)
+{
+    // An emoji outside the basic plane (a surrogate pair), a letter with a
+    // combining accent and a flag (two regional indicators) each move and go
+    // as one character: no lone surrogate, no accent left without its letter.
+    struct TCase
+    {
+        const char *Name;
+        const char *Text;  // UTF-8
+        qint32 SelStart, SelEnd;
+        int Key;
+        Qt::KeyboardModifiers Modifiers;
+        const char *Result;  // nil: unchanged
+        qint32 NewStart, NewEnd;
+    };
+    // "a😀b": a=1, the pair 2..3, b=4. "ae\u0301b": the cluster 2..3.
+    // "x🇩🇪y": the flag is 4 code units, 2..5.
+    const TCase cases[] = {
+        {"Backspace after an emoji", "a\xF0\x9F\x98\x80" "b", 4, 4, Qt::Key_Backspace, None, "ab", 2, 2},
+        {"Delete before an emoji", "a\xF0\x9F\x98\x80" "b", 2, 2, Qt::Key_Delete, None, "ab", 2, 2},
+        {"Left over an emoji", "a\xF0\x9F\x98\x80" "b", 4, 4, Qt::Key_Left, None, nullptr, 2, 2},
+        {"Right over an emoji", "a\xF0\x9F\x98\x80" "b", 2, 2, Qt::Key_Right, None, nullptr, 4, 4},
+        {"Shift+Left over an emoji", "a\xF0\x9F\x98\x80" "b", 4, 4, Qt::Key_Left, Shift, nullptr, 4, 2},
+        {"Shift+Right over an emoji", "a\xF0\x9F\x98\x80" "b", 2, 2, Qt::Key_Right, Shift, nullptr, 2, 4},
+        {"Backspace after a combining accent", "ae\xCC\x81" "b", 4, 4, Qt::Key_Backspace, None, "ab", 2, 2},
+        {"Delete before a combining accent", "ae\xCC\x81" "b", 2, 2, Qt::Key_Delete, None, "ab", 2, 2},
+        {"Left over a combining accent", "ae\xCC\x81" "b", 4, 4, Qt::Key_Left, None, nullptr, 2, 2},
+        {"Right over a combining accent", "ae\xCC\x81" "b", 2, 2, Qt::Key_Right, None, nullptr, 4, 4},
+        {"Backspace after a flag", "x\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA" "y", 6, 6, Qt::Key_Backspace, None, "xy", 2, 2},
+        {"Right over a flag", "x\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA" "y", 2, 2, Qt::Key_Right, None, nullptr, 6, 6},
+        {"Backspace at a line start still joins the lines", "a\xF0\x9F\x98\x80\r\nb", 6, 6, Qt::Key_Backspace, None, "a\xF0\x9F\x98\x80" "b", 4, 4},
+        {"Right at an emoji before the line end", "a\xF0\x9F\x98\x80\r\nb", 2, 2, Qt::Key_Right, None, nullptr, 4, 4},
+        {"Left over plain text stays one step", "abc", 3, 3, Qt::Key_Left, None, nullptr, 2, 2},
+    };
+    for (const TCase &c : cases) {
+        const QString text = QString::fromUtf8(c.Text);
+        Start(text);
+        Editor.SetSelection(c.SelStart, c.SelEnd);
+        EXPECT_TRUE(TvxKeyboardActions::ProcessDialogKey(&Editor, c.Key, c.Modifiers)) << c.Name;
+        EXPECT_EQ(Editor.Text(), c.Result ? QString::fromUtf8(c.Result) : text) << c.Name;
+        EXPECT_EQ(Editor.SelectionStart(), c.NewStart) << c.Name;
+        EXPECT_EQ(Editor.SelectionEnd(), c.NewEnd) << c.Name;
+    }
+}
+
+TEST_F(KeyMap, ReturnInsertsTheDocumentsOwnLineEnd)
+{
+    struct TCase
+    {
+        const char *Name;
+        const char *Text;
+        qint32 Caret;
+        const char *Result;
+    };
+    const TCase cases[] = {
+        {"an LF document", "ab\ncd", 2, "a\nb\ncd"},
+        {"a CR document", "ab\rcd", 2, "a\rb\rcd"},
+        {"a CR LF document", "ab\r\ncd", 2, "a\r\nb\r\ncd"},
+        {"the caret line's own end wins", "ab\r\ncd\nef", 6, "ab\r\nc\nd\nef"},
+        {"a last line without an end takes the first one", "ab\ncd", 5, "ab\nc\nd"},
+        {"an empty document takes CR LF", "", 1, "\r\n"},
+    };
+    for (const TCase &c : cases) {
+        Start(QString::fromLatin1(c.Text));
+        Editor.SetSelection(c.Caret, c.Caret);
+        EXPECT_TRUE(TvxKeyboardActions::ProcessDialogKey(&Editor, Qt::Key_Return, None)) << c.Name;
+        EXPECT_EQ(Editor.Text(), QString::fromLatin1(c.Result)) << c.Name;
+    }
+}

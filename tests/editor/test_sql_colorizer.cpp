@@ -24,7 +24,7 @@ QStringList Words(TvxTextLine *ALine)
     static const char *const names[] = {"text", "space", "tab", "end", "fold"};
     QStringList words;
     for (const auto &word : ALine->Words())
-        words << QStringLiteral("%1:%2:%3").arg(QLatin1String(names[word->TextType()])).arg(word->Start()).arg(word->Length());
+        words << QStringLiteral("%1:%2:%3").arg(QLatin1String(names[word.TextType()])).arg(word.Start()).arg(word.Length());
     return words;
 }
 

@@ -152,15 +152,97 @@ TEST_F(TSqlScriptTest, LoadsAndSavesLines)
     TvxSqlScript script;
     script.SetSyntaxProvider(Provider.get());
     script.LoadFromFile(path);
-    EXPECT_EQ(script.Text(), QStringLiteral("SELECT 'é';\r\nSELECT 2\r\n"));
+    // The file's own line end is kept (an LF file gets no CR LF).
+    EXPECT_EQ(script.Text(), QStringLiteral("SELECT 'é';\nSELECT 2\n"));
     EXPECT_EQ(script.Count(), 2);
 
     script.Statements(1)->SetText(QStringLiteral("SELECT 3"));
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     script.SaveToStream(&buffer);
-    EXPECT_EQ(QString::fromUtf8(buffer.data()), QStringLiteral("SELECT 'é';\r\nSELECT 3\r\n"));
+    EXPECT_EQ(QString::fromUtf8(buffer.data()), QStringLiteral("SELECT 'é';\nSELECT 3\n"));
     EXPECT_THROW(script.LoadFromFile(dir.filePath(QStringLiteral("missing.sql"))), vxplatform::Exception);
+}
+
+TEST_F(TSqlScriptTest, SavesTheBytesItLoaded)
+{
+    // A file comes back byte for byte: its encoding (a file that is not
+    // UTF-8 is read as Latin-1, never with U+FFFD in place of its bytes), its
+    // byte-order mark and its line ends.
+    struct TCase
+    {
+        const char *Name;
+        QByteArray Bytes;
+        QString Text;
+        TvxSqlScript::TEncoding Encoding;
+    };
+    const TCase cases[] = {
+        {"UTF-8, LF", QByteArray("SELECT '\xC3\xA9';\nSELECT 2\n"), QStringLiteral("SELECT 'é';\nSELECT 2\n"),
+         TvxSqlScript::enUtf8},
+        {"UTF-8, CR LF", QByteArray("SELECT 1;\r\nSELECT 2\r\n"), QStringLiteral("SELECT 1;\r\nSELECT 2\r\n"),
+         TvxSqlScript::enUtf8},
+        {"UTF-8, CR", QByteArray("SELECT 1;\rSELECT 2\r"), QStringLiteral("SELECT 1;\rSELECT 2\r"),
+         TvxSqlScript::enUtf8},
+        {"UTF-8 with a byte-order mark", QByteArray("\xEF\xBB\xBFSELECT '\xC3\xA9'\r\n"),
+         QStringLiteral("SELECT 'é'\r\n"), TvxSqlScript::enUtf8Bom},
+        {"Latin-1", QByteArray("SELECT 'caf\xE9', '\xFF\x80';\nSELECT 2\n"),
+         QStringLiteral("SELECT 'caf\u00E9', '\u00FF\u0080';\nSELECT 2\n"), TvxSqlScript::enLatin1},
+        {"UTF-16 little-endian", QByteArray("\xFF\xFE" "S\0E\0L\0E\0C\0T\0 \0" "1\0\r\0\n\0", 22),
+         QStringLiteral("SELECT 1\r\n"), TvxSqlScript::enUtf16LE},
+        {"UTF-16 big-endian", QByteArray("\xFE\xFF\0S\0E\0L\0E\0C\0T\0 \0" "1\0\n", 20),
+         QStringLiteral("SELECT 1\n"), TvxSqlScript::enUtf16BE},
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("script.sql"));
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(c.Bytes);
+        }
+        TvxSqlScript script;
+        script.SetSyntaxProvider(Provider.get());
+        script.LoadFromFile(path);
+        EXPECT_EQ(script.Text(), c.Text);
+        EXPECT_EQ(script.Encoding(), c.Encoding);
+        EXPECT_FALSE(script.Text().contains(QChar(QChar::ReplacementCharacter)));
+        script.SaveToFile(path);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), c.Bytes);
+    }
+}
+
+TEST_F(TSqlScriptTest, ALatin1ScriptRefusesACharacterItCannotHold)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("script.sql"));
+    const QByteArray bytes("SELECT 'caf\xE9';\n");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    TvxSqlScript script;
+    script.SetSyntaxProvider(Provider.get());
+    script.LoadFromFile(path);
+    script.SetText(QStringLiteral("SELECT '\u20AC';\n"));
+    try {
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        script.SaveToStream(&buffer);
+        ADD_FAILURE() << "saved a character Latin-1 cannot hold";
+    } catch (const vxplatform::Exception &AError) {
+        EXPECT_TRUE(AError.Message().contains(QStringLiteral("Latin-1"))) << AError.Message().toStdString();
+        EXPECT_TRUE(AError.Message().contains(QStringLiteral("\u20AC")));
+    }
+    // Saved as UTF-8 once the person chooses so.
+    script.SetEncoding(TvxSqlScript::enUtf8);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    script.SaveToStream(&buffer);
+    EXPECT_EQ(buffer.data(), QByteArray("SELECT '\xE2\x82\xAC';\n"));
 }
 
 } // namespace

@@ -125,6 +125,25 @@ TEST_F(TSqlDocumentTest, TypingDefersTheParse)
     EXPECT_EQ(Regions().size(), 6);
 }
 
+TEST_F(TSqlDocumentTest, WaitingParsesNeverShareTheLiveText)
+{
+    // Spans and regions waiting for a worker hold no reference to the
+    // document's text, so the next keystroke edits it in place rather than
+    // copying the whole text first; each worker copies the text itself.
+    Scheduler.SetRunWorkAtOnce(false);
+    Document.SetText(QString::fromUtf8("SELECT a FROM t;\nSELECT b FROM u"));  // not static data
+    Scheduler.Advance(300);
+    ASSERT_EQ(Scheduler.PendingWorkCount(), 2) << "spans and regions";
+    EXPECT_TRUE(Document.Text().isDetached());
+    Document.Insert(Document.TextLength() + 1, QStringLiteral("x"));
+    // The workers read the text as it is when they run.
+    Scheduler.RunPendingWork();
+    Scheduler.Advance(300);
+    Scheduler.RunPendingWork();
+    ASSERT_EQ(Regions().size(), 2);
+    EXPECT_TRUE(Regions().last().endsWith(QStringLiteral("ux")));
+}
+
 TEST_F(TSqlDocumentTest, NoDialectNoRegions)
 {
     Colorizer.SetSyntaxProvider(nullptr);

@@ -285,8 +285,8 @@ TEST(TextDocument, LinesSplitIntoPlainWordsWithoutAColorizer)
     QStringList words;
     QList<int> types;
     for (const auto &word : line->Words()) {
-        words << word->Text();
-        types << word->TextType();
+        words << word.Text();
+        types << word.TextType();
     }
     EXPECT_EQ(words, QStringList({"ab", "  ", "\t", "cd", "\r\n"}));
     EXPECT_EQ(types, QList<int>({wtWords, wtSpace, wtTab, wtWords, wtTerminator}));
@@ -301,7 +301,7 @@ TEST(TextDocument, LinesSplitIntoPlainWordsWithoutAColorizer)
         EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Invalid word index.")));
     }
     try {
-        line->GetWordText(document.Lines(1)->Words().front().get());
+        line->GetWordText(&document.Lines(1)->Words().front());
         FAIL();
     } catch (const EAssertionFailed &e) {
         EXPECT_TRUE(e.Message().startsWith(QStringLiteral("This word is owned by other line.")));

@@ -476,10 +476,13 @@ void TvxTextEditor::ScrollToPosition(qint32 ALine, qint32 AColumn)
     const qint32 gutter = FTextEditorGutter->Width();
     const qint32 step = 2 * std::max(XWidth(), 1);
     qint32 origin = FOrigin.x();
-    if (x - gutter < origin + step)
+    if (horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff)
+        origin = 0;
+    else if (x - gutter < origin + step)
         origin = std::max(x - gutter - 60, 0);
     else if (x > origin + FTextRect.width() - step)
-        origin = x + 60 - FTextRect.width();
+        // Never past the bar's end: the row's end stays at the right edge.
+        origin = std::max(std::min(x + 60 - FTextRect.width(), horizontalScrollBar()->maximum()), 0);
     if (origin != FOrigin.x())
         SetOrigin(origin, FOrigin.y());
 }

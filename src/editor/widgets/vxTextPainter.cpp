@@ -397,15 +397,21 @@ qint32 TvxTextPainter::DrawTextRun(QPainter &APainter, QStringView AText, const 
     // Each character at the place the layout measured for it: a run drawn in
     // one call would advance by the font's fractional widths and drift from
     // the cells (the caret, the selection and the marks) along the line.
+    // Only the characters inside the clip are drawn: a long line scrolled to
+    // its end draws a screenful, not the whole line.
     const int baseline = ATop + fMetrics.Ascent();
+    const QRect clip = APainter.hasClipping() ? APainter.clipBoundingRect().toAlignedRect() : QRect();
+    const qint32 clipLeft = clip.isValid() ? clip.left() - FontHeight() : INT_MIN;
+    const qint32 clipRight = clip.isValid() ? clip.right() + FontHeight() : INT_MAX;
     qint32 x = ALeft;
     const qsizetype size = AText.size();
-    for (qsizetype i = 0; i < size;) {
+    for (qsizetype i = 0; i < size && x <= clipRight;) {
         const qsizetype n = QChar::isHighSurrogate(AText[i].unicode()) && i + 1 < size && AText[i + 1].isLowSurrogate() ? 2 : 1;
         const QStringView character = AText.mid(i, n);
-        if (character != u" ")
+        const qint32 w = fMetrics.TextWidth(character);
+        if (character != u" " && x + w >= clipLeft)
             APainter.drawText(QPoint(x, baseline), character.toString());
-        x += fMetrics.TextWidth(character);
+        x += w;
         i += n;
     }
     return width;

@@ -660,3 +660,52 @@ TEST_F(TEditorWidgetTest, EveryCharacterIsDrawnInItsOwnCell)
         EXPECT_EQ(cell(QString(50, QLatin1Char('x')) + glyph, 50), cell(glyph, 0));
     }
 }
+
+TEST_F(TEditorWidgetTest, ALongLineIsDrawnWhereTheEditorPlacesItsCharacters)
+{
+    // A line of 100,000 characters in runs of several colours, scrolled to
+    // its end: each marker glyph is drawn in the cell the editor computes
+    // for its column (no drift along the line, no gap between the runs, no
+    // blank screen at the end), and the origin stays inside the bar's range.
+    auto editor = MakeSqlEditor();
+    editor->resize(520, 80);
+    editor->show();
+    const int x0 = editor->Gutter()->Width();
+    const int w = editor->XWidth();
+    const int h = editor->FontHeight();
+    editor->SetText(QStringLiteral("W"));
+    Settle();
+    const QImage reference = PaintViewport(*editor).copy(QRect(x0 + 1, 1, w, h));
+
+    QString line;
+    while (line.size() < 100000)
+        line += QStringLiteral("select 12, 'ab' from t where ");
+    line.truncate(100000);
+    const QList<int> columns = {40, 50000, 99960, 99990};  // 1-based
+    for (int column : columns)
+        line[column - 1] = QLatin1Char('W');
+    editor->SetText(line);
+    Settle();
+    for (int column : columns) {
+        SCOPED_TRACE(column);
+        editor->SetSelection(column, column);
+        editor->ScrollToCaret();
+        ASSERT_LE(editor->Origin().x(), editor->horizontalScrollBar()->maximum());
+        const QPoint at = editor->VisualLocationToPoint(0, column) - QPoint(editor->Origin().x(), 0);
+        ASSERT_GE(at.x(), x0);
+        ASSERT_LE(at.x() + w, editor->viewport()->width());
+        const QImage image = PaintViewport(*editor);
+        EXPECT_EQ(image.copy(QRect(at.x(), at.y(), w, h)), reference);
+    }
+
+    // End on the long line: the origin is clamped to the bar's maximum and
+    // the row's end is on screen.
+    editor->SetSelection(1, 1);
+    QTest::keyClick(editor.get(), Qt::Key_End);
+    EXPECT_EQ(editor->Caret()->Offset(), 100001);
+    EXPECT_LE(editor->Origin().x(), editor->horizontalScrollBar()->maximum());
+    EXPECT_EQ(editor->horizontalScrollBar()->value(), editor->Origin().x());
+    const QPoint end = editor->VisualLocationToPoint(0, 100001) - QPoint(editor->Origin().x(), 0);
+    EXPECT_GE(end.x(), x0);
+    EXPECT_LE(end.x(), editor->viewport()->width());
+}

@@ -1,0 +1,301 @@
+// The text editor control beside QScintilla (a general-purpose open editor
+// component) on the same 10 MB SQL script, on Qt's offscreen platform.
+// Built only where libqscintilla2-qt6-dev is installed.
+//
+//   qsci_compare --editor=vxqb|qscintilla [--repeat=N]
+//
+// One editor per process, so that the memory figure is that editor's alone;
+// run the two one after the other, alternating, for a ratio. Each figure is
+// the best of N runs, in milliseconds, one line each:
+//   open_ms        set the text and paint the first screen
+//   rss_mb         resident memory after opening, less that before it
+//   keystroke_ms   a letter typed mid-script and the repaint (mean of 100)
+//   scroll_ms      a page down and the repaint (mean of 100)
+//   ctrl_end_ms    Ctrl+End and the repaint
+//   replace_ms     every "select", in any case, replaced by "SELECT" as
+//                  a whole word (one undo step)
+//   undo_ms        that replacement undone
+//   matches        how many were replaced
+
+#include "core/vxBaseSyntaxProvider.h"
+#include "dialects/universal/vxUniversalSynProvider.h"
+#include "dialects/vxStartup.h"
+#include "editor/vxSqlTextColorizer.h"
+#include "editor/vxSqlTextDocument.h"
+#include "editor/widgets/vxTextEditor.h"
+
+// QScintilla's headers use Qt's keywords, which this build switches off.
+#define slots Q_SLOTS
+#define signals Q_SIGNALS
+#include <Qsci/qscilexersql.h>
+#include <Qsci/qsciscintilla.h>
+#undef slots
+#undef signals
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QKeyEvent>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <limits>
+#include <memory>
+
+namespace {
+
+QString Script(qsizetype AChars)
+{
+    QString corpus;
+    const QString root = QStringLiteral(VXQB_CORPUS_DIR);
+    QStringList files;
+    for (const QString &name : QDir(root + QStringLiteral("/tpch")).entryList({QStringLiteral("*.sql")}, QDir::Files,
+                                                                               QDir::Name))
+        files << root + QStringLiteral("/tpch/") + name;
+    files << root + QStringLiteral("/tpc-ds-fixture.sql");
+    for (const QString &path : files) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        for (const QString &line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n')))
+            if (!line.startsWith(QLatin1Char('#')))
+                corpus += line + QLatin1Char('\n');
+    }
+    if (corpus.isEmpty())
+        qFatal("No corpus under %s", qPrintable(root));
+    QString text;
+    text.reserve(AChars + corpus.size());
+    while (text.size() < AChars)
+        text += corpus;
+    return text;
+}
+
+double RssMB()
+{
+    QFile file(QStringLiteral("/proc/self/statm"));
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = file.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toDouble() * 4096.0 / (1 << 20) : 0;
+}
+
+void Settle(int AMilliseconds)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < AMilliseconds)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+double Ms(const std::function<void()> &AWork)
+{
+    QElapsedTimer timer;
+    timer.start();
+    AWork();
+    return timer.nsecsElapsed() / 1e6;
+}
+
+void SendKey(QWidget *AWidget, int AKey, Qt::KeyboardModifiers AModifiers, const QString &AText = QString())
+{
+    QKeyEvent press(QEvent::KeyPress, AKey, AModifiers, AText);
+    QApplication::sendEvent(AWidget, &press);
+    QKeyEvent release(QEvent::KeyRelease, AKey, AModifiers, AText);
+    QApplication::sendEvent(AWidget, &release);
+}
+
+// What each editor is asked to do.
+struct TSubject
+{
+    virtual ~TSubject() = default;
+    virtual QWidget *Widget() = 0;
+    virtual QWidget *Viewport() = 0;
+    virtual void SetText(const QString &AText) = 0;
+    virtual void CaretToMiddle() = 0;
+    virtual QScrollBar *VerticalBar() = 0;
+    virtual int ReplaceAll(const QString &AFrom, const QString &ATo) = 0;
+    virtual void Undo() = 0;
+};
+
+struct TVxSubject : TSubject
+{
+    TvxUniversalSyntaxProvider Provider;
+    std::unique_ptr<TvxTextEditor> Editor;
+
+    TVxSubject()
+    {
+        auto colorizer = std::make_unique<TvxSqlTextColorizer>();
+        TvxSqlTextColorizer *raw = colorizer.get();
+        raw->SetSyntaxProvider(&Provider);
+        Editor = std::make_unique<TvxTextEditor>(nullptr, std::move(colorizer), [raw](IvxTextDocumentEditor *AEditor) {
+            return std::unique_ptr<TvxTextDocument>(std::make_unique<TvxSqlTextDocument>(AEditor, raw));
+        });
+        Editor->Options()->SetFont(vxplatform::TFont(QStringLiteral("DejaVu Sans Mono"), 10));
+        Editor->Options()->FoldingProperties()->SetVisible(true);
+    }
+    QWidget *Widget() override { return Editor.get(); }
+    QWidget *Viewport() override { return Editor->viewport(); }
+    void SetText(const QString &AText) override { Editor->SetText(AText); }
+    void CaretToMiddle() override
+    {
+        const TvxTextLine *line = Editor->Document()->Lines(Editor->Document()->LineCount() / 2);
+        Editor->SetSelection(line->Offset(), line->Offset());
+    }
+    QScrollBar *VerticalBar() override { return Editor->verticalScrollBar(); }
+    int ReplaceAll(const QString &AFrom, const QString &ATo) override
+    {
+        const int before = int(Editor->Text().count(AFrom, Qt::CaseInsensitive));
+        Editor->ReplaceAll(false, ATo, AFrom, false, true);
+        return before;  // occurrences in any case (whole words or not)
+    }
+    void Undo() override { Editor->Document()->Undo(); }
+};
+
+struct TQsciSubject : TSubject
+{
+    std::unique_ptr<QsciScintilla> Editor;
+    QsciLexerSQL Lexer;
+
+    TQsciSubject()
+    {
+        Editor = std::make_unique<QsciScintilla>();
+        QFont font(QStringLiteral("DejaVu Sans Mono"), 10);
+        Lexer.setDefaultFont(font);
+        Lexer.setFoldCompact(false);
+        Editor->setLexer(&Lexer);
+        Editor->setFolding(QsciScintilla::BoxedTreeFoldStyle);
+        Editor->setMarginLineNumbers(0, true);
+        Editor->setMarginWidth(0, QStringLiteral("0000000"));
+    }
+    QWidget *Widget() override { return Editor.get(); }
+    QWidget *Viewport() override { return Editor->viewport(); }
+    void SetText(const QString &AText) override { Editor->setText(AText); }
+    void CaretToMiddle() override { Editor->setCursorPosition(Editor->lines() / 2, 0); }
+    QScrollBar *VerticalBar() override { return Editor->verticalScrollBar(); }
+    int ReplaceAll(const QString &AFrom, const QString &ATo) override
+    {
+        // The component's own fast path: search and replace in a target
+        // range, one undo action.
+        const QByteArray from = AFrom.toUtf8();
+        const QByteArray to = ATo.toUtf8();
+        int count = 0;
+        Editor->beginUndoAction();
+        Editor->SendScintilla(QsciScintillaBase::SCI_SETSEARCHFLAGS,
+                              QsciScintillaBase::SCFIND_WHOLEWORD);
+        long start = 0;
+        for (;;) {
+            const long end = Editor->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+            Editor->SendScintilla(QsciScintillaBase::SCI_SETTARGETSTART, start);
+            Editor->SendScintilla(QsciScintillaBase::SCI_SETTARGETEND, end);
+            const long found =
+                Editor->SendScintilla(QsciScintillaBase::SCI_SEARCHINTARGET, from.size(), from.constData());
+            if (found < 0)
+                break;
+            const long length =
+                Editor->SendScintilla(QsciScintillaBase::SCI_REPLACETARGET, to.size(), to.constData());
+            start = found + length;
+            ++count;
+        }
+        Editor->endUndoAction();
+        return count;
+    }
+    void Undo() override { Editor->undo(); }
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    StartupSyntaxCore();
+    QString which;
+    int repeat = 3;
+    for (int i = 1; i < argc; ++i) {
+        const QString arg = QString::fromLocal8Bit(argv[i]);
+        if (arg.startsWith(QLatin1String("--editor=")))
+            which = arg.mid(9);
+        else if (arg.startsWith(QLatin1String("--repeat=")))
+            repeat = std::max(arg.mid(9).toInt(), 1);
+    }
+    if (which != QLatin1String("vxqb") && which != QLatin1String("qscintilla")) {
+        std::fprintf(stderr, "usage: qsci_compare --editor=vxqb|qscintilla [--repeat=N]\n");
+        return 2;
+    }
+    // The editor is given its own copy: a text shared with the program's
+    // would not count in the memory figure.
+    const QString script = Script(10 << 20);
+    constexpr double cNone = std::numeric_limits<double>::max();
+    double open = cNone, rss = cNone, key = cNone, scroll = cNone, end = cNone, replace = cNone, undo = cNone;
+    int matches = 0;
+    for (int run = 0; run < repeat; ++run) {
+        std::unique_ptr<TSubject> subject;
+        if (which == QLatin1String("vxqb"))
+            subject = std::make_unique<TVxSubject>();
+        else
+            subject = std::make_unique<TQsciSubject>();
+        QWidget *widget = subject->Widget();
+        widget->resize(900, 700);
+        widget->show();
+        widget->setFocus();
+        Settle(200);
+        const double rssBefore = RssMB();
+        open = std::min(open, Ms([&] {
+                            subject->SetText(QString(script.constData(), script.size()));
+                            subject->Viewport()->repaint();
+                        }));
+        Settle(1500);
+        // Memory from the first run only: later runs start on a heap the
+        // earlier ones left behind.
+        if (run == 0)
+            rss = RssMB() - rssBefore;
+
+        subject->CaretToMiddle();
+        double typed = 0;
+        for (int i = 0; i < 100; ++i)
+            typed += Ms([&] {
+                SendKey(widget, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+                subject->Viewport()->repaint();
+                QApplication::processEvents();
+            });
+        key = std::min(key, typed / 100);
+
+        QScrollBar *bar = subject->VerticalBar();
+        double scrolled = 0;
+        for (int i = 0; i < 100; ++i)
+            scrolled += Ms([&] {
+                bar->setValue(std::min(bar->value() + bar->pageStep(), bar->maximum()));
+                subject->Viewport()->repaint();
+            });
+        scroll = std::min(scroll, scrolled / 100);
+
+        end = std::min(end, Ms([&] {
+                           SendKey(widget, Qt::Key_End, Qt::ControlModifier);
+                           subject->Viewport()->repaint();
+                       }));
+        Settle(300);
+
+        replace = std::min(replace, Ms([&] {
+                               matches = subject->ReplaceAll(QStringLiteral("select"), QStringLiteral("SELECT"));
+                               subject->Viewport()->repaint();
+                           }));
+        undo = std::min(undo, Ms([&] {
+                            subject->Undo();
+                            subject->Viewport()->repaint();
+                        }));
+        Settle(300);
+    }
+    std::printf("editor %s\n", qPrintable(which));
+    std::printf("open_ms %.1f\n", open);
+    std::printf("rss_mb %.1f\n", rss);
+    std::printf("keystroke_ms %.3f\n", key);
+    std::printf("scroll_ms %.3f\n", scroll);
+    std::printf("ctrl_end_ms %.3f\n", end);
+    std::printf("replace_ms %.1f\n", replace);
+    std::printf("undo_ms %.1f\n", undo);
+    std::printf("matches %d\n", matches);
+    return 0;
+}
