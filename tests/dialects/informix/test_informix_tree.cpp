@@ -137,6 +137,10 @@ TEST_F(InformixTree, LimitAndForClausesGoToTheStatementExtender)
     EXPECT_EQ(Sql(clone.get()), Sql(st.get()));
     EXPECT_EQ(Sql(clone.get()),
               QStringLiteral("SELECT SKIP 2 FIRST 3 a FROM t UNION SELECT FIRST 4 b FROM u LIMIT 5 FOR READ ONLY"));
+    // A sub-query keeps its own LIMIT.
+    st = Parse<TSQLSelectStatement>(QStringLiteral("SELECT * FROM (SELECT a FROM t ORDER BY a LIMIT 5) d"));
+    ASSERT_TRUE(st);
+    EXPECT_EQ(Sql(st.get()), QStringLiteral("SELECT * FROM (SELECT a FROM t ORDER BY a LIMIT 5) d"));
     // FOR UPDATE needs OF.
     EXPECT_THROW(ParseAny(QStringLiteral("SELECT a FROM t FOR UPDATE")), EvxSQLError);
 }
@@ -150,7 +154,9 @@ TEST_F(InformixTree, DoubleQuotesFollowTheQuotedIdentifiersSetting)
     EXPECT_TRUE(dynamic_cast<TSQLExpressionColumn *>(item->Expression.get()));
     EXPECT_EQ(Provider->QuoteBegin(), QStringLiteral("\""));
 
+    // Without quoted identifiers a name is written without quotes.
     Provider->SetSupportQuotedIdentifiers(false);
+    EXPECT_EQ(Sql(st.get()), QStringLiteral("SELECT a b FROM t"));
     st = Parse<TSQLSelectStatement>(QStringLiteral("SELECT \"a b\" FROM t"));
     ASSERT_TRUE(st);
     item = dynamic_cast<TSQLSelectItemExpression *>(Block(st.get())->SelectItems->Items(0));
