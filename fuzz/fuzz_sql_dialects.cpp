@@ -6,6 +6,7 @@
 
 #include "dialects/db2/vxDB2SynProvider.h"
 #include "dialects/firebird/vxFbSynProvider.h"
+#include "dialects/informix/vxInformixSynProvider.h"
 #include "dialects/interbase/vxIBSynProvider.h"
 #include "dialects/mssql/vxMSSQLSynProvider.h"
 #include "dialects/mysql/vxMYSQLSynProvider.h"
@@ -24,8 +25,8 @@ using TContextOf = TvxBaseSQLContext *(*)();
 
 // In the order of the first byte: 0 SQL-89, 1 SQL-92, 2 SQL-2003, 3 SQLite,
 // 4 MS SQL Server, 5 PostgreSQL, 6 MySQL, 7 InterBase, 8 Firebird, 9 Oracle,
-// 10 Sybase, 11 DB2. New dialects go at the end, so the first bytes of the
-// kept findings still pick their dialect.
+// 10 Sybase, 11 DB2, 12 Informix, 13 MS Access. New dialects go at the end,
+// so the first bytes of the kept findings still pick their dialect.
 const TContextOf kDialects[] = {
     [] { return vxfuzz::Dialect<TvxSQL89SyntaxProvider>(":/GRAMMAR/SQL89").Context.get(); },
     [] { return vxfuzz::Dialect<TvxSQL92SyntaxProvider>(":/GRAMMAR/SQL92").Context.get(); },
@@ -39,6 +40,7 @@ const TContextOf kDialects[] = {
     [] { return vxfuzz::Dialect<TvxOracleSyntaxProvider>(":/GRAMMAR/ORACLE").Context.get(); },
     [] { return vxfuzz::Dialect<TvxSybaseSyntaxProvider>(":/GRAMMAR/Sybase").Context.get(); },
     [] { return vxfuzz::Dialect<TvxDB2SyntaxProvider>(":/GRAMMAR/DB2").Context.get(); },
+    [] { return vxfuzz::Dialect<TvxInformixSyntaxProvider>(":/GRAMMAR/INFORMIX").Context.get(); },
 };
 
 } // namespace

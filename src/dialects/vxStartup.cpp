@@ -5,6 +5,7 @@
 #include "core/vxQBLocalizer.h"
 #include "dialects/db2/vxDB2SynProvider.h"
 #include "dialects/firebird/vxFbSynProvider.h"
+#include "dialects/informix/vxInformixSynProvider.h"
 #include "dialects/interbase/vxIBSynProvider.h"
 #include "dialects/mssql/vxMSSQLSynProvider.h"
 #include "dialects/mysql/vxMYSQLSynProvider.h"
@@ -37,7 +38,7 @@ void RegisterSyntaxProviders(TvxSyntaxProvidersList *ARegistry)
     RegisterIBSyntaxProvider(ARegistry);
     RegisterOracleSyntaxProvider(ARegistry);
     RegisterFirebirdSyntaxProvider(ARegistry);
-    // (Informix comes here.)
+    RegisterInformixSyntaxProvider(ARegistry);
     RegisterSybaseSyntaxProvider(ARegistry);
     RegisterDB2SyntaxProvider(ARegistry);
     RegisterMYSQLSyntaxProvider(ARegistry);

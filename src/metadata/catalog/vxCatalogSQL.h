@@ -319,3 +319,12 @@ QString InformixRelationsQuery(const QString &APrefix);
 bool InformixLoadMetadataRelations(TvxBaseSQLContext *ASQLContext, QObject *AConnection,
                                    TvxMetadataContainer *ACatalog, TSQLQualifiedName *ADatabase,
                                    TvxMetadataFilter *AFilter);
+// The columns query of one object: owner and name go into string literals
+// with their quotes doubled; APrefix is "database:" or empty.
+QString InformixFieldsForObjectSQL(const QString &AOwner, const QString &AName, const QString &APrefix);
+// The type name of a SYSCOLUMNS.COLTYPE (its low byte: 0 "Char" ... 21
+// "List", empty for any other), and whether the column is NOT NULL (bit 256).
+QString InformixColumnTypeName(int AColType);
+bool InformixColumnNotNull(int AColType);
+// Loads an object's fields with InformixFieldsForObjectSQL.
+void InformixLoadFieldsForObject(TvxBaseSQLContext *ASQLContext, QObject *AConnection, TvxMetadataObject *AObject);

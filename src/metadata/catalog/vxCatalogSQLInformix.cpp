@@ -182,3 +182,77 @@ bool InformixGetSchemasList(TvxBaseSQLContext *ASQLContext, QObject *AConnection
     schemas.SetTrimSpaces(true);
     return LoadIdentifiers(schemas, ASchemas);
 }
+
+// --- fields of one object ---------------------------------------------------------
+
+namespace {
+
+// The type name and the NOT NULL flag both come from COLTYPE.
+class TvxMetadataFieldsFetcherFromQueryInformix : public TvxMetadataFieldsFetcherFromQuery
+{
+public:
+    using TvxMetadataFieldsFetcherFromQuery::TvxMetadataFieldsFetcherFromQuery;
+
+protected:
+    QString GetServerType() override
+    {
+        bool ok = false;
+        const int type = TvxMetadataFieldsFetcherFromQuery::GetServerType().toInt(&ok);
+        return ok ? InformixColumnTypeName(type) : QString();
+    }
+    QVariant GetNullableValue() override
+    {
+        const QVariant value = TvxMetadataFieldsFetcherFromQuery::GetNullableValue();
+        if (!value.isValid() || value.isNull())
+            return value;
+        return QVariant(InformixColumnNotNull(value.toInt()));
+    }
+};
+
+QString QuotedValue(const QString &AText)
+{
+    QString text = AText;
+    text.replace(QLatin1Char('\''), QLatin1String("''"));
+    return text;
+}
+
+} // namespace
+
+QString InformixColumnTypeName(int AColType)
+{
+    static const char *const names[] = {"Char",     "Smallint", "Integer", "Float",    "Smallfloat", "Decimal",
+                                        "Serial",   "Date",     "Money",   "Null",     "Datetime",   "Byte",
+                                        "Text",     "Varchar",  "Interval", "NChar",   "NVarchar",   "Int8",
+                                        "Serial8",  "Set",      "Multiset", "List"};
+    const int type = AColType & 0xFF;
+    // The low byte alone names the type (the bits above it are flags).
+    if (type >= int(sizeof(names) / sizeof(names[0])))
+        return QString();
+    return QString::fromLatin1(names[type]);
+}
+
+bool InformixColumnNotNull(int AColType)
+{
+    return (AColType & 0x100) != 0;
+}
+
+QString InformixFieldsForObjectSQL(const QString &AOwner, const QString &AName, const QString &APrefix)
+{
+    return QStringLiteral("Select \tc.COLNAME, \tc.COLTYPE, \tc.COLLENGTH From \t") + APrefix +
+           QStringLiteral("SYSCOLUMNS c Inner Join \t") + APrefix +
+           QStringLiteral("SYSTABLES t On t.TABID = c.TABID Where \tt.OWNER = '") + QuotedValue(AOwner) +
+           QStringLiteral("' And \tt.TABNAME = '") + QuotedValue(AName) +
+           QStringLiteral("' Order By \tt.TABID, c.COLNO");
+}
+
+void InformixLoadFieldsForObject(TvxBaseSQLContext *ASQLContext, QObject *AConnection, TvxMetadataObject *AObject)
+{
+    TvxMetadataFieldsFetcherFromQueryInformix fields(ASQLContext, AConnection);
+    fields.Query = InformixFieldsForObjectSQL(ObjectSchemaText(AObject), ObjectNameText(AObject),
+                                              InformixPrefix(AObject->Database()));
+    fields.NameFieldName = QStringLiteral("COLNAME");
+    fields.ServerTypeFieldName = QStringLiteral("COLTYPE");
+    fields.NullableFieldName = QStringLiteral("COLTYPE");
+    fields.NonNullableValue = true;
+    fields.LoadFields(AObject->Fields());
+}

@@ -1,0 +1,208 @@
+#include "dialects/informix/INFORMIXScan.h"
+
+#include <utility>
+
+namespace {
+
+// The keyword list in kind order: INFORMIX.keywords (also the resource
+// ":/KEYWORDS/INFORMIX"), made an initialiser at configure time.
+constexpr const char16_t *kKeywords[] = {
+#include "INFORMIXKeywords.inc"
+};
+static_assert(sizeof(kKeywords) / sizeof(kKeywords[0]) == ifxkKeywordCount, "one kind per keyword");
+
+constexpr int kLongestKeyword = 12; // current_role, default_role, dbservername
+
+enum TStartState : int16_t {
+    sName = assFirstDialectState, // a name, a keyword or a database prefix
+    sBrace,                       // "{": a comment
+    sColon,                       // ":", "::", ":name"
+    sLBracket,
+    sRBracket,
+    sHash,
+};
+
+// The kind of each shared symbol; "%" and "{" are none here.
+constexpr int kSymbolKinds[asSymbolCount] = {
+    ifxkSemicolon, ifxkLParen,     ifxkRParen,     ifxkStar,     ifxkEqual,        ifxkDotStar,
+    ifxkPlus,      ifxkMinus,      ifxkConcat,     ifxkSlash,    -1 /* % */,       -1 /* { */,
+    ifxkRBrace,    ifxkQuestionEqual, ifxkNotEqual, ifxkBangEqual, ifxkLessEqual,  ifxkNotGreater,
+    ifxkLess,      ifxkGreaterEqual,  ifxkNotLess,  ifxkGreater,   ifxkDot,        ifxkComma,
+};
+
+const TvxKeywordIndex &KeywordIndex()
+{
+    static const TvxKeywordIndex index = [] {
+        TvxKeywordIndex kinds;
+        for (int i = 0; i < ifxkKeywordCount; ++i)
+            kinds.Add(kKeywords[i], ifxkFirstKeyword + i);
+        return kinds;
+    }();
+    return index;
+}
+
+TvxAnsiTokenKinds ScannerKinds()
+{
+    TvxAnsiTokenKinds k;
+    k.QuotedIdentifier = ifxkQuotedIdentifier;
+    k.String = ifxkString;
+    k.QuestionParameter = ifxkQuestionParameter;
+    k.ColonParameter = ifxkColonParameter;
+    k.AtParameter = ifxkAtParameter;
+    k.Integer = ifxkInteger;
+    k.Real = ifxkReal;
+    k.HexNumber = ifxkHexNumber;
+    k.Identifier = ifxkIdentifier;
+    k.SymbolKinds = kSymbolKinds;
+    k.LineComment = ifxkLineComment;
+    k.BlockComment = ifxkBlockComment;
+    k.Unknown = ifxkUnknown;
+    k.Keywords = &KeywordIndex();
+    k.LongestKeyword = kLongestKeyword;
+    return k;
+}
+
+} // namespace
+
+INFORMIXScanner::INFORMIXScanner() : TvxAnsiScanner(ScannerKinds()) {}
+
+const std::vector<QString> &INFORMIXScanner::Keywords()
+{
+    static const std::vector<QString> words = [] {
+        std::vector<QString> result;
+        result.reserve(ifxkKeywordCount);
+        for (const char16_t *w : kKeywords)
+            result.push_back(QString::fromUtf16(w));
+        return result;
+    }();
+    return words;
+}
+
+int INFORMIXScanner::KeywordKind(QStringView AText)
+{
+    return KeywordIndex().Find(AText, kLongestKeyword);
+}
+
+const TvxTokenTable &INFORMIXScanner::TokenTable()
+{
+    static const TvxTokenTable table = [] {
+        TvxTokenTable t;
+        const auto &words = Keywords();
+        for (int i = 0; i < ifxkKeywordCount; ++i)
+            t.AddKeyword(words[i], ifxkFirstKeyword + i);
+        const std::pair<const char *, int> classes[] = {
+            {"integer", ifxkInteger},
+            {"real", ifxkReal},
+            {"identifier", ifxkIdentifier},
+            {"double quoted string", ifxkQuotedIdentifier},
+            {"hex number", ifxkHexNumber},
+            {"string", ifxkString},
+            {"question parameter", ifxkQuestionParameter},
+            {"colon parameter", ifxkColonParameter},
+            {"at parameter", ifxkAtParameter},
+            {"database prefix", ifxkDatabasePrefix},
+            {"line comment", ifxkLineComment},
+            {"block comment", ifxkBlockComment},
+            {"brace comment", ifxkBraceComment},
+            {"unknown character", ifxkUnknown},
+        };
+        for (const auto &c : classes)
+            t.AddTokenClass(QString::fromLatin1(c.first), c.second);
+        const std::pair<const char *, int> symbols[] = {
+            {";", ifxkSemicolon},     {"(", ifxkLParen},      {")", ifxkRParen},        {"*", ifxkStar},
+            {"=", ifxkEqual},         {".*", ifxkDotStar},    {"+", ifxkPlus},          {"-", ifxkMinus},
+            {"||", ifxkConcat},       {"/", ifxkSlash},       {"}", ifxkRBrace},        {"?=", ifxkQuestionEqual},
+            {"<>", ifxkNotEqual},     {"!=", ifxkBangEqual},  {"<=", ifxkLessEqual},    {"!>", ifxkNotGreater},
+            {"<", ifxkLess},          {">=", ifxkGreaterEqual}, {"!<", ifxkNotLess},    {">", ifxkGreater},
+            {".", ifxkDot},           {",", ifxkComma},       {"[", ifxkLBracket},      {"]", ifxkRBracket},
+            {"#", ifxkHash},          {"::", ifxkDoubleColon}, {":", ifxkColon},
+        };
+        for (const auto &s : symbols)
+            t.AddSymbol(QString::fromLatin1(s.first), s.second);
+        return t;
+    }();
+    return table;
+}
+
+void INFORMIXScanner::InitStartTable()
+{
+    InitAnsiStartTable();
+    // Every character without an entry starts a name; "e" too (no END-EXEC).
+    start->SetDefaultState(sName);
+    start->SetItems(u'e', sName);
+    start->SetItems(u'{', sBrace);
+    start->SetItems(u':', sColon);
+    start->SetItems(u'[', sLBracket);
+    start->SetItems(u']', sRBracket);
+    start->SetItems(u'#', sHash);
+}
+
+bool INFORMIXScanner::IsIdentChar(int c) const
+{
+    return IsAnsiIdentChar(c);
+}
+
+void INFORMIXScanner::ReadBraceComment(TvxToken &AToken)
+{
+    ReadNextChar(); // {
+    int depth = 1;
+    while (ch != -1) {
+        if (ch == '{') {
+            ++depth;
+            ReadNextChar();
+            continue;
+        }
+        if (ch == '}') {
+            ReadNextChar();
+            if (--depth == 0)
+                break;
+            continue;
+        }
+        TvxToken eol;
+        if (ReadNewLineToken(eol))
+            continue;
+        ReadNextChar();
+    }
+    EndToken(AToken, ifxkBraceComment);
+    AToken.SetIsComment(true);
+    // One left open swallowed the rest of the text: no parse steps over it.
+    AToken.SetPartial(depth > 0);
+}
+
+void INFORMIXScanner::ReadColon(TvxToken &AToken)
+{
+    const int next = PeekChar() < 0 ? -1 : LowerAt(pos + 1);
+    if (next == ':') {
+        ReadNextChar();
+        ReadNextChar();
+        EndToken(AToken, ifxkDoubleColon);
+        return;
+    }
+    if (next >= 0 && (IsIdentCharFast(next) || next == '"')) {
+        ReadParameter(AToken, ifxkColonParameter, false, u"\"");
+        return;
+    }
+    ReadNextChar();
+    EndToken(AToken, ifxkColon);
+}
+
+void INFORMIXScanner::ReadDialectToken(TvxToken &AToken, int AState)
+{
+    switch (AState) {
+    case sBrace: ReadBraceComment(AToken); return;
+    case sColon: ReadColon(AToken); return;
+    case sLBracket:
+    case sRBracket:
+    case sHash:
+        ReadNextChar();
+        EndToken(AToken, AState == sLBracket ? ifxkLBracket : AState == sRBracket ? ifxkRBracket : ifxkHash);
+        return;
+    default: break;
+    }
+    ReadIdentifier(AToken);
+    // A name directly followed by ":" names a database.
+    if (ch == ':' && AToken.kind() != ifxkUnknown) {
+        ReadNextChar();
+        EndToken(AToken, ifxkDatabasePrefix);
+    }
+}

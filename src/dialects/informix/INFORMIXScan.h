@@ -1,0 +1,98 @@
+#pragma once
+// Scanner of the Informix dialect. Names are runs of letters, digits, "_",
+// "$", "~" and the characters from code 126 on (no-break space aside); a name
+// followed at once by ":" is a database prefix ("stores:", the colon
+// included), so "db:owner.tab" reads as the prefix and two names. "text" is
+// a double-quoted text (a name or a string, as the provider says); 'text' a
+// string; 0x1F a hexadecimal number. Parameters start with "?", ":" or "@";
+// "?=" and "::" are one token each and a lone ":" is the colon of date-time
+// literals. Comments are "--" to the end of the line, nesting "/* */" and
+// nesting "{ }", so "{" never starts a symbol. Letter case never matters for
+// keywords; token texts stay as written.
+
+#include <QString>
+#include <QStringView>
+
+#include <vector>
+
+#include "dialects/common/vxAnsiScanner.h"
+
+// Token kinds of the Informix dialect: the fixed kinds, the keywords from
+// ifxkFirstKeyword on in the order of INFORMIX.keywords (AVG is 13, SELECT
+// 40), the symbols, the comments and the character that starts no token.
+enum TINFORMIXTokenKind : int {
+    ifxkEof = vxTokenEof,
+    ifxkEol = vxTokenEol,
+    ifxkSpace = vxTokenSpace,
+    ifxkInteger = 3,
+    ifxkReal = 4,
+    ifxkIdentifier = 5,
+    ifxkQuotedIdentifier = 6, // "text": a name, or a string without quoted identifiers
+    ifxkHexNumber = 7,
+    ifxkString = 8,
+    ifxkQuestionParameter = 9,
+    ifxkColonParameter = 10,
+    ifxkAtParameter = 11,
+    ifxkDatabasePrefix = 12, // name: (the colon is part of the token)
+    ifxkFirstKeyword = 13,
+    ifxkKeywordCount = 152,
+    ifxkFirstSymbol = ifxkFirstKeyword + ifxkKeywordCount,
+    ifxkSemicolon = ifxkFirstSymbol, // ";"
+    ifxkLParen,                      // "("
+    ifxkRParen,                      // ")"
+    ifxkStar,                        // "*"
+    ifxkEqual,                       // "="
+    ifxkDotStar,                     // ".*"
+    ifxkPlus,                        // "+"
+    ifxkMinus,                       // "-"
+    ifxkConcat,                      // "||"
+    ifxkSlash,                       // "/"
+    ifxkRBrace,                      // "}"
+    ifxkQuestionEqual,               // "?="
+    ifxkNotEqual,                    // "<>"
+    ifxkBangEqual,                   // "!="
+    ifxkLessEqual,                   // "<="
+    ifxkNotGreater,                  // "!>"
+    ifxkLess,                        // "<"
+    ifxkGreaterEqual,                // ">="
+    ifxkNotLess,                     // "!<"
+    ifxkGreater,                     // ">"
+    ifxkDot,                         // "."
+    ifxkComma,                       // ","
+    ifxkLBracket,                    // "["
+    ifxkRBracket,                    // "]"
+    ifxkHash,                        // "#"
+    ifxkDoubleColon,                 // "::"
+    ifxkColon,                       // ":" alone
+    ifxkLineComment,
+    ifxkBlockComment,
+    ifxkBraceComment,
+    ifxkUnknown, // "%", "&", "\", "^" or "`"
+    ifxkKindCount
+};
+
+class INFORMIXScanner : public TvxAnsiScanner
+{
+public:
+    INFORMIXScanner();
+
+    const TvxTokenTable *GetTokenTable() const override { return &TokenTable(); }
+
+    // Token names of the dialect as the grammar text writes them.
+    static const TvxTokenTable &TokenTable();
+    // The keywords in kind order, lower case.
+    static const std::vector<QString> &Keywords();
+    // The kind of a keyword given in any letter case; -1 when it is none.
+    static int KeywordKind(QStringView AText);
+
+protected:
+    void InitStartTable() override;
+    bool IsIdentChar(int c) const override;
+    void ReadDialectToken(TvxToken &AToken, int AState) override;
+
+private:
+    // At "{": a nesting brace comment, partial when the text ends inside it.
+    void ReadBraceComment(TvxToken &AToken);
+    // At ":": a named or quoted parameter, "::" or the lone colon.
+    void ReadColon(TvxToken &AToken);
+};

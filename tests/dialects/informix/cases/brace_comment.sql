@@ -1,0 +1,1 @@
+SELECT {a comment} 1 FROM t

@@ -1,0 +1,1 @@
+SELECT (x)::INTEGER, x ::integer, (a)::varchar(20) FROM t

@@ -1,0 +1,2 @@
+/* lead */ SELECT a -- tail
+FROM t {x}

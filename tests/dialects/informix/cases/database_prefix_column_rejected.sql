@@ -1,0 +1,1 @@
+SELECT db:owner.tab.col FROM db:owner.tab

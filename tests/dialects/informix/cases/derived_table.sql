@@ -1,0 +1,1 @@
+SELECT d.c1 FROM (SELECT a FROM t) AS d (c1), (SELECT b FROM u) e

@@ -1,0 +1,2 @@
+-- entry: expression
+t.col[1,2] || 'x'

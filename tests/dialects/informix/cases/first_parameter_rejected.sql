@@ -1,0 +1,1 @@
+SELECT FIRST ? a FROM t

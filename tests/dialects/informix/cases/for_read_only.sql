@@ -1,0 +1,1 @@
+select a from t order by a limit 5 for read only

@@ -1,0 +1,1 @@
+SELECT LEFT(a, 2), RIGHT(b, 3) FROM t

@@ -1,0 +1,1 @@
+SELECT a FROM t WHERE a = ? AND b = :name AND c = @v AND d = :"quoted name"

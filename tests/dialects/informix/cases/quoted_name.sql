@@ -1,0 +1,1 @@
+SELECT "a b", "x""y" FROM "My Table"

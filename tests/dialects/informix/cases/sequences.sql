@@ -1,0 +1,1 @@
+SELECT myseq.NEXTVAL, owner.myseq.CURVAL FROM t

@@ -1,0 +1,1 @@
+SELECT SET{1, 2} FROM t

@@ -1,0 +1,1 @@
+SELECT * FROM TABLE_FUNC(1, 2) f, other() g
