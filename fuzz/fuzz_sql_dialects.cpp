@@ -4,6 +4,7 @@
 // dialects, in the order of kDialects), the rest is the statement.
 // scripts/fuzz seeds each dialect with its test cases.
 
+#include "dialects/msaccess/vxACCESSSynProvider.h"
 #include "dialects/mssql/vxMSSQLSynProvider.h"
 #include "dialects/postgresql/vxPGSQLSynProvider.h"
 #include "dialects/sql2003/vxSQL2003SynProvider.h"
@@ -17,7 +18,7 @@ namespace {
 using TContextOf = TvxBaseSQLContext *(*)();
 
 // In the order of the first byte: 0 SQL-89, 1 SQL-92, 2 SQL-2003, 3 SQLite,
-// 4 MS SQL Server, 5 PostgreSQL.
+// 4 MS SQL Server, 5 PostgreSQL, 6 MS Access.
 const TContextOf kDialects[] = {
     [] { return vxfuzz::Dialect<TvxSQL89SyntaxProvider>(":/GRAMMAR/SQL89").Context.get(); },
     [] { return vxfuzz::Dialect<TvxSQL92SyntaxProvider>(":/GRAMMAR/SQL92").Context.get(); },
@@ -25,6 +26,7 @@ const TContextOf kDialects[] = {
     [] { return vxfuzz::Dialect<TvxSQLiteSyntaxProvider>(":/GRAMMAR/SQLite").Context.get(); },
     [] { return vxfuzz::Dialect<TvxMSSQLSyntaxProvider>(":/GRAMMAR/MSSQL").Context.get(); },
     [] { return vxfuzz::Dialect<TvxPGSQLSyntaxProvider>(":/GRAMMAR/PGSQL").Context.get(); },
+    [] { return vxfuzz::Dialect<TvxMSAccessSyntaxProvider>(":/GRAMMAR/ACCESS").Context.get(); },
 };
 
 } // namespace
