@@ -8,6 +8,7 @@
 #include "dialects/firebird/vxFbSynProvider.h"
 #include "dialects/informix/vxInformixSynProvider.h"
 #include "dialects/interbase/vxIBSynProvider.h"
+#include "dialects/msaccess/vxACCESSSynProvider.h"
 #include "dialects/mssql/vxMSSQLSynProvider.h"
 #include "dialects/mysql/vxMYSQLSynProvider.h"
 #include "dialects/oracle/vxOracleSynProvider.h"
@@ -41,6 +42,7 @@ const TContextOf kDialects[] = {
     [] { return vxfuzz::Dialect<TvxSybaseSyntaxProvider>(":/GRAMMAR/Sybase").Context.get(); },
     [] { return vxfuzz::Dialect<TvxDB2SyntaxProvider>(":/GRAMMAR/DB2").Context.get(); },
     [] { return vxfuzz::Dialect<TvxInformixSyntaxProvider>(":/GRAMMAR/INFORMIX").Context.get(); },
+    [] { return vxfuzz::Dialect<TvxMSAccessSyntaxProvider>(":/GRAMMAR/ACCESS").Context.get(); },
 };
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "builder/vxQueryBuilder.h"
 
+#include "builder/vxQueryPropsAc.h"
 #include "builder/vxQueryPropsDb2.h"
 #include "builder/vxQueryPropsFb.h"
 #include "builder/vxQueryPropsIb.h"
@@ -249,6 +250,7 @@ TvxQueryBuilder::TvxQueryBuilder(QWidget *AParent)
     RegisterQueryPropsPgForm();
     RegisterQueryPropsIbForm();
     RegisterQueryPropsFbForm();
+    RegisterQueryPropsAccessForm();
     RegisterQueryPropsSbForm();
     RegisterQueryPropsDb2Form();
     RegisterQueryPropsMYForm();

@@ -7,6 +7,7 @@
 #include "dialects/firebird/vxFbSynProvider.h"
 #include "dialects/informix/vxInformixSynProvider.h"
 #include "dialects/interbase/vxIBSynProvider.h"
+#include "dialects/msaccess/vxACCESSSynProvider.h"
 #include "dialects/mssql/vxMSSQLSynProvider.h"
 #include "dialects/mysql/vxMYSQLSynProvider.h"
 #include "dialects/oracle/vxOracleSynProvider.h"
@@ -28,7 +29,7 @@ namespace {
 void RegisterSyntaxProviders(TvxSyntaxProvidersList *ARegistry)
 {
     RegisterUniversalSyntaxProvider(ARegistry);
-    // (MS Access comes here.)
+    RegisterMSAccessSyntaxProvider(ARegistry);
     RegisterSQL92SyntaxProvider(ARegistry);
     RegisterSQL2003SyntaxProvider(ARegistry);
     RegisterSQL89SyntaxProvider(ARegistry);

@@ -54,12 +54,6 @@ TvxADOAccessDialect ADOAccessDialectOf(TvxBaseSyntaxProvider *ASyntaxProvider)
     TvxADOAccessDialect result;
     if (!ASyntaxProvider)
         return result;
-    if (ASyntaxProvider->inherits("TvxMSAccessSyntaxProvider")) {
-        result.IsAccess = true;
-        result.LoadLinkedTables = ASyntaxProvider->property("LoadLinkedTables").toBool();
-        result.LoadQueriesWithParameters = ASyntaxProvider->property("LoadQueriesWithParameters").toBool();
-        return result;
-    }
     std::vector<TvxADOAccessDialectProbe> list;
     {
         QMutexLocker lock(&gProbesLock);

@@ -44,10 +44,10 @@ struct TvxADOAccessDialect
 };
 
 // A dialect tells the provider about itself: true when it answered for
-// ASyntaxProvider. Dialects register theirs at start-up; the latest
-// registration is asked first; the MS Access
-// dialect's class (TvxMSAccessSyntaxProvider, with its published
-// LoadLinkedTables and LoadQueriesWithParameters) is known by name.
+// ASyntaxProvider. Dialects register theirs at start-up (the MS Access
+// dialect with its LoadLinkedTables and LoadQueriesWithParameters, the
+// generic dialect on an Access server); the latest registration is asked
+// first.
 using TvxADOAccessDialectProbe = std::function<bool(TvxBaseSyntaxProvider *ASyntaxProvider, TvxADOAccessDialect &AResult)>;
 void RegisterADOAccessDialectProbe(TvxADOAccessDialectProbe AProbe);
 TvxADOAccessDialect ADOAccessDialectOf(TvxBaseSyntaxProvider *ASyntaxProvider);

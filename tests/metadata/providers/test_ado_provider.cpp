@@ -6,6 +6,8 @@
 #include "providers_fixture.h"
 
 #include "../catalog/CatalogFixture.h"
+#include "dialects/msaccess/vxACCESSSynProvider.h"
+#include "dialects/vxStartup.h"
 #include "metadata/providers/vxADOMetadataProvider.h"
 #include "metadata/vxMetadataFilter.h"
 
@@ -245,6 +247,20 @@ TEST_F(ADOProviderTest, AccessObjectsComeFromTheADOXCatalog)
     Context.SetSyntaxProvider(&generic);
     Provider.LoadMetadataObjects(&Context, &Connection, Catalog.get(), nullptr, nullptr);
     EXPECT_EQ(J(catalogtest::ObjectsText(Catalog.get())), J({"table Customers", "view Totals"}));
+
+    // The MS Access dialect tells its own loading options through its probe.
+    StartupSyntaxCore();
+    TvxMSAccessSyntaxProvider access;
+    Context.SetSyntaxProvider(&access);
+    Catalog = std::make_unique<TvxMetadataContainer>(nullptr, &Context);
+    Provider.LoadMetadataObjects(&Context, &Connection, Catalog.get(), nullptr, nullptr);
+    EXPECT_EQ(J(catalogtest::ObjectsText(Catalog.get())), J({"table Customers", "table Linked", "view Totals"}));
+    access.SetLoadLinkedTables(false);
+    access.SetLoadQueriesWithParameters(true);
+    Catalog = std::make_unique<TvxMetadataContainer>(nullptr, &Context);
+    Provider.LoadMetadataObjects(&Context, &Connection, Catalog.get(), nullptr, nullptr);
+    EXPECT_EQ(J(catalogtest::ObjectsText(Catalog.get())), J({"procedure ByCustomer", "table Customers", "view Totals"}));
+    Catalog = std::make_unique<TvxMetadataContainer>(nullptr, &Context);
     Context.SetSyntaxProvider(&Syntax);
 
     Provider.ADOXCatalogFactory = nullptr;

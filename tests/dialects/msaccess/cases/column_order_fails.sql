@@ -1,0 +1,1 @@
+SELECT t.Order FROM t

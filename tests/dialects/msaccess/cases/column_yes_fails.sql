@@ -1,0 +1,1 @@
+SELECT t.Yes FROM t

@@ -1,0 +1,2 @@
+SELECT a -- the key
+, b /* the /* nested */ name */ FROM t

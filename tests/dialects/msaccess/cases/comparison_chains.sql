@@ -1,0 +1,1 @@
+SELECT * FROM t WHERE a < b < c AND a = b IS NULL OR NOT NOT v

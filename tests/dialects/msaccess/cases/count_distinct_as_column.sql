@@ -1,0 +1,1 @@
+SELECT Count(DISTINCT) FROM t

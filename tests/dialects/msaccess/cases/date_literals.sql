@@ -1,0 +1,1 @@
+SELECT * FROM t WHERE d > #2024-01-31# AND d < #1/31/2024 10:00#

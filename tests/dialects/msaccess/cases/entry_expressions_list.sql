@@ -1,0 +1,2 @@
+-- entry: expressions-list
+1, 'a', b

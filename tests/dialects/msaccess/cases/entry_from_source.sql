@@ -1,0 +1,2 @@
+-- entry: from-source
+[My Table] AS m

@@ -1,0 +1,2 @@
+-- entry: identifier
+[a]]b]

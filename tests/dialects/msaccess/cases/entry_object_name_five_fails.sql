@@ -1,0 +1,2 @@
+-- entry: object-name
+a.b.c.d.e

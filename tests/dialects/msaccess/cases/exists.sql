@@ -1,0 +1,1 @@
+SELECT * FROM t WHERE EXISTS (SELECT * FROM u WHERE u.k = t.k)

@@ -1,0 +1,1 @@
+SELECT * FROM myfunc(1, 2) AS f, other() g

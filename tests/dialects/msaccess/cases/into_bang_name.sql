@@ -1,0 +1,1 @@
+SELECT a INTO db!target FROM u

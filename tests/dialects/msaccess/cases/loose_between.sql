@@ -1,0 +1,3 @@
+-- entry: logical-expression
+-- loose
+BETWEEN 1 AND 2

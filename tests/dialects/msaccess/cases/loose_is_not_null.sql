@@ -1,0 +1,3 @@
+-- entry: logical-expression
+-- loose
+IS NOT NULL

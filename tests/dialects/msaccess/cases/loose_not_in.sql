@@ -1,0 +1,3 @@
+-- entry: logical-expression
+-- loose
+NOT IN (1, 2)

@@ -1,0 +1,1 @@
+SELECT Sum(SELECT x FROM t) AS s FROM u

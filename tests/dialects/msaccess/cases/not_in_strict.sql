@@ -1,0 +1,2 @@
+-- entry: expression
+NOT IN (1, 2)

@@ -1,0 +1,1 @@
+SELECT {fn UCase(x)} FROM t

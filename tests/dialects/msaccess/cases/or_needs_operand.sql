@@ -1,0 +1,2 @@
+-- entry: expression
+a OR

@@ -1,0 +1,1 @@
+SELECT a INTO [New Table] FROM t

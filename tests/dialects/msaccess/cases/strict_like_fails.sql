@@ -1,0 +1,2 @@
+-- entry: logical-expression
+LIKE 'a%'

@@ -1,0 +1,1 @@
+SELECT order_id, [order id], Amount, [Amount] FROM order_items

@@ -1,0 +1,34 @@
+// MS Access dialect: the cases of cases/*.sql (read as Jet 4), each parsed
+// from its entry, printed back by the fast builder and compared with
+// <name>.expected (see common/dialect_cases.h; VXQB_UPDATE_CASES=1 rewrites
+// the expected files).
+#include "AccessTree.h"
+#include "common/dialect_cases.h"
+
+using namespace access_test;
+using namespace dialect_cases;
+
+namespace {
+
+const QString kCasesFolder = QStringLiteral(VXQB_SOURCE_DIR "/tests/dialects/msaccess/cases");
+
+class AccessCases : public AccessTreeTest, public ::testing::WithParamInterface<TCase>
+{
+};
+
+TEST_P(AccessCases, GiveTheirExpectedResult)
+{
+    RunCase(
+        GetParam(),
+        [this](const QString &AText, TvxParseEntry AEntry, bool AStrict) { return ParseAny(AText, AEntry, AStrict); },
+        [this](TastNode *ANode) { return Sql(ANode); });
+}
+
+INSTANTIATE_TEST_SUITE_P(Access, AccessCases, ::testing::ValuesIn(ListCases(kCasesFolder)), CaseName);
+
+TEST(AccessCasesFolder, HoldsCases)
+{
+    EXPECT_FALSE(ListCases(kCasesFolder).empty()) << kCasesFolder.toStdString();
+}
+
+} // namespace
