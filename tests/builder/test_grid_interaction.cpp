@@ -14,6 +14,7 @@
 
 #include <memory>
 
+#include "builder/vxQBFieldsList.h"
 #include "builder/vxQBSelectListControl.h"
 #include "builder/vxQueryBuilder.h"
 #include "common/vxScreenshots.h"
@@ -404,6 +405,46 @@ TEST_F(GridInteraction, ADroppedFieldGoesWhereTheIndexRulesSay)
     ASSERT_NE(other, nullptr);
     EXPECT_FALSE(grid->AcceptsFieldOf(other));
     EXPECT_EQ(grid->InsertDroppedField(other, status, 0), nullptr);
+    EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
+}
+
+TEST_F(GridInteraction, AFieldDraggedFromABoxIsDroppedAtTheRowUnderTheMouse)
+{
+    Show("SELECT o.id, o.customer FROM orders o");
+    TvxQueryBuilderSelectListControl *grid = Grid();
+    TvxDatasource *orders = Builder->Core()->Query()->FirstSelect()->FromClause()->GetDatasources().first();
+    TvxMetadataField *status = nullptr;
+    for (int i = 0; i < orders->Fields()->Count(); ++i)
+        if (orders->Fields()->Items(i)->NameStr() == "status")
+            status = orders->Fields()->Items(i);
+    ASSERT_NE(status, nullptr);
+    // Drags the data over the grid's row ARow and drops it there when
+    // accepted; answers whether the grid accepted it.
+    auto dragTo = [&](const QByteArray &AData, int ARow) {
+        QMimeData data;
+        data.setData(TvxQueryBuilderDatasourceFieldsList::FieldMimeType(), AData);
+        const QPoint at = grid->CellRect(grid->AliasColumnNum(), ARow).center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(grid->viewport(), &enter);
+        QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(grid->viewport(), &move);
+        if (!move.isAccepted())
+            return false;
+        QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(grid->viewport(), &drop);
+        Settle();
+        return drop.isAccepted();
+    };
+    // Onto row 2: the field takes that row's place.
+    EXPECT_TRUE(dragTo(TvxQueryBuilderDatasourceFieldsList::FieldMimeData(Builder.get(), orders, status), 2));
+    EXPECT_EQ(SQL(), "SELECT o.id, o.status, o.customer FROM orders o");
+    // The "*" row of the box onto row 1.
+    EXPECT_TRUE(dragTo(TvxQueryBuilderDatasourceFieldsList::FieldMimeData(Builder.get(), orders, nullptr), 1));
+    EXPECT_EQ(SQL(), "SELECT o.*, o.id, o.status, o.customer FROM orders o");
+    // A drag of another builder's field is refused and changes nothing.
+    TvxQueryBuilder other;
+    EXPECT_FALSE(dragTo(TvxQueryBuilderDatasourceFieldsList::FieldMimeData(&other, orders, status), 1));
+    EXPECT_EQ(SQL(), "SELECT o.*, o.id, o.status, o.customer FROM orders o");
     EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
 }
 
