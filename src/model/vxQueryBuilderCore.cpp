@@ -419,8 +419,10 @@ void TvxQueryBuilderCore::SetSqlAst(TSQLSelectStatement *AValue)
     if (AValue->SQLContext() != fSQLContext.get())
         throw EvxQueryBuilderError(
             QStringLiteral("TvxQueryBuilder.SetSqlAst: cannot load AST tree referencing different SQLContext"));
-    PrepareLoadedStatement(AValue);
-    LoadStatement(AValue);
+    // Taken over from here on: a statement that fails to prepare is freed.
+    std::unique_ptr<TSQLSelectStatement> statement(AValue);
+    PrepareLoadedStatement(statement.get());
+    LoadStatement(statement.release());
 }
 
 TSQLSelectStatement *TvxQueryBuilderCore::GetSqlAst(TvxBaseSQLContext *ASqlContext)

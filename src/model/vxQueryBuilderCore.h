@@ -228,7 +228,8 @@ public:
     bool IsSelectStatement(const QString &ASQL);
     // A copy of the result statement in ASqlContext (nil in sleep mode).
     TSQLSelectStatement *GetSqlAst(TvxBaseSQLContext *ASqlContext);
-    // Loads the statement (taken over); it must belong to this context.
+    // Loads the statement, taken over once it passes the checks (null, and
+    // another context, which the caller keeps); it must belong to this context.
     void SetSqlAst(TSQLSelectStatement *AValue);
     // The cached result statement, rebuilt first when stale; owned here.
     TSQLSelectStatement *ResultQueryAST();

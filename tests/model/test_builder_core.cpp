@@ -276,7 +276,10 @@ TEST_F(TvxModelTest, LoadingAStatementChecksItsContext)
     foreign.reset();
     other.SetSyntaxProvider(nullptr);
 
+    // A statement that fails while it is prepared is freed (the leak checker
+    // of the sanitizer build sees it otherwise) and leaves the query as it was.
     Builder->SetSqlAst(Ctx()->ParseSelect("SELECT b FROM u"));
+    EXPECT_NE(Message([&] { Builder->SetSqlAst(Ctx()->ParseSelect("SELECT * FROM f(1) x")); }), "<no exception>");
     EXPECT_EQ(Builder->SQL(), "SELECT b FROM u");
     std::unique_ptr<TSQLSelectStatement> copy(Builder->GetSqlAst(Ctx()));
     ASSERT_TRUE(copy);
