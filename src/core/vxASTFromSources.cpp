@@ -688,6 +688,19 @@ QString TSQLFromFunction::GetFunctionNameExpression(TSQLBuilder *ASQLBuilder)
 
 VX_AST_DEFINE_CLASS(TSQLFromBuiltInFunction)
 
+void TSQLFromBuiltInFunction::BuildExpression(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+{
+    const TastToken *first = Name && Name->Count() > 0 ? Name->Items(0) : nullptr;
+    const bool namedByKeyword = first && first->ClassType().InheritsFrom(&TastTokenKeyword::StaticClass());
+    if (!namedByKeyword) {
+        // "@@" stands as a token of its own: written against the name it
+        // would read back as one variable.
+        Builder->WriteSymbol(QStringLiteral("@@"));
+        Builder->Space(3);
+    }
+    TSQLFromFunction::BuildExpression(Builder, Format);
+}
+
 // ---------------------------------------------------------------------------
 // TSQLFromNodesList
 

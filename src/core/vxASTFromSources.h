@@ -353,6 +353,12 @@ protected:
 class TSQLFromBuiltInFunction : public TSQLFromFunction
 {
     VX_AST_CLASS(TSQLFromBuiltInFunction, TSQLFromFunction)
+
+public:
+    // Written after "@@", as it was read, so that it reads back as a
+    // built-in function and not as the user's function of that name. A
+    // function named by a keyword (OPENQUERY) is written without it.
+    void BuildExpression(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
 };
 
 // ---------------------------------------------------------------------------
