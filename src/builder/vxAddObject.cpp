@@ -32,8 +32,6 @@
 
 namespace {
 
-#define AO_TEXT(AKey, ADefault) VXQB_TEXT("TvxAddObjectForm", AKey, ADefault)
-
 constexpr int kObjectRole = Qt::UserRole + 1;
 
 // The designed heights of the two panels (at 96 dots per inch).
@@ -65,8 +63,8 @@ TvxAddObjectForm::TvxAddObjectForm(TvxQueryBuilder *AOwner, TvxMetadataContainer
     : QDialog(AOwner), fQueryBuilder(AOwner), fMetadataContainer(AMetadataContainer)
 {
     setObjectName(QStringLiteral("TvxAddObjectForm"));
-    setWindowFlags(Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
-                   Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
+    setWindowFlags(Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint |
+                   Qt::WindowTitleHint);
     fSchemaList = std::make_unique<TSQLQualifiedNamesList>(fQueryBuilder->Core()->SQLContext());
 
     auto *layout = new QVBoxLayout(this);
@@ -161,7 +159,9 @@ TvxAddObjectForm::TvxAddObjectForm(TvxQueryBuilder *AOwner, TvxMetadataContainer
     });
 
     Localizer = new TvxQBLocalizerForm(this);
-    Localizer->OnLocalize = [this](QObject *) { Localize(); };
+    Localizer->OnLocalize = [this](QObject *) {
+        Localize();
+    };
     Localizer->Loaded();
     Localize();
     ApplyOptions();
@@ -177,17 +177,22 @@ TvxAddObjectFormOptions *TvxAddObjectForm::Options() const
 
 void TvxAddObjectForm::Localize()
 {
-    setWindowTitle(AO_TEXT("Caption", "Add new object"));
-    pcObjects->setTabText(pcObjects->indexOf(tsTables), AO_TEXT("pcObjects.tsTables.Caption", "Tables"));
-    pcObjects->setTabText(pcObjects->indexOf(tsViews), AO_TEXT("pcObjects.tsViews.Caption", "Views"));
+    setWindowTitle(VXQB_TEXT("TvxAddObjectForm", "Caption", "Add new object"));
+    pcObjects->setTabText(pcObjects->indexOf(tsTables),
+                          VXQB_TEXT("TvxAddObjectForm", "pcObjects.tsTables.Caption", "Tables"));
+    pcObjects->setTabText(pcObjects->indexOf(tsViews),
+                          VXQB_TEXT("TvxAddObjectForm", "pcObjects.tsViews.Caption", "Views"));
     pcObjects->setTabText(pcObjects->indexOf(tsProcedures),
-                          AO_TEXT("pcObjects.tsProcedures.Caption", "Procedures"));
-    pcObjects->setTabText(pcObjects->indexOf(tsSynonyms), AO_TEXT("pcObjects.tsSynonyms.Caption", "Synonyms"));
-    lInstruction->setText(AO_TEXT("pTop.lInstruction.Caption",
-                                  "Select an object and press the \"Add Object\" button to add new object to the query"));
-    lFilterBySchema->setText(AO_TEXT("pTop.lFilterBySchema.Caption", "Filter objects by Schema name:"));
-    bAdd->setText(AO_TEXT("pBottom.bAdd.Caption", "&Add Object"));
-    bClose->setText(AO_TEXT("pBottom.bClose.Caption", "Close"));
+                          VXQB_TEXT("TvxAddObjectForm", "pcObjects.tsProcedures.Caption", "Procedures"));
+    pcObjects->setTabText(pcObjects->indexOf(tsSynonyms),
+                          VXQB_TEXT("TvxAddObjectForm", "pcObjects.tsSynonyms.Caption", "Synonyms"));
+    lInstruction->setText(
+        VXQB_TEXT("TvxAddObjectForm", "pTop.lInstruction.Caption",
+                  "Select an object and press the \"Add Object\" button to add new object to the query"));
+    lFilterBySchema->setText(
+        VXQB_TEXT("TvxAddObjectForm", "pTop.lFilterBySchema.Caption", "Filter objects by Schema name:"));
+    bAdd->setText(VXQB_TEXT("TvxAddObjectForm", "pBottom.bAdd.Caption", "&Add Object"));
+    bClose->setText(VXQB_TEXT("TvxAddObjectForm", "pBottom.bClose.Caption", "Close"));
     const QStringList columns{VXQB_MSG("vxQBName", "Name"), VXQB_MSG("vxQBDescription", "Description")};
     for (QTreeWidget *list : fLists)
         list->setHeaderLabels(columns);
@@ -210,13 +215,12 @@ void TvxAddObjectForm::ApplyPosition()
             area = window->frameGeometry();
         break;
     case QBOptionEnums::poScreenCenter:
-    case QBOptionEnums::poDesktopCenter:
-        break;
-    default:
-        return;
+    case QBOptionEnums::poDesktopCenter: break;
+    default: return;
     }
     if (area.isEmpty())
-        if (const QScreen *screen = fQueryBuilder->screen() ? fQueryBuilder->screen() : QGuiApplication::primaryScreen())
+        if (const QScreen *screen =
+                fQueryBuilder->screen() ? fQueryBuilder->screen() : QGuiApplication::primaryScreen())
             area = screen->availableGeometry();
     if (!area.isEmpty())
         move(area.center() - QPoint(width() / 2, height() / 2));
@@ -245,10 +249,10 @@ void TvxAddObjectForm::ApplyOptions()
 
     TvxImageList *small = ImagesOf(options->ImageListSmall());
     TvxImageList *large = ImagesOf(options->ImageListLarge());
-    const bool visible[kKindCount] = {options->TablesVisible(), options->ViewsVisible(),
-                                      options->ProceduresVisible(), options->SynonymsVisible()};
-    const int images[kKindCount] = {options->ImageIndexTables(), options->ImageIndexViews(),
-                                    options->ImageIndexProcs(), options->ImageIndexSynonyms()};
+    const bool visible[kKindCount] = {options->TablesVisible(), options->ViewsVisible(), options->ProceduresVisible(),
+                                      options->SynonymsVisible()};
+    const int images[kKindCount] = {options->ImageIndexTables(), options->ImageIndexViews(), options->ImageIndexProcs(),
+                                    options->ImageIndexSynonyms()};
     const TvxListViewStyle style = options->ListViewStyle();
     for (int kind = 0; kind < kKindCount; ++kind) {
         const int index = pcObjects->indexOf(fPages[kind]);
@@ -407,10 +411,11 @@ void TvxAddObjectForm::FillLists()
             objects.append(fMetadataContainer->Items(i));
     }
     TvxQueryBuilderCore *core = fQueryBuilder->Core();
-    vxSortMetadataObjects(objects, core->TreeOptionsMetadata()->SortingType(), core->SQLContext()->SQLBuilderMetadata());
+    vxSortMetadataObjects(objects, core->TreeOptionsMetadata()->SortingType(),
+                          core->SQLContext()->SQLBuilderMetadata());
     const TvxAddObjectFormOptions *options = Options();
-    const bool visible[kKindCount] = {options->TablesVisible(), options->ViewsVisible(),
-                                      options->ProceduresVisible(), options->SynonymsVisible()};
+    const bool visible[kKindCount] = {options->TablesVisible(), options->ViewsVisible(), options->ProceduresVisible(),
+                                      options->SynonymsVisible()};
     for (int kind = 0; kind < kKindCount; ++kind)
         if (visible[kind])
             FillList(TKind(kind), objects);
@@ -425,11 +430,11 @@ void TvxAddObjectForm::FillList(TKind AKind, const QList<TvxMetadataObject *> &A
     list->setUpdatesEnabled(false);
     list->clear();
     const TvxAddObjectFormOptions *options = Options();
-    const int images[kKindCount] = {options->ImageIndexTables(), options->ImageIndexViews(),
-                                    options->ImageIndexProcs(), options->ImageIndexSynonyms()};
-    TvxImageList *itemImages =
-        options->ListViewStyle() == vsIcon && ImagesOf(options->ImageListLarge()) ? ImagesOf(options->ImageListLarge())
-                                                                                   : ImagesOf(options->ImageListSmall());
+    const int images[kKindCount] = {options->ImageIndexTables(), options->ImageIndexViews(), options->ImageIndexProcs(),
+                                    options->ImageIndexSynonyms()};
+    TvxImageList *itemImages = options->ListViewStyle() == vsIcon && ImagesOf(options->ImageListLarge())
+                                   ? ImagesOf(options->ImageListLarge())
+                                   : ImagesOf(options->ImageListSmall());
     const QIcon icon = itemImages ? itemImages->Image(images[AKind]) : QIcon();
     QList<QTreeWidgetItem *> items;
     for (TvxMetadataObject *object : AObjects) {

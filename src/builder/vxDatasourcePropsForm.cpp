@@ -27,8 +27,6 @@
 
 namespace {
 
-#define DS_TEXT(AKey, ADefault) VXQB_TEXT("TvxDatasourcePropsForm", AKey, ADefault)
-
 // Sizes of the panels as designed (at 96 dots per inch).
 constexpr int kButtonsHeight = 34;
 constexpr int kDatasourceHeight = 101;
@@ -114,7 +112,9 @@ TvxDatasourcePropsForm::TvxDatasourcePropsForm(QWidget *AParent) : TvxQBProperti
     connect(bCancel, &QPushButton::clicked, this, &QDialog::reject);
 
     Localizer = new TvxQBLocalizerForm(this);
-    Localizer->OnLocalize = [this](QObject *) { Localize(); };
+    Localizer->OnLocalize = [this](QObject *) {
+        Localize();
+    };
     Localizer->Loaded();
     Localize();
     eAlias->setFocus();
@@ -124,12 +124,12 @@ TvxDatasourcePropsForm::TvxDatasourcePropsForm(QWidget *AParent) : TvxQBProperti
 
 void TvxDatasourcePropsForm::Localize()
 {
-    setWindowTitle(DS_TEXT("Caption", "Datasource Properties"));
-    bOk->setText(DS_TEXT("pButtons.bOk.Caption", "OK"));
-    bCancel->setText(DS_TEXT("pButtons.bCancel.Caption", "Cancel"));
-    lObject->setText(DS_TEXT("pDatasource.lObject.Caption", "Object"));
-    lAlias->setText(DS_TEXT("pDatasource.lAlias.Caption", "Alias"));
-    lParams->setText(DS_TEXT("pParams.lParams.Caption", "Parameters"));
+    setWindowTitle(VXQB_TEXT("TvxDatasourcePropsForm", "Caption", "Datasource Properties"));
+    bOk->setText(VXQB_TEXT("TvxDatasourcePropsForm", "pButtons.bOk.Caption", "OK"));
+    bCancel->setText(VXQB_TEXT("TvxDatasourcePropsForm", "pButtons.bCancel.Caption", "Cancel"));
+    lObject->setText(VXQB_TEXT("TvxDatasourcePropsForm", "pDatasource.lObject.Caption", "Object"));
+    lAlias->setText(VXQB_TEXT("TvxDatasourcePropsForm", "pDatasource.lAlias.Caption", "Alias"));
+    lParams->setText(VXQB_TEXT("TvxDatasourcePropsForm", "pParams.lParams.Caption", "Parameters"));
     UpdateClientHeight();
 }
 
@@ -167,8 +167,9 @@ void TvxDatasourcePropsForm::LoadProps()
                 params << NodeText(list->Items(i), context->SQLBuilderExpression());
         mParams->setPlainText(params.join(QLatin1Char(',')));
         pParams->show();
-        eObj->setText(context->SQLBuilderMetadata() ? fromFunction->GetFunctionNameExpression(context->SQLBuilderMetadata())
-                                                    : QString());
+        eObj->setText(context->SQLBuilderMetadata()
+                          ? fromFunction->GetFunctionNameExpression(context->SQLBuilderMetadata())
+                          : QString());
     } else {
         pParams->hide();
         mParams->clear();
@@ -226,7 +227,8 @@ void TvxDatasourcePropsForm::CheckCanClose()
         TvxUnionSubQuery *member = ds->ParentUnionSubQuery();
         if (!same && (!id || (member && !member->IsUniqueAlias(id.get()))))
             throw vxplatform::Exception(
-                DS_TEXT("vxQBDuplicatedAlias", "Alias \"%s\" already exists").replace(QStringLiteral("%s"), alias));
+                VXQB_TEXT("TvxDatasourcePropsForm", "vxQBDuplicatedAlias", "Alias \"%s\" already exists")
+                    .replace(QStringLiteral("%s"), alias));
     }
     // 2. A new name of the common table expression must be free.
     if (eObj->text() != oldName) {
@@ -238,7 +240,8 @@ void TvxDatasourcePropsForm::CheckCanClose()
         TvxSubQuery *cte = dso ? dso->SubQueryCTE() : nullptr;
         if (!id || (cte && !cte->CanRenameCTETo(id.get())))
             throw vxplatform::Exception(
-                DS_TEXT("vxQBDuplicatedName", "Name \"%s\" already exists").replace(QStringLiteral("%s"), name));
+                VXQB_TEXT("TvxDatasourcePropsForm", "vxQBDuplicatedName", "Name \"%s\" already exists")
+                    .replace(QStringLiteral("%s"), name));
     }
     // 3. New parameters must parse as the arguments of the call.
     if (mParams->toPlainText() != oldParams)

@@ -64,7 +64,9 @@ TvxQueryPropsForm::TvxQueryPropsForm(QWidget *AParent) : TvxQBPropertiesForm(APa
     connect(bCancel, &QPushButton::clicked, this, &QDialog::reject);
 
     Localizer = new TvxQBLocalizerForm(this);
-    Localizer->OnLocalize = [this](QObject *) { Localize(); };
+    Localizer->OnLocalize = [this](QObject *) {
+        Localize();
+    };
     Localizer->Loaded();
     Localize();
 }

@@ -39,7 +39,9 @@ protected:
     {
         Builder = std::make_unique<TvxQueryBuilder>();
         Builder->Core()->SetSyntaxProvider(&Provider);
-        Builder->OnError = [this](QObject *, const QString &AMessage) { Errors << AMessage; };
+        Builder->OnError = [this](QObject *, const QString &AMessage) {
+            Errors << AMessage;
+        };
         Options()->SetShowAsModal(false);
     }
     void TearDown() override

@@ -52,7 +52,9 @@ protected:
         Builder->Core()->SetSyntaxProvider(Provider.get());
         // No server: the columns of a table function are not asked for.
         Builder->Core()->SetWorkOffline(true);
-        Builder->OnError = [this](QObject *, const QString &AMessage) { Errors << AMessage; };
+        Builder->OnError = [this](QObject *, const QString &AMessage) {
+            Errors << AMessage;
+        };
         TvxMetadataContainer *catalog = Builder->Core()->MetadataContainer();
         for (const char *f : {"id", "name"})
             catalog->AddTable("customers")->Fields()->AddField(f);
@@ -356,15 +358,16 @@ TEST_F(PropertyDialogs, EveryControlGetsTheRoomItAsksFor)
     UseProvider(std::make_unique<TvxMSSQLSyntaxProvider>());
     SetSQL("SELECT c.name, f.x FROM customers c, dbo.fn(1) f");
     TvxBaseSQLContext *context = Builder->Core()->SQLContext();
-    vxExpectTextFits(
-        QStringLiteral("datasource_props"),
-        [&] {
-            auto form = std::make_unique<TvxDatasourcePropsForm>();
-            form->BeginTest(Source("c"), context);
-            return form;
-        },
-        {[](QWidget *) {},
-         [&](QWidget *AForm) { static_cast<TvxDatasourcePropsForm *>(AForm)->BeginTest(Source("f"), context); }});
+    vxExpectTextFits(QStringLiteral("datasource_props"),
+                     [&] {
+                         auto form = std::make_unique<TvxDatasourcePropsForm>();
+                         form->BeginTest(Source("c"), context);
+                         return form;
+                     },
+                     {[](QWidget *) {},
+                      [&](QWidget *AForm) {
+                          static_cast<TvxDatasourcePropsForm *>(AForm)->BeginTest(Source("f"), context);
+                      }});
     vxExpectTextFits(QStringLiteral("query_props"), [&] {
         auto form = std::make_unique<TvxQueryPropsForm>();
         form->BeginTest(Member(), context);
