@@ -138,12 +138,12 @@ TvxAddObjectForm::TvxAddObjectForm(TvxQueryBuilder *AOwner, TvxMetadataContainer
     bottom->setContentsMargins(8, 4, 8, 5);
     bAdd = new QPushButton(pBottom);
     bAdd->setObjectName(QStringLiteral("bAdd"));
-    bAdd->setMinimumWidth(120);
+    bAdd->setMinimumWidth(ScaleByDPI(120));
     bAdd->setEnabled(false);
     bAdd->setAutoDefault(false);
     bClose = new QPushButton(pBottom);
     bClose->setObjectName(QStringLiteral("bClose"));
-    bClose->setMinimumWidth(75);
+    bClose->setMinimumWidth(ScaleByDPI(75));
     bClose->setDefault(true);
     bottom->addWidget(bAdd);
     bottom->addStretch(1);
@@ -235,8 +235,8 @@ void TvxAddObjectForm::ApplyOptions()
     // Size limits: the options', but never below what the content needs.
     const TvxAddObjectSizeConstraints *constraints = options->Constraints();
     // The instruction wraps: the top panel grows with it.
-    pTop->setMinimumHeight(kTopHeight);
-    pBottom->setFixedHeight(std::max(kBottomHeight, pBottom->layout()->minimumSize().height()));
+    pTop->setMinimumHeight(ScaleByDPI(kTopHeight));
+    pBottom->setFixedHeight(std::max(ScaleByDPI(kBottomHeight), pBottom->layout()->minimumSize().height()));
     const QSize content = layout()->minimumSize();
     setMinimumSize(std::max(constraints->MinWidth(), content.width()),
                    std::max(constraints->MinHeight(), content.height()));

@@ -391,3 +391,40 @@ TEST_F(PropertyDialogs, Scale2Screenshots)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&query));
     vxSaveScreenshot(&query, "scale2/query_props");
 }
+
+TEST_F(PropertyDialogs, TextsComeFromTheDialogsSectionOfTheLanguage)
+{
+    ShutdownLocalizer();
+    StartupLocalizer();
+    TvxQBLanguageManager *manager = LanguageManager();
+    ASSERT_NE(manager, nullptr);
+    const int german = manager->AddLanguageFromString(QStringLiteral("Test German"), QStringLiteral(R"([General Settings]
+CharSet=DEFAULT_CHARSET
+[TvxDatasourcePropsForm]
+Caption=Datenquelle
+pDatasource.lAlias.Caption=Aliasname
+vxQBDuplicatedAlias=Der Aliasname "%s" ist vergeben
+[Zentiq]
+vxQBQueryPropsCaption=Abfrage
+vxQBButtonOk=Übernehmen
+)"));
+    manager->SetCurrentLanguageIndex(german);
+    SetSQL("SELECT c.name FROM customers c, orders o");
+    {
+        auto form = Open("c");
+        EXPECT_EQ(form->windowTitle(), "Datenquelle");
+        EXPECT_EQ(form->lAlias->text(), "Aliasname");
+        EXPECT_EQ(form->lObject->text(), "Object");
+        form->eAlias->setText("o");
+        EXPECT_EQ(CheckError(form.get()), "Der Aliasname \"o\" ist vergeben");
+        TvxQueryPropsForm query;
+        EXPECT_EQ(query.windowTitle(), "Abfrage");
+        EXPECT_EQ(query.bOk->text(), "Übernehmen");
+        // Back to the built-in texts while the dialogs are open.
+        manager->SetCurrentLanguageIndex(-1);
+        EXPECT_EQ(form->windowTitle(), "Datasource Properties");
+        EXPECT_EQ(query.bOk->text(), "Ok");
+    }
+    manager->DeleteLanguage(german);
+    ShutdownLocalizer();
+}
