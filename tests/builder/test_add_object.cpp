@@ -163,6 +163,14 @@ TEST_F(AddObjectDialog, AddsTheSelectedTablesInListOrder)
     // Another tab without a selection: nothing to add.
     form->pcObjects->setCurrentWidget(form->tsViews);
     EXPECT_FALSE(form->bAdd->isEnabled());
+    // A double click adds the item clicked.
+    QTreeWidget *views = form->lViews;
+    const QRect row = views->visualItemRect(views->topLevelItem(0));
+    QTest::mouseClick(views->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
+    QTest::mouseDClick(views->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
+    const QList<TvxDatasource *> sources = Builder->Query()->ActiveUnionSubquery()->FromClause()->GetDatasources();
+    ASSERT_EQ(sources.size(), 4);
+    EXPECT_EQ(sources.last()->MetadataObject()->NameStr(), "v_staff");
 }
 
 TEST_F(AddObjectDialog, OptionsHideTabsAndDriveTheListStyle)
