@@ -1,5 +1,9 @@
 #include "builder/vxQueryBuilder.h"
 
+#include "builder/vxAddObject.h"
+#include "builder/vxDatasourcePropsForm.h"
+#include "builder/vxQueryPropsForm.h"
+
 #include "builder/vxQueryPropsAc.h"
 #include "builder/vxQueryPropsDb2.h"
 #include "builder/vxQueryPropsFb.h"
@@ -247,6 +251,8 @@ TvxQueryBuilder::TvxQueryBuilder(QWidget *AParent)
     RegisterQueryPropsMSForm();
     RegisterQueryPropsSQLiteForm();
     RegisterLinkPropsForm();
+    RegisterDatasourcePropsForm();
+    RegisterQueryPropsForm();
     RegisterQueryPropsPgForm();
     RegisterQueryPropsIbForm();
     RegisterQueryPropsFbForm();
@@ -269,6 +275,13 @@ TvxQueryBuilder::TvxQueryBuilder(QWidget *AParent)
         }
     };
     fCore->OnAbout = [this] { About(); };
+    fCore->OnShowAddObjectForm = [this] { ShowAddObjectForm(); };
+    // While the add-object dialog exists its size is the options' Width and Height.
+    fCore->AddObjectFormOptions()->DialogSize = [this]() -> std::optional<QSize> {
+        if (fAddObjectForm)
+            return fAddObjectForm->size();
+        return std::nullopt;
+    };
     // Property dialogs by the class name the dialect gives; an unregistered
     // class changes nothing.
     fCore->PropertiesDialogRunner = [this](const QString &ADialogClass, TvxQueryBuilderControlOwner *AObject,
@@ -313,8 +326,11 @@ TvxQueryBuilder::~TvxQueryBuilder()
     } catch (...) {
         HandleException(std::current_exception());
     }
+    FreeAddObjectForm();
     fCore->OnDeferredCallPosted = nullptr;
     fCore->OnAbout = nullptr;
+    fCore->OnShowAddObjectForm = nullptr;
+    fCore->AddObjectFormOptions()->DialogSize = nullptr;
     fCore->OnUpdateStructureTreePosition = nullptr;
     fCore->OnBackgroundLoadingChanged = nullptr;
     fCore->SetControlFactory(nullptr);
@@ -351,6 +367,38 @@ void TvxQueryBuilder::HandleException(std::exception_ptr AError)
         } catch (...) {
             HandleEventException();
         }
+}
+
+// ---------------------------------------------------------------------------
+// The add-object dialog
+
+void TvxQueryBuilder::CreateAddObjectForm()
+{
+    if (fAddObjectForm)
+        return;
+    fAddObjectForm = new TvxAddObjectForm(this, fCore->MetadataContainer());
+    fCore->AddObjectFormOptions()->GetOnUpdated()->AddHandler(
+        vxMethod<&TvxAddObjectForm::NotifyOptionsChanged>(fAddObjectForm));
+}
+
+void TvxQueryBuilder::FreeAddObjectForm()
+{
+    if (!fAddObjectForm)
+        return;
+    fCore->AddObjectFormOptions()->GetOnUpdated()->RemoveHandler(
+        vxMethod<&TvxAddObjectForm::NotifyOptionsChanged>(fAddObjectForm));
+    TvxAddObjectForm *form = fAddObjectForm;
+    fAddObjectForm = nullptr;
+    delete form;
+}
+
+void TvxQueryBuilder::ShowAddObjectForm()
+{
+    CreateAddObjectForm();
+    if (fCore->AddObjectFormOptions()->ShowAsModal())
+        fAddObjectForm->ShowModal();
+    else
+        fAddObjectForm->ShowMy();
 }
 
 // ---------------------------------------------------------------------------
@@ -471,6 +519,7 @@ void TvxQueryBuilder::DestroyControls()
     destroy(fStructureTree);
     destroy(fStructurePanel);
     destroy(fStructureSpacePanel);
+    FreeAddObjectForm();
 
     if (fStandardColor)
         fCore->SetColor(clBtnFace);

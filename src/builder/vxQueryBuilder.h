@@ -46,6 +46,7 @@ class TvxSelectList;
 class TvxSelectItem;
 class TvxQueryBuilderSelectListControl;
 class TvxMetadataObject;
+class TvxAddObjectForm;
 
 // Styles a tree panel or a union page's panel by the builder's BorderStyle:
 // qbbs3D a single line, qbbsFlat a lowered bevel, qbbsUltraFlat a line in
@@ -195,6 +196,16 @@ public:
     // Routes the exception being handled to OnError (call from a catch).
     void HandleException(std::exception_ptr AError);
 
+    // --- the add-object dialog
+    // Creates the dialog on first use (for the catalog, following
+    // AddObjectFormOptions) and shows it: modally when ShowAsModal, else
+    // modeless. The core's ShowAddObjectForm (the design pane's "Add
+    // Object" item) comes here.
+    void ShowAddObjectForm();
+    // The dialog, once made (nil before the first showing and after
+    // DestroyControls).
+    TvxAddObjectForm *AddObjectForm() const { return fAddObjectForm; }
+
 protected:
     bool event(QEvent *AEvent) override;
     bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
@@ -213,6 +224,8 @@ private:
     void ActiveQueryChanged(QObject *ASender);
     void CoreSqlUpdated(QObject *ASender);
     void ProcessDeferredCalls();
+    void CreateAddObjectForm();
+    void FreeAddObjectForm();
     // The widget follows its parent's font (no font of its own was set).
     bool ParentFont() const;
 
@@ -220,6 +233,7 @@ private:
     std::unique_ptr<TvxQueryBuilderControlFactory> fControlFactory;
     bool fIsControlsCreated = false;
     bool fDestroying = false;
+    TvxAddObjectForm *fAddObjectForm = nullptr;
     // The core's colour was replaced by the theme's container colour.
     bool fStandardColor = false;
     bool fDeferredEventPosted = false;
