@@ -281,13 +281,27 @@ void TDatasourcesSet::ReorderByTemplate(const QList<TvxDatasourceBase *> &ATempl
 {
     if (Datasources.size() < 2)
         return;
+    // Each member of the template but the last, in turn, is swapped to the
+    // front; the positions are kept in a map as the swaps move members, so a
+    // set is put in order in one pass over the template.
+    QHash<TvxDatasourceBase *, int> at;
+    at.reserve(Datasources.size());
+    for (int i = Datasources.size() - 1; i >= 0; --i)
+        at.insert(Datasources.at(i), i); // the first occurrence wins, as indexOf
     int front = 0;
     for (int j = 0; j + 1 < ATemplate.size(); ++j) {
-        const int index = Datasources.indexOf(ATemplate.at(j));
-        if (index < 0)
+        const auto found = at.constFind(ATemplate.at(j));
+        if (found == at.constEnd())
             continue;
+        const int index = found.value();
+        TvxDatasourceBase *moved = Datasources.at(index);
+        TvxDatasourceBase *displaced = Datasources.at(front);
         Datasources.swapItemsAt(index, front);
+        at[moved] = front;
+        at[displaced] = index;
         ++front;
+        if (front >= Datasources.size())
+            break;
     }
 }
 
