@@ -17,6 +17,7 @@
 #include <QHash>
 #include <QSet>
 
+#include "core/vxASTExpressions.h"
 #include "core/vxASTFromSources.h"
 #include "core/vxBaseSyntaxProvider.h"
 #include "core/vxSQLContext.h"
@@ -36,6 +37,22 @@ bool IsApply(TSQLJoinKind *AKind)
 bool IsOuter(TvxQueryBuilderLinkSideType AType)
 {
     return AType == ltOuter;
+}
+
+// Whether the link's condition prints empty. A plain binary operation (the
+// "a.x = b.y" of almost every link) always writes its operator, so only the
+// other conditions are printed to find out: printing every link's condition
+// on every reordering was most of the cost of adding a link to a large query.
+bool IsLinkExpressionEmpty(TvxLink *ALink)
+{
+    TSQLExpressionItem *expression = ALink->LinkExpression();
+    if (!expression)
+        return true;
+    if (auto *binary = dynamic_cast<TSQLExpressionOperatorBinary *>(expression);
+        binary && !binary->Extender() && binary->LExpression && binary->RExpression && binary->OperatorObj &&
+        !binary->OperatorObj->Extender() && !binary->OperatorObj->OperatorName.trimmed().isEmpty())
+        return false;
+    return ALink->LinkExpressionString().isEmpty();
 }
 } // namespace
 
@@ -206,7 +223,9 @@ public:
 
     void LoadAllLinkedForDatasource(TvxDatasourceBase *ADatasource, TMemberPool &ADatasources, TLinkPool &ALinks);
     void ReorderByTemplate(const QList<TvxDatasourceBase *> &ATemplate);
-    void WriteToGroup(TvxDatasourceGroup *AGroup);
+    // True when it made a member or a link of its own (nested pairs, a
+    // cross-join link).
+    bool WriteToGroup(TvxDatasourceGroup *AGroup);
     bool CanAddDatasource(TvxDatasourceBase *ADatasource);
     bool IsLinkMine(TvxLink *ALink, TvxDatasourceBase *ADatasource) const;
     // The join-kind class of ADatasource (nil: none).
@@ -262,13 +281,27 @@ void TDatasourcesSet::ReorderByTemplate(const QList<TvxDatasourceBase *> &ATempl
 {
     if (Datasources.size() < 2)
         return;
+    // Each member of the template but the last, in turn, is swapped to the
+    // front; the positions are kept in a map as the swaps move members, so a
+    // set is put in order in one pass over the template.
+    QHash<TvxDatasourceBase *, int> at;
+    at.reserve(Datasources.size());
+    for (int i = Datasources.size() - 1; i >= 0; --i)
+        at.insert(Datasources.at(i), i); // the first occurrence wins, as indexOf
     int front = 0;
     for (int j = 0; j + 1 < ATemplate.size(); ++j) {
-        const int index = Datasources.indexOf(ATemplate.at(j));
-        if (index < 0)
+        const auto found = at.constFind(ATemplate.at(j));
+        if (found == at.constEnd())
             continue;
+        const int index = found.value();
+        TvxDatasourceBase *moved = Datasources.at(index);
+        TvxDatasourceBase *displaced = Datasources.at(front);
         Datasources.swapItemsAt(index, front);
+        at[moved] = front;
+        at[displaced] = index;
         ++front;
+        if (front >= Datasources.size())
+            break;
     }
 }
 
@@ -433,8 +466,9 @@ void TDatasourcesSet::MoveToParentGroup(TvxDatasourceGroup *AGroup)
     }
 }
 
-void TDatasourcesSet::WriteToGroup(TvxDatasourceGroup *AGroup)
+bool TDatasourcesSet::WriteToGroup(TvxDatasourceGroup *AGroup)
 {
+    bool reshaped = false;
     QList<TvxDatasourceBase *> written;
     TvxDatasourceBase *crossJoined = nullptr;
     TvxBaseSyntaxProvider *provider = AGroup->SQLContext()->SyntaxProvider();
@@ -500,6 +534,7 @@ void TDatasourcesSet::WriteToGroup(TvxDatasourceGroup *AGroup)
         while (written.size() > 2) {
             TvxDatasourceBase *a = written.at(0);
             TvxDatasourceBase *b = written.at(1);
+            reshaped = true;
             auto *nested = new TvxDatasourceGroup(AGroup->FromClause(), AGroup->QueryBuilder(), AGroup);
             AGroup->InternalExtract(nested);
             nested->LoadFromAST(TSQLFromGroup::Create(AGroup->SQLContext()));
@@ -532,10 +567,118 @@ void TDatasourcesSet::WriteToGroup(TvxDatasourceGroup *AGroup)
         auto *link = new TvxLink(crossJoined->Group(), crossJoined->QueryBuilder());
         link->SetLinkParamsInternal(crossJoined, nullptr, false, lpFrom);
         crossJoined->Group()->CreateLinkControl(link);
+        reshaped = true;
     }
+    return reshaped;
 }
 
 // ---------------------------------------------------------------------------
+
+// What a reordering can change of a group's members and links, taken before
+// it: afterwards only the members and links it changed are marked, so adding
+// one link to a large query does not run the change loop (caption, events,
+// the box) of every member. A reordering that moved members between groups,
+// or made or dropped a member or a link of its own, marks the whole group as
+// before.
+class TReorderSnapshot
+{
+public:
+    explicit TReorderSnapshot(TvxDatasourceGroup *AGroup)
+    {
+        for (int i = 0; i < AGroup->Count(); ++i) {
+            TvxDatasourceBase *member = AGroup->Items(i);
+            fMembers.insert(member, MemberOf(member, i));
+        }
+        for (int i = 0; i < AGroup->LinksCount(); ++i) {
+            TvxLink *link = AGroup->Links(i);
+            fLinks.insert(link, LinkOf(link));
+        }
+    }
+
+    void Notify(TvxDatasourceGroup *AGroup, bool AReshaped) const
+    {
+        if (AReshaped || !IsInPlace(AGroup)) {
+            AGroup->NotifySQLUpdatedRecursive();
+            return;
+        }
+        AGroup->NotifySQLUpdated();
+        QSet<TvxDatasourceBase *> changed;
+        QSet<TvxLink *> kept;
+        for (int i = 0; i < AGroup->LinksCount(); ++i) {
+            TvxLink *link = AGroup->Links(i);
+            kept.insert(link);
+            const TLinkState now = LinkOf(link);
+            const TLinkState was = fLinks.value(link);
+            if (link->NewFlag() || !(now == was)) {
+                link->NotifySQLUpdated();
+                changed.insert(was.Owner);
+                changed.insert(now.Owner);
+            }
+        }
+        // A link that went (an empty condition, a member alone): its owner's
+        // join is written again.
+        for (auto it = fLinks.constBegin(); it != fLinks.constEnd(); ++it)
+            if (!kept.contains(it.key()))
+                changed.insert(it.value().Owner);
+        for (int i = 0; i < AGroup->Count(); ++i) {
+            TvxDatasourceBase *member = AGroup->Items(i);
+            if (changed.contains(member) || !(MemberOf(member, i) == fMembers.value(member)))
+                member->NotifySQLUpdatedRecursive();
+        }
+    }
+
+private:
+    struct TMemberState
+    {
+        int Index = -1;
+        TSQLJoinKind *Kind = nullptr;
+        const void *KindClass = nullptr;
+        bool operator==(const TMemberState &) const = default;
+    };
+    struct TLinkState
+    {
+        TvxDatasourceBase *Owner = nullptr;
+        TvxDatasource *Left = nullptr;
+        TvxDatasource *Right = nullptr;
+        int LeftType = -1;
+        int RightType = -1;
+        TSQLExpressionItem *Expression = nullptr;
+        bool operator==(const TLinkState &) const = default;
+    };
+
+    static TMemberState MemberOf(TvxDatasourceBase *AMember, int AIndex)
+    {
+        TSQLJoinKind *kind = AMember->JoinKind();
+        return {AIndex, kind, kind ? static_cast<const void *>(&kind->ClassType()) : nullptr};
+    }
+    static TLinkState LinkOf(TvxLink *ALink)
+    {
+        return {ALink->DatasourceOwner(),           ALink->LeftDatasource(),
+                ALink->RightDatasource(),           static_cast<int>(ALink->LeftType()),
+                static_cast<int>(ALink->RightType()), ALink->LinkExpression()};
+    }
+
+    // The same members and no new link of the reordering's own (a member that
+    // left, joined or was made, or a cross-join link made for it, has its
+    // neighbours and its trees to tell).
+    bool IsInPlace(TvxDatasourceGroup *AGroup) const
+    {
+        if (AGroup->Count() != fMembers.size())
+            return false;
+        for (int i = 0; i < AGroup->Count(); ++i) {
+            TvxDatasourceBase *member = AGroup->Items(i);
+            if (!fMembers.contains(member) || member->Group() != AGroup)
+                return false;
+        }
+        for (int i = 0; i < AGroup->LinksCount(); ++i)
+            if (!fLinks.contains(AGroup->Links(i)))
+                return false;
+        return true;
+    }
+
+    QHash<TvxDatasourceBase *, TMemberState> fMembers;
+    QHash<TvxLink *, TLinkState> fLinks;
+};
 
 void TvxDatasourceGroup::RequestReorder()
 {
@@ -610,18 +753,23 @@ void TvxDatasourceGroup::Reorder()
 {
     TvxQueryBuilderCore *builder = QueryBuilder();
     if (!builder || !builder->CanReorderDatasources() || !IsReorderNeeded()) {
+        // Nothing moves: the group is marked (its SQL is written again), and
+        // the links just made, whose ends show them; the members are as they
+        // were.
         {
-            // Marked inside one update, as after a reordering: the members'
-            // change loops run in one walk of the tree when it ends, not in
-            // one walk per member.
             TvxModelUpdateScope update(this);
-            NotifySQLUpdatedRecursive();
+            NotifySQLUpdated();
+            for (TvxLink *link : fLinks)
+                if (link->NewFlag())
+                    link->NotifySQLUpdated();
         }
         for (TvxLink *link : fLinks)
             link->SetNewFlag(false);
         return;
     }
     TvxModelUpdateScope update(this);
+    const TReorderSnapshot before(this);
+    bool reshaped = false;
     QList<TvxLink *> links;
     for (TvxLink *link : fLinks)
         if (link->Place() == lpFrom)
@@ -644,7 +792,7 @@ void TvxDatasourceGroup::Reorder()
         }
         for (int i = set->Links.size() - 1; i >= 0; --i) {
             TvxLink *link = set->Links.at(i);
-            const bool empty = link->LinkExpressionString().isEmpty();
+            const bool empty = IsLinkExpressionEmpty(link);
             if (empty && !link->IsUnSupportExpression()) {
                 set->Links.removeAt(i);
                 delete link;
@@ -660,8 +808,10 @@ void TvxDatasourceGroup::Reorder()
     }
     for (int i = static_cast<int>(sets.size()) - 1; i >= 0; --i) {
         TDatasourcesSet &set = *sets[static_cast<size_t>(i)];
-        if (set.Datasources.size() == 1 && qobject_cast<TvxDatasourceGroup *>(set.Datasources.first()))
+        if (set.Datasources.size() == 1 && qobject_cast<TvxDatasourceGroup *>(set.Datasources.first())) {
             set.MoveFromChild(this);
+            reshaped = true;
+        }
     }
     if (fGroup) {
         bool moved = false;
@@ -672,8 +822,10 @@ void TvxDatasourceGroup::Reorder()
             sets.erase(sets.begin() + i);
             moved = true;
         }
-        if (moved)
+        if (moved) {
+            reshaped = true;
             fGroup->RequestReorder();
+        }
     }
     for (int i = static_cast<int>(sets.size()) - 1; i >= 0; --i) {
         TDatasourcesSet &set = *sets[static_cast<size_t>(i)];
@@ -685,12 +837,13 @@ void TvxDatasourceGroup::Reorder()
                 sets.erase(sets.begin() + i);
                 fItems.removeOne(group);
                 delete group;
+                reshaped = true;
             }
         }
     }
     fItems.clear();
     for (auto &set : sets)
-        set->WriteToGroup(this);
+        reshaped = set->WriteToGroup(this) || reshaped;
     // New WHERE links repeat the outer sides of the FROM link they stand for.
     for (TvxLink *where : QList<TvxLink *>(fLinks)) {
         if (where->Place() != lpWhere || !where->Simple() || !where->NewFlag())
@@ -725,12 +878,12 @@ void TvxDatasourceGroup::Reorder()
         if (link->Place() != lpFrom)
             continue;
         const auto known = kept.constFind(link);
-        const bool empty = known != kept.constEnd() ? known.value() : link->LinkExpressionString().isEmpty();
+        const bool empty = known != kept.constEnd() ? known.value() : IsLinkExpressionEmpty(link);
         if (empty && !link->IsUnSupportExpression())
             delete link;
     }
+    before.Notify(this, reshaped);
     for (TvxLink *link : fLinks)
         link->SetNewFlag(false);
-    NotifySQLUpdatedRecursive();
     fReorderNeeded = false;
 }

@@ -419,3 +419,99 @@ TEST_F(TvxFromTreeTest, RenamingADerivedTablesColumnRenamesItsReferences)
     EXPECT_EQ(Builder->SQL(), "SELECT d.z FROM (SELECT a AS z FROM t) d INNER JOIN u ON d.z = u.x WHERE d.z > 1 "
                               "ORDER BY d.z");
 }
+
+namespace {
+// Counts the after-update passes of one model object.
+struct TvxPassCounter
+{
+    int Passes = 0;
+    void Fire(QObject *) { ++Passes; }
+};
+} // namespace
+
+TEST_F(TvxFromTreeTest, AddingALinkRunsTheChangeLoopOfTheMembersItJoinsOnly)
+{
+    Builder->SetSQL("SELECT * FROM a INNER JOIN b ON a.x = b.x, c, d");
+    TvxDatasource *a = Source("a"), *b = Source("b"), *d = Source("d");
+    TvxPassCounter ca, cb, cd;
+    a->OnAfterUpdatedEvent()->AddHandler(vxMethod<&TvxPassCounter::Fire>(&ca));
+    b->OnAfterUpdatedEvent()->AddHandler(vxMethod<&TvxPassCounter::Fire>(&cb));
+    d->OnAfterUpdatedEvent()->AddHandler(vxMethod<&TvxPassCounter::Fire>(&cd));
+    Member()->AddLink(Source("d"), "y", Source("c"), "y", lpFrom);
+    EXPECT_EQ(Builder->SQL(), "SELECT * FROM a INNER JOIN b ON a.x = b.x, c INNER JOIN d ON d.y = c.y");
+    // a and b neither moved nor changed their join.
+    EXPECT_EQ(ca.Passes, 0);
+    EXPECT_EQ(cb.Passes, 0);
+    EXPECT_GE(cd.Passes, 1);
+
+    // Joining the two sets moves c and d behind b: all of them are told.
+    ca.Passes = cb.Passes = cd.Passes = 0;
+    Member()->AddLink(Source("c"), "z", Source("b"), "z", lpFrom);
+    EXPECT_EQ(Builder->SQL(),
+              "SELECT * FROM a INNER JOIN b ON a.x = b.x INNER JOIN c ON c.z = b.z INNER JOIN d ON d.y = c.y");
+    EXPECT_EQ(ca.Passes, 0);
+    EXPECT_EQ(cb.Passes, 0);
+    a->OnAfterUpdatedEvent()->RemoveHandler(vxMethod<&TvxPassCounter::Fire>(&ca));
+    b->OnAfterUpdatedEvent()->RemoveHandler(vxMethod<&TvxPassCounter::Fire>(&cb));
+    d->OnAfterUpdatedEvent()->RemoveHandler(vxMethod<&TvxPassCounter::Fire>(&cd));
+}
+
+// After every edit the SQL and each box caption are what loading that SQL
+// gives: the reordering leaves no member with an old join or caption.
+TEST_F(TvxFromTreeTest, EditsLeaveTheSqlAndCaptionsOfAFreshLoad)
+{
+    Builder->TableChecksCountInCaption = true;
+    struct Case
+    {
+        const char *Name;
+        const char *Sql;
+        std::function<void()> Edit;
+    } cases[] = {
+        {"link between comma-separated sources", "SELECT a.x, c.y FROM a, b, c",
+         [this] { Member()->AddLink(Source("c"), "x", Source("a"), "x", lpFrom); }},
+        {"link into a chain", "SELECT a.x, b.y FROM a INNER JOIN b ON a.x = b.x, c",
+         [this] { Member()->AddLink(Source("b"), "y", Source("c"), "y", lpFrom); }},
+        {"outer link", "SELECT a.x FROM a, b",
+         [this] {
+             Member()->AddLink(Source("a"), "x", Source("b"), "x", lpFrom)->SetRightType(ltOuter);
+         }},
+        {"link added and deleted again", "SELECT a.x FROM a INNER JOIN b ON a.x = b.x, c",
+         [this] {
+             TvxLink *link = Member()->AddLink(Source("c"), "x", Source("b"), "x", lpFrom);
+             link->DestroyObject();
+         }},
+        {"link deleted", "SELECT a.x FROM a INNER JOIN b ON a.x = b.x INNER JOIN c ON c.y = b.y",
+         [this] { From()->Links(0)->DestroyObject(); }},
+        {"source renamed", "SELECT a.x, b.x FROM a INNER JOIN b ON a.x = b.x, c",
+         [this] { Source("b")->SetAlias("bb"); }},
+        {"source renamed, then linked", "SELECT a.x FROM a, b",
+         [this] {
+             Source("b")->SetAlias("bb");
+             Member()->AddLink(Source("bb"), "x", Source("a"), "x", lpFrom);
+         }},
+        {"linked source deleted", "SELECT a.x, c.x FROM a INNER JOIN b ON a.x = b.x INNER JOIN c ON c.x = b.x",
+         [this] { Source("b")->Delete(); }},
+        {"source added and linked", "SELECT a.x FROM a",
+         [this] {
+             TvxDatasource *n = Member()->AddObject("n");
+             Member()->AddLink(n, "x", Source("a"), "x", lpFrom);
+         }},
+        {"condition edited", "SELECT a.x FROM a INNER JOIN b ON a.x = b.x, c",
+         [this] { From()->Links(0)->SetLinkExpressionString("a.x = b.y AND a.z > 1"); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        Builder->SetSQL(c.Sql);
+        c.Edit();
+        const QString sql = Builder->SQL();
+        QStringList captions;
+        for (TvxDatasource *ds : From()->GetDatasources())
+            captions << ds->Caption();
+        Builder->SetSQL(sql);
+        EXPECT_EQ(Builder->SQL(), sql);
+        QStringList fresh;
+        for (TvxDatasource *ds : From()->GetDatasources())
+            fresh << ds->Caption();
+        EXPECT_EQ(captions, fresh) << sql.toStdString();
+    }
+}
