@@ -2,7 +2,12 @@
 // component) on the same 10 MB SQL script, on Qt's offscreen platform.
 // Built only where libqscintilla2-qt6-dev is installed.
 //
-//   qsci_compare --editor=vxqb|qscintilla [--repeat=N]
+//   qsci_compare --editor=vxqb|qscintilla [--repeat=N] [--no-replace] [--plain]
+//
+//   --no-replace  skips the replace-all and its undo (QScintilla's replace
+//                 loop with its SQL lexer on does not finish in minutes)
+//   --plain       no colouring: QScintilla without its lexer, the text
+//                 editor without its colorizer
 //
 // One editor per process, so that the memory figure is that editor's alone;
 // run the two one after the other, alternating, for a ratio. Each figure is
@@ -124,8 +129,14 @@ struct TVxSubject : TSubject
     TvxUniversalSyntaxProvider Provider;
     std::unique_ptr<TvxTextEditor> Editor;
 
-    TVxSubject()
+    explicit TVxSubject(bool APlain)
     {
+        if (APlain) {
+            Editor = std::make_unique<TvxTextEditor>();
+            Editor->Options()->SetFont(vxplatform::TFont(QStringLiteral("DejaVu Sans Mono"), 10));
+            Editor->Options()->FoldingProperties()->SetVisible(true);
+            return;
+        }
         auto colorizer = std::make_unique<TvxSqlTextColorizer>();
         TvxSqlTextColorizer *raw = colorizer.get();
         raw->SetSyntaxProvider(&Provider);
@@ -158,13 +169,17 @@ struct TQsciSubject : TSubject
     std::unique_ptr<QsciScintilla> Editor;
     QsciLexerSQL Lexer;
 
-    TQsciSubject()
+    explicit TQsciSubject(bool APlain)
     {
         Editor = std::make_unique<QsciScintilla>();
         QFont font(QStringLiteral("DejaVu Sans Mono"), 10);
-        Lexer.setDefaultFont(font);
-        Lexer.setFoldCompact(false);
-        Editor->setLexer(&Lexer);
+        if (APlain) {
+            Editor->setFont(font);
+        } else {
+            Lexer.setDefaultFont(font);
+            Lexer.setFoldCompact(false);
+            Editor->setLexer(&Lexer);
+        }
         Editor->setFolding(QsciScintilla::BoxedTreeFoldStyle);
         Editor->setMarginLineNumbers(0, true);
         Editor->setMarginWidth(0, QStringLiteral("0000000"));
@@ -214,15 +229,21 @@ int main(int argc, char **argv)
     StartupSyntaxCore();
     QString which;
     int repeat = 3;
+    bool replaceAll = true;
+    bool plain = false;
     for (int i = 1; i < argc; ++i) {
         const QString arg = QString::fromLocal8Bit(argv[i]);
         if (arg.startsWith(QLatin1String("--editor=")))
             which = arg.mid(9);
         else if (arg.startsWith(QLatin1String("--repeat=")))
             repeat = std::max(arg.mid(9).toInt(), 1);
+        else if (arg == QLatin1String("--no-replace"))
+            replaceAll = false;
+        else if (arg == QLatin1String("--plain"))
+            plain = true;
     }
     if (which != QLatin1String("vxqb") && which != QLatin1String("qscintilla")) {
-        std::fprintf(stderr, "usage: qsci_compare --editor=vxqb|qscintilla [--repeat=N]\n");
+        std::fprintf(stderr, "usage: qsci_compare --editor=vxqb|qscintilla [--repeat=N] [--no-replace] [--plain]\n");
         return 2;
     }
     // The editor is given its own copy: a text shared with the program's
@@ -234,9 +255,9 @@ int main(int argc, char **argv)
     for (int run = 0; run < repeat; ++run) {
         std::unique_ptr<TSubject> subject;
         if (which == QLatin1String("vxqb"))
-            subject = std::make_unique<TVxSubject>();
+            subject = std::make_unique<TVxSubject>(plain);
         else
-            subject = std::make_unique<TQsciSubject>();
+            subject = std::make_unique<TQsciSubject>(plain);
         QWidget *widget = subject->Widget();
         widget->resize(900, 700);
         widget->show();
@@ -278,6 +299,8 @@ int main(int argc, char **argv)
                        }));
         Settle(300);
 
+        if (!replaceAll)
+            continue;
         replace = std::min(replace, Ms([&] {
                                matches = subject->ReplaceAll(QStringLiteral("select"), QStringLiteral("SELECT"));
                                subject->Viewport()->repaint();
@@ -294,8 +317,10 @@ int main(int argc, char **argv)
     std::printf("keystroke_ms %.3f\n", key);
     std::printf("scroll_ms %.3f\n", scroll);
     std::printf("ctrl_end_ms %.3f\n", end);
-    std::printf("replace_ms %.1f\n", replace);
-    std::printf("undo_ms %.1f\n", undo);
-    std::printf("matches %d\n", matches);
+    if (replaceAll) {
+        std::printf("replace_ms %.1f\n", replace);
+        std::printf("undo_ms %.1f\n", undo);
+        std::printf("matches %d\n", matches);
+    }
     return 0;
 }

@@ -10,12 +10,36 @@
 #include "model/vxQueryBuilderCore.h"
 
 bool vxComputeSuggestions(TvxSuggestionObjectList &AList, const QStringList &ANameParts,
-                          TSuggestionObjectList &AResult, TvxFieldCompletionRequest &AFields)
+                          TSuggestionObjectList &AResult, TvxFieldCompletionRequest &AFields,
+                          bool AOnlyActualObjects)
 {
     AFields = TvxFieldCompletionRequest();
-    AList.Find(ANameParts, AResult);
-    if (AResult.Count() > 0)
-        return false;
+    if (AOnlyActualObjects) {
+        // Only what the query uses: its objects, their aliases and its output
+        // columns, never the whole catalog, keywords or functions.
+        const QString filter = vxCompletionFilter(ANameParts);
+        TSuggestionObjectList used;
+        AList.FindStatisticsObjects(filter, used);
+        const bool typedOut = used.Count() == 1 && used.Items(0)->Key == filter;
+        if (used.Count() > 0 && !typedOut) {
+            for (int i = 0; i < used.Count(); ++i) {
+                if (filter.isEmpty() && !used.Items(i)->IsDefault)
+                    continue;
+                // Copies: the result carries this search's marks.
+                TvxSuggestionObjectPtr item = used.Items(i)->Clone();
+                item->Priority = 0;
+                TvxColorSpan span;
+                span.Length = qint32(filter.size());
+                item->ColorSpan.assign(filter.isEmpty() ? 0 : 1, span);
+                AResult.Add(std::move(item));
+            }
+            return false;
+        }
+    } else {
+        AList.Find(ANameParts, AResult);
+        if (AResult.Count() > 0)
+            return false;
+    }
     if (vxCompletionFilter(ANameParts).isEmpty())
         return false;
     TvxSuggestionObjectPtr item;

@@ -41,8 +41,15 @@ struct TvxFieldCompletionRequest
 // The ranked items for the typed parts (innermost first) into AResult. When
 // there are none and a qualifier denotes an object, true with AFields set:
 // the main thread completes the request with vxAddObjectFields.
+// AOnlyActualObjects (the editor's ShowOnlyActualObjects): the items are the
+// objects, aliases and output columns the query uses whose names begin with
+// the typed name (all of them, when nothing is typed, that are defaults), in
+// place of the ranked lists; when none is left to offer (none matches, or the
+// one match is typed out) the fields of the object a qualifier denotes are
+// still offered.
 bool vxComputeSuggestions(TvxSuggestionObjectList &AList, const QStringList &ANameParts,
-                          TSuggestionObjectList &AResult, TvxFieldCompletionRequest &AFields);
+                          TSuggestionObjectList &AResult, TvxFieldCompletionRequest &AFields,
+                          bool AOnlyActualObjects = false);
 
 enum class TvxObjectFieldsResult { Added, NotLoaded, Gone };
 

@@ -94,21 +94,82 @@ qint32 TvxVisualLine::Offset() const
 
 qint32 TvxVisualLine::Length() const
 {
+    if (fWordsPending)
+        return fFullLength - FTextLine->TerminatorLength();
     if (EndsWithTerminator())
         return fFullLength - FVisualWords.back()->Length();
     return fFullLength;
 }
 
+bool TvxVisualLine::EndsWithTerminator() const
+{
+    if (fWordsPending)
+        return FTextLine->TerminatorLength() > 0;
+    return !FVisualWords.empty() && FVisualWords.back()->TextWordType() == wtTerminator;
+}
+
+void TvxVisualLine::MakeWords() const
+{
+    fWordsPending = false;
+    // Width and length were set when the line was laid out.
+    TvxTextLine *textLine = FTextLine;
+    const size_t count = textLine->Words().size();
+    FVisualWords.reserve(count);
+    auto *self = const_cast<TvxVisualLine *>(this);
+    for (size_t i = 0; i < count; ++i)
+        FVisualWords.push_back(std::make_unique<TvxVisualWord>(textLine->WordAt(i), self));
+}
+
+namespace {
+
+// The width of a line from its characters alone, or -1 where that could
+// differ from the sum of its words' widths: a tab (a tab cell as a word of its
+// own, a character inside a comment or string), a surrogate pair (a word may
+// end between its halves), a control character or a space other than U+0020
+// (a run of spaces is measured as space widths).
+qint32 LineWidthFromCharacters(QStringView AText, const TvxWordMeasure &AMeasure)
+{
+    for (const QChar c : AText) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || c.isSurrogate() || (u >= 0x7F && (u < 0xA0 || c.isSpace())))
+            return -1;
+    }
+    if (!AMeasure.Metrics)
+        return qint32(AText.size()) * 4;
+    return AMeasure.Metrics->TextWidth(AText);
+}
+
+} // namespace
+
+bool TvxVisualLine::LayOutPending(const TvxWordMeasure &AMeasure)
+{
+    if (fStartColumn != 1 || !FVisualWords.empty() || !FTextLine || FTextLine->FullLength() == 0)
+        return false;
+    if (AMeasure.Metrics && AMeasure.Metrics->TextWidth(u" ") != AMeasure.Metrics->SpaceWidth())
+        return false;
+    const QString &text = FTextLine->Document()->Text();
+    const qint32 width =
+        LineWidthFromCharacters(QStringView(text).mid(FTextLine->Offset() - 1, FTextLine->Length()), AMeasure);
+    if (width < 0)
+        return false;
+    FWidth = width;
+    fFullLength = FTextLine->FullLength();
+    fWordsPending = true;
+    return true;
+}
+
 QString TvxVisualLine::Text() const
 {
     QString text;
-    for (const auto &word : FVisualWords)
+    for (const auto &word : VisualWords())
         text += word->TextView();
     return text;
 }
 
 TvxVisualFoldedRegion *TvxVisualLine::FirstVisualFoldedRegion() const
 {
+    if (fWordsPending)
+        return nullptr;  // a pending line holds text words only
     for (const auto &word : FVisualWords)
         if (word->TextWordType() == wtFoldedRegion)
             return static_cast<TvxVisualFoldedRegion *>(word.get());
@@ -117,6 +178,8 @@ TvxVisualFoldedRegion *TvxVisualLine::FirstVisualFoldedRegion() const
 
 bool TvxVisualLine::IsStartVisualFoldedRegion(qint32 AColumn) const
 {
+    if (fWordsPending)
+        return false;
     qint32 column = 1;
     for (const auto &word : FVisualWords) {
         if (column == AColumn && word->TextWordType() == wtFoldedRegion)
@@ -128,6 +191,7 @@ bool TvxVisualLine::IsStartVisualFoldedRegion(qint32 AColumn) const
 
 void TvxVisualLine::InsertWord(int AIndex, std::unique_ptr<TvxVisualWord> AWord, const TvxWordMeasure &AMeasure)
 {
+    EnsureWords();
     AWord->SetVisualLine(this);
     fFullLength += AWord->Length();
     FWidth += AWord->Width(AMeasure);
@@ -146,6 +210,7 @@ void TvxVisualLine::AddWordBeforeTerminator(std::unique_ptr<TvxVisualWord> AWord
 
 std::unique_ptr<TvxVisualWord> TvxVisualLine::ExtractWord(int AIndex, const TvxWordMeasure &AMeasure)
 {
+    EnsureWords();
     std::unique_ptr<TvxVisualWord> word = std::move(FVisualWords.at(size_t(AIndex)));
     FVisualWords.erase(FVisualWords.begin() + AIndex);
     fFullLength -= word->Length();
@@ -155,6 +220,7 @@ std::unique_ptr<TvxVisualWord> TvxVisualLine::ExtractWord(int AIndex, const TvxW
 
 int TvxVisualLine::IndexOfWord(const TvxVisualWord *AWord) const
 {
+    EnsureWords();
     for (size_t i = 0; i < FVisualWords.size(); ++i)
         if (FVisualWords[i].get() == AWord)
             return int(i);
@@ -163,6 +229,14 @@ int TvxVisualLine::IndexOfWord(const TvxVisualWord *AWord) const
 
 void TvxVisualLine::Remeasure(const TvxWordMeasure &AMeasure)
 {
+    if (fWordsPending) {
+        // Measured again from the characters where that still gives the
+        // words' sum; else the words are made and measured.
+        fWordsPending = false;
+        if (LayOutPending(AMeasure))
+            return;
+        MakeWords();
+    }
     FWidth = 0;
     for (const auto &word : FVisualWords)
         FWidth += word->Width(AMeasure);
@@ -173,9 +247,11 @@ void TvxVisualLine::Remeasure(const TvxWordMeasure &AMeasure)
 void vxLayoutTextLine(TvxTextLine *ATextLine, qint32 ATextLineIndex, qint32 AWrapWidth, const TvxWordMeasure &AMeasure,
                       std::vector<TvxVisualLine *> &ALines)
 {
-    const auto &words = ATextLine->Words();
     auto *line = new TvxVisualLine(ATextLine, 1, ATextLineIndex);
     ALines.push_back(line);
+    if (AWrapWidth <= 0 && line->LayOutPending(AMeasure))
+        return;
+    const auto &words = ATextLine->Words();
     // Room for every word: the whole text line, unless it wraps.
     line->ReserveWords(words.size());
     for (size_t i = 0; i < words.size(); ++i) {

@@ -11,6 +11,14 @@
 // absolute offset: its offset follows the text line's offset, so an edit
 // shifts nothing here unless it adds or removes text lines.
 //
+// Large texts: a visual line that shows a whole text line (no wrap) is laid
+// out with its width and length only; its words, and the parse of its text
+// line they come from, are made the first time anything asks for them (a
+// paint, a caret move, a fold). The width is measured from the line's
+// characters, and only where that gives the sum of the words' widths: a line
+// with a tab, a surrogate pair or a control or other space character gets its
+// words at once. Every query answers as it would with the words made.
+//
 // Widths come from an IvxTextMetrics: the widget measures with its font, the
 // headless model and the tests with TvxFixedTextMetrics.
 
@@ -135,9 +143,13 @@ public:
     void SetTextLineIndex(qint32 AValue) { FTextLineIndex = AValue; }
     qint32 StartColumn() const { return fStartColumn; }
     void SetStartColumn(qint32 AValue) { fStartColumn = AValue; }
-    const std::vector<std::unique_ptr<TvxVisualWord>> &VisualWords() const { return FVisualWords; }
-    int WordCount() const { return int(FVisualWords.size()); }
-    TvxVisualWord *Words(int AIndex) const { return FVisualWords.at(size_t(AIndex)).get(); }
+    const std::vector<std::unique_ptr<TvxVisualWord>> &VisualWords() const
+    {
+        EnsureWords();
+        return FVisualWords;
+    }
+    int WordCount() const { return int(VisualWords().size()); }
+    TvxVisualWord *Words(int AIndex) const { return VisualWords().at(size_t(AIndex)).get(); }
 
     // Document offset of its first character.
     qint32 Offset() const;
@@ -150,12 +162,15 @@ public:
     // The words' texts joined (placeholders add nothing).
     QString Text() const;
     TvxVisualFoldedRegion *FirstVisualFoldedRegion() const;
-    bool IsComputed() const { return !FVisualWords.empty(); }
+    bool IsComputed() const { return fWordsPending || !FVisualWords.empty(); }
     bool IsStartVisualFoldedRegion(qint32 AColumn) const;
-    bool EndsWithTerminator() const
-    {
-        return !FVisualWords.empty() && FVisualWords.back()->TextWordType() == wtTerminator;
-    }
+    bool EndsWithTerminator() const;
+    // True while its words wait to be made (see the note at the top).
+    bool WordsPending() const { return fWordsPending; }
+    // Lays the whole text line out with its width and length only, the words
+    // made on first demand; false (nothing changed) where the width from the
+    // characters could differ from the words' widths.
+    bool LayOutPending(const TvxWordMeasure &AMeasure);
 
     // Word operations keep the width and the full length.
     void AddWord(std::unique_ptr<TvxVisualWord> AWord, const TvxWordMeasure &AMeasure);
@@ -170,12 +185,21 @@ public:
     void ReserveWords(size_t ACount) { FVisualWords.reserve(ACount); }
 
 private:
+    // Makes the words of a pending line from its text line's words.
+    void EnsureWords() const
+    {
+        if (fWordsPending)
+            MakeWords();
+    }
+    void MakeWords() const;
+
     TvxTextLine *FTextLine;
     qint32 fStartColumn;
     qint32 FWidth = 0;
     qint32 fFullLength = 0;
-    std::vector<std::unique_ptr<TvxVisualWord>> FVisualWords;
+    mutable std::vector<std::unique_ptr<TvxVisualWord>> FVisualWords;
     qint32 FTextLineIndex;
+    mutable bool fWordsPending = false;
 };
 
 using TvxVisualLines = TvxOwnedList<TvxVisualLine>;

@@ -532,6 +532,66 @@ TEST_F(TvxCompletionTest, AQualifierThatMatchesNothingElseOffersTheFieldsOfItsOb
               TvxObjectFieldsResult::Gone);
 }
 
+// ShowOnlyActualObjects: the objects, aliases and output columns the query
+// uses, in place of keywords, functions and the catalog; fields of a
+// qualifier still come.
+TEST_F(TvxCompletionTest, OnlyActualObjectsOffersWhatTheQueryUses)
+{
+    TvxMetadataTable *orders = Catalog()->AddTable("orders");
+    for (const char *field : {"id", "total"})
+        orders->Fields()->AddField(field);
+    Catalog()->AddTable("customers")->Fields()->AddField("id");
+    Builder->SetSQL("SELECT o.id AS total_id FROM orders o");
+    TvxSuggestionObjectList list;
+    list.SetQueryBuilder(Builder.get());
+    list.ReloadSuggestionsData(true, true, true, false);
+
+    auto offered = [&](const QString &ATyped, bool AOnlyActual, bool *AFieldsAsked = nullptr) {
+        TSuggestionObjectList result;
+        TvxFieldCompletionRequest request;
+        const bool fields = vxComputeSuggestions(list, Parts(ATyped), result, request, AOnlyActual);
+        if (AFieldsAsked)
+            *AFieldsAsked = fields;
+        if (fields)
+            EXPECT_EQ(vxAddObjectFields(request, Builder->SQLContext(), true, Filters.AsFilterCheck(), result),
+                      TvxObjectFieldsResult::Added);
+        return Rows(result);
+    };
+    // Without the option the catalog and the keywords are offered.
+    EXPECT_TRUE(offered("cu", false).contains("customers -> customers [100]"));
+    EXPECT_FALSE(offered("s", false).isEmpty());
+
+    const struct
+    {
+        const char *Typed;
+        QStringList Rows;
+    } cases[] = {
+        {"", {"o -> o [0]", "orders -> orders [0]", "total_id -> total_id [0]"}},
+        {"o", {"o -> o [0]", "orders -> orders [0]"}},
+        {"OR", {"orders -> orders [0]"}},
+        {"cu", {}},  // in the catalog, not in the query
+        {"s", {}},   // keywords and functions are not offered
+        {"orders", {}},  // typed out
+        {"o.", {"id -> id [100]", "total -> total [100]"}},  // the fields of the alias's table
+        {"o.to", {"total -> total [100]"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Typed);
+        EXPECT_EQ(offered(c.Typed, true), c.Rows);
+    }
+    // The items are copies: marking them leaves the list's own alone.
+    TSuggestionObjectList result;
+    TvxFieldCompletionRequest request;
+    vxComputeSuggestions(list, Parts("or"), result, request, true);
+    ASSERT_EQ(result.Count(), 1);
+    EXPECT_EQ(Spans(result.Items(0)->ColorSpan), "0+2");
+    TSuggestionObjectList used;
+    list.FindStatisticsObjects("or", used);
+    ASSERT_EQ(used.Count(), 1);
+    EXPECT_NE(used.Items(0), result.Items(0));
+    EXPECT_TRUE(used.Items(0)->ColorSpan.empty());
+}
+
 TEST_F(TvxCompletionTest, ASearchHandsOutItsOwnItems)
 {
     TvxSuggestionObjectList list;

@@ -208,4 +208,73 @@ TEST_F(TSqlEditorModelTest, WrappedSubQueryCountsAsAnotherLine)
     EXPECT_EQ(Document->TextRegions()[1]->Text(), QStringLiteral("SELECT a FROM t"));
 }
 
+// A large script is laid out without the words of the lines nobody looks
+// at; a line gets its words on first demand, and every answer (width,
+// lengths, terminator) is what the words give. Lines whose width from the
+// characters could differ from their words' (a tab in a comment is one
+// character of a word, a tab elsewhere a tab cell; a surrogate pair; a
+// control or other space character) get their words at once.
+TEST_F(TSqlEditorModelTest, LinesWaitForTheirWordsAndAnswerAsTheWordsWould)
+{
+    const QString tabInComment = QStringLiteral("/* a\tcomment */ SELECT 1\n");
+    const QString lines[] = {
+        QStringLiteral("SELECT a, b FROM t -- note\r\n"),
+        tabInComment,
+        QStringLiteral("\tSELECT 2\n"),
+        QStringLiteral("SELECT 'caf\u00e9 \U0001F600' FROM t\r"),
+        QStringLiteral("SELECT\u00a0x, 'd\u00e9j\u00e0'\n"),
+        QStringLiteral("SELECT\f1\n"),
+        QStringLiteral("\n"),
+    };
+    QString text;
+    for (const QString &line : lines)
+        text += line;
+    for (int i = 0; i < 500; ++i)
+        text += QStringLiteral("SELECT col_%1 FROM tab WHERE a = 'x y' AND b = 2;\r\n").arg(i);
+    text += QStringLiteral("SELECT 'unclosed");
+    Editor.SetText(text);
+    ASSERT_EQ(Editor.VisualLineCount(), Editor.Document()->LineCount());
+
+    // Only the plain lines wait; the others were made at once (the first
+    // line has its words already: the caret stands on it).
+    const bool pending[] = {false, false, false, false, false, true};
+    for (int i = 1; i < 7; ++i)
+        EXPECT_EQ(Editor.VisualLine(i)->WordsPending(), pending[i - 1]) << i;
+    // A waiting line has not parsed its text line.
+    EXPECT_TRUE(Editor.VisualLine(300)->WordsPending());
+    EXPECT_FALSE(Editor.Document()->Lines(300)->IsParsed());
+
+    const TvxWordMeasure measure = Editor.WordMeasure();
+    for (int i = 0; i < Editor.VisualLineCount(); ++i) {
+        const TvxVisualLine *line = Editor.VisualLine(i);
+        const qint32 width = line->Width();
+        const qint32 full = line->FullLength();
+        const qint32 length = line->Length();
+        const bool terminator = line->EndsWithTerminator();
+        const bool computed = line->IsComputed();
+        // The words, made now, give the same answers.
+        qint32 wordsWidth = 0;
+        qint32 wordsLength = 0;
+        for (const auto &word : line->VisualWords()) {
+            wordsWidth += word->Width(measure);
+            wordsLength += word->Length();
+        }
+        ASSERT_FALSE(line->WordsPending());
+        EXPECT_EQ(width, wordsWidth) << i;
+        EXPECT_EQ(full, wordsLength) << i;
+        EXPECT_EQ(length, line->Length()) << i;
+        EXPECT_EQ(terminator, line->EndsWithTerminator()) << i;
+        EXPECT_EQ(computed, line->IsComputed()) << i;
+    }
+    // The tab in the comment is measured as a character of its word.
+    EXPECT_EQ(Editor.VisualLine(1)->Width(), (tabInComment.size() - 1) * 10);
+
+    // Caret and point answers on a waiting line match a line made at once.
+    Editor.SetText(text);
+    const qint32 offset = Editor.VisualLine(400)->Offset() + 9;
+    EXPECT_EQ(Editor.OffsetToVisualLocation(offset), TvxTextLocation(400, 10));
+    EXPECT_EQ(Editor.VisualLocationToOffset(TvxTextLocation(401, 200)),
+              Editor.VisualLine(401)->Offset() + Editor.VisualLine(401)->Length());
+}
+
 } // namespace

@@ -340,13 +340,14 @@ void TvxSuggestionWindowController::StartComputation()
     };
     auto result = std::make_shared<TResult>();
     const QStringList parts = FNameParts;
+    const bool onlyActualObjects = fSqlTextEditor->SqlTextEditorOptions()->ShowOnlyActualObjects();
     fComputationRunner->Launch(
-        [list, parts, result](const TvxJobCancel &ACancel) {
+        [list, parts, result, onlyActualObjects](const TvxJobCancel &ACancel) {
             // Only this worker uses the editor's list while it runs: every
             // change of the list on the main thread stops it first.
             list->IsTerminated = [ACancel] { return ACancel.IsCancelled(); };
             try {
-                vxComputeSuggestions(*list, parts, result->Items, result->Fields);
+                vxComputeSuggestions(*list, parts, result->Items, result->Fields, onlyActualObjects);
             } catch (...) {
                 list->IsTerminated = nullptr;
                 throw;
