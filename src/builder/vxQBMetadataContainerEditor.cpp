@@ -145,6 +145,7 @@ TfMetadataContainerEditor::TfMetadataContainerEditor(QWidget *AOwner, bool AForc
     setWindowTitle(QStringLiteral("Metadata Container Editor"));
     RegisterFieldImage();
     fMetadataFilter = std::make_unique<TvxMetadataFilter>();
+    RegisterMetadataDialogImages();
     fTemporarySQLContext = std::make_unique<TvxBaseSQLContext>();
     fTemporarySQLContext->Assign(AMetadataContainer->SQLContext());
     fTemporaryMetadataContainer = std::make_unique<TvxMetadataContainer>(nullptr, fTemporarySQLContext.get());
@@ -183,12 +184,13 @@ TfMetadataContainerEditor::TfMetadataContainerEditor(QWidget *AOwner, bool AForc
     sbLoad->setAutoRaise(true);
     sbDelete = new QToolButton(pTop);
     sbDelete->setObjectName(QStringLiteral("sbDelete"));
-    sbDelete->setIcon(vxBitmapIcon(QStringLiteral("VXQBGRIDTOOLBAR_DELETE")));
+    sbDelete->setIcon(vxBitmapIcon(QStringLiteral("VXQBMETADATAREMOVE")));
     sbDelete->setToolTip(QStringLiteral("Remove selected object/group"));
     sbDelete->setAutoRaise(true);
     top->addWidget(sbLoad);
     top->addWidget(sbDelete);
     top->addStretch(1);
+    top->addSpacing(ScaleByDPI(8));
     top->addWidget(NewLabel(QStringLiteral("lItemProperties"), QStringLiteral("Metadata Item Properties:"), pTop));
     layout->addWidget(pTop);
     connect(sbLoad, &QToolButton::clicked, this, [this] { vxGuardEvent([this] { RunLoadWizard(); }); });

@@ -79,6 +79,39 @@ void RegisterWizardPicture()
     });
 }
 
+} // namespace
+
+void RegisterMetadataDialogImages()
+{
+    const auto sign = [](int AKind) {
+        return [AKind](QPainter &APainter, const QRect &ARect) {
+            APainter.fillRect(ARect, Qt::white);
+            APainter.setRenderHint(QPainter::Antialiasing);
+            const qreal s = ARect.width() / 16.0;
+            APainter.save();
+            APainter.translate(ARect.topLeft());
+            APainter.scale(s, s);
+            const QColor color = AKind == 0 ? QColor(0x2e, 0x8b, 0x57) : QColor(0xc0, 0x30, 0x30);
+            APainter.setPen(QPen(color, 2.5, Qt::SolidLine, Qt::RoundCap));
+            if (AKind == 2) {
+                APainter.drawLine(QPointF(4, 4), QPointF(12, 12));
+                APainter.drawLine(QPointF(12, 4), QPointF(4, 12));
+            } else {
+                APainter.drawLine(QPointF(3, 8), QPointF(13, 8));
+                if (AKind == 0)
+                    APainter.drawLine(QPointF(8, 3), QPointF(8, 13));
+            }
+            APainter.restore();
+        };
+    };
+    const char *const names[] = {"VXQBMETADATAFILTERADD", "VXQBMETADATAFILTERREMOVE", "VXQBMETADATAREMOVE"};
+    for (int kind = 0; kind < 3; ++kind)
+        if (!BitmapResourceExists(QLatin1String(names[kind])))
+            RegisterBitmapResource(QLatin1String(names[kind]), QSize(16, 16), sign(kind));
+}
+
+namespace {
+
 // A picture that keeps its proportions and is drawn sharp at any ratio.
 class TPicture : public QWidget
 {
@@ -131,6 +164,7 @@ TfvxQBMetadataContainerLoad::TfvxQBMetadataContainerLoad(QWidget *AOwner, bool A
     setWindowTitle(QStringLiteral("Load Metadata Wizard"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     RegisterWizardPicture();
+    RegisterMetadataDialogImages();
 
     fTemporarySQLContext = std::make_unique<TvxBaseSQLContext>();
     fTemporarySQLContext->Assign(AMetadataContainer->SQLContext());
@@ -343,9 +377,9 @@ void TfvxQBMetadataContainerLoad::BuildPages()
         lbFilterItems->setMinimumWidth(ScaleByDPI(130));
         listColumn->addWidget(lbFilterItems, 1);
         auto *actions = new QHBoxLayout();
-        aAddNewItem = Named(new QAction(vxBitmapIcon(QStringLiteral("VXQBGRIDTOOLBAR_INSERT")), QString(), this),
+        aAddNewItem = Named(new QAction(vxBitmapIcon(QStringLiteral("VXQBMETADATAFILTERADD")), QString(), this),
                             QStringLiteral("aAddNewItem"));
-        aRemoveItem = Named(new QAction(vxBitmapIcon(QStringLiteral("VXQBGRIDTOOLBAR_DELETE")), QString(), this),
+        aRemoveItem = Named(new QAction(vxBitmapIcon(QStringLiteral("VXQBMETADATAFILTERREMOVE")), QString(), this),
                             QStringLiteral("aRemoveItem"));
         aClear = Named(new QAction(QStringLiteral("Clear"), this), QStringLiteral("aClear"));
         sbAddNewItem = new QToolButton(tsFilter);

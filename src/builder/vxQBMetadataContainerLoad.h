@@ -206,3 +206,7 @@ private:
 // saves the result to the file the user names: AFileName receives that name
 // (also when cancelled); true when the wizard loaded and saved.
 bool RunLoadMetadataWizard(QString &AFileName, QWidget *AParent = nullptr);
+
+// The images of the wizard's filter actions and of the editor's remove
+// button (a plus, a minus, a cross), drawn under their resource names.
+void RegisterMetadataDialogImages();
