@@ -514,12 +514,7 @@ void TfvxQBMetadataContainerLoad::BuildPages()
     connect(bPrev, &QPushButton::clicked, this, [this] { vxGuardEvent([this] { Back(); }); });
     connect(bNext, &QPushButton::clicked, this, [this] { GuardedNext(); });
     connect(bLoad, &QPushButton::clicked, this, [this] { GuardedNext(); });
-    connect(bClose, &QPushButton::clicked, this, [this] {
-        if (fLoadSucceeded)
-            accept();
-        else
-            reject();
-    });
+    connect(bClose, &QPushButton::clicked, this, &TfvxQBMetadataContainerLoad::reject);
     connect(cbSelectSyntax, &QComboBox::currentIndexChanged, this, [this] { SyntaxChanged(); });
     connect(cbSelectConnectionType, &QComboBox::currentIndexChanged, this, [this] { ConnectionTypeChanged(); });
 }
@@ -1232,6 +1227,16 @@ bool TfvxQBMetadataContainerLoad::LoadPass(TSQLQualifiedName *ADatabase, QString
     }
     LogAppend(QStringLiteral("success"));
     return ok;
+}
+
+void TfvxQBMetadataContainerLoad::reject()
+{
+    // Closing after a successful run (Close, Esc or the window's button)
+    // answers OK; before loading, or after a failed run, Cancel.
+    if (fLoadSucceeded)
+        QDialog::accept();
+    else
+        QDialog::reject();
 }
 
 // --- the unit routine --------------------------------------------------------------------------

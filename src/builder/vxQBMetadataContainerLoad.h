@@ -94,6 +94,9 @@ public:
     // The line of a filter item in the filter list ("- sys.% (T,V)").
     static QString FilterItemText(TvxMetadataFilterItem *AItem);
 
+    // Close, Esc and the window's button: OK after a successful run.
+    void reject() override;
+
     // "Test Connection": the message it shows (also returned).
     QString TestConnection();
 
