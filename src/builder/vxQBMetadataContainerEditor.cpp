@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include "builder/vxQBADOMetadataConnectionEdit.h"
+#include "builder/vxQBBitmaps.h"
 #include "builder/vxQBMetadataContainerLoad.h"
 #include "core/vxASTTokens.h"
 #include "core/vxBaseSyntaxProvider.h"
@@ -143,9 +144,11 @@ TfMetadataContainerEditor::TfMetadataContainerEditor(QWidget *AOwner, bool AForc
     VX_ASSERT(AMetadataContainer != nullptr);
     setObjectName(QStringLiteral("TfMetadataContainerEditor"));
     setWindowTitle(QStringLiteral("Metadata Container Editor"));
+    // The tree's images are the builder's drawings.
+    RegisterQueryBuilderBitmaps();
     RegisterFieldImage();
-    fMetadataFilter = std::make_unique<TvxMetadataFilter>();
     RegisterMetadataDialogImages();
+    fMetadataFilter = std::make_unique<TvxMetadataFilter>();
     fTemporarySQLContext = std::make_unique<TvxBaseSQLContext>();
     fTemporarySQLContext->Assign(AMetadataContainer->SQLContext());
     fTemporaryMetadataContainer = std::make_unique<TvxMetadataContainer>(nullptr, fTemporarySQLContext.get());
