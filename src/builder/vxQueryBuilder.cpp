@@ -23,6 +23,7 @@
 #include <cmath>
 
 #include "builder/vxQBBitmaps.h"
+#include "builder/vxQBMetadataContainerEditor.h"
 #include "builder/vxQBDatasourceControl.h"
 #include "builder/vxQBLinkControl.h"
 #include "builder/vxLinkPropsForm.h"
@@ -261,6 +262,9 @@ TvxQueryBuilder::TvxQueryBuilder(QWidget *AParent)
     RegisterQueryPropsDb2Form();
     RegisterQueryPropsMYForm();
     RegisterQueryPropsOracleForm();
+    // The metadata container editor, the loading wizard and the ODBC
+    // connection frame, for the non-visual side.
+    RegisterMetadataDialogs();
     // Following the parent's font until the host sets fonts of its own.
     fCore->SetTableFont(vxTFont(font()));
     fCore->SetGridFont(vxTFont(font()));

@@ -251,6 +251,12 @@ void TvxBaseMetadataProvider::CreateAndBindInternalConnectionObj()
     ClearInternalConnectionObjects();
 }
 
+QObject *TvxBaseMetadataProvider::CreateConnectionEditFrame(QObject *AOwner)
+{
+    Q_UNUSED(AOwner);
+    return nullptr;
+}
+
 void TvxBaseMetadataProvider::AddInternalConnectionObject(QObject *AObject)
 {
     fInternalConnectionObjects.emplace_back(AObject);

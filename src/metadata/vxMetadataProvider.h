@@ -149,6 +149,10 @@ public:
     // Empties the internal connection-object list.
     virtual void CreateAndBindInternalConnectionObj();
     bool ConnectionObjectsCreated() const { return !fInternalConnectionObjects.empty(); }
+    // A new settings frame for the connection, owned by AOwner, or nil when
+    // the provider offers none (the base). Frames are widgets: a provider
+    // that has one gets its maker from the widget library at start-up.
+    virtual QObject *CreateConnectionEditFrame(QObject *AOwner);
 
     // --- datasets (the caller owns what is returned)
     TDataSetPtr CreateSQLDataset(bool AUniDirectional, bool AReadOnly);

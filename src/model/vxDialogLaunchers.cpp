@@ -12,6 +12,7 @@ struct TLaunchers
 {
     QMutex Lock;
     QHash<QString, TvxMetadataContainerEditorLauncher> Editors;
+    TvxLoadMetadataWizardLauncher Wizard;
 };
 
 TLaunchers &Launchers()
@@ -25,6 +26,13 @@ TvxMetadataContainerEditorLauncher EditorLauncher(const QString &AClassName)
     TLaunchers &launchers = Launchers();
     QMutexLocker lock(&launchers.Lock);
     return launchers.Editors.value(AClassName);
+}
+
+TvxLoadMetadataWizardLauncher WizardLauncher()
+{
+    TLaunchers &launchers = Launchers();
+    QMutexLocker lock(&launchers.Lock);
+    return launchers.Wizard;
 }
 
 } // namespace
@@ -54,4 +62,25 @@ bool ShowMetadataContainerEditor(TvxMetadataContainer *AContainer, bool AForceSa
     if (!launcher)
         return false;
     return launcher(AContainer, AForceSaveResults, AMetadataFilter);
+}
+
+void RegisterLoadMetadataWizard(TvxLoadMetadataWizardLauncher ALauncher)
+{
+    TLaunchers &launchers = Launchers();
+    QMutexLocker lock(&launchers.Lock);
+    launchers.Wizard = std::move(ALauncher);
+}
+
+bool IsLoadMetadataWizardRegistered()
+{
+    return static_cast<bool>(WizardLauncher());
+}
+
+bool ShowLoadMetadataWizard(QString &AFileName)
+{
+    AFileName.clear();
+    const TvxLoadMetadataWizardLauncher launcher = WizardLauncher();
+    if (!launcher)
+        return false;
+    return launcher(AFileName);
 }

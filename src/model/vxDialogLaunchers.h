@@ -19,7 +19,7 @@ class TvxMetadataFilter;
 inline const QString kMetadataContainerEditorClass = QStringLiteral("TfMetadataContainerEditor");
 
 // The editor works on a copy of AContainer and copies the result back on OK;
-// AForceSaveResults asks it to save the result to a file before it closes;
+// AForceSaveResults leaves it no Cancel (closing it keeps the edits);
 // AMetadataFilter (may be nil) is the filter its loading wizard offers.
 using TvxMetadataContainerEditorLauncher =
     std::function<bool(TvxMetadataContainer *AContainer, bool AForceSaveResults, TvxMetadataFilter *AMetadataFilter)>;
@@ -34,3 +34,16 @@ bool IsMetadataContainerEditorRegistered(const QString &AClassName = kMetadataCo
 // registered.
 bool ShowMetadataContainerEditor(TvxMetadataContainer *AContainer, bool AForceSaveResults,
                                  TvxMetadataFilter *AMetadataFilter = nullptr);
+
+// The metadata loading wizard run on a fresh, empty catalog that it must save
+// to a file: AFileName receives the file's name (also when cancelled); true
+// when the catalog was loaded and saved.
+using TvxLoadMetadataWizardLauncher = std::function<bool(QString &AFileName)>;
+
+// Registers (or, with an empty launcher, removes) the loading wizard.
+void RegisterLoadMetadataWizard(TvxLoadMetadataWizardLauncher ALauncher);
+bool IsLoadMetadataWizardRegistered();
+
+// AFileName := ""; then runs the registered wizard. False when it was
+// cancelled, when loading failed, or when no wizard is registered.
+bool ShowLoadMetadataWizard(QString &AFileName);

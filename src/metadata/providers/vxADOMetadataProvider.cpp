@@ -144,6 +144,40 @@ void TvxADOMetadataProvider::CreateAndBindInternalConnectionObj()
     SetConnection(connection);
 }
 
+namespace {
+
+struct TFrameMaker
+{
+    QMutex Lock;
+    TvxADOMetadataProvider::TvxConnectionEditFrameMaker Maker;
+};
+
+TFrameMaker &FrameMaker()
+{
+    static TFrameMaker maker;
+    return maker;
+}
+
+} // namespace
+
+void TvxADOMetadataProvider::SetConnectionEditFrameMaker(TvxConnectionEditFrameMaker AMaker)
+{
+    TFrameMaker &maker = FrameMaker();
+    QMutexLocker lock(&maker.Lock);
+    maker.Maker = std::move(AMaker);
+}
+
+QObject *TvxADOMetadataProvider::CreateConnectionEditFrame(QObject *AOwner)
+{
+    TvxConnectionEditFrameMaker make;
+    {
+        TFrameMaker &maker = FrameMaker();
+        QMutexLocker lock(&maker.Lock);
+        make = maker.Maker;
+    }
+    return make ? make(this, AOwner) : nullptr;
+}
+
 TvxBaseMetadataProvider::TDataSetPtr
 TvxADOMetadataProvider::CreateSQLDatasetInternal(QObject *AConnection, const TvxDatasetCreationParams &AParams)
 {

@@ -109,6 +109,13 @@ public:
     QString GetConnectionDescription() const override;
     bool CanCreateInternalConnection() const override { return true; }
     void CreateAndBindInternalConnectionObj() override;
+    // The connection's settings frame (connection string, password, login
+    // prompt) bound to Connection, made by the maker the widget library
+    // registered; nil while none is registered.
+    QObject *CreateConnectionEditFrame(QObject *AOwner) override;
+    using TvxConnectionEditFrameMaker = std::function<QObject *(TvxADOMetadataProvider *AProvider, QObject *AOwner)>;
+    // An empty maker removes it.
+    static void SetConnectionEditFrameMaker(TvxConnectionEditFrameMaker AMaker);
 
     void GetDatabasesList(TvxBaseSQLContext *ASQLContext, QObject *AConnection, TSQLQualifiedNamesList *ADatabasesList,
                           TSQLQualifiedName *AServer) override;
