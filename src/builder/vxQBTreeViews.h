@@ -187,4 +187,21 @@ private:
     // The name parts object captions carry in the current grouping.
     bool fCaptionDatabase = false;
     bool fCaptionSchema = false;
+    // The catalog's objects in the last build's order, kept while nothing
+    // that orders them changed: the catalog (its revision and size), the
+    // sorting, the alternate-name setting and the locale. A rebuild for
+    // other options (grouping, kinds shown, images) sorts nothing.
+    struct TSortedObjects
+    {
+        bool Valid = false;
+        const TvxMetadataContainer *Catalog = nullptr;
+        quint64 Revision = 0;
+        int Count = 0;
+        int Sorting = 0;
+        bool AltNames = false;
+        QString Locale;
+        QList<TvxMetadataObject *> Objects;
+    };
+    TSortedObjects fSorted;
+    const QList<TvxMetadataObject *> &SortedObjects(TSQLBuilder *ABuilder);
 };
