@@ -583,6 +583,10 @@ public:
     TMetadataNode(const TvxTreeViewMetadata *ATree, TvxMetadataObject *AObject, int AImage, const QString &ACaption)
         : fTree(ATree), fObject(AObject), fCaption(ACaption), fImage(AImage), fCaptionMade(!AObject)
     {
+        // An object node is a leaf: the view neither asks it for children
+        // nor keeps it among its expanded nodes when expanding everything.
+        if (AObject)
+            setFlags(flags() | Qt::ItemNeverHasChildren);
     }
     QVariant data(int AColumn, int ARole) const override
     {
@@ -757,12 +761,7 @@ void TvxTreeViewMetadata::ReloadNodes(bool AForceReload)
     const QList<TvxMetadataObject *> objects = SortedObjects(builder);
 
     // 3. One database for all objects: the database level goes.
-    bool hideDatabase = false;
-    if (options->HideSingleDatabaseNode()) {
-        hideDatabase = true;
-        for (int i = 1; i < objects.size() && hideDatabase; ++i)
-            hideDatabase = context->IsQualifiedNamesEqual(objects.at(i)->Database(), objects.at(0)->Database());
-    }
+    const bool hideDatabase = options->HideSingleDatabaseNode() && SingleDatabase(context);
 
     const TvxQBObjectsGroupingType grouping = options->GroupingType();
     const QList<TLevel> levels = GroupingLevels(grouping);
@@ -836,9 +835,11 @@ void TvxTreeViewMetadata::ReloadNodes(bool AForceReload)
         QString Token;
         QString Caption;
     } lastSchema;
-    for (TvxMetadataObject *object : std::as_const(objects)) {
+    const std::vector<quint8> kinds = fSorted.Kinds;
+    for (qsizetype objectIndex = 0; objectIndex < objects.size(); ++objectIndex) {
+        TvxMetadataObject *object = objects.at(objectIndex);
         // 4., 5. Kinds shown and objects visible.
-        const int kind = vxMetadataObjectKindOrder(object);
+        const int kind = kinds[size_t(objectIndex)];
         if (kind > 3 || !object->Visible())
             continue;
         const bool system = object->System();
@@ -974,6 +975,11 @@ const QList<TvxMetadataObject *> &TvxTreeViewMetadata::SortedObjects(TSQLBuilder
     for (int i = 0; i < catalog->Count(); ++i)
         sorted.Objects.append(catalog->Items(i));
     vxSortMetadataObjects(sorted.Objects, sorting, ABuilder);
+    // An object's kind is its class: it never changes.
+    sorted.Kinds.resize(size_t(sorted.Objects.size()));
+    for (qsizetype i = 0; i < sorted.Objects.size(); ++i)
+        sorted.Kinds[size_t(i)] = quint8(vxMetadataObjectKindOrder(sorted.Objects.at(i)));
+    sorted.SingleDatabaseKnown = false;
     sorted.Catalog = catalog;
     sorted.Revision = catalog->Revision();
     sorted.Count = catalog->Count();
@@ -982,6 +988,22 @@ const QList<TvxMetadataObject *> &TvxTreeViewMetadata::SortedObjects(TSQLBuilder
     sorted.Locale = locale;
     sorted.Valid = true;
     return sorted.Objects;
+}
+
+bool TvxTreeViewMetadata::SingleDatabase(TvxBaseSQLContext *AContext)
+{
+    TSortedObjects &sorted = fSorted;
+    const TvxBaseSyntaxProvider *provider = AContext->SyntaxProvider();
+    if (!sorted.SingleDatabaseKnown || sorted.SingleDatabaseProvider != provider) {
+        const QList<TvxMetadataObject *> &objects = sorted.Objects;
+        bool single = true;
+        for (qsizetype i = 1; i < objects.size() && single; ++i)
+            single = AContext->IsQualifiedNamesEqual(objects.at(i)->Database(), objects.at(0)->Database());
+        sorted.SingleDatabase = single;
+        sorted.SingleDatabaseProvider = provider;
+        sorted.SingleDatabaseKnown = true;
+    }
+    return sorted.SingleDatabase;
 }
 
 QString TvxTreeViewMetadata::ObjectCaption(TvxMetadataObject *AObject) const

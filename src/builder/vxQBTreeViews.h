@@ -22,6 +22,8 @@
 #include <QPixmap>
 #include <QPointer>
 
+#include <vector>
+
 #include "builder/vxQBControls.h"
 
 class QMimeData;
@@ -35,6 +37,8 @@ class TvxDatasourceGroup;
 class TvxMetadataObject;
 class TvxMetadataContainer;
 class TSQLBuilder;
+class TvxBaseSQLContext;
+class TvxBaseSyntaxProvider;
 
 class TvxTreeView : public TvxTreeViewBase
 {
@@ -201,7 +205,15 @@ private:
         bool AltNames = false;
         QString Locale;
         QList<TvxMetadataObject *> Objects;
+        // Each object's kind order (vxMetadataObjectKindOrder).
+        std::vector<quint8> Kinds;
+        // Whether every object is in one database, as the dialect compares
+        // names; worked out when first asked.
+        bool SingleDatabaseKnown = false;
+        bool SingleDatabase = false;
+        const TvxBaseSyntaxProvider *SingleDatabaseProvider = nullptr;
     };
     TSortedObjects fSorted;
     const QList<TvxMetadataObject *> &SortedObjects(TSQLBuilder *ABuilder);
+    bool SingleDatabase(TvxBaseSQLContext *AContext);
 };
