@@ -251,6 +251,7 @@ void TvxLinkPropsForm::LoadProps()
     cbAllFromRight->setEnabled(true);
     eExpression->clear();
     fShowingParams = false;
+    fParamsChecked = false;
     left = l->LeftDatasource();
     right = l->RightDatasource();
     // The joined side is the right object: a FROM link whose left end lies
@@ -404,7 +405,9 @@ void TvxLinkPropsForm::ValidateExpression()
     newExpr = nullptr;
     delete newParams;
     newParams = nullptr;
+    fParamsChecked = false;
     if (FunctionParams()) {
+        fParamsChecked = true;
         const QString text = eExpression->toPlainText();
         if (text.trimmed().isEmpty())
             return;
@@ -459,7 +462,9 @@ void TvxLinkPropsForm::SaveProps()
         member->FixupNode(condition.get(), true);
     // The function's new parameters (an empty memo: none), bound the same
     // way; the function's data source writes them from now on.
-    if (TSQLFromFunction *function = FunctionParams() ? RightFunction() : nullptr) {
+    // Only a checked memo replaces them: saving without the check keeps
+    // what the function had.
+    if (TSQLFromFunction *function = FunctionParams() && fParamsChecked ? RightFunction() : nullptr) {
         if (params && member)
             member->FixupNode(params.get(), true);
         function->Params.Set(params.release());

@@ -112,6 +112,8 @@ private:
     bool fSettingLinkTypeUI = false;
     // The memo holds the function's parameters, not a condition.
     bool fShowingParams = false;
+    // The memo was checked as a parameter list (newParams is its result).
+    bool fParamsChecked = false;
 };
 
 // Registers the dialog under its class name (idempotent).

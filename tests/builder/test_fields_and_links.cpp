@@ -1016,6 +1016,16 @@ TEST_F(FieldsAndLinks, JoinDialogEditsTheParametersOfAnAppliedFunction)
     }
     Settle();
     EXPECT_EQ(SQL(), "SELECT c.name FROM customers c OUTER APPLY fn_orders() f");
+    // Saving without the check leaves the parameters alone.
+    {
+        link = Links().first();
+        TvxLinkPropsForm form;
+        form.BeginTest(link, link->SQLContext());
+        form.eExpression->setPlainText("c.id");
+        form.SaveProps();
+    }
+    Settle();
+    EXPECT_EQ(SQL(), "SELECT c.name FROM customers c OUTER APPLY fn_orders() f");
 }
 
 TEST_F(FieldsAndLinks, JoinDialogShowsTheJoinedSideOnTheRight)
