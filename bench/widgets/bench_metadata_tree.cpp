@@ -2,8 +2,9 @@
 // 10,000 objects, the others of about 1,837), on Qt's offscreen platform:
 // a whole rebuild of the tree (sorting, grouping, captions, nodes, the
 // expansion of every node and the first paint), the same with every node
-// collapsed, and the expansion of the schema of 10,000 objects with the
-// paint that follows.
+// collapsed, the same right after the catalog reported a change (when the
+// objects are sorted anew), and the expansion of the schema of 10,000
+// objects with the paint that follows.
 //
 // Each iteration is main-thread work, painted. The counter max_ms is the
 // longest iteration.
@@ -132,6 +133,30 @@ void BM_BuildTreeCollapsed(benchmark::State &AState)
     Rebuild(AState, 0);
 }
 BENCHMARK(BM_BuildTreeCollapsed)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// Every node expanded, right after the catalog reported a change: the
+// objects are sorted again (a rebuild for other options reuses the order).
+void BM_BuildTreeAfterCatalogChange(benchmark::State &AState)
+{
+    TTree &t = Shared();
+    t.Builder->Core()->TreeOptionsMetadata()->SetDefaultExpandLevel(-1);
+    TTree::Settle();
+    TvxMetadataContainer *catalog = t.Builder->Core()->MetadataContainer();
+    TMaxTimer max;
+    for (auto _ : AState) {
+        AState.PauseTiming();
+        catalog->NotifyUpdated();
+        TTree::Settle();
+        AState.ResumeTiming();
+        max.Start();
+        t.Tree->ReloadNodes(true);
+        const QPixmap picture = t.Tree->viewport()->grab();
+        max.Stop();
+        benchmark::DoNotOptimize(picture);
+    }
+    max.Report(AState);
+}
+BENCHMARK(BM_BuildTreeAfterCatalogChange)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // The schema of 10,000 objects expanded (from collapsed) and painted.
 void BM_ExpandSchemaOf10000(benchmark::State &AState)

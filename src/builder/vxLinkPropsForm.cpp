@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include <memory>
+#include <utility>
 
 #include "core/vxASTExpressions.h"
 #include "core/vxASTFromSources.h"
@@ -143,6 +144,7 @@ TvxLinkPropsForm::TvxLinkPropsForm(QWidget *AParent) : TvxQBPropertiesForm(APare
 TvxLinkPropsForm::~TvxLinkPropsForm()
 {
     delete newExpr;
+    delete newParams;
 }
 
 void TvxLinkPropsForm::Localize()
@@ -193,6 +195,19 @@ bool TvxLinkPropsForm::ExpressionUsed() const
     return !cbNatural->isChecked();
 }
 
+TSQLFromFunction *TvxLinkPropsForm::RightFunction() const
+{
+    TSQLFromFunction *function = right ? dynamic_cast<TSQLFromFunction *>(right->DatasourceAST()) : nullptr;
+    // A built-in source (OPENQUERY and the like) has no parameter list of
+    // its own to edit.
+    return function && !dynamic_cast<TSQLFromBuiltInFunction *>(function) ? function : nullptr;
+}
+
+bool TvxLinkPropsForm::FunctionParams() const
+{
+    return (fLinkTypeUI == ltCrossApply || fLinkTypeUI == ltOuterApply) && RightFunction();
+}
+
 TvxLinkType TvxLinkPropsForm::KindFromChecks(TvxLinkType AFallback) const
 {
     const bool leftAll = cbAllFromLeft->isChecked(), rightAll = cbAllFromRight->isChecked();
@@ -232,11 +247,24 @@ void TvxLinkPropsForm::LoadProps()
     TvxQBPropertiesForm::LoadProps();
     l = qobject_cast<TvxLink *>(Obj());
     VX_ASSERT(l);
-    reverseDatasources = false;
     cbAllFromLeft->setEnabled(true);
     cbAllFromRight->setEnabled(true);
+    eExpression->clear();
+    fShowingParams = false;
+    fParamsChecked = false;
     left = l->LeftDatasource();
     right = l->RightDatasource();
+    // The joined side is the right object: a FROM link whose left end lies
+    // in its owner and whose right end does not is shown reversed.
+    TvxDatasourceBase *owner = l->DatasourceOwner();
+    reverseDatasources = l->Place() != lpWhere && owner && left && right && owner->ContainsDatasource(left, true)
+                         && !owner->ContainsDatasource(right, true);
+    if (reverseDatasources)
+        std::swap(left, right);
+    // An APPLY link without a condition may have no ends of its own: its
+    // owner is the right object.
+    if (!right)
+        right = qobject_cast<TvxDatasource *>(owner);
     eLeftObj->setText(left ? left->DataSourceName() : QString());
     eRightObj->setText(right ? right->DataSourceName() : QString());
     if (auto *derived = qobject_cast<TvxDatasourceQuery *>(right); derived && derived->Query())
@@ -311,15 +339,34 @@ void TvxLinkPropsForm::SetLinkTypeUI(TvxLinkType ALinkType)
             caption = action->text();
     }
     lLinkType->setText(caption + QStringLiteral(" ") + QChar(0x25BC));
+    const bool showingParams = fShowingParams;
+    fShowingParams = false;
     if (ExpressionUsed()) {
         eExpression->setEnabled(true);
+        if (showingParams)
+            eExpression->clear();
         if (l && eExpression->toPlainText().isEmpty())
             eExpression->setPlainText(l->GetFullExpression());
+    } else if (TSQLFromFunction *function = FunctionParams() ? RightFunction() : nullptr) {
+        eExpression->setEnabled(true);
+        // What the user typed stays when switching between the two APPLY
+        // kinds.
+        if (!showingParams)
+            eExpression->setPlainText(function->ParamsExpression());
+        fShowingParams = true;
     } else {
         eExpression->setEnabled(false);
         eExpression->clear();
     }
-    lJoinExpression->setText(VXQB_MSG("vxQBJoinExpression", "Join expression"));
+    if (fShowingParams) {
+        QString name;
+        if (TSQLFromFunction *function = RightFunction())
+            name = function->GetFunctionNameExpression(l->SQLContext()->SQLBuilderExpression());
+        lJoinExpression->setText(
+            VXQB_MSG("vxQBFunctionParams", "Function parameters \"%s\"").replace(QStringLiteral("%s"), name));
+    } else {
+        lJoinExpression->setText(VXQB_MSG("vxQBJoinExpression", "Join expression"));
+    }
     fSettingLinkTypeUI = false;
 }
 
@@ -356,6 +403,22 @@ void TvxLinkPropsForm::ValidateExpression()
 {
     delete newExpr;
     newExpr = nullptr;
+    delete newParams;
+    newParams = nullptr;
+    fParamsChecked = false;
+    if (FunctionParams()) {
+        fParamsChecked = true;
+        const QString text = eExpression->toPlainText();
+        if (text.trimmed().isEmpty())
+            return;
+        // Parsed in the context of the function's data source; the list is
+        // kept for saving.
+        newParams = right->SQLContext()->ParseExpressionsList(text);
+        if (!newParams)
+            throw EvxQueryBuilderError(
+                VXQB_MSG("vxQBBadParametersExpression", "\"%s\" incorrect parameters").replace(QStringLiteral("%s"), text));
+        return;
+    }
     if (!ExpressionUsed())
         return;
     const QString text = eExpression->toPlainText();
@@ -388,6 +451,8 @@ void TvxLinkPropsForm::SaveProps()
     const bool inWhere = link->Place() == lpWhere;
     std::unique_ptr<TSQLExpressionItem> condition(newExpr);
     newExpr = nullptr;
+    std::unique_ptr<TSQLExpressionsList> params(newParams);
+    newParams = nullptr;
     TvxModelUpdateScope update(link);
     if (!inWhere)
         link->RemoveOtherLinks();
@@ -395,6 +460,16 @@ void TvxLinkPropsForm::SaveProps()
     TvxUnionSubQuery *member = link->DatasourceGroup() ? link->DatasourceGroup()->ParentUnionSubQuery() : nullptr;
     if (condition && member)
         member->FixupNode(condition.get(), true);
+    // The function's new parameters (an empty memo: none), bound the same
+    // way; the function's data source writes them from now on.
+    // Only a checked memo replaces them: saving without the check keeps
+    // what the function had.
+    if (TSQLFromFunction *function = FunctionParams() && fParamsChecked ? RightFunction() : nullptr) {
+        if (params && member)
+            member->FixupNode(params.get(), true);
+        function->Params.Set(params.release());
+        right->NotifySQLUpdated();
+    }
     if (inWhere) {
         if (condition)
             link->SetLinkExpression(condition.release());

@@ -8,6 +8,7 @@
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QTimer>
@@ -16,6 +17,7 @@
 #include <memory>
 
 #include "builder/vxQBBitmaps.h"
+#include "builder/vxQBSelectListControl.h"
 #include "builder/vxQBWorkArea.h"
 #include "builder/vxQueryBuilder.h"
 #include "core/vxASTFromSources.h"
@@ -393,8 +395,13 @@ void TvxTreeViewQueryStructure::SelectionChanged()
             TvxUnionSubQuery *part = list ? list->UnionSubQuery() : nullptr;
             activatePart(part);
             if (part && part == core->ActiveSubQuery()->ActiveUnionSubquery())
-                if (IvxSelectListControl *grid = list->ISelectListControl())
+                if (IvxSelectListControl *grid = list->ISelectListControl()) {
+                    // The row's expression column (the second after the
+                    // fixed ones, past the output check box).
                     grid->SetCurrentRow(row->Index());
+                    if (auto *columns = dynamic_cast<TvxQueryBuilderSelectListControl *>(grid))
+                        columns->SetCurrentColumnIndex(1);
+                }
         } else if (auto *list = qobject_cast<TvxSelectList *>(data)) {
             activatePart(list->UnionSubQuery());
             core->UpdateStructureTreePosition(list);
@@ -576,6 +583,10 @@ public:
     TMetadataNode(const TvxTreeViewMetadata *ATree, TvxMetadataObject *AObject, int AImage, const QString &ACaption)
         : fTree(ATree), fObject(AObject), fCaption(ACaption), fImage(AImage), fCaptionMade(!AObject)
     {
+        // An object node is a leaf: the view neither asks it for children
+        // nor keeps it among its expanded nodes when expanding everything.
+        if (AObject)
+            setFlags(flags() | Qt::ItemNeverHasChildren);
     }
     QVariant data(int AColumn, int ARole) const override
     {
@@ -655,6 +666,8 @@ void TvxTreeViewMetadata::NamesBuilderUpdated(QObject *)
 
 void TvxTreeViewMetadata::CatalogUpdated(QObject *)
 {
+    // Whatever the catalog reports may order its objects anew.
+    fSorted.Valid = false;
     if (!fDestroying)
         GuardTree(fQueryBuilder, [&] { ReloadNodes(false); });
 }
@@ -745,19 +758,10 @@ void TvxTreeViewMetadata::ReloadNodes(bool AForceReload)
     TSQLBuilder *builder = context->SQLBuilderMetadata();
 
     // 1., 2. The objects in the order of the options.
-    QList<TvxMetadataObject *> objects;
-    objects.reserve(catalog->Count());
-    for (int i = 0; i < catalog->Count(); ++i)
-        objects.append(catalog->Items(i));
-    vxSortMetadataObjects(objects, options->SortingType(), builder);
+    const QList<TvxMetadataObject *> objects = SortedObjects(builder);
 
     // 3. One database for all objects: the database level goes.
-    bool hideDatabase = false;
-    if (options->HideSingleDatabaseNode()) {
-        hideDatabase = true;
-        for (int i = 1; i < objects.size() && hideDatabase; ++i)
-            hideDatabase = context->IsQualifiedNamesEqual(objects.at(i)->Database(), objects.at(0)->Database());
-    }
+    const bool hideDatabase = options->HideSingleDatabaseNode() && SingleDatabase(context);
 
     const TvxQBObjectsGroupingType grouping = options->GroupingType();
     const QList<TLevel> levels = GroupingLevels(grouping);
@@ -824,9 +828,18 @@ void TvxTreeViewMetadata::ReloadNodes(bool AForceReload)
         return key;
     };
 
-    for (TvxMetadataObject *object : std::as_const(objects)) {
+    struct TLastSchema
+    {
+        bool Valid = false;
+        bool CaseSensitive = false;
+        QString Token;
+        QString Caption;
+    } lastSchema;
+    const std::vector<quint8> kinds = fSorted.Kinds;
+    for (qsizetype objectIndex = 0; objectIndex < objects.size(); ++objectIndex) {
+        TvxMetadataObject *object = objects.at(objectIndex);
         // 4., 5. Kinds shown and objects visible.
-        const int kind = vxMetadataObjectKindOrder(object);
+        const int kind = kinds[size_t(objectIndex)];
         if (kind > 3 || !object->Visible())
             continue;
         const bool system = object->System();
@@ -895,7 +908,16 @@ void TvxTreeViewMetadata::ReloadNodes(bool AForceReload)
             case lvSchema: {
                 QString caption;
                 if (object->Schema() && !object->Schema()->Token().isEmpty()) {
-                    caption = identifierCaption(object->Schema());
+                    // Sorted objects come schema by schema: the caption of
+                    // the object before mostly serves.
+                    TastTokenIdentifier *schema = object->Schema();
+                    if (lastSchema.Valid && schema->CaseSensitive() == lastSchema.CaseSensitive
+                        && schema->Token() == lastSchema.Token) {
+                        caption = lastSchema.Caption;
+                    } else {
+                        caption = identifierCaption(schema);
+                        lastSchema = {true, schema->CaseSensitive(), schema->Token(), caption};
+                    }
                 } else {
                     if (!emptySchemaAsked) {
                         emptySchemaAsked = true;
@@ -934,6 +956,54 @@ void TvxTreeViewMetadata::ReloadNodes(bool AForceReload)
     // 9. The first root node is selected.
     if (QTreeWidgetItem *first = GetFirstNode())
         setCurrentItem(first);
+}
+
+const QList<TvxMetadataObject *> &TvxTreeViewMetadata::SortedObjects(TSQLBuilder *ABuilder)
+{
+    TvxMetadataContainer *catalog = fMetadataContainer;
+    const TvxQBObjectsSortingType sorting = fQueryBuilder->Core()->TreeOptionsMetadata()->SortingType();
+    const bool altNames = ABuilder && ABuilder->UseAltNames();
+    const QString locale = QLocale().name();
+    TSortedObjects &sorted = fSorted;
+    if (sorted.Valid && sorted.Catalog == catalog && sorted.Revision == catalog->Revision()
+        && sorted.Count == catalog->Count() && sorted.Sorting == int(sorting) && sorted.AltNames == altNames
+        && sorted.Locale == locale)
+        return sorted.Objects;
+    sorted.Valid = false;
+    sorted.Objects.clear();
+    sorted.Objects.reserve(catalog->Count());
+    for (int i = 0; i < catalog->Count(); ++i)
+        sorted.Objects.append(catalog->Items(i));
+    vxSortMetadataObjects(sorted.Objects, sorting, ABuilder);
+    // An object's kind is its class: it never changes.
+    sorted.Kinds.resize(size_t(sorted.Objects.size()));
+    for (qsizetype i = 0; i < sorted.Objects.size(); ++i)
+        sorted.Kinds[size_t(i)] = quint8(vxMetadataObjectKindOrder(sorted.Objects.at(i)));
+    sorted.SingleDatabaseKnown = false;
+    sorted.Catalog = catalog;
+    sorted.Revision = catalog->Revision();
+    sorted.Count = catalog->Count();
+    sorted.Sorting = int(sorting);
+    sorted.AltNames = altNames;
+    sorted.Locale = locale;
+    sorted.Valid = true;
+    return sorted.Objects;
+}
+
+bool TvxTreeViewMetadata::SingleDatabase(TvxBaseSQLContext *AContext)
+{
+    TSortedObjects &sorted = fSorted;
+    const TvxBaseSyntaxProvider *provider = AContext->SyntaxProvider();
+    if (!sorted.SingleDatabaseKnown || sorted.SingleDatabaseProvider != provider) {
+        const QList<TvxMetadataObject *> &objects = sorted.Objects;
+        bool single = true;
+        for (qsizetype i = 1; i < objects.size() && single; ++i)
+            single = AContext->IsQualifiedNamesEqual(objects.at(i)->Database(), objects.at(0)->Database());
+        sorted.SingleDatabase = single;
+        sorted.SingleDatabaseProvider = provider;
+        sorted.SingleDatabaseKnown = true;
+    }
+    return sorted.SingleDatabase;
 }
 
 QString TvxTreeViewMetadata::ObjectCaption(TvxMetadataObject *AObject) const

@@ -22,6 +22,8 @@
 #include <QPixmap>
 #include <QPointer>
 
+#include <vector>
+
 #include "builder/vxQBControls.h"
 
 class QMimeData;
@@ -35,6 +37,8 @@ class TvxDatasourceGroup;
 class TvxMetadataObject;
 class TvxMetadataContainer;
 class TSQLBuilder;
+class TvxBaseSQLContext;
+class TvxBaseSyntaxProvider;
 
 class TvxTreeView : public TvxTreeViewBase
 {
@@ -187,4 +191,29 @@ private:
     // The name parts object captions carry in the current grouping.
     bool fCaptionDatabase = false;
     bool fCaptionSchema = false;
+    // The catalog's objects in the last build's order, kept while nothing
+    // that orders them changed: the catalog (its revision and size), the
+    // sorting, the alternate-name setting and the locale. A rebuild for
+    // other options (grouping, kinds shown, images) sorts nothing.
+    struct TSortedObjects
+    {
+        bool Valid = false;
+        const TvxMetadataContainer *Catalog = nullptr;
+        quint64 Revision = 0;
+        int Count = 0;
+        int Sorting = 0;
+        bool AltNames = false;
+        QString Locale;
+        QList<TvxMetadataObject *> Objects;
+        // Each object's kind order (vxMetadataObjectKindOrder).
+        std::vector<quint8> Kinds;
+        // Whether every object is in one database, as the dialect compares
+        // names; worked out when first asked.
+        bool SingleDatabaseKnown = false;
+        bool SingleDatabase = false;
+        const TvxBaseSyntaxProvider *SingleDatabaseProvider = nullptr;
+    };
+    TSortedObjects fSorted;
+    const QList<TvxMetadataObject *> &SortedObjects(TSQLBuilder *ABuilder);
+    bool SingleDatabase(TvxBaseSQLContext *AContext);
 };

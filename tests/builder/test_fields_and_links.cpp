@@ -56,7 +56,7 @@ namespace {
 QString Flat(QString AText)
 {
     static const QRegularExpression keywords(
-        QStringLiteral("\\b(Select|From|Where|Inner|Left|Right|Full|Outer|Cross|Join|On|And|As)\\b"));
+        QStringLiteral("\\b(Select|From|Where|Inner|Left|Right|Full|Outer|Cross|Apply|Join|On|And|As)\\b"));
     AText = AText.simplified();
     QString result;
     qsizetype last = 0;
@@ -949,6 +949,116 @@ TEST_F(FieldsAndLinks, JoinDialogOfAWhereLinkInAnOracleStyleDialect)
     EXPECT_TRUE(form.cbAllFromLeft->isEnabled());
     EXPECT_TRUE(form.cbAllFromRight->isEnabled());
     form.hide();
+}
+
+TEST_F(FieldsAndLinks, JoinDialogEditsTheParametersOfAnAppliedFunction)
+{
+    UseProvider(std::make_unique<TvxMSSQLSyntaxProvider>());
+    // No server to ask for the function's columns.
+    Builder->Core()->SetWorkOffline(true);
+    Show();
+    SetSQL("SELECT c.name FROM customers c CROSS APPLY fn_orders(c.id) f");
+    const QString before = SQL();
+    ASSERT_TRUE(before.contains("CROSS APPLY fn_orders(c.id) f")) << before.toStdString();
+    ASSERT_EQ(Links().size(), 1);
+    TvxLink *link = Links().first();
+    {
+        TvxLinkPropsForm form;
+        form.BeginTest(link, link->SQLContext());
+        EXPECT_EQ(form.LinkTypeUI(), ltCrossApply);
+        EXPECT_TRUE(form.eExpression->isEnabled());
+        EXPECT_EQ(form.eExpression->toPlainText(), "c.id");
+        EXPECT_EQ(form.lJoinExpression->text(), "Function parameters \"fn_orders\"");
+        form.show();
+        Settle();
+        EXPECT_TRUE(vxClippedTexts(&form).isEmpty()) << vxClippedTexts(&form).join(", ").toStdString();
+        vxSaveScreenshot(&form, "join_dialog_apply_params");
+        form.hide();
+        // The other APPLY keeps what was typed; a join kind shows the join
+        // expression again.
+        form.eExpression->setPlainText("c.id, 2");
+        form.LinkTypeAction(ltOuterApply)->trigger();
+        EXPECT_EQ(form.eExpression->toPlainText(), "c.id, 2");
+        form.LinkTypeAction(ltCrossJoin)->trigger();
+        EXPECT_FALSE(form.eExpression->isEnabled());
+        EXPECT_EQ(form.lJoinExpression->text(), "Join expression");
+        form.LinkTypeAction(ltCrossApply)->trigger();
+        EXPECT_EQ(form.eExpression->toPlainText(), "c.id");
+        // An unbalanced list is refused with the parameters message and
+        // nothing changes.
+        form.eExpression->setPlainText("c.id, (2");
+        try {
+            form.EndTest();
+            ADD_FAILURE() << "a bad parameter list saves";
+        } catch (const std::exception &AError) {
+            EXPECT_EQ(QString::fromUtf8(AError.what()), "\"c.id, (2\" incorrect parameters");
+        }
+    }
+    Settle();
+    EXPECT_EQ(SQL(), before);
+    // A good list becomes the function's, bound to the query's sources.
+    {
+        TvxLinkPropsForm form;
+        form.BeginTest(link, link->SQLContext());
+        form.eExpression->setPlainText("c.id, c.city");
+        form.LinkTypeAction(ltOuterApply)->trigger();
+        form.EndTest();
+    }
+    Settle();
+    EXPECT_EQ(SQL(), "SELECT c.name FROM customers c OUTER APPLY fn_orders(c.id, c.city) f");
+    // An empty memo leaves the function without parameters.
+    {
+        link = Links().first();
+        TvxLinkPropsForm form;
+        form.BeginTest(link, link->SQLContext());
+        form.eExpression->clear();
+        form.EndTest();
+    }
+    Settle();
+    EXPECT_EQ(SQL(), "SELECT c.name FROM customers c OUTER APPLY fn_orders() f");
+    // Saving without the check leaves the parameters alone.
+    {
+        link = Links().first();
+        TvxLinkPropsForm form;
+        form.BeginTest(link, link->SQLContext());
+        form.eExpression->setPlainText("c.id");
+        form.SaveProps();
+    }
+    Settle();
+    EXPECT_EQ(SQL(), "SELECT c.name FROM customers c OUTER APPLY fn_orders() f");
+}
+
+TEST_F(FieldsAndLinks, JoinDialogShowsTheJoinedSideOnTheRight)
+{
+    UseProvider(std::make_unique<TvxMSSQLSyntaxProvider>());
+    Show();
+    SetSQL("SELECT c.name FROM customers c CROSS APPLY orders o");
+    TvxDatasource *c = Source("c");
+    TvxDatasource *o = Source("o");
+    ASSERT_EQ(Links().size(), 1);
+    // The link of the joined data source o, drawn from o to c.
+    TvxLink *link = Links().first();
+    ASSERT_EQ(link->DatasourceOwner(), o);
+    link->SetLeftDatasource(o);
+    link->SetRightDatasource(c);
+    TvxLinkPropsForm form;
+    form.BeginTest(link, link->SQLContext());
+    EXPECT_TRUE(form.ReverseDatasources());
+    EXPECT_EQ(form.eLeftObj->text(), c->DataSourceName());
+    EXPECT_EQ(form.eRightObj->text(), o->DataSourceName());
+    // "All records" beside c keeps c's rows.
+    form.cbAllFromLeft->click();
+    EXPECT_EQ(form.LinkTypeUI(), ltLeftJoin);
+    form.eExpression->setPlainText("c.id = o.cid");
+    form.EndTest();
+    Settle();
+    EXPECT_EQ(SQL(), "SELECT c.name FROM customers c LEFT JOIN orders o ON c.id = o.cid");
+    // A link drawn the usual way is not reversed.
+    TvxLink *plain = Links().first();
+    TvxLinkPropsForm again;
+    again.BeginTest(plain, plain->SQLContext());
+    EXPECT_FALSE(again.ReverseDatasources());
+    EXPECT_EQ(again.eLeftObj->text(), c->DataSourceName());
 }
 
 TEST_F(FieldsAndLinks, JoinDialogScreenshotAndSizes)

@@ -7,12 +7,14 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QTest>
 
 #include <functional>
 #include <memory>
 
+#include "builder/vxQBSelectListControl.h"
 #include "builder/vxQBTreeViews.h"
 #include "builder/vxQBWorkArea.h"
 #include "builder/vxQueryBuilder.h"
@@ -623,6 +625,81 @@ TEST_F(StructureTree, F2Renames)
     rename("w2", "v");
     ASSERT_EQ(Errors.size(), 1);
     EXPECT_EQ(Errors.at(0), "Name v conflicts with names already used in the query");
+}
+
+TEST_F(StructureTree, SelectingDoubleClickAndMenuReachTheModelObject)
+{
+    SetSQL("SELECT a.id, a.x, b.id FROM a, b");
+    // A column's node: the grid's row of that column, on its expression
+    // cell (the second column after the fixed ones).
+    auto *grid = dynamic_cast<TvxQueryBuilderSelectListControl *>(Member()->SelectList()->ISelectListControl());
+    ASSERT_NE(grid, nullptr);
+    Structure()->setCurrentItem(FindText(Structure(), "a.x"));
+    Settle();
+    EXPECT_EQ(grid->GetCurrentItemIndex(), 1);
+    EXPECT_EQ(grid->GetCurrentColumnIndex(), 1);
+    EXPECT_EQ(grid->Col(), grid->FixedCols() + 1);
+    Structure()->setCurrentItem(FindText(Structure(), "b.id"));
+    Settle();
+    EXPECT_EQ(grid->GetCurrentItemIndex(), 2);
+
+    // A double click opens the properties of the node's object (the
+    // application's hook sees it and declines); a node without an object
+    // opens nothing.
+    QList<TvxQueryBuilderControlOwner *> asked;
+    Builder->Core()->OnBeforePropertiesDialog = [&](TvxQueryBuilderCore *, TvxQueryBuilderControlOwner *AObject,
+                                                    bool &AAllow) {
+        asked << AObject;
+        AAllow = false;
+    };
+    auto doubleClick = [&](const QString &AText) {
+        QTreeWidgetItem *node = FindText(Structure(), AText);
+        EXPECT_NE(node, nullptr) << AText.toStdString();
+        if (!node)
+            return;
+        Structure()->setCurrentItem(node);
+        const QPoint at = Structure()->visualItemRect(node).center();
+        QTest::mouseDClick(Structure()->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        Settle();
+    };
+    TvxDatasource *b = Member()->FromClause()->GetDatasources().at(1);
+    doubleClick("b");
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked.at(0), b);
+    doubleClick("a.x");
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_EQ(asked.at(1), Member()->SelectList()->Items(1));
+
+    // The context menu is the object's own: a data source's menu.
+    auto menuOf = [&](const QString &AText) {
+        QStringList texts;
+        QTreeWidgetItem *node = FindText(Structure(), AText);
+        EXPECT_NE(node, nullptr) << AText.toStdString();
+        if (!node)
+            return texts;
+        Structure()->setCurrentItem(node);
+        const QPoint at = Structure()->visualItemRect(node).center();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, Structure()->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(Structure()->viewport(), &event);
+        Settle();
+        for (QMenu *menu : Structure()->findChildren<QMenu *>(Qt::FindDirectChildrenOnly)) {
+            if (!menu->isVisible())
+                continue;
+            for (QAction *action : menu->actions())
+                if (!action->isSeparator())
+                    texts << action->text();
+            menu->close();
+        }
+        Settle();
+        return texts;
+    };
+    const QStringList sourceMenu = menuOf("b");
+    EXPECT_TRUE(sourceMenu.contains("Check all")) << sourceMenu.join(", ").toStdString();
+    EXPECT_TRUE(sourceMenu.contains("Remove")) << sourceMenu.join(", ").toStdString();
+    // A column's node has the column's menu; the FROM node has none.
+    EXPECT_FALSE(menuOf("a.x").isEmpty());
+    EXPECT_TRUE(menuOf("FROM").isEmpty());
+    EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
 }
 
 } // namespace
