@@ -45,7 +45,8 @@ function(vxqb_add_grammar TARGET NAME FILE)
     COMMENT "Generating ${NAME}Grammar.h from the ${NAME} grammar"
     VERBATIM)
   target_sources(${TARGET} PRIVATE "${header}")
-  target_include_directories(${TARGET} PUBLIC "${outdir}")
+  target_include_directories(${TARGET} PUBLIC "$<BUILD_INTERFACE:${outdir}>"
+                             "$<INSTALL_INTERFACE:include/vxqb/generated/grammars>")
   set_source_files_properties("${file}" PROPERTIES QT_RESOURCE_ALIAS "${NAME}")
   qt_add_resources(${TARGET} "vxqb_grammar_${NAME}" PREFIX "/GRAMMAR" FILES "${file}")
 endfunction()
