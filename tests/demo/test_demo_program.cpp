@@ -24,6 +24,7 @@
 #include "demo/uDialectCodes.h"
 #include "demo/CommonClasses.h"
 #include "demo/uSampleConnection.h"
+#include "metadata/providers/providers_fixture.h"
 #include "dialects/mssql/vxMSSQLSynProvider.h"
 #include "dialects/msaccess/vxACCESSSynProvider.h"
 #include "dialects/mysql/vxMYSQLSynProvider.h"
@@ -31,6 +32,7 @@
 #include "dialects/universal/vxUniversalSynProvider.h"
 #include "editor/widgets/vxSqlTextEditor.h"
 #include "metadata/providers/vxFireDACMetadataProvider.h"
+#include "metadata/vxMetadataContainer.h"
 #include "metadata/vxMetadataObjects.h"
 #include "model/vxDatasource.h"
 #include "model/vxLink.h"
@@ -186,6 +188,22 @@ protected:
         ASSERT_TRUE(move.isAccepted());
         QDropEvent drop(QPointF(APoint), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(canvas, &drop);
+        Settle();
+    }
+    static void DoubleClickInTree(TfmZKDBuilder *AWindow, const QString &AName)
+    {
+        TvxTreeViewMetadata *tree = AWindow->QueryBuilder->MetadataTree();
+        ASSERT_NE(tree, nullptr);
+        QTreeWidgetItem *node = nullptr;
+        for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+            TvxMetadataObject *object = TvxTreeViewMetadata::NodeMetadataObject(*it);
+            if (object && object->NameStrNotQuoted() == AName)
+                node = *it;
+        }
+        ASSERT_NE(node, nullptr) << AName.toStdString();
+        tree->scrollToItem(node);
+        const QPoint at = tree->visualItemRect(node).center();
+        QTest::mouseDClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
         Settle();
     }
     static void Tick(TvxQueryBuilderDataSourceControl *ABox, const QString &AField)
@@ -439,6 +457,120 @@ TEST(DemoMetadataCache, NamesAreSanitisedAndLiveInTheCacheFolder)
     EXPECT_EQ(zkddemo::MetadataCacheFile(QString("a\nb")), folder + "a_b.xml");
     for (const char *refused : {"", ".", ".."})
         EXPECT_TRUE(zkddemo::MetadataCacheFile(refused).isEmpty()) << refused;
+}
+
+} // namespace
+
+namespace {
+
+using providerstest::kPostgreSQL;
+using providerstest::RequireServer;
+using providerstest::Setting;
+
+QStringList ServerRows(const QString &ASql)
+{
+    QStringList rows;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("demo_pg_check"));
+        db.setHostName(Setting(kPostgreSQL, "HOST"));
+        db.setPort(Setting(kPostgreSQL, "PORT").toInt());
+        db.setDatabaseName(Setting(kPostgreSQL, "DATABASE"));
+        db.setUserName(Setting(kPostgreSQL, "USER"));
+        db.setPassword(Setting(kPostgreSQL, "PASSWORD"));
+        EXPECT_TRUE(db.open()) << db.lastError().text().toStdString();
+        QSqlQuery q(db);
+        EXPECT_TRUE(q.exec(ASql)) << q.lastError().text().toStdString();
+        while (q.next()) {
+            QStringList values;
+            for (int c = 0; c < q.record().count(); ++c)
+                values << (q.value(c).isNull() ? QString() : q.value(c).toString());
+            rows << values.join(QLatin1Char('|'));
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("demo_pg_check"));
+    return rows;
+}
+
+// The same road on the PostgreSQL test server through the Qt Sql factory:
+// the password is asked at connect time, the dialect is PostgreSQL, the link
+// comes from the server's foreign key, and the run cannot write.
+TEST_F(DemoProgram, MainRoadOnPostgreSQLThroughTheQtSqlFactory)
+{
+    ASSERT_NO_FATAL_FAILURE(RequireServer(kPostgreSQL));
+    TZKDBaseConnectionFactory *qtSql = ConnectionFactories().at(1);
+    ASSERT_EQ(qtSql->Name(), "FireDAC");
+    qtSql->WriteValue(QStringLiteral("pg"), QStringLiteral("ConnectionString"),
+                      QStringLiteral("DriverID=QPSQL;Server=%1;Port=%2;Database=%3;User_Name=%4")
+                          .arg(Setting(kPostgreSQL, "HOST"), Setting(kPostgreSQL, "PORT"),
+                               Setting(kPostgreSQL, "DATABASE"), Setting(kPostgreSQL, "USER")));
+    const QString password = Setting(kPostgreSQL, "PASSWORD");
+    SetLoginPromptHandler([password](const QString &, QString &, QString &APassword) {
+        APassword = password;
+        return true;
+    });
+    TfmZKDBuilder *w = Main->OpenQuery(QStringLiteral("Noname1"), QStringLiteral("pg"), qtSql, false);
+    SetLoginPromptHandler({});
+    Settle();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->cbSyntaxProvider->currentText(), "PostgreSQL");
+    EXPECT_FALSE(w->windowTitle().contains(password));
+    DragFromTree(w, QStringLiteral("customers"), QPoint(30, 30));
+    DragFromTree(w, QStringLiteral("orders"), QPoint(330, 50));
+    ASSERT_EQ(Sources(w).size(), 2);
+    EXPECT_EQ(Member(w)->FromClause()->GetLinksRecursive().size(), 1);
+    TvxQueryBuilderDataSourceControl *customers = Box(w, QStringLiteral("customers"));
+    TvxQueryBuilderDataSourceControl *orders = Box(w, QStringLiteral("orders"));
+    ASSERT_TRUE(customers && orders);
+    Tick(customers, QStringLiteral("name"));
+    Tick(orders, QStringLiteral("amount"));
+    Shot(QStringLiteral("pg_01_linked"));
+    w->QueryBuilder->setFocus();
+    Key(Qt::Key_F10);
+    ASSERT_TRUE(w->IsRun()) << Messages.join('\n').toStdString();
+    const QStringList expected = ServerRows(w->ExecutedSql());
+    EXPECT_FALSE(expected.isEmpty());
+    EXPECT_EQ(GridRows(w->Grid), expected);
+    Shot(QStringLiteral("pg_02_run"));
+    // Every transaction of the run's connection is read-only.
+    EXPECT_THROW(w->Dataset()->ExecuteStatement(QStringLiteral("CREATE TABLE demo_written (x integer)"),
+                                                vxplatform::TParams()),
+                 std::exception);
+    EXPECT_TRUE(ServerRows("SELECT 1 FROM pg_tables WHERE tablename = 'demo_written'").isEmpty());
+}
+
+// The XML sample offline: the catalog and its links come from the file, and
+// Run says it cannot run.
+TEST_F(DemoProgram, XmlSampleWorksOffline)
+{
+    TZKDBaseConnectionFactory *xml = ConnectionFactories().at(3);
+    ASSERT_EQ(xml->Name(), "XML");
+    xml->WriteValue(QStringLiteral("Northwind.xml"), QStringLiteral("FilePath"),
+                    QStringLiteral(VXQB_BINARY_DIR "/demo/Northwind.xml"));
+    const int dialogs = ParamsDialogs;
+    TfmZKDBuilder *w = Main->OpenQuery(QStringLiteral("Noname1"), QStringLiteral("Northwind.xml"), xml, false);
+    Settle();
+    ASSERT_NE(w, nullptr);
+    w->QueryBuilder->OnError = [this](QObject *, const QString &AMessage) { Messages << AMessage; };
+    EXPECT_EQ(ParamsDialogs, dialogs + 1);  // code 4: the universal dialect asks for its server
+    EXPECT_TRUE(w->QueryBuilder->Core()->WorkOffline());
+    EXPECT_FALSE(w->sbConnect->isEnabled());
+    EXPECT_EQ(w->MetadataProvider(), nullptr);
+    // A double click on a node adds its object (a drop finds no object here:
+    // the universal dialect reads the SQLite catalog's "main.customers" as a
+    // schema-qualified name, and so finds no foreign-key link either).
+    DoubleClickInTree(w, QStringLiteral("customers"));
+    DoubleClickInTree(w, QStringLiteral("orders"));
+    ASSERT_EQ(Sources(w).size(), 2) << Messages.join('\n').toStdString();
+    Tick(Box(w, QStringLiteral("customers")), QStringLiteral("company_name"));
+    w->QueryBuilder->setFocus();
+    Key(Qt::Key_F10);
+    EXPECT_FALSE(w->IsRun());
+    EXPECT_TRUE(Messages.contains("You cannot execute queries in offline mode!")) << Messages.join('\n').toStdString();
+    // Offline Mode stays ticked: there is no connection to go online with.
+    Main->acOfflineMode->trigger();
+    EXPECT_TRUE(Messages.contains("You have no Database Connection (Metadata was loaded from XML file)"));
+    EXPECT_TRUE(Main->acOfflineMode->isChecked());
+    Shot(QStringLiteral("xml_offline"));
 }
 
 } // namespace
