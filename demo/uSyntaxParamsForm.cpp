@@ -30,7 +30,7 @@ TfSyntaxParamsForm::TfSyntaxParamsForm(TvxUniversalSyntaxProvider *ASyntaxProvid
     pal.setColor(QPalette::Window, pal.color(QPalette::ToolTipBase));
     pal.setColor(QPalette::WindowText, pal.color(QPalette::ToolTipText));
     lblInfo->setPalette(pal);
-    lblInfo->setMargin(6);
+    lblInfo->setContentsMargins(6, 6, 6, 6);
     layout->addWidget(lblInfo);
 
     auto *form = new QFormLayout();
@@ -59,7 +59,10 @@ TfSyntaxParamsForm::TfSyntaxParamsForm(TvxUniversalSyntaxProvider *ASyntaxProvid
 
     cbPreferredServer->setCurrentIndex(static_cast<int>(fSyntaxProvider->PreferredServer()));
     cbAutodetectServer->setChecked(fSyntaxProvider->AutoDetectServer());
-    setMinimumWidth(420);
+    // The note wraps: it takes at least the height its text needs at its
+    // narrowest width, so the dialog never clips it.
+    lblInfo->setMinimumWidth(400);
+    lblInfo->setMinimumHeight(lblInfo->heightForWidth(400));
 }
 
 void TfSyntaxParamsForm::OkClick()

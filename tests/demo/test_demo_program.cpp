@@ -22,6 +22,8 @@
 #include "demo/fuZKDBuilder.h"
 #include "demo/fuZKDDemoMain.h"
 #include "demo/uDialectCodes.h"
+#include "demo/uSyntaxParamsForm.h"
+#include "common/vxTextFits.h"
 #include "demo/CommonClasses.h"
 #include "demo/uSampleConnection.h"
 #include "metadata/providers/providers_fixture.h"
@@ -45,7 +47,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QDir>
 #include <QFile>
 #include <QMdiArea>
@@ -571,6 +576,44 @@ TEST_F(DemoProgram, XmlSampleWorksOffline)
     EXPECT_TRUE(Messages.contains("You have no Database Connection (Metadata was loaded from XML file)"));
     EXPECT_TRUE(Main->acOfflineMode->isChecked());
     Shot(QStringLiteral("xml_offline"));
+}
+
+} // namespace
+
+namespace {
+
+TEST(DemoProgramDialogs, TextsFitAtBothFontSizes)
+{
+    TvxUniversalSyntaxProvider provider;
+    vxExpectTextFits(QStringLiteral("demo/syntax_params"),
+                     [&provider] { return std::make_unique<TfSyntaxParamsForm>(&provider); });
+    vxExpectTextFits(QStringLiteral("demo/query_stats"), [] {
+        auto dialog = std::make_unique<TfmQueryStats>();
+        dialog->MemoStats->setPlainText("Used Objects: \ncustomers\n\nUsed Columns: \n\nOutput Expressions: \n");
+        return dialog;
+    });
+}
+
+TEST(DemoProgramDialogs, SyntaxParamsOkWritesTheProviderCancelDoesNot)
+{
+    TvxUniversalSyntaxProvider provider;
+    provider.SetAutoDetectServer(true);
+    {
+        TfSyntaxParamsForm form(&provider);
+        form.cbPreferredServer->setCurrentIndex(static_cast<int>(ustSQLite));
+        form.cbAutodetectServer->setChecked(false);
+        form.bCancel->click();
+    }
+    EXPECT_TRUE(provider.AutoDetectServer());
+    {
+        TfSyntaxParamsForm form(&provider);
+        EXPECT_EQ(form.cbPreferredServer->count(), 12);
+        form.cbPreferredServer->setCurrentIndex(static_cast<int>(ustSQLite));
+        form.cbAutodetectServer->setChecked(false);
+        form.bOk->click();
+    }
+    EXPECT_EQ(provider.PreferredServer(), ustSQLite);
+    EXPECT_FALSE(provider.AutoDetectServer());
 }
 
 } // namespace
