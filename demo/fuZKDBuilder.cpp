@@ -343,6 +343,8 @@ void TfmZKDBuilder::CreateControls()
     connect(sbAddObject, &QToolButton::clicked, this, [this] { QueryBuilder->Core()->ShowAddObjectForm(); });
     connect(sbAddDerivedTable, &QToolButton::clicked, this, [this] { AddDerivedTable(); });
     connect(sbAddUnionSubquery, &QToolButton::clicked, this, [this] { AddUnionSubquery(); });
+    // Copying a union member with its layout is not built yet.
+    sbCopyUnionSubquery->setEnabled(false);
     connect(sbQueryProperties, &QToolButton::clicked, this, [this] {
         if (TvxSubQuery *sub = QueryBuilder->Core()->ActiveSubQuery())
             if (TvxUnionSubQuery *member = sub->ActiveUnionSubquery())
