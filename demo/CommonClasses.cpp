@@ -511,12 +511,12 @@ bool runEditDialog(TZKDBaseConnectionFactory *AFactory, QWidget *AParent, TvxCon
                    const QString &AOldName, QString &AConnName, QString &AConnectionString, bool &ASavePassword)
 {
     TfmZKDEditConnection dialog(AParent, AType);
-    dialog.editName->setText(AConnName);
-    dialog.SetConnectionString(AConnectionString);
-    dialog.cbSavePassword->setChecked(ASavePassword);
     dialog.OnCheckName = [AFactory, AOldName](const QString &AName) {
         return AFactory->CheckConnectionName(AName, AOldName);
     };
+    dialog.editName->setText(AConnName);
+    dialog.SetConnectionString(AConnectionString);
+    dialog.cbSavePassword->setChecked(ASavePassword);
     if (dialog.exec() != QDialog::Accepted)
         return false;
     AConnName = dialog.editName->text().trimmed();
@@ -527,8 +527,10 @@ bool runEditDialog(TZKDBaseConnectionFactory *AFactory, QWidget *AParent, TvxCon
 
 } // namespace
 
+namespace {
+
 // Stores a connection string, leaving its password out unless asked to keep it.
-static void storeConnectionString(TZKDBaseConnectionFactory *AFactory, const QString &AConnName,
+void storeConnectionString(TZKDBaseConnectionFactory *AFactory, const QString &AConnName,
                                   const QString &AConnectionString, bool ASavePassword)
 {
     AFactory->WriteValue(AConnName, kConnectionString,
@@ -538,7 +540,7 @@ static void storeConnectionString(TZKDBaseConnectionFactory *AFactory, const QSt
 }
 
 // Creates or edits an ADO or Qt Sql connection.
-static bool editStringConnection(TZKDBaseConnectionFactory *AFactory, QWidget *AParent, QString &AConnName,
+bool editStringConnection(TZKDBaseConnectionFactory *AFactory, QWidget *AParent, QString &AConnName,
                                  bool AExisting)
 {
     const QString oldName = AExisting ? AConnName : QString();
@@ -557,6 +559,8 @@ static bool editStringConnection(TZKDBaseConnectionFactory *AFactory, QWidget *A
     AConnName = name;
     return true;
 }
+
+} // namespace
 
 // --- ADO --------------------------------------------------------------------------
 
@@ -744,6 +748,9 @@ static bool editOdbcConnection(TZKDBaseConnectionFactory *AFactory, QWidget *APa
 {
     const QString oldName = AExisting ? AConnName : QString();
     TfmZKDEditODBCConnection dialog(AParent);
+    dialog.OnCheckName = [AFactory, oldName](const QString &AName) {
+        return AFactory->CheckConnectionName(AName, oldName);
+    };
     dialog.editName->setText(AConnName);
     if (AExisting) {
         dialog.SetConnectionString(AFactory->ReadValue(AConnName, kConnectionString));
@@ -753,9 +760,6 @@ static bool editOdbcConnection(TZKDBaseConnectionFactory *AFactory, QWidget *APa
         if (save)
             dialog.edPassword->setText(AFactory->ReadValue(AConnName, QStringLiteral("Password")));
     }
-    dialog.OnCheckName = [AFactory, oldName](const QString &AName) {
-        return AFactory->CheckConnectionName(AName, oldName);
-    };
     if (dialog.exec() != QDialog::Accepted)
         return false;
     const QString name = dialog.editName->text().trimmed();

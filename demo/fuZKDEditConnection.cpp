@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QSqlDatabase>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace {
@@ -37,6 +38,18 @@ public:
         setTabChangesFocus(true);
         setLineWrapMode(QPlainTextEdit::WidgetWidth);
         setWordWrapMode(QTextOption::WrapAnywhere);
+    }
+
+    // Room for four lines of a connection string.
+    QSize sizeHint() const override
+    {
+        const int frame = 2 * frameWidth() + int(document()->documentMargin() * 2);
+        return QSize(QPlainTextEdit::sizeHint().width(), fontMetrics().lineSpacing() * 4 + frame);
+    }
+    QSize minimumSizeHint() const override
+    {
+        const int frame = 2 * frameWidth() + int(document()->documentMargin() * 2);
+        return QSize(QPlainTextEdit::minimumSizeHint().width(), fontMetrics().lineSpacing() * 2 + frame);
     }
 
 protected:
@@ -147,7 +160,7 @@ void TfmZKDEditConnection::Localize()
     bOk->setText(VXQB_TEXT("TfmZKDEditConnection", "bOk.Caption", "OK"));
     bCancel->setText(VXQB_TEXT("TfmZKDEditConnection", "bCancel.Caption", "Cancel"));
     UpdateOk();
-    vxFitDialog(this, QSize(460, 220));
+    vxFitDialog(this, QSize(460, 0));
 }
 
 void TfmZKDEditConnection::UpdateOk()

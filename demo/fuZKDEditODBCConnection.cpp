@@ -139,7 +139,7 @@ void TfmZKDEditODBCConnection::Localize()
     bOk->setText(VXQB_TEXT("TfmZKDEditODBCConnection", "bOk.Caption", "OK"));
     bCancel->setText(VXQB_TEXT("TfmZKDEditODBCConnection", "bCancel.Caption", "Cancel"));
     UpdateOk();
-    vxFitDialog(this, QSize(420, 280));
+    vxFitDialog(this, QSize(420, 0));
 }
 
 void TfmZKDEditODBCConnection::UpdateOk()

@@ -12,6 +12,7 @@
 #include "metadata/providers/providers_fixture.h"
 #include "metadata/vxMetadataContainer.h"
 #include "metadata/vxMetadataProvider.h"
+#include "model/vxDialogLaunchers.h"
 #include "model/vxQueryBuilderCore.h"
 #include "platform/IniFile.h"
 
@@ -311,6 +312,25 @@ TEST_F(ConnectionsFile, XmlConnectionIsNamedByItsFileAndLoadsItsCatalogOffline)
     const QByteArray before = ReadBytes(copy);
     EXPECT_FALSE(Xml()->EditConnection(name));
     EXPECT_EQ(ReadBytes(copy), before);
+    // With one, a confirmed edit is saved back to the same file under the same name.
+    const int objects = window.Builder->Core()->MetadataContainer()->Count();
+    int calls = 0;
+    RegisterMetadataContainerEditor(kMetadataContainerEditorClass,
+                                    [&calls, objects](TvxMetadataContainer *AContainer, bool, TvxMetadataFilter *) {
+                                        ++calls;
+                                        EXPECT_EQ(AContainer->Count(), objects);
+                                        return true;
+                                    });
+    {
+        QFile file(copy); // a trailing comment that a save drops
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        file.write("<!-- before the edit -->\n");
+    }
+    EXPECT_TRUE(Xml()->EditConnection(name));
+    RegisterMetadataContainerEditor(kMetadataContainerEditorClass, {});
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(name, QStringLiteral("shop.xml"));
+    EXPECT_FALSE(ReadBytes(copy).contains("before the edit")) << "saved anew";
 }
 
 TEST_F(ConnectionsFile, TheSampleConnectionFollowsTheSampleFile)
