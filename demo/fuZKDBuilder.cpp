@@ -184,6 +184,9 @@ TfmZKDBuilder::TfmZKDBuilder(QWidget *AParent, const QString &AConnectionName,
     ApplyDialectCode(fConnectionFactory ? fConnectionFactory->GetDialectCode(AConnectionName) : 4);
     if (fMetadataProvider && fMetadataProvider->Connected())
         HandleMetadataCache();
+    // The options and the dialect rewrote the (empty) SQL: nothing to save yet.
+    fSQLChanged = false;
+    fEditorChanged = false;
 }
 
 TfmZKDBuilder::~TfmZKDBuilder()

@@ -24,6 +24,7 @@
 #include "demo/uDialectCodes.h"
 #include "demo/uSyntaxParamsForm.h"
 #include "common/vxTextFits.h"
+#include "core/vxQBLocalizer.h"
 #include "demo/CommonClasses.h"
 #include "demo/uSampleConnection.h"
 #include "metadata/providers/providers_fixture.h"
@@ -614,6 +615,33 @@ TEST(DemoProgramDialogs, SyntaxParamsOkWritesTheProviderCancelDoesNot)
     }
     EXPECT_EQ(provider.PreferredServer(), ustSQLite);
     EXPECT_FALSE(provider.AutoDetectServer());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DemoProgram, LanguagesMenuHoldsOneItemPerLanguageAndSaveFollowsTheEditor)
+{
+    const int languages = LanguageManager()->LanguagesCount();
+    Main->BuildLanguagesMenu();
+    Main->BuildLanguagesMenu();
+    const QList<QAction *> items = Main->miLanguages->actions();
+    ASSERT_EQ(items.size(), 3 + languages);
+    EXPECT_TRUE(items.at(2)->isChecked());  // "Default"
+    for (int i = 0; i < languages; ++i)
+        EXPECT_EQ(items.at(3 + i)->text(), LanguageManager()->GetLanguage(i)->LanguageName());
+    // Save is enabled exactly while the editor holds unsaved changes.
+    TfmZKDBuilder *w = Open();
+    ASSERT_NE(w, nullptr);
+    EXPECT_FALSE(Main->acFileSave->isEnabled());
+    EXPECT_TRUE(Main->acFileSaveAs->isEnabled());
+    w->sqlEditor->setFocus();
+    QTest::keyClicks(w->sqlEditor, "SELECT 1");
+    Settle();
+    EXPECT_TRUE(Main->acFileSave->isEnabled());
+    Main->QueryParse();
+    EXPECT_FALSE(Main->acFileSave->isEnabled());
 }
 
 } // namespace
