@@ -1,0 +1,188 @@
+#pragma once
+// The query window: one query over one saved connection. The builder page
+// holds the tools (query tree, dialect and server version, properties, add
+// object, derived table, union members, connect, metadata), the query
+// builder and the SQL editor below it; the result page the criteria builder
+// over the result grid. The editor and the visual query stay in step
+// through the plain-text SQL builder; Run opens the query on a read-only
+// copy of the connection where the driver has one, and every change the
+// criteria builder makes to the transformer re-opens it.
+//
+//     TfmZKDBuilder *w = OpenQueryWindow(QStringLiteral("Noname1"));  // asks for the connection
+//     w->SetIsRun(true);                                                // F10
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QSplitter;
+class QStackedWidget;
+class QTableWidget;
+class QToolButton;
+class TvxBaseMetadataProvider;
+class TvxBaseSQLBuilder;
+class TvxBaseSyntaxProvider;
+class TvxCriteriaBuilder;
+class TvxQueryBuilder;
+class TvxQueryBuilderCore;
+class TvxQueryTransformer;
+class TvxSQLBuilderPlainText;
+class TvxSqlTextEditor;
+class TvxQBLocalizerForm;
+class TZKDBaseConnectionFactory;
+struct TvxPos;
+
+namespace vxplatform {
+class TDataSet;
+class TParams;
+} // namespace vxplatform
+
+namespace zkddemo {
+
+// Message boxes and questions of the demo. Tests and --screenshot runs
+// replace them (no modal box then); by default they are message boxes.
+struct TPrompts {
+    std::function<void(const QString &AText)> ShowMessage;
+    std::function<bool(const QString &AText)> Confirm;  // Yes / No
+    // The universal dialect's parameters dialog; true on "Ok".
+    std::function<bool(QObject *AProvider)> SyntaxParams;
+};
+TPrompts &Prompts();
+void ShowMessage(const QString &AText);
+bool Confirm(const QString &AText);
+
+// The metadata cache file of a connection: the user's cache folder
+// ("metadata" under QStandardPaths::CacheLocation), the connection name with
+// "\", "?", "*", "/" and control characters replaced by "_", and ".xml".
+// Empty (no cache) for an empty name, "." or "..".
+QString MetadataCacheFile(const QString &AConnectionName);
+
+} // namespace zkddemo
+
+class TfmZKDBuilder : public QWidget
+{
+    Q_OBJECT
+public:
+    // Sets up the builder through AConnectionFactory (a connection error
+    // propagates, and no window is made).
+    TfmZKDBuilder(QWidget *AParent, const QString &AConnectionName, TZKDBaseConnectionFactory *AConnectionFactory,
+                  bool ANeedPrompt);
+    ~TfmZKDBuilder() override;
+
+    QString ConnectionName() const { return fConnectionName; }
+    QString GetCurrentEditorText() const;
+    void ReadSQLFromFile(const QString &AFileName);
+    void SaveSQLToFile(const QString &AFileName);
+
+    bool IsRun() const { return fRun; }
+    void SetIsRun(bool Value);
+    bool EditorChanged() const { return fEditorChanged; }
+    void SetEditorChanged(bool Value);
+    TvxBaseMetadataProvider *MetadataProvider() const { return fMetadataProvider; }
+    bool IsDestroying() const { return fDestroying; }
+    // The login was cancelled while the connection was set up.
+    bool IsCancelled() const { return fCancelled; }
+
+    void WorkOffline();
+    void WorkOnline();
+
+    // Dialect codes and the syntax controls.
+    void ApplyDialectCode(int ACode);
+    void ReplaceSyntaxProvider(TvxBaseSyntaxProvider *AProvider);
+    TvxBaseSyntaxProvider *EnsureSyntaxProviderClass(const QMetaObject *AClass);
+    void UpdateSyntaxControls();
+    void ApplySyntaxControls();
+    void SyntaxControlsChanged();
+
+    // The text and rows of the last run (for the window's tests).
+    QString ExecutedSql() const { return fExecutedSql; }
+    vxplatform::TDataSet *Dataset() const { return fDataset.get(); }
+
+    // Builder page.
+    QStackedWidget *Pages = nullptr;
+    QWidget *tsBuilder = nullptr;
+    QWidget *tsResult = nullptr;
+    QToolButton *sbShowQueryTree = nullptr;
+    QLabel *lblSyntax = nullptr;
+    QComboBox *cbSyntaxProvider = nullptr;
+    QWidget *pnlServerVersion = nullptr;
+    QLabel *lblServerVersion = nullptr;
+    QStackedWidget *pnlVersions = nullptr;
+    QLineEdit *edMyVersion = nullptr;
+    QComboBox *cbMSVersion = nullptr;
+    QComboBox *cbOracleVersion = nullptr;
+    QComboBox *cbFirebirdVersion = nullptr;
+    QComboBox *cbInformixVersion = nullptr;
+    QComboBox *cbAccessVersion = nullptr;
+    QComboBox *cbSybaseVersion = nullptr;
+    QToolButton *sbQueryProperties = nullptr;
+    QToolButton *sbAddObject = nullptr;
+    QToolButton *sbAddDerivedTable = nullptr;
+    QToolButton *sbAddUnionSubquery = nullptr;
+    QToolButton *sbCopyUnionSubquery = nullptr;
+    QToolButton *sbConnect = nullptr;
+    QToolButton *sbEditMetadataContainer = nullptr;
+    QSplitter *Splitter = nullptr;
+    TvxQueryBuilder *QueryBuilder = nullptr;
+    TvxSqlTextEditor *sqlEditor = nullptr;
+    TvxSQLBuilderPlainText *vxSQLBuilderPlainText = nullptr;
+    // Result page.
+    TvxCriteriaBuilder *vxCriteriaBuilder1 = nullptr;
+    TvxQueryTransformer *vxQueryTransformer1 = nullptr;
+    QTableWidget *Grid = nullptr;
+    QLabel *lblRows = nullptr;
+
+    // Called when the run state or EditorChanged changes, and on activation.
+    std::function<void(TfmZKDBuilder *)> OnRefreshActions;
+
+protected:
+    bool eventFilter(QObject *AObject, QEvent *AEvent) override;
+
+private:
+    void CreateControls();
+    void Localize();
+    void HandleMetadataCache();
+    void SQLBuilderSQLUpdated();
+    void TransformerSQLUpdated();
+    void EditorExited();
+    void SQLError(const QString &AError, const TvxPos &APos);
+    void OpenResultDataset(const QString &ASql, const vxplatform::TParams *AParams);
+    void ShowDataset();
+    void FreeDataset();
+    void RefreshActions();
+    void AddUnionSubquery();
+    void AddDerivedTable();
+
+    QString fConnectionName;
+    TZKDBaseConnectionFactory *fConnectionFactory;
+    bool fSQLChanged = false;
+    bool fEditorChanged = false;
+    bool fRun = false;
+    bool fLoadingUI = false;
+    bool fOfflineModeReady = false;
+    bool fDestroying = false;
+    bool fCancelled = false;
+    TvxBaseMetadataProvider *fMetadataProvider = nullptr;
+    // The read-only copy of the provider's connection the results are read through.
+    QObject *fRunConnection = nullptr;
+    std::unique_ptr<vxplatform::TDataSet> fDataset;
+    std::unique_ptr<vxplatform::TParams> fStoredParams;
+    std::unique_ptr<TvxQueryBuilderCore> fInternalQueryBuilder;
+    QString fExecutedSql;
+    TvxQBLocalizerForm *vxQBLocalizerForm1 = nullptr;
+};
+
+// Asks for a connection (the connection dialog) and opens a query window on
+// it inside AParent's area through AOpen; nil when cancelled.
+TfmZKDBuilder *OpenQueryWindow(const QString &AFileName,
+                               const std::function<void(TfmZKDBuilder *)> &AOpen = nullptr);
+// Opens a query window on a known connection (no dialog).
+TfmZKDBuilder *OpenQueryWindowOn(const QString &AFileName, const QString &AConnectionName,
+                                 TZKDBaseConnectionFactory *AConnectionFactory, bool ANeedPrompt,
+                                 const std::function<void(TfmZKDBuilder *)> &AOpen = nullptr);

@@ -1,0 +1,566 @@
+#include "demo/fuZKDDemoMain.h"
+
+#include "builder/vxQBUnitServices.h"
+#include "builder/vxQueryBuilder.h"
+#include "core/vxQBLocalizer.h"
+#include "core/vxQBTexts.h"
+#include "demo/fuQueryStats.h"
+#include "demo/fuSQLBuilderOptions.h"
+#include "demo/fuZKDBuilder.h"
+#include "demo/fuZKDMetadata.h"
+#include "demo/fuZKDOptions.h"
+#include "metadata/vxMetadataContainer.h"
+#include "metadata/vxMetadataProvider.h"
+#include "model/vxDialogLaunchers.h"
+#include "model/vxQueryBuilderCore.h"
+#include "model/vxQueryBuilderOptions.h"
+#include "model/vxSQLBuilderPlainText.h"
+#include <QPlainTextEdit>
+#include <QToolButton>
+#include "widgets/vxEventGuard.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QToolBar>
+
+namespace zkddemo {
+
+namespace {
+QPointer<TMainForm> gMainForm;
+TfmZKDOptions *gOptions = nullptr;
+TfmSQLBuilderOptions *gFormat = nullptr;
+TfmZKDMetadata *gMetadata = nullptr;
+} // namespace
+
+TMainForm *MainForm()
+{
+    return gMainForm.data();
+}
+TfmZKDOptions *OptionsDialog()
+{
+    return gOptions;
+}
+TfmSQLBuilderOptions *SQLFormatDialog()
+{
+    return gFormat;
+}
+TfmZKDMetadata *MetadataDialog()
+{
+    return gMetadata;
+}
+
+void CreateProcessForms()
+{
+    if (!gMainForm)
+        gMainForm = new TMainForm();
+    if (!gFormat)
+        gFormat = new TfmSQLBuilderOptions(gMainForm);
+    if (!gOptions)
+        gOptions = new TfmZKDOptions(gMainForm, QString(), gFormat);
+    if (!gMetadata)
+        gMetadata = new TfmZKDMetadata(gMainForm);
+}
+
+void FreeProcessForms()
+{
+    delete gMainForm.data();
+    gOptions = nullptr;
+    gFormat = nullptr;
+    gMetadata = nullptr;
+}
+
+} // namespace zkddemo
+
+namespace {
+
+QAction *NewAction(QObject *AOwner, const char *AName, const QString &ACaption, const QString &AHint,
+                   const QKeySequence &AShortcut = QKeySequence())
+{
+    auto *a = new QAction(ACaption, AOwner);
+    a->setObjectName(QLatin1String(AName));
+    a->setStatusTip(AHint);
+    a->setToolTip(AHint);
+    if (!AShortcut.isEmpty())
+        a->setShortcut(AShortcut);
+    return a;
+}
+
+} // namespace
+
+TMainForm::TMainForm(QWidget *AParent) : QMainWindow(AParent)
+{
+    setObjectName(QStringLiteral("TMainForm"));
+    setWindowTitle(VXQB_TEXT("TMainForm", "Caption", "Zentiq Demo"));
+    fMdiArea = new QMdiArea(this);
+    fMdiArea->setObjectName(QStringLiteral("MdiArea"));
+    fMdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    fMdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setCentralWidget(fMdiArea);
+    connect(fMdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *w) { SubWindowActivated(w); });
+    fInitialFolder = QApplication::applicationDirPath();
+    CreateActions();
+    CreateMenus();
+    statusBar()->showMessage(QString());
+    RefreshActionsFor(nullptr);
+    UpdateIdleActions();
+    resize(1200, 800);
+}
+
+TMainForm::~TMainForm()
+{
+    // The query windows go first: they use the dialogs and the factories.
+    fCurrentQueryBuilder.clear();
+    for (QMdiSubWindow *w : fMdiArea->subWindowList())
+        delete w;
+}
+
+void TMainForm::CreateActions()
+{
+    acFileNew = NewAction(this, "acFileNew", VXQB_TEXT("TMainForm", "acFileNew.Caption", "&New"),
+                          VXQB_TEXT("TMainForm", "acFileNew.Hint", "Create a new query"), QKeySequence::New);
+    acFileOpen = NewAction(this, "acFileOpen", VXQB_TEXT("TMainForm", "acFileOpen.Caption", "&Open"),
+                           VXQB_TEXT("TMainForm", "acFileOpen.Hint", "Open an SQL query file"), QKeySequence::Open);
+    acFileClose = NewAction(this, "acFileClose", VXQB_TEXT("TMainForm", "acFileClose.Caption", "&Close"),
+                            VXQB_TEXT("TMainForm", "acFileClose.Hint", "Close the query window"));
+    acFileSave = NewAction(this, "acFileSave", VXQB_TEXT("TMainForm", "acFileSave.Caption", "&Save"),
+                           VXQB_TEXT("TMainForm", "acFileSave.Hint", "Save the query"), QKeySequence::Save);
+    acFileSaveAs = NewAction(this, "acFileSaveAs", VXQB_TEXT("TMainForm", "acFileSaveAs.Caption", "Save &As..."),
+                             VXQB_TEXT("TMainForm", "acFileSaveAs.Hint", "Save the query under a new name"));
+    acFileExit = NewAction(this, "acFileExit", VXQB_TEXT("TMainForm", "acFileExit.Caption", "E&xit"),
+                           VXQB_TEXT("TMainForm", "acFileExit.Hint", "Quit the program"));
+    acEditCut = NewAction(this, "acEditCut", VXQB_TEXT("TMainForm", "acEditCut.Caption", "Cu&t"),
+                          VXQB_TEXT("TMainForm", "acEditCut.Hint", "Cut the selection"), QKeySequence::Cut);
+    acEditCopy = NewAction(this, "acEditCopy", VXQB_TEXT("TMainForm", "acEditCopy.Caption", "&Copy"),
+                           VXQB_TEXT("TMainForm", "acEditCopy.Hint", "Copy the selection"), QKeySequence::Copy);
+    acEditPaste = NewAction(this, "acEditPaste", VXQB_TEXT("TMainForm", "acEditPaste.Caption", "&Paste"),
+                            VXQB_TEXT("TMainForm", "acEditPaste.Hint", "Paste"), QKeySequence::Paste);
+    acEditSelectAll =
+        NewAction(this, "acEditSelectAll", VXQB_TEXT("TMainForm", "acEditSelectAll.Caption", "Select &All"),
+                  VXQB_TEXT("TMainForm", "acEditSelectAll.Hint", "Select all"), QKeySequence::SelectAll);
+    acQueryParse = NewAction(this, "acQueryParse", VXQB_TEXT("TMainForm", "acQueryParse.Caption", "Parse Query"),
+                             VXQB_TEXT("TMainForm", "acQueryParse.Hint", "Load the SQL text into the builder"),
+                             QKeySequence(Qt::Key_F5));
+    acQueryBuild = NewAction(this, "acQueryBuild", VXQB_TEXT("TMainForm", "acQueryBuild.Caption", "&Build Query"),
+                             VXQB_TEXT("TMainForm", "acQueryBuild.Hint", "Back to the query builder"),
+                             QKeySequence(Qt::Key_F9));
+    acQueryRun = NewAction(this, "acQueryRun", VXQB_TEXT("TMainForm", "acQueryRun.Caption", "&Run Query"),
+                           VXQB_TEXT("TMainForm", "acQueryRun.Hint", "Run the query and show its rows"),
+                           QKeySequence(Qt::Key_F10));
+    acQueryStats =
+        NewAction(this, "acQueryStats", VXQB_TEXT("TMainForm", "acQueryStats.Caption", "Query Statistics..."),
+                  VXQB_TEXT("TMainForm", "acQueryStats.Hint", "Objects, columns and expressions of the query"),
+                  QKeySequence(Qt::Key_F7));
+    acOfflineMode = NewAction(this, "acOfflineMode", VXQB_TEXT("TMainForm", "acOfflineMode.Caption", "Offline Mode"),
+                              VXQB_TEXT("TMainForm", "acOfflineMode.Hint", "Work without the database connection"));
+    acOfflineMode->setCheckable(true);
+    acEditMetadata =
+        NewAction(this, "acEditMetadata", VXQB_TEXT("TMainForm", "acEditMetadata.Caption", "Edit Metadata..."),
+                  VXQB_TEXT("TMainForm", "acEditMetadata.Hint", "Edit the metadata container"));
+    acLoadMetadataFromXML = NewAction(
+        this, "acLoadMetadataFromXML",
+        VXQB_TEXT("TMainForm", "acLoadMetadataFromXML.Caption", "Load Metadata from XML..."),
+        VXQB_TEXT("TMainForm", "acLoadMetadataFromXML.Hint", "Replace the metadata by an XML file"));
+    acSaveMetadataToXML =
+        NewAction(this, "acSaveMetadataToXML",
+                  VXQB_TEXT("TMainForm", "acSaveMetadataToXML.Caption", "Save Metadata to XML..."),
+                  VXQB_TEXT("TMainForm", "acSaveMetadataToXML.Hint", "Save the metadata to an XML file"));
+    acMetadataSetup =
+        NewAction(this, "acMetadataSetup", VXQB_TEXT("TMainForm", "acMetadataSetup.Caption", "Metadata Filter..."),
+                  VXQB_TEXT("TMainForm", "acMetadataSetup.Hint", "Metadata filter and loading"));
+    acVisualSetup =
+        NewAction(this, "acVisualSetup", VXQB_TEXT("TMainForm", "acVisualSetup.Caption", "&Visual Settings..."),
+                  VXQB_TEXT("TMainForm", "acVisualSetup.Hint", "Options of the query builder"));
+    acWindowCascade =
+        NewAction(this, "acWindowCascade", VXQB_TEXT("TMainForm", "acWindowCascade.Caption", "&Cascade"),
+                  VXQB_TEXT("TMainForm", "acWindowCascade.Hint", "Cascade the query windows"));
+    acWindowTileHorizontal = NewAction(
+        this, "acWindowTileHorizontal", VXQB_TEXT("TMainForm", "acWindowTileHorizontal.Caption", "Tile &Horizontally"),
+        VXQB_TEXT("TMainForm", "acWindowTileHorizontal.Hint", "Tile the query windows"));
+    acWindowTileVertical = NewAction(
+        this, "acWindowTileVertical", VXQB_TEXT("TMainForm", "acWindowTileVertical.Caption", "Tile &Vertically"),
+        VXQB_TEXT("TMainForm", "acWindowTileVertical.Hint", "Tile the query windows"));
+    acWindowMinimizeAll = NewAction(
+        this, "acWindowMinimizeAll", VXQB_TEXT("TMainForm", "acWindowMinimizeAll.Caption", "&Minimize All"),
+        VXQB_TEXT("TMainForm", "acWindowMinimizeAll.Hint", "Minimize the query windows"));
+    acWindowArrangeAll =
+        NewAction(this, "acWindowArrangeAll", VXQB_TEXT("TMainForm", "acWindowArrangeAll.Caption", "&Arrange All"),
+                  VXQB_TEXT("TMainForm", "acWindowArrangeAll.Hint", "Arrange the query windows"));
+    acHelpAbout = NewAction(this, "acHelpAbout", VXQB_TEXT("TMainForm", "acHelpAbout.Caption", "&About..."),
+                            VXQB_TEXT("TMainForm", "acHelpAbout.Hint", "About the program"));
+
+    auto guarded = [this](QAction *AAction, std::function<void()> AEffect) {
+        connect(AAction, &QAction::triggered, this, [this, AEffect] { vxGuardEvent(AEffect); });
+    };
+    guarded(acFileNew, [this] { FileNew(); });
+    guarded(acFileOpen, [this] { FileOpen(); });
+    guarded(acFileClose, [this] { fMdiArea->closeActiveSubWindow(); });
+    guarded(acFileSave, [this] { FileSave(); });
+    guarded(acFileSaveAs, [this] { FileSaveAs(); });
+    guarded(acFileExit, [this] { close(); });
+    guarded(acEditCut, [this] { EditAction("cut"); });
+    guarded(acEditCopy, [this] { EditAction("copy"); });
+    guarded(acEditPaste, [this] { EditAction("paste"); });
+    guarded(acEditSelectAll, [this] { EditAction("selectAll"); });
+    guarded(acQueryParse, [this] { QueryParse(); });
+    guarded(acQueryBuild, [this] { QueryBuild(); });
+    guarded(acQueryRun, [this] { QueryRun(); });
+    guarded(acQueryStats, [this] { QueryStats(); });
+    guarded(acOfflineMode, [this] { OfflineMode(); });
+    guarded(acEditMetadata, [this] {
+        if (TfmZKDBuilder *w = CurrentQueryBuilder())
+            ShowMetadataContainerEditor(w->QueryBuilder->Core()->MetadataContainer(), false, nullptr);
+    });
+    guarded(acLoadMetadataFromXML, [this] { LoadMetadataFromXML(); });
+    guarded(acSaveMetadataToXML, [this] { SaveMetadataToXML(); });
+    guarded(acMetadataSetup, [this] { MetadataSetup(); });
+    guarded(acVisualSetup, [this] { VisualSetup(); });
+    guarded(acWindowCascade, [this] { fMdiArea->cascadeSubWindows(); });
+    guarded(acWindowTileHorizontal, [this] { fMdiArea->tileSubWindows(); });
+    guarded(acWindowTileVertical, [this] { fMdiArea->tileSubWindows(); });
+    guarded(acWindowMinimizeAll, [this] {
+        for (QMdiSubWindow *w : fMdiArea->subWindowList())
+            w->showMinimized();
+    });
+    guarded(acWindowArrangeAll, [this] { fMdiArea->cascadeSubWindows(); });
+    guarded(acHelpAbout, [this] {
+        TfVxQBAboutForm about(this);
+        about.exec();
+    });
+}
+
+void TMainForm::CreateMenus()
+{
+    QMenu *file = menuBar()->addMenu(VXQB_TEXT("TMainForm", "miFile.Caption", "&File"));
+    file->addActions({acFileNew, acFileOpen, acFileClose, acFileSave, acFileSaveAs});
+    file->addSeparator();
+    file->addAction(acFileExit);
+    QMenu *edit = menuBar()->addMenu(VXQB_TEXT("TMainForm", "miEdit.Caption", "&Edit"));
+    edit->addActions({acEditCut, acEditCopy, acEditPaste});
+    edit->addSeparator();
+    edit->addAction(acEditSelectAll);
+    QMenu *query = menuBar()->addMenu(VXQB_TEXT("TMainForm", "miQuery.Caption", "&Query"));
+    query->addAction(acQueryParse);
+    query->addSeparator();
+    query->addActions({acQueryBuild, acQueryRun});
+    query->addSeparator();
+    query->addAction(acQueryStats);
+    QMenu *metadata = menuBar()->addMenu(VXQB_TEXT("TMainForm", "miMetadata.Caption", "&Metadata"));
+    QAction *offline = metadata->addAction(VXQB_TEXT("TMainForm", "miOfflineMode.Caption", "Work in Offline Mode"));
+    offline->setCheckable(true);
+    connect(offline, &QAction::triggered, acOfflineMode, &QAction::trigger);
+    connect(acOfflineMode, &QAction::changed, offline, [this, offline] {
+        offline->setEnabled(acOfflineMode->isEnabled());
+        offline->setChecked(acOfflineMode->isChecked());
+    });
+    metadata->addSeparator();
+    metadata->addActions({acEditMetadata, acLoadMetadataFromXML, acSaveMetadataToXML});
+    metadata->addSeparator();
+    metadata->addAction(acMetadataSetup);
+    connect(metadata, &QMenu::aboutToShow, this, [this] { UpdateIdleActions(); });
+    QMenu *options = menuBar()->addMenu(VXQB_TEXT("TMainForm", "miOptions.Caption", "Options"));
+    options->addAction(acVisualSetup);
+    miLanguages = menuBar()->addMenu(VXQB_TEXT("TMainForm", "miLanguages.Caption", "&Languages"));
+    QAction *add = miLanguages->addAction(
+        VXQB_TEXT("TMainForm", "miAddLanguage.Caption", "Add Language from File..."));
+    connect(add, &QAction::triggered, this, [this] { vxGuardEvent([this] { AddLanguage(); }); });
+    miLanguages->addSeparator();
+    QAction *def = miLanguages->addAction(VXQB_TEXT("TMainForm", "miDefault.Caption", "Default"));
+    def->setCheckable(true);
+    def->setData(-1);
+    connect(def, &QAction::triggered, this, [] { LanguageManager()->SetCurrentLanguageIndex(-1); });
+    connect(miLanguages, &QMenu::aboutToShow, this, [this] { BuildLanguagesMenu(); });
+    miWindow = menuBar()->addMenu(VXQB_TEXT("TMainForm", "miWindow.Caption", "&Window"));
+    miWindow->addActions({acWindowCascade, acWindowTileHorizontal, acWindowTileVertical, acWindowMinimizeAll,
+                          acWindowArrangeAll});
+    connect(miWindow, &QMenu::aboutToShow, this, [this] {
+        // The window list: one entry per open query window.
+        const QList<QAction *> actions = miWindow->actions();
+        for (int i = 5; i < actions.size(); ++i)
+            delete actions.at(i);
+        const QList<QMdiSubWindow *> windows = fMdiArea->subWindowList();
+        if (!windows.isEmpty())
+            miWindow->addSeparator();
+        for (QMdiSubWindow *w : windows) {
+            QAction *a = miWindow->addAction(w->windowTitle());
+            a->setCheckable(true);
+            a->setChecked(w == fMdiArea->activeSubWindow());
+            connect(a, &QAction::triggered, this, [this, w] { fMdiArea->setActiveSubWindow(w); });
+        }
+    });
+    QMenu *help = menuBar()->addMenu(VXQB_TEXT("TMainForm", "miHelp.Caption", "&Help"));
+    help->addAction(acHelpAbout);
+
+    QToolBar *bar = addToolBar(VXQB_TEXT("TMainForm", "ToolBar.Caption", "Tools"));
+    bar->setObjectName(QStringLiteral("ToolBar"));
+    bar->addActions({acFileNew, acFileOpen, acFileSave});
+    bar->addSeparator();
+    bar->addActions({acEditCut, acEditCopy, acEditPaste});
+    bar->addSeparator();
+    bar->addActions({acWindowCascade, acWindowTileHorizontal, acWindowTileVertical});
+    bar->addSeparator();
+    bar->addActions({acQueryBuild, acQueryRun});
+    bar->addSeparator();
+    bar->addActions({acVisualSetup, acMetadataSetup});
+}
+
+void TMainForm::BuildLanguagesMenu()
+{
+    TvxQBLanguageManager *manager = LanguageManager();
+    QList<QAction *> items = miLanguages->actions();
+    items[2]->setChecked(manager->CurrentLanguageIndex() == -1);
+    const int count = manager->LanguagesCount();
+    for (int i = 0; i < count; ++i) {
+        QAction *item;
+        if (items.size() > i + 3) {
+            item = items.at(i + 3);
+        } else {
+            item = miLanguages->addAction(QString());
+            item->setCheckable(true);
+            connect(item, &QAction::triggered, this,
+                    [item] { LanguageManager()->SetCurrentLanguageIndex(item->data().toInt()); });
+            items.append(item);
+        }
+        item->setText(manager->GetLanguage(i)->LanguageName());
+        item->setData(i);
+        item->setChecked(i == manager->CurrentLanguageIndex());
+    }
+    for (int i = items.size() - 1; i > count + 2; --i)
+        delete items.at(i);
+}
+
+void TMainForm::AddLanguage()
+{
+    const QString file = QFileDialog::getOpenFileName(
+        this, QString(), QString(),
+        VXQB_TEXT("TMainForm", "OpenDialogLanguage.Filter", "Language Files (*.lng *.ini);;All Files (*)"));
+    if (file.isEmpty())
+        return;
+    const QString name = QFileInfo(file).completeBaseName();
+    const int index = LanguageManager()->AddLanguageFromFile(name, file, false);
+    LanguageManager()->SetCurrentLanguageIndex(index);
+}
+
+int TMainForm::QueryWindowCount() const
+{
+    return static_cast<int>(fMdiArea->subWindowList().size());
+}
+
+void TMainForm::AddQueryWindow(TfmZKDBuilder *AWindow)
+{
+    QMdiSubWindow *sub = fMdiArea->addSubWindow(AWindow);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->setWindowTitle(AWindow->windowTitle());
+    AWindow->OnRefreshActions = [this](TfmZKDBuilder *AWindow) {
+        if (AWindow == CurrentQueryBuilder())
+            RefreshActionsFor(AWindow);
+    };
+    connect(AWindow, &QWidget::windowTitleChanged, sub, &QWidget::setWindowTitle);
+    // A window that goes is no longer the current one.
+    connect(AWindow, &QObject::destroyed, this, [this] {
+        if (!fCurrentQueryBuilder) {
+            RefreshActionsFor(nullptr);
+            UpdateIdleActions();
+        }
+    });
+    sub->showMaximized();
+    fMdiArea->setActiveSubWindow(sub);
+    fCurrentQueryBuilder = AWindow;
+    RefreshActionsFor(AWindow);
+    UpdateIdleActions();
+}
+
+TfmZKDBuilder *TMainForm::OpenQuery(const QString &AFileName, const QString &AConnectionName,
+                                    TZKDBaseConnectionFactory *AFactory, bool ANeedPrompt)
+{
+    return OpenQueryWindowOn(AFileName, AConnectionName, AFactory, ANeedPrompt,
+                             [this](TfmZKDBuilder *w) { AddQueryWindow(w); });
+}
+
+void TMainForm::SubWindowActivated(QMdiSubWindow *AWindow)
+{
+    auto *window = AWindow ? qobject_cast<TfmZKDBuilder *>(AWindow->widget()) : nullptr;
+    if (window && window->IsDestroying())
+        window = nullptr;
+    fCurrentQueryBuilder = window;
+    RefreshActionsFor(window);
+    UpdateIdleActions();
+}
+
+void TMainForm::RefreshActionsFor(TfmZKDBuilder *AWindow)
+{
+    if (!AWindow) {
+        for (QAction *a : {acQueryBuild, acQueryRun, acFileSave, acFileSaveAs})
+            a->setEnabled(false);
+        return;
+    }
+    acQueryBuild->setEnabled(true);
+    acQueryRun->setEnabled(true);
+    acFileSaveAs->setEnabled(true);
+    acFileSave->setEnabled(AWindow->EditorChanged());
+    AWindow->sbShowQueryTree->setChecked(AWindow->QueryBuilder->Core()->TreeOptions()->TreeVisible());
+}
+
+void TMainForm::UpdateIdleActions()
+{
+    TfmZKDBuilder *w = CurrentQueryBuilder();
+    for (QAction *a : {acEditMetadata, acLoadMetadataFromXML, acSaveMetadataToXML})
+        a->setEnabled(w != nullptr);
+    acOfflineMode->setEnabled(w != nullptr);
+    acOfflineMode->setChecked(w && !w->IsDestroying() && w->QueryBuilder->Core()->WorkOffline());
+}
+
+void TMainForm::EditAction(const char *ASlot)
+{
+    if (QWidget *focus = QApplication::focusWidget())
+        QMetaObject::invokeMethod(focus, ASlot);
+}
+
+void TMainForm::FileNew()
+{
+    const QString name = QStringLiteral("Noname%1").arg(QueryWindowCount() + 1);
+    OpenQueryWindow(name, [this](TfmZKDBuilder *w) { AddQueryWindow(w); });
+}
+
+void TMainForm::FileOpen()
+{
+    const QString file = QFileDialog::getOpenFileName(
+        this, VXQB_TEXT("TMainForm", "OpenDialog.Title", "Open SQL Query"), fInitialFolder,
+        VXQB_TEXT("TMainForm", "OpenDialog.Filter", "SQL query files (*.sql);;All files (*)"));
+    if (file.isEmpty())
+        return;
+    OpenQueryWindow(file, [this](TfmZKDBuilder *w) { AddQueryWindow(w); });
+}
+
+void TMainForm::FileSave()
+{
+    TfmZKDBuilder *w = CurrentQueryBuilder();
+    if (!w)
+        return;
+    if (w->windowTitle().startsWith(QLatin1String("Noname"))) {
+        FileSaveAs();
+        return;
+    }
+    w->SaveSQLToFile(w->windowTitle());
+    w->SetEditorChanged(false);
+}
+
+void TMainForm::FileSaveAs()
+{
+    TfmZKDBuilder *w = CurrentQueryBuilder();
+    if (!w)
+        return;
+    QString file = QFileDialog::getSaveFileName(
+        this, VXQB_TEXT("TMainForm", "SaveDialog.Title", "Save SQL Query"), fInitialFolder,
+        VXQB_TEXT("TMainForm", "OpenDialog.Filter", "SQL query files (*.sql);;All files (*)"));
+    if (file.isEmpty())
+        return;
+    if (QFileInfo(file).suffix().isEmpty())
+        file += QStringLiteral(".sql");
+    w->setWindowTitle(file);
+    FileSave();
+}
+
+void TMainForm::QueryParse()
+{
+    if (TfmZKDBuilder *w = CurrentQueryBuilder()) {
+        w->QueryBuilder->Core()->SetSQL(w->GetCurrentEditorText());
+        w->SetEditorChanged(false);
+    }
+}
+
+void TMainForm::QueryBuild()
+{
+    if (TfmZKDBuilder *w = CurrentQueryBuilder())
+        w->SetIsRun(false);
+}
+
+void TMainForm::QueryRun()
+{
+    if (TfmZKDBuilder *w = CurrentQueryBuilder())
+        w->SetIsRun(true);
+}
+
+void TMainForm::QueryStats()
+{
+    TfmZKDBuilder *w = CurrentQueryBuilder();
+    if (!w)
+        return;
+    const QString text = BuildQueryStatisticsText(w->QueryBuilder->Core());
+    fLastStatisticsText = text;
+    if (text.isEmpty())
+        return;
+    auto *dialog = new TfmQueryStats(w);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->MemoStats->setPlainText(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    if (ModalStatistics)
+        dialog->exec();
+    else
+        dialog->show();
+}
+
+void TMainForm::OfflineMode()
+{
+    TfmZKDBuilder *w = CurrentQueryBuilder();
+    if (!w)
+        return;
+    if (w->QueryBuilder->Core()->WorkOffline())
+        w->WorkOnline();
+    else
+        w->WorkOffline();
+    acOfflineMode->setChecked(w->QueryBuilder->Core()->WorkOffline());
+}
+
+void TMainForm::VisualSetup()
+{
+    TfmZKDBuilder *w = CurrentQueryBuilder();
+    TfmZKDOptions *options = zkddemo::OptionsDialog();
+    if (!w || !options)
+        return;
+    options->QueryBuilder = w->QueryBuilder;
+    options->SQLBuilder = w->vxSQLBuilderPlainText;
+    options->exec();
+    w->sbShowQueryTree->setChecked(w->QueryBuilder->Core()->TreeOptions()->TreeVisible());
+}
+
+void TMainForm::MetadataSetup()
+{
+    TfmZKDBuilder *w = CurrentQueryBuilder();
+    TfmZKDMetadata *dialog = zkddemo::MetadataDialog();
+    if (!w || !dialog)
+        return;
+    dialog->QueryBuilder = w->QueryBuilder;
+    dialog->exec();
+}
+
+void TMainForm::LoadMetadataFromXML()
+{
+    TfmZKDBuilder *w = CurrentQueryBuilder();
+    if (!w)
+        return;
+    const QString file = QFileDialog::getOpenFileName(
+        this, QString(), QString(), VXQB_TEXT("TMainForm", "OpenDialogXML.Filter", "XML Files (*.xml);;All Files (*)"));
+    if (file.isEmpty())
+        return;
+    w->QueryBuilder->Core()->MetadataContainer()->LoadFromXMLFile(file);
+}
+
+void TMainForm::SaveMetadataToXML()
+{
+    TfmZKDBuilder *w = CurrentQueryBuilder();
+    if (!w)
+        return;
+    const QString file = QFileDialog::getSaveFileName(
+        this, QString(), QString(), VXQB_TEXT("TMainForm", "OpenDialogXML.Filter", "XML Files (*.xml);;All Files (*)"));
+    if (file.isEmpty())
+        return;
+    TvxMetadataContainer *container = w->QueryBuilder->Core()->MetadataContainer();
+    container->LoadFields(w->MetadataProvider() ? w->MetadataProvider()->Connection() : nullptr);
+    container->SaveToXMLFile(file);
+}

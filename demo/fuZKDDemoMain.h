@@ -1,0 +1,99 @@
+#pragma once
+// The demonstration program's main window: a multiple-document frame with
+// one query window per open query; its menus, tool bar and actions work on
+// the current query window (CurrentQueryBuilder), which is never left
+// pointing at a closed window.
+//
+//     TMainForm main;  main.show();
+//     main.OpenQuery(QStringLiteral("Noname1"), connectionName, factory, false);
+
+#include <QMainWindow>
+#include <QPointer>
+
+class QAction;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class TfmSQLBuilderOptions;
+class TfmZKDBuilder;
+class TfmZKDMetadata;
+class TfmZKDOptions;
+class TZKDBaseConnectionFactory;
+
+class TMainForm : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit TMainForm(QWidget *AParent = nullptr);
+    ~TMainForm() override;
+
+    // The current query window, or nil (also after it was closed).
+    TfmZKDBuilder *CurrentQueryBuilder() const { return fCurrentQueryBuilder.data(); }
+    QMdiArea *MdiArea() const { return fMdiArea; }
+    int QueryWindowCount() const;
+
+    // Places a query window made by OpenQueryWindow in the frame.
+    void AddQueryWindow(TfmZKDBuilder *AWindow);
+    // Opens a query window on a known connection (no connection dialog).
+    TfmZKDBuilder *OpenQuery(const QString &AFileName, const QString &AConnectionName,
+                             TZKDBaseConnectionFactory *AFactory, bool ANeedPrompt);
+
+    // The actions' effects on the current window.
+    void QueryParse();
+    void QueryBuild();
+    void QueryRun();
+    void QueryStats();
+    // The text the last statistics dialog showed.
+    QString LastStatisticsText() const { return fLastStatisticsText; }
+    // Shows the statistics dialog modally (true) or not (false; tests and screenshots).
+    bool ModalStatistics = true;
+
+    QAction *acFileNew, *acFileOpen, *acFileClose, *acFileSave, *acFileSaveAs, *acFileExit;
+    QAction *acEditCut, *acEditCopy, *acEditPaste, *acEditSelectAll;
+    QAction *acQueryParse, *acQueryBuild, *acQueryRun, *acQueryStats;
+    QAction *acOfflineMode, *acEditMetadata, *acLoadMetadataFromXML, *acSaveMetadataToXML, *acMetadataSetup;
+    QAction *acVisualSetup;
+    QAction *acWindowCascade, *acWindowTileHorizontal, *acWindowTileVertical, *acWindowMinimizeAll,
+        *acWindowArrangeAll;
+    QAction *acHelpAbout;
+    QMenu *miLanguages = nullptr;
+    QMenu *miWindow = nullptr;
+
+    // Sets the actions from AWindow (activation, run state, EditorChanged).
+    void RefreshActionsFor(TfmZKDBuilder *AWindow);
+    // Rebuilds the Languages menu (done each time it opens).
+    void BuildLanguagesMenu();
+
+private:
+    void CreateActions();
+    void CreateMenus();
+    void SubWindowActivated(QMdiSubWindow *AWindow);
+    void UpdateIdleActions();
+    void FileNew();
+    void FileOpen();
+    void FileSave();
+    void FileSaveAs();
+    void OfflineMode();
+    void VisualSetup();
+    void MetadataSetup();
+    void LoadMetadataFromXML();
+    void SaveMetadataToXML();
+    void AddLanguage();
+    void EditAction(const char *ASlot);
+
+    QMdiArea *fMdiArea = nullptr;
+    QPointer<TfmZKDBuilder> fCurrentQueryBuilder;
+    QString fLastStatisticsText;
+    QString fInitialFolder;
+};
+
+namespace zkddemo {
+// The process-wide forms (nil before start-up made them).
+TMainForm *MainForm();
+TfmZKDOptions *OptionsDialog();
+TfmSQLBuilderOptions *SQLFormatDialog();
+TfmZKDMetadata *MetadataDialog();
+// Start-up: makes the main window and the three dialogs that live until exit.
+void CreateProcessForms();
+void FreeProcessForms();
+} // namespace zkddemo
