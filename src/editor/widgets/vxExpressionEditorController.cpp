@@ -1,5 +1,19 @@
 #include "editor/widgets/vxExpressionEditorController.h"
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QSet>
+#include <QTimer>
+#include <QToolButton>
+
+#include <memory>
+
 #include "core/vxAST.h"
 #include "core/vxASTExpressions.h"
 #include "core/vxBaseSyntaxProvider.h"
@@ -27,30 +41,11 @@
 #include "model/vxUnionSubQuery.h"
 #include "widgets/vxEventGuard.h"
 
-#include <QDragEnterEvent>
-#include <QDropEvent>
-#include <QKeyEvent>
-#include <QLineEdit>
-#include <QMenu>
-#include <QMimeData>
-#include <QPushButton>
-#include <QScopeGuard>
-#include <QSet>
-#include <QTimer>
-#include <QToolButton>
-
-#include <memory>
-
 namespace {
-
-QString Tr(const char16_t *AKey, const char16_t *ADefault)
-{
-    return vxQBText(u"TextEditor", AKey, ADefault);
-}
 
 QString FieldsNotLoadedText()
 {
-    return Tr(u"eevFieldsNotLoaded", u"Fields not loaded");
+    return VXQB_TEXT("TextEditor", "eevFieldsNotLoaded", "Fields not loaded");
 }
 
 int ImageOf(TvxMetadataObject *AObject)
@@ -85,19 +80,38 @@ TvxExpressionEditorController::TvxExpressionEditorController(TvxExpressionEditor
     FTextEditor->SetQueryBuilder(nullptr);
     FTextEditor->TextEditorOptions()->SetAcceptTabs(true);
     FTextEditor->TextEditorOptions()->SetHighlightMatchingParentheses(phHighlightWithColor);
-    FTextEditor->viewport()->installEventFilter(this);
+    fEditorViewport = FTextEditor->viewport();
+    fEditorViewport->installEventFilter(this);
 
     FView = new TfrmExpressionEditorView(nullptr);
     FView->SetLeftPaneVisible(FLeftPaneVisible);
-    FView->SelectedTabChanged = [this] { TabChanged(); };
-    FView->FilterObjectsChanged = [this] { ObjectsFilterChanged(); };
-    FView->FilterFunctionsChanged = [this] { FunctionsFilterChanged(); };
-    FView->FilterTextForObjectsChanged = [this] { ObjectsFilterTextChanged(); };
-    FView->FilterTextForFunctionsChanged = [this] { FunctionsFilterTextChanged(); };
-    FView->FilterForObjectsKeyDown = [this](QKeyEvent *AEvent) { FilterKeyDown(AEvent, false); };
-    FView->FilterForFunctionsKeyDown = [this](QKeyEvent *AEvent) { FilterKeyDown(AEvent, true); };
-    FView->SettingsButtonClick = [this] { RunSettings(); };
-    FView->OperatorButtonClick = [this](QToolButton *AButton) { InsertTextIntoEditor(AButton->text()); };
+    FView->SelectedTabChanged = [this] {
+        TabChanged();
+    };
+    FView->FilterObjectsChanged = [this] {
+        ObjectsFilterChanged();
+    };
+    FView->FilterFunctionsChanged = [this] {
+        FunctionsFilterChanged();
+    };
+    FView->FilterTextForObjectsChanged = [this] {
+        ObjectsFilterTextChanged();
+    };
+    FView->FilterTextForFunctionsChanged = [this] {
+        FunctionsFilterTextChanged();
+    };
+    FView->FilterForObjectsKeyDown = [this](QKeyEvent *AEvent) {
+        FilterKeyDown(AEvent, false);
+    };
+    FView->FilterForFunctionsKeyDown = [this](QKeyEvent *AEvent) {
+        FilterKeyDown(AEvent, true);
+    };
+    FView->SettingsButtonClick = [this] {
+        RunSettings();
+    };
+    FView->OperatorButtonClick = [this](QToolButton *AButton) {
+        InsertTextIntoEditor(AButton->text());
+    };
     FView->SplitterMouseUp = [this] {
         FSplitterPosition = FView->SplitterPosition();
         FView->RearrangeOperators();
@@ -111,11 +125,19 @@ TvxExpressionEditorController::TvxExpressionEditorController(TvxExpressionEditor
             FinishMetadataLoad();
         }
     };
-    FView->FormKeyDown = [this](QKeyEvent *AEvent) { return FormKeyDown(AEvent); };
-    FView->FormShow = [this] { FormShow(); };
+    FView->FormKeyDown = [this](QKeyEvent *AEvent) {
+        return FormKeyDown(AEvent);
+    };
+    FView->FormShow = [this] {
+        FormShow();
+    };
     for (THintedTreeView *tree : {FView->ObjectsTree(), FView->QueryObjectsTree(), FView->FunctionsTree()}) {
-        tree->OnKeyDown = [this, tree](QKeyEvent *AEvent) { TreeKeyDown(tree, AEvent); };
-        tree->OnMouseUp = [this, tree](QMouseEvent *AEvent) { TreeMouseUp(tree, AEvent); };
+        tree->OnKeyDown = [this, tree](QKeyEvent *AEvent) {
+            TreeKeyDown(tree, AEvent);
+        };
+        tree->OnMouseUp = [this, tree](QMouseEvent *AEvent) {
+            TreeMouseUp(tree, AEvent);
+        };
         connect(tree, &QTreeWidget::itemDoubleClicked, this,
                 [this, tree](QTreeWidgetItem *, int) { vxGuardEvent([&] { TreeDoubleClick(tree); }); });
     }
@@ -135,6 +157,8 @@ TvxExpressionEditorController::~TvxExpressionEditorController()
 {
     StopMetadataLoad();
     Unbind();
+    fEditorViewport->removeEventFilter(this);
+    fEditorViewport = nullptr;
     delete FView; // and the editor it hosts
 }
 
@@ -287,7 +311,8 @@ QString TvxExpressionEditorController::Expression() const
 void TvxExpressionEditorController::SetExpression(const QString &AValue)
 {
     QString text = AValue;
-    TvxQueryBuilderCore *builder = FSQLBuilder && FSQLBuilder->QueryBuilder() ? FSQLBuilder->QueryBuilder() : FQueryBuilder;
+    TvxQueryBuilderCore *builder =
+        FSQLBuilder && FSQLBuilder->QueryBuilder() ? FSQLBuilder->QueryBuilder() : FQueryBuilder;
     if (FSQLBuilder && builder && builder->SQLContext() && builder->SQLContext()->SyntaxProvider() &&
         !AValue.trimmed().isEmpty()) {
         TvxBaseSQLContext *context = builder->SQLContext();
@@ -306,13 +331,17 @@ void TvxExpressionEditorController::SetExpressionAST(TastNode *AValue)
         FTextEditor->SetText(QString());
         return;
     }
-    TSQLBuilder *printer = FSQLBuilder ? FSQLBuilder->SQLBuilder() : FQueryBuilder->SQLContext()->SQLBuilderExpression();
+    TSQLBuilder *printer =
+        FSQLBuilder ? FSQLBuilder->SQLBuilder() : FQueryBuilder->SQLContext()->SQLBuilderExpression();
     SetExpression(AValue->SimpleSQL(printer));
 }
 
 // --- view settings ---------------------------------------------------------------------------
 
-QString TvxExpressionEditorController::Caption() const { return FView->windowTitle(); }
+QString TvxExpressionEditorController::Caption() const
+{
+    return FView->windowTitle();
+}
 
 void TvxExpressionEditorController::SetCaption(const QString &AValue)
 {
@@ -326,15 +355,42 @@ void TvxExpressionEditorController::SetLeftPaneVisible(bool AValue)
     FView->SetLeftPaneVisible(AValue);
 }
 
-int TvxExpressionEditorController::Width() const { return FView->width(); }
-void TvxExpressionEditorController::SetWidth(int AValue) { FView->resize(AValue, FView->height()); }
-int TvxExpressionEditorController::Height() const { return FView->height(); }
-void TvxExpressionEditorController::SetHeight(int AValue) { FView->resize(FView->width(), AValue); }
-int TvxExpressionEditorController::Left() const { return FView->x(); }
-void TvxExpressionEditorController::SetLeft(int AValue) { FView->move(AValue, FView->y()); }
-int TvxExpressionEditorController::Top() const { return FView->y(); }
-void TvxExpressionEditorController::SetTop(int AValue) { FView->move(FView->x(), AValue); }
-bool TvxExpressionEditorController::UseAltNames() const { return FTextEditor->SqlTextEditorOptions()->UseAltNames(); }
+int TvxExpressionEditorController::Width() const
+{
+    return FView->width();
+}
+void TvxExpressionEditorController::SetWidth(int AValue)
+{
+    FView->resize(AValue, FView->height());
+}
+int TvxExpressionEditorController::Height() const
+{
+    return FView->height();
+}
+void TvxExpressionEditorController::SetHeight(int AValue)
+{
+    FView->resize(FView->width(), AValue);
+}
+int TvxExpressionEditorController::Left() const
+{
+    return FView->x();
+}
+void TvxExpressionEditorController::SetLeft(int AValue)
+{
+    FView->move(AValue, FView->y());
+}
+int TvxExpressionEditorController::Top() const
+{
+    return FView->y();
+}
+void TvxExpressionEditorController::SetTop(int AValue)
+{
+    FView->move(FView->x(), AValue);
+}
+bool TvxExpressionEditorController::UseAltNames() const
+{
+    return FTextEditor->SqlTextEditorOptions()->UseAltNames();
+}
 void TvxExpressionEditorController::SetUseAltNames(bool AValue)
 {
     FTextEditor->SqlTextEditorOptions()->SetUseAltNames(AValue);
@@ -356,7 +412,10 @@ void TvxExpressionEditorController::SetTextEditorAutoIndent(bool AValue)
 {
     FTextEditor->TextEditorOptions()->SetAutoIndent(AValue);
 }
-int TvxExpressionEditorController::TextEditorTabSize() const { return FTextEditor->TextEditorOptions()->TabSize(); }
+int TvxExpressionEditorController::TextEditorTabSize() const
+{
+    return FTextEditor->TextEditorOptions()->TabSize();
+}
 void TvxExpressionEditorController::SetTextEditorTabSize(int AValue)
 {
     FTextEditor->TextEditorOptions()->SetTabSize(AValue);
@@ -463,8 +522,8 @@ void TvxExpressionEditorController::ReloadFunctions()
         data.Text = info->Name();
         data.Template = info->Template();
         data.ImageIndex = 5;
-        data.Tooltip = TvxTextHelpers::Wrap(info->Description(), 120).replace(QStringLiteral("\\n"),
-                                                                              QStringLiteral("\r\n"));
+        data.Tooltip =
+            TvxTextHelpers::Wrap(info->Description(), 120).replace(QStringLiteral("\\n"), QStringLiteral("\r\n"));
         // The wrapped text ends in a line break: a tool tip needs none.
         while (data.Tooltip.endsWith(QLatin1Char('\n')) || data.Tooltip.endsWith(QLatin1Char('\r')))
             data.Tooltip.chop(1);
@@ -614,8 +673,8 @@ void TvxExpressionEditorController::ReloadQueryObjects()
     const QString text = FView->FilterTextForObjects().toUpper();
     QList<TvxQueryBuilderControlOwner *> visible;
     query->CollectVisibleDatasources(visible);
-    const QList<TvxDatasource *> own = query->FromClause() ? query->FromClause()->GetDatasources()
-                                                           : QList<TvxDatasource *>();
+    const QList<TvxDatasource *> own =
+        query->FromClause() ? query->FromClause()->GetDatasources() : QList<TvxDatasource *>();
     QList<QTreeWidgetItem *> roots;
     for (TvxQueryBuilderControlOwner *owner : visible) {
         auto *datasource = qobject_cast<TvxDatasource *>(owner);
@@ -626,7 +685,7 @@ void TvxExpressionEditorController::ReloadQueryObjects()
         if (!datasource->Alias().isEmpty() && object)
             name = datasource->Alias() + QStringLiteral(": ") + object->FullNameStrNotQuoted();
         if (!own.contains(datasource))
-            name = QStringLiteral("(%1) %2").arg(Tr(u"eevTreeOuterObject", u"outer"), name);
+            name = QStringLiteral("(%1) %2").arg(VXQB_TEXT("TextEditor", "eevTreeOuterObject", "outer"), name);
         if (filter && !text.isEmpty() && !name.toUpper().contains(text))
             continue;
         int image = object ? ImageOf(object) : -1;
@@ -651,7 +710,7 @@ void TvxExpressionEditorController::ReloadQueryObjects()
 // --- searching -------------------------------------------------------------------------------
 
 void TvxExpressionEditorController::Find(QTreeWidget *ATree, const QString &AFilter, bool AOnlyWithData,
-                                        bool AFromBeginning, bool AReverse)
+                                         bool AFromBeginning, bool AReverse)
 {
     if (ATree->topLevelItemCount() == 0)
         return;
@@ -735,7 +794,8 @@ void TvxExpressionEditorController::FunctionsFilterTextChanged()
 
 void TvxExpressionEditorController::FilterKeyDown(QKeyEvent *AEvent, bool AFunctions)
 {
-    const Qt::KeyboardModifiers mods = AEvent->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    const Qt::KeyboardModifiers mods =
+        AEvent->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
     bool reverse = false;
     if (AEvent->key() == Qt::Key_F3)
         reverse = mods == Qt::ShiftModifier;
@@ -835,7 +895,8 @@ void TvxExpressionEditorController::TreeDoubleClick(QTreeWidget *ATree)
 
 void TvxExpressionEditorController::TreeKeyDown(QTreeWidget *ATree, QKeyEvent *AEvent)
 {
-    const Qt::KeyboardModifiers mods = AEvent->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    const Qt::KeyboardModifiers mods =
+        AEvent->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
     if (AEvent->key() == Qt::Key_F3) {
         AEvent->accept();
         const bool reverse = mods == Qt::ShiftModifier;
@@ -862,31 +923,35 @@ QMenu *TvxExpressionEditorController::BuildPopupMenu(QTreeWidget *ATree, QTreeWi
     menu->setObjectName(QStringLiteral("ExpressionEditorPopup"));
     const auto add = [this, menu](const QString &ACaption, const QString &AText) {
         auto *item = new TvxMenuItemExt(ACaption, AText, menu);
-        connect(item, &QAction::triggered, this, [this, item] { vxGuardEvent([&] { InsertTextIntoEditor(item->Text); }); });
+        connect(item, &QAction::triggered, this,
+                [this, item] { vxGuardEvent([&] { InsertTextIntoEditor(item->Text); }); });
         menu->addAction(item);
     };
     switch (vxExpressionNode::Kind(AItem)) {
     case enkFunction:
-        add(QStringLiteral("Insert function"), AItem->data(0, vxExpressionNode::TemplateRole).toString());
+        add(VXQB_TEXT("TextEditor", "eevInsertFunction", "Insert function"),
+            AItem->data(0, vxExpressionNode::TemplateRole).toString());
         break;
     case enkMetadataObject: {
         auto *object = vxExpressionNode::Object<TvxMetadataObject>(AItem);
         if (UseAltNames() && !object->AltName().isEmpty())
-            add(QStringLiteral("Insert Alternate Name"), QuotedAltName(object->AltName()));
-        add(QStringLiteral("Insert Real Name"), object->FullNameStr());
+            add(VXQB_TEXT("TextEditor", "eevInsertAlternateName", "Insert Alternate Name"),
+                QuotedAltName(object->AltName()));
+        add(VXQB_TEXT("TextEditor", "eevInsertRealName", "Insert Real Name"), object->FullNameStr());
         break;
     }
     case enkMetadataField: {
         auto *field = vxExpressionNode::Object<TvxMetadataField>(AItem);
         if (UseAltNames() && !field->AltName().isEmpty())
-            add(QStringLiteral("Insert Alternate Name"), QuotedAltName(field->AltName()));
-        add(QStringLiteral("Insert Real Name"), RealFieldName(field));
+            add(VXQB_TEXT("TextEditor", "eevInsertAlternateName", "Insert Alternate Name"),
+                QuotedAltName(field->AltName()));
+        add(VXQB_TEXT("TextEditor", "eevInsertRealName", "Insert Real Name"), RealFieldName(field));
         break;
     }
     case enkDatasource: {
         const QString name = vxExpressionNode::Object<TvxDatasource>(AItem)->NameInQuery();
-        add(QStringLiteral("Insert Alias"), name);
-        add(QStringLiteral("Insert Name"), name);
+        add(VXQB_TEXT("TextEditor", "eevInsertAlias", "Insert Alias"), name);
+        add(VXQB_TEXT("TextEditor", "eevInsertName", "Insert Name"), name);
         break;
     }
     case enkNone: break;
@@ -914,7 +979,8 @@ void TvxExpressionEditorController::TreeMouseUp(QTreeWidget *ATree, QMouseEvent 
 
 bool TvxExpressionEditorController::FormKeyDown(QKeyEvent *AEvent)
 {
-    const Qt::KeyboardModifiers mods = AEvent->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    const Qt::KeyboardModifiers mods =
+        AEvent->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
     if ((AEvent->key() == Qt::Key_Return || AEvent->key() == Qt::Key_Enter) && mods == Qt::ControlModifier) {
         FView->accept();
         return true;
@@ -928,7 +994,7 @@ bool TvxExpressionEditorController::FormKeyDown(QKeyEvent *AEvent)
 
 bool TvxExpressionEditorController::eventFilter(QObject *AWatched, QEvent *AEvent)
 {
-    if (AWatched != FTextEditor->viewport())
+    if (AWatched != fEditorViewport)
         return QObject::eventFilter(AWatched, AEvent);
     const QEvent::Type type = AEvent->type();
     if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
@@ -939,15 +1005,17 @@ bool TvxExpressionEditorController::eventFilter(QObject *AWatched, QEvent *AEven
         return false; // text from elsewhere: the editor's own handling
     QTreeWidget *source = nullptr;
     const quintptr id = data->data(THintedTreeView::DragMimeType()).toULongLong();
-    for (QTreeWidget *tree : {static_cast<QTreeWidget *>(FView->ObjectsTree()),
-                              static_cast<QTreeWidget *>(FView->QueryObjectsTree()),
-                              static_cast<QTreeWidget *>(FView->FunctionsTree())})
+    for (QTreeWidget *tree :
+         {static_cast<QTreeWidget *>(FView->ObjectsTree()), static_cast<QTreeWidget *>(FView->QueryObjectsTree()),
+          static_cast<QTreeWidget *>(FView->FunctionsTree())})
         if (quintptr(tree) == id)
             source = tree;
     if (!source) {
         drop->ignore();
         return true;
     }
+    drop->setDropAction(Qt::CopyAction);
+    drop->accept();
     vxGuardEvent([&] {
         FTextEditor->setFocus();
         const QPoint point = drop->position().toPoint();
@@ -956,8 +1024,6 @@ bool TvxExpressionEditorController::eventFilter(QObject *AWatched, QEvent *AEven
             const qint32 offset = FTextEditor->Mouse()->OffsetFromPoint(point);
             FTextEditor->SetSelection(offset, offset);
         }
-        drop->setDropAction(Qt::CopyAction);
-        drop->accept();
         if (type == QEvent::Drop)
             TreeDoubleClick(source);
     });
@@ -1010,18 +1076,33 @@ TvxExpressionEditor::~TvxExpressionEditor() = default;
 
 QString TvxExpressionEditor::DefaultCaption()
 {
-    return Tr(u"eevCaption", u"Expression Editor");
+    return VXQB_TEXT("TextEditor", "eevCaption", "Expression Editor");
 }
 
-TvxQueryBuilderCore *TvxExpressionEditor::QueryBuilder() const { return FController->QueryBuilder(); }
-TvxUnionSubQuery *TvxExpressionEditor::ActiveUnionSubQuery() const { return FController->ActiveUnionSubquery(); }
+TvxQueryBuilderCore *TvxExpressionEditor::QueryBuilder() const
+{
+    return FController->QueryBuilder();
+}
+TvxUnionSubQuery *TvxExpressionEditor::ActiveUnionSubQuery() const
+{
+    return FController->ActiveUnionSubquery();
+}
 void TvxExpressionEditor::SetActiveUnionSubQuery(TvxUnionSubQuery *AValue)
 {
     FController->SetActiveUnionSubquery(AValue);
 }
-QString TvxExpressionEditor::Expression() const { return FController->Expression(); }
-void TvxExpressionEditor::SetExpression(const QString &AValue) { FController->SetExpression(AValue); }
-void TvxExpressionEditor::SetExpressionAST(TastNode *AValue) { FController->SetExpressionAST(AValue); }
+QString TvxExpressionEditor::Expression() const
+{
+    return FController->Expression();
+}
+void TvxExpressionEditor::SetExpression(const QString &AValue)
+{
+    FController->SetExpression(AValue);
+}
+void TvxExpressionEditor::SetExpressionAST(TastNode *AValue)
+{
+    FController->SetExpressionAST(AValue);
+}
 
 bool TvxExpressionEditor::Show(TvxQueryBuilderCore *AQueryBuilder, IvxExpressionBuilderParams *AParams)
 {
@@ -1036,7 +1117,10 @@ bool TvxExpressionEditor::Show(TvxQueryBuilderCore *AQueryBuilder, IvxExpression
     return FController->ShowDialog() == QDialog::Accepted;
 }
 
-void TvxExpressionEditor::ResetTextEditorFont() { FController->SetTextEditorFont(FDefaultFont); }
+void TvxExpressionEditor::ResetTextEditorFont()
+{
+    FController->SetTextEditorFont(FDefaultFont);
+}
 TvxTextEditorProperties *TvxExpressionEditor::TextEditorOptions() const
 {
     return FController->TextEditor()->TextEditorOptions();
@@ -1045,25 +1129,91 @@ TvxSqlTextEditorProperties *TvxExpressionEditor::SqlTextEditorOptions() const
 {
     return FController->TextEditor()->SqlTextEditorOptions();
 }
-TvxBaseSQLBuilder *TvxExpressionEditor::SQLBuilder() const { return FController->SQLBuilder(); }
-void TvxExpressionEditor::SetSQLBuilder(TvxBaseSQLBuilder *AValue) { FController->SetSQLBuilder(AValue); }
-bool TvxExpressionEditor::LeftPanelVisible() const { return FController->LeftPaneVisible(); }
-void TvxExpressionEditor::SetLeftPanelVisible(bool AValue) { FController->SetLeftPaneVisible(AValue); }
-bool TvxExpressionEditor::CloseOnEscape() const { return FController->CloseOnEscape(); }
-void TvxExpressionEditor::SetCloseOnEscape(bool AValue) { FController->SetCloseOnEscape(AValue); }
-int TvxExpressionEditor::SplitterPosition() const { return FController->SplitterPosition(); }
-void TvxExpressionEditor::SetSplitterPosition(int AValue) { FController->SetSplitterPosition(AValue); }
-bool TvxExpressionEditor::ShowSettingsButton() const { return FController->ShowSettingsButton(); }
-void TvxExpressionEditor::SetShowSettingsButton(bool AValue) { FController->SetShowSettingsButton(AValue); }
-bool TvxExpressionEditor::LoadFieldsOnSearching() const { return FController->LoadFieldsOnSearching(); }
-void TvxExpressionEditor::SetLoadFieldsOnSearching(bool AValue) { FController->SetLoadFieldsOnSearching(AValue); }
-QString TvxExpressionEditor::Caption() const { return FController->Caption(); }
-void TvxExpressionEditor::SetCaption(const QString &AValue) { FController->SetCaption(AValue); }
-int TvxExpressionEditor::Width() const { return FController->Width(); }
-void TvxExpressionEditor::SetWidth(int AValue) { FController->SetWidth(AValue); }
-int TvxExpressionEditor::Height() const { return FController->Height(); }
-void TvxExpressionEditor::SetHeight(int AValue) { FController->SetHeight(AValue); }
-int TvxExpressionEditor::FormLeft() const { return FController->Left(); }
-void TvxExpressionEditor::SetFormLeft(int AValue) { FController->SetLeft(AValue); }
-int TvxExpressionEditor::FormTop() const { return FController->Top(); }
-void TvxExpressionEditor::SetFormTop(int AValue) { FController->SetTop(AValue); }
+TvxBaseSQLBuilder *TvxExpressionEditor::SQLBuilder() const
+{
+    return FController->SQLBuilder();
+}
+void TvxExpressionEditor::SetSQLBuilder(TvxBaseSQLBuilder *AValue)
+{
+    FController->SetSQLBuilder(AValue);
+}
+bool TvxExpressionEditor::LeftPanelVisible() const
+{
+    return FController->LeftPaneVisible();
+}
+void TvxExpressionEditor::SetLeftPanelVisible(bool AValue)
+{
+    FController->SetLeftPaneVisible(AValue);
+}
+bool TvxExpressionEditor::CloseOnEscape() const
+{
+    return FController->CloseOnEscape();
+}
+void TvxExpressionEditor::SetCloseOnEscape(bool AValue)
+{
+    FController->SetCloseOnEscape(AValue);
+}
+int TvxExpressionEditor::SplitterPosition() const
+{
+    return FController->SplitterPosition();
+}
+void TvxExpressionEditor::SetSplitterPosition(int AValue)
+{
+    FController->SetSplitterPosition(AValue);
+}
+bool TvxExpressionEditor::ShowSettingsButton() const
+{
+    return FController->ShowSettingsButton();
+}
+void TvxExpressionEditor::SetShowSettingsButton(bool AValue)
+{
+    FController->SetShowSettingsButton(AValue);
+}
+bool TvxExpressionEditor::LoadFieldsOnSearching() const
+{
+    return FController->LoadFieldsOnSearching();
+}
+void TvxExpressionEditor::SetLoadFieldsOnSearching(bool AValue)
+{
+    FController->SetLoadFieldsOnSearching(AValue);
+}
+QString TvxExpressionEditor::Caption() const
+{
+    return FController->Caption();
+}
+void TvxExpressionEditor::SetCaption(const QString &AValue)
+{
+    FController->SetCaption(AValue);
+}
+int TvxExpressionEditor::Width() const
+{
+    return FController->Width();
+}
+void TvxExpressionEditor::SetWidth(int AValue)
+{
+    FController->SetWidth(AValue);
+}
+int TvxExpressionEditor::Height() const
+{
+    return FController->Height();
+}
+void TvxExpressionEditor::SetHeight(int AValue)
+{
+    FController->SetHeight(AValue);
+}
+int TvxExpressionEditor::FormLeft() const
+{
+    return FController->Left();
+}
+void TvxExpressionEditor::SetFormLeft(int AValue)
+{
+    FController->SetLeft(AValue);
+}
+int TvxExpressionEditor::FormTop() const
+{
+    return FController->Top();
+}
+void TvxExpressionEditor::SetFormTop(int AValue)
+{
+    FController->SetTop(AValue);
+}

@@ -20,9 +20,6 @@
 // catalog that changed under it. Objects leaving the catalog clear the tree
 // at once, so no item outlives its object.
 
-#include "model/vxExpressionBuilderParams.h"
-#include "platform/Graphics.h"
-
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -30,10 +27,14 @@
 #include <functional>
 #include <memory>
 
+#include "model/vxExpressionBuilderParams.h"
+#include "platform/Graphics.h"
+
 class QKeyEvent;
 class QMouseEvent;
 class QMenu;
 class QTreeWidget;
+class QWidget;
 class QTreeWidgetItem;
 class TastNode;
 class TfrmExpressionEditorSettingsView;
@@ -198,6 +199,7 @@ private:
     TvxExpressionEditor *FExpressionEditor;
     TfrmExpressionEditorView *FView = nullptr;
     TvxSqlTextEditor *FTextEditor = nullptr;
+    QWidget *fEditorViewport = nullptr;
     TvxQueryBuilderCore *FQueryBuilder = nullptr;
     TvxMetadataContainer *fBoundCatalog = nullptr;
     TvxBaseSyntaxProvider *FSyntaxProvider = nullptr;

@@ -1,11 +1,5 @@
 #include "editor/widgets/vxExpressionEditorSettingsView.h"
 
-#include "core/vxQBLocalizer.h"
-#include "core/vxQBTexts.h"
-#include "editor/vxTextHelpers.h"
-#include "platform/Exception.h"
-#include "widgets/vxDialogSizing.h"
-
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
@@ -18,18 +12,15 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-namespace {
-
-QString Tr(const char16_t *AKey, const char16_t *ADefault)
-{
-    return vxQBText(u"TextEditor", AKey, ADefault);
-}
-
-} // namespace
+#include "core/vxQBLocalizer.h"
+#include "core/vxQBTexts.h"
+#include "editor/vxTextHelpers.h"
+#include "platform/Exception.h"
+#include "widgets/vxDialogSizing.h"
 
 QString TfrmExpressionEditorSettingsView::InvalidValueText()
 {
-    return Tr(u"eesvInvalidValue", u"Invalid value.");
+    return VXQB_TEXT("TextEditor", "eesvInvalidValue", "Invalid value.");
 }
 
 TfrmExpressionEditorSettingsView::TfrmExpressionEditorSettingsView(QWidget *AParent) : QDialog(AParent)
@@ -130,46 +121,74 @@ TfrmExpressionEditorSettingsView::~TfrmExpressionEditorSettingsView()
 
 void TfrmExpressionEditorSettingsView::Localize(QObject *)
 {
-    setWindowTitle(Tr(u"eesvCaption", u"Expression Editor Settings"));
-    cbAutoIndent->setText(Tr(u"eesvAutoIndent", u"Auto indent"));
-    cbAutoInsertParentesis->setText(Tr(u"eesvAutoInsertParentesis", u"Auto insert closing parenseses and quotes"));
-    cbCloseOnEscape->setText(Tr(u"eesvCloseOnEscape", u"Close Expression Editor on Escape button press"));
-    cbWordWrap->setText(Tr(u"eesvWordWrap", u"Word wrap"));
-    cbShowLeftPane->setText(Tr(u"eesvShowLeftPane", u"Show left pane"));
-    cbAlwaysShowScrollBars->setText(Tr(u"eesvAlwaysShowScrollBars", u"Always show scroll bars in editor"));
-    lbCodeCompletion->setText(Tr(u"eesvCodeCompletion", u"Code completion"));
-    lbKeywordCasing->setText(Tr(u"eesvKeywordCasing", u"Auto-complete keyword casing"));
-    lbHighlightParentheses->setText(Tr(u"eesvHighlightParentheses", u"Highlight matching parentheses"));
-    lbTextEditorFont->setText(Tr(u"eesvTextEditorFont", u"Text Editor font"));
-    lbTabSize->setText(Tr(u"eesvTabSize", u"Tab size"));
-    btnOk->setText(Tr(u"eesvOk", u"&OK"));
-    btnCancel->setText(Tr(u"eesvCancel", u"&Cancel"));
+    setWindowTitle(VXQB_TEXT("TextEditor", "eesvCaption", "Expression Editor Settings"));
+    cbAutoIndent->setText(VXQB_TEXT("TextEditor", "eesvAutoIndent", "Auto indent"));
+    cbAutoInsertParentesis->setText(
+        VXQB_TEXT("TextEditor", "eesvAutoInsertParentesis", "Auto insert closing parenseses and quotes"));
+    cbCloseOnEscape->setText(
+        VXQB_TEXT("TextEditor", "eesvCloseOnEscape", "Close Expression Editor on Escape button press"));
+    cbWordWrap->setText(VXQB_TEXT("TextEditor", "eesvWordWrap", "Word wrap"));
+    cbShowLeftPane->setText(VXQB_TEXT("TextEditor", "eesvShowLeftPane", "Show left pane"));
+    cbAlwaysShowScrollBars->setText(
+        VXQB_TEXT("TextEditor", "eesvAlwaysShowScrollBars", "Always show scroll bars in editor"));
+    lbCodeCompletion->setText(VXQB_TEXT("TextEditor", "eesvCodeCompletion", "Code completion"));
+    lbKeywordCasing->setText(VXQB_TEXT("TextEditor", "eesvKeywordCasing", "Auto-complete keyword casing"));
+    lbHighlightParentheses->setText(
+        VXQB_TEXT("TextEditor", "eesvHighlightParentheses", "Highlight matching parentheses"));
+    lbTextEditorFont->setText(VXQB_TEXT("TextEditor", "eesvTextEditorFont", "Text Editor font"));
+    lbTabSize->setText(VXQB_TEXT("TextEditor", "eesvTabSize", "Tab size"));
+    btnOk->setText(VXQB_TEXT("TextEditor", "eesvOk", "&OK"));
+    btnCancel->setText(VXQB_TEXT("TextEditor", "eesvCancel", "&Cancel"));
     const auto refill = [](QComboBox *ABox, const QStringList &AItems) {
         const int index = ABox->currentIndex();
         ABox->clear();
         ABox->addItems(AItems);
         ABox->setCurrentIndex(index < 0 && ABox->count() ? 0 : index);
     };
-    refill(cmbCodeCompletion, {Tr(u"eesvDisable", u"Disable"), Tr(u"eesvManual", u"Manual"),
-                               Tr(u"eesvAutomatic", u"Automatic")});
-    refill(cmbKeywordCasing, {Tr(u"eesvLowercase", u"Lowercase"), Tr(u"eesvUppercase", u"Uppercase"),
-                              Tr(u"eesvCapitalized", u"Capitalized")});
-    refill(cmbHighlightParentheses, {Tr(u"eesvNo", u"No"), Tr(u"eesvHighlightWithColor", u"Highlight With Color"),
-                                     Tr(u"eesvHighlightWithOutline", u"Highlight With Outline")});
+    refill(cmbCodeCompletion,
+           {VXQB_TEXT("TextEditor", "eesvDisable", "Disable"), VXQB_TEXT("TextEditor", "eesvManual", "Manual"),
+            VXQB_TEXT("TextEditor", "eesvAutomatic", "Automatic")});
+    refill(cmbKeywordCasing, {VXQB_TEXT("TextEditor", "eesvLowercase", "Lowercase"),
+                              VXQB_TEXT("TextEditor", "eesvUppercase", "Uppercase"),
+                              VXQB_TEXT("TextEditor", "eesvCapitalized", "Capitalized")});
+    refill(cmbHighlightParentheses, {VXQB_TEXT("TextEditor", "eesvNo", "No"),
+                                     VXQB_TEXT("TextEditor", "eesvHighlightWithColor", "Highlight With Color"),
+                                     VXQB_TEXT("TextEditor", "eesvHighlightWithOutline", "Highlight With Outline")});
     vxFitDialog(this, QSize(439, 309), QSize(439, 309));
 }
 
-bool TfrmExpressionEditorSettingsView::AutoIndent() const { return cbAutoIndent->isChecked(); }
-void TfrmExpressionEditorSettingsView::SetAutoIndent(bool AValue) { cbAutoIndent->setChecked(AValue); }
-bool TfrmExpressionEditorSettingsView::AutoInsertParentesis() const { return cbAutoInsertParentesis->isChecked(); }
+bool TfrmExpressionEditorSettingsView::AutoIndent() const
+{
+    return cbAutoIndent->isChecked();
+}
+void TfrmExpressionEditorSettingsView::SetAutoIndent(bool AValue)
+{
+    cbAutoIndent->setChecked(AValue);
+}
+bool TfrmExpressionEditorSettingsView::AutoInsertParentesis() const
+{
+    return cbAutoInsertParentesis->isChecked();
+}
 void TfrmExpressionEditorSettingsView::SetAutoInsertParentesis(bool AValue)
 {
     cbAutoInsertParentesis->setChecked(AValue);
 }
-bool TfrmExpressionEditorSettingsView::CloseOnEscape() const { return cbCloseOnEscape->isChecked(); }
-void TfrmExpressionEditorSettingsView::SetCloseOnEscape(bool AValue) { cbCloseOnEscape->setChecked(AValue); }
-bool TfrmExpressionEditorSettingsView::WordWrap() const { return cbWordWrap->isChecked(); }
-void TfrmExpressionEditorSettingsView::SetWordWrap(bool AValue) { cbWordWrap->setChecked(AValue); }
+bool TfrmExpressionEditorSettingsView::CloseOnEscape() const
+{
+    return cbCloseOnEscape->isChecked();
+}
+void TfrmExpressionEditorSettingsView::SetCloseOnEscape(bool AValue)
+{
+    cbCloseOnEscape->setChecked(AValue);
+}
+bool TfrmExpressionEditorSettingsView::WordWrap() const
+{
+    return cbWordWrap->isChecked();
+}
+void TfrmExpressionEditorSettingsView::SetWordWrap(bool AValue)
+{
+    cbWordWrap->setChecked(AValue);
+}
 
 TvxCodeCompletion TfrmExpressionEditorSettingsView::CodeCompletion() const
 {

@@ -8,13 +8,13 @@
 // outside 1 to 25 reports "Invalid value." (OnError, else a message box)
 // and the stored value stays.
 
-#include "editor/vxSqlTextEditorOptions.h"
-#include "editor/vxTextEditorOptions.h"
-#include "platform/Graphics.h"
-
 #include <QDialog>
 
 #include <functional>
+
+#include "editor/vxSqlTextEditorOptions.h"
+#include "editor/vxTextEditorOptions.h"
+#include "platform/Graphics.h"
 
 class QCheckBox;
 class QComboBox;

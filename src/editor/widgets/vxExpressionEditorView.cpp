@@ -1,14 +1,5 @@
 #include "editor/widgets/vxExpressionEditorView.h"
 
-#include "core/vxQBLocalizer.h"
-#include "core/vxQBTexts.h"
-#include "editor/vxTextHelpers.h"
-#include "editor/widgets/vxSqlTextEditor.h"
-#include "model/vxQueryBuilderOptions.h"
-#include "widgets/vxDialogSizing.h"
-#include "widgets/vxEventGuard.h"
-#include "widgets/vxQBGraphics.h"
-
 #include <QApplication>
 #include <QDrag>
 #include <QHBoxLayout>
@@ -26,6 +17,16 @@
 #include <QToolButton>
 #include <QToolTip>
 #include <QVBoxLayout>
+
+#include "core/vxQBLocalizer.h"
+#include "core/vxQBTexts.h"
+#include "editor/vxTextHelpers.h"
+#include "editor/widgets/vxSqlTextEditor.h"
+#include "editor/widgets/vxSuggestionWindow.h"
+#include "model/vxQueryBuilderOptions.h"
+#include "widgets/vxDialogSizing.h"
+#include "widgets/vxEventGuard.h"
+#include "widgets/vxQBGraphics.h"
 
 namespace {
 
@@ -79,11 +80,6 @@ void RegisterGlyphs()
         return true;
     }();
     (void)registered;
-}
-
-QString Tr(const char16_t *AKey, const char16_t *ADefault)
-{
-    return vxQBText(u"TextEditor", AKey, ADefault);
 }
 
 QToolButton *MakeGlyphButton(QWidget *AParent, const QString &AName, const QString &AResource)
@@ -291,14 +287,14 @@ TfrmExpressionEditorView::TfrmExpressionEditorView(QWidget *AParent) : QDialog(A
         auto *row = new QHBoxLayout;
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(ScaleByDPI(1));
-        ASearch = MakeGlyphButton(APanel, QStringLiteral("PictureBox") + ASuffix,
-                                  QStringLiteral("EXPRESSIONEDITOR_SEARCH"));
+        ASearch =
+            MakeGlyphButton(APanel, QStringLiteral("PictureBox") + ASuffix, QStringLiteral("EXPRESSIONEDITOR_SEARCH"));
         ASearch->setFocusPolicy(Qt::NoFocus);
         AEdit = new QLineEdit(APanel);
         AEdit->setObjectName(QStringLiteral("tbFilterFor") + ASuffix);
         AEdit->installEventFilter(this);
-        AToggle = MakeGlyphButton(APanel, QStringLiteral("cbFilter") + ASuffix,
-                                  QStringLiteral("EXPRESSIONEDITOR_FILTER"));
+        AToggle =
+            MakeGlyphButton(APanel, QStringLiteral("cbFilter") + ASuffix, QStringLiteral("EXPRESSIONEDITOR_FILTER"));
         AToggle->setCheckable(true);
         row->addWidget(ASearch);
         row->addWidget(AEdit, 1);
@@ -311,7 +307,8 @@ TfrmExpressionEditorView::TfrmExpressionEditorView(QWidget *AParent) : QDialog(A
     auto *objects = new QVBoxLayout(pnlObjects);
     objects->setContentsMargins(0, 0, 0, 0);
     objects->setSpacing(ScaleByDPI(1));
-    objects->addLayout(filterRow(pnlObjects, PictureBox1, tbFilterForObjects, cbFilterObjects, QStringLiteral("Objects")));
+    objects->addLayout(
+        filterRow(pnlObjects, PictureBox1, tbFilterForObjects, cbFilterObjects, QStringLiteral("Objects")));
     tabControl = new QTabWidget(pnlObjects);
     tabControl->setObjectName(QStringLiteral("tabControl"));
     objects->addWidget(tabControl, 1);
@@ -382,13 +379,15 @@ TfrmExpressionEditorView::TfrmExpressionEditorView(QWidget *AParent) : QDialog(A
         tree->installEventFilter(this);
 
     // Drawing with the filter text marked; drags only from nodes that insert something.
-    treeFunctions->setItemDelegate(
-        new TvxExpressionTreeDelegate(treeFunctions, [this] { return tbFilterForFunctions->text(); }, false));
-    treeObjects->setItemDelegate(
-        new TvxExpressionTreeDelegate(treeObjects, [this] { return tbFilterForObjects->text(); }, true));
-    treeQueryObjects->setItemDelegate(
-        new TvxExpressionTreeDelegate(treeQueryObjects, [this] { return tbFilterForObjects->text(); }, true));
-    treeFunctions->AllowDrag = [](QTreeWidgetItem *AItem) { return vxExpressionNode::Kind(AItem) == enkFunction; };
+    treeFunctions->setItemDelegate(new TvxExpressionTreeDelegate(
+        treeFunctions, [this] { return tbFilterForFunctions->text(); }, false));
+    treeObjects->setItemDelegate(new TvxExpressionTreeDelegate(
+        treeObjects, [this] { return tbFilterForObjects->text(); }, true));
+    treeQueryObjects->setItemDelegate(new TvxExpressionTreeDelegate(
+        treeQueryObjects, [this] { return tbFilterForObjects->text(); }, true));
+    treeFunctions->AllowDrag = [](QTreeWidgetItem *AItem) {
+        return vxExpressionNode::Kind(AItem) == enkFunction;
+    };
     const auto objectDrag = [](QTreeWidgetItem *AItem) {
         const TvxExpressionNodeKind kind = vxExpressionNode::Kind(AItem);
         return kind == enkMetadataObject || kind == enkMetadataField || kind == enkDatasource;
@@ -408,8 +407,8 @@ TfrmExpressionEditorView::TfrmExpressionEditorView(QWidget *AParent) : QDialog(A
     // Bottom row.
     auto *bottom = new QHBoxLayout;
     bottom->setContentsMargins(ScaleByDPI(3), ScaleByDPI(5), ScaleByDPI(3), ScaleByDPI(3));
-    buttonSettings = MakeGlyphButton(mainPanel, QStringLiteral("buttonSettings"),
-                                     QStringLiteral("EXPRESSIONEDITOR_SETTINGS"));
+    buttonSettings =
+        MakeGlyphButton(mainPanel, QStringLiteral("buttonSettings"), QStringLiteral("EXPRESSIONEDITOR_SETTINGS"));
     bottom->addWidget(buttonSettings);
     bottom->addStretch(1);
     btnOk = new QPushButton(mainPanel);
@@ -478,27 +477,36 @@ TfrmExpressionEditorView::~TfrmExpressionEditorView()
 
 void TfrmExpressionEditorView::Localize(QObject *)
 {
-    setWindowTitle(Tr(u"eevCaption", u"Expression Editor"));
-    PictureBox1->setToolTip(Tr(u"eevSearchHint", u"Search"));
-    PictureBox2->setToolTip(Tr(u"eevSearchHint", u"Search"));
-    cbFilterObjects->setToolTip(Tr(u"eevFilterHint", u"Filter"));
-    cbFilterFunctions->setToolTip(Tr(u"eevFilterHint", u"Filter"));
-    tabControl->setTabText(0, Tr(u"eevQueryObjects", u"Query Objects"));
-    tabControl->setTabText(1, Tr(u"eevMetadata", u"Metadata"));
-    cancelButton->setText(Tr(u"eevCancel", u"Cancel"));
-    cancelLabel->setText(Tr(u"eevMetadataLoading", u"Metadata loading..."));
-    buttonSettings->setToolTip(Tr(u"eevSettingsHint", u"Settings"));
-    btnOk->setText(Tr(u"eevOk", u"Ok"));
-    btnCancel->setText(Tr(u"eevCancel", u"Cancel"));
+    setWindowTitle(VXQB_TEXT("TextEditor", "eevCaption", "Expression Editor"));
+    PictureBox1->setToolTip(VXQB_TEXT("TextEditor", "eevSearchHint", "Search"));
+    PictureBox2->setToolTip(VXQB_TEXT("TextEditor", "eevSearchHint", "Search"));
+    cbFilterObjects->setToolTip(VXQB_TEXT("TextEditor", "eevFilterHint", "Filter"));
+    cbFilterFunctions->setToolTip(VXQB_TEXT("TextEditor", "eevFilterHint", "Filter"));
+    tabControl->setTabText(0, VXQB_TEXT("TextEditor", "eevQueryObjects", "Query Objects"));
+    tabControl->setTabText(1, VXQB_TEXT("TextEditor", "eevMetadata", "Metadata"));
+    cancelButton->setText(VXQB_TEXT("TextEditor", "eevCancel", "Cancel"));
+    cancelLabel->setText(VXQB_TEXT("TextEditor", "eevMetadataLoading", "Metadata loading..."));
+    buttonSettings->setToolTip(VXQB_TEXT("TextEditor", "eevSettingsHint", "Settings"));
+    btnOk->setText(VXQB_TEXT("TextEditor", "eevOk", "Ok"));
+    btnCancel->setText(VXQB_TEXT("TextEditor", "eevCancel", "Cancel"));
 }
 
 QIcon TfrmExpressionEditorView::ImageFor(int AImageIndex)
 {
-    static const char *const names[] = {"field", "table", "view", "procedure", "synonym", "function",
-                                        "EXPRESSIONEDITOR_SEARCH", "EXPRESSIONEDITOR_FILTER",
+    static const char *const names[] = {"field",
+                                        "table",
+                                        "view",
+                                        "procedure",
+                                        "synonym",
+                                        "function",
+                                        "EXPRESSIONEDITOR_SEARCH",
+                                        "EXPRESSIONEDITOR_FILTER",
                                         "EXPRESSIONEDITOR_SETTINGS"};
     if (AImageIndex < 0 || AImageIndex >= int(std::size(names)))
         return {};
+    // The catalog and function pictures are the completion list's own.
+    if (AImageIndex <= 5)
+        return vxSuggestionImage(QString::fromLatin1(names[AImageIndex]));
     RegisterGlyphs();
     return vxBitmapIcon(QString::fromLatin1(names[AImageIndex]));
 }

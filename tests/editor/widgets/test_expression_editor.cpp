@@ -1,6 +1,21 @@
 // The expression editor on Qt's offscreen platform: its dialog shown (not
 // modally, unless a test runs Show) over a builder of the SQL-92 dialect
 // with a small catalog that works offline.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QSpinBox>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <memory>
+
 #include "common/vxScreenshots.h"
 #include "common/vxTextFits.h"
 #include "core/vxSQLContext.h"
@@ -17,20 +32,7 @@
 #include "model/vxQueryBuilderCore.h"
 #include "model/vxSubQuery.h"
 #include "model/vxUnionSubQuery.h"
-
-#include <gtest/gtest.h>
-
-#include <QApplication>
-#include <QLineEdit>
-#include <QMenu>
-#include <QMimeData>
-#include <QPushButton>
-#include <QSpinBox>
-#include <QTest>
-#include <QTimer>
-#include <QToolButton>
-
-#include <memory>
+#include "widgets/vxEventGuard.h"
 
 namespace {
 
@@ -164,7 +166,8 @@ TEST_F(ExpressionEditor, OperatorButtonsInsertTheirCaptionAndWrapIntoRows)
     // Every button lies inside the pane; a narrower pane takes more rows.
     View()->FillOperators({QStringLiteral("=")});
     EXPECT_EQ(View()->OperatorsPanel()->height(), View()->OperatorButtons().first()->height());
-    EXPECT_EQ(View()->OperatorButtons().first()->height(), qMax(23, View()->OperatorButtons().first()->sizeHint().height()));
+    EXPECT_EQ(View()->OperatorButtons().first()->height(),
+              qMax(23, View()->OperatorButtons().first()->sizeHint().height()));
     View()->FillOperators(captions);
     const int wide = View()->OperatorsPanel()->height();
     View()->SetSplitterPosition(120);
@@ -190,7 +193,8 @@ TEST_F(ExpressionEditor, QueryObjectsShowAliasesOuterSourcesAndInsertQualifiedFi
     ASSERT_NE(inner, nullptr);
     Controller()->SetActiveUnionSubquery(inner->ActiveUnionSubquery());
     Controller()->ReloadQueryObjects();
-    EXPECT_EQ(Texts(tree), (QStringList{QStringLiteral("(outer) o: sales.orders"), QStringLiteral("l: sales.order_lines")}));
+    EXPECT_EQ(Texts(tree),
+              (QStringList{QStringLiteral("(outer) o: sales.orders"), QStringLiteral("l: sales.order_lines")}));
 
     Controller()->SetActiveUnionSubquery(Builder->ActiveSubQuery()->ActiveUnionSubquery());
     Controller()->ReloadQueryObjects();
@@ -207,7 +211,7 @@ TEST_F(ExpressionEditor, QueryObjectsShowAliasesOuterSourcesAndInsertQualifiedFi
     EXPECT_EQ(menu->actions().first()->text(), QStringLiteral("Insert Real Name"));
     Text()->SetText(QString());
     menu->actions().first()->trigger();
-    EXPECT_EQ(Text()->Text(), QStringLiteral("total"));
+    EXPECT_EQ(Text()->Text(), QStringLiteral("\"total\""));
     // A source: alias and name both insert its name in the query.
     menu.reset(Controller()->BuildPopupMenu(tree, tree->topLevelItem(0)));
     ASSERT_EQ(menu->actions().size(), 2);
@@ -259,7 +263,9 @@ TEST_F(ExpressionEditor, TheFunctionsFilterSelectsWithTheToggleUpAndHidesWithItD
     // An empty text clears the selection.
     View()->FilterForFunctionsEdit()->clear();
     EXPECT_EQ(tree->currentItem(), nullptr);
-    // Double-click inserts the template.
+    // Double-click inserts the template (the filter rebuilt the tree).
+    sum = Find(tree, QStringLiteral("SUM"));
+    ASSERT_NE(sum, nullptr);
     tree->setCurrentItem(sum);
     Text()->SetText(QString());
     Q_EMIT tree->itemDoubleClicked(sum, 0);
@@ -269,16 +275,16 @@ TEST_F(ExpressionEditor, TheFunctionsFilterSelectsWithTheToggleUpAndHidesWithItD
 TEST_F(ExpressionEditor, TheFilterTextIsInvertedWhereverItOccursIgnoringCase)
 {
     const QFontMetrics metrics(QApplication::font());
-    const QList<QRect> rects = TvxExpressionTreeDelegate::HighlightRects(metrics, QStringLiteral("SuMsum"),
-                                                                          QStringLiteral("su"), 18);
+    const QList<QRect> rects =
+        TvxExpressionTreeDelegate::HighlightRects(metrics, QStringLiteral("SuMsum"), QStringLiteral("su"), 18);
     ASSERT_EQ(rects.size(), 2);
     EXPECT_EQ(rects.at(0).left(), 0);
     EXPECT_EQ(rects.at(1).left(), metrics.horizontalAdvance(QStringLiteral("SuM")));
     EXPECT_EQ(rects.at(1).width(), metrics.horizontalAdvance(QStringLiteral("su")));
     EXPECT_EQ(rects.at(0).top(), 1);
     EXPECT_EQ(rects.at(0).height(), 16);
-    EXPECT_TRUE(TvxExpressionTreeDelegate::HighlightRects(metrics, QStringLiteral("AVG"), QStringLiteral("su"), 18)
-                    .isEmpty());
+    EXPECT_TRUE(
+        TvxExpressionTreeDelegate::HighlightRects(metrics, QStringLiteral("AVG"), QStringLiteral("su"), 18).isEmpty());
 }
 
 // --- the catalog tree ---------------------------------------------------------------------------
@@ -391,7 +397,7 @@ TEST_F(ExpressionEditor, CtrlEnterAcceptsAndEscapeClosesUnlessCompletionShows)
     Text()->SqlTextEditorOptions()->SetSyncSuggestionsLoading(true);
     Text()->SqlTextEditorOptions()->SetCodeCompletion(ccManual);
     Text()->setFocus();
-    QTest::keyClicks(Text(), "to");
+    QTest::keyClicks(Text(), "su");
     QTest::keyClick(Text(), Qt::Key_Space, Qt::ControlModifier);
     QTRY_VERIFY_WITH_TIMEOUT(Text()->IsSuggestionWindowVisible(), 5000);
     QTest::keyClick(Text(), Qt::Key_Escape);
@@ -410,6 +416,10 @@ TEST_F(ExpressionEditor, CtrlEnterAcceptsAndEscapeClosesUnlessCompletionShows)
 
 TEST_F(ExpressionEditor, ADropFromAFunctionNodeInsertsItsTemplateWhereItFalls)
 {
+    QStringList errors;
+    const TvxApplicationErrorHandler previous =
+        SetApplicationErrorHandler([&](const QString &AMessage) { errors << AMessage; });
+    const auto restore = qScopeGuard([&] { SetApplicationErrorHandler(previous); });
     Open();
     Text()->SetText(QStringLiteral("total"));
     Text()->SetSelection(1, 1);
@@ -419,8 +429,8 @@ TEST_F(ExpressionEditor, ADropFromAFunctionNodeInsertsItsTemplateWhereItFalls)
     tree->setCurrentItem(sum);
     std::unique_ptr<QMimeData> data(new QMimeData);
     data->setData(THintedTreeView::DragMimeType(), QByteArray::number(quintptr(tree)));
-    // Past the end of the text: the template goes after it.
-    const QPoint at = Text()->viewport()->rect().center();
+    // Just after the text: the template goes there.
+    const QPoint at = Text()->OffsetToPoint(6) + QPoint(2, Text()->FontHeight() / 2);
     QDragMoveEvent move(at, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(Text()->viewport(), &move);
     EXPECT_TRUE(move.isAccepted());
@@ -428,6 +438,7 @@ TEST_F(ExpressionEditor, ADropFromAFunctionNodeInsertsItsTemplateWhereItFalls)
     QApplication::sendEvent(Text()->viewport(), &drop);
     EXPECT_TRUE(drop.isAccepted());
     EXPECT_TRUE(Text()->Text().startsWith(QStringLiteral("totalSUM("))) << Text()->Text().toStdString();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(ExpressionEditor, ShowTakesTheCellsTextAndWithoutOneKeepsTheLastText)
@@ -470,7 +481,9 @@ TEST_F(ExpressionEditor, TheTabSizeTakesOneToTwentyFiveAndReportsAnythingElse)
 {
     TfrmExpressionEditorSettingsView settings;
     QStringList errors;
-    settings.OnError = [&](const QString &AMessage) { errors << AMessage; };
+    settings.OnError = [&](const QString &AMessage) {
+        errors << AMessage;
+    };
     EXPECT_THROW(settings.SetTabSize(0), vxplatform::Exception);
     EXPECT_THROW(settings.SetTabSize(26), vxplatform::Exception);
     settings.SetTabSize(8);
@@ -546,7 +559,9 @@ TEST_F(ExpressionEditor, BothDialogsShowTheirTextsWhole)
 {
     vxExpectTextFits(QStringLiteral("expression_editor"), [] { return MakeFilledView(); },
                      {[](QWidget *) {},
-                      [](QWidget *AView) { static_cast<TfrmExpressionEditorView *>(AView)->SetSelectedTabIndex(1); }});
+                      [](QWidget *AView) {
+                          static_cast<TfrmExpressionEditorView *>(AView)->SetSelectedTabIndex(1);
+                      }});
     vxExpectTextFits(QStringLiteral("expression_editor_settings"),
                      [] { return std::make_unique<TfrmExpressionEditorSettingsView>(); });
 }
@@ -584,8 +599,7 @@ TEST_F(ExpressionEditor, Scale2Screenshots)
     settings.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&settings));
     vxSaveScreenshot(&settings, QStringLiteral("scale2/expression_editor_settings"));
-    EXPECT_TRUE(vxClippedTexts(&settings).isEmpty())
-        << vxClippedTexts(&settings).join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(vxClippedTexts(&settings).isEmpty()) << vxClippedTexts(&settings).join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace
