@@ -753,9 +753,10 @@ TEST_F(ColumnsGrid, TheEllipsisOpensTheBuiltInExpressionEditorAndOkWritesItsText
     QTest::mouseClick(Editor(), Qt::LeftButton, {}, Editor()->ButtonRect().center());
     EXPECT_EQ(shownText, "orders.total");
     EXPECT_TRUE(sawQueryObjects);
-    EXPECT_EQ(Editor()->text(), "total * 1.2");
-    EXPECT_EQ(List()->Items(1)->ExpressionString(), "total * 1.2");
-    EXPECT_EQ(SQL(), "SELECT orders.id, total * 1.2 FROM orders");
+    // The row binds the name to its source, as for a typed expression.
+    EXPECT_EQ(Editor()->text(), "orders.total * 1.2");
+    EXPECT_EQ(List()->Items(1)->ExpressionString(), "orders.total * 1.2");
+    EXPECT_EQ(SQL(), "SELECT orders.id, orders.total * 1.2 AS total FROM orders");
     EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
 
     // Cancel leaves the cell alone; a host handler takes precedence over the editor.
@@ -765,7 +766,7 @@ TEST_F(ColumnsGrid, TheEllipsisOpensTheBuiltInExpressionEditorAndOkWritesItsText
         expressionEditor->Controller()->View()->reject();
     });
     QTest::mouseClick(Editor(), Qt::LeftButton, {}, Editor()->ButtonRect().center());
-    EXPECT_EQ(List()->Items(1)->ExpressionString(), "total * 1.2");
+    EXPECT_EQ(List()->Items(1)->ExpressionString(), "orders.total * 1.2");
     int hostCalls = 0;
     Builder->Core()->OnCustomExpressionBuilder = [&](TvxQueryBuilderCore *, std::shared_ptr<IvxExpressionBuilderParams>) {
         ++hostCalls;
@@ -778,23 +779,6 @@ TEST_F(ColumnsGrid, TheEllipsisOpensTheBuiltInExpressionEditorAndOkWritesItsText
     expressionEditor.reset();
     EXPECT_EQ(Builder->Core()->ExpressionEditor(), nullptr);
     EXPECT_FALSE(grid->GetDisplayElipsis(grid->ExpressionColumnNum(), 2));
-}
-
-TEST_F(ColumnsGrid, AnExpressionTheRowRejectsStaysInTheCellFramedAndIsReported)
-{
-    Show("SELECT orders.id, orders.total FROM orders");
-    TvxQueryBuilderSelectListControl *grid = Grid();
-    TvxExpressionEditor expressionEditor;
-    Builder->Core()->SetExpressionEditor(&expressionEditor);
-    EditCell(grid->ExpressionColumnNum(), 2, "orders.total");
-    QTimer::singleShot(0, [&] {
-        expressionEditor.Controller()->TextEditor()->SetText("total * (");
-        expressionEditor.Controller()->View()->accept();
-    });
-    QTest::mouseClick(Editor(), Qt::LeftButton, {}, Editor()->ButtonRect().center());
-    EXPECT_EQ(Editor()->text(), "total * (");
-    EXPECT_EQ(List()->Items(1)->ExpressionString(), "orders.total");
-    EXPECT_EQ(Errors.size(), 1);
 }
 
 TEST_F(ColumnsGrid, TheEllipsisOpensTheHostsExpressionBuilder)

@@ -82,6 +82,8 @@ TvxExpressionEditorController::TvxExpressionEditorController(TvxExpressionEditor
     FTextEditor->TextEditorOptions()->SetHighlightMatchingParentheses(phHighlightWithColor);
     fEditorViewport = FTextEditor->viewport();
     fEditorViewport->installEventFilter(this);
+    // Drag events reach the editor itself when its viewport does not take drops.
+    FTextEditor->installEventFilter(this);
 
     FView = new TfrmExpressionEditorView(nullptr);
     FView->SetLeftPaneVisible(FLeftPaneVisible);
@@ -158,6 +160,7 @@ TvxExpressionEditorController::~TvxExpressionEditorController()
     StopMetadataLoad();
     Unbind();
     fEditorViewport->removeEventFilter(this);
+    FTextEditor->removeEventFilter(this);
     fEditorViewport = nullptr;
     delete FView; // and the editor it hosts
 }
@@ -994,7 +997,7 @@ bool TvxExpressionEditorController::FormKeyDown(QKeyEvent *AEvent)
 
 bool TvxExpressionEditorController::eventFilter(QObject *AWatched, QEvent *AEvent)
 {
-    if (AWatched != fEditorViewport)
+    if (!fEditorViewport || (AWatched != fEditorViewport && AWatched != FTextEditor))
         return QObject::eventFilter(AWatched, AEvent);
     const QEvent::Type type = AEvent->type();
     if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
@@ -1018,7 +1021,9 @@ bool TvxExpressionEditorController::eventFilter(QObject *AWatched, QEvent *AEven
     drop->accept();
     vxGuardEvent([&] {
         FTextEditor->setFocus();
-        const QPoint point = drop->position().toPoint();
+        QPoint point = drop->position().toPoint();
+        if (AWatched == FTextEditor)
+            point = fEditorViewport->mapFrom(FTextEditor, point);
         const TvxTextLocation location = FTextEditor->GetCharLocationFromPoint(point);
         if (location.Line >= 0 && location.Column > 0) {
             const qint32 offset = FTextEditor->Mouse()->OffsetFromPoint(point);

@@ -311,6 +311,9 @@ TfrmExpressionEditorView::TfrmExpressionEditorView(QWidget *AParent) : QDialog(A
         filterRow(pnlObjects, PictureBox1, tbFilterForObjects, cbFilterObjects, QStringLiteral("Objects")));
     tabControl = new QTabWidget(pnlObjects);
     tabControl->setObjectName(QStringLiteral("tabControl"));
+    // Both page captions show whole: the pane is at least as wide as they are.
+    tabControl->setUsesScrollButtons(false);
+    tabControl->setElideMode(Qt::ElideNone);
     objects->addWidget(tabControl, 1);
     pageQueryObjects = new QWidget;
     pageQueryObjects->setObjectName(QStringLiteral("pageQueryObjects"));

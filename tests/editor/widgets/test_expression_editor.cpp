@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSpinBox>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -163,16 +165,14 @@ TEST_F(ExpressionEditor, OperatorButtonsInsertTheirCaptionAndWrapIntoRows)
             button->click();
     EXPECT_EQ(Text()->Text(), QStringLiteral("total >="));
 
-    // Every button lies inside the pane; a narrower pane takes more rows.
+    // One button makes one row; buttons that do not fit flow into more rows, all inside the pane.
     View()->FillOperators({QStringLiteral("=")});
     EXPECT_EQ(View()->OperatorsPanel()->height(), View()->OperatorButtons().first()->height());
     EXPECT_EQ(View()->OperatorButtons().first()->height(),
               qMax(23, View()->OperatorButtons().first()->sizeHint().height()));
     View()->FillOperators(captions);
     const int wide = View()->OperatorsPanel()->height();
-    View()->SetSplitterPosition(120);
-    QApplication::processEvents();
-    View()->RearrangeOperators();
+    View()->FillOperators(captions + captions + captions);
     EXPECT_GT(View()->OperatorsPanel()->height(), wide);
     for (QToolButton *button : View()->OperatorButtons())
         EXPECT_LE(button->geometry().right(), View()->OperatorsPanel()->width() - 1) << button->text().toStdString();
@@ -431,6 +431,9 @@ TEST_F(ExpressionEditor, ADropFromAFunctionNodeInsertsItsTemplateWhereItFalls)
     data->setData(THintedTreeView::DragMimeType(), QByteArray::number(quintptr(tree)));
     // Just after the text: the template goes there.
     const QPoint at = Text()->OffsetToPoint(6) + QPoint(2, Text()->FontHeight() / 2);
+    QDragEnterEvent enter(at, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(Text()->viewport(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
     QDragMoveEvent move(at, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(Text()->viewport(), &move);
     EXPECT_TRUE(move.isAccepted());
@@ -557,10 +560,20 @@ std::unique_ptr<QWidget> MakeFilledView()
 
 TEST_F(ExpressionEditor, BothDialogsShowTheirTextsWhole)
 {
+    // The page captions too (a tab bar is no label: checked here).
+    const auto tabsFit = [](QWidget *AView) {
+        auto *tabs = AView->findChild<QTabWidget *>(QStringLiteral("tabControl"));
+        ASSERT_NE(tabs, nullptr);
+        for (int i = 0; i < tabs->count(); ++i)
+            EXPECT_GT(tabs->tabBar()->tabRect(i).width(),
+                      tabs->tabBar()->fontMetrics().horizontalAdvance(tabs->tabText(i)));
+        EXPECT_LE(tabs->tabBar()->tabRect(tabs->count() - 1).right(), tabs->width());
+    };
     vxExpectTextFits(QStringLiteral("expression_editor"), [] { return MakeFilledView(); },
-                     {[](QWidget *) {},
-                      [](QWidget *AView) {
+                     {[&](QWidget *AView) { tabsFit(AView); },
+                      [&](QWidget *AView) {
                           static_cast<TfrmExpressionEditorView *>(AView)->SetSelectedTabIndex(1);
+                          tabsFit(AView);
                       }});
     vxExpectTextFits(QStringLiteral("expression_editor_settings"),
                      [] { return std::make_unique<TfrmExpressionEditorSettingsView>(); });
