@@ -683,7 +683,7 @@ bool TvxQueryBuilderSelectListControl::IsCellEditable(int ACol, int ARow)
 bool TvxQueryBuilderSelectListControl::IsAffected(QBOptionEnums::TvxAffectedColumnsItem AItem) const
 {
     return fQueryBuilder->Core()->SelectListOptions()->UseCustomExpressionBuilder().testFlag(AItem) &&
-           bool(fQueryBuilder->Core()->OnCustomExpressionBuilder);
+           fQueryBuilder->Core()->HasCustomExpressionBuilder();
 }
 
 bool TvxQueryBuilderSelectListControl::GetDisplayCombobox(int ACol, int ARow)
@@ -2552,7 +2552,7 @@ void TvxQueryBuilderSelectListInplaceEdit::OpenExpressionBuilder()
 {
     TvxQueryBuilderCore *core = fGrid->QueryBuilder()->Core();
     TvxSelectItem *item = fGrid->ItemAtRow(fGrid->Row());
-    if (!item || !core->OnCustomExpressionBuilder)
+    if (!item || !core->HasCustomExpressionBuilder())
         return;
     if (!WriteToCell())
         return;
@@ -2568,7 +2568,30 @@ void TvxQueryBuilderSelectListInplaceEdit::OpenExpressionBuilder()
     fGrid->GetPickListItems(col, row, completion);
     auto params = std::make_shared<TvxExpressionBuilderParams>(core, item, index, bounds.left(), bounds.top(),
                                                                bounds.width(), bounds.height(), expression, completion);
-    core->OnCustomExpressionBuilder(core, params);
+    if (core->OnCustomExpressionBuilder) {
+        core->OnCustomExpressionBuilder(core, params);
+    } else if (IvxExpressionEditor *editor = core->ExpressionEditor()) {
+        // The built-in editor: OK hands its text to the cell.
+        QPointer<TvxQueryBuilderSelectListInplaceEdit> self(this);
+        if (!editor->Show(core, params.get()) || !self)
+            return;
+        const QString edited = editor->Expression();
+        const TvxCallStatus status = params->SetNewExpression(edited);
+        if (!status) {
+            // The rejected text is kept in the cell's editor, framed, and the
+            // reason reported: nothing written in the dialog is lost.
+            if (!fGrid->EditorMode())
+                fGrid->ShowEditor();
+            setText(edited);
+            SetInvalid(true);
+            try {
+                throw EvxQueryBuilderError(status.Error);
+            } catch (...) {
+                fGrid->ReportError();
+            }
+            return;
+        }
+    }
     if (fGrid->EditorMode()) {
         fGrid->SetCell(fGrid->Col(), fGrid->Row());
         UpdateContents();

@@ -44,6 +44,22 @@ public:
     virtual TvxCallStatus GetExpressionIndex(int &AValue) = 0;
 };
 
+// An expression editor the builder offers for the grid's cells when no host
+// handler is set (TvxQueryBuilderCore::SetExpressionEditor). Show opens it
+// modally on the builder with the cell's old expression (AParams may be
+// nil: the editor keeps its text) and answers true on OK; the caller then
+// reads Expression. ExpressionEditorObject is the object whose destruction
+// ends the editor, so that the builder never calls one that has gone.
+class IvxExpressionEditor
+{
+public:
+    virtual ~IvxExpressionEditor() = default;
+    virtual QString Expression() const = 0;
+    virtual void SetExpression(const QString &AValue) = 0;
+    virtual bool Show(TvxQueryBuilderCore *AQueryBuilder, IvxExpressionBuilderParams *AParams) = 0;
+    virtual QObject *ExpressionEditorObject() = 0;
+};
+
 class TvxExpressionBuilderParams : public IvxExpressionBuilderParams
 {
 public:

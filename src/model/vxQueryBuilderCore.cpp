@@ -4,6 +4,7 @@
 #include "model/vxMetadataLoading.h"
 #include "metadata/vxMetadataFilter.h"
 #include "model/vxQueryStatistics.h"
+#include "model/vxExpressionBuilderParams.h"
 
 #include "core/vxASTClauses.h"
 #include "core/vxASTFromSources.h"
@@ -142,6 +143,25 @@ TvxBaseMetadataProvider *TvxQueryBuilderCore::MetadataProvider() const
 void TvxQueryBuilderCore::SetMetadataProvider(TvxBaseMetadataProvider *AValue)
 {
     fSQLContext->SetMetadataProvider(AValue);
+}
+
+IvxExpressionEditor *TvxQueryBuilderCore::ExpressionEditor() const
+{
+    // The editor's object went: it is forgotten, never called.
+    return fExpressionEditorObject ? fExpressionEditor : nullptr;
+}
+
+void TvxQueryBuilderCore::SetExpressionEditor(IvxExpressionEditor *AValue)
+{
+    fExpressionEditor = AValue;
+    fExpressionEditorObject = AValue ? AValue->ExpressionEditorObject() : nullptr;
+    if (!fExpressionEditorObject)
+        fExpressionEditor = nullptr;
+}
+
+bool TvxQueryBuilderCore::HasCustomExpressionBuilder() const
+{
+    return bool(OnCustomExpressionBuilder) || ExpressionEditor() != nullptr;
 }
 
 bool TvxQueryBuilderCore::WorkOffline() const

@@ -66,6 +66,7 @@ class TvxMetadataClass;
 class TvxMetadataLoadingThread;
 class TvxQueryBuilderLinkPainter;
 class TvxQueryStatistics;
+class IvxExpressionEditor;
 class IvxExpressionBuilderParams;
 
 namespace vxplatform {
@@ -695,6 +696,13 @@ public:
     // grid (see vxExpressionBuilderParams.h).
     std::function<void(TvxQueryBuilderCore *ASender, std::shared_ptr<IvxExpressionBuilderParams> AParams)>
         OnCustomExpressionBuilder;
+    // The expression editor the grid's ellipsis opens when no host handler
+    // (OnCustomExpressionBuilder) is set; nil by default. Not owned: the
+    // editor may go first, the builder then forgets it.
+    IvxExpressionEditor *ExpressionEditor() const;
+    void SetExpressionEditor(IvxExpressionEditor *AValue);
+    // A host handler or an expression editor is there for the grid's cells.
+    bool HasCustomExpressionBuilder() const;
 
     // Multicast notifications.
     TvxNotificationEvent *OnDestroyEvent() { return &fOnDestroyEvent; }
@@ -749,6 +757,8 @@ private:
     TvxPopupMenu fPopupMenu;
     bool fQueryLoadingFlag = false;
     bool fDestroying = false;
+    IvxExpressionEditor *fExpressionEditor = nullptr;
+    QPointer<QObject> fExpressionEditorObject;
     TvxNotificationEvent fOnDestroyEvent;
     TvxNotificationEvent fOnSqlUpdatedEvent;
     TvxNotificationEvent fOnActiveSubQueryChangingEvent;

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -25,6 +26,9 @@
 #include "core/vxSQLBuilder.h"
 #include "core/vxSQLContext.h"
 #include "dialects/universal/vxUniversalSynProvider.h"
+#include "editor/widgets/vxExpressionEditorController.h"
+#include "editor/widgets/vxExpressionEditorView.h"
+#include "editor/widgets/vxSqlTextEditor.h"
 #include "metadata/vxMetadataContainer.h"
 #include "metadata/vxMetadataObjects.h"
 #include "model/vxExpressionBuilderParams.h"
@@ -722,6 +726,59 @@ TEST_F(ColumnsGrid, TheWheelOverAnOpenPickListScrollsThreeItemsAndStopsAtTheLast
     EXPECT_EQ(list->indexAt(QPoint(1, 1)).row(), last - 3);
     Editor()->CloseUp(false);
     EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
+}
+
+TEST_F(ColumnsGrid, TheEllipsisOpensTheBuiltInExpressionEditorAndOkWritesItsTextBack)
+{
+    Show("SELECT orders.id, orders.total FROM orders");
+    TvxQueryBuilderSelectListControl *grid = Grid();
+    // Without a host handler and without an editor the cell has no ellipsis.
+    EXPECT_FALSE(grid->GetDisplayElipsis(grid->ExpressionColumnNum(), 2));
+    auto expressionEditor = std::make_unique<TvxExpressionEditor>();
+    Builder->Core()->SetExpressionEditor(expressionEditor.get());
+    EXPECT_TRUE(grid->GetDisplayElipsis(grid->ExpressionColumnNum(), 2));
+    EditCell(grid->ExpressionColumnNum(), 2, "orders.total");
+    ASSERT_TRUE(Editor()->DisplayButton());
+    QString shownText;
+    bool sawQueryObjects = false;
+    QTimer::singleShot(0, [&] {
+        TfrmExpressionEditorView *view = expressionEditor->Controller()->View();
+        TvxSqlTextEditor *text = expressionEditor->Controller()->TextEditor();
+        shownText = text->Text();
+        sawQueryObjects = view->QueryObjectsTree()->topLevelItemCount() == 1;
+        text->SetText(QString());
+        QTest::keyClicks(text, "total * 1.2");
+        QTest::keyClick(text, Qt::Key_Return, Qt::ControlModifier);
+    });
+    QTest::mouseClick(Editor(), Qt::LeftButton, {}, Editor()->ButtonRect().center());
+    EXPECT_EQ(shownText, "orders.total");
+    EXPECT_TRUE(sawQueryObjects);
+    // The row binds the name to its source, as for a typed expression.
+    EXPECT_EQ(Editor()->text(), "orders.total * 1.2");
+    EXPECT_EQ(List()->Items(1)->ExpressionString(), "orders.total * 1.2");
+    EXPECT_EQ(SQL(), "SELECT orders.id, orders.total * 1.2 AS total FROM orders");
+    EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
+
+    // Cancel leaves the cell alone; a host handler takes precedence over the editor.
+    QTimer::singleShot(0, [&] {
+        TvxSqlTextEditor *text = expressionEditor->Controller()->TextEditor();
+        text->SetText("orders.id + 1");
+        expressionEditor->Controller()->View()->reject();
+    });
+    QTest::mouseClick(Editor(), Qt::LeftButton, {}, Editor()->ButtonRect().center());
+    EXPECT_EQ(List()->Items(1)->ExpressionString(), "orders.total * 1.2");
+    int hostCalls = 0;
+    Builder->Core()->OnCustomExpressionBuilder = [&](TvxQueryBuilderCore *, std::shared_ptr<IvxExpressionBuilderParams>) {
+        ++hostCalls;
+    };
+    QTest::mouseClick(Editor(), Qt::LeftButton, {}, Editor()->ButtonRect().center());
+    EXPECT_EQ(hostCalls, 1);
+    Builder->Core()->OnCustomExpressionBuilder = nullptr;
+
+    // The editor may go before the builder: the builder forgets it.
+    expressionEditor.reset();
+    EXPECT_EQ(Builder->Core()->ExpressionEditor(), nullptr);
+    EXPECT_FALSE(grid->GetDisplayElipsis(grid->ExpressionColumnNum(), 2));
 }
 
 TEST_F(ColumnsGrid, TheEllipsisOpensTheHostsExpressionBuilder)
