@@ -820,7 +820,11 @@ bool TZKDXMLConnectionFactory::CreateConnection(QString &AConnName, QWidget *APa
     QString path;
     if (LoadMetadataWizard)
         path = LoadMetadataWizard(AParent);
-    else
+    else if (IsLoadMetadataWizardRegistered()) {
+        // The builder's loading wizard: connects, loads and saves the file.
+        if (!ShowLoadMetadataWizard(path))
+            return false;
+    } else
         path = QFileDialog::getOpenFileName(
             AParent, VXQB_TEXT("TZKDConnectionFactory", "msgOpenMetadata", "Open a metadata file"), QString(),
             VXQB_TEXT("TZKDConnectionFactory", "msgMetadataFiles", "Metadata XML files (*.xml);;All files (*)"));

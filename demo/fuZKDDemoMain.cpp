@@ -1,5 +1,6 @@
 #include "demo/fuZKDDemoMain.h"
 
+#include "builder/vxQBMetadataContainerEditor.h"
 #include "builder/vxQBUnitServices.h"
 #include "builder/vxQueryBuilder.h"
 #include "core/vxQBLocalizer.h"
@@ -58,6 +59,9 @@ TfmZKDMetadata *MetadataDialog()
 
 void CreateProcessForms()
 {
+    // The builder's metadata wizard and container editor serve the XML
+    // connections before any query window exists.
+    RegisterMetadataDialogs();
     if (!gMainForm)
         gMainForm = new TMainForm();
     if (!gFormat)
