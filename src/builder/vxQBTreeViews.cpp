@@ -1129,7 +1129,7 @@ QMimeData *TvxTreeViewMetadata::CreateDragData(QTreeWidgetItem *ANode) const
     TvxMetadataObject *object = NodeMetadataObject(ANode);
     if (object)
         data->setData(TvxQueryBuilderWorkArea::MetadataObjectMimeType(),
-                      TvxQueryBuilderWorkArea::MetadataObjectMimeData(fQueryBuilder, object->FullNameStr()));
+                      TvxQueryBuilderWorkArea::MetadataObjectMimeData(fQueryBuilder, object));
     // The text editors insert it where it is dropped.
     data->setText(object ? object->NameStr() : ANode->text(0));
     return data;

@@ -1,4 +1,5 @@
 #include "builder/vxQBWorkArea.h"
+#include "metadata/vxMetadataObjects.h"
 #include "builder/vxQBLinkControl.h"
 
 #include <QApplication>
@@ -121,6 +122,14 @@ QString TvxQueryBuilderWorkArea::MetadataObjectMimeType()
 QByteArray TvxQueryBuilderWorkArea::MetadataObjectMimeData(const TvxQueryBuilder *ABuilder, const QString &AFullName)
 {
     return (BuilderId(ABuilder) + QLatin1Char('\n') + AFullName).toUtf8();
+}
+
+QByteArray TvxQueryBuilderWorkArea::MetadataObjectMimeData(const TvxQueryBuilder *ABuilder,
+                                                           const TvxMetadataObject *AObject)
+{
+    const QStringList lines{BuilderId(ABuilder), AObject->FullNameStr(), AObject->NameStrNotQuoted(),
+                            AObject->SchemaStrNotQuoted(), AObject->DatabaseStrNotQuoted()};
+    return lines.join(QLatin1Char('\n')).toUtf8();
 }
 
 void TvxQueryBuilderWorkArea::PaintBackground(QPainter &APainter, const QRect &ARect)
@@ -362,10 +371,13 @@ void TvxQueryBuilderWorkArea::HandleDrop(QDropEvent *AEvent, const QPoint &APoin
         return;
     }
     if (AcceptsMetadataDrop(data)) {
-        const QString name =
-            QString::fromUtf8(data->data(MetadataObjectMimeType())).section(QLatin1Char('\n'), 1);
+        const QStringList lines = QString::fromUtf8(data->data(MetadataObjectMimeType())).split(QLatin1Char('\n'));
         TvxMetadataContainer *catalog = fQueryBuilder->Core()->MetadataContainer();
-        TvxMetadataObject *object = catalog ? catalog->FindObjectByFullName(name) : nullptr;
+        TvxMetadataObject *object = nullptr;
+        if (catalog && lines.size() >= 5) // name, schema and database as they are in the catalog
+            object = catalog->FindObjectByName(lines[2], lines[3], lines[4]);
+        if (catalog && !object && lines.size() >= 2)
+            object = catalog->FindObjectByFullName(lines[1]);
         if (object)
             fUnionSubQuery->AddObjectUI(object, APoint);
         AEvent->acceptProposedAction();

@@ -19,6 +19,7 @@
 class QDragMoveEvent;
 class QDropEvent;
 class TvxQueryBuilder;
+class TvxMetadataObject;
 class TvxUnionSubQuery;
 class TvxQueryBuilderLinkControl;
 
@@ -69,6 +70,10 @@ public:
     // builder's id and the object's full name, one a line.
     static QString MetadataObjectMimeType();
     static QByteArray MetadataObjectMimeData(const TvxQueryBuilder *ABuilder, const QString &AFullName);
+    // The object's name, schema and database as separate lines as well: its
+    // full name read back as text can name another object in a dialect that
+    // qualifies names differently from the one the catalog was loaded with.
+    static QByteArray MetadataObjectMimeData(const TvxQueryBuilder *ABuilder, const TvxMetadataObject *AObject);
 
     // The background colour, then the host's picture or the built-in ground
     // of the chosen shade.

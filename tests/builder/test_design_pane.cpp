@@ -419,6 +419,23 @@ TEST_F(DesignPane, MetadataTreeDropAddsTheObjectAtThePoint)
     ASSERT_EQ(Sources().size(), 2);
     EXPECT_EQ(Sources().at(1)->NameInQuery(), "orders");
     EXPECT_EQ(Box(1)->pos(), QPoint(400, 250));
+    {
+        // A table of a database with no schema: its full name "main.items"
+        // reads back as schema and name here; the drag's parts find it.
+        TvxMetadataTable *items = Builder->Core()->MetadataContainer()->AddTable("", "items", false, "main");
+        items->Fields()->AddField("id");
+        ASSERT_EQ(Builder->Core()->MetadataContainer()->FindObjectByFullName(items->FullNameStr()), nullptr);
+        QMimeData byParts;
+        byParts.setData(TvxQueryBuilderWorkArea::MetadataObjectMimeType(),
+                        TvxQueryBuilderWorkArea::MetadataObjectMimeData(Builder.get(), items));
+        EXPECT_TRUE(dragOver(&byParts, QPoint(600, 60)));
+        drop(&byParts, QPoint(600, 60));
+        ASSERT_EQ(Sources().size(), 3);
+        EXPECT_EQ(Sources().at(2)->MetadataObject(), items);
+        ASSERT_TRUE(Sources().at(2)->Delete());
+        Settle();
+        ASSERT_EQ(Sources().size(), 2);
+    }
     // Another builder's drag is refused.
     QMimeData foreign;
     foreign.setData(TvxQueryBuilderWorkArea::MetadataObjectMimeType(),
