@@ -19,6 +19,8 @@
 #include "dialects/oracle/vxOracleSynProvider.h"
 #include "dialects/sybase/vxSybaseSynProvider.h"
 #include "dialects/universal/vxUniversalSynProvider.h"
+#include "editor/vxTextEditorOptions.h"
+#include "editor/widgets/vxExpressionEditorController.h"
 #include "editor/widgets/vxSqlTextEditor.h"
 #include "metadata/vxMetadataContainer.h"
 #include "metadata/vxMetadataProvider.h"
@@ -296,6 +298,15 @@ void TfmZKDBuilder::CreateControls()
     sqlEditor->setFont(mono);
     Splitter->addWidget(QueryBuilder);
     Splitter->addWidget(sqlEditor);
+    // The expression editor the grid's ellipsis opens.
+    vxExpressionEditor1 = new TvxExpressionEditor(this);
+    vxExpressionEditor1->setObjectName(QStringLiteral("vxExpressionEditor1"));
+    vxExpressionEditor1->SetCaption(QStringLiteral("Expression Editor"));
+    vxExpressionEditor1->SetFormLeft(156);
+    vxExpressionEditor1->SetFormTop(156);
+    vxExpressionEditor1->ResetTextEditorFont();
+    vxExpressionEditor1->TextEditorOptions()->GutterProperties()->SetVisible(false);
+    QueryBuilder->Core()->SetExpressionEditor(vxExpressionEditor1);
     Splitter->setStretchFactor(0, 3);
     Splitter->setStretchFactor(1, 1);
     builderLayout->addWidget(Splitter, 1);

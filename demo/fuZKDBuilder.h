@@ -29,6 +29,7 @@ class TvxBaseMetadataProvider;
 class TvxBaseSQLBuilder;
 class TvxBaseSyntaxProvider;
 class TvxCriteriaBuilder;
+class TvxExpressionEditor;
 class TvxQueryBuilder;
 class TvxQueryBuilderCore;
 class TvxQueryTransformer;
@@ -134,6 +135,7 @@ public:
     TvxSQLBuilderPlainText *vxSQLBuilderPlainText = nullptr;
     // Result page.
     TvxCriteriaBuilder *vxCriteriaBuilder1 = nullptr;
+    TvxExpressionEditor *vxExpressionEditor1 = nullptr;
     TvxQueryTransformer *vxQueryTransformer1 = nullptr;
     QTableWidget *Grid = nullptr;
     QLabel *lblRows = nullptr;

@@ -27,6 +27,7 @@
 #include "core/vxQBLocalizer.h"
 #include "demo/CommonClasses.h"
 #include "demo/uSampleConnection.h"
+#include "editor/widgets/vxExpressionEditorController.h"
 #include "metadata/providers/providers_fixture.h"
 #include "dialects/mssql/vxMSSQLSynProvider.h"
 #include "dialects/msaccess/vxACCESSSynProvider.h"
@@ -561,12 +562,15 @@ TEST_F(DemoProgram, XmlSampleWorksOffline)
     EXPECT_TRUE(w->QueryBuilder->Core()->WorkOffline());
     EXPECT_FALSE(w->sbConnect->isEnabled());
     EXPECT_EQ(w->MetadataProvider(), nullptr);
-    // A double click on a node adds its object (a drop finds no object here:
-    // the universal dialect reads the SQLite catalog's "main.customers" as a
-    // schema-qualified name, and so finds no foreign-key link either).
-    DoubleClickInTree(w, QStringLiteral("customers"));
+    // A drop finds its object by its parts, although the universal dialect
+    // reads the SQLite catalog's "main.customers" as a schema-qualified name;
+    // a double click adds one as well.
+    DragFromTree(w, QStringLiteral("customers"), QPoint(30, 30));
     DoubleClickInTree(w, QStringLiteral("orders"));
     ASSERT_EQ(Sources(w).size(), 2) << Messages.join('\n').toStdString();
+    // The grid's ellipsis has the query window's expression editor.
+    ASSERT_NE(w->QueryBuilder->Core()->ExpressionEditor(), nullptr);
+    EXPECT_EQ(w->vxExpressionEditor1->Caption(), "Expression Editor");
     Tick(Box(w, QStringLiteral("customers")), QStringLiteral("company_name"));
     w->QueryBuilder->setFocus();
     Key(Qt::Key_F10);
