@@ -308,7 +308,9 @@ TEST_F(ConnectionsFile, XmlConnectionIsNamedByItsFileAndLoadsItsCatalogOffline)
     EXPECT_TRUE(window.Builder->Core()->WorkOffline());
     EXPECT_GT(window.Builder->Core()->MetadataContainer()->Count(), 0);
     EXPECT_EQ(window.Builder->Core()->MetadataProvider(), nullptr);
-    // Without an editor the edit changes nothing.
+    // Without an editor the edit changes nothing (the builder registered the
+    // real one).
+    RegisterMetadataContainerEditor(kMetadataContainerEditorClass, {});
     const QByteArray before = ReadBytes(copy);
     EXPECT_FALSE(Xml()->EditConnection(name));
     EXPECT_EQ(ReadBytes(copy), before);
