@@ -668,7 +668,10 @@ void TSQLExpressionVariable::RegisterASTFields(TastFieldsList *AList)
 
 void TSQLExpressionVariable::BuildSQLDirect(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
+    // "@@" stands apart from the name, as it was read: written against it,
+    // the two read back as one parameter token.
     Builder->WriteSymbol(QStringLiteral("@@"));
+    Builder->Space(3);
     Child(Variable, Builder, Format);
 }
 
