@@ -5,6 +5,7 @@
 #include "core/vxSQLContext.h"
 #include "demo/fuZKDEditConnection.h"
 #include "demo/fuZKDEditODBCConnection.h"
+#include "demo/uDialectCodes.h"
 #include "dialects/universal/vxUniversalSynProvider.h"
 #include "metadata/providers/vxADOMetadataProvider.h"
 #include "metadata/providers/vxFireDACMetadataProvider.h"
@@ -682,17 +683,9 @@ int TZKDFireDACConnectionFactory::DialectCodeOf(const QString &ADefinition)
     if (ADefinition.trimmed().isEmpty())
         return 4;
     const QString driver = zkdconn::DriverOf(ADefinition);
-    if (driver == QLatin1String("MSSQL") || driver == QLatin1String("QTDS"))
+    if (driver == QLatin1String("MSSQL"))
         return 17;
-    if (driver == QLatin1String("QMYSQL") || driver == QLatin1String("QMARIADB"))
-        return 24;
-    if (driver == QLatin1String("QOCI"))
-        return 53;
-    if (driver == QLatin1String("QPSQL"))
-        return 30;
-    if (driver == QLatin1String("QSQLITE"))
-        return 40;
-    return 4;
+    return zkddemo::DialectCodeOfQtDriver(driver);
 }
 
 int TZKDFireDACConnectionFactory::GetDialectCode(const QString &AConnName)
