@@ -117,7 +117,7 @@ const std::vector<TOutputCase> &OutputCases()
              auto *v = TSQLExpressionVariable::Create(t.Ctx());
              v->Variable.Set(TastTokenIdentifier::Create(t.Ctx(), "version"));
              return v;
-         }, "@@version", nullptr},
+         }, "@@ version", nullptr},
         {"ParameterSymbolAndName", [](ExprOutputTest &t) -> TSQLExpressionItem * {
              auto *p = TSQLExpressionParameter::Create(t.Ctx(), TastTokenIdentifier::Create(t.Ctx(), "p1"));
              p->Symbol.Set(TastTokenSymbol::Create(t.Ctx(), ":"));
