@@ -8,6 +8,7 @@
 #include "core/vxASTExpressions.h"
 #include "core/vxASTStatements.h"
 #include "core/vxASTWriting.h"
+#include "core/vxParser.h"
 #include "core/vxSQLBuilder.h"
 
 #include "metadata/vxMetadataContainer.h"
@@ -615,9 +616,15 @@ void TSQLFromFunction::CalcFieldsList(TastNodesList *, TastNodesList *, QObject 
 
 void TSQLFromFunction::SetParamsExpression(const QString &AValue)
 {
-    TSQLExpressionsList *parsed = AValue.trimmed().isEmpty()
-                                      ? nullptr
-                                      : SQLContext()->ParseExpressionsList(AValue);
+    if (AValue.trimmed().isEmpty()) {
+        Params.Set(nullptr);
+        return;
+    }
+    // A text that does not parse must not wipe the parameters the user has.
+    QStringList errors;
+    TSQLExpressionsList *parsed = SQLContext()->ParseExpressionsList(AValue, &errors);
+    if (!parsed)
+        throw EvxSQLError(errors.join(QLatin1Char('\n')), QString());
     Params.Set(parsed);
 }
 

@@ -1,5 +1,9 @@
 #include "core/vxGrammarParser.h"
 
+#if defined(__GLIBC__)
+#include <pthread.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <climits>
@@ -635,11 +639,43 @@ void TvxGrammarParser::ParseFromSourceWayCalc(TvxWayPointsList &ways) { RuleWayC
 void TvxGrammarParser::ParseIdentifierWayCalc(TvxWayPointsList &ways) { RuleWayCalc(EntryRule(TvxParseEntry::Identifier), ways); }
 void TvxGrammarParser::ParseExpressionsListWayCalc(TvxWayPointsList &ways) { RuleWayCalc(EntryRule(TvxParseEntry::ExpressionsList), ways); }
 
+namespace {
+
+// The lowest stack address a parse on this thread may reach: a sixteenth of
+// the thread's stack (at least 256 KB) stays free for what runs past the parse.
+// The rule-depth limit is counted in rule activations, whose frames are
+// several times larger in instrumented builds; this keeps those builds off
+// the guard page too. Null when the stack's bounds are unknown.
+const char *ThreadStackFloor()
+{
+    thread_local const char *floor = [] {
+        const char *result = nullptr;
+#if defined(__GLIBC__)
+        pthread_attr_t attr;
+        if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+            void *low = nullptr;
+            size_t size = 0;
+            if (pthread_attr_getstack(&attr, &low, &size) == 0 && low && size > 0) {
+                const size_t reserve = std::min(std::max<size_t>(size / 16, 256 * 1024), size / 2);
+                result = static_cast<const char *>(low) + reserve;
+            }
+            pthread_attr_destroy(&attr);
+        }
+#endif
+        return result;
+    }();
+    return floor;
+}
+
+} // namespace
+
 void TvxGrammarParser::RuleWayCalc(int ARule, TvxWayPointsList &ways)
 {
     VX_ASSERT_MSG(ARule >= 0 && ARule < fGrammar.RuleCount(), QStringLiteral("the grammar has no such entry rule"));
     if (ways.IsEmpty())
         return;
+    if (fDepth == 0)
+        fStackFloor = ThreadStackFloor();
     RunRule(ARule, ways);
 }
 
@@ -1301,7 +1337,7 @@ void TvxGrammarParser::RunRule(int ARule, TvxWayPointsList &L)
         return;
     }
     TDepthGuard depth(fDepth);
-    if (fMaxDepth > 0 && fDepth > fMaxDepth)
+    if ((fMaxDepth > 0 && fDepth > fMaxDepth) || StackIsLow())
         RaiseTooComplex();
     if (!fUseMemo) {
         RunRuleBody(ARule, L);
@@ -1593,7 +1629,7 @@ bool TvxGrammarParser::LonePart(const TvxGrammarNode &APart, TvxWayPointsList &L
 bool TvxGrammarParser::LoneRule(int ARule, TvxWayPointsList &L)
 {
     TDepthGuard depth(fDepth);
-    if (fMaxDepth > 0 && fDepth > fMaxDepth)
+    if ((fMaxDepth > 0 && fDepth > fMaxDepth) || StackIsLow())
         RaiseTooComplex();
     if (fUseMemo) {
         const int entry = FindMemo(ARule, fLoneToken);

@@ -519,6 +519,12 @@ private:
     bool fUsePrediction = true;
     int fMaxDepth;
     int fDepth = 0;
+    // Below this address the thread's stack is kept free (set when a parse starts).
+    const char *fStackFloor = nullptr;
+    bool StackIsLow() const
+    {
+        return fStackFloor && static_cast<const char *>(__builtin_frame_address(0)) < fStackFloor;
+    }
     TChoiceCounts fCounts; // this parser's, not yet added to ChoiceCounts()
     bool fPassToEnd = false;
     int fLookaheadReach = -1; // the last token the ways left out by reading ahead may take

@@ -259,6 +259,11 @@ TEST_F(CatalogBindingTest, FunctionsBoundToTheCatalog)
 
     // The parameters as the context's expression builder writes them.
     EXPECT_EQ(function->ParamsExpression(), QStringLiteral("10, x"));
+    // A text that does not parse raises and keeps the parameters.
+    EXPECT_THROW(function->SetParamsExpression(QStringLiteral("10, (x")), EvxSQLError);
+    EXPECT_EQ(function->ParamsExpression(), QStringLiteral("10, x"));
+    function->SetParamsExpression(QStringLiteral("20,  y + 1"));
+    EXPECT_EQ(function->ParamsExpression(), QStringLiteral("20, y + 1"));
     function->SetParamsExpression(QString());
     EXPECT_EQ(function->Params.get(), nullptr);
     EXPECT_EQ(function->ParamsExpression(), QString());

@@ -11,6 +11,9 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QThread>
+
+#include <memory>
 
 using namespace universal_test;
 
@@ -566,4 +569,26 @@ TEST(UniversalGrammar, NestedBracketsUpToTheDepthLimit)
         EXPECT_TRUE(deep.Message.startsWith(QStringLiteral("The statement is too complex to parse.")))
             << c.Before << c.Inner << ": " << deep;
     }
+}
+
+// A thread with a small stack: text inside the bracket limit that would not
+// fit on the stack fails as too complex instead of running off its end.
+TEST(UniversalGrammar, NestedBracketsOnASmallStackFailCleanly)
+{
+    const QString text = QStringLiteral("SELECT a FROM t WHERE ") + QString(290, QLatin1Char('(')) +
+                         QStringLiteral("a = 1") + QString(290, QLatin1Char(')'));
+    TOutcome outcome;
+    std::unique_ptr<QThread> thread(QThread::create([&] { outcome = Parse(text); }));
+    thread->setStackSize(256 * 1024);
+    thread->start();
+    ASSERT_TRUE(thread->wait(60000));
+    if (!outcome.Ok)
+        EXPECT_TRUE(outcome.Message.startsWith(QStringLiteral("The statement is too complex to parse."))) << outcome;
+    // The same thread's next, shallow statement parses.
+    TOutcome shallow;
+    std::unique_ptr<QThread> again(QThread::create([&] { shallow = Parse(QStringLiteral("SELECT ((a + 1)) FROM t")); }));
+    again->setStackSize(256 * 1024);
+    again->start();
+    ASSERT_TRUE(again->wait(60000));
+    EXPECT_TRUE(shallow.Ok) << shallow;
 }
