@@ -7,6 +7,7 @@
 #include "demo/fuZKDDemoMain.h"
 #include "demo/fuZKDOptions.h"
 #include "demo/fuZKDParams.h"
+#include "demo/uDataNavigator.h"
 #include "demo/uDialectCodes.h"
 #include "demo/uSyntaxParamsForm.h"
 #include "demo/CommonClasses.h"
@@ -34,6 +35,7 @@
 #include "platform/SqlDataSet.h"
 #include "transformer/vxCriteriaItems.h"
 #include "transformer/vxQueryTransformations.h"
+#include "widgets/vxEventGuard.h"
 #include "widgets/vxQBLocalizerForm.h"
 
 #include <QApplication>
@@ -327,15 +329,25 @@ void TfmZKDBuilder::CreateControls()
     vxCriteriaBuilder1->Appearance()->SetRootJunctionPrefix(QStringLiteral("Where"));
     vxCriteriaBuilder1->Behaviour()->SetSkipInvalidValues(false);
     resultLayout->addWidget(vxCriteriaBuilder1);
+    auto *navigatorRow = new QHBoxLayout();
+    DBNavigator = new TDataNavigator(tsResult);
+    navigatorRow->addWidget(DBNavigator);
+    navigatorRow->addSpacing(8);
     lblRows = new QLabel(tsResult);
     lblRows->setObjectName(QStringLiteral("lblRows"));
-    resultLayout->addWidget(lblRows);
+    navigatorRow->addWidget(lblRows);
+    navigatorRow->addStretch(1);
+    resultLayout->addLayout(navigatorRow);
     Grid = new QTableWidget(tsResult);
     Grid->setObjectName(QStringLiteral("Grid"));
     Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Grid->setAlternatingRowColors(true);
+    Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    Grid->setSelectionMode(QAbstractItemView::SingleSelection);
     Grid->verticalHeader()->setDefaultSectionSize(Grid->fontMetrics().height() + 6);
     resultLayout->addWidget(Grid, 1);
+    DBNavigator->SetGrid(Grid);
+    DBNavigator->OnRefresh = [this] { OpenResultDataset(fExecutedSql, fStoredParams.get()); };
     Pages->addWidget(tsResult);
 
     // Handlers.
@@ -352,20 +364,23 @@ void TfmZKDBuilder::CreateControls()
     core->OnWakeQuery = [](TvxQueryBuilderCore *, bool &AAllow) {
         AAllow = Confirm(VXQB_TEXT("TfmZKDBuilder", "WakeQuery", "Replace Loaded SQL by the new SELECT query?"));
     };
+    // A tool's error goes to the application's error handler, never through the event loop.
+    auto onClick = [this](QToolButton *AButton, std::function<void()> AEffect) {
+        connect(AButton, &QToolButton::clicked, this, [AEffect] { vxGuardEvent(AEffect); });
+    };
     connect(sbShowQueryTree, &QToolButton::toggled, this,
             [this](bool ADown) { QueryBuilder->Core()->TreeOptions()->SetTreeVisible(ADown); });
-    connect(sbAddObject, &QToolButton::clicked, this, [this] { QueryBuilder->Core()->ShowAddObjectForm(); });
-    connect(sbAddDerivedTable, &QToolButton::clicked, this, [this] { AddDerivedTable(); });
-    connect(sbAddUnionSubquery, &QToolButton::clicked, this, [this] { AddUnionSubquery(); });
-    // Copying a union member with its layout is not built yet.
-    sbCopyUnionSubquery->setEnabled(false);
-    connect(sbQueryProperties, &QToolButton::clicked, this, [this] {
+    onClick(sbAddObject, [this] { QueryBuilder->Core()->ShowAddObjectForm(); });
+    onClick(sbAddDerivedTable, [this] { AddDerivedTable(); });
+    onClick(sbAddUnionSubquery, [this] { AddUnionSubquery(); });
+    onClick(sbCopyUnionSubquery, [this] { CopyUnionSubquery(); });
+    onClick(sbQueryProperties, [this] {
         if (TvxSubQuery *sub = QueryBuilder->Core()->ActiveSubQuery())
             if (TvxUnionSubQuery *member = sub->ActiveUnionSubquery())
                 member->EditProps(poMainFormCenter);
     });
-    connect(sbConnect, &QToolButton::clicked, this, [this](bool ADown) { ADown ? WorkOnline() : WorkOffline(); });
-    connect(sbEditMetadataContainer, &QToolButton::clicked, this,
+    onClick(sbConnect, [this] { sbConnect->isChecked() ? WorkOnline() : WorkOffline(); });
+    onClick(sbEditMetadataContainer,
             [this] { ShowMetadataContainerEditor(QueryBuilder->Core()->MetadataContainer(), false, nullptr); });
     auto changed = [this] { SyntaxControlsChanged(); };
     connect(cbSyntaxProvider, &QComboBox::activated, this, changed);
@@ -402,6 +417,7 @@ void TfmZKDBuilder::Localize()
     sbEditMetadataContainer->setText(VXQB_TEXT("TfmZKDBuilder", "sbEditMetadataContainer.Caption", "Metadata"));
     sbEditMetadataContainer->setToolTip(
         VXQB_TEXT("TfmZKDBuilder", "sbEditMetadataContainer.Hint", "Edit Metadata Container"));
+    DBNavigator->Localize();
 }
 
 QString TfmZKDBuilder::GetCurrentEditorText() const
@@ -489,6 +505,8 @@ void TfmZKDBuilder::TransformerSQLUpdated()
 void TfmZKDBuilder::FreeDataset()
 {
     fDataset.reset();
+    if (DBNavigator)
+        DBNavigator->SetActive(false);
     if (fRunConnection) {
         QObject *connection = fRunConnection;
         fRunConnection = nullptr;
@@ -583,6 +601,7 @@ void TfmZKDBuilder::ShowDataset()
     if (!ds || !ds->Active()) {
         Grid->setColumnCount(0);
         lblRows->clear();
+        DBNavigator->SetActive(false);
         return;
     }
     const int columns = ds->FieldCount();
@@ -603,6 +622,10 @@ void TfmZKDBuilder::ShowDataset()
     }
     Grid->resizeColumnsToContents();
     lblRows->setText(VXQB_TEXT("TfmZKDBuilder", "lblRows.Caption", "%1 rows").arg(row));
+    // The result opens on its first record.
+    if (row > 0 && columns > 0)
+        Grid->setCurrentCell(0, 0);
+    DBNavigator->SetActive(true);
 }
 
 void TfmZKDBuilder::WorkOffline()
@@ -681,6 +704,24 @@ void TfmZKDBuilder::AddUnionSubquery()
     try {
         TvxUnionSubQuery *member = sub->Add();
         sub->SetActiveUnionSubquery(member);
+    } catch (...) {
+        sub->EndUpdate();
+        throw;
+    }
+    sub->EndUpdate();
+}
+
+void TfmZKDBuilder::CopyUnionSubquery()
+{
+    // The copy becomes the group's new last member and the active one; its
+    // boxes take the places of the copied member's boxes.
+    TvxSubQuery *sub = QueryBuilder->Core()->ActiveSubQuery();
+    TvxUnionSubQuery *member = sub ? sub->ActiveUnionSubquery() : nullptr;
+    if (!member)
+        return;
+    sub->BeginUpdate();
+    try {
+        member->CopyUnionSubQueryClick();
     } catch (...) {
         sub->EndUpdate();
         throw;

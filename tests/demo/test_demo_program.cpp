@@ -21,6 +21,7 @@
 #include "demo/fuQueryStats.h"
 #include "demo/fuZKDBuilder.h"
 #include "demo/fuZKDDemoMain.h"
+#include "demo/uDataNavigator.h"
 #include "demo/uDialectCodes.h"
 #include "demo/uSyntaxParamsForm.h"
 #include "common/vxTextFits.h"
@@ -371,6 +372,149 @@ TEST_F(DemoProgram, NonSelectAndClosedWindowLeaveNothingBehind)
     EXPECT_TRUE(Main->LastStatisticsText().isEmpty());
     // A second window is named by the count of open windows plus one.
     EXPECT_EQ(Main->QueryWindowCount(), 0);
+}
+
+// "Copy Union Sub-Query": a new last member of the same group, equal to the
+// active one, whose boxes sit where the copied member's boxes sit.
+TEST_F(DemoProgram, CopyUnionSubqueryAddsAnEqualLastMemberWithTheBoxesInPlace)
+{
+    TfmZKDBuilder *w = Open();
+    ASSERT_NE(w, nullptr);
+    TvxQueryBuilderCore *core = w->QueryBuilder->Core();
+    core->SetSQL(QStringLiteral("SELECT customers.company_name, orders.order_date FROM customers "
+                                "INNER JOIN orders ON customers.customer_id = orders.customer_id "
+                                "WHERE orders.order_date > '2024-11-01'"));
+    Settle();
+    ASSERT_EQ(Sources(w).size(), 2);
+    ASSERT_EQ(Member(w)->FromClause()->GetLinksRecursive().size(), 1);
+    Source(w, QStringLiteral("customers"))->SetLeft(40);
+    Source(w, QStringLiteral("customers"))->SetTop(70);
+    Source(w, QStringLiteral("orders"))->SetLeft(380);
+    Source(w, QStringLiteral("orders"))->SetTop(150);
+    Settle();
+    TvxUnionSubQuery *copied = Member(w);
+    const QString single = core->SQL().simplified();
+    const QRect customersAt = Box(w, QStringLiteral("customers"))->geometry();
+    const QRect ordersAt = Box(w, QStringLiteral("orders"))->geometry();
+    EXPECT_EQ(customersAt.topLeft(), QPoint(40, 70));
+
+    ASSERT_TRUE(w->sbCopyUnionSubquery->isEnabled());
+    w->sbCopyUnionSubquery->click();
+    Settle();
+    const QList<TvxUnionSubQuery *> &members = w->QueryBuilder->Query()->PlainUnionSubQueries();
+    ASSERT_EQ(members.size(), 2);
+    EXPECT_EQ(members.at(0), copied);
+    EXPECT_EQ(Member(w), members.at(1));
+    EXPECT_EQ(Member(w)->ParentQuery(), copied->ParentQuery());
+    const QString both = core->SQL().simplified();
+    EXPECT_EQ(both.compare(single + QStringLiteral(" Union ") + single, Qt::CaseInsensitive), 0)
+        << both.toStdString();
+    // The copy's boxes and link, drawn where the first member's are.
+    ASSERT_EQ(Sources(w).size(), 2);
+    EXPECT_EQ(Member(w)->FromClause()->GetLinksRecursive().size(), 1);
+    ASSERT_TRUE(Box(w, QStringLiteral("customers")) && Box(w, QStringLiteral("orders")));
+    EXPECT_EQ(Box(w, QStringLiteral("customers"))->geometry(), customersAt);
+    EXPECT_EQ(Box(w, QStringLiteral("orders"))->geometry(), ordersAt);
+    Shot(QStringLiteral("08_union_copy"));
+
+    // Copying the copy adds a third member at the end of the same group.
+    w->sbCopyUnionSubquery->click();
+    Settle();
+    ASSERT_EQ(w->QueryBuilder->Query()->PlainUnionSubQueries().size(), 3);
+    EXPECT_EQ(Member(w), w->QueryBuilder->Query()->PlainUnionSubQueries().at(2));
+    EXPECT_EQ(Box(w, QStringLiteral("orders"))->geometry(), ordersAt);
+}
+
+// The result page's data navigator over the sample's customers: First and
+// Prior are enabled off the first row, Next and Last off the last one,
+// Refresh while a result is shown; Refresh reads the rows again and keeps
+// the current row.
+TEST_F(DemoProgram, DataNavigatorMovesOverTheResultAndRefreshReadsItAgain)
+{
+    TfmZKDBuilder *w = Open();
+    ASSERT_NE(w, nullptr);
+    TDataNavigator *nav = w->DBNavigator;
+    ASSERT_NE(nav, nullptr);
+    // "F", "P", "N", "L", "R" for each enabled button, "." for a disabled one.
+    auto state = [nav] {
+        QString s;
+        const char letters[] = "FPNLR";
+        for (int b = TDataNavigator::nbFirst; b <= TDataNavigator::nbRefresh; ++b)
+            s += nav->Button(static_cast<TDataNavigator::TNavigateBtn>(b))->isEnabled() ? QChar::fromLatin1(letters[b])
+                                                                                           : QLatin1Char('.');
+        return s;
+    };
+    auto click = [&](TDataNavigator::TNavigateBtn AButton) {
+        QTest::mouseClick(nav->Button(AButton), Qt::LeftButton);
+        Settle();
+    };
+    EXPECT_EQ(state(), ".....");
+    auto run = [&](const QString &ASql) {
+        w->sqlEditor->SetText(ASql);
+        w->QueryBuilder->Core()->SetSQL(ASql);
+        Main->QueryRun();
+        Settle();
+    };
+    const QString sql = QStringLiteral("SELECT customers.customer_id, customers.company_name FROM customers "
+                                       "ORDER BY customers.customer_id");
+    run(sql);
+    ASSERT_TRUE(w->IsRun()) << Messages.join('\n').toStdString();
+    ASSERT_TRUE(nav->isVisible());
+    const int rows = w->Grid->rowCount();
+    ASSERT_GT(rows, 3);
+    EXPECT_EQ(w->Grid->currentRow(), 0);
+    EXPECT_EQ(state(), "..NLR");
+    Shot(QStringLiteral("09_result_navigator"));
+
+    const struct {
+        TDataNavigator::TNavigateBtn Button;
+        int Row;
+        const char *State;
+    } steps[] = {
+        {TDataNavigator::nbNext, 1, "FPNLR"},         {TDataNavigator::nbLast, rows - 1, "FP..R"},
+        {TDataNavigator::nbNext, rows - 1, "FP..R"}, {TDataNavigator::nbPrior, rows - 2, "FPNLR"},
+        {TDataNavigator::nbFirst, 0, "..NLR"},        {TDataNavigator::nbNext, 1, "FPNLR"},
+    };
+    for (const auto &step : steps) {
+        if (nav->Button(step.Button)->isEnabled())
+            click(step.Button);
+        else
+            nav->BtnClick(step.Button);  // a disabled button's effect does nothing either
+        EXPECT_EQ(w->Grid->currentRow(), step.Row) << step.Button;
+        EXPECT_EQ(state(), step.State) << step.Button;
+    }
+    // A person's click in the grid moves the current record as well.
+    w->Grid->setCurrentCell(rows - 1, 0);
+    EXPECT_EQ(state(), "FP..R");
+    w->Grid->setCurrentCell(3, 1);
+
+    // Refresh reads the rows again: a customer added meanwhile shows, and the
+    // current row stays.
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("demo_write"));
+        db.setDatabaseName(Database);
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec("INSERT INTO customers (customer_id, company_name) VALUES (99999, 'Refreshed Ltd')"))
+            << q.lastError().text().toStdString();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("demo_write"));
+    click(TDataNavigator::nbRefresh);
+    ASSERT_EQ(w->Grid->rowCount(), rows + 1);
+    EXPECT_EQ(w->Grid->item(rows, 1)->text(), "Refreshed Ltd");
+    EXPECT_EQ(w->Grid->currentRow(), 3);
+    EXPECT_EQ(state(), "FPNLR");
+    EXPECT_EQ(w->ExecutedSql(), w->QueryBuilder->Core()->SQL());
+
+    // An empty result: only Refresh; back on the builder page: nothing.
+    Main->QueryBuild();
+    EXPECT_EQ(state(), ".....");
+    run(QStringLiteral("SELECT customers.customer_id FROM customers WHERE customers.customer_id < 0"));
+    ASSERT_TRUE(w->IsRun());
+    EXPECT_EQ(w->Grid->rowCount(), 0);
+    EXPECT_EQ(state(), "....R");
+    Main->QueryBuild();
+    EXPECT_EQ(state(), ".....");
 }
 
 TEST(DemoDialectCodes, CodesMakeTheirProvidersAndVersions)
