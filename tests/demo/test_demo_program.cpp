@@ -517,6 +517,71 @@ TEST_F(DemoProgram, DataNavigatorMovesOverTheResultAndRefreshReadsItAgain)
     EXPECT_EQ(state(), ".....");
 }
 
+// Tile Vertically puts the query windows side by side (columns), Tile
+// Horizontally one above the other (rows); each fills the frame the other way.
+TEST_F(DemoProgram, TileVerticallyMakesColumnsAndTileHorizontallyRows)
+{
+    for (int i = 0; i < 3; ++i)
+        ASSERT_NE(Open(), nullptr);
+    const QList<QMdiSubWindow *> windows = Main->MdiArea()->subWindowList(QMdiArea::CreationOrder);
+    ASSERT_EQ(windows.size(), 3);
+    const QRect area = Main->MdiArea()->viewport()->rect();
+    auto geometries = [&] {
+        QList<QRect> r;
+        for (QMdiSubWindow *w : windows)
+            r << w->geometry();
+        return r;
+    };
+
+    Main->acWindowTileVertical->trigger();
+    Settle();
+    QList<QRect> columns = geometries();
+    int left = area.left();
+    for (const QRect &r : columns) {
+        EXPECT_FALSE(r.isEmpty());
+        EXPECT_EQ(r.left(), left);
+        EXPECT_EQ(r.top(), area.top());
+        EXPECT_EQ(r.height(), area.height());
+        EXPECT_LE(std::abs(r.width() - area.width() / 3), 1);
+        left = r.right() + 1;
+    }
+    EXPECT_EQ(left, area.right() + 1);
+    Shot(QStringLiteral("10_tile_vertically"));
+
+    Main->acWindowTileHorizontal->trigger();
+    Settle();
+    int top = area.top();
+    for (const QRect &r : geometries()) {
+        EXPECT_EQ(r.top(), top);
+        EXPECT_EQ(r.left(), area.left());
+        EXPECT_EQ(r.width(), area.width());
+        EXPECT_LE(std::abs(r.height() - area.height() / 3), 1);
+        top = r.bottom() + 1;
+    }
+    EXPECT_EQ(top, area.bottom() + 1);
+    Shot(QStringLiteral("11_tile_horizontally"));
+
+    // A minimized window keeps out of the columns: the other two share the width.
+    windows.at(1)->showMinimized();
+    Settle();
+    Main->acWindowTileVertical->trigger();
+    Settle();
+    EXPECT_TRUE(windows.at(1)->isMinimized());
+    EXPECT_EQ(windows.at(0)->geometry(), QRect(area.left(), area.top(), area.width() / 2, area.height()));
+    EXPECT_EQ(windows.at(2)->geometry().left(), area.left() + area.width() / 2);
+    EXPECT_EQ(windows.at(2)->geometry().right(), area.right());
+
+    // Closing the current window of several leaves another one current, or none.
+    Main->MdiArea()->setActiveSubWindow(windows.at(2));
+    QPointer<QWidget> closed = windows.at(2)->widget();
+    Main->acFileClose->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    Settle();
+    EXPECT_TRUE(closed.isNull());
+    EXPECT_EQ(Main->QueryWindowCount(), 2);
+    EXPECT_NE(Main->CurrentQueryBuilder(), nullptr);
+}
+
 TEST(DemoDialectCodes, CodesMakeTheirProvidersAndVersions)
 {
     struct TCase {
