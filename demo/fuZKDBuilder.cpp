@@ -53,6 +53,9 @@
 #include <QMessageBox>
 #include <QSaveFile>
 #include <QSplitter>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QStackedWidget>
 #include <QStandardPaths>
 #include <QStringDecoder>
@@ -127,7 +130,8 @@ QComboBox *NewVersionList(QWidget *AParent, const QString &AName, const QStringL
 }
 
 // A read-only copy of the connection, where the driver has one: SQLite opens
-// the file read-only, PostgreSQL starts every transaction read-only.
+// the file read-only, PostgreSQL starts every transaction read-only. MariaDB
+// and Firebird are made read-only once open (BeginReadOnlyRun).
 void MakeReadOnly(QObject *AConnection)
 {
     auto *sql = qobject_cast<vxplatform::TSqlConnection *>(AConnection);
@@ -145,6 +149,37 @@ void MakeReadOnly(QObject *AConnection)
     if (!options.isEmpty())
         options += QLatin1Char(';');
     sql->SetConnectOptions(options + option);
+}
+
+bool IsDriver(QObject *AConnection, const char *ADriver)
+{
+    auto *sql = qobject_cast<vxplatform::TSqlConnection *>(AConnection);
+    return sql && sql->Connected() && sql->DriverName().toUpper().startsWith(QLatin1String(ADriver));
+}
+
+// After the run's connection opened: MariaDB and MySQL make every transaction
+// of the session read-only. Qt's Firebird driver starts its transactions
+// without a parameter block, so none can be read-only: the run holds one
+// transaction that EndReadOnlyRun rolls back, and nothing a statement
+// changes is ever committed.
+void BeginReadOnlyRun(QObject *AConnection)
+{
+    auto *sql = qobject_cast<vxplatform::TSqlConnection *>(AConnection);
+    if (IsDriver(AConnection, "QMYSQL")) {
+        QSqlQuery query(sql->Database());
+        if (!query.exec(QStringLiteral("SET SESSION TRANSACTION READ ONLY")))
+            throw vxplatform::EDatabaseError(query.lastError().text());
+    } else if (IsDriver(AConnection, "QIBASE")) {
+        QSqlDatabase db = sql->Database();
+        if (!db.transaction())
+            throw vxplatform::EDatabaseError(db.lastError().text());
+    }
+}
+
+void EndReadOnlyRun(QObject *AConnection)
+{
+    if (IsDriver(AConnection, "QIBASE"))
+        static_cast<vxplatform::TSqlConnection *>(AConnection)->Database().rollback();
 }
 
 } // namespace
@@ -510,6 +545,7 @@ void TfmZKDBuilder::FreeDataset()
     if (fRunConnection) {
         QObject *connection = fRunConnection;
         fRunConnection = nullptr;
+        EndReadOnlyRun(connection);
         if (fMetadataProvider)
             fMetadataProvider->FreeConnection(connection);
         else
@@ -553,6 +589,7 @@ void TfmZKDBuilder::SetIsRun(bool Value)
         fRunConnection = fMetadataProvider->CreateConnectionCopy();
         MakeReadOnly(fRunConnection);
         fMetadataProvider->OpenConnection(fRunConnection);
+        BeginReadOnlyRun(fRunConnection);
         fDataset = fMetadataProvider->CreateSQLDataset(fRunConnection, false, false);
         QString sql;
         vxplatform::TParams params;

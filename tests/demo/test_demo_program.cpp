@@ -754,6 +754,98 @@ TEST_F(DemoProgram, MainRoadOnPostgreSQLThroughTheQtSqlFactory)
     EXPECT_TRUE(ServerRows("SELECT 1 FROM pg_tables WHERE tablename = 'demo_written'").isEmpty());
 }
 
+// The count a statement gives on a fresh connection to AServer.
+QString ServerValue(const providerstest::TServer &AServer, const QString &ASql)
+{
+    QString value;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QLatin1String(AServer.QtDriver), QStringLiteral("demo_srv_check"));
+        db.setHostName(Setting(AServer, "HOST"));
+        db.setPort(Setting(AServer, "PORT").toInt());
+        db.setDatabaseName(Setting(AServer, "DATABASE"));
+        db.setUserName(Setting(AServer, "USER"));
+        db.setPassword(Setting(AServer, "PASSWORD"));
+        EXPECT_TRUE(db.open()) << db.lastError().text().toStdString();
+        QSqlQuery q(db);
+        EXPECT_TRUE(q.exec(ASql)) << q.lastError().text().toStdString();
+        if (q.next())
+            value = q.value(0).toString();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("demo_srv_check"));
+    return value;
+}
+
+class DemoProgramServers : public DemoProgram, public ::testing::WithParamInterface<const providerstest::TServer *>
+{
+};
+
+// Run on MariaDB and Firebird through the Qt Sql factory: the SELECT runs,
+// and nothing the run's connection is asked to write stays. MariaDB refuses
+// the statements (every transaction of the session is read-only); Qt's
+// Firebird driver cannot start a read-only transaction, so the run's one
+// transaction is rolled back when the run ends.
+TEST_P(DemoProgramServers, RunReadsButNeverWrites)
+{
+    const providerstest::TServer &server = *GetParam();
+    ASSERT_NO_FATAL_FAILURE(RequireServer(server));
+    const bool firebird = QLatin1String(server.QtDriver) == QLatin1String("QIBASE");
+    TZKDBaseConnectionFactory *qtSql = ConnectionFactories().at(1);
+    ASSERT_EQ(qtSql->Name(), "FireDAC");
+    qtSql->WriteValue(QStringLiteral("srv"), QStringLiteral("ConnectionString"),
+                      QStringLiteral("DriverID=%1;Server=%2;Port=%3;Database=%4;User_Name=%5")
+                          .arg(QLatin1String(server.QtDriver), Setting(server, "HOST"), Setting(server, "PORT"),
+                               Setting(server, "DATABASE"), Setting(server, "USER")));
+    const QString password = Setting(server, "PASSWORD");
+    SetLoginPromptHandler([password](const QString &, QString &, QString &APassword) {
+        APassword = password;
+        return true;
+    });
+    TfmZKDBuilder *w = Main->OpenQuery(QStringLiteral("Noname1"), QStringLiteral("srv"), qtSql, false);
+    SetLoginPromptHandler({});
+    Settle();
+    ASSERT_NE(w, nullptr);
+    const QString orders = QStringLiteral("SELECT count(*) FROM orders");
+    const QString before = ServerValue(server, orders);
+    ASSERT_FALSE(before.isEmpty());
+    const QString select = QStringLiteral("SELECT orders.id, orders.amount FROM orders");
+    w->sqlEditor->SetText(select);
+    w->QueryBuilder->Core()->SetSQL(select);
+    Main->QueryRun();
+    Settle();
+    ASSERT_TRUE(w->IsRun()) << Messages.join('\n').toStdString();
+    EXPECT_EQ(QString::number(w->Grid->rowCount()), before);
+
+    const QStringList writes = {QStringLiteral("DELETE FROM orders"),
+                                QStringLiteral("CREATE TABLE demo_written (x integer)")};
+    for (const QString &statement : writes) {
+        bool refused = false;
+        try {
+            w->Dataset()->ExecuteStatement(statement, vxplatform::TParams());
+        } catch (const std::exception &) {
+            refused = true;
+        }
+        if (!firebird)
+            EXPECT_TRUE(refused) << statement.toStdString();
+    }
+    Main->QueryBuild();
+    Settle();
+    EXPECT_EQ(ServerValue(server, orders), before);
+    const QString written =
+        firebird ? QStringLiteral("SELECT count(*) FROM rdb$relations WHERE rdb$relation_name = 'DEMO_WRITTEN'")
+                 : QStringLiteral("SELECT count(*) FROM information_schema.tables WHERE table_schema = DATABASE() "
+                                  "AND table_name = 'demo_written'");
+    EXPECT_EQ(ServerValue(server, written), "0");
+    // A second run reads again.
+    Main->QueryRun();
+    Settle();
+    ASSERT_TRUE(w->IsRun());
+    EXPECT_EQ(QString::number(w->Grid->rowCount()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, DemoProgramServers,
+                         ::testing::Values(&providerstest::kMariaDB, &providerstest::kFirebird),
+                         [](const auto &AInfo) { return std::string(AInfo.param->Name); });
+
 // The XML sample offline: the catalog and its links come from the file, and
 // Run says it cannot run.
 TEST_F(DemoProgram, XmlSampleWorksOffline)
