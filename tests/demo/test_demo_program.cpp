@@ -869,6 +869,19 @@ TEST_F(DemoProgram, XmlSampleWorksOffline)
     DragFromTree(w, QStringLiteral("customers"), QPoint(30, 30));
     DoubleClickInTree(w, QStringLiteral("orders"));
     ASSERT_EQ(Sources(w).size(), 2) << Messages.join('\n').toStdString();
+    // The catalog's foreign key orders.customer_id -> customers.customer_id links them.
+    EXPECT_EQ(Member(w)->FromClause()->GetLinksRecursive().size(), 1) << w->QueryBuilder->Core()->SQL().toStdString();
+    // The same in a new union member with the child added first.
+    w->sbAddUnionSubquery->click();
+    Settle();
+    ASSERT_EQ(Sources(w).size(), 0);
+    DragFromTree(w, QStringLiteral("orders"), QPoint(300, 40));
+    DragFromTree(w, QStringLiteral("customers"), QPoint(30, 30));
+    ASSERT_EQ(Sources(w).size(), 2);
+    EXPECT_EQ(Member(w)->FromClause()->GetLinksRecursive().size(), 1) << w->QueryBuilder->Core()->SQL().toStdString();
+    Shot(QStringLiteral("xml_linked"));
+    w->QueryBuilder->Query()->SetActiveUnionSubquery(w->QueryBuilder->Query()->PlainUnionSubQueries().at(0));
+    Settle();
     // The grid's ellipsis has the query window's expression editor.
     ASSERT_NE(w->QueryBuilder->Core()->ExpressionEditor(), nullptr);
     EXPECT_EQ(w->vxExpressionEditor1->Caption(), "Expression Editor");
