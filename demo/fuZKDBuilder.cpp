@@ -52,6 +52,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QSaveFile>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -269,7 +271,12 @@ void TfmZKDBuilder::CreateControls()
     tsBuilder->setObjectName(QStringLiteral("tsBuilder"));
     auto *builderLayout = new QVBoxLayout(tsBuilder);
     builderLayout->setContentsMargins(2, 2, 2, 2);
-    auto *tools = new QHBoxLayout();
+    // The tools keep their sizes in a narrow window (tiled side by side): the
+    // row scrolls instead of squeezing them.
+    auto *toolRow = new QWidget(tsBuilder);
+    toolRow->setObjectName(QStringLiteral("pnlTools"));
+    auto *tools = new QHBoxLayout(toolRow);
+    tools->setContentsMargins(0, 0, 0, 0);
     tools->setSpacing(4);
     sbShowQueryTree = NewToolButton(tsBuilder, QStringLiteral("sbShowQueryTree"), true);
     lblSyntax = new QLabel(tsBuilder);
@@ -321,7 +328,24 @@ void TfmZKDBuilder::CreateControls()
                            sbCopyUnionSubquery, sbConnect, sbEditMetadataContainer})
         tools->addWidget(b);
     tools->addStretch(1);
-    builderLayout->addLayout(tools);
+    for (QWidget *w : std::initializer_list<QWidget *>{sbShowQueryTree, lblSyntax, cbSyntaxProvider, lblServerVersion,
+                                                        pnlVersions, sbQueryProperties, sbAddObject, sbAddDerivedTable,
+                                                        sbAddUnionSubquery, sbCopyUnionSubquery, sbConnect,
+                                                        sbEditMetadataContainer})
+        w->setSizePolicy(QSizePolicy::Fixed, w->sizePolicy().verticalPolicy());
+    pnlServerVersion->setSizePolicy(QSizePolicy::Fixed, pnlServerVersion->sizePolicy().verticalPolicy());
+    ToolsScroll = new QScrollArea(tsBuilder);
+    ToolsScroll->setObjectName(QStringLiteral("ToolsScroll"));
+    ToolsScroll->setFrameShape(QFrame::NoFrame);
+    ToolsScroll->setWidgetResizable(true);
+    ToolsScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ToolsScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    ToolsScroll->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    ToolsScroll->setWidget(toolRow);
+    ToolsScroll->installEventFilter(this);
+    toolRow->installEventFilter(this);
+    builderLayout->addWidget(ToolsScroll);
+    FitToolsScroll();
 
     Splitter = new QSplitter(Qt::Vertical, tsBuilder);
     Splitter->setObjectName(QStringLiteral("Splitter"));
@@ -500,8 +524,22 @@ void TfmZKDBuilder::RefreshActions()
         OnRefreshActions(this);
 }
 
+void TfmZKDBuilder::FitToolsScroll()
+{
+    // As high as the row, and the scroll bar when the row is wider than the window.
+    QWidget *row = ToolsScroll->widget();
+    int height = row->sizeHint().height();
+    if (row->minimumSizeHint().width() > ToolsScroll->width())
+        height += ToolsScroll->horizontalScrollBar()->sizeHint().height();
+    if (ToolsScroll->height() != height)
+        ToolsScroll->setFixedHeight(height);
+}
+
 bool TfmZKDBuilder::eventFilter(QObject *AObject, QEvent *AEvent)
 {
+    if (ToolsScroll && (AObject == ToolsScroll || AObject == ToolsScroll->widget()) &&
+        (AEvent->type() == QEvent::Resize || AEvent->type() == QEvent::LayoutRequest))
+        FitToolsScroll();
     if (AObject == sqlEditor && AEvent->type() == QEvent::FocusOut)
         EditorExited();
     return QWidget::eventFilter(AObject, AEvent);

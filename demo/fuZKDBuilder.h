@@ -19,6 +19,7 @@
 #include <memory>
 
 class QComboBox;
+class QScrollArea;
 class QLabel;
 class QLineEdit;
 class QSplitter;
@@ -110,6 +111,7 @@ public:
     QStackedWidget *Pages = nullptr;
     QWidget *tsBuilder = nullptr;
     QWidget *tsResult = nullptr;
+    QScrollArea *ToolsScroll = nullptr;  // holds the row of tools
     QToolButton *sbShowQueryTree = nullptr;
     QLabel *lblSyntax = nullptr;
     QComboBox *cbSyntaxProvider = nullptr;
@@ -150,6 +152,7 @@ protected:
 
 private:
     void CreateControls();
+    void FitToolsScroll();
     void Localize();
     void HandleMetadataCache();
     void SQLBuilderSQLUpdated();

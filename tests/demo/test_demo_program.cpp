@@ -53,6 +53,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QPushButton>
 #include <QDir>
 #include <QFile>
@@ -546,6 +548,16 @@ TEST_F(DemoProgram, TileVerticallyMakesColumnsAndTileHorizontallyRows)
         left = r.right() + 1;
     }
     EXPECT_EQ(left, area.right() + 1);
+    // In a narrow window the tools keep their sizes; their row scrolls.
+    for (QMdiSubWindow *sub : windows) {
+        auto *w = qobject_cast<TfmZKDBuilder *>(sub->widget());
+        ASSERT_NE(w, nullptr);
+        for (QWidget *tool : w->ToolsScroll->widget()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            if (tool->isVisible())
+                EXPECT_GE(tool->width(), tool->sizeHint().width()) << tool->objectName().toStdString();
+        EXPECT_TRUE(w->ToolsScroll->horizontalScrollBar()->isVisible());
+        EXPECT_GE(w->ToolsScroll->viewport()->height(), w->ToolsScroll->widget()->sizeHint().height());
+    }
     Shot(QStringLiteral("10_tile_vertically"));
 
     Main->acWindowTileHorizontal->trigger();
