@@ -14,7 +14,10 @@
 #   target_link_libraries(app PRIVATE vxqb::vxqb)      # nothing that paints
 #   target_link_libraries(app PRIVATE vxqb::widgets)   # the widgets as well
 #
-# The demo and the tests are not installed.
+#   <prefix>/bin/vxqb_demo               the demonstration program (CMakeLists.txt)
+#   <prefix>/share/vxqb/                 its sample database and sample catalog
+#
+# The tests are not installed.
 
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)

@@ -12,6 +12,7 @@
 #include "metadata/vxMetadataContainer.h"
 #include "model/vxDialogLaunchers.h"
 #include "model/vxQueryBuilderCore.h"
+#include "platform/ConnectionStrings.h"
 #include "platform/IniFile.h"
 #include "platform/OdbcDataSet.h"
 #include "platform/SqlDataSet.h"
@@ -42,64 +43,8 @@ const QString kSavePassword = QStringLiteral("SavePassword");
 
 // --- connection string pairs -------------------------------------------------
 
-struct TPair
-{
-    QString Key;
-    QString Value;
-    qsizetype Start = 0, End = 0; // the pair with its ";" (when any)
-};
-
-QList<TPair> parsePairs(const QString &AText)
-{
-    QList<TPair> pairs;
-    qsizetype i = 0;
-    const qsizetype n = AText.size();
-    while (i < n) {
-        TPair p;
-        p.Start = i;
-        const qsizetype eq = AText.indexOf(QLatin1Char('='), i);
-        const qsizetype semi = AText.indexOf(QLatin1Char(';'), i);
-        if (eq < 0 || (semi >= 0 && semi < eq)) {
-            // A part without "=": kept as a key without a value.
-            const qsizetype end = semi < 0 ? n : semi;
-            p.Key = AText.mid(i, end - i).trimmed();
-            p.End = semi < 0 ? n : semi + 1;
-            pairs.append(p);
-            i = p.End;
-            continue;
-        }
-        p.Key = AText.mid(i, eq - i).trimmed();
-        qsizetype j = eq + 1;
-        while (j < n && AText[j].isSpace())
-            ++j;
-        if (j < n && AText[j] == QLatin1Char('{')) {
-            ++j;
-            while (j < n) {
-                if (AText[j] == QLatin1Char('}')) {
-                    if (j + 1 < n && AText[j + 1] == QLatin1Char('}')) {
-                        p.Value += QLatin1Char('}');
-                        j += 2;
-                        continue;
-                    }
-                    ++j;
-                    break;
-                }
-                p.Value += AText[j++];
-            }
-            while (j < n && AText[j] != QLatin1Char(';'))
-                ++j;
-        } else {
-            const qsizetype start = j;
-            while (j < n && AText[j] != QLatin1Char(';'))
-                ++j;
-            p.Value = AText.mid(start, j - start).trimmed();
-        }
-        p.End = j < n ? j + 1 : n;
-        pairs.append(p);
-        i = p.End;
-    }
-    return pairs;
-}
+using TPair = vxplatform::TConnectionStringPart;
+using vxplatform::SplitConnectionString;
 
 bool sameKey(const QString &A, const QString &B)
 {
@@ -121,7 +66,7 @@ QString quoted(const QString &AValue)
 
 QString firstValue(const QString &AText, std::initializer_list<const char *> AKeys)
 {
-    const QList<TPair> pairs = parsePairs(AText);
+    const QList<TPair> pairs = SplitConnectionString(AText);
     for (const char *key : AKeys)
         for (const TPair &p : pairs)
             if (sameKey(p.Key, QLatin1String(key)))
@@ -215,20 +160,29 @@ QString GetConnectionsFileName()
     return GetSettingsFolder() + QStringLiteral("connections.ini");
 }
 
-QString FindSampleMetadataFile()
+QString FindDemoDataFile(const QString &AName)
 {
-    const QString name = QStringLiteral("Northwind.xml");
-    const QString dir = QCoreApplication::applicationDirPath();
-    if (QFileInfo::exists(dir + QLatin1Char('/') + name))
-        return QFileInfo(dir + QLatin1Char('/') + name).absoluteFilePath();
-    QString up = dir + QStringLiteral("/..");
+    // Beside the program, then in the data folder of an installed program
+    // (<prefix>/bin -> <prefix>/share/vxqb), then up the build tree.
+    const QDir exeDir(QCoreApplication::applicationDirPath());
+    const QString candidates[] = {exeDir.filePath(AName),
+                                  QDir(exeDir.filePath(QStringLiteral(VXQB_DEMO_DATA_DIR))).filePath(AName)};
+    for (const QString &candidate : candidates)
+        if (QFileInfo(candidate).isFile())
+            return QFileInfo(candidate).absoluteFilePath();
+    QString up = exeDir.path() + QStringLiteral("/..");
     for (int i = 0; i < 6; ++i) {
-        const QString candidate = up + QLatin1Char('/') + name;
-        if (QFileInfo::exists(candidate))
+        const QString candidate = up + QLatin1Char('/') + AName;
+        if (QFileInfo(candidate).isFile())
             return QFileInfo(candidate).absoluteFilePath();
         up += QStringLiteral("/..");
     }
     return QString();
+}
+
+QString FindSampleMetadataFile()
+{
+    return FindDemoDataFile(QStringLiteral("Northwind.xml"));
 }
 
 void SetLoginPromptHandler(TZKDLoginPromptHandler AHandler)
@@ -249,7 +203,7 @@ namespace zkdconn {
 
 QString Value(const QString &AConnectionString, const QString &AKey)
 {
-    for (const TPair &p : parsePairs(AConnectionString))
+    for (const TPair &p : SplitConnectionString(AConnectionString))
         if (sameKey(p.Key, AKey))
             return p.Value;
     return QString();
@@ -258,7 +212,7 @@ QString Value(const QString &AConnectionString, const QString &AKey)
 QString RemoveKey(const QString &AConnectionString, const QString &AKey)
 {
     QString result = AConnectionString;
-    const QList<TPair> pairs = parsePairs(AConnectionString);
+    const QList<TPair> pairs = SplitConnectionString(AConnectionString);
     for (auto it = pairs.crbegin(); it != pairs.crend(); ++it)
         if (sameKey(it->Key, AKey))
             result.remove(it->Start, it->End - it->Start);
@@ -271,7 +225,7 @@ QString RemoveKey(const QString &AConnectionString, const QString &AKey)
 QString SetValue(const QString &AConnectionString, const QString &AKey, const QString &AValue)
 {
     const QString pair = AKey + QLatin1Char('=') + quoted(AValue);
-    for (const TPair &p : parsePairs(AConnectionString))
+    for (const TPair &p : SplitConnectionString(AConnectionString))
         if (sameKey(p.Key, AKey)) {
             QString result = AConnectionString;
             const bool hadSemicolon = p.End > p.Start && p.End <= result.size() && result[p.End - 1] == QLatin1Char(';');

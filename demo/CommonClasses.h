@@ -70,9 +70,13 @@ public:
 QString GetSettingsFolder();
 // The settings folder followed by "connections.ini".
 QString GetConnectionsFileName();
-// The full path of the sample metadata file "Northwind.xml", or an empty
-// text: looked for in the program's folder, then in the first to the sixth
-// folder above it.
+// The full path of one of the demo's data files (the sample database, the
+// sample metadata file), or an empty text: looked for in the program's
+// folder, then in the data folder of the installed program ("share/vxqb"
+// beside its "bin"), then in the first to the sixth folder above the
+// program's (a build tree).
+QString FindDemoDataFile(const QString &AName);
+// FindDemoDataFile of the sample metadata file "Northwind.xml".
 QString FindSampleMetadataFile();
 
 // Asks for the user name and password of a connection as it opens (the

@@ -7,6 +7,7 @@
 #include "demo/fuZKDDemoMain.h"
 #include "demo/fuZKDOptions.h"
 #include "demo/fuZKDParams.h"
+#include "demo/uDataNavigator.h"
 #include "demo/uDialectCodes.h"
 #include "demo/uSyntaxParamsForm.h"
 #include "demo/CommonClasses.h"
@@ -34,6 +35,7 @@
 #include "platform/SqlDataSet.h"
 #include "transformer/vxCriteriaItems.h"
 #include "transformer/vxQueryTransformations.h"
+#include "widgets/vxEventGuard.h"
 #include "widgets/vxQBLocalizerForm.h"
 
 #include <QApplication>
@@ -50,7 +52,12 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QSaveFile>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QStackedWidget>
 #include <QStandardPaths>
 #include <QStringDecoder>
@@ -125,7 +132,8 @@ QComboBox *NewVersionList(QWidget *AParent, const QString &AName, const QStringL
 }
 
 // A read-only copy of the connection, where the driver has one: SQLite opens
-// the file read-only, PostgreSQL starts every transaction read-only.
+// the file read-only, PostgreSQL starts every transaction read-only. MariaDB
+// and Firebird are made read-only once open (BeginReadOnlyRun).
 void MakeReadOnly(QObject *AConnection)
 {
     auto *sql = qobject_cast<vxplatform::TSqlConnection *>(AConnection);
@@ -143,6 +151,37 @@ void MakeReadOnly(QObject *AConnection)
     if (!options.isEmpty())
         options += QLatin1Char(';');
     sql->SetConnectOptions(options + option);
+}
+
+bool IsDriver(QObject *AConnection, const char *ADriver)
+{
+    auto *sql = qobject_cast<vxplatform::TSqlConnection *>(AConnection);
+    return sql && sql->Connected() && sql->DriverName().toUpper().startsWith(QLatin1String(ADriver));
+}
+
+// After the run's connection opened: MariaDB and MySQL make every transaction
+// of the session read-only. Qt's Firebird driver starts its transactions
+// without a parameter block, so none can be read-only: the run holds one
+// transaction that EndReadOnlyRun rolls back, and nothing a statement
+// changes is ever committed.
+void BeginReadOnlyRun(QObject *AConnection)
+{
+    auto *sql = qobject_cast<vxplatform::TSqlConnection *>(AConnection);
+    if (IsDriver(AConnection, "QMYSQL")) {
+        QSqlQuery query(sql->Database());
+        if (!query.exec(QStringLiteral("SET SESSION TRANSACTION READ ONLY")))
+            throw vxplatform::EDatabaseError(query.lastError().text());
+    } else if (IsDriver(AConnection, "QIBASE")) {
+        QSqlDatabase db = sql->Database();
+        if (!db.transaction())
+            throw vxplatform::EDatabaseError(db.lastError().text());
+    }
+}
+
+void EndReadOnlyRun(QObject *AConnection)
+{
+    if (IsDriver(AConnection, "QIBASE"))
+        static_cast<vxplatform::TSqlConnection *>(AConnection)->Database().rollback();
 }
 
 } // namespace
@@ -232,7 +271,12 @@ void TfmZKDBuilder::CreateControls()
     tsBuilder->setObjectName(QStringLiteral("tsBuilder"));
     auto *builderLayout = new QVBoxLayout(tsBuilder);
     builderLayout->setContentsMargins(2, 2, 2, 2);
-    auto *tools = new QHBoxLayout();
+    // The tools keep their sizes in a narrow window (tiled side by side): the
+    // row scrolls instead of squeezing them.
+    auto *toolRow = new QWidget(tsBuilder);
+    toolRow->setObjectName(QStringLiteral("pnlTools"));
+    auto *tools = new QHBoxLayout(toolRow);
+    tools->setContentsMargins(0, 0, 0, 0);
     tools->setSpacing(4);
     sbShowQueryTree = NewToolButton(tsBuilder, QStringLiteral("sbShowQueryTree"), true);
     lblSyntax = new QLabel(tsBuilder);
@@ -284,7 +328,24 @@ void TfmZKDBuilder::CreateControls()
                            sbCopyUnionSubquery, sbConnect, sbEditMetadataContainer})
         tools->addWidget(b);
     tools->addStretch(1);
-    builderLayout->addLayout(tools);
+    for (QWidget *w : std::initializer_list<QWidget *>{sbShowQueryTree, lblSyntax, cbSyntaxProvider, lblServerVersion,
+                                                        pnlVersions, sbQueryProperties, sbAddObject, sbAddDerivedTable,
+                                                        sbAddUnionSubquery, sbCopyUnionSubquery, sbConnect,
+                                                        sbEditMetadataContainer})
+        w->setSizePolicy(QSizePolicy::Fixed, w->sizePolicy().verticalPolicy());
+    pnlServerVersion->setSizePolicy(QSizePolicy::Fixed, pnlServerVersion->sizePolicy().verticalPolicy());
+    ToolsScroll = new QScrollArea(tsBuilder);
+    ToolsScroll->setObjectName(QStringLiteral("ToolsScroll"));
+    ToolsScroll->setFrameShape(QFrame::NoFrame);
+    ToolsScroll->setWidgetResizable(true);
+    ToolsScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ToolsScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    ToolsScroll->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    ToolsScroll->setWidget(toolRow);
+    ToolsScroll->installEventFilter(this);
+    toolRow->installEventFilter(this);
+    builderLayout->addWidget(ToolsScroll);
+    FitToolsScroll();
 
     Splitter = new QSplitter(Qt::Vertical, tsBuilder);
     Splitter->setObjectName(QStringLiteral("Splitter"));
@@ -327,15 +388,25 @@ void TfmZKDBuilder::CreateControls()
     vxCriteriaBuilder1->Appearance()->SetRootJunctionPrefix(QStringLiteral("Where"));
     vxCriteriaBuilder1->Behaviour()->SetSkipInvalidValues(false);
     resultLayout->addWidget(vxCriteriaBuilder1);
+    auto *navigatorRow = new QHBoxLayout();
+    DBNavigator = new TDataNavigator(tsResult);
+    navigatorRow->addWidget(DBNavigator);
+    navigatorRow->addSpacing(8);
     lblRows = new QLabel(tsResult);
     lblRows->setObjectName(QStringLiteral("lblRows"));
-    resultLayout->addWidget(lblRows);
+    navigatorRow->addWidget(lblRows);
+    navigatorRow->addStretch(1);
+    resultLayout->addLayout(navigatorRow);
     Grid = new QTableWidget(tsResult);
     Grid->setObjectName(QStringLiteral("Grid"));
     Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Grid->setAlternatingRowColors(true);
+    Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    Grid->setSelectionMode(QAbstractItemView::SingleSelection);
     Grid->verticalHeader()->setDefaultSectionSize(Grid->fontMetrics().height() + 6);
     resultLayout->addWidget(Grid, 1);
+    DBNavigator->SetGrid(Grid);
+    DBNavigator->OnRefresh = [this] { OpenResultDataset(fExecutedSql, fStoredParams.get()); };
     Pages->addWidget(tsResult);
 
     // Handlers.
@@ -352,20 +423,23 @@ void TfmZKDBuilder::CreateControls()
     core->OnWakeQuery = [](TvxQueryBuilderCore *, bool &AAllow) {
         AAllow = Confirm(VXQB_TEXT("TfmZKDBuilder", "WakeQuery", "Replace Loaded SQL by the new SELECT query?"));
     };
+    // A tool's error goes to the application's error handler, never through the event loop.
+    auto onClick = [this](QToolButton *AButton, std::function<void()> AEffect) {
+        connect(AButton, &QToolButton::clicked, this, [AEffect] { vxGuardEvent(AEffect); });
+    };
     connect(sbShowQueryTree, &QToolButton::toggled, this,
             [this](bool ADown) { QueryBuilder->Core()->TreeOptions()->SetTreeVisible(ADown); });
-    connect(sbAddObject, &QToolButton::clicked, this, [this] { QueryBuilder->Core()->ShowAddObjectForm(); });
-    connect(sbAddDerivedTable, &QToolButton::clicked, this, [this] { AddDerivedTable(); });
-    connect(sbAddUnionSubquery, &QToolButton::clicked, this, [this] { AddUnionSubquery(); });
-    // Copying a union member with its layout is not built yet.
-    sbCopyUnionSubquery->setEnabled(false);
-    connect(sbQueryProperties, &QToolButton::clicked, this, [this] {
+    onClick(sbAddObject, [this] { QueryBuilder->Core()->ShowAddObjectForm(); });
+    onClick(sbAddDerivedTable, [this] { AddDerivedTable(); });
+    onClick(sbAddUnionSubquery, [this] { AddUnionSubquery(); });
+    onClick(sbCopyUnionSubquery, [this] { CopyUnionSubquery(); });
+    onClick(sbQueryProperties, [this] {
         if (TvxSubQuery *sub = QueryBuilder->Core()->ActiveSubQuery())
             if (TvxUnionSubQuery *member = sub->ActiveUnionSubquery())
                 member->EditProps(poMainFormCenter);
     });
-    connect(sbConnect, &QToolButton::clicked, this, [this](bool ADown) { ADown ? WorkOnline() : WorkOffline(); });
-    connect(sbEditMetadataContainer, &QToolButton::clicked, this,
+    onClick(sbConnect, [this] { sbConnect->isChecked() ? WorkOnline() : WorkOffline(); });
+    onClick(sbEditMetadataContainer,
             [this] { ShowMetadataContainerEditor(QueryBuilder->Core()->MetadataContainer(), false, nullptr); });
     auto changed = [this] { SyntaxControlsChanged(); };
     connect(cbSyntaxProvider, &QComboBox::activated, this, changed);
@@ -402,6 +476,7 @@ void TfmZKDBuilder::Localize()
     sbEditMetadataContainer->setText(VXQB_TEXT("TfmZKDBuilder", "sbEditMetadataContainer.Caption", "Metadata"));
     sbEditMetadataContainer->setToolTip(
         VXQB_TEXT("TfmZKDBuilder", "sbEditMetadataContainer.Hint", "Edit Metadata Container"));
+    DBNavigator->Localize();
 }
 
 QString TfmZKDBuilder::GetCurrentEditorText() const
@@ -449,8 +524,22 @@ void TfmZKDBuilder::RefreshActions()
         OnRefreshActions(this);
 }
 
+void TfmZKDBuilder::FitToolsScroll()
+{
+    // As high as the row, and the scroll bar when the row is wider than the window.
+    QWidget *row = ToolsScroll->widget();
+    int height = row->sizeHint().height();
+    if (row->minimumSizeHint().width() > ToolsScroll->width())
+        height += ToolsScroll->horizontalScrollBar()->sizeHint().height();
+    if (ToolsScroll->height() != height)
+        ToolsScroll->setFixedHeight(height);
+}
+
 bool TfmZKDBuilder::eventFilter(QObject *AObject, QEvent *AEvent)
 {
+    if (ToolsScroll && (AObject == ToolsScroll || AObject == ToolsScroll->widget()) &&
+        (AEvent->type() == QEvent::Resize || AEvent->type() == QEvent::LayoutRequest))
+        FitToolsScroll();
     if (AObject == sqlEditor && AEvent->type() == QEvent::FocusOut)
         EditorExited();
     return QWidget::eventFilter(AObject, AEvent);
@@ -489,9 +578,12 @@ void TfmZKDBuilder::TransformerSQLUpdated()
 void TfmZKDBuilder::FreeDataset()
 {
     fDataset.reset();
+    if (DBNavigator)
+        DBNavigator->SetActive(false);
     if (fRunConnection) {
         QObject *connection = fRunConnection;
         fRunConnection = nullptr;
+        EndReadOnlyRun(connection);
         if (fMetadataProvider)
             fMetadataProvider->FreeConnection(connection);
         else
@@ -535,6 +627,7 @@ void TfmZKDBuilder::SetIsRun(bool Value)
         fRunConnection = fMetadataProvider->CreateConnectionCopy();
         MakeReadOnly(fRunConnection);
         fMetadataProvider->OpenConnection(fRunConnection);
+        BeginReadOnlyRun(fRunConnection);
         fDataset = fMetadataProvider->CreateSQLDataset(fRunConnection, false, false);
         QString sql;
         vxplatform::TParams params;
@@ -583,6 +676,7 @@ void TfmZKDBuilder::ShowDataset()
     if (!ds || !ds->Active()) {
         Grid->setColumnCount(0);
         lblRows->clear();
+        DBNavigator->SetActive(false);
         return;
     }
     const int columns = ds->FieldCount();
@@ -603,6 +697,10 @@ void TfmZKDBuilder::ShowDataset()
     }
     Grid->resizeColumnsToContents();
     lblRows->setText(VXQB_TEXT("TfmZKDBuilder", "lblRows.Caption", "%1 rows").arg(row));
+    // The result opens on its first record.
+    if (row > 0 && columns > 0)
+        Grid->setCurrentCell(0, 0);
+    DBNavigator->SetActive(true);
 }
 
 void TfmZKDBuilder::WorkOffline()
@@ -681,6 +779,24 @@ void TfmZKDBuilder::AddUnionSubquery()
     try {
         TvxUnionSubQuery *member = sub->Add();
         sub->SetActiveUnionSubquery(member);
+    } catch (...) {
+        sub->EndUpdate();
+        throw;
+    }
+    sub->EndUpdate();
+}
+
+void TfmZKDBuilder::CopyUnionSubquery()
+{
+    // The copy becomes the group's new last member and the active one; its
+    // boxes take the places of the copied member's boxes.
+    TvxSubQuery *sub = QueryBuilder->Core()->ActiveSubQuery();
+    TvxUnionSubQuery *member = sub ? sub->ActiveUnionSubquery() : nullptr;
+    if (!member)
+        return;
+    sub->BeginUpdate();
+    try {
+        member->CopyUnionSubQueryClick();
     } catch (...) {
         sub->EndUpdate();
         throw;

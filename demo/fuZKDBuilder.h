@@ -2,8 +2,8 @@
 // The query window: one query over one saved connection. The builder page
 // holds the tools (query tree, dialect and server version, properties, add
 // object, derived table, union members, connect, metadata), the query
-// builder and the SQL editor below it; the result page the criteria builder
-// over the result grid. The editor and the visual query stay in step
+// builder and the SQL editor below it; the result page the criteria builder,
+// a data navigator and the result grid. The editor and the visual query stay in step
 // through the plain-text SQL builder; Run opens the query on a read-only
 // copy of the connection where the driver has one, and every change the
 // criteria builder makes to the transformer re-opens it.
@@ -19,12 +19,14 @@
 #include <memory>
 
 class QComboBox;
+class QScrollArea;
 class QLabel;
 class QLineEdit;
 class QSplitter;
 class QStackedWidget;
 class QTableWidget;
 class QToolButton;
+class TDataNavigator;
 class TvxBaseMetadataProvider;
 class TvxBaseSQLBuilder;
 class TvxBaseSyntaxProvider;
@@ -109,6 +111,7 @@ public:
     QStackedWidget *Pages = nullptr;
     QWidget *tsBuilder = nullptr;
     QWidget *tsResult = nullptr;
+    QScrollArea *ToolsScroll = nullptr;  // holds the row of tools
     QToolButton *sbShowQueryTree = nullptr;
     QLabel *lblSyntax = nullptr;
     QComboBox *cbSyntaxProvider = nullptr;
@@ -137,6 +140,7 @@ public:
     TvxCriteriaBuilder *vxCriteriaBuilder1 = nullptr;
     TvxExpressionEditor *vxExpressionEditor1 = nullptr;
     TvxQueryTransformer *vxQueryTransformer1 = nullptr;
+    TDataNavigator *DBNavigator = nullptr;
     QTableWidget *Grid = nullptr;
     QLabel *lblRows = nullptr;
 
@@ -148,6 +152,7 @@ protected:
 
 private:
     void CreateControls();
+    void FitToolsScroll();
     void Localize();
     void HandleMetadataCache();
     void SQLBuilderSQLUpdated();
@@ -159,6 +164,7 @@ private:
     void FreeDataset();
     void RefreshActions();
     void AddUnionSubquery();
+    void CopyUnionSubquery();
     void AddDerivedTable();
 
     QString fConnectionName;

@@ -120,6 +120,8 @@ TMainForm::TMainForm(QWidget *AParent) : QMainWindow(AParent)
 TMainForm::~TMainForm()
 {
     // The query windows go first: they use the dialogs and the factories.
+    // None becomes current while they go (a window half destroyed would).
+    disconnect(fMdiArea, nullptr, this, nullptr);
     fCurrentQueryBuilder.clear();
     for (QMdiSubWindow *w : fMdiArea->subWindowList())
         delete w;
@@ -226,8 +228,8 @@ void TMainForm::CreateActions()
     guarded(acMetadataSetup, [this] { MetadataSetup(); });
     guarded(acVisualSetup, [this] { VisualSetup(); });
     guarded(acWindowCascade, [this] { fMdiArea->cascadeSubWindows(); });
-    guarded(acWindowTileHorizontal, [this] { fMdiArea->tileSubWindows(); });
-    guarded(acWindowTileVertical, [this] { fMdiArea->tileSubWindows(); });
+    guarded(acWindowTileHorizontal, [this] { TileQueryWindows(Qt::Vertical); });
+    guarded(acWindowTileVertical, [this] { TileQueryWindows(Qt::Horizontal); });
     guarded(acWindowMinimizeAll, [this] {
         for (QMdiSubWindow *w : fMdiArea->subWindowList())
             w->showMinimized();
@@ -237,6 +239,32 @@ void TMainForm::CreateActions()
         TfVxQBAboutForm about(this);
         about.exec();
     });
+}
+
+void TMainForm::TileQueryWindows(Qt::Orientation AOrientation)
+{
+    // QMdiArea tiles in a grid only: the rows and columns are laid out here.
+    QList<QMdiSubWindow *> windows;
+    for (QMdiSubWindow *w : fMdiArea->subWindowList(QMdiArea::CreationOrder))
+        if (!w->isHidden() && !w->isMinimized())
+            windows << w;
+    if (windows.isEmpty())
+        return;
+    const QRect area = fMdiArea->viewport()->rect();
+    const int count = int(windows.size());
+    const int span = AOrientation == Qt::Horizontal ? area.width() : area.height();
+    for (int i = 0; i < count; ++i) {
+        // Every window gets an equal share; the last one takes what rounding leaves.
+        const int from = span * i / count;
+        const int to = span * (i + 1) / count;
+        QMdiSubWindow *w = windows.at(i);
+        if (w->isMaximized())
+            w->showNormal();
+        if (AOrientation == Qt::Horizontal)
+            w->setGeometry(area.left() + from, area.top(), to - from, area.height());
+        else
+            w->setGeometry(area.left(), area.top() + from, area.width(), to - from);
+    }
 }
 
 void TMainForm::CreateMenus()

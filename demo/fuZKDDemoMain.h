@@ -61,6 +61,10 @@ public:
 
     // Sets the actions from AWindow (activation, run state, EditorChanged).
     void RefreshActionsFor(TfmZKDBuilder *AWindow);
+    // Tile Horizontally (Qt::Vertical: the windows one above the other, each
+    // as wide as the frame) and Tile Vertically (Qt::Horizontal: side by side,
+    // each as high as the frame). Minimized windows stay where they are.
+    void TileQueryWindows(Qt::Orientation AOrientation);
     // Rebuilds the Languages menu (done each time it opens).
     void BuildLanguagesMenu();
 

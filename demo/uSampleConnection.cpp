@@ -31,21 +31,7 @@ QString SampleConnectionName()
 
 QString FindSampleDatabaseFile()
 {
-    const QString exeDir = QCoreApplication::applicationDirPath();
-    QString candidate = exeDir + QLatin1Char('/') + kSampleFile;
-    if (QFileInfo(candidate).isFile())
-        return QFileInfo(candidate).absoluteFilePath();
-    QString up = exeDir + QStringLiteral("/..");
-    for (int i = 0; i < 6; ++i) {
-        candidate = up + QLatin1Char('/') + kSampleFile;
-        if (QFileInfo(candidate).isFile())
-            return QFileInfo(candidate).absoluteFilePath();
-        up += QStringLiteral("/..");
-    }
-    candidate = exeDir + QStringLiteral("/../share/vxqb/") + kSampleFile;
-    if (QFileInfo(candidate).isFile())
-        return QFileInfo(candidate).absoluteFilePath();
-    return QString();
+    return FindDemoDataFile(kSampleFile);
 }
 
 TZKDBaseConnectionFactory *RegisterSampleConnection(const QString &ADatabase, const QString &AConnectionsFile)

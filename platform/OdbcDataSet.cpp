@@ -1,4 +1,5 @@
 #include "platform/OdbcDataSet.h"
+#include "platform/ConnectionStrings.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -374,56 +375,6 @@ QVariant intOrNull(const QVariant &AValue)
     return VarIsEmptyOrNull(AValue) ? VarNull() : QVariant(AValue.toInt());
 }
 
-// Key=value pairs of a connection string: the value may be in braces, where
-// "}}" stands for "}".
-struct TPair
-{
-    QString Key;
-    QString Value;
-    qsizetype ValueStart = 0, ValueEnd = 0;
-};
-
-QList<TPair> parsePairs(const QString &AText)
-{
-    QList<TPair> pairs;
-    qsizetype i = 0;
-    const qsizetype n = AText.size();
-    while (i < n) {
-        const qsizetype eq = AText.indexOf(QLatin1Char('='), i);
-        if (eq < 0)
-            break;
-        TPair p;
-        p.Key = AText.mid(i, eq - i).trimmed();
-        qsizetype j = eq + 1;
-        p.ValueStart = j;
-        if (j < n && AText[j] == QLatin1Char('{')) {
-            ++j;
-            while (j < n) {
-                if (AText[j] == QLatin1Char('}')) {
-                    if (j + 1 < n && AText[j + 1] == QLatin1Char('}')) {
-                        p.Value += QLatin1Char('}');
-                        j += 2;
-                        continue;
-                    }
-                    ++j;
-                    break;
-                }
-                p.Value += AText[j++];
-            }
-            while (j < n && AText[j] != QLatin1Char(';'))
-                ++j;
-        } else {
-            while (j < n && AText[j] != QLatin1Char(';'))
-                ++j;
-            p.Value = AText.mid(p.ValueStart, j - p.ValueStart).trimmed();
-        }
-        p.ValueEnd = j;
-        pairs.append(p);
-        i = j + 1;
-    }
-    return pairs;
-}
-
 bool isSecretKey(const QString &AKey)
 {
     static const QRegularExpression secret(QStringLiteral("^(pwd|password)$|pass|secret|token|key$"),
@@ -441,17 +392,17 @@ TFieldType OdbcFieldTypeOf(int ASqlType)
 QString MaskConnectionString(const QString &AConnectionString)
 {
     QString result = AConnectionString;
-    const QList<TPair> pairs = parsePairs(AConnectionString);
+    const QList<TConnectionStringPart> pairs = SplitConnectionString(AConnectionString);
     for (auto it = pairs.crbegin(); it != pairs.crend(); ++it)
-        if (isSecretKey(it->Key))
+        if (it->HasValue && isSecretKey(it->Key))
             result.replace(it->ValueStart, it->ValueEnd - it->ValueStart, QStringLiteral("***"));
     return result;
 }
 
 QString ConnectionStringValue(const QString &AConnectionString, const QString &AKey)
 {
-    for (const TPair &p : parsePairs(AConnectionString))
-        if (p.Key.compare(AKey, Qt::CaseInsensitive) == 0)
+    for (const TConnectionStringPart &p : SplitConnectionString(AConnectionString))
+        if (p.HasValue && p.Key.compare(AKey, Qt::CaseInsensitive) == 0)
             return p.Value;
     return QString();
 }

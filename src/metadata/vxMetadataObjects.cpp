@@ -908,7 +908,16 @@ TvxMetadataObject *TvxMetadataRelation::ChildMetadataObject() const
     TvxMetadataObject *key = KeyMetadataObject();
     if (!key || !key->MetadataContainer())
         return nullptr;
-    return key->MetadataContainer()->FindObjectByFullName(fChildTable.get());
+    TvxMetadataContainer *catalog = key->MetadataContainer();
+    // By its parts first: the joined name reads back as other parts in a
+    // dialect that qualifies names differently from the one the catalog was
+    // loaded with (a database without a schema, "main.orders", reads as
+    // schema and name).
+    if (fChildName && !fChildName->IsEmpty())
+        if (TvxMetadataObject *object = catalog->FindObjectByName(fChildName.get(), fChildSchema.get(),
+                                                                  fChildDatabase.get()))
+            return object;
+    return IsQualifiedNameEmpty(fChildTable.get()) ? nullptr : catalog->FindObjectByFullName(fChildTable.get());
 }
 
 QString TvxMetadataRelation::ChildSchemaStr() const

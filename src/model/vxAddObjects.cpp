@@ -423,8 +423,10 @@ int TvxUnionSubQuery::AddFKLinksForPair(TvxDataSourceObject *AKey, TvxDataSource
         TSQLQualifiedName *child = relation->ChildTable();
         if (!child)
             continue;
-        const bool matches = (otherObject && otherObject->IsFullNameEqual(child)) ||
-                             SQLContext()->IsQualifiedNamesEqual(AOther->DatabaseObject(), child);
+        // The relation's child found by its parts, else compared by its full name.
+        const bool matches =
+            (otherObject && (relation->ChildMetadataObject() == otherObject || otherObject->IsFullNameEqual(child))) ||
+            SQLContext()->IsQualifiedNamesEqual(AOther->DatabaseObject(), child);
         if (!matches)
             continue;
         ++result;

@@ -21,6 +21,7 @@
 #include "demo/fuQueryStats.h"
 #include "demo/fuZKDBuilder.h"
 #include "demo/fuZKDDemoMain.h"
+#include "demo/uDataNavigator.h"
 #include "demo/uDialectCodes.h"
 #include "demo/uSyntaxParamsForm.h"
 #include "common/vxTextFits.h"
@@ -52,6 +53,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QPushButton>
 #include <QDir>
 #include <QFile>
@@ -373,6 +376,224 @@ TEST_F(DemoProgram, NonSelectAndClosedWindowLeaveNothingBehind)
     EXPECT_EQ(Main->QueryWindowCount(), 0);
 }
 
+// "Copy Union Sub-Query": a new last member of the same group, equal to the
+// active one, whose boxes sit where the copied member's boxes sit.
+TEST_F(DemoProgram, CopyUnionSubqueryAddsAnEqualLastMemberWithTheBoxesInPlace)
+{
+    TfmZKDBuilder *w = Open();
+    ASSERT_NE(w, nullptr);
+    TvxQueryBuilderCore *core = w->QueryBuilder->Core();
+    core->SetSQL(QStringLiteral("SELECT customers.company_name, orders.order_date FROM customers "
+                                "INNER JOIN orders ON customers.customer_id = orders.customer_id "
+                                "WHERE orders.order_date > '2024-11-01'"));
+    Settle();
+    ASSERT_EQ(Sources(w).size(), 2);
+    ASSERT_EQ(Member(w)->FromClause()->GetLinksRecursive().size(), 1);
+    Source(w, QStringLiteral("customers"))->SetLeft(40);
+    Source(w, QStringLiteral("customers"))->SetTop(70);
+    Source(w, QStringLiteral("orders"))->SetLeft(380);
+    Source(w, QStringLiteral("orders"))->SetTop(150);
+    Settle();
+    TvxUnionSubQuery *copied = Member(w);
+    const QString single = core->SQL().simplified();
+    const QRect customersAt = Box(w, QStringLiteral("customers"))->geometry();
+    const QRect ordersAt = Box(w, QStringLiteral("orders"))->geometry();
+    EXPECT_EQ(customersAt.topLeft(), QPoint(40, 70));
+
+    ASSERT_TRUE(w->sbCopyUnionSubquery->isEnabled());
+    w->sbCopyUnionSubquery->click();
+    Settle();
+    const QList<TvxUnionSubQuery *> &members = w->QueryBuilder->Query()->PlainUnionSubQueries();
+    ASSERT_EQ(members.size(), 2);
+    EXPECT_EQ(members.at(0), copied);
+    EXPECT_EQ(Member(w), members.at(1));
+    EXPECT_EQ(Member(w)->ParentQuery(), copied->ParentQuery());
+    const QString both = core->SQL().simplified();
+    EXPECT_EQ(both.compare(single + QStringLiteral(" Union ") + single, Qt::CaseInsensitive), 0)
+        << both.toStdString();
+    // The copy's boxes and link, drawn where the first member's are.
+    ASSERT_EQ(Sources(w).size(), 2);
+    EXPECT_EQ(Member(w)->FromClause()->GetLinksRecursive().size(), 1);
+    ASSERT_TRUE(Box(w, QStringLiteral("customers")) && Box(w, QStringLiteral("orders")));
+    EXPECT_EQ(Box(w, QStringLiteral("customers"))->geometry(), customersAt);
+    EXPECT_EQ(Box(w, QStringLiteral("orders"))->geometry(), ordersAt);
+    Shot(QStringLiteral("08_union_copy"));
+
+    // Copying the copy adds a third member at the end of the same group.
+    w->sbCopyUnionSubquery->click();
+    Settle();
+    ASSERT_EQ(w->QueryBuilder->Query()->PlainUnionSubQueries().size(), 3);
+    EXPECT_EQ(Member(w), w->QueryBuilder->Query()->PlainUnionSubQueries().at(2));
+    EXPECT_EQ(Box(w, QStringLiteral("orders"))->geometry(), ordersAt);
+}
+
+// The result page's data navigator over the sample's customers: First and
+// Prior are enabled off the first row, Next and Last off the last one,
+// Refresh while a result is shown; Refresh reads the rows again and keeps
+// the current row.
+TEST_F(DemoProgram, DataNavigatorMovesOverTheResultAndRefreshReadsItAgain)
+{
+    TfmZKDBuilder *w = Open();
+    ASSERT_NE(w, nullptr);
+    TDataNavigator *nav = w->DBNavigator;
+    ASSERT_NE(nav, nullptr);
+    // "F", "P", "N", "L", "R" for each enabled button, "." for a disabled one.
+    auto state = [nav] {
+        QString s;
+        const char letters[] = "FPNLR";
+        for (int b = TDataNavigator::nbFirst; b <= TDataNavigator::nbRefresh; ++b)
+            s += nav->Button(static_cast<TDataNavigator::TNavigateBtn>(b))->isEnabled() ? QChar::fromLatin1(letters[b])
+                                                                                           : QLatin1Char('.');
+        return s;
+    };
+    auto click = [&](TDataNavigator::TNavigateBtn AButton) {
+        QTest::mouseClick(nav->Button(AButton), Qt::LeftButton);
+        Settle();
+    };
+    EXPECT_EQ(state(), ".....");
+    auto run = [&](const QString &ASql) {
+        w->sqlEditor->SetText(ASql);
+        w->QueryBuilder->Core()->SetSQL(ASql);
+        Main->QueryRun();
+        Settle();
+    };
+    const QString sql = QStringLiteral("SELECT customers.customer_id, customers.company_name FROM customers "
+                                       "ORDER BY customers.customer_id");
+    run(sql);
+    ASSERT_TRUE(w->IsRun()) << Messages.join('\n').toStdString();
+    ASSERT_TRUE(nav->isVisible());
+    const int rows = w->Grid->rowCount();
+    ASSERT_GT(rows, 3);
+    EXPECT_EQ(w->Grid->currentRow(), 0);
+    EXPECT_EQ(state(), "..NLR");
+    Shot(QStringLiteral("09_result_navigator"));
+
+    const struct {
+        TDataNavigator::TNavigateBtn Button;
+        int Row;
+        const char *State;
+    } steps[] = {
+        {TDataNavigator::nbNext, 1, "FPNLR"},         {TDataNavigator::nbLast, rows - 1, "FP..R"},
+        {TDataNavigator::nbNext, rows - 1, "FP..R"}, {TDataNavigator::nbPrior, rows - 2, "FPNLR"},
+        {TDataNavigator::nbFirst, 0, "..NLR"},        {TDataNavigator::nbNext, 1, "FPNLR"},
+    };
+    for (const auto &step : steps) {
+        if (nav->Button(step.Button)->isEnabled())
+            click(step.Button);
+        else
+            nav->BtnClick(step.Button);  // a disabled button's effect does nothing either
+        EXPECT_EQ(w->Grid->currentRow(), step.Row) << step.Button;
+        EXPECT_EQ(state(), step.State) << step.Button;
+    }
+    // A person's click in the grid moves the current record as well.
+    w->Grid->setCurrentCell(rows - 1, 0);
+    EXPECT_EQ(state(), "FP..R");
+    w->Grid->setCurrentCell(3, 1);
+
+    // Refresh reads the rows again: a customer added meanwhile shows, and the
+    // current row stays.
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("demo_write"));
+        db.setDatabaseName(Database);
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec("INSERT INTO customers (customer_id, company_name) VALUES (99999, 'Refreshed Ltd')"))
+            << q.lastError().text().toStdString();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("demo_write"));
+    click(TDataNavigator::nbRefresh);
+    ASSERT_EQ(w->Grid->rowCount(), rows + 1);
+    EXPECT_EQ(w->Grid->item(rows, 1)->text(), "Refreshed Ltd");
+    EXPECT_EQ(w->Grid->currentRow(), 3);
+    EXPECT_EQ(state(), "FPNLR");
+    EXPECT_EQ(w->ExecutedSql(), w->QueryBuilder->Core()->SQL());
+
+    // An empty result: only Refresh; back on the builder page: nothing.
+    Main->QueryBuild();
+    EXPECT_EQ(state(), ".....");
+    run(QStringLiteral("SELECT customers.customer_id FROM customers WHERE customers.customer_id < 0"));
+    ASSERT_TRUE(w->IsRun());
+    EXPECT_EQ(w->Grid->rowCount(), 0);
+    EXPECT_EQ(state(), "....R");
+    Main->QueryBuild();
+    EXPECT_EQ(state(), ".....");
+}
+
+// Tile Vertically puts the query windows side by side (columns), Tile
+// Horizontally one above the other (rows); each fills the frame the other way.
+TEST_F(DemoProgram, TileVerticallyMakesColumnsAndTileHorizontallyRows)
+{
+    for (int i = 0; i < 3; ++i)
+        ASSERT_NE(Open(), nullptr);
+    const QList<QMdiSubWindow *> windows = Main->MdiArea()->subWindowList(QMdiArea::CreationOrder);
+    ASSERT_EQ(windows.size(), 3);
+    const QRect area = Main->MdiArea()->viewport()->rect();
+    auto geometries = [&] {
+        QList<QRect> r;
+        for (QMdiSubWindow *w : windows)
+            r << w->geometry();
+        return r;
+    };
+
+    Main->acWindowTileVertical->trigger();
+    Settle();
+    QList<QRect> columns = geometries();
+    int left = area.left();
+    for (const QRect &r : columns) {
+        EXPECT_FALSE(r.isEmpty());
+        EXPECT_EQ(r.left(), left);
+        EXPECT_EQ(r.top(), area.top());
+        EXPECT_EQ(r.height(), area.height());
+        EXPECT_LE(std::abs(r.width() - area.width() / 3), 1);
+        left = r.right() + 1;
+    }
+    EXPECT_EQ(left, area.right() + 1);
+    // In a narrow window the tools keep their sizes; their row scrolls.
+    for (QMdiSubWindow *sub : windows) {
+        auto *w = qobject_cast<TfmZKDBuilder *>(sub->widget());
+        ASSERT_NE(w, nullptr);
+        for (QWidget *tool : w->ToolsScroll->widget()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            if (tool->isVisible())
+                EXPECT_GE(tool->width(), tool->sizeHint().width()) << tool->objectName().toStdString();
+        EXPECT_TRUE(w->ToolsScroll->horizontalScrollBar()->isVisible());
+        EXPECT_GE(w->ToolsScroll->viewport()->height(), w->ToolsScroll->widget()->sizeHint().height());
+    }
+    Shot(QStringLiteral("10_tile_vertically"));
+
+    Main->acWindowTileHorizontal->trigger();
+    Settle();
+    int top = area.top();
+    for (const QRect &r : geometries()) {
+        EXPECT_EQ(r.top(), top);
+        EXPECT_EQ(r.left(), area.left());
+        EXPECT_EQ(r.width(), area.width());
+        EXPECT_LE(std::abs(r.height() - area.height() / 3), 1);
+        top = r.bottom() + 1;
+    }
+    EXPECT_EQ(top, area.bottom() + 1);
+    Shot(QStringLiteral("11_tile_horizontally"));
+
+    // A minimized window keeps out of the columns: the other two share the width.
+    windows.at(1)->showMinimized();
+    Settle();
+    Main->acWindowTileVertical->trigger();
+    Settle();
+    EXPECT_TRUE(windows.at(1)->isMinimized());
+    EXPECT_EQ(windows.at(0)->geometry(), QRect(area.left(), area.top(), area.width() / 2, area.height()));
+    EXPECT_EQ(windows.at(2)->geometry().left(), area.left() + area.width() / 2);
+    EXPECT_EQ(windows.at(2)->geometry().right(), area.right());
+
+    // Closing the current window of several leaves another one current, or none.
+    Main->MdiArea()->setActiveSubWindow(windows.at(2));
+    QPointer<QWidget> closed = windows.at(2)->widget();
+    Main->acFileClose->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    Settle();
+    EXPECT_TRUE(closed.isNull());
+    EXPECT_EQ(Main->QueryWindowCount(), 2);
+    EXPECT_NE(Main->CurrentQueryBuilder(), nullptr);
+}
+
 TEST(DemoDialectCodes, CodesMakeTheirProvidersAndVersions)
 {
     struct TCase {
@@ -545,6 +766,98 @@ TEST_F(DemoProgram, MainRoadOnPostgreSQLThroughTheQtSqlFactory)
     EXPECT_TRUE(ServerRows("SELECT 1 FROM pg_tables WHERE tablename = 'demo_written'").isEmpty());
 }
 
+// The count a statement gives on a fresh connection to AServer.
+QString ServerValue(const providerstest::TServer &AServer, const QString &ASql)
+{
+    QString value;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QLatin1String(AServer.QtDriver), QStringLiteral("demo_srv_check"));
+        db.setHostName(Setting(AServer, "HOST"));
+        db.setPort(Setting(AServer, "PORT").toInt());
+        db.setDatabaseName(Setting(AServer, "DATABASE"));
+        db.setUserName(Setting(AServer, "USER"));
+        db.setPassword(Setting(AServer, "PASSWORD"));
+        EXPECT_TRUE(db.open()) << db.lastError().text().toStdString();
+        QSqlQuery q(db);
+        EXPECT_TRUE(q.exec(ASql)) << q.lastError().text().toStdString();
+        if (q.next())
+            value = q.value(0).toString();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("demo_srv_check"));
+    return value;
+}
+
+class DemoProgramServers : public DemoProgram, public ::testing::WithParamInterface<const providerstest::TServer *>
+{
+};
+
+// Run on MariaDB and Firebird through the Qt Sql factory: the SELECT runs,
+// and nothing the run's connection is asked to write stays. MariaDB refuses
+// the statements (every transaction of the session is read-only); Qt's
+// Firebird driver cannot start a read-only transaction, so the run's one
+// transaction is rolled back when the run ends.
+TEST_P(DemoProgramServers, RunReadsButNeverWrites)
+{
+    const providerstest::TServer &server = *GetParam();
+    ASSERT_NO_FATAL_FAILURE(RequireServer(server));
+    const bool firebird = QLatin1String(server.QtDriver) == QLatin1String("QIBASE");
+    TZKDBaseConnectionFactory *qtSql = ConnectionFactories().at(1);
+    ASSERT_EQ(qtSql->Name(), "FireDAC");
+    qtSql->WriteValue(QStringLiteral("srv"), QStringLiteral("ConnectionString"),
+                      QStringLiteral("DriverID=%1;Server=%2;Port=%3;Database=%4;User_Name=%5")
+                          .arg(QLatin1String(server.QtDriver), Setting(server, "HOST"), Setting(server, "PORT"),
+                               Setting(server, "DATABASE"), Setting(server, "USER")));
+    const QString password = Setting(server, "PASSWORD");
+    SetLoginPromptHandler([password](const QString &, QString &, QString &APassword) {
+        APassword = password;
+        return true;
+    });
+    TfmZKDBuilder *w = Main->OpenQuery(QStringLiteral("Noname1"), QStringLiteral("srv"), qtSql, false);
+    SetLoginPromptHandler({});
+    Settle();
+    ASSERT_NE(w, nullptr);
+    const QString orders = QStringLiteral("SELECT count(*) FROM orders");
+    const QString before = ServerValue(server, orders);
+    ASSERT_FALSE(before.isEmpty());
+    const QString select = QStringLiteral("SELECT orders.id, orders.amount FROM orders");
+    w->sqlEditor->SetText(select);
+    w->QueryBuilder->Core()->SetSQL(select);
+    Main->QueryRun();
+    Settle();
+    ASSERT_TRUE(w->IsRun()) << Messages.join('\n').toStdString();
+    EXPECT_EQ(QString::number(w->Grid->rowCount()), before);
+
+    const QStringList writes = {QStringLiteral("DELETE FROM orders"),
+                                QStringLiteral("CREATE TABLE demo_written (x integer)")};
+    for (const QString &statement : writes) {
+        bool refused = false;
+        try {
+            w->Dataset()->ExecuteStatement(statement, vxplatform::TParams());
+        } catch (const std::exception &) {
+            refused = true;
+        }
+        if (!firebird)
+            EXPECT_TRUE(refused) << statement.toStdString();
+    }
+    Main->QueryBuild();
+    Settle();
+    EXPECT_EQ(ServerValue(server, orders), before);
+    const QString written =
+        firebird ? QStringLiteral("SELECT count(*) FROM rdb$relations WHERE rdb$relation_name = 'DEMO_WRITTEN'")
+                 : QStringLiteral("SELECT count(*) FROM information_schema.tables WHERE table_schema = DATABASE() "
+                                  "AND table_name = 'demo_written'");
+    EXPECT_EQ(ServerValue(server, written), "0");
+    // A second run reads again.
+    Main->QueryRun();
+    Settle();
+    ASSERT_TRUE(w->IsRun());
+    EXPECT_EQ(QString::number(w->Grid->rowCount()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, DemoProgramServers,
+                         ::testing::Values(&providerstest::kMariaDB, &providerstest::kFirebird),
+                         [](const auto &AInfo) { return std::string(AInfo.param->Name); });
+
 // The XML sample offline: the catalog and its links come from the file, and
 // Run says it cannot run.
 TEST_F(DemoProgram, XmlSampleWorksOffline)
@@ -568,6 +881,19 @@ TEST_F(DemoProgram, XmlSampleWorksOffline)
     DragFromTree(w, QStringLiteral("customers"), QPoint(30, 30));
     DoubleClickInTree(w, QStringLiteral("orders"));
     ASSERT_EQ(Sources(w).size(), 2) << Messages.join('\n').toStdString();
+    // The catalog's foreign key orders.customer_id -> customers.customer_id links them.
+    EXPECT_EQ(Member(w)->FromClause()->GetLinksRecursive().size(), 1) << w->QueryBuilder->Core()->SQL().toStdString();
+    // The same in a new union member with the child added first.
+    w->sbAddUnionSubquery->click();
+    Settle();
+    ASSERT_EQ(Sources(w).size(), 0);
+    DragFromTree(w, QStringLiteral("orders"), QPoint(300, 40));
+    DragFromTree(w, QStringLiteral("customers"), QPoint(30, 30));
+    ASSERT_EQ(Sources(w).size(), 2);
+    EXPECT_EQ(Member(w)->FromClause()->GetLinksRecursive().size(), 1) << w->QueryBuilder->Core()->SQL().toStdString();
+    Shot(QStringLiteral("xml_linked"));
+    w->QueryBuilder->Query()->SetActiveUnionSubquery(w->QueryBuilder->Query()->PlainUnionSubQueries().at(0));
+    Settle();
     // The grid's ellipsis has the query window's expression editor.
     ASSERT_NE(w->QueryBuilder->Core()->ExpressionEditor(), nullptr);
     EXPECT_EQ(w->vxExpressionEditor1->Caption(), "Expression Editor");

@@ -295,6 +295,40 @@ TEST_F(TvxLinkTest, LinksMadeInCode)
     EXPECT_EQ(Builder->SQL(), "SELECT * FROM a INNER JOIN b ON a.x = b.x INNER JOIN c ON b.y = c.y");
 }
 
+// A catalog loaded where tables have a database and no schema (SQLite's
+// "main"): the universal dialect reads the relation's joined child name
+// "main.Orders" as schema and name, so the child is found by its parts, and
+// adding the two tables makes the link whichever comes first.
+TEST_F(TvxLinkTest, ARelationChildWithADatabaseAndNoSchemaIsFoundByItsParts)
+{
+    TvxMetadataContainer *catalog = Builder->MetadataContainer();
+    TvxMetadataTable *customers = catalog->AddTable("", "Customers", false, "main");
+    customers->Fields()->AddField("ID");
+    TvxMetadataTable *orders = catalog->AddTable("", "Orders", false, "main");
+    orders->Fields()->AddField("ID");
+    orders->Fields()->AddField("CustomerID");
+    TvxMetadataQualifiedNamesList keys(nullptr, Ctx()), children(nullptr, Ctx());
+    keys.Add(QStringLiteral("ID"));
+    children.Add(QStringLiteral("CustomerID"));
+    std::unique_ptr<TastTokenIdentifier> childName(Ctx()->ParseIdentifierQuoteIfNeed("Orders"));
+    std::unique_ptr<TSQLQualifiedName> database(Ctx()->ParseQualifiedNameQuoteIfNeed("main"));
+    TvxMetadataRelation *relation =
+        customers->OwnRelations()->AddRelation(&keys, nullptr, childName.get(), &children, database.get());
+    ASSERT_EQ(catalog->FindObjectByFullName(relation->ChildTable()), nullptr);  // "main.Orders": schema main
+    EXPECT_EQ(relation->ChildMetadataObject(), orders);
+
+    for (const bool keyFirst : {true, false}) {
+        Builder->SetSQL("");
+        Builder->SetSQL("SELECT *");
+        TvxMetadataTable *first = keyFirst ? customers : orders;
+        TvxMetadataTable *second = keyFirst ? orders : customers;
+        ASSERT_TRUE(Member()->AddObjectUI(first, QPoint(10, 10))) << keyFirst;
+        ASSERT_TRUE(Member()->AddObjectUI(second, QPoint(300, 10))) << keyFirst;
+        ASSERT_EQ(Links().size(), 1) << keyFirst << " " << Builder->SQL().toStdString();
+        EXPECT_EQ(Links().at(0)->MetadataRelation(), relation) << keyFirst;
+    }
+}
+
 TEST_F(TvxLinkTest, CardinalitiesComeFromTheCatalogRelation)
 {
     TvxMetadataContainer *catalog = Builder->MetadataContainer();

@@ -31,6 +31,8 @@ TEST(OdbcConnectionString, SecretsAreMaskedAndKeysRead)
         {"server=s;uid=u;pwd=p;database=d", "server=s;uid=u;pwd=***;database=d"},
         {"Server=s;Trusted_Connection=yes", "Server=s;Trusted_Connection=yes"},
         {"Server=s;AuthToken=abc;SSLKey=k", "Server=s;AuthToken=***;SSLKey=***"},
+        // A part without "=" before the password does not hide it.
+        {"Trusted;PWD=p", "Trusted;PWD=***"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(MaskConnectionString(c.Text), c.Masked) << c.Text.toStdString();
