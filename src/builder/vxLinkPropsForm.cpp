@@ -288,11 +288,11 @@ void TvxLinkPropsForm::LoadProps()
     TvxLinkType kind = ltInnerJoin;
     if (!inWhere) {
         if (provider && provider->IsSupportCrossApply())
-            AddKindItem(QStringLiteral("Cross Apply"), ltCrossApply);
+            AddKindItem(VXQB_MSG("vxQBCrossApply", "Cross Apply"), ltCrossApply);
         if (provider && provider->IsSupportOuterApply())
-            AddKindItem(QStringLiteral("Outer Apply"), ltOuterApply);
+            AddKindItem(VXQB_MSG("vxQBOuterApply", "Outer Apply"), ltOuterApply);
         if (provider && provider->IsSupportCrossJoin())
-            AddKindItem(QStringLiteral("Cross Join"), ltCrossJoin);
+            AddKindItem(VXQB_MSG("vxQBCrossJoin", "Cross Join"), ltCrossJoin);
         TSQLJoinKind *join = l->DatasourceOwner() ? l->DatasourceOwner()->JoinKind() : nullptr;
         if (dynamic_cast<TSQLJoinKindLeft *>(join))
             kind = ltLeftJoin;

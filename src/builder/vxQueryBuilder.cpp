@@ -34,6 +34,7 @@
 #include "builder/vxQBTreeViews.h"
 #include "builder/vxQBUnitServices.h"
 #include "builder/vxQueryTabSheets.h"
+#include "core/vxQBTexts.h"
 #include "core/vxQBLocalizer.h"
 #include "builder/vxQueryPropsSQLite.h"
 #include "model/vxDatasource.h"
@@ -361,7 +362,7 @@ void TvxQueryBuilder::HandleException(std::exception_ptr AError)
     } catch (const std::exception &e) {
         message = QString::fromLocal8Bit(e.what());
     } catch (...) {
-        message = QStringLiteral("Unknown error");
+        message = VXQB_MSG("vxQBUnknownError", "Unknown error");
     }
     if (OnError)
         OnError(this, message);
