@@ -22,6 +22,7 @@
 #include "builder/vxQBMetadataContainerEditor.h"
 #include "builder/vxQBMetadataContainerLoad.h"
 #include "builder/vxQBSelectListControl.h"
+#include "builder/vxQBTreeViews.h"
 #include "builder/vxQueryBuilder.h"
 #include "builder/vxQueryPropsAc.h"
 #include "builder/vxQueryPropsDb2.h"
@@ -297,4 +298,42 @@ TEST_F(Languages, WithTextsFortyPercentLongerEveryDialogGivesEachTextItsRoom)
             vxExpectLongTextsFit(name, make);
         }
     }
+}
+
+TEST_F(Languages, FarsiLaysTheBuilderAndItsDialogsOutRightToLeftAndBackAgain)
+{
+    TvxQBLanguageManager *manager = LanguageManager();
+    const int farsi = manager->IndexOfLanguage(QStringLiteral("Farsi"));
+    ASSERT_GE(farsi, 0) << "the built-in languages are registered";
+    ASSERT_EQ(manager->GetLanguage(farsi)->BiDiMode(), Qt::RightToLeft);
+    Builder->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Builder.get()));
+    auto left = [this](QWidget *AWidget) { return AWidget->mapTo(Builder.get(), QPoint(0, 0)).x(); };
+    ASSERT_LT(left(Builder->StructureTree()), left(Builder->MetadataTree()));
+
+    manager->SetCurrentLanguageIndex(farsi);
+    QApplication::processEvents();
+    EXPECT_TRUE(Builder->isRightToLeft());
+    // The sides change places: the query's structure on the right, the catalog on the left.
+    EXPECT_GT(left(Builder->StructureTree()), left(Builder->MetadataTree()));
+    EXPECT_TRUE(Builder->StructureTree()->isRightToLeft());
+    for (auto *grid : Builder->findChildren<TvxQueryBuilderSelectListControl *>())
+        EXPECT_TRUE(grid->isRightToLeft());
+    vxSaveScreenshot(Builder.get(), QStringLiteral("languages/farsi_builder"));
+    {
+        TvxQueryPropsForm query;
+        EXPECT_TRUE(query.isRightToLeft());
+        TfMetadataContainerEditor editor(nullptr, false, Builder->Core()->MetadataContainer());
+        EXPECT_TRUE(editor.bOk->isRightToLeft());
+        editor.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+        vxSaveScreenshot(&editor, QStringLiteral("languages/farsi_metadata_editor"));
+    }
+
+    manager->SetCurrentLanguageIndex(-1);
+    QApplication::processEvents();
+    EXPECT_FALSE(Builder->isRightToLeft());
+    EXPECT_LT(left(Builder->StructureTree()), left(Builder->MetadataTree()));
+    TvxQueryPropsForm query;
+    EXPECT_FALSE(query.isRightToLeft());
 }
