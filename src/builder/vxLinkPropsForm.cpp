@@ -21,6 +21,7 @@
 #include "core/vxBaseSyntaxProvider.h"
 #include "core/vxQBLocalizer.h"
 #include "core/vxQBTexts.h"
+#include "widgets/vxDialogSizing.h"
 #include "core/vxSQLContext.h"
 #include "model/vxDatasource.h"
 #include "model/vxLink.h"
@@ -51,8 +52,6 @@ TSQLJoinKindClass JoinKindClassOf(TvxLinkType AKind)
 TvxLinkPropsForm::TvxLinkPropsForm(QWidget *AParent) : TvxQBPropertiesForm(AParent)
 {
     setObjectName(QStringLiteral("TvxLinkPropsForm"));
-    setMinimumSize(390, 210);
-    resize(374, 262);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -138,7 +137,14 @@ TvxLinkPropsForm::TvxLinkPropsForm(QWidget *AParent) : TvxQBPropertiesForm(APare
     connect(cbAllFromLeft, &QCheckBox::clicked, this, [this] { cbAllFromLeftClick(); });
     connect(cbAllFromRight, &QCheckBox::clicked, this, [this] { cbAllFromRightClick(); });
     connect(cbNatural, &QCheckBox::clicked, this, [this] { cbNaturalClick(); });
+    // The names and captions keep their whole texts; the dialog keeps the
+    // designed size at least and grows with what its texts need.
+    for (QWidget *text : std::initializer_list<QWidget *>{lRightObject, lLeftObject, lLinkType, lTo, cbAllFromLeft,
+                                                          cbAllFromRight, cbNatural})
+        text->setSizePolicy(QSizePolicy::Minimum, text->sizePolicy().verticalPolicy());
     Localize();
+    vxKeepMinimum(this, QSize(390, 210));
+    resize(size().expandedTo(QSize(374, 262)));
 }
 
 TvxLinkPropsForm::~TvxLinkPropsForm()
@@ -288,11 +294,11 @@ void TvxLinkPropsForm::LoadProps()
     TvxLinkType kind = ltInnerJoin;
     if (!inWhere) {
         if (provider && provider->IsSupportCrossApply())
-            AddKindItem(QStringLiteral("Cross Apply"), ltCrossApply);
+            AddKindItem(VXQB_MSG("vxQBCrossApply", "Cross Apply"), ltCrossApply);
         if (provider && provider->IsSupportOuterApply())
-            AddKindItem(QStringLiteral("Outer Apply"), ltOuterApply);
+            AddKindItem(VXQB_MSG("vxQBOuterApply", "Outer Apply"), ltOuterApply);
         if (provider && provider->IsSupportCrossJoin())
-            AddKindItem(QStringLiteral("Cross Join"), ltCrossJoin);
+            AddKindItem(VXQB_MSG("vxQBCrossJoin", "Cross Join"), ltCrossJoin);
         TSQLJoinKind *join = l->DatasourceOwner() ? l->DatasourceOwner()->JoinKind() : nullptr;
         if (dynamic_cast<TSQLJoinKindLeft *>(join))
             kind = ltLeftJoin;

@@ -14,6 +14,7 @@
 #include "metadata/providers/vxADOMetadataProvider.h"
 #include "platform/OdbcDataSet.h"
 #include "widgets/vxDialogSizing.h"
+#include "core/vxQBTexts.h"
 #include "widgets/vxQBLocalizerForm.h"
 
 using vxplatform::TOdbcConnection;
@@ -102,21 +103,21 @@ TfrVxQBADOConnectionEdit::TfrVxQBADOConnectionEdit(QWidget *AParent) : QWidget(A
     grid->setContentsMargins(2, 6, 2, 4);
     grid->setHorizontalSpacing(6);
     grid->setVerticalSpacing(4);
-    lConnectionString = new QLabel(QStringLiteral("Connection String:"), this);
+    lConnectionString = new QLabel(VXQB_TEXT("TfrVxQBADOConnectionEdit", "lConnectionString.text", "Connection String:"), this);
     lConnectionString->setObjectName(QStringLiteral("lConnectionString"));
-    bEditConnectionString = new QPushButton(QStringLiteral("Edit..."), this);
+    bEditConnectionString = new QPushButton(VXQB_TEXT("TfrVxQBADOConnectionEdit", "bEditConnectionString.text", "Edit..."), this);
     bEditConnectionString->setObjectName(QStringLiteral("bEditConnectionString"));
     eConnectionString = new QPlainTextEdit(this);
     eConnectionString->setObjectName(QStringLiteral("eConnectionString"));
     eConnectionString->setTabChangesFocus(true);
     eConnectionString->installEventFilter(this);
-    lPassword = new QLabel(QStringLiteral("Password:"), this);
+    lPassword = new QLabel(VXQB_TEXT("TfrVxQBADOConnectionEdit", "lPassword.text", "Password:"), this);
     lPassword->setObjectName(QStringLiteral("lPassword"));
     ePassword = new QLineEdit(this);
     ePassword->setObjectName(QStringLiteral("ePassword"));
     ePassword->setEchoMode(QLineEdit::Password);
     lPassword->setBuddy(ePassword);
-    cbLoginPrompt = new QCheckBox(QStringLiteral("Login prompt"), this);
+    cbLoginPrompt = new QCheckBox(VXQB_TEXT("TfrVxQBADOConnectionEdit", "cbLoginPrompt.text", "Login prompt"), this);
     cbLoginPrompt->setObjectName(QStringLiteral("cbLoginPrompt"));
     grid->addWidget(lConnectionString, 0, 0);
     grid->addWidget(bEditConnectionString, 0, 2, Qt::AlignRight);
@@ -249,7 +250,7 @@ bool IsKey(const QString &AKey, const char *AName)
 TfVxQBODBCConnectionStringForm::TfVxQBODBCConnectionStringForm(QWidget *AParent) : QDialog(AParent)
 {
     setObjectName(QStringLiteral("TfVxQBODBCConnectionStringForm"));
-    setWindowTitle(QStringLiteral("ODBC Connection"));
+    setWindowTitle(VXQB_TEXT("TfVxQBODBCConnectionStringForm", "windowTitle", "ODBC Connection"));
     auto *layout = new QVBoxLayout(this);
     auto *form = new QFormLayout();
     auto addRow = [&](const char *AName, const QString &ACaption) {
@@ -261,21 +262,21 @@ TfVxQBODBCConnectionStringForm::TfVxQBODBCConnectionStringForm(QWidget *AParent)
         form->addRow(label, edit);
         return edit;
     };
-    eDriver = addRow("eDriver", QStringLiteral("&Driver:"));
-    eDSN = addRow("eDSN", QStringLiteral("Data &source name:"));
-    eServer = addRow("eServer", QStringLiteral("&Server:"));
-    ePort = addRow("ePort", QStringLiteral("P&ort:"));
-    eDatabase = addRow("eDatabase", QStringLiteral("D&atabase:"));
-    eUser = addRow("eUser", QStringLiteral("&User name:"));
-    ePassword = addRow("ePassword", QStringLiteral("&Password:"));
+    eDriver = addRow("eDriver", VXQB_TEXT("TfVxQBODBCConnectionStringForm", "lDriver.text", "&Driver:"));
+    eDSN = addRow("eDSN", VXQB_TEXT("TfVxQBODBCConnectionStringForm", "lDSN.text", "Data &source name:"));
+    eServer = addRow("eServer", VXQB_TEXT("TfVxQBODBCConnectionStringForm", "lServer.text", "&Server:"));
+    ePort = addRow("ePort", VXQB_TEXT("TfVxQBODBCConnectionStringForm", "lPort.text", "P&ort:"));
+    eDatabase = addRow("eDatabase", VXQB_TEXT("TfVxQBODBCConnectionStringForm", "lDatabase.text", "D&atabase:"));
+    eUser = addRow("eUser", VXQB_TEXT("TfVxQBODBCConnectionStringForm", "lUser.text", "&User name:"));
+    ePassword = addRow("ePassword", VXQB_TEXT("TfVxQBODBCConnectionStringForm", "lPassword.text", "&Password:"));
     ePassword->setEchoMode(QLineEdit::Password);
     layout->addLayout(form);
     auto *buttons = new QHBoxLayout();
     buttons->addStretch(1);
-    bOk = new QPushButton(QStringLiteral("OK"), this);
+    bOk = new QPushButton(VXQB_TEXT("TfVxQBODBCConnectionStringForm", "bOk.text", "OK"), this);
     bOk->setObjectName(QStringLiteral("bOk"));
     bOk->setDefault(true);
-    bCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    bCancel = new QPushButton(VXQB_TEXT("TfVxQBODBCConnectionStringForm", "bCancel.text", "Cancel"), this);
     bCancel->setObjectName(QStringLiteral("bCancel"));
     buttons->addWidget(bOk);
     buttons->addWidget(bCancel);

@@ -184,7 +184,6 @@ TvxQueryBuilderDataSourceControl::TvxQueryBuilderDataSourceControl(TvxDatasource
     fFieldsHiddenLabel->setObjectName(QStringLiteral("FieldsHiddenLabel"));
     fFieldsHiddenShowLabel = new QLabel(fFieldsHiddenPanel);
     fFieldsHiddenShowLabel->setObjectName(QStringLiteral("FieldsHiddenShowLabel"));
-    fFieldsHiddenShowLabel->setText(VXQB_MSG("vxQBFieldsShow", "Show"));
     {
         QFont link = fFieldsHiddenShowLabel->font();
         link.setUnderline(true);
@@ -212,11 +211,11 @@ TvxQueryBuilderDataSourceControl::TvxQueryBuilderDataSourceControl(TvxDatasource
     fLinkedObjectsButton = FlatButton(fLinkedObjectsToolbar, QStringLiteral("LinkedObjectsButton"));
     fLinkedObjectsButton->setIcon(vxQBIcon(QStringLiteral("VXQBLINK")));
     fLinkedObjectsButton->setIconSize(QSize(ScaleByDPI(16), ScaleByDPI(16)));
-    fLinkedObjectsButton->setToolTip(VXQB_MSG("vxQBAddLinkedObject", "Add Linked object"));
     const int side = ScaleByDPI(16) + 6;
     fLinkedObjectsButton->setGeometry(5, 2, side, side);
     fLinkedObjectsToolbar->resize(side + 8, side + 5);
     fLinkedObjectsToolbar->hide();
+    Localize();
     connect(fLinkedObjectsButton, &QToolButton::clicked, this,
             [this] { vxGuardEvent([&] { LinkedObjectsButtonClick(); }); });
 
@@ -245,6 +244,12 @@ TvxQueryBuilderDataSourceControl::TvxQueryBuilderDataSourceControl(TvxDatasource
     resize(WidthByMode(), minimumHeight());
     fTunedWidth = contentsRect().width();
     fTunedHeight = contentsRect().height();
+}
+
+void TvxQueryBuilderDataSourceControl::Localize()
+{
+    fFieldsHiddenShowLabel->setText(VXQB_MSG("vxQBFieldsShow", "Show"));
+    fLinkedObjectsButton->setToolTip(VXQB_MSG("vxQBAddLinkedObject", "Add Linked object"));
 }
 
 TvxQueryBuilderDataSourceControl::~TvxQueryBuilderDataSourceControl()

@@ -54,6 +54,8 @@ public:
     TvxQueryBuilderDataSourceControl(TvxDatasource *ADataSource, TvxQueryBuilder *AQueryBuilder,
                                      TvxQueryBuilderWorkArea *AWorkArea);
     ~TvxQueryBuilderDataSourceControl() override;
+    // The box's own texts in the current language.
+    void Localize();
 
     TvxDatasource *DataSource() const { return fDataSource; }
     TvxQueryBuilder *QueryBuilder() const { return fQueryBuilder; }

@@ -723,11 +723,11 @@ TvxLink *TvxQueryBuilderDatasourceFieldsList::LinkAt(TvxDatasource *ASourceDatas
         TSQLJoinKind *kind = owner ? owner->JoinKind() : nullptr;
         QString joinName;
         if (dynamic_cast<TSQLJoinKindOuterApply *>(kind))
-            joinName = QStringLiteral("Outer Apply");
+            joinName = VXQB_MSG("vxQBOuterApply", "Outer Apply");
         else if (dynamic_cast<TSQLJoinKindCrossApply *>(kind))
-            joinName = QStringLiteral("Cross Apply");
+            joinName = VXQB_MSG("vxQBCrossApply", "Cross Apply");
         else if (kind && kind->Natural)
-            joinName = QStringLiteral("Natural Join");
+            joinName = VXQB_MSG("vxQBNaturalJoin", "Natural Join");
         if (!joinName.isEmpty()) {
             const QString text =
                 VXQB_MSG("fsqOldJoinChanging1", "Adding a new link will cause the existing %s to be deleted.")

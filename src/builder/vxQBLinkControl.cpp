@@ -427,27 +427,27 @@ TvxPopupMenu *TvxQueryBuilderLinkControl::GetPopupMenu()
         struct TSpecial
         {
             bool Supported;
-            const char *Name;
+            QString Name;
             TSQLJoinKindClass Kind;
             bool Current;
         };
         const TSpecial specials[] = {
-            {crossApply, " Cross Apply ", &TSQLJoinKindCrossApply::StaticClass(),
+            {crossApply, VXQB_MSG("vxQBCrossApply", "Cross Apply"), &TSQLJoinKindCrossApply::StaticClass(),
              dynamic_cast<TSQLJoinKindCrossApply *>(kind) != nullptr},
-            {outerApply, " Outer Apply ", &TSQLJoinKindOuterApply::StaticClass(),
+            {outerApply, VXQB_MSG("vxQBOuterApply", "Outer Apply"), &TSQLJoinKindOuterApply::StaticClass(),
              dynamic_cast<TSQLJoinKindOuterApply *>(kind) != nullptr},
-            {crossJoin, " Cross Join ", &TSQLJoinKindCross::StaticClass(),
+            {crossJoin, VXQB_MSG("vxQBCrossJoin", "Cross Join"), &TSQLJoinKindCross::StaticClass(),
              dynamic_cast<TSQLJoinKindCross *>(kind) != nullptr},
         };
         for (const TSpecial &special : specials)
             if (special.Supported && special.Current)
-                core->AddPopupMenuItem(nullptr, left + QString::fromLatin1(special.Name) + right, nullptr, true, true,
+                core->AddPopupMenuItem(nullptr, left + QLatin1Char(' ') + special.Name + QLatin1Char(' ') + right, nullptr, true, true,
                                        false, [this, kind = special.Kind](TvxMenuItem *) { MakeSpecial(kind); });
         TvxMenuItem *others =
             core->AddPopupMenuItem(nullptr, VXQB_MSG("vxQBOtherTypes", "Other types"), nullptr, true, false, false, {});
         for (const TSpecial &special : specials)
             if (special.Supported)
-                core->AddPopupMenuItem(others, left + QString::fromLatin1(special.Name) + right, nullptr, true,
+                core->AddPopupMenuItem(others, left + QLatin1Char(' ') + special.Name + QLatin1Char(' ') + right, nullptr, true,
                                        special.Current, false,
                                        [this, kind = special.Kind](TvxMenuItem *) { MakeSpecial(kind); });
     }

@@ -339,6 +339,7 @@ TfMetadataContainerEditor::TfMetadataContainerEditor(QWidget *AOwner, bool AForc
     if (fForceSaveResults)
         bCancel->hide();
 
+    Localize();
     Localizer = new TvxQBLocalizerForm(this);
     QStringList paths{QStringLiteral("windowTitle"), QStringLiteral("checkSystem.text"),
                       QStringLiteral("checkVisible.text"), QStringLiteral("gObjectName.title"),
@@ -350,7 +351,10 @@ TfMetadataContainerEditor::TfMetadataContainerEditor(QWidget *AOwner, bool AForc
     for (QToolButton *button : findChildren<QToolButton *>())
         if (!button->objectName().isEmpty())
             paths.append(button->objectName() + QStringLiteral(".toolTip"));
-    Localizer->SetProperties(paths);
+    for (QToolButton *button : {sbUserObjects, sbSystemObjects, sbTables, sbViews, sbProcedures, sbSynonyms})
+        paths.append(button->objectName() + QStringLiteral(".text"));
+    Localizer->SetProperties(Localizer->ResolvePaths(paths));
+    Localizer->OnLocalize = [this](QObject *) { Localize(); };
     Localizer->Loaded();
 
     // Sized for the taller panel; each panel keeps what its layout needs.
@@ -364,6 +368,49 @@ TfMetadataContainerEditor::TfMetadataContainerEditor(QWidget *AOwner, bool AForc
     FillTree();
     UpdateDeleteButton();
     SelectionChanged();
+}
+
+// The designed texts, in the current language.
+void TfMetadataContainerEditor::Localize()
+{
+    setWindowTitle(VXQB_TEXT("TfMetadataContainerEditor", "windowTitle", "Metadata Container Editor"));
+    vxSetChildCaption(this, "lMetadataContainer", VXQB_TEXT("TfMetadataContainerEditor", "lMetadataContainer.text", "Metadata Container:"));
+    vxSetChildCaption(this, "lItemProperties", VXQB_TEXT("TfMetadataContainerEditor", "lItemProperties.text", "Metadata Item Properties:"));
+    vxSetChildCaption(this, "lNoProperties", VXQB_TEXT("TfMetadataContainerEditor", "lNoProperties.text", "No properties for this node"));
+    vxSetChildCaption(this, "lObjectType", VXQB_TEXT("TfMetadataContainerEditor", "lObjectType.text", "Object type:"));
+    vxSetChildCaption(this, "lDatabase", VXQB_TEXT("TfMetadataContainerEditor", "lDatabase.text", "Database:"));
+    vxSetChildCaption(this, "lSchema", VXQB_TEXT("TfMetadataContainerEditor", "lSchema.text", "Schema:"));
+    vxSetChildCaption(this, "lName", VXQB_TEXT("TfMetadataContainerEditor", "lName.text", "Name:"));
+    vxSetChildCaption(this, "lAltName", VXQB_TEXT("TfMetadataContainerEditor", "lAltName.text", "Alternative Name:"));
+    vxSetChildCaption(this, "lDescription", VXQB_TEXT("TfMetadataContainerEditor", "lDescription.text", "Description:"));
+    vxSetChildCaption(this, "lLongDescription", VXQB_TEXT("TfMetadataContainerEditor", "lLongDescription.text", "Long Description:"));
+    vxSetChildCaption(this, "lFieldName", VXQB_TEXT("TfMetadataContainerEditor", "lFieldName.text", "Field Name:"));
+    vxSetChildCaption(this, "lFieldType", VXQB_TEXT("TfMetadataContainerEditor", "lFieldType.text", "Field Type:"));
+    vxSetChildCaption(this, "lFieldAltName", VXQB_TEXT("TfMetadataContainerEditor", "lFieldAltName.text", "Alternative Name:"));
+    vxSetChildCaption(this, "lFieldDescription", VXQB_TEXT("TfMetadataContainerEditor", "lFieldDescription.text", "Description:"));
+    vxSetChildCaption(this, "lFieldLongDescription", VXQB_TEXT("TfMetadataContainerEditor", "lFieldLongDescription.text", "Long Description:"));
+    sbUserObjects->setText(VXQB_TEXT("TfMetadataContainerEditor", "sbUserObjects.text", "U"));
+    sbUserObjects->setToolTip(VXQB_TEXT("TfMetadataContainerEditor", "sbUserObjects.toolTip", "Show User Objects"));
+    sbSystemObjects->setText(VXQB_TEXT("TfMetadataContainerEditor", "sbSystemObjects.text", "S"));
+    sbSystemObjects->setToolTip(VXQB_TEXT("TfMetadataContainerEditor", "sbSystemObjects.toolTip", "Show System Objects"));
+    sbTables->setText(VXQB_TEXT("TfMetadataContainerEditor", "sbTables.text", "T"));
+    sbTables->setToolTip(VXQB_TEXT("TfMetadataContainerEditor", "sbTables.toolTip", "Show Tables"));
+    sbViews->setText(VXQB_TEXT("TfMetadataContainerEditor", "sbViews.text", "V"));
+    sbViews->setToolTip(VXQB_TEXT("TfMetadataContainerEditor", "sbViews.toolTip", "Show Views"));
+    sbProcedures->setText(VXQB_TEXT("TfMetadataContainerEditor", "sbProcedures.text", "P"));
+    sbProcedures->setToolTip(VXQB_TEXT("TfMetadataContainerEditor", "sbProcedures.toolTip", "Show Procedures"));
+    sbSynonyms->setText(VXQB_TEXT("TfMetadataContainerEditor", "sbSynonyms.text", "S"));
+    sbSynonyms->setToolTip(VXQB_TEXT("TfMetadataContainerEditor", "sbSynonyms.toolTip", "Show Synonyms"));
+    sbLoad->setText(VXQB_TEXT("TfMetadataContainerEditor", "sbLoad.text", "Load..."));
+    sbLoad->setToolTip(VXQB_TEXT("TfMetadataContainerEditor", "sbLoad.toolTip", "Load Metadata Wizard..."));
+    sbDelete->setToolTip(VXQB_TEXT("TfMetadataContainerEditor", "sbDelete.toolTip", "Remove selected object/group"));
+    gObjectName->setTitle(VXQB_TEXT("TfMetadataContainerEditor", "gObjectName.title", "Object Name"));
+    checkSystem->setText(VXQB_TEXT("TfMetadataContainerEditor", "checkSystem.text", "System"));
+    checkVisible->setText(VXQB_TEXT("TfMetadataContainerEditor", "checkVisible.text", "Visible"));
+    bLoadFromXML->setText(VXQB_TEXT("TfMetadataContainerEditor", "bLoadFromXML.text", "Load Metadata from XML file..."));
+    bSaveToXML->setText(VXQB_TEXT("TfMetadataContainerEditor", "bSaveToXML.text", "Save Metadata to XML file..."));
+    bOk->setText(VXQB_TEXT("TfMetadataContainerEditor", "bOk.text", "OK"));
+    bCancel->setText(VXQB_TEXT("TfMetadataContainerEditor", "bCancel.text", "Cancel"));
 }
 
 TfMetadataContainerEditor::~TfMetadataContainerEditor()
@@ -666,25 +713,32 @@ void TfMetadataContainerEditor::LoadFromFile(const QString &AFileName)
 }
 
 namespace {
-const char *const kXMLFilter = "XML files (*.xml)";
-const char *const kAllFilter = "All files (*)";
+QString XMLFilter()
+{
+    return VXQB_MSG("vxQBXMLFilesFilter", "XML files (*.xml)");
+}
+
+QString AllFilesFilter()
+{
+    return VXQB_MSG("vxQBAllFilesFilter", "All files (*)");
+}
 } // namespace
 
 void TfMetadataContainerEditor::SaveClick()
 {
-    QString filter = QLatin1String(kXMLFilter);
+    QString filter = XMLFilter();
     const QString name = QFileDialog::getSaveFileName(this, QString(), QString(),
-                                                      QLatin1String(kXMLFilter) + QStringLiteral(";;") + QLatin1String(kAllFilter),
+                                                      XMLFilter() + QStringLiteral(";;") + AllFilesFilter(),
                                                       &filter, QFileDialog::DontConfirmOverwrite);
     if (!name.isEmpty())
-        SaveToFile(name, filter == QLatin1String(kXMLFilter));
+        SaveToFile(name, filter == XMLFilter());
 }
 
 void TfMetadataContainerEditor::LoadClick()
 {
     QFileDialog dialog(this);
     dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilters({QLatin1String(kXMLFilter), QLatin1String(kAllFilter)});
+    dialog.setNameFilters({XMLFilter(), AllFilesFilter()});
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
         LoadFromFile(dialog.selectedFiles().first());
 }

@@ -88,6 +88,7 @@ protected:
     bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
 
 private:
+    void Localize();
     void SelectionChanged();
     void UpdateDeleteButton();
     void ObjectChanged();

@@ -79,6 +79,13 @@ void RegisterWizardPicture()
     });
 }
 
+// A text of several lines as a language file gives it (CR LF) with plain line ends.
+QString Lines(const QString &AText)
+{
+    QString text = AText;
+    return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
+
 } // namespace
 
 void RegisterMetadataDialogImages()
@@ -178,6 +185,7 @@ TfvxQBMetadataContainerLoad::TfvxQBMetadataContainerLoad(QWidget *AOwner, bool A
     RegisterPages();
     fUsedConnection = fTemporarySQLContext->MetadataProvider();
 
+    Localize();
     Localizer = new TvxQBLocalizerForm(this);
     QStringList paths{QStringLiteral("windowTitle"), QStringLiteral("cbClearBeforeLoading.text"),
                       QStringLiteral("lbNoteVCL.text"), QStringLiteral("bConnectionTest.text"),
@@ -190,7 +198,8 @@ TfvxQBMetadataContainerLoad::TfvxQBMetadataContainerLoad(QWidget *AOwner, bool A
     for (QLabel *label : findChildren<QLabel *>())
         if (!label->objectName().isEmpty() && label->objectName() != QLatin1String("lbNoteVCL"))
             paths.append(label->objectName() + QStringLiteral(".text"));
-    Localizer->SetProperties(paths);
+    Localizer->SetProperties(Localizer->ResolvePaths(paths));
+    Localizer->OnLocalize = [this](QObject *) { Localize(); };
     Localizer->Loaded();
 
     RefreshFilterList();
@@ -198,6 +207,71 @@ TfvxQBMetadataContainerLoad::TfvxQBMetadataContainerLoad(QWidget *AOwner, bool A
     fCurrentPage = 0;
     UpdateButtons();
     fPages[0].Show();
+}
+
+// The designed texts, in the current language.
+void TfvxQBMetadataContainerLoad::Localize()
+{
+    setWindowTitle(VXQB_TEXT("TfvxQBMetadataContainerLoad", "windowTitle", "Load Metadata Wizard"));
+    vxSetChildCaption(this, "lHeaderWelcome", VXQB_TEXT("TfvxQBMetadataContainerLoad", "lHeaderWelcome.text", "Welcome to the Zentiq Load Metadata Wizard"));
+    vxSetChildCaption(this, "lHeaderSyntax", VXQB_TEXT("TfvxQBMetadataContainerLoad", "lHeaderSyntax.text", "SQL Syntax Provider"));
+    vxSetChildCaption(this, "lHeaderMetadata", VXQB_TEXT("TfvxQBMetadataContainerLoad", "lHeaderMetadata.text", "Database Connection Type"));
+    vxSetChildCaption(this, "lHeaderMetadataOpts", VXQB_TEXT("TfvxQBMetadataContainerLoad", "lHeaderMetadataOpts.text", "Database Connection Options"));
+    vxSetChildCaption(this, "lHeaderLoadOpts", VXQB_TEXT("TfvxQBMetadataContainerLoad", "lHeaderLoadOpts.text", "Databases"));
+    vxSetChildCaption(this, "lHeaderFilter", VXQB_TEXT("TfvxQBMetadataContainerLoad", "lHeaderFilter.text", "Additional Metadata Filtration"));
+    vxSetChildCaption(this, "lHeaderSaveToFile", VXQB_TEXT("TfvxQBMetadataContainerLoad", "lHeaderSaveToFile.text", "Saving Metadata to XML File"));
+    vxSetChildCaption(this, "lHeaderLoading", VXQB_TEXT("TfvxQBMetadataContainerLoad", "lHeaderLoading.text", "Loading Metadata Process"));
+    vxSetChildCaption(this, "lSyntax", VXQB_TEXT("TfvxQBMetadataContainerLoad", "lSyntax.text", "This step allows you to specify database server from which you want to load metadata."));
+    vxSetChildCaption(this, "lSelectSyntaxProvider", VXQB_TEXT("TfvxQBMetadataContainerLoad", "lSelectSyntaxProvider.text", "Select SQL Syntax Provider:"));
+    vxSetChildCaption(this, "lMetadata", VXQB_TEXT("TfvxQBMetadataContainerLoad", "lMetadata.text", "This step allows you to select the way you want to connect to your database server."));
+    vxSetChildCaption(this, "lSelectConnectionType", VXQB_TEXT("TfvxQBMetadataContainerLoad", "lSelectConnectionType.text", "Select Connection Type:"));
+    vxSetChildCaption(this, "lMetadataOpts", VXQB_TEXT("TfvxQBMetadataContainerLoad", "lMetadataOpts.text", "This step allows you to setup choosen type of database connection.."));
+    vxSetChildCaption(this, "lbLoadOpts", VXQB_TEXT("TfvxQBMetadataContainerLoad", "lbLoadOpts.text", "Select Databases from which you want to load Metadata Information:"));
+    vxSetChildCaption(this, "lFilterAction", VXQB_TEXT("TfvxQBMetadataContainerLoad", "lFilterAction.text", "Action:"));
+    vxSetChildCaption(this, "lFilterSchemaName", VXQB_TEXT("TfvxQBMetadataContainerLoad", "lFilterSchemaName.text", "Filter by &Schema name:"));
+    vxSetChildCaption(this, "lFilterObjectName", VXQB_TEXT("TfvxQBMetadataContainerLoad", "lFilterObjectName.text", "Filter by &Object name:"));
+    vxSetChildCaption(this, "lFilterHelp1", VXQB_TEXT("TfvxQBMetadataContainerLoad", "lFilterHelp1.text", "Use \"_\" to represent any single character;"));
+    vxSetChildCaption(this, "lFilterHelp2", VXQB_TEXT("TfvxQBMetadataContainerLoad", "lFilterHelp2.text", "Use \"%\" to represent any series of characters"));
+    vxSetChildCaption(this, "lFilterApplyTo", VXQB_TEXT("TfvxQBMetadataContainerLoad", "lFilterApplyTo.text", "Apply this filter item to:"));
+    vxSetChildCaption(this, "lXMLFileName", VXQB_TEXT("TfvxQBMetadataContainerLoad", "lXMLFileName.text", "This step allows you to specify file name to store loaded metadata information."));
+    vxSetChildCaption(this, "lEnterFileName", VXQB_TEXT("TfvxQBMetadataContainerLoad", "lEnterFileName.text", "Enter file name:"));
+    vxSetChildCaption(this, "lSaveToFileNext", VXQB_TEXT("TfvxQBMetadataContainerLoad", "lSaveToFileNext.text", "Click Load to start metadata loading process or Cancel to quit the wizard."));
+    vxSetChildCaption(this, "lbLoading", VXQB_TEXT("TfvxQBMetadataContainerLoad", "lbLoading.text", "Please wait while Zentiq loads Metadata Information..."));
+    vxSetChildCaption(this, "lSyntaxNext", VXQB_TEXT("TfvxQBMetadataContainerLoad", "lSyntaxNext.text", "Click Next to continue or Cancel to quit the wizard."));
+    vxSetChildCaption(this, "lMetadataNext", VXQB_TEXT("TfvxQBMetadataContainerLoad", "lMetadataNext.text", "Click Next to continue or Cancel to quit the wizard."));
+    vxSetChildCaption(this, "lLoadOptsNext", VXQB_TEXT("TfvxQBMetadataContainerLoad", "lLoadOptsNext.text", "Click Next to continue or Cancel to quit the wizard."));
+    vxSetChildCaption(this, "lWelcome", Lines(VXQB_TEXT("TfvxQBMetadataContainerLoad", "lWelcome.text",
+                  "This wizard will guide you through the metadata loading process.\n\n\n"
+                  "Please check the \"Clear Metadata Container before loading\" checkbox "
+                  "if you don't want to save previous content of Metadata Container.\n\n"
+                  "Click Next to continue or Cancel to quit the wizard.")));
+    lbNoteVCL->setText(Lines(VXQB_TEXT("TfvxQBMetadataContainerLoad", "lbNoteVCL.text",
+                  "Note: If you can not find your connectivity package in this list, please set right metadata "
+                  "and syntax providers for the TvxQueryBuilder component, then setup and open database "
+                  "connection using your database access component in design-time.\nAfter that you may run "
+                  "this wizard again by right-clicking the TvxQueryBuilder component and selecting \"Preload "
+                  "Metadata Container\" menu item.")));
+    vxSetChildCaption(this, "lbFilter", Lines(VXQB_TEXT("TfvxQBMetadataContainerLoad", "lbFilter.text",
+                  "This step allows you to specify additional filter conditions to exclude "
+                  "some of database objects.\nPress Plus button to add new filter condition.")));
+    cbClearBeforeLoading->setText(VXQB_TEXT("TfvxQBMetadataContainerLoad", "cbClearBeforeLoading.text", "Clear Metadata Container before Loading"));
+    bConnectionTest->setText(VXQB_TEXT("TfvxQBMetadataContainerLoad", "bConnectionTest.text", "Test Connection"));
+    rbFilterInclude->setText(VXQB_TEXT("TfvxQBMetadataContainerLoad", "rbFilterInclude.text", "&Include range"));
+    rbFilterExclude->setText(VXQB_TEXT("TfvxQBMetadataContainerLoad", "rbFilterExclude.text", "&Exclude range"));
+    cbFilterTables->setText(VXQB_TEXT("TfvxQBMetadataContainerLoad", "cbFilterTables.text", "&Tables"));
+    cbFilterViews->setText(VXQB_TEXT("TfvxQBMetadataContainerLoad", "cbFilterViews.text", "&Views"));
+    cbFilterProcedures->setText(VXQB_TEXT("TfvxQBMetadataContainerLoad", "cbFilterProcedures.text", "&Procedures"));
+    cbFilterSynonyms->setText(VXQB_TEXT("TfvxQBMetadataContainerLoad", "cbFilterSynonyms.text", "&Synonyms"));
+    cbDontLoadSystemObjects->setText(VXQB_TEXT("TfvxQBMetadataContainerLoad", "cbDontLoadSystemObjects.text", "Do not load System metadata objects"));
+    bBrowse->setText(VXQB_TEXT("TfvxQBMetadataContainerLoad", "bBrowse.text", "Browse..."));
+    bPrev->setText(VXQB_TEXT("TfvxQBMetadataContainerLoad", "bPrev.text", "< &Back"));
+    bNext->setText(VXQB_TEXT("TfvxQBMetadataContainerLoad", "bNext.text", "&Next >"));
+    bLoad->setText(VXQB_TEXT("TfvxQBMetadataContainerLoad", "bLoad.text", "&Load"));
+    bClose->setText(VXQB_TEXT("TfvxQBMetadataContainerLoad", "bClose.text", "&Close"));
+    aClear->setText(VXQB_TEXT("TfvxQBMetadataContainerLoad", "aClear.text", "Clear"));
+    gbFilterItemOptions->setTitle(VXQB_TEXT("TfvxQBMetadataContainerLoad", "gbFilterItemOptions.title", "Metadata Filter Item"));
+    aAddNewItem->setToolTip(VXQB_TEXT("TfvxQBMetadataContainerLoad", "aAddNewItem.toolTip", "Add a filter item"));
+    aRemoveItem->setToolTip(VXQB_TEXT("TfvxQBMetadataContainerLoad", "aRemoveItem.toolTip", "Remove the selected filter items"));
 }
 
 TfvxQBMetadataContainerLoad::~TfvxQBMetadataContainerLoad()
@@ -478,7 +552,7 @@ void TfvxQBMetadataContainerLoad::BuildPages()
                                   tsSaveToFile));
         connect(bBrowse, &QPushButton::clicked, this, [this] {
             const QString name = QFileDialog::getSaveFileName(this, QString(), eXMLFileName->text(),
-                                                              QStringLiteral("XML Files (*.xml);;All Files (*)"));
+                                                              VXQB_MSG("vxQBXMLFilesFilter", "XML files (*.xml)") + QStringLiteral(";;") + VXQB_MSG("vxQBAllFilesFilter", "All files (*)"));
             if (!name.isEmpty())
                 eXMLFileName->setText(name);
         });
@@ -740,7 +814,7 @@ void TfvxQBMetadataContainerLoad::CheckSyntax()
 {
     auto *provider = static_cast<TvxBaseSyntaxProvider *>(cbSelectSyntax->currentData().value<void *>());
     if (cbSelectSyntax->currentIndex() < 0 || !provider)
-        throw EvxQueryBuilderError(QStringLiteral("Please select Syntax Provider to proceed."));
+        throw EvxQueryBuilderError(VXQB_TEXT("TfvxQBMetadataContainerLoad", "SelectSyntaxProvider", "Please select Syntax Provider to proceed."));
     fTemporarySQLContext->SetSyntaxProvider(provider);
     SetPageEnabled(pkDatabases, provider->IsSupportDatabases());
 }
@@ -785,7 +859,7 @@ void TfvxQBMetadataContainerLoad::CheckConnectionType()
 {
     auto *provider = static_cast<TvxBaseMetadataProvider *>(cbSelectConnectionType->currentData().value<void *>());
     if (cbSelectConnectionType->currentIndex() < 0 || !provider)
-        throw EvxQueryBuilderError(QStringLiteral("Please select Connection Type to proceed."));
+        throw EvxQueryBuilderError(VXQB_TEXT("TfvxQBMetadataContainerLoad", "SelectConnectionType", "Please select Connection Type to proceed."));
     fUsedConnection = provider;
 }
 
@@ -837,22 +911,23 @@ void TfvxQBMetadataContainerLoad::CheckConnectionOptions()
     try {
         fUsedConnection->Connect();
     } catch (const std::exception &e) {
-        throw EvxQueryBuilderError(QStringLiteral("Can not connect to Database. Error message:\n")
+        throw EvxQueryBuilderError(VXQB_TEXT("TfvxQBMetadataContainerLoad", "CannotConnect", "Can not connect to Database. Error message:") + QLatin1Char('\n')
                                    + MessageOf(e));
     }
 }
 
 QString TfvxQBMetadataContainerLoad::TestConnection()
 {
+    const QString failed = VXQB_TEXT("TfvxQBMetadataContainerLoad", "TestConnectionFailed", "Test Connection Failed. Error message:") + QLatin1Char('\n');
     if (!fUsedConnection)
-        return QStringLiteral("Test Connection Failed. Error message:\n");
+        return failed;
     try {
         fUsedConnection->Disconnect();
         fUsedConnection->Connect();
     } catch (const std::exception &e) {
-        return QStringLiteral("Test Connection Failed. Error message:\n") + MessageOf(e);
+        return failed + MessageOf(e);
     }
-    return QStringLiteral("Test Connection Successful!");
+    return VXQB_TEXT("TfvxQBMetadataContainerLoad", "TestConnectionSuccessful", "Test Connection Successful!");
 }
 
 void TfvxQBMetadataContainerLoad::ReadDatabases()
@@ -903,7 +978,7 @@ void TfvxQBMetadataContainerLoad::CheckDatabases()
     for (int i = 0; i < lDatabases->count(); ++i)
         if (lDatabases->item(i)->checkState() == Qt::Checked)
             return;
-    throw EvxQueryBuilderError(QStringLiteral("You must select one or more databases to load metadata from!"));
+    throw EvxQueryBuilderError(VXQB_TEXT("TfvxQBMetadataContainerLoad", "SelectDatabases", "You must select one or more databases to load metadata from!"));
 }
 
 void TfvxQBMetadataContainerLoad::ShowSaveToFile()
@@ -914,7 +989,7 @@ void TfvxQBMetadataContainerLoad::ShowSaveToFile()
 void TfvxQBMetadataContainerLoad::CheckSaveToFile()
 {
     if (eXMLFileName->text().trimmed().isEmpty())
-        throw EvxQueryBuilderError(QStringLiteral("You must specify File Name to save metadata!"));
+        throw EvxQueryBuilderError(VXQB_TEXT("TfvxQBMetadataContainerLoad", "SpecifyFileName", "You must specify File Name to save metadata!"));
 }
 
 QString TfvxQBMetadataContainerLoad::GetXMLFileName() const
@@ -933,17 +1008,17 @@ QString TfvxQBMetadataContainerLoad::FilterItemText(TvxMetadataFilterItem *AItem
     text += QStringLiteral(" (");
     const TvxMetadataFilterApplyForSet kinds = AItem->ApplyFor();
     if ((kinds & mfAllKinds) == mfAllKinds) {
-        text += QStringLiteral("All");
+        text += VXQB_TEXT("TfvxQBMetadataContainerLoad", "FilterAppliesToAll", "All");
     } else {
         QStringList letters;
         if (kinds.testFlag(mfTables))
-            letters.append(QStringLiteral("T"));
+            letters.append(VXQB_TEXT("TfvxQBMetadataContainerLoad", "FilterLetterTables", "T"));
         if (kinds.testFlag(mfViews))
-            letters.append(QStringLiteral("V"));
+            letters.append(VXQB_TEXT("TfvxQBMetadataContainerLoad", "FilterLetterViews", "V"));
         if (kinds.testFlag(mfProcedures))
-            letters.append(QStringLiteral("P"));
+            letters.append(VXQB_TEXT("TfvxQBMetadataContainerLoad", "FilterLetterProcedures", "P"));
         if (kinds.testFlag(mfSynonyms))
-            letters.append(QStringLiteral("S"));
+            letters.append(VXQB_TEXT("TfvxQBMetadataContainerLoad", "FilterLetterSynonyms", "S"));
         text += letters.join(QLatin1Char(','));
     }
     return text + QLatin1Char(')');
@@ -1151,8 +1226,8 @@ void TfvxQBMetadataContainerLoad::RunLoading()
             failure = MessageOf(e);
         }
     }
-    Log(failed ? QStringLiteral("Loading FAILED. Error message: ") + failure
-               : QStringLiteral("Loading completed successfully..."));
+    Log(failed ? VXQB_TEXT("TfvxQBMetadataContainerLoad", "LoadingFailed", "Loading FAILED. Error message:") + QLatin1Char(' ') + failure
+               : VXQB_TEXT("TfvxQBMetadataContainerLoad", "LoadingCompleted", "Loading completed successfully..."));
     fLoadSucceeded = !failed;
 }
 
@@ -1161,18 +1236,18 @@ bool TfvxQBMetadataContainerLoad::LoadPass(TSQLQualifiedName *ADatabase, QString
     bool ok = true;
     Log(QString());
     fTemporaryMetadataContainer->Clear();
-    Log(ADatabase ? QStringLiteral("Loading metadata from database ") + ADatabase->QualifiedName() + QStringLiteral("...")
-                  : QStringLiteral("Loading metadata from default database..."));
+    Log(ADatabase ? VXQB_TEXT("TfvxQBMetadataContainerLoad", "LoadingFromDatabase", "Loading metadata from database %1...").arg(ADatabase->QualifiedName())
+                  : VXQB_TEXT("TfvxQBMetadataContainerLoad", "LoadingFromDefaultDatabase", "Loading metadata from default database..."));
     TvxBaseMetadataProvider *provider = fTemporarySQLContext->MetadataProvider();
     QObject *connection = provider ? provider->Connection() : nullptr;
     auto step = [&](const QString &ALine, const std::function<void()> &AStep) {
         Log(ALine);
         try {
             AStep();
-            LogAppend(QStringLiteral("success"));
+            LogAppend(VXQB_TEXT("TfvxQBMetadataContainerLoad", "StepSucceeded", "success"));
         } catch (const std::exception &e) {
             const QString message = MessageOf(e);
-            Log(QStringLiteral("Loading FAILED. Error message: ") + message);
+            Log(VXQB_TEXT("TfvxQBMetadataContainerLoad", "LoadingFailed", "Loading FAILED. Error message:") + QLatin1Char(' ') + message);
             if (ok)
                 AError = message;
             ok = false;
@@ -1181,13 +1256,13 @@ bool TfvxQBMetadataContainerLoad::LoadPass(TSQLQualifiedName *ADatabase, QString
     TvxMetadataContainer *temporary = fTemporaryMetadataContainer.get();
     {
         TvxUpdateScope scope(temporary);
-        step(QStringLiteral("Loading metadata object list..."), [&] {
+        step(VXQB_TEXT("TfvxQBMetadataContainerLoad", "LoadingObjectList", "Loading metadata object list..."), [&] {
             fTemporarySQLContext->LoadMetadataObjects(connection, temporary, fMetadataFilter.get(), ADatabase);
         });
-        step(QStringLiteral("Loading metadata relation list..."), [&] {
+        step(VXQB_TEXT("TfvxQBMetadataContainerLoad", "LoadingRelationList", "Loading metadata relation list..."), [&] {
             fTemporarySQLContext->LoadMetadataRelations(connection, temporary, fMetadataFilter.get(), ADatabase);
         });
-        step(QStringLiteral("Loading custom aggregate list..."), [&] {
+        step(VXQB_TEXT("TfvxQBMetadataContainerLoad", "LoadingAggregateList", "Loading custom aggregate list..."), [&] {
             fTemporarySQLContext->LoadMetadataCustomAggregateNames(connection, temporary, ADatabase);
         });
     }
@@ -1195,18 +1270,18 @@ bool TfvxQBMetadataContainerLoad::LoadPass(TSQLQualifiedName *ADatabase, QString
         for (int i = temporary->Count() - 1; i >= 0; --i)
             if (temporary->Items(i)->System())
                 temporary->Delete(i);
-    Log(QString::number(temporary->Count()) + QStringLiteral(" objects found..."));
+    Log(VXQB_TEXT("TfvxQBMetadataContainerLoad", "ObjectsFound", "%1 objects found...").arg(temporary->Count()));
     for (int i = 0; i < temporary->Count(); ++i) {
         TvxMetadataObject *object = temporary->Items(i);
-        Log(QStringLiteral("Loading fields list for object ") + object->FullNameStr() + QStringLiteral("..."));
+        Log(VXQB_TEXT("TfvxQBMetadataContainerLoad", "LoadingFields", "Loading fields list for object %1...").arg(object->FullNameStr()));
         try {
             object->LoadFields(connection);
         } catch (const std::exception &) {
         }
         TvxMetadataFieldsList *fields = object->Fields();
-        LogAppend(fields && fields->Loaded() ? QStringLiteral("success") : QStringLiteral("FAILED"));
+        LogAppend(fields && fields->Loaded() ? VXQB_TEXT("TfvxQBMetadataContainerLoad", "StepSucceeded", "success") : VXQB_TEXT("TfvxQBMetadataContainerLoad", "StepFailed", "FAILED"));
     }
-    Log(QStringLiteral("Writing metadata to MetadataContainer..."));
+    Log(VXQB_TEXT("TfvxQBMetadataContainerLoad", "WritingMetadata", "Writing metadata to MetadataContainer..."));
     // A catalog whose context has no dialect (the fresh one of
     // RunLoadMetadataWizard) cannot hold names: the run then only makes the
     // file.
@@ -1225,7 +1300,7 @@ bool TfvxQBMetadataContainerLoad::LoadPass(TSQLQualifiedName *ADatabase, QString
             copy.release();
         }
     }
-    LogAppend(QStringLiteral("success"));
+    LogAppend(VXQB_TEXT("TfvxQBMetadataContainerLoad", "StepSucceeded", "success"));
     return ok;
 }
 

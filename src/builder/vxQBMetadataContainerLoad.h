@@ -130,6 +130,7 @@ public:
     void ClearItems();
 
 private:
+    void Localize();
     struct TPage
     {
         TPageKind Kind;

@@ -580,6 +580,11 @@ TvxUnionButton::TvxUnionButton(TvxUnionSubQuery *AOwner, TvxUnionNavBar *ABar)
     setAcceptDrops(true);
     setFocusPolicy(Qt::NoFocus);
     setFont(BoldArial(FontSizeForDPI(ScreenPixelsPerInch())));
+    Localize();
+}
+
+void TvxUnionButton::Localize()
+{
     setText(VXQB_MSG("vxQBUnionButtonCaption", "Q"));
     resize(sizeHint().expandedTo(QSize(23, 22)));
 }

@@ -123,6 +123,8 @@ class TvxUnionButton : public QToolButton, public IvxUnionSubQueryNavButtonContr
 
 public:
     TvxUnionButton(TvxUnionSubQuery *AOwner, TvxUnionNavBar *ABar);
+    // The caption in the current language.
+    void Localize();
 
     TvxUnionSubQuery *UnionSubQuery() const { return fUnionSubQuery; }
     TvxUnionNavBar *Bar() const { return fBar; }

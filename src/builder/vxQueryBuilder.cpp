@@ -34,6 +34,7 @@
 #include "builder/vxQBTreeViews.h"
 #include "builder/vxQBUnitServices.h"
 #include "builder/vxQueryTabSheets.h"
+#include "core/vxQBTexts.h"
 #include "core/vxQBLocalizer.h"
 #include "builder/vxQueryPropsSQLite.h"
 #include "model/vxDatasource.h"
@@ -312,6 +313,9 @@ TvxQueryBuilder::TvxQueryBuilder(QWidget *AParent)
     fCore->OnSqlUpdatedEvent()->AddHandler(vxMethod<&TvxQueryBuilder::CoreSqlUpdated>(this));
     if (TvxQBLocalizerStandalone *localizer = GlobalLocalizer())
         localizer->RegisterLocalizeNotification(this, &TvxQueryBuilder::LanguageChanged);
+    // Made while a language is current: its reading direction.
+    if (const TvxQBLanguageManager *manager = LanguageManager(); manager && manager->CurrentLanguage())
+        setLayoutDirection(manager->CurrentLanguage()->BiDiMode());
     qApp->installEventFilter(this);
 }
 
@@ -361,7 +365,7 @@ void TvxQueryBuilder::HandleException(std::exception_ptr AError)
     } catch (const std::exception &e) {
         message = QString::fromLocal8Bit(e.what());
     } catch (...) {
-        message = QStringLiteral("Unknown error");
+        message = VXQB_MSG("vxQBUnknownError", "Unknown error");
     }
     if (OnError)
         OnError(this, message);
@@ -548,7 +552,8 @@ void TvxQueryBuilder::ApplyView()
     // Side placement: the metadata side on the right unless swapped; each
     // space panel keeps its border line towards the window's edge.
     TvxAlignLayout *layout = TvxAlignLayout::Of(this);
-    const bool swap = fCore->SwapSidePanels();
+    // Right to left, the sides change places as a whole.
+    const bool swap = fCore->SwapSidePanels() != isRightToLeft();
     layout->SetAlign(fMetadataSpacePanel, swap ? TAlign::alLeft : TAlign::alRight);
     fMetadataSpacePanel->SetRightBorder(!swap);
     fMetadataSpacePanel->SetLeftBorder(swap);
@@ -989,6 +994,11 @@ void TvxQueryBuilder::LanguageChanged(QObject *)
     TvxQBLanguageManager *manager = LanguageManager();
     TvxQBLanguageSourceBase *language = manager ? manager->CurrentLanguage() : nullptr;
     setLayoutDirection(language ? language->BiDiMode() : QGuiApplication::layoutDirection());
+    // The controls that keep texts of their own.
+    for (TvxQueryBuilderDataSourceControl *box : findChildren<TvxQueryBuilderDataSourceControl *>())
+        box->Localize();
+    for (TvxUnionButton *button : findChildren<TvxUnionButton *>())
+        button->Localize();
     ApplyView();
 }
 

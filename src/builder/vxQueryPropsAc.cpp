@@ -140,6 +140,13 @@ void TvxQueryPropsAccessForm::Localize()
     rbNone->setText(VXQB_MSG("vxQBQueryPropsSetQuentifierDefault", "Default"));
     bOk->setText(VXQB_MSG("vxQBButtonOk", "Ok"));
     bCancel->setText(VXQB_MSG("vxQBButtonCancel", "Cancel"));
+    gbSelectType->setTitle(VXQB_TEXT("TvxQueryPropsAccessForm", "pSelectType.gbSelectType.Caption", "SELECT"));
+    rbDistinct->setText(VXQB_TEXT("TvxQueryPropsAccessForm", "pSelectType.gbSelectType.rbDistinct.Caption", "DISTINCT"));
+    rbDistinctRow->setText(VXQB_TEXT("TvxQueryPropsAccessForm", "pSelectType.gbSelectType.rbDistinctRow.Caption", "DISTINCTROW"));
+    rbAll->setText(VXQB_TEXT("TvxQueryPropsAccessForm", "pSelectType.gbSelectType.rbAll.Caption", "ALL"));
+    cbTop->setText(VXQB_TEXT("TvxQueryPropsAccessForm", "pTop.cbTop.Caption", "TOP"));
+    cbTopPercent->setText(VXQB_TEXT("TvxQueryPropsAccessForm", "pTop.cbTopPercent.Caption", "PERCENT"));
+    cbInto->setText(VXQB_TEXT("TvxQueryPropsAccessForm", "pInto.cbInto.Caption", "INTO"));
 }
 
 void TvxQueryPropsAccessForm::cbTopClick()

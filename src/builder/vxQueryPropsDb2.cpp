@@ -64,6 +64,10 @@ void TvxQueryPropsDb2Form::Localize()
     rbNone->setText(VXQB_MSG("vxQBQueryPropsSetQuentifierDefault", "Default"));
     bOk->setText(VXQB_MSG("vxQBButtonOk", "Ok"));
     bCancel->setText(VXQB_MSG("vxQBButtonCancel", "Cancel"));
+    gbSelectType->setTitle(VXQB_TEXT("TvxQueryPropsDb2Form", "gbSelectType.Caption", "SELECT"));
+    rbDistinct->setText(VXQB_TEXT("TvxQueryPropsDb2Form", "gbSelectType.rbDistinct.Caption", "DISTINCT"));
+    rbAll->setText(VXQB_TEXT("TvxQueryPropsDb2Form", "gbSelectType.rbAll.Caption", "ALL"));
+    cbFirst->setText(VXQB_TEXT("TvxQueryPropsDb2Form", "GroupBox1.cbFirst.Caption", "FETCH FIRST"));
 }
 
 void TvxQueryPropsDb2Form::cbFirstClick()

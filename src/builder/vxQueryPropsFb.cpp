@@ -99,6 +99,11 @@ void TvxQueryPropsFbForm::Localize()
     rbNone->setText(VXQB_MSG("vxQBQueryPropsSetQuentifierDefault", "Default"));
     bOk->setText(VXQB_MSG("vxQBButtonOk", "Ok"));
     bCancel->setText(VXQB_MSG("vxQBButtonCancel", "Cancel"));
+    gbSelectType->setTitle(VXQB_TEXT("TvxQueryPropsFbForm", "gbSelectType.Caption", "SELECT Type"));
+    rbDistinct->setText(VXQB_TEXT("TvxQueryPropsFbForm", "gbSelectType.rbDistinct.Caption", "DISTINCT"));
+    rbAll->setText(VXQB_TEXT("TvxQueryPropsFbForm", "gbSelectType.rbAll.Caption", "ALL"));
+    cbFirst->setText(VXQB_TEXT("TvxQueryPropsFbForm", "GroupBox1.cbFirst.Caption", "FIRST"));
+    cbSkip->setText(VXQB_TEXT("TvxQueryPropsFbForm", "GroupBox1.cbSkip.Caption", "SKIP"));
 }
 
 void TvxQueryPropsFbForm::cbFirstClick()

@@ -81,6 +81,9 @@ void TvxQueryPropsForm::Localize()
     const int height = std::max(ScaleByDPI(97), pSelectType->layout()->minimumSize().height()) +
                        std::max(ScaleByDPI(34), pButtons->layout()->minimumSize().height());
     setFixedSize(std::max(ScaleByDPI(352), layout()->minimumSize().width()), height);
+    gbSelectType->setTitle(VXQB_TEXT("TvxQueryPropsForm", "pSelectType.gbSelectType.Caption", "SELECT"));
+    rbDistinct->setText(VXQB_TEXT("TvxQueryPropsForm", "pSelectType.gbSelectType.rbDistinct.Caption", "DISTINCT"));
+    rbAll->setText(VXQB_TEXT("TvxQueryPropsForm", "pSelectType.gbSelectType.rbAll.Caption", "ALL"));
 }
 
 void TvxQueryPropsForm::LoadProps()

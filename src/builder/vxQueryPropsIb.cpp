@@ -93,6 +93,15 @@ void TvxQueryPropsIbForm::Localize()
     rbNone->setText(VXQB_MSG("vxQBQueryPropsSetQuentifierDefault", "Default"));
     bOk->setText(VXQB_MSG("vxQBButtonOk", "Ok"));
     bCancel->setText(VXQB_MSG("vxQBButtonCancel", "Cancel"));
+    gbSelectType->setTitle(VXQB_TEXT("TvxQueryPropsIbForm", "gbSelectType.Caption", "SELECT"));
+    rbDistinct->setText(VXQB_TEXT("TvxQueryPropsIbForm", "gbSelectType.rbDistinct.Caption", "DISTINCT"));
+    rbAll->setText(VXQB_TEXT("TvxQueryPropsIbForm", "gbSelectType.rbAll.Caption", "ALL"));
+    checkRows->setText(VXQB_TEXT("TvxQueryPropsIbForm", "GroupBox1.checkRows.Caption", "ROWS"));
+    radioRows->setText(VXQB_TEXT("TvxQueryPropsIbForm", "GroupBox1.radioRows.Caption", "ROWS"));
+    checkTo->setText(VXQB_TEXT("TvxQueryPropsIbForm", "GroupBox1.checkTo.Caption", "TO"));
+    radioPercent->setText(VXQB_TEXT("TvxQueryPropsIbForm", "GroupBox1.radioPercent.Caption", "PERCENT"));
+    checkBy->setText(VXQB_TEXT("TvxQueryPropsIbForm", "GroupBox1.checkBy.Caption", "BY"));
+    checkWithTies->setText(VXQB_TEXT("TvxQueryPropsIbForm", "GroupBox1.checkWithTies.Caption", "WITH TIES"));
 }
 
 TIBSQLSelectStatementExtender *TvxQueryPropsIbForm::StatementExtender() const

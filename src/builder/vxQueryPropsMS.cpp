@@ -145,6 +145,17 @@ void TvxQueryPropsMSForm::Localize()
     bOk->setText(VXQB_MSG("vxQBButtonOk", "Ok"));
     bCancel->setText(VXQB_MSG("vxQBButtonCancel", "Cancel"));
     cbGroupByWith->setItemText(0, QStringLiteral("(%1)").arg(VXQB_MSG("vxQBNone", "none")));
+    gbSelectType->setTitle(VXQB_TEXT("TvxQueryPropsMSForm", "pSelectType.gbSelectType.Caption", "SELECT"));
+    rbDistinct->setText(VXQB_TEXT("TvxQueryPropsMSForm", "pSelectType.gbSelectType.rbDistinct.Caption", "DISTINCT"));
+    rbAll->setText(VXQB_TEXT("TvxQueryPropsMSForm", "pSelectType.gbSelectType.rbAll.Caption", "ALL"));
+    cbTop->setText(VXQB_TEXT("TvxQueryPropsMSForm", "pTop.cbTop.Caption", "TOP"));
+    cbTopPercent->setText(VXQB_TEXT("TvxQueryPropsMSForm", "pTop.cbTopPercent.Caption", "PERCENT"));
+    cbTopWithTies->setText(VXQB_TEXT("TvxQueryPropsMSForm", "pTop.cbTopWithTies.Caption", "WITH TIES"));
+    cbInto->setText(VXQB_TEXT("TvxQueryPropsMSForm", "pInto.cbInto.Caption", "INTO"));
+    lGroupBy->setText(VXQB_TEXT("TvxQueryPropsMSForm", "pGrpoupBy.lGroupBy.Caption", "GROUP BY"));
+    cbGroupByAll->setText(VXQB_TEXT("TvxQueryPropsMSForm", "pGrpoupBy.cbGroupByAll.Caption", "ALL"));
+    cbGroupByWith->setItemText(1, VXQB_TEXT("TvxQueryPropsMSForm", "pGrpoupBy.cbGroupByWith.Items.Item1", "WITH CUBE"));
+    cbGroupByWith->setItemText(2, VXQB_TEXT("TvxQueryPropsMSForm", "pGrpoupBy.cbGroupByWith.Items.Item2", "WITH ROLLUP"));
 }
 
 void TvxQueryPropsMSForm::cbTopClick()

@@ -3,6 +3,7 @@
 #include "core/vxBaseSyntaxProvider.h"
 #include "core/vxQBLocalizer.h"
 #include "core/vxQBTexts.h"
+#include "widgets/vxQBLocalizerForm.h"
 #include "core/vxScanner.h"
 #include "core/vxSQLBuilder.h"
 #include "core/vxSQLContext.h"
@@ -217,6 +218,36 @@ void TvxQueryPropsMYForm::Localize()
         pcMain->setTabText(pcMain->indexOf(tsSelectInto), VXQB_MSG("vxQBQueryPropsMYInto", "INTO Clause"));
     pcMain->setTabText(pcMain->indexOf(tsLock), VXQB_MSG("vxQBQueryPropsMYOptions", "Options"));
     cbCacheOp->setText(VXQB_MSG("vxQBQueryPropsMYCacheOption", "Cache Option:"));
+    gbSelectType->setTitle(VXQB_TEXT("TvxQueryPropsMYForm", "pcMain.tsOptions.gbSelectType.Caption", "SELECT"));
+    rbDistinct->setText(VXQB_TEXT("TvxQueryPropsMYForm", "pcMain.tsOptions.gbSelectType.rbDistinct.Caption", "DISTINCT"));
+    rbAll->setText(VXQB_TEXT("TvxQueryPropsMYForm", "pcMain.tsOptions.gbSelectType.rbAll.Caption", "ALL"));
+    vxSetChildCaption(this, "gbGroupBy", VXQB_TEXT("TvxQueryPropsMYForm", "pcMain.tsOptions.gbGroupBy.Caption", "GROUP BY"));
+    cbGroupByWithRollup->setText(VXQB_TEXT("TvxQueryPropsMYForm", "pcMain.tsOptions.gbGroupBy.cbGroupByWithRollup.Caption", "WITH ROLLUP"));
+    cbLimit->setText(VXQB_TEXT("TvxQueryPropsMYForm", "pcMain.tsOptions.gbLimit.cbLimit.Caption", "LIMIT"));
+    cbOffset->setText(VXQB_TEXT("TvxQueryPropsMYForm", "pcMain.tsOptions.gbLimit.cbOffset.Caption", "OFFSET"));
+    cbLock->setText(VXQB_TEXT("TvxQueryPropsMYForm", "pcMain.tsOptions.gbLock.cbLock.Caption", "LOCK"));
+    rbLockForUpdate->setText(VXQB_TEXT("TvxQueryPropsMYForm", "pcMain.tsOptions.gbLock.rbLockForUpdate.Caption", "FOR UPDATE"));
+    rbLockInShareMode->setText(VXQB_TEXT("TvxQueryPropsMYForm", "pcMain.tsOptions.gbLock.rbLockInShareMode.Caption", "IN SHARE MODE"));
+    cbInto->setText(VXQB_TEXT("TvxQueryPropsMYForm", "pcMain.tsSelectInto.cbInto.Caption", "INTO"));
+    rbOutFile->setText(VXQB_TEXT("TvxQueryPropsMYForm", "pcMain.tsSelectInto.rbOutFile.Caption", "OUTFILE"));
+    rbDumpFile->setText(VXQB_TEXT("TvxQueryPropsMYForm", "pcMain.tsSelectInto.rbDumpFile.Caption", "DUMPFILE"));
+    vxSetChildCaption(this, "gbFields", VXQB_TEXT("TvxQueryPropsMYForm", "pcMain.tsSelectInto.gbFields.Caption", "FIELDS"));
+    cbFTerminated->setText(VXQB_TEXT("TvxQueryPropsMYForm", "pcMain.tsSelectInto.gbFields.cbFTerminated.Caption", "TERMINATED BY"));
+    cbFEnclosed->setText(VXQB_TEXT("TvxQueryPropsMYForm", "pcMain.tsSelectInto.gbFields.cbFEnclosed.Caption", "ENCLOSED BY"));
+    cbFEnclosedOpt->setText(VXQB_TEXT("TvxQueryPropsMYForm", "pcMain.tsSelectInto.gbFields.cbFEnclosedOpt.Caption", "OPTIONALLY"));
+    cbFEscaped->setText(VXQB_TEXT("TvxQueryPropsMYForm", "pcMain.tsSelectInto.gbFields.cbFEscaped.Caption", "ESCAPED BY"));
+    vxSetChildCaption(this, "gbLines", VXQB_TEXT("TvxQueryPropsMYForm", "pcMain.tsSelectInto.gbLines.Caption", "LINES"));
+    cbRStarting->setText(VXQB_TEXT("TvxQueryPropsMYForm", "pcMain.tsSelectInto.gbLines.cbRStarting.Caption", "STARTING BY"));
+    cbRTerminated->setText(VXQB_TEXT("TvxQueryPropsMYForm", "pcMain.tsSelectInto.gbLines.cbRTerminated.Caption", "TERMINATED BY"));
+    vxSetChildCaption(this, "GroupBox1", VXQB_TEXT("TvxQueryPropsMYForm", "pcMain.tsLock.GroupBox1.Caption", "Options"));
+    cbHighPriority->setText(VXQB_TEXT("TvxQueryPropsMYForm", "pcMain.tsLock.GroupBox1.cbHighPriority.Caption", "HIGH_PRIORITY"));
+    cbStraightJoin->setText(VXQB_TEXT("TvxQueryPropsMYForm", "pcMain.tsLock.GroupBox1.cbStraightJoin.Caption", "STRAIGHT_JOIN"));
+    cbBigResult->setText(VXQB_TEXT("TvxQueryPropsMYForm", "pcMain.tsLock.GroupBox1.cbBigResult.Caption", "SQL_BIG_RESULT"));
+    cbBufferResult->setText(VXQB_TEXT("TvxQueryPropsMYForm", "pcMain.tsLock.GroupBox1.cbBufferResult.Caption", "SQL_BUFFER_RESULT"));
+    cbSmallResult->setText(VXQB_TEXT("TvxQueryPropsMYForm", "pcMain.tsLock.GroupBox1.cbSmallResult.Caption", "SQL_SMALL_RESULT"));
+    cbCalcFoundRows->setText(VXQB_TEXT("TvxQueryPropsMYForm", "pcMain.tsLock.GroupBox1.cbCalcFoundRows.Caption", "SQL_CALC_FOUND_ROWS"));
+    rbCache->setText(VXQB_TEXT("TvxQueryPropsMYForm", "pcMain.tsLock.GroupBox1.rbCache.Caption", "SQL_CACHE"));
+    rbNoCache->setText(VXQB_TEXT("TvxQueryPropsMYForm", "pcMain.tsLock.GroupBox1.rbNoCache.Caption", "SQL_NO_CACHE"));
 }
 
 // --- enabling ------------------------------------------------------------------------

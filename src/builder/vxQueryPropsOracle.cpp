@@ -48,6 +48,10 @@ void TvxQueryPropsOracleForm::Localize()
     rbNone->setText(VXQB_MSG("vxQBQueryPropsSetQuentifierDefault", "Default"));
     bOk->setText(VXQB_MSG("vxQBButtonOk", "Ok"));
     bCancel->setText(VXQB_MSG("vxQBButtonCancel", "Cancel"));
+    gbSelectType->setTitle(VXQB_TEXT("TvxQueryPropsOracleForm", "gbSelectType.Caption", "SELECT"));
+    rbDistinct->setText(VXQB_TEXT("TvxQueryPropsOracleForm", "gbSelectType.rbDistinct.Caption", "DISTINCT"));
+    rbAll->setText(VXQB_TEXT("TvxQueryPropsOracleForm", "gbSelectType.rbAll.Caption", "ALL"));
+    rbUnique->setText(VXQB_TEXT("TvxQueryPropsOracleForm", "gbSelectType.rbUnique.Caption", "UNIQUE"));
 }
 
 void TvxQueryPropsOracleForm::LoadProps()

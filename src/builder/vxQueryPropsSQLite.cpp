@@ -84,6 +84,11 @@ void TvxQueryPropsSQLiteForm::Localize()
     rbNone->setText(VXQB_MSG("vxQBQueryPropsSetQuentifierDefault", "Default"));
     bOk->setText(VXQB_MSG("vxQBButtonOk", "Ok"));
     bCancel->setText(VXQB_MSG("vxQBButtonCancel", "Cancel"));
+    gbSelectType->setTitle(VXQB_TEXT("TvxQueryPropsSQLiteForm", "gbSelectType.Caption", "SELECT"));
+    rbDistinct->setText(VXQB_TEXT("TvxQueryPropsSQLiteForm", "gbSelectType.rbDistinct.Caption", "DISTINCT"));
+    rbAll->setText(VXQB_TEXT("TvxQueryPropsSQLiteForm", "gbSelectType.rbAll.Caption", "ALL"));
+    cbLimit->setText(VXQB_TEXT("TvxQueryPropsSQLiteForm", "GroupBox4.cbLimit.Caption", "LIMIT"));
+    cbOffset->setText(VXQB_TEXT("TvxQueryPropsSQLiteForm", "GroupBox4.cbOffset.Caption", "OFFSET"));
 }
 
 void TvxQueryPropsSQLiteForm::cbLimitClick()

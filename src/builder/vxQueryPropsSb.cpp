@@ -142,6 +142,13 @@ void TvxQueryPropsSbForm::Localize()
     rbAllRecords->setText(VXQB_TEXT("TvxQueryPropsSbForm", "pTop.GroupBox1.rbAllRecords.Caption", "All records"));
     bOk->setText(VXQB_MSG("vxQBButtonOk", "Ok"));
     bCancel->setText(VXQB_MSG("vxQBButtonCancel", "Cancel"));
+    gbSelectType->setTitle(VXQB_TEXT("TvxQueryPropsSbForm", "pSelectType.gbSelectType.Caption", "SELECT"));
+    rbDistinct->setText(VXQB_TEXT("TvxQueryPropsSbForm", "pSelectType.gbSelectType.rbDistinct.Caption", "DISTINCT"));
+    rbAll->setText(VXQB_TEXT("TvxQueryPropsSbForm", "pSelectType.gbSelectType.rbAll.Caption", "ALL"));
+    GroupBox1->setTitle(VXQB_TEXT("TvxQueryPropsSbForm", "pTop.GroupBox1.Caption", "FETCH"));
+    rbFirst->setText(VXQB_TEXT("TvxQueryPropsSbForm", "pTop.GroupBox1.rbFirst.Caption", "FIRST"));
+    rbTop->setText(VXQB_TEXT("TvxQueryPropsSbForm", "pTop.GroupBox1.rbTop.Caption", "TOP"));
+    cbStartingAt->setText(VXQB_TEXT("TvxQueryPropsSbForm", "pTop.GroupBox1.cbStartingAt.Caption", "START AT"));
 }
 
 void TvxQueryPropsSbForm::rbTopClick()

@@ -1022,7 +1022,7 @@ void TListPopupForm::CopyValues()
         if (ClipboardSetter()(text))
             return;
     }
-    throw vxplatform::Exception(QStringLiteral("Cannot set clipboard after three attempts"));
+    throw vxplatform::Exception(VXQB_TEXT("Criteria Builder", "strCannotSetClipboard", "Cannot set clipboard after three attempts"));
 }
 
 void TListPopupForm::CutValues()

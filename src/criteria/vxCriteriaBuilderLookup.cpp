@@ -555,6 +555,8 @@ void TvxLookupForm::LocalizeCaptions()
     fLoadMore->setToolTip(VXQB_TEXT("Criteria Builder", "cLimitButtonHint", "Load 100 records more"));
     fLoadAll->setToolTip(
         VXQB_TEXT("Criteria Builder", "cLoadAllButtonHint", "Load all records (may take a long time)"));
+    fApplyFilter->setToolTip(VXQB_TEXT("Criteria Builder", "cApplyFilterButtonHint", "Apply the filter"));
+    fClearFilter->setToolTip(VXQB_TEXT("Criteria Builder", "cClearFilterButtonHint", "Clear the filter"));
 }
 
 int TvxLookupForm::FetchData(int ACount)
@@ -604,7 +606,7 @@ int TvxLookupForm::FetchData(int ACount)
 
     TvxBaseMetadataProvider *provider = fQueryBuilder->MetadataProvider();
     if (!provider)
-        throw vxplatform::Exception(QStringLiteral("The lookup has no metadata provider."));
+        throw vxplatform::Exception(VXQB_TEXT("Criteria Builder", "strLookupNoMetadataProvider", "The lookup has no metadata provider."));
     const QString sql = transformer.Sql();
     auto dataset = provider->CreateSQLDataset(false, true);
     provider->SetSQLDatasetCommand(dataset.get(), sql);

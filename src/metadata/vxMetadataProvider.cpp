@@ -524,9 +524,11 @@ void TvxBaseMetadataProvider::LoadMetadataObjects(TvxBaseSQLContext *, QObject *
     const QString className = QString::fromLatin1(metaObject()->className());
     if (!IsQualifiedNameEmpty(ADatabase))
         throw Exception(
-            QStringLiteral("Automatic loading of metadata is not supported for database %1 by metadata provider %2")
+            VXQB_MSG("vxQBAutoLoadingNotSupportedForDatabase",
+                     "Automatic loading of metadata is not supported for database %1 by metadata provider %2")
                 .arg(ADatabase->QualifiedName(), className));
-    throw Exception(QStringLiteral("Automatic loading of metadata is not supported by metadata provider %1").arg(className));
+    throw Exception(VXQB_MSG("vxQBAutoLoadingNotSupported", "Automatic loading of metadata is not supported by metadata provider %1")
+                        .arg(className));
 }
 
 void TvxBaseMetadataProvider::LoadMetadataRelations(TvxBaseSQLContext *, QObject *, TvxMetadataContainer *,

@@ -26,6 +26,7 @@
 #include <climits>
 #include <memory>
 
+#include "core/vxQBTexts.h"
 #include "core/vxASTLists.h"
 #include "core/vxQBHelper.h"
 #include "core/vxQualifiedName.h"
@@ -159,7 +160,7 @@ void ReadCardinality(const IvxXMLDOMElement &AElement, TvxMetadataRelationCardin
 {
     const TvxXMLParseError &error = ADocument.parseError();
     const QString reason = error.failed() && !error.reason.isEmpty() ? error.reason : QStringLiteral("Unknown error");
-    throw EvxMetadataError(QStringLiteral("Error parsing XML: %1").arg(reason));
+    throw EvxMetadataError(VXQB_MSG("vxQBErrorParsingXML", "Error parsing XML: %1").arg(reason));
 }
 
 [[noreturn]] void RaiseBadRoot()
@@ -604,7 +605,7 @@ void TvxMetadataContainer::LoadFromXMLElement(const IvxXMLDOMElement &AElement)
             }
         } catch (const EvxNestingTooDeep &e) {
             // Refused like a file that does not parse.
-            throw EvxMetadataError(QStringLiteral("Error parsing XML: %1").arg(e.Message()));
+            throw EvxMetadataError(VXQB_MSG("vxQBErrorParsingXML", "Error parsing XML: %1").arg(e.Message()));
         }
     } catch (...) {
         // Take back what this read added, so that a failed read never

@@ -22,7 +22,7 @@ TvxCallStatus Guarded(const std::function<void()> &AAction)
         status.Error = own ? own->Message() : QString::fromUtf8(e.what());
     } catch (...) {
         status.Ok = false;
-        status.Error = QStringLiteral("Unknown error");
+        status.Error = VXQB_MSG("vxQBUnknownError", "Unknown error");
     }
     return status;
 }

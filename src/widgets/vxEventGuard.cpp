@@ -1,5 +1,6 @@
 #include "widgets/vxEventGuard.h"
 
+#include "core/vxQBTexts.h"
 #include "platform/Exception.h"
 
 #include <QDebug>
@@ -30,7 +31,7 @@ QString CurrentExceptionMessage()
     } catch (const std::exception &e) {
         return QString::fromLocal8Bit(e.what());
     } catch (...) {
-        return QStringLiteral("Unknown error");
+        return VXQB_MSG("vxQBUnknownError", "Unknown error");
     }
 }
 

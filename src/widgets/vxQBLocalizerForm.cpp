@@ -2,7 +2,10 @@
 
 #include "platform/Exception.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
 #include <QFont>
 #include <QListWidget>
 #include <QMetaProperty>
@@ -279,6 +282,31 @@ QStringList TvxQBLocalizerForm::AvailablePaths() const
     return paths;
 }
 
+QStringList TvxQBLocalizerForm::ResolvePaths(const QStringList &APaths) const
+{
+    QStringList available;
+    TPropertyWalk walk;
+    walk.PropertyCallback = [&available](QObject *, const TSlot &ASlot, const QString &APath) {
+        if (ASlot.Kind == TSlotKind::Object)
+            return true;
+        if (ASlot.Kind == TSlotKind::Wide || ASlot.Kind == TSlotKind::Ansi || ASlot.Kind == TSlotKind::List)
+            available.append(APath);
+        return false;
+    };
+    walk.Walk(fForm);
+    QStringList result;
+    for (const QString &path : APaths) {
+        // A bare property ("windowTitle") is the form's own; a named one may lie deeper.
+        const QString ending = path.contains(QLatin1Char('.')) ? QLatin1Char('.') + path : QString();
+        for (const QString &full : available)
+            if ((full.compare(path, Qt::CaseInsensitive) == 0
+                 || (!ending.isEmpty() && full.endsWith(ending, Qt::CaseInsensitive)))
+                && !result.contains(full, Qt::CaseInsensitive))
+                result.append(full);
+    }
+    return result;
+}
+
 void TvxQBLocalizerForm::StoreDefaults()
 {
     TPropertyWalk walk;
@@ -334,4 +362,22 @@ void TvxQBLocalizerForm::ApplyLanguage()
         return false;
     };
     walk.Walk(fForm);
+}
+
+void vxSetChildCaption(QWidget *AForm, const char *AName, const QString &AText)
+{
+    QWidget *child = AForm->findChild<QWidget *>(QLatin1String(AName));
+    if (!child)
+        return;
+    if (auto *button = qobject_cast<QAbstractButton *>(child))
+        button->setText(AText);
+    else if (auto *label = qobject_cast<QLabel *>(child))
+        label->setText(AText);
+    else if (auto *group = qobject_cast<QGroupBox *>(child); group && !group->title().isEmpty())
+        group->setTitle(AText);
+    // A page of a tab widget: the stack's parent is the tab widget.
+    if (QWidget *stack = child->parentWidget())
+        if (auto *tabs = qobject_cast<QTabWidget *>(stack->parentWidget()))
+            if (const int index = tabs->indexOf(child); index >= 0)
+                tabs->setTabText(index, AText);
 }

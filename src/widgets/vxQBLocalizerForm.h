@@ -53,6 +53,12 @@ public:
     // Every path the walk reaches from the form, with the kind of value found
     // there ("wide", "ansi", "list"); for listing what a form offers.
     QStringList AvailablePaths() const;
+    // The full paths of the walk that APaths name: a path as it is, or, when
+    // it names a child, the ending of longer ones ("bOk.text" names
+    // "pButtons.bOk.text"; "windowTitle" only the form's own). A form
+    // built in code lists its texts by these endings and sets the result as
+    // its Properties, so that its panels may move without breaking the list.
+    QStringList ResolvePaths(const QStringList &APaths) const;
 
 protected:
     bool NeedsDefaults() const override { return true; }
@@ -66,3 +72,8 @@ private:
     QStringList fProperties;
     QSet<QString> fListed;  // upper-cased paths
 };
+
+// Sets the caption of the child of AForm named AName: the text of a button,
+// check box, radio button, label or tool button, the title of a group box, or
+// the tab text of a page of a tab widget. Nothing when there is no such child.
+void vxSetChildCaption(QWidget *AForm, const char *AName, const QString &AText);

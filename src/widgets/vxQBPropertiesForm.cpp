@@ -1,5 +1,6 @@
 #include "widgets/vxQBPropertiesForm.h"
 
+#include "core/vxQBLocalizer.h"
 #include "core/vxQBTexts.h"
 #include "widgets/vxEventGuard.h"
 
@@ -11,6 +12,9 @@
 TvxQBPropertiesForm::TvxQBPropertiesForm(QWidget *AParent) : QDialog(AParent)
 {
     setModal(true);
+    // Laid out in the reading direction of the current language.
+    if (const TvxQBLanguageManager *manager = LanguageManager(); manager && manager->CurrentLanguage())
+        setLayoutDirection(manager->LayoutDirection());
 }
 
 bool TvxQBPropertiesForm::Edit(QObject *AObj, TvxBaseSQLContext *ASQLContext)

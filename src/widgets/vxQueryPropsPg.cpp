@@ -171,6 +171,14 @@ void TvxQueryPropsPgForm::LocalizerLocalize()
     rbNone->setText(VXQB_MSG("vxQBQueryPropsSetQuentifierDefault", "Default"));
     bOk->setText(VXQB_MSG("vxQBButtonOk", "Ok"));
     bCancel->setText(VXQB_MSG("vxQBButtonCancel", "Cancel"));
+    gbSelectType->setTitle(VXQB_TEXT("TvxQueryPropsPgForm", "pSelectType.gbSelectType.Caption", "SELECT Type"));
+    rbDistinct->setText(VXQB_TEXT("TvxQueryPropsPgForm", "pSelectType.gbSelectType.rbDistinct.Caption", "DISTINCT"));
+    rbAll->setText(VXQB_TEXT("TvxQueryPropsPgForm", "pSelectType.gbSelectType.rbAll.Caption", "ALL"));
+    cbLimit->setText(VXQB_TEXT("TvxQueryPropsPgForm", "pTop.GroupBox4.cbLimit.Caption", "LIMIT"));
+    cbOffset->setText(VXQB_TEXT("TvxQueryPropsPgForm", "pTop.GroupBox4.cbOffset.Caption", "OFFSET"));
+    checkIntoClause->setText(VXQB_TEXT("TvxQueryPropsPgForm", "pInto.gbIntoClause.checkIntoClause.Caption", "INTO"));
+    checkTemporary->setText(VXQB_TEXT("TvxQueryPropsPgForm", "pInto.gbIntoClause.checkTemporary.Caption", "TEMPORARY"));
+    lblTable->setText(VXQB_TEXT("TvxQueryPropsPgForm", "pInto.gbIntoClause.lblTable.Caption", "TABLE"));
 }
 
 void TvxQueryPropsPgForm::cbLimitClick()

@@ -653,10 +653,18 @@ void TvxExpressionEditorController::LoadFields(QTreeWidgetItem *AParentNode, Tvx
         QTreeWidgetItem *item = vxExpressionNode::Make(NameOf(field), enkMetadataField, field, 0);
         const QString type = field->FieldTypeName();
         if (UseAltNames() && !field->AltName().isEmpty())
-            item->setToolTip(0, QStringLiteral("Alternate Name =\t%1\r\nReal Name =\t\t%2\r\nData Type =\t\t%3")
+            item->setToolTip(0, QString(VXQB_TEXT("TextEditor", "eevFieldHintAltName", "Alternate Name =")
+                                    + QStringLiteral("\t%1\r\n")
+                                    + VXQB_TEXT("TextEditor", "eevFieldHintRealName", "Real Name =")
+                                    + QStringLiteral("\t\t%2\r\n")
+                                    + VXQB_TEXT("TextEditor", "eevFieldHintDataType", "Data Type =")
+                                    + QStringLiteral("\t\t%3"))
                                     .arg(field->AltName(), field->NameStr(), type));
         else
-            item->setToolTip(0, QStringLiteral("Name =\t\t%1\r\nData Type =\t\t%2").arg(field->NameStr(), type));
+            item->setToolTip(0, QString(VXQB_TEXT("TextEditor", "eevFieldHintName", "Name =") + QStringLiteral("\t\t%1\r\n")
+                                 + VXQB_TEXT("TextEditor", "eevFieldHintDataType", "Data Type =")
+                                 + QStringLiteral("\t\t%2"))
+                                    .arg(field->NameStr(), type));
         items << item;
     }
     AParentNode->addChildren(items);

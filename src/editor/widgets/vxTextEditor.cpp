@@ -2,6 +2,7 @@
 
 #include "editor/widgets/vxFindAndReplaceView.h"
 
+#include "core/vxQBTexts.h"
 #include "platform/Exception.h"
 
 #include <QApplication>
@@ -42,7 +43,7 @@ static void Guarded(TvxTextEditor *AEditor, F ABody)
     } catch (const std::exception &E) {
         AEditor->HandleError(QString::fromUtf8(E.what()));
     } catch (...) {
-        AEditor->HandleError(QStringLiteral("Unknown error"));
+        AEditor->HandleError(VXQB_MSG("vxQBUnknownError", "Unknown error"));
     }
 }
 
