@@ -14,6 +14,8 @@ class QAction;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
+class QToolBar;
+class TvxQBLocalizerForm;
 class TfmSQLBuilderOptions;
 class TfmZKDBuilder;
 class TfmZKDMetadata;
@@ -56,8 +58,18 @@ public:
     QAction *acWindowCascade, *acWindowTileHorizontal, *acWindowTileVertical, *acWindowMinimizeAll,
         *acWindowArrangeAll;
     QAction *acHelpAbout;
+    QMenu *miFile = nullptr;
+    QMenu *miEdit = nullptr;
+    QMenu *miQuery = nullptr;
+    QMenu *miMetadata = nullptr;
+    QAction *miOfflineMode = nullptr;
+    QMenu *miOptions = nullptr;
     QMenu *miLanguages = nullptr;
+    QAction *miAddLanguage = nullptr;
+    QAction *miDefault = nullptr;
     QMenu *miWindow = nullptr;
+    QMenu *miHelp = nullptr;
+    QToolBar *ToolBar = nullptr;
 
     // Sets the actions from AWindow (activation, run state, EditorChanged).
     void RefreshActionsFor(TfmZKDBuilder *AWindow);
@@ -67,6 +79,8 @@ public:
 private:
     void CreateActions();
     void CreateMenus();
+    // Sets every caption and hint in the current language.
+    void Localize();
     void SubWindowActivated(QMdiSubWindow *AWindow);
     void UpdateIdleActions();
     void FileNew();
@@ -82,6 +96,7 @@ private:
     void EditAction(const char *ASlot);
 
     QMdiArea *fMdiArea = nullptr;
+    TvxQBLocalizerForm *fLocalizer = nullptr;
     QPointer<TfmZKDBuilder> fCurrentQueryBuilder;
     QString fLastStatisticsText;
     QString fInitialFolder;
