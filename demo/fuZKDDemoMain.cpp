@@ -292,6 +292,9 @@ void TMainForm::Localize()
 {
     // The menus and the query windows' frame follow the reading direction of the language.
     zkddemo::ApplyReadingDirection(this, fLocalizer);
+    // Menus open as windows of their own, which take no direction from the frame.
+    for (QMenu *menu : findChildren<QMenu *>())
+        menu->setLayoutDirection(layoutDirection());
     setWindowTitle(VXQB_TEXT("TMainForm", "Caption", "Zentiq Demo"));
     SetActionTexts(acFileNew, VXQB_TEXT("TMainForm", "acFileNew.Caption", "&New"),
                    VXQB_TEXT("TMainForm", "acFileNew.Hint", "Create a new query"));

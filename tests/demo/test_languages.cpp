@@ -7,7 +7,9 @@
 // product names.
 
 #include "builder/vxQBUnitServices.h"
+#include "builder/vxQBTreeViews.h"
 #include "common/vxScreenshots.h"
+#include "common/vxTextFits.h"
 #include "demo/fuQueryStats.h"
 #include "demo/fuSQLBuilderOptions.h"
 #include "demo/fuZKDConnect.h"
@@ -25,6 +27,7 @@
 #include "builder/vxQueryBuilder.h"
 
 #include <QMdiArea>
+#include <QTabWidget>
 #include <QToolButton>
 #include <QRegularExpression>
 #include <QSet>
@@ -300,6 +303,109 @@ TEST(DemoLanguagesRule, BracketedTextsAndDataFollowTheLanguage)
     };
     for (const TCase &c : cases)
         EXPECT_EQ(FollowsTheLanguage(QString::fromUtf8(c.Text), data), c.Follows) << c.Text;
+}
+
+} // namespace
+
+namespace {
+
+const char *const kBuiltInLanguages[] = {"English",  "German",  "Spanish",   "Italian", "Chinese", "Czech",
+                                         "Portuguese(Brazil)",  "Turkish", "Japanese",  "Russian", "Swedish",
+                                         "French",   "Bulgarian", "Greek",   "Farsi",     "Polish",  "Dutch"};
+
+// The dialogs whose look is kept per language: the builder options (every
+// page), the connection dialog and the metadata dialog. Saves each under
+// AFolder/<language>-<dialog>.png and fails for every text smaller than it asks.
+void CheckDialogs(TfmZKDBuilder *AWindow, const QString &AFolder, const QString &ALanguage)
+{
+    const auto check = [&](QWidget *ADialog, const QString &AName) {
+        for (const QString &line : vxClippedTexts(ADialog))
+            ADD_FAILURE() << ALanguage.toStdString() << ", " << AName.toStdString() << ": " << line.toStdString();
+    };
+    const auto show = [](QWidget *ADialog) {
+        ADialog->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(ADialog));
+        Settle();
+    };
+    const QString prefix = AFolder + QLatin1Char('/') + ALanguage + QLatin1Char('-');
+
+    TfmZKDOptions *options = zkddemo::OptionsDialog();
+    options->QueryBuilder = AWindow->QueryBuilder;
+    options->SQLBuilder = AWindow->vxSQLBuilderPlainText;
+    show(options);
+    for (int page = options->PageControl->count() - 1; page >= 0; --page) {
+        options->PageControl->setCurrentIndex(page);
+        Settle();
+        check(options, QStringLiteral("options page %1").arg(page));
+    }
+    vxSaveScreenshot(options, prefix + QStringLiteral("options"));
+    options->hide();
+
+    {
+        TfmZKDConnect connect;
+        show(&connect);
+        check(&connect, QStringLiteral("connect"));
+        vxSaveScreenshot(&connect, prefix + QStringLiteral("connect"));
+    }
+
+    TfmZKDMetadata *metadata = zkddemo::MetadataDialog();
+    metadata->QueryBuilder = AWindow->QueryBuilder;
+    show(metadata);
+    for (int page = metadata->PageControl->count() - 1; page >= 0; --page) {
+        metadata->PageControl->setCurrentIndex(page);
+        Settle();
+        check(metadata, QStringLiteral("metadata page %1").arg(page));
+    }
+    vxSaveScreenshot(metadata, prefix + QStringLiteral("metadata"));
+    metadata->hide();
+}
+
+// Every built-in language, chosen at run time: the main window with a query
+// window, and the dialogs, to build/screenshots/languages/.
+TEST_F(DemoLanguages, ScreenshotsInEveryBuiltInLanguage)
+{
+    TfmZKDBuilder *w = Open();
+    ASSERT_NE(w, nullptr);
+    w->QueryBuilder->Core()->SetSQL(kQuerySql);
+    Settle();
+    for (const char *name : kBuiltInLanguages) {
+        const QString language = QString::fromLatin1(name);
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(ChooseLanguage(Main, language));
+        ASSERT_EQ(LanguageManager()->CurrentLanguage()->LanguageName(), language);
+        const Qt::LayoutDirection direction = LanguageManager()->CurrentLanguage()->BiDiMode();
+        // The frame, its menus and the query window read in the language's direction.
+        EXPECT_EQ(Main->layoutDirection(), direction);
+        EXPECT_EQ(Main->MdiArea()->layoutDirection(), direction);
+        EXPECT_EQ(Main->menuBar()->layoutDirection(), direction);
+        EXPECT_EQ(Main->miFile->layoutDirection(), direction);
+        EXPECT_EQ(w->layoutDirection(), direction);
+        EXPECT_EQ(w->QueryBuilder->layoutDirection(), direction);
+        vxSaveScreenshot(Main, QStringLiteral("languages/") + language + QStringLiteral("-main"));
+        CheckDialogs(w, QStringLiteral("languages"), language);
+    }
+    // Right to left, the menus open mirrored.
+    ASSERT_TRUE(ChooseLanguage(Main, QStringLiteral("Farsi")));
+    Main->miFile->popup(Main->mapToGlobal(QPoint(Main->width() - 20, 30)));
+    Settle();
+    EXPECT_EQ(Main->miFile->layoutDirection(), Qt::RightToLeft);
+    vxSaveScreenshot(Main->miFile, QStringLiteral("languages/Farsi-file-menu"));
+    Main->miFile->hide();
+}
+
+// The Chinese and Japanese dialogs at 144 dots per inch (a pixel ratio of
+// 1.5): no text clipped. Runs as test_demo_languages_dpi144.
+TEST_F(DemoLanguages, Dpi144)
+{
+    if (qEnvironmentVariable("QT_SCALE_FACTOR") != QLatin1String("1.5"))
+        GTEST_SKIP() << "runs as test_demo_languages_dpi144 (QT_SCALE_FACTOR=1.5)";
+    TfmZKDBuilder *w = Open();
+    ASSERT_NE(w, nullptr);
+    for (const QString language : {QStringLiteral("Japanese"), QStringLiteral("Chinese")}) {
+        ASSERT_TRUE(ChooseLanguage(Main, language));
+        vxSaveScreenshot(Main, QStringLiteral("languages/dpi144/") + language + QStringLiteral("-main"));
+        CheckDialogs(w, QStringLiteral("languages/dpi144"), language);
+    }
 }
 
 } // namespace
