@@ -27,6 +27,7 @@
 #include "builder/vxQueryBuilder.h"
 
 #include <QMdiArea>
+#include <QMetaProperty>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QRegularExpression>
@@ -257,12 +258,22 @@ TEST_F(DemoLanguages, PseudoLanguageReachesEveryTextOfTheProgram)
         ReadShown(&about, QStringLiteral("about"));
     }
 
-    // The query tree's captions are settings of the options dialog, typed
-    // by the user (options.ini), not texts of the program.
+    // The captions of the tree nodes (query parts, metadata folders) are
+    // options of the builder, set by the host or typed into the options
+    // dialog (options.ini), with English defaults: settings, not texts that
+    // follow the language.
     TvxQueryBuilderCore *core = w->QueryBuilder->Core();
-    const QSet<QString> data = DataWords(Database, {core->TreeOptions()->FieldsNodeText(),
-                                                    core->TreeOptions()->FromNodeText(),
-                                                    core->TreeOptions()->UnionsNodeText()});
+    QStringList captions;
+    for (const QObject *options : {static_cast<const QObject *>(core->TreeOptions()),
+                                   static_cast<const QObject *>(core->TreeOptionsMetadata())}) {
+        const QMetaObject *meta = options->metaObject();
+        for (int i = 0; i < meta->propertyCount(); ++i) {
+            const QString name = QString::fromLatin1(meta->property(i).name());
+            if (name.endsWith(QLatin1String("NodeText")) || name.endsWith(QLatin1String("NodeName")))
+                captions.append(meta->property(i).read(options).toString());
+        }
+    }
+    const QSet<QString> data = DataWords(Database, captions);
     QStringList demo, components;
     for (const TShownText &t : Reader.Texts)
         if (!FollowsTheLanguage(t.Text, data))
