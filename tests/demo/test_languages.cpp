@@ -1,8 +1,8 @@
 // The demo in another language, switched at run time through its Languages
 // menu. A pseudo-language answers every text with its English default in
-// brackets ("[Open]"), so a text that does not follow the language shows up
-// unbracketed: the main window, a query window on the sample database and
-// every dialog are read and each unbracketed text with letters is named,
+// marks ("⟦Open⟧"), so a text that does not follow the language shows up
+// unmarked: the main window, a query window on the sample database and
+// every dialog are read and each unmarked text with letters is named,
 // apart from data (object and column names, file and connection names) and
 // product names.
 
@@ -10,6 +10,7 @@
 #include "builder/vxQBTreeViews.h"
 #include "common/vxScreenshots.h"
 #include "common/vxTextFits.h"
+#include "criteria/vxCriteriaBuilder.h"
 #include "demo/fuQueryStats.h"
 #include "demo/fuSQLBuilderOptions.h"
 #include "demo/fuZKDConnect.h"
@@ -43,9 +44,12 @@ namespace {
 
 const QString kPseudo = QStringLiteral("Pseudo");
 
+// The pseudo-language's brackets: marks no English text uses itself.
+const QChar kOpen(0x27E6), kClose(0x27E7);
+
 QString Wrap(const QString &AText)
 {
-    return AText.isEmpty() ? AText : QLatin1Char('[') + AText + QLatin1Char(']');
+    return AText.isEmpty() ? AText : kOpen + AText + kClose;
 }
 
 // The pseudo-language, registered for the life of the object.
@@ -139,7 +143,7 @@ bool FollowsTheLanguage(QString AText, const QSet<QString> &AData)
 {
     AText.replace(QLatin1String("&&"), QLatin1String("\x01"));
     AText.remove(QLatin1Char('&'));
-    static const QRegularExpression bracketed(QStringLiteral("\\[[^\\[\\]]*\\]"));
+    static const QRegularExpression bracketed(QStringLiteral("\u27E6[^\u27E6\u27E7]*\u27E7"));
     for (QString before; before != AText;) {
         before = AText;
         AText.replace(bracketed, QStringLiteral(" "));
@@ -196,6 +200,9 @@ TEST_F(DemoLanguages, PseudoLanguageReachesEveryTextOfTheProgram)
     Main->QueryRun();
     Settle();
     EXPECT_TRUE(w->IsRun()) << Messages.join(QLatin1Char('\n')).toStdString();
+    // A condition in the criteria builder, with its placeholders.
+    w->vxCriteriaBuilder1->Root()->AddConditionItem();
+    Settle();
     Reader.ReadWindow(Main, QStringLiteral("TMainForm(run)"));
     vxSaveScreenshot(Main, QStringLiteral("languages/pseudo-main-run"));
     Main->QueryBuild();
@@ -292,28 +299,32 @@ TEST_F(DemoLanguages, PseudoLanguageReachesEveryTextOfTheProgram)
 TEST(DemoLanguagesRule, BracketedTextsAndDataFollowTheLanguage)
 {
     const QSet<QString> data{"customers", "company_name", "sqlite"};
+    // Braces stand for the pseudo-language's marks here.
     struct TCase
     {
         const char *Text;
         bool Follows;
     };
     const TCase cases[] = {
-        {"[&Open]", true},
-        {"[Add metadata from customers database]", true},
+        {"{&Open}", true},
+        {"{Add metadata from customers database}", true},
         {"customers.company_name", true},
         {"SQLite", true},
-        {"[Cached metadata is found.]\n[Load it?]", true},
+        {"{Cached metadata is found.}\n{Load it?}", true},
         {"12 345", true},
         {"Oracle 11g", false},
         {"Open", false},
-        {"[Used Objects: ]\r\ncustomers\r\n\r\nUsed Columns: ", false},
-        {"[Add] Object", false},
-        {"[[nested] texts]", true},
+        {"{Used Objects: }\r\ncustomers\r\n\r\nUsed Columns: ", false},
+        {"{Add} Object", false},
+        {"{{nested} texts}", true},
+        {"[select column]", false},
         {"main.customers.company_name", true},
         {"support@zentiq.dev", true},
     };
     for (const TCase &c : cases)
-        EXPECT_EQ(FollowsTheLanguage(QString::fromUtf8(c.Text), data), c.Follows) << c.Text;
+        EXPECT_EQ(FollowsTheLanguage(QString::fromUtf8(c.Text).replace(u'{', kOpen).replace(u'}', kClose), data),
+                  c.Follows)
+            << c.Text;
 }
 
 } // namespace
