@@ -26,12 +26,15 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHash>
+#include <QLibraryInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QTranslator>
 
 namespace zkddemo {
 
@@ -93,6 +96,23 @@ QAction *NewAction(QObject *AOwner, const char *AName, const QKeySequence &AShor
     if (!AShortcut.isEmpty())
         a->setShortcut(AShortcut);
     return a;
+}
+
+// The locale of Qt's own translations for a built-in language; empty for
+// English and for languages added from files.
+QString QtLocaleOf(const QString &ALanguageName)
+{
+    static const QHash<QString, QString> kLocales = {
+        {QStringLiteral("German"), QStringLiteral("de")},   {QStringLiteral("Spanish"), QStringLiteral("es")},
+        {QStringLiteral("Italian"), QStringLiteral("it")},  {QStringLiteral("Chinese"), QStringLiteral("zh_CN")},
+        {QStringLiteral("Czech"), QStringLiteral("cs")},    {QStringLiteral("Portuguese(Brazil)"), QStringLiteral("pt_BR")},
+        {QStringLiteral("Turkish"), QStringLiteral("tr")},  {QStringLiteral("Japanese"), QStringLiteral("ja")},
+        {QStringLiteral("Russian"), QStringLiteral("ru")},  {QStringLiteral("Swedish"), QStringLiteral("sv")},
+        {QStringLiteral("French"), QStringLiteral("fr")},   {QStringLiteral("Bulgarian"), QStringLiteral("bg")},
+        {QStringLiteral("Greek"), QStringLiteral("el")},    {QStringLiteral("Farsi"), QStringLiteral("fa")},
+        {QStringLiteral("Polish"), QStringLiteral("pl")},   {QStringLiteral("Dutch"), QStringLiteral("nl")},
+    };
+    return kLocales.value(ALanguageName);
 }
 
 void SetActionTexts(QAction *AAction, const QString &ACaption, const QString &AHint)
@@ -288,8 +308,28 @@ void TMainForm::CreateMenus()
     bar->addActions({acVisualSetup, acMetadataSetup});
 }
 
+void TMainForm::ApplyQtTranslations()
+{
+    // The translations that Qt ships (a Debian package); without them Qt's
+    // own texts stay English.
+    if (fQtTranslator) {
+        QCoreApplication::removeTranslator(fQtTranslator.get());
+        fQtTranslator.reset();
+    }
+    TvxQBLanguageSourceBase *language = LanguageManager()->CurrentLanguage();
+    const QString locale = language ? QtLocaleOf(language->LanguageName()) : QString();
+    if (locale.isEmpty())
+        return;
+    auto translator = std::make_unique<QTranslator>();
+    if (translator->load(QStringLiteral("qtbase_") + locale, QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(translator.get());
+        fQtTranslator = std::move(translator);
+    }
+}
+
 void TMainForm::Localize()
 {
+    ApplyQtTranslations();
     // The menus and the query windows' frame follow the reading direction of the language.
     zkddemo::ApplyReadingDirection(this, fLocalizer);
     // Menus open as windows of their own, which take no direction from the frame.

@@ -10,11 +10,14 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include <memory>
+
 class QAction;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
 class QToolBar;
+class QTranslator;
 class TvxQBLocalizerForm;
 class TfmSQLBuilderOptions;
 class TfmZKDBuilder;
@@ -81,6 +84,8 @@ private:
     void CreateMenus();
     // Sets every caption and hint in the current language.
     void Localize();
+    // Qt's own texts (standard buttons, file dialogs) in the current language.
+    void ApplyQtTranslations();
     void SubWindowActivated(QMdiSubWindow *AWindow);
     void UpdateIdleActions();
     void FileNew();
@@ -97,6 +102,7 @@ private:
 
     QMdiArea *fMdiArea = nullptr;
     TvxQBLocalizerForm *fLocalizer = nullptr;
+    std::unique_ptr<QTranslator> fQtTranslator;
     QPointer<TfmZKDBuilder> fCurrentQueryBuilder;
     QString fLastStatisticsText;
     QString fInitialFolder;

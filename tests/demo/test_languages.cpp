@@ -27,7 +27,10 @@
 #include "model/vxSQLBuilderPlainText.h"
 #include "builder/vxQueryBuilder.h"
 
+#include <QLibraryInfo>
 #include <QMdiArea>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QMetaProperty>
 #include <QTabWidget>
 #include <QToolButton>
@@ -428,6 +431,29 @@ TEST_F(DemoLanguages, Dpi144)
         vxSaveScreenshot(Main, QStringLiteral("languages/dpi144/") + language + QStringLiteral("-main"));
         CheckDialogs(w, QStringLiteral("languages/dpi144"), language);
     }
+}
+
+} // namespace
+
+namespace {
+
+// Qt's own texts (the standard buttons of a message box, the file dialogs)
+// follow the language chosen, through the translations Qt ships.
+TEST_F(DemoLanguages, QtOwnTextsFollowTheLanguage)
+{
+    ASSERT_TRUE(QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_de.qm")))
+        << "Qt's translations are not installed: run scripts/setup (qt6-translations-l10n)";
+    const auto yes = [] {
+        QMessageBox box(QMessageBox::Question, QString(), QString(), QMessageBox::Yes | QMessageBox::No);
+        return box.button(QMessageBox::Yes)->text();
+    };
+    EXPECT_EQ(yes(), QStringLiteral("&Yes"));
+    ASSERT_TRUE(ChooseLanguage(Main, QStringLiteral("German")));
+    EXPECT_EQ(yes(), QStringLiteral("&Ja"));
+    Main->miDefault->trigger();
+    Settle();
+    EXPECT_EQ(LanguageManager()->CurrentLanguageIndex(), -1);
+    EXPECT_EQ(yes(), QStringLiteral("&Yes"));
 }
 
 } // namespace
