@@ -23,15 +23,15 @@ QString BuildQueryStatisticsText(TvxQueryBuilderCore *ABuilder)
         return QString();
     const QString crlf = QStringLiteral("\r\n");
     TvxQueryStatistics *stats = ABuilder->QueryStatistics();
-    QString text = QStringLiteral("Used Objects: ");
+    QString text = VXQB_TEXT("TfmQueryStats", "UsedObjects", "Used Objects: ");
     if (TvxStatisticsDatabaseObjectsList *objects = stats->UsedDatabaseObjects())
         for (int i = 0; i < objects->Count(); ++i)
             text += crlf + objects->Items(i)->FullName()->QualifiedName();
-    text += crlf + crlf + QStringLiteral("Used Columns: ");
+    text += crlf + crlf + VXQB_TEXT("TfmQueryStats", "UsedColumns", "Used Columns: ");
     if (TvxStatisticsColumnsList *columns = stats->UsedDatabaseObjectColumns())
         for (int i = 0; i < columns->Count(); ++i)
             text += crlf + columns->Items(i)->FullName()->QualifiedName();
-    text += crlf + crlf + QStringLiteral("Output Expressions: ");
+    text += crlf + crlf + VXQB_TEXT("TfmQueryStats", "OutputExpressions", "Output Expressions: ");
     if (TvxStatisticsOutputColumnsList *outputs = stats->OutputColumns())
         for (int i = 0; i < outputs->Count(); ++i)
             text += crlf + outputs->Items(i)->Expression();

@@ -4,7 +4,6 @@
 #include "core/vxSQLBuilder.h"
 #include "demo/fuZKDForms.h"
 #include "model/vxQueryBuilderOptions.h"
-#include "widgets/vxDialogSizing.h"
 #include "widgets/vxQBLocalizerForm.h"
 
 #include <QCheckBox>
@@ -153,7 +152,7 @@ void TfmSQLBuilderOptions::Localize()
                                                   "Insert new line after each order list item"));
     bOk->setText(VXQB_TEXT("TfmSQLBuilderOptions", "bOk.Caption", "OK"));
     bCancel->setText(VXQB_TEXT("TfmSQLBuilderOptions", "bCancel.Caption", "Cancel"));
-    vxFitDialog(this, QSize(330, 0));
+    zkddemo::FitDialogToTexts(this, QSize(330, 0));
 }
 
 void TfmSQLBuilderOptions::checkNewLineWhereTopClick()

@@ -212,6 +212,7 @@ TfmZKDBuilder::TfmZKDBuilder(QWidget *AParent, const QString &AConnectionName,
     fLoadingUI = true;
     for (int i = 0; i < zkddemo::kSyntaxRowCount; ++i)
         cbSyntaxProvider->addItem(zkddemo::SyntaxRowCaption(i));
+    Localize();
     cbSyntaxProvider->setCurrentIndex(0);
     fLoadingUI = false;
     if (TfmZKDOptions *options = zkddemo::OptionsDialog()) {
@@ -362,7 +363,6 @@ void TfmZKDBuilder::CreateControls()
     // The expression editor the grid's ellipsis opens.
     vxExpressionEditor1 = new TvxExpressionEditor(this);
     vxExpressionEditor1->setObjectName(QStringLiteral("vxExpressionEditor1"));
-    vxExpressionEditor1->SetCaption(QStringLiteral("Expression Editor"));
     vxExpressionEditor1->SetFormLeft(156);
     vxExpressionEditor1->SetFormTop(156);
     vxExpressionEditor1->ResetTextEditorFont();
@@ -385,7 +385,6 @@ void TfmZKDBuilder::CreateControls()
     vxCriteriaBuilder1 = new TvxCriteriaBuilder(tsResult);
     vxCriteriaBuilder1->setObjectName(QStringLiteral("vxCriteriaBuilder1"));
     vxCriteriaBuilder1->SetQueryTransformer(vxQueryTransformer1);
-    vxCriteriaBuilder1->Appearance()->SetRootJunctionPrefix(QStringLiteral("Where"));
     vxCriteriaBuilder1->Behaviour()->SetSkipInvalidValues(false);
     resultLayout->addWidget(vxCriteriaBuilder1);
     auto *navigatorRow = new QHBoxLayout();
@@ -456,6 +455,11 @@ void TfmZKDBuilder::CreateControls()
 
 void TfmZKDBuilder::Localize()
 {
+    vxExpressionEditor1->SetCaption(VXQB_TEXT("TfmZKDBuilder", "vxExpressionEditor1.Caption", "Expression Editor"));
+    vxCriteriaBuilder1->Appearance()->SetRootJunctionPrefix(
+        VXQB_TEXT("TfmZKDBuilder", "vxCriteriaBuilder1.Appearance.RootJunctionPrefix", "Where"));
+    if (cbSyntaxProvider->count() > 0)
+        cbSyntaxProvider->setItemText(0, VXQB_TEXT("TfmZKDBuilder", "cbSyntaxProvider.Items0", "Universal"));
     sbShowQueryTree->setText(VXQB_TEXT("TfmZKDBuilder", "sbShowQueryTree.Caption", "Query Tree"));
     sbShowQueryTree->setToolTip(VXQB_TEXT("TfmZKDBuilder", "sbShowQueryTree.Hint", "Show Query Tree Pane"));
     lblSyntax->setText(VXQB_TEXT("TfmZKDBuilder", "lblSyntax.Caption", "SQL Syntax:"));

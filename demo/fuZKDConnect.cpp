@@ -4,7 +4,6 @@
 #include "demo/CommonClasses.h"
 #include "demo/fuZKDForms.h"
 #include "platform/Exception.h"
-#include "widgets/vxDialogSizing.h"
 #include "widgets/vxQBLocalizerForm.h"
 
 #include <QCheckBox>
@@ -144,7 +143,7 @@ void TfmZKDConnect::Localize()
     }
     bOk->setText(VXQB_TEXT("TfmZKDConnect", "bOk.Caption", "OK"));
     bCancel->setText(VXQB_TEXT("TfmZKDConnect", "bCancel.Caption", "Cancel"));
-    vxFitDialog(this, QSize(330, 300));
+    zkddemo::FitDialogToTexts(this, QSize(330, 300));
 }
 
 void TfmZKDConnect::ListClick(QListWidget *AList)

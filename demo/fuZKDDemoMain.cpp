@@ -7,6 +7,7 @@
 #include "core/vxQBTexts.h"
 #include "demo/fuQueryStats.h"
 #include "demo/fuSQLBuilderOptions.h"
+#include "demo/fuZKDForms.h"
 #include "demo/fuZKDBuilder.h"
 #include "demo/fuZKDMetadata.h"
 #include "demo/fuZKDOptions.h"
@@ -19,17 +20,21 @@
 #include <QPlainTextEdit>
 #include <QToolButton>
 #include "widgets/vxEventGuard.h"
+#include "widgets/vxQBLocalizerForm.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHash>
+#include <QLibraryInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QTranslator>
 
 namespace zkddemo {
 
@@ -84,16 +89,37 @@ void FreeProcessForms()
 
 namespace {
 
-QAction *NewAction(QObject *AOwner, const char *AName, const QString &ACaption, const QString &AHint,
-                   const QKeySequence &AShortcut = QKeySequence())
+QAction *NewAction(QObject *AOwner, const char *AName, const QKeySequence &AShortcut = QKeySequence())
 {
-    auto *a = new QAction(ACaption, AOwner);
+    auto *a = new QAction(AOwner);
     a->setObjectName(QLatin1String(AName));
-    a->setStatusTip(AHint);
-    a->setToolTip(AHint);
     if (!AShortcut.isEmpty())
         a->setShortcut(AShortcut);
     return a;
+}
+
+// The locale of Qt's own translations for a built-in language; empty for
+// English and for languages added from files.
+QString QtLocaleOf(const QString &ALanguageName)
+{
+    static const QHash<QString, QString> kLocales = {
+        {QStringLiteral("German"), QStringLiteral("de")},   {QStringLiteral("Spanish"), QStringLiteral("es")},
+        {QStringLiteral("Italian"), QStringLiteral("it")},  {QStringLiteral("Chinese"), QStringLiteral("zh_CN")},
+        {QStringLiteral("Czech"), QStringLiteral("cs")},    {QStringLiteral("Portuguese(Brazil)"), QStringLiteral("pt_BR")},
+        {QStringLiteral("Turkish"), QStringLiteral("tr")},  {QStringLiteral("Japanese"), QStringLiteral("ja")},
+        {QStringLiteral("Russian"), QStringLiteral("ru")},  {QStringLiteral("Swedish"), QStringLiteral("sv")},
+        {QStringLiteral("French"), QStringLiteral("fr")},   {QStringLiteral("Bulgarian"), QStringLiteral("bg")},
+        {QStringLiteral("Greek"), QStringLiteral("el")},    {QStringLiteral("Farsi"), QStringLiteral("fa")},
+        {QStringLiteral("Polish"), QStringLiteral("pl")},   {QStringLiteral("Dutch"), QStringLiteral("nl")},
+    };
+    return kLocales.value(ALanguageName);
+}
+
+void SetActionTexts(QAction *AAction, const QString &ACaption, const QString &AHint)
+{
+    AAction->setText(ACaption);
+    AAction->setStatusTip(AHint);
+    AAction->setToolTip(AHint);
 }
 
 } // namespace
@@ -101,7 +127,6 @@ QAction *NewAction(QObject *AOwner, const char *AName, const QString &ACaption, 
 TMainForm::TMainForm(QWidget *AParent) : QMainWindow(AParent)
 {
     setObjectName(QStringLiteral("TMainForm"));
-    setWindowTitle(VXQB_TEXT("TMainForm", "Caption", "Zentiq Demo"));
     fMdiArea = new QMdiArea(this);
     fMdiArea->setObjectName(QStringLiteral("MdiArea"));
     fMdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -111,6 +136,10 @@ TMainForm::TMainForm(QWidget *AParent) : QMainWindow(AParent)
     fInitialFolder = QApplication::applicationDirPath();
     CreateActions();
     CreateMenus();
+    fLocalizer = new TvxQBLocalizerForm(this);
+    fLocalizer->OnLocalize = [this](QObject *) { Localize(); };
+    fLocalizer->Loaded();
+    Localize();
     statusBar()->showMessage(QString());
     RefreshActionsFor(nullptr);
     UpdateIdleActions();
@@ -129,77 +158,33 @@ TMainForm::~TMainForm()
 
 void TMainForm::CreateActions()
 {
-    acFileNew = NewAction(this, "acFileNew", VXQB_TEXT("TMainForm", "acFileNew.Caption", "&New"),
-                          VXQB_TEXT("TMainForm", "acFileNew.Hint", "Create a new query"), QKeySequence::New);
-    acFileOpen = NewAction(this, "acFileOpen", VXQB_TEXT("TMainForm", "acFileOpen.Caption", "&Open"),
-                           VXQB_TEXT("TMainForm", "acFileOpen.Hint", "Open an SQL query file"), QKeySequence::Open);
-    acFileClose = NewAction(this, "acFileClose", VXQB_TEXT("TMainForm", "acFileClose.Caption", "&Close"),
-                            VXQB_TEXT("TMainForm", "acFileClose.Hint", "Close the query window"));
-    acFileSave = NewAction(this, "acFileSave", VXQB_TEXT("TMainForm", "acFileSave.Caption", "&Save"),
-                           VXQB_TEXT("TMainForm", "acFileSave.Hint", "Save the query"), QKeySequence::Save);
-    acFileSaveAs = NewAction(this, "acFileSaveAs", VXQB_TEXT("TMainForm", "acFileSaveAs.Caption", "Save &As..."),
-                             VXQB_TEXT("TMainForm", "acFileSaveAs.Hint", "Save the query under a new name"));
-    acFileExit = NewAction(this, "acFileExit", VXQB_TEXT("TMainForm", "acFileExit.Caption", "E&xit"),
-                           VXQB_TEXT("TMainForm", "acFileExit.Hint", "Quit the program"));
-    acEditCut = NewAction(this, "acEditCut", VXQB_TEXT("TMainForm", "acEditCut.Caption", "Cu&t"),
-                          VXQB_TEXT("TMainForm", "acEditCut.Hint", "Cut the selection"), QKeySequence::Cut);
-    acEditCopy = NewAction(this, "acEditCopy", VXQB_TEXT("TMainForm", "acEditCopy.Caption", "&Copy"),
-                           VXQB_TEXT("TMainForm", "acEditCopy.Hint", "Copy the selection"), QKeySequence::Copy);
-    acEditPaste = NewAction(this, "acEditPaste", VXQB_TEXT("TMainForm", "acEditPaste.Caption", "&Paste"),
-                            VXQB_TEXT("TMainForm", "acEditPaste.Hint", "Paste"), QKeySequence::Paste);
-    acEditSelectAll =
-        NewAction(this, "acEditSelectAll", VXQB_TEXT("TMainForm", "acEditSelectAll.Caption", "Select &All"),
-                  VXQB_TEXT("TMainForm", "acEditSelectAll.Hint", "Select all"), QKeySequence::SelectAll);
-    acQueryParse = NewAction(this, "acQueryParse", VXQB_TEXT("TMainForm", "acQueryParse.Caption", "Parse Query"),
-                             VXQB_TEXT("TMainForm", "acQueryParse.Hint", "Load the SQL text into the builder"),
-                             QKeySequence(Qt::Key_F5));
-    acQueryBuild = NewAction(this, "acQueryBuild", VXQB_TEXT("TMainForm", "acQueryBuild.Caption", "&Build Query"),
-                             VXQB_TEXT("TMainForm", "acQueryBuild.Hint", "Back to the query builder"),
-                             QKeySequence(Qt::Key_F9));
-    acQueryRun = NewAction(this, "acQueryRun", VXQB_TEXT("TMainForm", "acQueryRun.Caption", "&Run Query"),
-                           VXQB_TEXT("TMainForm", "acQueryRun.Hint", "Run the query and show its rows"),
-                           QKeySequence(Qt::Key_F10));
-    acQueryStats =
-        NewAction(this, "acQueryStats", VXQB_TEXT("TMainForm", "acQueryStats.Caption", "Query Statistics..."),
-                  VXQB_TEXT("TMainForm", "acQueryStats.Hint", "Objects, columns and expressions of the query"),
-                  QKeySequence(Qt::Key_F7));
-    acOfflineMode = NewAction(this, "acOfflineMode", VXQB_TEXT("TMainForm", "acOfflineMode.Caption", "Offline Mode"),
-                              VXQB_TEXT("TMainForm", "acOfflineMode.Hint", "Work without the database connection"));
+    acFileNew = NewAction(this, "acFileNew", QKeySequence::New);
+    acFileOpen = NewAction(this, "acFileOpen", QKeySequence::Open);
+    acFileClose = NewAction(this, "acFileClose");
+    acFileSave = NewAction(this, "acFileSave", QKeySequence::Save);
+    acFileSaveAs = NewAction(this, "acFileSaveAs");
+    acFileExit = NewAction(this, "acFileExit");
+    acEditCut = NewAction(this, "acEditCut", QKeySequence::Cut);
+    acEditCopy = NewAction(this, "acEditCopy", QKeySequence::Copy);
+    acEditPaste = NewAction(this, "acEditPaste", QKeySequence::Paste);
+    acEditSelectAll = NewAction(this, "acEditSelectAll", QKeySequence::SelectAll);
+    acQueryParse = NewAction(this, "acQueryParse", QKeySequence(Qt::Key_F5));
+    acQueryBuild = NewAction(this, "acQueryBuild", QKeySequence(Qt::Key_F9));
+    acQueryRun = NewAction(this, "acQueryRun", QKeySequence(Qt::Key_F10));
+    acQueryStats = NewAction(this, "acQueryStats", QKeySequence(Qt::Key_F7));
+    acOfflineMode = NewAction(this, "acOfflineMode");
+    acEditMetadata = NewAction(this, "acEditMetadata");
+    acLoadMetadataFromXML = NewAction(this, "acLoadMetadataFromXML");
+    acSaveMetadataToXML = NewAction(this, "acSaveMetadataToXML");
+    acMetadataSetup = NewAction(this, "acMetadataSetup");
+    acVisualSetup = NewAction(this, "acVisualSetup");
+    acWindowCascade = NewAction(this, "acWindowCascade");
+    acWindowTileHorizontal = NewAction(this, "acWindowTileHorizontal");
+    acWindowTileVertical = NewAction(this, "acWindowTileVertical");
+    acWindowMinimizeAll = NewAction(this, "acWindowMinimizeAll");
+    acWindowArrangeAll = NewAction(this, "acWindowArrangeAll");
+    acHelpAbout = NewAction(this, "acHelpAbout");
     acOfflineMode->setCheckable(true);
-    acEditMetadata =
-        NewAction(this, "acEditMetadata", VXQB_TEXT("TMainForm", "acEditMetadata.Caption", "Edit Metadata..."),
-                  VXQB_TEXT("TMainForm", "acEditMetadata.Hint", "Edit the metadata container"));
-    acLoadMetadataFromXML = NewAction(
-        this, "acLoadMetadataFromXML",
-        VXQB_TEXT("TMainForm", "acLoadMetadataFromXML.Caption", "Load Metadata from XML..."),
-        VXQB_TEXT("TMainForm", "acLoadMetadataFromXML.Hint", "Replace the metadata by an XML file"));
-    acSaveMetadataToXML =
-        NewAction(this, "acSaveMetadataToXML",
-                  VXQB_TEXT("TMainForm", "acSaveMetadataToXML.Caption", "Save Metadata to XML..."),
-                  VXQB_TEXT("TMainForm", "acSaveMetadataToXML.Hint", "Save the metadata to an XML file"));
-    acMetadataSetup =
-        NewAction(this, "acMetadataSetup", VXQB_TEXT("TMainForm", "acMetadataSetup.Caption", "Metadata Filter..."),
-                  VXQB_TEXT("TMainForm", "acMetadataSetup.Hint", "Metadata filter and loading"));
-    acVisualSetup =
-        NewAction(this, "acVisualSetup", VXQB_TEXT("TMainForm", "acVisualSetup.Caption", "&Visual Settings..."),
-                  VXQB_TEXT("TMainForm", "acVisualSetup.Hint", "Options of the query builder"));
-    acWindowCascade =
-        NewAction(this, "acWindowCascade", VXQB_TEXT("TMainForm", "acWindowCascade.Caption", "&Cascade"),
-                  VXQB_TEXT("TMainForm", "acWindowCascade.Hint", "Cascade the query windows"));
-    acWindowTileHorizontal = NewAction(
-        this, "acWindowTileHorizontal", VXQB_TEXT("TMainForm", "acWindowTileHorizontal.Caption", "Tile &Horizontally"),
-        VXQB_TEXT("TMainForm", "acWindowTileHorizontal.Hint", "Tile the query windows"));
-    acWindowTileVertical = NewAction(
-        this, "acWindowTileVertical", VXQB_TEXT("TMainForm", "acWindowTileVertical.Caption", "Tile &Vertically"),
-        VXQB_TEXT("TMainForm", "acWindowTileVertical.Hint", "Tile the query windows"));
-    acWindowMinimizeAll = NewAction(
-        this, "acWindowMinimizeAll", VXQB_TEXT("TMainForm", "acWindowMinimizeAll.Caption", "&Minimize All"),
-        VXQB_TEXT("TMainForm", "acWindowMinimizeAll.Hint", "Minimize the query windows"));
-    acWindowArrangeAll =
-        NewAction(this, "acWindowArrangeAll", VXQB_TEXT("TMainForm", "acWindowArrangeAll.Caption", "&Arrange All"),
-                  VXQB_TEXT("TMainForm", "acWindowArrangeAll.Hint", "Arrange the query windows"));
-    acHelpAbout = NewAction(this, "acHelpAbout", VXQB_TEXT("TMainForm", "acHelpAbout.Caption", "&About..."),
-                            VXQB_TEXT("TMainForm", "acHelpAbout.Hint", "About the program"));
 
     auto guarded = [this](QAction *AAction, std::function<void()> AEffect) {
         connect(AAction, &QAction::triggered, this, [this, AEffect] { vxGuardEvent(AEffect); });
@@ -269,22 +254,27 @@ void TMainForm::TileQueryWindows(Qt::Orientation AOrientation)
 
 void TMainForm::CreateMenus()
 {
-    QMenu *file = menuBar()->addMenu(VXQB_TEXT("TMainForm", "miFile.Caption", "&File"));
+    miFile = menuBar()->addMenu(QString());
+    QMenu *file = miFile;
     file->addActions({acFileNew, acFileOpen, acFileClose, acFileSave, acFileSaveAs});
     file->addSeparator();
     file->addAction(acFileExit);
-    QMenu *edit = menuBar()->addMenu(VXQB_TEXT("TMainForm", "miEdit.Caption", "&Edit"));
+    miEdit = menuBar()->addMenu(QString());
+    QMenu *edit = miEdit;
     edit->addActions({acEditCut, acEditCopy, acEditPaste});
     edit->addSeparator();
     edit->addAction(acEditSelectAll);
-    QMenu *query = menuBar()->addMenu(VXQB_TEXT("TMainForm", "miQuery.Caption", "&Query"));
+    miQuery = menuBar()->addMenu(QString());
+    QMenu *query = miQuery;
     query->addAction(acQueryParse);
     query->addSeparator();
     query->addActions({acQueryBuild, acQueryRun});
     query->addSeparator();
     query->addAction(acQueryStats);
-    QMenu *metadata = menuBar()->addMenu(VXQB_TEXT("TMainForm", "miMetadata.Caption", "&Metadata"));
-    QAction *offline = metadata->addAction(VXQB_TEXT("TMainForm", "miOfflineMode.Caption", "Work in Offline Mode"));
+    miMetadata = menuBar()->addMenu(QString());
+    QMenu *metadata = miMetadata;
+    miOfflineMode = metadata->addAction(QString());
+    QAction *offline = miOfflineMode;
     offline->setCheckable(true);
     connect(offline, &QAction::triggered, acOfflineMode, &QAction::trigger);
     connect(acOfflineMode, &QAction::changed, offline, [this, offline] {
@@ -296,19 +286,21 @@ void TMainForm::CreateMenus()
     metadata->addSeparator();
     metadata->addAction(acMetadataSetup);
     connect(metadata, &QMenu::aboutToShow, this, [this] { UpdateIdleActions(); });
-    QMenu *options = menuBar()->addMenu(VXQB_TEXT("TMainForm", "miOptions.Caption", "Options"));
+    miOptions = menuBar()->addMenu(QString());
+    QMenu *options = miOptions;
     options->addAction(acVisualSetup);
-    miLanguages = menuBar()->addMenu(VXQB_TEXT("TMainForm", "miLanguages.Caption", "&Languages"));
-    QAction *add = miLanguages->addAction(
-        VXQB_TEXT("TMainForm", "miAddLanguage.Caption", "Add Language from File..."));
+    miLanguages = menuBar()->addMenu(QString());
+    miAddLanguage = miLanguages->addAction(QString());
+    QAction *add = miAddLanguage;
     connect(add, &QAction::triggered, this, [this] { vxGuardEvent([this] { AddLanguage(); }); });
     miLanguages->addSeparator();
-    QAction *def = miLanguages->addAction(VXQB_TEXT("TMainForm", "miDefault.Caption", "Default"));
+    miDefault = miLanguages->addAction(QString());
+    QAction *def = miDefault;
     def->setCheckable(true);
     def->setData(-1);
     connect(def, &QAction::triggered, this, [] { LanguageManager()->SetCurrentLanguageIndex(-1); });
     connect(miLanguages, &QMenu::aboutToShow, this, [this] { BuildLanguagesMenu(); });
-    miWindow = menuBar()->addMenu(VXQB_TEXT("TMainForm", "miWindow.Caption", "&Window"));
+    miWindow = menuBar()->addMenu(QString());
     miWindow->addActions({acWindowCascade, acWindowTileHorizontal, acWindowTileVertical, acWindowMinimizeAll,
                           acWindowArrangeAll});
     connect(miWindow, &QMenu::aboutToShow, this, [this] {
@@ -326,10 +318,12 @@ void TMainForm::CreateMenus()
             connect(a, &QAction::triggered, this, [this, w] { fMdiArea->setActiveSubWindow(w); });
         }
     });
-    QMenu *help = menuBar()->addMenu(VXQB_TEXT("TMainForm", "miHelp.Caption", "&Help"));
+    miHelp = menuBar()->addMenu(QString());
+    QMenu *help = miHelp;
     help->addAction(acHelpAbout);
 
-    QToolBar *bar = addToolBar(VXQB_TEXT("TMainForm", "ToolBar.Caption", "Tools"));
+    ToolBar = addToolBar(QString());
+    QToolBar *bar = ToolBar;
     bar->setObjectName(QStringLiteral("ToolBar"));
     bar->addActions({acFileNew, acFileOpen, acFileSave});
     bar->addSeparator();
@@ -340,6 +334,100 @@ void TMainForm::CreateMenus()
     bar->addActions({acQueryBuild, acQueryRun});
     bar->addSeparator();
     bar->addActions({acVisualSetup, acMetadataSetup});
+}
+
+void TMainForm::ApplyQtTranslations()
+{
+    // The translations that Qt ships (a Debian package); without them Qt's
+    // own texts stay English.
+    if (fQtTranslator) {
+        QCoreApplication::removeTranslator(fQtTranslator.get());
+        fQtTranslator.reset();
+    }
+    TvxQBLanguageSourceBase *language = LanguageManager()->CurrentLanguage();
+    const QString locale = language ? QtLocaleOf(language->LanguageName()) : QString();
+    if (locale.isEmpty())
+        return;
+    auto translator = std::make_unique<QTranslator>();
+    if (translator->load(QStringLiteral("qtbase_") + locale, QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(translator.get());
+        fQtTranslator = std::move(translator);
+    }
+}
+
+void TMainForm::Localize()
+{
+    ApplyQtTranslations();
+    // The menus and the query windows' frame follow the reading direction of the language.
+    zkddemo::ApplyReadingDirection(this, fLocalizer);
+    // Menus open as windows of their own, which take no direction from the frame.
+    for (QMenu *menu : findChildren<QMenu *>())
+        menu->setLayoutDirection(layoutDirection());
+    setWindowTitle(VXQB_TEXT("TMainForm", "Caption", "Zentiq Demo"));
+    SetActionTexts(acFileNew, VXQB_TEXT("TMainForm", "acFileNew.Caption", "&New"),
+                   VXQB_TEXT("TMainForm", "acFileNew.Hint", "Create a new query"));
+    SetActionTexts(acFileOpen, VXQB_TEXT("TMainForm", "acFileOpen.Caption", "&Open"),
+                   VXQB_TEXT("TMainForm", "acFileOpen.Hint", "Open an SQL query file"));
+    SetActionTexts(acFileClose, VXQB_TEXT("TMainForm", "acFileClose.Caption", "&Close"),
+                   VXQB_TEXT("TMainForm", "acFileClose.Hint", "Close the query window"));
+    SetActionTexts(acFileSave, VXQB_TEXT("TMainForm", "acFileSave.Caption", "&Save"),
+                   VXQB_TEXT("TMainForm", "acFileSave.Hint", "Save the query"));
+    SetActionTexts(acFileSaveAs, VXQB_TEXT("TMainForm", "acFileSaveAs.Caption", "Save &As..."),
+                   VXQB_TEXT("TMainForm", "acFileSaveAs.Hint", "Save the query under a new name"));
+    SetActionTexts(acFileExit, VXQB_TEXT("TMainForm", "acFileExit.Caption", "E&xit"),
+                   VXQB_TEXT("TMainForm", "acFileExit.Hint", "Quit the program"));
+    SetActionTexts(acEditCut, VXQB_TEXT("TMainForm", "acEditCut.Caption", "Cu&t"),
+                   VXQB_TEXT("TMainForm", "acEditCut.Hint", "Cut the selection"));
+    SetActionTexts(acEditCopy, VXQB_TEXT("TMainForm", "acEditCopy.Caption", "&Copy"),
+                   VXQB_TEXT("TMainForm", "acEditCopy.Hint", "Copy the selection"));
+    SetActionTexts(acEditPaste, VXQB_TEXT("TMainForm", "acEditPaste.Caption", "&Paste"),
+                   VXQB_TEXT("TMainForm", "acEditPaste.Hint", "Paste"));
+    SetActionTexts(acEditSelectAll, VXQB_TEXT("TMainForm", "acEditSelectAll.Caption", "Select &All"),
+                   VXQB_TEXT("TMainForm", "acEditSelectAll.Hint", "Select all"));
+    SetActionTexts(acQueryParse, VXQB_TEXT("TMainForm", "acQueryParse.Caption", "Parse Query"),
+                   VXQB_TEXT("TMainForm", "acQueryParse.Hint", "Load the SQL text into the builder"));
+    SetActionTexts(acQueryBuild, VXQB_TEXT("TMainForm", "acQueryBuild.Caption", "&Build Query"),
+                   VXQB_TEXT("TMainForm", "acQueryBuild.Hint", "Back to the query builder"));
+    SetActionTexts(acQueryRun, VXQB_TEXT("TMainForm", "acQueryRun.Caption", "&Run Query"),
+                   VXQB_TEXT("TMainForm", "acQueryRun.Hint", "Run the query and show its rows"));
+    SetActionTexts(acQueryStats, VXQB_TEXT("TMainForm", "acQueryStats.Caption", "Query Statistics..."),
+                   VXQB_TEXT("TMainForm", "acQueryStats.Hint", "Objects, columns and expressions of the query"));
+    SetActionTexts(acOfflineMode, VXQB_TEXT("TMainForm", "acOfflineMode.Caption", "Offline Mode"),
+                   VXQB_TEXT("TMainForm", "acOfflineMode.Hint", "Work without the database connection"));
+    SetActionTexts(acEditMetadata, VXQB_TEXT("TMainForm", "acEditMetadata.Caption", "Edit Metadata..."),
+                   VXQB_TEXT("TMainForm", "acEditMetadata.Hint", "Edit the metadata container"));
+    SetActionTexts(acLoadMetadataFromXML, VXQB_TEXT("TMainForm", "acLoadMetadataFromXML.Caption", "Load Metadata from XML..."),
+                   VXQB_TEXT("TMainForm", "acLoadMetadataFromXML.Hint", "Replace the metadata by an XML file"));
+    SetActionTexts(acSaveMetadataToXML, VXQB_TEXT("TMainForm", "acSaveMetadataToXML.Caption", "Save Metadata to XML..."),
+                   VXQB_TEXT("TMainForm", "acSaveMetadataToXML.Hint", "Save the metadata to an XML file"));
+    SetActionTexts(acMetadataSetup, VXQB_TEXT("TMainForm", "acMetadataSetup.Caption", "Metadata Filter..."),
+                   VXQB_TEXT("TMainForm", "acMetadataSetup.Hint", "Metadata filter and loading"));
+    SetActionTexts(acVisualSetup, VXQB_TEXT("TMainForm", "acVisualSetup.Caption", "&Visual Settings..."),
+                   VXQB_TEXT("TMainForm", "acVisualSetup.Hint", "Options of the query builder"));
+    SetActionTexts(acWindowCascade, VXQB_TEXT("TMainForm", "acWindowCascade.Caption", "&Cascade"),
+                   VXQB_TEXT("TMainForm", "acWindowCascade.Hint", "Cascade the query windows"));
+    SetActionTexts(acWindowTileHorizontal, VXQB_TEXT("TMainForm", "acWindowTileHorizontal.Caption", "Tile &Horizontally"),
+                   VXQB_TEXT("TMainForm", "acWindowTileHorizontal.Hint", "Tile the query windows"));
+    SetActionTexts(acWindowTileVertical, VXQB_TEXT("TMainForm", "acWindowTileVertical.Caption", "Tile &Vertically"),
+                   VXQB_TEXT("TMainForm", "acWindowTileVertical.Hint", "Tile the query windows"));
+    SetActionTexts(acWindowMinimizeAll, VXQB_TEXT("TMainForm", "acWindowMinimizeAll.Caption", "&Minimize All"),
+                   VXQB_TEXT("TMainForm", "acWindowMinimizeAll.Hint", "Minimize the query windows"));
+    SetActionTexts(acWindowArrangeAll, VXQB_TEXT("TMainForm", "acWindowArrangeAll.Caption", "&Arrange All"),
+                   VXQB_TEXT("TMainForm", "acWindowArrangeAll.Hint", "Arrange the query windows"));
+    SetActionTexts(acHelpAbout, VXQB_TEXT("TMainForm", "acHelpAbout.Caption", "&About..."),
+                   VXQB_TEXT("TMainForm", "acHelpAbout.Hint", "About the program"));
+    miFile->setTitle(VXQB_TEXT("TMainForm", "miFile.Caption", "&File"));
+    miEdit->setTitle(VXQB_TEXT("TMainForm", "miEdit.Caption", "&Edit"));
+    miQuery->setTitle(VXQB_TEXT("TMainForm", "miQuery.Caption", "&Query"));
+    miMetadata->setTitle(VXQB_TEXT("TMainForm", "miMetadata.Caption", "&Metadata"));
+    miOfflineMode->setText(VXQB_TEXT("TMainForm", "miOfflineMode.Caption", "Work in Offline Mode"));
+    miOptions->setTitle(VXQB_TEXT("TMainForm", "miOptions.Caption", "Options"));
+    miLanguages->setTitle(VXQB_TEXT("TMainForm", "miLanguages.Caption", "&Languages"));
+    miAddLanguage->setText(VXQB_TEXT("TMainForm", "miAddLanguage.Caption", "Add Language from File..."));
+    miDefault->setText(VXQB_TEXT("TMainForm", "miDefault.Caption", "Default"));
+    miWindow->setTitle(VXQB_TEXT("TMainForm", "miWindow.Caption", "&Window"));
+    miHelp->setTitle(VXQB_TEXT("TMainForm", "miHelp.Caption", "&Help"));
+    ToolBar->setWindowTitle(VXQB_TEXT("TMainForm", "ToolBar.Caption", "Tools"));
 }
 
 void TMainForm::BuildLanguagesMenu()

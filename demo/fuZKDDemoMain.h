@@ -10,10 +10,15 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include <memory>
+
 class QAction;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
+class QToolBar;
+class QTranslator;
+class TvxQBLocalizerForm;
 class TfmSQLBuilderOptions;
 class TfmZKDBuilder;
 class TfmZKDMetadata;
@@ -56,8 +61,18 @@ public:
     QAction *acWindowCascade, *acWindowTileHorizontal, *acWindowTileVertical, *acWindowMinimizeAll,
         *acWindowArrangeAll;
     QAction *acHelpAbout;
+    QMenu *miFile = nullptr;
+    QMenu *miEdit = nullptr;
+    QMenu *miQuery = nullptr;
+    QMenu *miMetadata = nullptr;
+    QAction *miOfflineMode = nullptr;
+    QMenu *miOptions = nullptr;
     QMenu *miLanguages = nullptr;
+    QAction *miAddLanguage = nullptr;
+    QAction *miDefault = nullptr;
     QMenu *miWindow = nullptr;
+    QMenu *miHelp = nullptr;
+    QToolBar *ToolBar = nullptr;
 
     // Sets the actions from AWindow (activation, run state, EditorChanged).
     void RefreshActionsFor(TfmZKDBuilder *AWindow);
@@ -71,6 +86,10 @@ public:
 private:
     void CreateActions();
     void CreateMenus();
+    // Sets every caption and hint in the current language.
+    void Localize();
+    // Qt's own texts (standard buttons, file dialogs) in the current language.
+    void ApplyQtTranslations();
     void SubWindowActivated(QMdiSubWindow *AWindow);
     void UpdateIdleActions();
     void FileNew();
@@ -86,6 +105,8 @@ private:
     void EditAction(const char *ASlot);
 
     QMdiArea *fMdiArea = nullptr;
+    TvxQBLocalizerForm *fLocalizer = nullptr;
+    std::unique_ptr<QTranslator> fQtTranslator;
     QPointer<TfmZKDBuilder> fCurrentQueryBuilder;
     QString fLastStatisticsText;
     QString fInitialFolder;

@@ -2,7 +2,6 @@
 
 #include "core/vxQBTexts.h"
 #include "demo/fuZKDForms.h"
-#include "widgets/vxDialogSizing.h"
 #include "widgets/vxQBLocalizerForm.h"
 
 #include <QCheckBox>
@@ -160,7 +159,7 @@ void TfmZKDEditConnection::Localize()
     bOk->setText(VXQB_TEXT("TfmZKDEditConnection", "bOk.Caption", "OK"));
     bCancel->setText(VXQB_TEXT("TfmZKDEditConnection", "bCancel.Caption", "Cancel"));
     UpdateOk();
-    vxFitDialog(this, QSize(460, 0));
+    zkddemo::FitDialogToTexts(this, QSize(460, 0));
 }
 
 void TfmZKDEditConnection::UpdateOk()
@@ -300,7 +299,7 @@ void TfmZKDConnectionStringEditor::Localize()
     lblPassword->setText(VXQB_TEXT("TfmZKDConnectionStringEditor", "lblPassword.Caption", "&Password:"));
     bOk->setText(VXQB_TEXT("TfmZKDConnectionStringEditor", "bOk.Caption", "OK"));
     bCancel->setText(VXQB_TEXT("TfmZKDConnectionStringEditor", "bCancel.Caption", "Cancel"));
-    vxFitDialog(this, QSize(360, 240));
+    zkddemo::FitDialogToTexts(this, QSize(360, 240));
 }
 
 // --- TfmZKDLogin ----------------------------------------------------------------------
@@ -352,7 +351,7 @@ void TfmZKDLogin::Localize()
     lblPassword->setText(VXQB_TEXT("TfmZKDLogin", "lblPassword.Caption", "&Password:"));
     bOk->setText(VXQB_TEXT("TfmZKDLogin", "bOk.Caption", "OK"));
     bCancel->setText(VXQB_TEXT("TfmZKDLogin", "bCancel.Caption", "Cancel"));
-    vxFitDialog(this, QSize(320, 130));
+    zkddemo::FitDialogToTexts(this, QSize(320, 130));
 }
 
 bool ShowLoginDialog(const QString &AConnName, QString &AUserName, QString &APassword, QWidget *AOwner)

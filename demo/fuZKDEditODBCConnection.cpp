@@ -4,7 +4,6 @@
 #include "demo/CommonClasses.h"
 #include "demo/fuZKDEditConnection.h"
 #include "demo/fuZKDForms.h"
-#include "widgets/vxDialogSizing.h"
 #include "widgets/vxQBLocalizerForm.h"
 
 #include <QButtonGroup>
@@ -139,7 +138,7 @@ void TfmZKDEditODBCConnection::Localize()
     bOk->setText(VXQB_TEXT("TfmZKDEditODBCConnection", "bOk.Caption", "OK"));
     bCancel->setText(VXQB_TEXT("TfmZKDEditODBCConnection", "bCancel.Caption", "Cancel"));
     UpdateOk();
-    vxFitDialog(this, QSize(420, 0));
+    zkddemo::FitDialogToTexts(this, QSize(420, 0));
 }
 
 void TfmZKDEditODBCConnection::UpdateOk()

@@ -2,8 +2,10 @@
 
 #include "core/vxQBLocalizer.h"
 #include "model/vxQueryBuilderOptions.h"
+#include "widgets/vxDialogSizing.h"
 
 #include <QHBoxLayout>
+#include <QLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QWidget>
@@ -48,6 +50,23 @@ QWidget *NewButtonRow(QWidget *AParent, const QString &AName, const QList<QPushB
 void ApplyReadingDirection(QWidget *AForm, const TvxQBLocalizerBase *ALocalizer)
 {
     AForm->setLayoutDirection(ALocalizer ? ALocalizer->LayoutDirection() : Qt::LeftToRight);
+}
+
+void FitDialogToTexts(QWidget *ADialog, const QSize &AMinimum, const QSize &APreferred)
+{
+    // A hidden dialog, or a hidden page of it, postpones its layouts until it
+    // is shown, and meanwhile answers with the sizes of its former texts (a
+    // tab widget, which has no layout of its own, with its former tab bar):
+    // every part is asked again, the innermost first.
+    const QList<QWidget *> widgets = ADialog->findChildren<QWidget *>();
+    for (auto it = widgets.crbegin(); it != widgets.crend(); ++it) {
+        if (QLayout *layout = (*it)->layout()) {
+            layout->invalidate();
+            layout->activate();
+        }
+        (*it)->updateGeometry();
+    }
+    vxFitDialog(ADialog, AMinimum, APreferred);
 }
 
 } // namespace zkddemo

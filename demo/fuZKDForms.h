@@ -3,9 +3,11 @@
 // the reading direction of the current language.
 
 #include <QList>
+#include <QSize>
 #include <QString>
 
 class QBoxLayout;
+
 class QLabel;
 class QPushButton;
 class QWidget;
@@ -22,5 +24,9 @@ QWidget *NewButtonRow(QWidget *AParent, const QString &AName, const QList<QPushB
                       const QList<QPushButton *> &ATrailing);
 // The form reads in the direction of the current language.
 void ApplyReadingDirection(QWidget *AForm, const TvxQBLocalizerBase *ALocalizer);
+// Sizes a dialog to its texts (vxFitDialog) after laying out again every
+// part of it, the pages that are not shown included: called whenever its
+// texts change (a new language), so that no text keeps the room of the last one.
+void FitDialogToTexts(QWidget *ADialog, const QSize &AMinimum, const QSize &APreferred = QSize());
 
 } // namespace zkddemo

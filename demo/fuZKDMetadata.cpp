@@ -7,7 +7,6 @@
 #include "metadata/vxMetadataFilter.h"
 #include "model/vxQueryBuilderOptions.h"
 #include "platform/Exception.h"
-#include "widgets/vxDialogSizing.h"
 #include "widgets/vxQBLocalizerForm.h"
 
 #include <QCheckBox>
@@ -262,7 +261,7 @@ void TfmZKDMetadata::Localize()
         lbFilterItems->item(i)->setText(ItemName(i + 1));
     bOk->setText(VXQB_TEXT("TfmZKDMetadata", "bOk.Caption", "OK"));
     bCancel->setText(VXQB_TEXT("TfmZKDMetadata", "bCancel.Caption", "Cancel"));
-    vxFitDialog(this, QSize(520, 420));
+    zkddemo::FitDialogToTexts(this, QSize(520, 420));
 }
 
 void TfmZKDMetadata::ShowMessage(const QString &AMessage)

@@ -8,7 +8,6 @@
 #include "model/vxLinkPainters.h"
 #include "model/vxQBBase.h"
 #include "model/vxQueryBuilderOptions.h"
-#include "widgets/vxDialogSizing.h"
 #include "widgets/vxQBLocalizerForm.h"
 
 #include <QCheckBox>
@@ -519,7 +518,7 @@ void TfmZKDOptions::Localize()
     bSaveDefaults->setText(VXQB_TEXT("TfmZKDOptions", "pButtons.bSaveDefaults.Caption", "Save defaults"));
     bOk->setText(VXQB_TEXT("TfmZKDOptions", "pButtons.bOk.Caption", "OK"));
     bCancel->setText(VXQB_TEXT("TfmZKDOptions", "pButtons.bCancel.Caption", "Cancel"));
-    vxFitDialog(this, QSize(500, 380));
+    zkddemo::FitDialogToTexts(this, QSize(500, 380));
 }
 
 void TfmZKDOptions::checkWordWrapClick()

@@ -7,7 +7,6 @@
 #include "model/vxParametersTransformer.h"
 #include "model/vxQueryBuilderOptions.h"
 #include "model/vxQueryParameters.h"
-#include "widgets/vxDialogSizing.h"
 #include "widgets/vxQBLocalizerForm.h"
 
 #include <QCheckBox>
@@ -131,7 +130,7 @@ void TfmZKDParams::Localize()
     for (TfrParamValue *row : fValueControls)
         row->Localize();
     AlignColumns();
-    vxFitDialog(this, QSize(520, 300), QSize(560, 360));
+    zkddemo::FitDialogToTexts(this, QSize(520, 300), QSize(560, 360));
 }
 
 void TfmZKDParams::AlignColumns()

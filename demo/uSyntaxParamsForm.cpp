@@ -38,8 +38,9 @@ TfSyntaxParamsForm::TfSyntaxParamsForm(TvxUniversalSyntaxProvider *ASyntaxProvid
     cbPreferredServer = new QComboBox(this);
     cbPreferredServer->setObjectName(QStringLiteral("cbPreferredServer"));
     for (const char *name : {"MSSQL", "MSAccess", "MySQL", "Oracle", "PostgreSQL", "Firebird", "Interbase", "DB2",
-                             "Sybase", "Informix", "SQLite", "Other"})
+                             "Sybase", "Informix", "SQLite"})
         cbPreferredServer->addItem(QString::fromLatin1(name));
+    cbPreferredServer->addItem(VXQB_TEXT("TfSyntaxParamsForm", "cbPreferredServer.Items11", "Other"));
     lblServer->setBuddy(cbPreferredServer);
     form->addRow(lblServer, cbPreferredServer);
     layout->addLayout(form);
