@@ -381,7 +381,7 @@ int TvxQueryBuilderSelectListControl::ColumnLeft(int ACol) const
     return x;
 }
 
-QRect TvxQueryBuilderSelectListControl::CellRect(int ACol, int ARow) const
+QRect TvxQueryBuilderSelectListControl::LogicalCellRect(int ACol, int ARow) const
 {
     if (ACol < 0 || ACol >= ColCount() || ARow < 0 || ARow >= fRowCount)
         return QRect();
@@ -399,7 +399,27 @@ QRect TvxQueryBuilderSelectListControl::CellRect(int ACol, int ARow) const
     return QRect(x, y, fColWidths[ACol], fDefaultRowHeight);
 }
 
+QPoint TvxQueryBuilderSelectListControl::LogicalPoint(const QPoint &APoint) const
+{
+    return isRightToLeft() ? QPoint(viewport()->width() - 1 - APoint.x(), APoint.y()) : APoint;
+}
+
+QRect TvxQueryBuilderSelectListControl::VisualRect(const QRect &ARect) const
+{
+    return ARect.isEmpty() ? ARect : QStyle::visualRect(layoutDirection(), viewport()->rect(), ARect);
+}
+
+QRect TvxQueryBuilderSelectListControl::CellRect(int ACol, int ARow) const
+{
+    return VisualRect(LogicalCellRect(ACol, ARow));
+}
+
 bool TvxQueryBuilderSelectListControl::MouseToCell(const QPoint &APoint, int &ACol, int &ARow) const
+{
+    return LogicalMouseToCell(LogicalPoint(APoint), ACol, ARow);
+}
+
+bool TvxQueryBuilderSelectListControl::LogicalMouseToCell(const QPoint &APoint, int &ACol, int &ARow) const
 {
     ACol = ARow = -1;
     const int step = fDefaultRowHeight + GridLineWidth();
@@ -1182,7 +1202,12 @@ void TvxQueryBuilderSelectListControl::ToggleGroupingOfAll()
 
 QRect TvxQueryBuilderSelectListControl::CheckBoxRect(int ACol, int ARow) const
 {
-    const QRect cell = CellRect(ACol, ARow);
+    return VisualRect(LogicalCheckBoxRect(ACol, ARow));
+}
+
+QRect TvxQueryBuilderSelectListControl::LogicalCheckBoxRect(int ACol, int ARow) const
+{
+    const QRect cell = LogicalCellRect(ACol, ARow);
     if (cell.isEmpty())
         return QRect();
     QRect box(QPoint(0, 0), GetCheckBoxSize());
@@ -1258,9 +1283,14 @@ void TvxQueryBuilderSelectListControl::SetAlternateRowColor(TColor AValue)
 
 QRect TvxQueryBuilderSelectListControl::ToolbarButtonRect(int ARow, int APos) const
 {
+    return VisualRect(LogicalToolbarButtonRect(ARow, APos));
+}
+
+QRect TvxQueryBuilderSelectListControl::LogicalToolbarButtonRect(int ARow, int APos) const
+{
     if (fFixedCols < 2)
         return QRect();
-    const QRect cell = CellRect(1, ARow);
+    const QRect cell = LogicalCellRect(1, ARow);
     if (cell.isEmpty())
         return QRect();
     const int position = fShowToolbarColumn ? APos : (APos == 3 ? 0 : -1);
@@ -1319,7 +1349,7 @@ void TvxQueryBuilderSelectListControl::paintEvent(QPaintEvent *AEvent)
                 const QRect r = CellRect(col, row);
                 if (r.isEmpty())
                     continue;
-                if (!r.adjusted(0, 0, 1, 1).intersects(dirty))
+                if (!r.adjusted(-1, 0, 1, 1).intersects(dirty))
                     continue;
                 painter.save();
                 DrawCell(painter, col, row, r);
@@ -1329,7 +1359,7 @@ void TvxQueryBuilderSelectListControl::paintEvent(QPaintEvent *AEvent)
         DrawGridLines(painter);
         // Where a row dragged by its indicator lands.
         if (fRowDragFrom > 0 && fRowDragTo > 0 && fRowDragTo != fRowDragFrom) {
-            const QRect target = CellRect(0, fRowDragTo);
+            const QRect target = LogicalCellRect(0, fRowDragTo);
             if (!target.isEmpty()) {
                 const int y = fRowDragTo < fRowDragFrom ? target.top() : target.bottom() + 1;
                 painter.fillRect(QRect(0, y - 1, viewport()->width(), 3), vxColor(clWindowText));
@@ -1349,6 +1379,8 @@ void TvxQueryBuilderSelectListControl::DrawGridLines(QPainter &APainter)
     const int visible = VisibleRowCount() + 1;
     const int lastRow = qMin(fRowCount - 1, fTopRow + visible);
     const int bottom = qMin(viewport()->height(), step * (2 + lastRow - fTopRow));
+    // Measured left to right; a right-to-left layout shows them mirrored.
+    const auto mx = [this](int AX) { return isRightToLeft() ? viewport()->width() - 1 - AX : AX; };
     int right = 0;
     // Vertical lines, after each column.
     for (int c = 0; c < ColCount(); ++c) {
@@ -1358,7 +1390,7 @@ void TvxQueryBuilderSelectListControl::DrawGridLines(QPainter &APainter)
         if (x > viewport()->width())
             break;
         APainter.setPen(c < fFixedCols ? fixedLines : lines);
-        APainter.drawLine(x, 0, x, bottom - 1);
+        APainter.drawLine(mx(x), 0, mx(x), bottom - 1);
         right = x;
     }
     // Horizontal lines, under each row.
@@ -1367,9 +1399,9 @@ void TvxQueryBuilderSelectListControl::DrawGridLines(QPainter &APainter)
         fixedWidth += fColWidths[i] + GridLineWidth();
     for (int y = step - 1; y < bottom; y += step) {
         APainter.setPen(fixedLines);
-        APainter.drawLine(0, y, qMin(fixedWidth, right) - 1, y);
+        APainter.drawLine(mx(0), y, mx(qMin(fixedWidth, right) - 1), y);
         APainter.setPen(y == step - 1 ? fixedLines : lines);
-        APainter.drawLine(fixedWidth, y, right, y);
+        APainter.drawLine(mx(fixedWidth), y, mx(right), y);
     }
 }
 
@@ -1387,13 +1419,17 @@ void TvxQueryBuilderSelectListControl::DrawIndicatorCell(QPainter &APainter, int
         const int w = h / 2;
         const int a = ARect.width() / 2 - w / 2 - 1;
         const int b = ARect.height() / 2 - h / 2;
-        const QPoint points[] = {{L + a, T + b}, {L + a + w, T + b + h / 2}, {L + a, T + b + h}};
+        QPoint points[] = {{L + a, T + b}, {L + a + w, T + b + h / 2}, {L + a, T + b + h}};
+        if (isRightToLeft())  // points at the row, from the right
+            for (QPoint &point : points)
+                point.setX(ARect.left() + ARect.right() - point.x());
         APainter.setRenderHint(QPainter::Antialiasing, false);
         APainter.drawPolygon(points, 3);
     } else if (item && IsItemSelected(item)) {
         const int d = ARect.width() / 2;
         APainter.setRenderHint(QPainter::Antialiasing, true);
-        APainter.drawEllipse(QRect(L + d - d / 2, T + ARect.height() / 2 - d / 2, d, d));
+        APainter.drawEllipse(QStyle::visualRect(layoutDirection(), ARect,
+                                                QRect(L + d - d / 2, T + ARect.height() / 2 - d / 2, d, d)));
     } else if (item) {
         DrawEllipsisGlyph(ARect, &APainter);
     }
@@ -1425,6 +1461,15 @@ void TvxQueryBuilderSelectListControl::DrawToolbarCell(QPainter &APainter, int A
     }
 }
 
+int TvxQueryBuilderSelectListControl::TextStart(QPainter &APainter, const QRect &ACell, int AIndent,
+                                                const QString &AText) const
+{
+    if (!isRightToLeft())
+        return ACell.left() + AIndent;
+    // Right-aligned: TextRectW draws a right-to-left text one pixel right of X.
+    return ACell.right() + 1 - AIndent - QFontMetrics(APainter.font()).horizontalAdvance(AText) - 1;
+}
+
 void TvxQueryBuilderSelectListControl::DrawCell(QPainter &APainter, int ACol, int ARow, const QRect &ARect)
 {
     const QPalette &pal = palette();
@@ -1449,13 +1494,15 @@ void TvxQueryBuilderSelectListControl::DrawCell(QPainter &APainter, int ACol, in
         const QString caption = CellText(ACol, 0);
         if (ACol == fGroupingColumnNum) {
             const QSize box = GetCheckBoxSize();
-            DrawCheckBox(&APainter, QRect(ARect.left(), ARect.top(), box.width() + 4, ARect.height()),
+            DrawCheckBox(&APainter,
+                         QStyle::visualRect(layoutDirection(), ARect,
+                                            QRect(ARect.left(), ARect.top(), box.width() + 4, ARect.height())),
                          fSelectList->IsQueryWithGrouping() ? cbChecked : cbUnchecked, fSelectList->Count() > 1);
             APainter.setPen(textColor);
-            TextRectW(&APainter, ARect, ARect.left() + box.width() + 6, caption, ARect.top() + 2);
+            TextRectW(&APainter, ARect, TextStart(APainter, ARect, box.width() + 6, caption), caption, ARect.top() + 2);
             return;
         }
-        TextRectW(&APainter, ARect, ARect.left() + 2, caption, ARect.top() + 2);
+        TextRectW(&APainter, ARect, TextStart(APainter, ARect, 2, caption), caption, ARect.top() + 2);
         return;
     }
     if (ACol == 0) {
@@ -1505,7 +1552,8 @@ void TvxQueryBuilderSelectListControl::DrawCell(QPainter &APainter, int ACol, in
         return;
     }
     APainter.setPen(text);
-    TextRectW(&APainter, ARect, ARect.left() + 2, CellText(ACol, ARow), ARect.top() + 2);
+    const QString cellText = CellText(ACol, ARow);
+    TextRectW(&APainter, ARect, TextStart(APainter, ARect, 2, cellText), cellText, ARect.top() + 2);
 }
 
 // --- mouse and keys -------------------------------------------------------------------------------
@@ -1582,13 +1630,13 @@ void TvxQueryBuilderSelectListControl::mousePressEvent(QMouseEvent *AEvent)
     if (!PressAllowed())
         return;
     try {
-        const QPoint p = AEvent->position().toPoint();
+        const QPoint p = LogicalPoint(AEvent->position().toPoint());
         const Qt::MouseButton button = AEvent->button();
         const Qt::KeyboardModifiers mods =
             AEvent->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
         const bool plain = mods == Qt::NoModifier && (button == Qt::LeftButton || button == Qt::RightButton);
         int col = -1, row = -1;
-        if (!MouseToCell(p, col, row)) {
+        if (!LogicalMouseToCell(p, col, row)) {
             if (button == Qt::LeftButton || button == Qt::RightButton)
                 SelectOnly(fRow < fRowCount - 1 ? ItemAtRow(fRow) : nullptr);
             return;
@@ -1600,8 +1648,8 @@ void TvxQueryBuilderSelectListControl::mousePressEvent(QMouseEvent *AEvent)
                 return;
             // Column sizing at a header line.
             if (col > 0) {
-                const QRect r = CellRect(col, 0);
-                const QRect before = CellRect(col - 1, 0);
+                const QRect r = LogicalCellRect(col, 0);
+                const QRect before = LogicalCellRect(col - 1, 0);
                 if (p.x() >= r.right() - 2) {
                     fSizingCol = col;
                 } else if (p.x() <= r.left() + 1 && !before.isEmpty()) {
@@ -1619,7 +1667,7 @@ void TvxQueryBuilderSelectListControl::mousePressEvent(QMouseEvent *AEvent)
             }
             // The Grouping header's check box.
             if (col == fGroupingColumnNum && mods == Qt::NoModifier && fSelectList->Count() > 1) {
-                const QRect r = CellRect(col, 0);
+                const QRect r = LogicalCellRect(col, 0);
                 if (p.x() >= r.left() + 2 && p.x() <= r.left() + GetCheckBoxSize().width() + 4)
                     ToggleGroupingOfAll();
             }
@@ -1628,7 +1676,7 @@ void TvxQueryBuilderSelectListControl::mousePressEvent(QMouseEvent *AEvent)
         if (col == 1 && fFixedCols == 2) {
             if (button == Qt::LeftButton)
                 for (int pos = 0; pos < 4; ++pos)
-                    if (ToolbarButtonRect(row, pos).contains(p)) {
+                    if (LogicalToolbarButtonRect(row, pos).contains(p)) {
                         ToolbarButtonClick(row, pos);
                         return;
                     }
@@ -1653,7 +1701,7 @@ void TvxQueryBuilderSelectListControl::mousePressEvent(QMouseEvent *AEvent)
             fRowDragTo = fRow;
             return;
         }
-        if ((col == fSelectColumnNum || col == fGroupingColumnNum) && CheckBoxRect(col, row).contains(p))
+        if ((col == fSelectColumnNum || col == fGroupingColumnNum) && LogicalCheckBoxRect(col, row).contains(p))
             ToggleCheckCell(col, row);
     } catch (...) {
         ReportError();
@@ -1662,13 +1710,13 @@ void TvxQueryBuilderSelectListControl::mousePressEvent(QMouseEvent *AEvent)
 
 void TvxQueryBuilderSelectListControl::mouseMoveEvent(QMouseEvent *AEvent)
 {
-    const QPoint p = AEvent->position().toPoint();
+    const QPoint p = LogicalPoint(AEvent->position().toPoint());
     if (fSizingCol >= 0) {
         SetColWidths(fSizingCol, qMax(ScaleByDPI(8), fSizingWidth + p.x() - fSizingStart));
         return;
     }
     int col = -1, row = -1;
-    const bool inCell = MouseToCell(p, col, row);
+    const bool inCell = LogicalMouseToCell(p, col, row);
     if (fRowDragFrom > 0 && (AEvent->buttons() & Qt::LeftButton)) {
         if (inCell && row > 0 && row != fRowDragTo) {
             fRowDragTo = qMin(row, fRowCount - 2);
@@ -1678,7 +1726,7 @@ void TvxQueryBuilderSelectListControl::mouseMoveEvent(QMouseEvent *AEvent)
         return;
     }
     const bool onLine = inCell && row == 0 && col > 0 &&
-                        (p.x() >= CellRect(col, 0).right() - 2 || p.x() <= CellRect(col, 0).left() + 1);
+                        (p.x() >= LogicalCellRect(col, 0).right() - 2 || p.x() <= LogicalCellRect(col, 0).left() + 1);
     viewport()->setCursor(onLine ? Qt::SplitHCursor : Qt::ArrowCursor);
 }
 
@@ -1708,15 +1756,15 @@ void TvxQueryBuilderSelectListControl::mouseReleaseEvent(QMouseEvent *AEvent)
 
 void TvxQueryBuilderSelectListControl::mouseDoubleClickEvent(QMouseEvent *AEvent)
 {
-    const QPoint p = AEvent->position().toPoint();
+    const QPoint p = LogicalPoint(AEvent->position().toPoint());
     int col = -1, row = -1;
-    if (!MouseToCell(p, col, row))
+    if (!LogicalMouseToCell(p, col, row))
         return;
     if (row == 0 && col > 0) {
         // Only a column border in the header fits a column: the one under the
         // mouse, or the one before it left of the cell's middle.
-        const QRect r = CellRect(col, 0);
-        const bool onLine = p.x() >= r.right() - 2 || (p.x() <= r.left() + 1 && !CellRect(col - 1, 0).isEmpty());
+        const QRect r = LogicalCellRect(col, 0);
+        const bool onLine = p.x() >= r.right() - 2 || (p.x() <= r.left() + 1 && !LogicalCellRect(col - 1, 0).isEmpty());
         if (!onLine)
             return;
         const int fit = p.x() < r.center().x() ? col - 1 : col;
@@ -1936,6 +1984,16 @@ bool TvxQueryBuilderSelectListControl::focusNextPrevChild(bool ANext)
     if (fAcceptTabs)
         return false; // Tab moves between the cells
     return QAbstractScrollArea::focusNextPrevChild(ANext);
+}
+
+void TvxQueryBuilderSelectListControl::changeEvent(QEvent *AEvent)
+{
+    QAbstractScrollArea::changeEvent(AEvent);
+    if (AEvent->type() == QEvent::LayoutDirectionChange) {
+        // The columns run from the other side now: the editor follows its cell.
+        PlaceEditor();
+        viewport()->update();
+    }
 }
 
 bool TvxQueryBuilderSelectListControl::viewportEvent(QEvent *AEvent)

@@ -208,7 +208,8 @@ public:
     void SetTopRow(int AValue);
     // Rows that fit wholly below the header.
     int VisibleRowCount() const;
-    // A cell's rectangle in the viewport; empty when it is not in view.
+    // A cell's rectangle in the viewport; empty when it is not in view. In a
+    // right-to-left layout the columns run from the right edge.
     QRect CellRect(int ACol, int ARow) const;
     // The cell under a viewport point; false outside the cells.
     bool MouseToCell(const QPoint &APoint, int &ACol, int &ARow) const;
@@ -263,7 +264,8 @@ public:
     // The toolbar column's button side.
     int ToolbarButtonSize() const { return fToolbarButtonSize; }
     // The rectangle of toolbar button APos (0 Up, 1 Down, 2 Insert, 3 Delete;
-    // without the full toolbar only 3 is shown, at the left) of a row.
+    // without the full toolbar only 3 is shown, at the reading side's start)
+    // of a row, in the viewport.
     QRect ToolbarButtonRect(int ARow, int APos) const;
     // Flips SelectListOptions.ShowToolbarColumn (the top-left button).
     void ToggleToolbarColumn();
@@ -337,6 +339,7 @@ protected:
     void wheelEvent(QWheelEvent *AEvent) override;
     void focusInEvent(QFocusEvent *AEvent) override;
     bool focusNextPrevChild(bool ANext) override;
+    void changeEvent(QEvent *AEvent) override;
     bool viewportEvent(QEvent *AEvent) override;
 
 private:
@@ -350,6 +353,18 @@ private:
     void InvalidateTexts();
     void UpdateScrollBars();
     void PlaceEditor();
+    // The grid measures its columns left to right (LogicalCellRect,
+    // LogicalMouseToCell, ColumnLeft); a right-to-left layout shows that
+    // mirrored in the viewport. LogicalPoint mirrors a point either way,
+    // VisualRect places a measured rectangle in the viewport.
+    QPoint LogicalPoint(const QPoint &APoint) const;
+    QRect VisualRect(const QRect &ARect) const;
+    QRect LogicalCellRect(int ACol, int ARow) const;
+    QRect LogicalCheckBoxRect(int ACol, int ARow) const;
+    QRect LogicalToolbarButtonRect(int ARow, int APos) const;
+    bool LogicalMouseToCell(const QPoint &APoint, int &ACol, int &ARow) const;
+    // Where a cell's text starts: indented from the reading side.
+    int TextStart(QPainter &APainter, const QRect &ACell, int AIndent, const QString &AText) const;
     int ColumnLeft(int ACol) const;
     // The width that shows the header caption of a column whole.
     int CaptionWidth(int ACol) const;

@@ -226,7 +226,7 @@ TEST_F(GridInteraction, AltDeleteAsksOnlyForTwoOrMoreRows)
     Show(kSixColumns);
     ClickRow(2);
     Key(Qt::Key_Delete, Qt::AltModifier);
-    EXPECT_EQ(SQL(), "SELECT o.id, o.total, o.status, o.placed, o.note FROM orders o") << "one row goes without a question";
+    EXPECT_EQ(SQL(), "SELECT o.id, o.customer, o.status, o.placed, o.note FROM orders o") << "one row goes without a question";
 
     ClickRow(2);
     ClickRow(4, Qt::ShiftModifier);
@@ -234,7 +234,7 @@ TEST_F(GridInteraction, AltDeleteAsksOnlyForTwoOrMoreRows)
     AnswerNextMessageBox(QMessageBox::Cancel, &asked);
     Key(Qt::Key_Delete, Qt::AltModifier);
     EXPECT_EQ(asked, "Delete selected items?");
-    EXPECT_EQ(SQL(), "SELECT o.id, o.total, o.status, o.placed, o.note FROM orders o");
+    EXPECT_EQ(SQL(), "SELECT o.id, o.customer, o.status, o.placed, o.note FROM orders o");
     asked.clear();
     AnswerNextMessageBox(QMessageBox::Yes, &asked);
     Key(Qt::Key_Delete, Qt::AltModifier);
@@ -486,6 +486,88 @@ TEST_F(GridInteraction, TheIndicatorsMenuIsTheRowsMenuAndSelectedRowsAreDrawn)
     for (QWidget *menuWidget : QApplication::topLevelWidgets())
         if (menuWidget->inherits("QMenu"))
             menuWidget->close();
+    EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
+}
+
+// The box around the dark pixels (the window text's colour) inside ARect.
+QRect InkBox(const QImage &AImage, const QRect &ARect)
+{
+    QRect box;
+    for (int y = ARect.top(); y <= ARect.bottom(); ++y)
+        for (int x = ARect.left(); x <= ARect.right(); ++x)
+            if (qGray(AImage.pixel(x, y)) < 80)
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+TEST_F(GridInteraction, RightToLeftMirrorsTheColumnsTheirLinesAndTheIndicatorAndClicksFindTheirCells)
+{
+    Builder->Core()->SelectListOptions()->SetShowToolbarColumn(true);
+    Show(kSixColumns);
+    TvxQueryBuilderSelectListControl *grid = Grid();
+    ClickRow(2);
+    const int width = grid->viewport()->width();
+    const int y = grid->CellRect(0, 2).center().y();
+    const auto mirrored = [width](const QRect &ARect) {
+        return QRect(width - 1 - ARect.right(), ARect.top(), ARect.width(), ARect.height());
+    };
+    const QRect ltrIndicator = grid->CellRect(0, 2);
+    const QRect ltrAlias = grid->CellRect(grid->AliasColumnNum(), 2);
+    ASSERT_EQ(ltrIndicator.left(), 0);
+    const QImage ltr = grid->viewport()->grab().toImage();
+    const QRect ltrTriangle = InkBox(ltr, ltrIndicator);
+    ASSERT_FALSE(ltrTriangle.isEmpty()) << "the current row's indicator is drawn";
+    const QColor fixedLine = ltr.pixelColor(ltrIndicator.right() + 1, y);
+    const QColor line = ltr.pixelColor(ltrAlias.right() + 1, y);
+
+    // (A right-to-left language reaches the grid through its page; see the
+    // languages tests.)
+    grid->setLayoutDirection(Qt::RightToLeft);
+    Settle();
+    ASSERT_TRUE(grid->isRightToLeft());
+    const QRect indicator = grid->CellRect(0, 2);
+    EXPECT_EQ(indicator, mirrored(ltrIndicator)) << "the first column stands at the right edge";
+    EXPECT_EQ(indicator.right(), width - 1);
+    const QRect alias = grid->CellRect(grid->AliasColumnNum(), 2);
+    EXPECT_EQ(alias, mirrored(ltrAlias));
+    auto *edit = grid->findChild<TvxQueryBuilderSelectListInplaceEdit *>();
+    ASSERT_NE(edit, nullptr);
+    if (edit->isVisible())
+        EXPECT_EQ(edit->geometry(), alias.translated(grid->viewport()->pos())) << "the cell's editor follows it";
+    const QImage rtl = grid->viewport()->grab().toImage();
+    vxSaveScreenshot(Builder.get(), QStringLiteral("languages/grid_right_to_left"));
+    // The lines redrawn over the cells stand at the cells' new edges, the
+    // indicator points at its row from the right.
+    EXPECT_EQ(rtl.pixelColor(indicator.left() - 1, y), fixedLine);
+    EXPECT_EQ(rtl.pixelColor(alias.left() - 1, y), line);
+    // (The triangle's rows may round one pixel differently when mirrored.)
+    const QRect triangle = InkBox(rtl, indicator);
+    EXPECT_EQ(triangle.left(), mirrored(ltrTriangle).left());
+    EXPECT_EQ(triangle.right(), mirrored(ltrTriangle).right());
+    EXPECT_NEAR(triangle.center().y(), ltrTriangle.center().y(), 1);
+    const auto inkIn = [&rtl, &triangle](int AX) { return InkBox(rtl, QRect(AX, triangle.top(), 1, triangle.height())).height(); };
+    EXPECT_LT(inkIn(triangle.left()), inkIn(triangle.right())) << "the tip points left, at the row";
+    // The toolbar column's buttons start from the right.
+    const QRect toolbar = grid->CellRect(1, 2);
+    EXPECT_TRUE(toolbar.contains(grid->ToolbarButtonRect(2, 0)));
+    EXPECT_GT(grid->ToolbarButtonRect(2, 0).center().x(), grid->ToolbarButtonRect(2, 3).center().x());
+
+    // Clicks find the cells where they are drawn.
+    ClickRow(4);
+    EXPECT_EQ(grid->Row(), 4);
+    EXPECT_EQ(grid->Col(), grid->AliasColumnNum());
+    const QRect box = grid->CheckBoxRect(grid->SelectColumnNum(), 3);
+    EXPECT_TRUE(grid->CellRect(grid->SelectColumnNum(), 3).contains(box));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, box.center());
+    EXPECT_EQ(SQL(), "SELECT o.id, o.customer, o.status, o.placed, o.note FROM orders o")
+        << "the click on the box took the row's output off";
+
+    grid->setLayoutDirection(Qt::LeftToRight);
+    Settle();
+    EXPECT_FALSE(grid->isRightToLeft());
+    EXPECT_EQ(grid->CellRect(0, 2), ltrIndicator);
+    ClickRow(2);
+    EXPECT_EQ(InkBox(grid->viewport()->grab().toImage(), ltrIndicator), ltrTriangle);
     EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
 }
 

@@ -1032,6 +1032,7 @@ bool TvxExpressionEditorController::eventFilter(QObject *AWatched, QEvent *AEven
         QPoint point = drop->position().toPoint();
         if (AWatched == FTextEditor)
             point = fEditorViewport->mapFrom(FTextEditor, point);
+        point = FTextEditor->ClientToLogical(point);
         const TvxTextLocation location = FTextEditor->GetCharLocationFromPoint(point);
         if (location.Line >= 0 && location.Column > 0) {
             const qint32 offset = FTextEditor->Mouse()->OffsetFromPoint(point);

@@ -422,7 +422,7 @@ void TvxSqlTextEditor::ShowSuggestionWindow()
     } else {
         anchor = OffsetToPoint(Caret()->Offset());
     }
-    anchor -= Origin();
+    anchor = LogicalToClient(anchor - Origin());
     anchor.setY(anchor.y() + FontHeight());
     ISuggestionWindow->ShowAt(viewport()->mapToGlobal(anchor), this);
 }

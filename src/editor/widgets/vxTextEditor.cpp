@@ -70,6 +70,8 @@ void TvxTextEditor::Construct()
     viewport()->setAutoFillBackground(false);
     viewport()->setCursor(Qt::IBeamCursor);
     viewport()->setMouseTracking(true);
+    // The code reads left to right in every layout: so does its bar.
+    horizontalScrollBar()->setLayoutDirection(Qt::LeftToRight);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
@@ -432,6 +434,45 @@ void TvxTextEditor::SyncLayout()
     SetVisibleLinesCount((FTextRect.height() - FTopMargin) / std::max(FontHeight(), 1));
 }
 
+QPoint TvxTextEditor::LogicalToClient(const QPoint &APoint) const
+{
+    if (!GutterOnRight())
+        return APoint;
+    const qint32 gutter = FTextEditorGutter ? FTextEditorGutter->Width() : 0;
+    const qint32 width = viewport()->width();
+    return APoint.x() < gutter ? QPoint(APoint.x() + width - gutter, APoint.y()) : QPoint(APoint.x() - gutter, APoint.y());
+}
+
+QRect TvxTextEditor::LogicalToClient(const QRect &ARect) const
+{
+    return ARect.translated(LogicalToClient(ARect.topLeft()) - ARect.topLeft());
+}
+
+QPoint TvxTextEditor::ClientToLogical(const QPoint &APoint) const
+{
+    if (!GutterOnRight())
+        return APoint;
+    const qint32 gutter = FTextEditorGutter ? FTextEditorGutter->Width() : 0;
+    const qint32 textWidth = viewport()->width() - gutter;
+    return APoint.x() >= textWidth ? QPoint(APoint.x() - textWidth, APoint.y()) : QPoint(APoint.x() + gutter, APoint.y());
+}
+
+QRect TvxTextEditor::ClientGutterRect() const
+{
+    const qint32 gutter = FTextEditorGutter ? FTextEditorGutter->Width() : 0;
+    const QRect view = viewport()->rect();
+    return GutterOnRight() ? QRect(view.right() + 1 - gutter, 0, gutter, view.height())
+                           : QRect(0, 0, gutter, view.height());
+}
+
+QRect TvxTextEditor::ClientTextRect() const
+{
+    const qint32 gutter = FTextEditorGutter ? FTextEditorGutter->Width() : 0;
+    const QRect view = viewport()->rect();
+    return GutterOnRight() ? QRect(0, 0, std::max(view.width() - gutter, 0), view.height())
+                           : QRect(gutter, 0, std::max(view.width() - gutter, 0), view.height());
+}
+
 void TvxTextEditor::SetOrigin(qint32 AX, qint32 AY)
 {
     const qint32 height = std::max(FontHeight(), 1);
@@ -675,7 +716,26 @@ void TvxTextEditor::paintEvent(QPaintEvent *AEvent)
     Guarded(this, [&] {
         UpdateTextRect();
         QPainter painter(viewport());
-        FTextPainter->Paint(painter, AEvent->rect());
+        if (GutterOnRight()) {
+            // Each part is painted in its own measures, moved to where it stands:
+            // the text left by the gutter's width, the gutter to the right edge.
+            const int gutter = Gutter()->Width();
+            const QRect textPart = ClientTextRect();
+            const std::pair<QRect, QPoint> parts[] = {{textPart, QPoint(-gutter, 0)},
+                                                      {ClientGutterRect(), QPoint(textPart.width(), 0)}};
+            for (const auto &[part, offset] : parts) {
+                const QRect repaint = part & AEvent->rect();
+                if (repaint.isEmpty())
+                    continue;
+                painter.save();
+                painter.setClipRect(repaint);
+                painter.translate(offset);
+                FTextPainter->Paint(painter, repaint.translated(-offset));
+                painter.restore();
+            }
+        } else {
+            FTextPainter->Paint(painter, AEvent->rect());
+        }
         PaintCaret(painter);
         adjust = FTextPainter->NeedToAdjustScrollbars();
     });
@@ -742,7 +802,8 @@ void TvxTextEditor::scrollContentsBy(int ADx, int ADy)
 void TvxTextEditor::changeEvent(QEvent *AEvent)
 {
     QAbstractScrollArea::changeEvent(AEvent);
-    if (AEvent->type() == QEvent::PaletteChange || AEvent->type() == QEvent::StyleChange)
+    if (AEvent->type() == QEvent::PaletteChange || AEvent->type() == QEvent::StyleChange
+        || AEvent->type() == QEvent::LayoutDirectionChange)
         viewport()->update();
 }
 

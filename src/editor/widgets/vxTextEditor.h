@@ -5,8 +5,12 @@
 // rows that show, keeps the scroll bars and forwards its input.
 //
 // Scrolling is by whole rows vertically (Origin.y = FirstVisibleLine x font
-// height) and by pixels horizontally. The gutter stays at the left of the
-// viewport; the text right of it scrolls.
+// height) and by pixels horizontally. The gutter stands at the left of the
+// viewport and the text right of it scrolls; in a right-to-left layout the
+// gutter stands at the right edge and the text area left of it (the text
+// itself still reads left to right). Inside, every part measures as in the
+// left-to-right layout (gutter from x = 0, text right of it): the painting,
+// the caret and the mouse map through LogicalToClient / ClientToLogical.
 //
 // With word wrap on, a resize rewraps the text once the size stops changing
 // (a short timer), so dragging a window edge over a large script stays
@@ -97,6 +101,16 @@ public:
     // Width of the text part: text rectangle - gutter - left margin.
     qint32 GetTextAreaWidth() const;
     QPoint Origin() const { return FOrigin; }
+    // True in a right-to-left layout: the gutter stands at the right edge.
+    bool GutterOnRight() const { return layoutDirection() == Qt::RightToLeft; }
+    // Between the left-to-right measures of the parts and the viewport's own
+    // coordinates; a rectangle lies inside one part (gutter or text).
+    QPoint LogicalToClient(const QPoint &APoint) const;
+    QRect LogicalToClient(const QRect &ARect) const;
+    QPoint ClientToLogical(const QPoint &APoint) const;
+    // The gutter's and the text area's rectangles in viewport coordinates.
+    QRect ClientGutterRect() const;
+    QRect ClientTextRect() const;
     void SetOrigin(qint32 AX, qint32 AY);
     // Scrolls so that visual line AValue is the first row.
     void SetFirstVisibleLine(qint32 AValue);

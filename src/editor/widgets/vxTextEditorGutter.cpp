@@ -700,7 +700,7 @@ void TvxTextEditorGutter::InvalidateLine(int ALine)
     const QRect row = FTextEditor->TextPainter()->GetVisibleLineRect(ALine - FTextEditor->FirstVisibleLine());
     const QRect rect = row & FTextEditor->TextPainter()->GetGutterRect();
     if (!rect.isEmpty())
-        FTextEditor->viewport()->update(rect);
+        FTextEditor->viewport()->update(FTextEditor->LogicalToClient(rect));
 }
 
 TvxTextEditorLane *TvxTextEditorGutter::LaneAt(const QPoint &APoint, QRect *ACell) const
@@ -763,7 +763,7 @@ void TvxTextEditorGutter::PaintLine(QPainter &APainter, int ALine, const QRect &
         state |= lsHover;
     if (ALine == editor->Caret()->Line())
         state |= lsCurrent;
-    const QPoint mouse = editor->viewport()->mapFromGlobal(QCursor::pos());
+    const QPoint mouse = editor->ClientToLogical(editor->viewport()->mapFromGlobal(QCursor::pos()));
     if (state & lsHover) {
         if (mouse.x() < Width())
             state |= lsHoverGutter;

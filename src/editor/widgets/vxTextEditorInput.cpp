@@ -164,7 +164,7 @@ TvxTextEditorCaret *TvxTextEditor::CaretView()
 
 QRect TvxTextEditor::CaretRect() const
 {
-    const QPoint point = VisualLocationToPoint(Caret()->Line(), Caret()->Column()) - Origin();
+    const QPoint point = LogicalToClient(VisualLocationToPoint(Caret()->Line(), Caret()->Column()) - Origin());
     const int width = fCaretView ? fCaretView->Width() : 2;
     return QRect(point.x() - width / 2, point.y(), width, std::max(FontHeight() - 1, 1));
 }
@@ -175,10 +175,9 @@ void TvxTextEditor::PaintCaret(QPainter &APainter)
     // of them repaints the viewport.
     TvxTextEditorCaret *caret = CaretView();
     caret->SetFontHeight(FontHeight());
-    QRect area = TextRect();
-    area.setLeft(area.left() + Gutter()->Width());
+    const QRect area = ClientTextRect();
     const bool allowed = fCaretVisible && !IsUpdating() && hasFocus();
-    caret->Place(VisualLocationToPoint(Caret()->Line(), Caret()->Column()) - Origin(), allowed, area);
+    caret->Place(LogicalToClient(VisualLocationToPoint(Caret()->Line(), Caret()->Column()) - Origin()), allowed, area);
     caret->Paint(APainter);
 }
 

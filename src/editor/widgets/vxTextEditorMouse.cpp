@@ -135,7 +135,7 @@ TvxVisualWord *TvxTextEditorMouse::FoldedPlaceholderAt(const QPoint &APoint)
 
 bool TvxTextEditorMouse::GutterPress(QMouseEvent *AEvent)
 {
-    const QPoint point = AEvent->position().toPoint();
+    const QPoint point = fEditor->ClientToLogical(AEvent->position().toPoint());
     if (!fEditor->TextPainter()->GetGutterRect().contains(point))
         return false;
     TvxTextEditorGutter *gutter = fEditor->Gutter();
@@ -169,7 +169,7 @@ void TvxTextEditorMouse::Press(QMouseEvent *AEvent, bool ADouble)
     if (GutterPress(AEvent))
         return;
 
-    const QPoint point = AEvent->position().toPoint();
+    const QPoint point = fEditor->ClientToLogical(AEvent->position().toPoint());
     fClickPos = point;
     fPressed = AEvent->button() == Qt::LeftButton;
     const qint32 offset = OffsetFromPoint(point);
@@ -200,7 +200,7 @@ void TvxTextEditorMouse::Press(QMouseEvent *AEvent, bool ADouble)
 bool TvxTextEditorMouse::MouseMove(QMouseEvent *AEvent)
 {
     QWidget *view = fEditor->viewport();
-    const QPoint point = AEvent->position().toPoint();
+    const QPoint point = fEditor->ClientToLogical(AEvent->position().toPoint());
     if (point.x() >= fEditor->Gutter()->Width() || fPressed) {
         const Qt::CursorShape shape = FoldedPlaceholderAt(point) ? Qt::PointingHandCursor : Qt::IBeamCursor;
         if (view->cursor().shape() != shape)
@@ -309,7 +309,7 @@ void TvxTextEditorMouse::DragEnter(QDragEnterEvent *AEvent)
 
 void TvxTextEditorMouse::DragMove(QDragMoveEvent *AEvent)
 {
-    const QPoint point = AEvent->position().toPoint();
+    const QPoint point = fEditor->ClientToLogical(AEvent->position().toPoint());
     if (!CanDrop(AEvent->mimeData(), point)) {
         AEvent->ignore();
         return;
@@ -322,7 +322,7 @@ void TvxTextEditorMouse::DragMove(QDragMoveEvent *AEvent)
 void TvxTextEditorMouse::Drop(QDropEvent *AEvent)
 {
     const QMimeData *data = AEvent->mimeData();
-    const QPoint point = AEvent->position().toPoint();
+    const QPoint point = fEditor->ClientToLogical(AEvent->position().toPoint());
     if (!CanDrop(data, point)) {
         AEvent->ignore();
         return;

@@ -47,6 +47,8 @@ public:
     void DragMove(QDragMoveEvent *AEvent);
     void Drop(QDropEvent *AEvent);
 
+    // Points here are in the editor's left-to-right measures (events map
+    // through ClientToLogical first).
     // The point lies right of the gutter, in the text rectangle.
     bool PointInTextArea(const QPoint &APoint);
     // The offset at the point lies in the selection (both ends included).

@@ -7,6 +7,7 @@
 #include "editor/widgets/vxTextEditor.h"
 #include "editor/widgets/vxTextEditorActions.h"
 
+#include "common/vxScreenshots.h"
 #include "editor_widget_fixture.h"
 
 #include <gtest/gtest.h>
@@ -50,7 +51,8 @@ protected:
     // A point just inside the character at AOffset (client coordinates).
     QPoint At(qint32 AOffset) const
     {
-        return fEditor->OffsetToPoint(AOffset) - fEditor->Origin() + QPoint(1, fEditor->FontHeight() / 2);
+        return fEditor->LogicalToClient(fEditor->OffsetToPoint(AOffset) - fEditor->Origin())
+            + QPoint(1, fEditor->FontHeight() / 2);
     }
 
     void Send(QEvent::Type AType, const QPoint &APoint, Qt::MouseButton AButton, Qt::MouseButtons AButtons,
@@ -126,6 +128,77 @@ TEST_F(EditorInput, ClickPlacesAnEmptySelectionAndShiftClickExtendsIt)
     Click(At(2), Qt::AltModifier);
     EXPECT_EQ(fEditor->SelectionStart(), 8);
     EXPECT_EQ(fEditor->SelectionEnd(), 15);
+}
+
+// The first column with a dark pixel on the first row inside ARect: where
+// the first character drawn there starts.
+static int FirstInk(const QImage &AImage, const QRect &ARect, int ARowHeight)
+{
+    for (int x = ARect.left(); x <= ARect.right(); ++x)
+        for (int y = ARect.top(); y < ARect.top() + ARowHeight; ++y)
+            if (qGray(AImage.pixel(x, y)) < 100)
+                return x;
+    return -1;
+}
+
+TEST_F(EditorInput, RightToLeftPutsTheGutterAndTheBarOnTheRightAndClicksStillFindTheirCharacters)
+{
+    fEditor->SetText(QStringLiteral("     W = 1, XY\n") + Lines(60));
+    fEdit->setFocus();  // no caret among the glyphs
+    QApplication::processEvents();
+    const int gutter = fEditor->Gutter()->Width();
+    ASSERT_GT(gutter, 0) << "line numbers show by default";
+    const int height = fEditor->FontHeight();
+    auto inkOfW = [&] {
+        const QImage image = fEditor->viewport()->grab().toImage();
+        return FirstInk(image, fEditor->ClientTextRect(), height + 1);
+    };
+    const int ltrInk = inkOfW();
+    ASSERT_GE(ltrInk, gutter);
+    ASSERT_TRUE(fEditor->verticalScrollBar()->isVisible());
+    const QColor ltrGutterBack = fEditor->viewport()->grab().toImage().pixelColor(1, height * 2);
+
+    fWindow->setLayoutDirection(Qt::RightToLeft);
+    QApplication::processEvents();
+    ASSERT_TRUE(fEditor->GutterOnRight()) << "the editor follows its window";
+    const int width = fEditor->viewport()->width();
+    EXPECT_EQ(fEditor->ClientGutterRect(), QRect(width - gutter, 0, gutter, fEditor->viewport()->height()));
+    EXPECT_EQ(fEditor->ClientTextRect().left(), 0);
+    const auto barLeft = [this] { return fEditor->verticalScrollBar()->mapTo(fEditor, QPoint(0, 0)).x(); };
+    EXPECT_LT(barLeft(), fEditor->viewport()->geometry().left()) << "the vertical bar stands on the left";
+    const QImage rtl = fEditor->viewport()->grab().toImage();
+    EXPECT_EQ(rtl.pixelColor(width - gutter + 1, height * 2), ltrGutterBack) << "the gutter is drawn at the right";
+    EXPECT_NE(rtl.pixelColor(1, height * 2), ltrGutterBack) << "the text area is drawn at the left";
+    // The text keeps reading left to right, moved left by the gutter's width.
+    const int rtlInk = inkOfW();
+    EXPECT_EQ(rtlInk, ltrInk - gutter);
+
+    // A click on the drawn W puts the caret before it; a drag selects on.
+    fEdit->setFocus();
+    Click(QPoint(rtlInk + 1, height / 2 + 1));
+    EXPECT_EQ(fEditor->Caret()->Offset(), 6);
+    EXPECT_TRUE(fEditor->ClientTextRect().contains(fEditor->CaretRect().center()));
+    EXPECT_NEAR(fEditor->CaretRect().center().x(), rtlInk, 2);
+    Press(At(6));
+    MoveHeld(At(13));
+    Release(At(13));
+    EXPECT_EQ(fEditor->SelectedText(), QStringLiteral("W = 1, "));
+    // A click in the gutter (at the right edge) puts the caret at its line's start.
+    Click(QPoint(width - 2, height / 2 + 1));
+    EXPECT_EQ(fEditor->Caret()->Offset(), 1);
+    EXPECT_FALSE(fEditor->HasSelection());
+    fEditor->SetSelection(6, 6);
+    vxSaveScreenshot(fWindow.get(), QStringLiteral("languages/editor_right_to_left"));
+    fEdit->setFocus();
+
+    fWindow->setLayoutDirection(Qt::LeftToRight);
+    QApplication::processEvents();
+    EXPECT_FALSE(fEditor->GutterOnRight());
+    EXPECT_EQ(fEditor->ClientGutterRect().left(), 0);
+    EXPECT_GT(barLeft(), fEditor->viewport()->geometry().left());
+    EXPECT_EQ(inkOfW(), ltrInk);
+    Click(QPoint(ltrInk + 1, height / 2 + 1));
+    EXPECT_EQ(fEditor->Caret()->Offset(), 6);
 }
 
 TEST_F(EditorInput, DoubleClickSelectsTheWordWithinItsLine)
