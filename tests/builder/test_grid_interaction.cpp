@@ -226,7 +226,7 @@ TEST_F(GridInteraction, AltDeleteAsksOnlyForTwoOrMoreRows)
     Show(kSixColumns);
     ClickRow(2);
     Key(Qt::Key_Delete, Qt::AltModifier);
-    EXPECT_EQ(SQL(), "SELECT o.id, o.customer, o.status, o.placed, o.note FROM orders o") << "one row goes without a question";
+    EXPECT_EQ(SQL(), "SELECT o.id, o.total, o.status, o.placed, o.note FROM orders o") << "one row goes without a question";
 
     ClickRow(2);
     ClickRow(4, Qt::ShiftModifier);
@@ -234,7 +234,7 @@ TEST_F(GridInteraction, AltDeleteAsksOnlyForTwoOrMoreRows)
     AnswerNextMessageBox(QMessageBox::Cancel, &asked);
     Key(Qt::Key_Delete, Qt::AltModifier);
     EXPECT_EQ(asked, "Delete selected items?");
-    EXPECT_EQ(SQL(), "SELECT o.id, o.customer, o.status, o.placed, o.note FROM orders o");
+    EXPECT_EQ(SQL(), "SELECT o.id, o.total, o.status, o.placed, o.note FROM orders o");
     asked.clear();
     AnswerNextMessageBox(QMessageBox::Yes, &asked);
     Key(Qt::Key_Delete, Qt::AltModifier);
