@@ -1553,7 +1553,14 @@ void TvxQueryBuilderSelectListControl::DrawCell(QPainter &APainter, int ACol, in
     }
     APainter.setPen(text);
     const QString cellText = CellText(ACol, ARow);
+    // Expressions, aliases and criteria are SQL and read left to right in a
+    // right-to-left layout too (a lone ">" would be mirrored into "<");
+    // texts of the language, the sort order's say, keep their direction.
+    APainter.save();
+    if (isRightToLeft() && !cellText.isRightToLeft())
+        APainter.setLayoutDirection(Qt::LeftToRight);
     TextRectW(&APainter, ARect, TextStart(APainter, ARect, 2, cellText), cellText, ARect.top() + 2);
+    APainter.restore();
 }
 
 // --- mouse and keys -------------------------------------------------------------------------------

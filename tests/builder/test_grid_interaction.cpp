@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QScopeGuard>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QMimeData>
@@ -498,6 +499,33 @@ QRect InkBox(const QImage &AImage, const QRect &ARect)
             if (qGray(AImage.pixel(x, y)) < 80)
                 box |= QRect(x, y, 1, 1);
     return box;
+}
+
+// SQL in the cells reads left to right in a right-to-left layout: the
+// criterion "> 10" is drawn with the same glyphs, right-aligned, not as "10 <".
+TEST_F(GridInteraction, RightToLeftDrawsTheSqlOfTheCellsLeftToRight)
+{
+    Show(QStringLiteral("SELECT o.id FROM orders o WHERE o.total > 10"));
+    TvxQueryBuilderSelectListControl *grid = Grid();
+    int row = -1;
+    for (int r = 1; r < grid->RowCount() && row < 0; ++r)
+        if (grid->CellText(grid->FirstConditionColumnNum(), r) == QStringLiteral("> 10"))
+            row = r;
+    ASSERT_GT(row, 0) << "the criterion's row";
+    ClickRow(grid->RowCount() - 1);  // the current cell elsewhere
+    const auto inkOf = [&] {
+        const QRect cell = grid->CellRect(grid->FirstConditionColumnNum(), row).adjusted(1, 1, -1, -1);
+        const QImage image = grid->viewport()->grab().toImage();
+        const QRect box = InkBox(image, cell);
+        return image.copy(box);
+    };
+    const QImage ltr = inkOf();
+    ASSERT_FALSE(ltr.isNull());
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    const auto restore = qScopeGuard([] { QApplication::setLayoutDirection(Qt::LeftToRight); });
+    grid->setLayoutDirection(Qt::RightToLeft);
+    Settle();
+    EXPECT_EQ(inkOf(), ltr) << "the same glyphs in the same order";
 }
 
 TEST_F(GridInteraction, RightToLeftMirrorsTheColumnsTheirLinesAndTheIndicatorAndClicksFindTheirCells)

@@ -716,6 +716,9 @@ void TvxTextEditor::paintEvent(QPaintEvent *AEvent)
     Guarded(this, [&] {
         UpdateTextRect();
         QPainter painter(viewport());
+        // Code reads left to right in every layout: a painter that took the
+        // widget's right-to-left direction would mirror a ">" drawn alone into "<".
+        painter.setLayoutDirection(Qt::LeftToRight);
         if (GutterOnRight()) {
             // Each part is painted in its own measures, moved to where it stands:
             // the text left by the gutter's width, the gutter to the right edge.

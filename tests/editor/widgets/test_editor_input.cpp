@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QScopeGuard>
 #include <QClipboard>
 #include <QLineEdit>
 #include <QMenu>
@@ -143,7 +144,7 @@ static int FirstInk(const QImage &AImage, const QRect &ARect, int ARowHeight)
 
 TEST_F(EditorInput, RightToLeftPutsTheGutterAndTheBarOnTheRightAndClicksStillFindTheirCharacters)
 {
-    fEditor->SetText(QStringLiteral("     W = 1, XY\n") + Lines(60));
+    fEditor->SetText(QStringLiteral("     W > 1, XY\n") + Lines(60));
     fEdit->setFocus();  // no caret among the glyphs
     QApplication::processEvents();
     const int gutter = fEditor->Gutter()->Width();
@@ -156,8 +157,12 @@ TEST_F(EditorInput, RightToLeftPutsTheGutterAndTheBarOnTheRightAndClicksStillFin
     const int ltrInk = inkOfW();
     ASSERT_GE(ltrInk, gutter);
     ASSERT_TRUE(fEditor->verticalScrollBar()->isVisible());
-    const QColor ltrGutterBack = fEditor->viewport()->grab().toImage().pixelColor(1, height * 2);
+    const QImage ltr = fEditor->viewport()->grab().toImage();
+    const QColor ltrGutterBack = ltr.pixelColor(1, height * 2);
 
+    // As a host does for a right-to-left language: the whole application turns.
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    const auto restore = qScopeGuard([] { QApplication::setLayoutDirection(Qt::LeftToRight); });
     fWindow->setLayoutDirection(Qt::RightToLeft);
     QApplication::processEvents();
     ASSERT_TRUE(fEditor->GutterOnRight()) << "the editor follows its window";
@@ -172,6 +177,12 @@ TEST_F(EditorInput, RightToLeftPutsTheGutterAndTheBarOnTheRightAndClicksStillFin
     // The text keeps reading left to right, moved left by the gutter's width.
     const int rtlInk = inkOfW();
     EXPECT_EQ(rtlInk, ltrInk - gutter);
+    // Pixel for pixel the same first line: no glyph is mirrored (">" stays ">").
+    int differing = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x + gutter < ltr.width() && x < width - gutter; ++x)
+            differing += rtl.pixel(x, y) != ltr.pixel(x + gutter, y);
+    EXPECT_EQ(differing, 0) << "the code is drawn as in a left-to-right layout";
 
     // A click on the drawn W puts the caret before it; a drag selects on.
     fEdit->setFocus();
@@ -182,7 +193,7 @@ TEST_F(EditorInput, RightToLeftPutsTheGutterAndTheBarOnTheRightAndClicksStillFin
     Press(At(6));
     MoveHeld(At(13));
     Release(At(13));
-    EXPECT_EQ(fEditor->SelectedText(), QStringLiteral("W = 1, "));
+    EXPECT_EQ(fEditor->SelectedText(), QStringLiteral("W > 1, "));
     // A click in the gutter (at the right edge) puts the caret at its line's start.
     Click(QPoint(width - 2, height / 2 + 1));
     EXPECT_EQ(fEditor->Caret()->Offset(), 1);
@@ -191,6 +202,7 @@ TEST_F(EditorInput, RightToLeftPutsTheGutterAndTheBarOnTheRightAndClicksStillFin
     vxSaveScreenshot(fWindow.get(), QStringLiteral("languages/editor_right_to_left"));
     fEdit->setFocus();
 
+    QApplication::setLayoutDirection(Qt::LeftToRight);
     fWindow->setLayoutDirection(Qt::LeftToRight);
     QApplication::processEvents();
     EXPECT_FALSE(fEditor->GutterOnRight());
