@@ -90,10 +90,10 @@ protected:
         Context.LoadMetadataObjects(&Connection, catalog.get(), nullptr, nullptr);
         return catalog;
     }
-    // Every user table's and view's fields, loaded object by object.
-    static QStringList AllFields(TvxMetadataContainer *ACatalog)
+    // Every user table's and view's fields, by object name.
+    static QMap<QString, QStringList> FieldsByObject(TvxMetadataContainer *ACatalog)
     {
-        QStringList text;
+        QMap<QString, QStringList> fields;
         for (int i = 0; i < ACatalog->Count(); ++i) {
             TvxMetadataObject *object = ACatalog->Items(i);
             // Tables that the other tests here make and drop: ctest runs
@@ -105,12 +105,21 @@ protected:
                 continue;
             if (object->System() || (!dynamic_cast<TvxMetadataTable *>(object) && !dynamic_cast<TvxMetadataView *>(object)))
                 continue;
-            for (const QString &field : FieldsText(object))
-                text.append(object->SchemedNameStrNotQuoted() + QLatin1Char(' ') + field);
+            fields.insert(object->SchemedNameStrNotQuoted(), FieldsText(object));
         }
+        return fields;
+    }
+    // The fields of the objects named in ANames, one line per field.
+    static QStringList FieldLines(const QMap<QString, QStringList> &AFields, const QSet<QString> &ANames)
+    {
+        QStringList text;
+        for (auto it = AFields.cbegin(); it != AFields.cend(); ++it)
+            if (ANames.contains(it.key()))
+                for (const QString &field : it.value())
+                    text.append(it.key() + QLatin1Char(' ') + field);
         return text;
     }
-    QStringList FieldsOneByOne(TvxMetadataContainer *ACatalog)
+    void LoadFieldsOneByOne(TvxMetadataContainer *ACatalog)
     {
         for (int i = 0; i < ACatalog->Count(); ++i) {
             TvxMetadataObject *object = ACatalog->Items(i);
@@ -121,7 +130,6 @@ protected:
             else if (auto *view = dynamic_cast<TvxMetadataView *>(object))
                 Context.LoadMetadataForView(&Connection, view);
         }
-        return AllFields(ACatalog);
     }
 
     TSqlConnection Connection, Admin;
@@ -142,20 +150,30 @@ TEST_F(CatalogHostileTest, FieldsLoadedSetwiseEqualFieldsLoadedOneByOne)
         ASSERT_NO_FATAL_FAILURE(Open(*server));
         auto setwise = NewCatalog();
         Context.LoadMetadataFieldsForObjects(&Connection, setwise.get(), nullptr, nullptr);
+        auto single = NewCatalog();
+        LoadFieldsOneByOne(single.get());
+        // Other test programs make and drop tables and databases on the same
+        // servers while this one runs: compare the objects both loads saw.
+        const QMap<QString, QStringList> setwiseFields = FieldsByObject(setwise.get());
+        const QMap<QString, QStringList> singleFields = FieldsByObject(single.get());
+        QSet<QString> common;
+        for (auto it = setwiseFields.cbegin(); it != setwiseFields.cend(); ++it)
+            if (singleFields.contains(it.key()))
+                common.insert(it.key());
         // The set-wise query described every user table and view: none is
         // left for a query of its own.
         QStringList unloaded;
         for (int i = 0; i < setwise->Count(); ++i) {
             TvxMetadataObject *object = setwise->Items(i);
             if (!object->System() && object->OwnFields() && !object->OwnFields()->Loaded() &&
-                (dynamic_cast<TvxMetadataTable *>(object) || dynamic_cast<TvxMetadataView *>(object)))
+                (dynamic_cast<TvxMetadataTable *>(object) || dynamic_cast<TvxMetadataView *>(object)) &&
+                common.contains(object->SchemedNameStrNotQuoted()))
                 unloaded.append(object->SchemedNameStrNotQuoted());
         }
         EXPECT_EQ(J(unloaded), std::string());
-        const QStringList fields = AllFields(setwise.get());
+        const QStringList fields = FieldLines(setwiseFields, common);
         EXPECT_GT(fields.size(), 20);
-        auto single = NewCatalog();
-        EXPECT_EQ(J(fields), J(FieldsOneByOne(single.get())));
+        EXPECT_EQ(J(fields), J(FieldLines(singleFields, common)));
         setwise.reset();
         single.reset();
         Context.SetMetadataProvider(nullptr);
@@ -287,7 +305,7 @@ TEST_F(CatalogHostileTest, ALostConnectionStopsTheLoadAndLeavesTheCatalogAsItWas
                 if (setwise)
                     Context.LoadMetadataFieldsForObjects(&Connection, catalog.get(), nullptr, nullptr);
                 else
-                    FieldsOneByOne(catalog.get());
+                    LoadFieldsOneByOne(catalog.get());
                 ADD_FAILURE() << "loaded without a connection";
             } catch (const std::exception &e) {
                 EXPECT_TRUE(IsConnectionLost(e)) << e.what();
