@@ -105,6 +105,8 @@ public:
 protected:
     QString GetQuoteBegin() const override { return QStringLiteral("["); }
     QString GetQuoteEnd() const override { return QStringLiteral("]"); }
+    // Besides brackets, a back quote opens a name too.
+    QString GetIdentifierQuoteChars() const override { return QStringLiteral("[`"); }
     // Never case-sensitive, whatever was set.
     TvxIdentCaseSensitivity GetIdentCaseSens() const override { return icsNonSensitive; }
 

@@ -124,6 +124,8 @@ public:
 protected:
     QString GetQuoteBegin() const override { return QStringLiteral("["); }
     QString GetQuoteEnd() const override { return QStringLiteral("]"); }
+    // Besides brackets, a double quote opens a name too.
+    QString GetIdentifierQuoteChars() const override { return QStringLiteral("[\""); }
     void WriteDetectServerVersion(bool AValue) override;
 
     // The detection step every catalog operation begins with.

@@ -31,6 +31,8 @@ public:
     // it stands alone, so a printed "name" would read back as a constant.
     QString GetQuoteBegin() const override { return QStringLiteral("["); }
     QString GetQuoteEnd() const override { return QStringLiteral("]"); }
+    // Besides brackets, a double or back quote opens a name too.
+    QString GetIdentifierQuoteChars() const override { return QStringLiteral("[\"`"); }
 
     void GetStarAggregateNames(QStringList &Names) override;
     void Get1ParamAggregateNames(QStringList &Names) override;

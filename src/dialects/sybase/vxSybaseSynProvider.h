@@ -91,6 +91,8 @@ public:
 protected:
     QString GetQuoteBegin() const override { return QStringLiteral("["); }
     QString GetQuoteEnd() const override { return QStringLiteral("]"); }
+    // Besides brackets, a double quote opens a name too.
+    QString GetIdentifierQuoteChars() const override { return QStringLiteral("[\""); }
     // Not case-sensitive on SQL Anywhere, case-sensitive on Enterprise,
     // whatever was set.
     TvxIdentCaseSensitivity GetIdentCaseSens() const override;
