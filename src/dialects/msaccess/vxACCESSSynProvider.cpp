@@ -40,9 +40,8 @@ std::optional<qint64> CountValue(const QString &AText)
     const qint64 value = text.toLongLong(&ok);
     if (!ok || value < 0)
         throw EvxSQLError(
-            VXQB_MSG("vxQBRowLimitNotWholeNumber", "The row %0:s must be a whole number of rows, not \"%1:s\".")
-                .replace(QStringLiteral("%0:s"), QStringLiteral("count"))
-                .replace(QStringLiteral("%1:s"), text),
+            VXQB_MSG("vxQBRowCountNotWholeNumber", "The row count must be a whole number, not \"%s\".")
+                .replace(QStringLiteral("%s"), text),
             nullptr);
     return value;
 }

@@ -29,7 +29,7 @@ using namespace vxplatform;
 namespace {
 
 // A row limit as the whole number it must be; nothing for an empty text.
-std::optional<qint64> LimitValue(const QString &AText, const char *AWhat)
+std::optional<qint64> LimitValue(const QString &AText, bool AOffset)
 {
     const QString text = AText.trimmed();
     if (text.isEmpty())
@@ -37,9 +37,11 @@ std::optional<qint64> LimitValue(const QString &AText, const char *AWhat)
     bool ok = false;
     const qint64 value = text.toLongLong(&ok);
     if (!ok || value < 0)
-        throw EvxSQLError(VXQB_MSG("vxQBRowLimitNotWholeNumber", "The row %0:s must be a whole number of rows, not \"%1:s\".")
-                              .replace(QStringLiteral("%0:s"), QString::fromLatin1(AWhat))
-                              .replace(QStringLiteral("%1:s"), text),
+        throw EvxSQLError((AOffset ? VXQB_MSG("vxQBRowOffsetNotWholeNumber",
+                                              "The row offset must be a whole number, not \"%s\".")
+                                   : VXQB_MSG("vxQBRowCountNotWholeNumber",
+                                              "The row count must be a whole number, not \"%s\"."))
+                              .replace(QStringLiteral("%s"), text),
                           nullptr);
     return value;
 }
@@ -440,8 +442,8 @@ TSQLSubSelectStatement *TvxMSSQLSyntaxProvider::TransformQueryLimits(TSQLSelectS
                                                                      const QString &ALimitCount)
 {
     VX_ASSERT(AQuery != nullptr);
-    const std::optional<qint64> offset = LimitValue(ALimitOffset, "offset");
-    const std::optional<qint64> count = LimitValue(ALimitCount, "count");
+    const std::optional<qint64> offset = LimitValue(ALimitOffset, true);
+    const std::optional<qint64> count = LimitValue(ALimitCount, false);
     // Before 2005 (and while the version is not known) a server has no way
     // to skip rows: ROW_NUMBER() came with 2005, OFFSET with 2012.
     if (offset && fServerVersion < svMSSQL2005)
