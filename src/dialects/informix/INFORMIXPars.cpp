@@ -36,12 +36,7 @@ TvxPredicateTable MakePredicates()
     kinds.Not = Kw(u"not");
     kinds.ComparisonOperators = {ifxkEqual, ifxkNotEqual,     ifxkBangEqual, ifxkLessEqual, ifxkNotGreater,
                                  ifxkLess,  ifxkGreaterEqual, ifxkNotLess,   ifxkGreater};
-    TvxPredicateTable p = MakeAnsiPredicates(kinds);
-    p.Register(QStringLiteral("quotedIdentifiers"),
-               TvxPredicateTable::When([](const TvxBaseParser &AParser) { return AParser.DoubleQuotedIdentifiers; }));
-    p.Register(QStringLiteral("quotedStrings"),
-               TvxPredicateTable::When([](const TvxBaseParser &AParser) { return !AParser.DoubleQuotedIdentifiers; }));
-    return p;
+    return MakeAnsiPredicates(kinds);
 }
 
 // --- statements -------------------------------------------------------------------

@@ -20,6 +20,7 @@ enum TStartState : int16_t {
     sLBracket,
     sRBracket,
     sHash,
+    sQuote, // "text"
 };
 
 // The kind of each shared symbol; "%" and "{" are none here.
@@ -105,6 +106,7 @@ const TvxTokenTable &INFORMIXScanner::TokenTable()
             {"block comment", ifxkBlockComment},
             {"brace comment", ifxkBraceComment},
             {"unknown character", ifxkUnknown},
+            {"double quoted text", ifxkDoubleQuotedText},
         };
         for (const auto &c : classes)
             t.AddTokenClass(QString::fromLatin1(c.first), c.second);
@@ -135,6 +137,7 @@ void INFORMIXScanner::InitStartTable()
     start->SetItems(u'[', sLBracket);
     start->SetItems(u']', sRBracket);
     start->SetItems(u'#', sHash);
+    start->SetItems(u'"', sQuote);
 }
 
 bool INFORMIXScanner::IsIdentChar(int c) const
@@ -191,6 +194,10 @@ void INFORMIXScanner::ReadDialectToken(TvxToken &AToken, int AState)
     switch (AState) {
     case sBrace: ReadBraceComment(AToken); return;
     case sColon: ReadColon(AToken); return;
+    case sQuote:
+        AToken.SetKind(fQuotedStrings ? ifxkDoubleQuotedText : ifxkQuotedIdentifier);
+        ReadQuoted(AToken, '"');
+        return;
     case sLBracket:
     case sRBracket:
     case sHash:

@@ -8,7 +8,10 @@
 // "?=" and "::" are one token each and a lone ":" is the colon of date-time
 // literals. Comments are "--" to the end of the line, nesting "/* */" and
 // nesting "{ }", so "{" never starts a symbol. Letter case never matters for
-// keywords; token texts stay as written.
+// keywords; token texts stay as written. Where double quotes delimit names
+// (the default), "text" is a quoted identifier; where they do not
+// (SetQuotedStrings), it is a double-quoted string token, so the grammar
+// tells a name from a string by the token alone.
 
 #include <QString>
 #include <QStringView>
@@ -27,7 +30,7 @@ enum TINFORMIXTokenKind : int {
     ifxkInteger = 3,
     ifxkReal = 4,
     ifxkIdentifier = 5,
-    ifxkQuotedIdentifier = 6, // "text": a name, or a string without quoted identifiers
+    ifxkQuotedIdentifier = 6, // "text" where double quotes delimit names
     ifxkHexNumber = 7,
     ifxkString = 8,
     ifxkQuestionParameter = 9,
@@ -67,7 +70,8 @@ enum TINFORMIXTokenKind : int {
     ifxkLineComment,
     ifxkBlockComment,
     ifxkBraceComment,
-    ifxkUnknown, // "%", "&", "\", "^" or "`"
+    ifxkUnknown,          // "%", "&", "\", "^" or "`"
+    ifxkDoubleQuotedText, // "text" where double quotes delimit strings
     ifxkKindCount
 };
 
@@ -85,6 +89,11 @@ public:
     // The kind of a keyword given in any letter case; -1 when it is none.
     static int KeywordKind(QStringView AText);
 
+    // Whether "text" reads as a string (ifxkDoubleQuotedText) rather than a
+    // quoted identifier; set for the tokens still to be read.
+    bool QuotedStrings() const { return fQuotedStrings; }
+    void SetQuotedStrings(bool AValue) { fQuotedStrings = AValue; }
+
 protected:
     void InitStartTable() override;
     bool IsIdentChar(int c) const override;
@@ -95,4 +104,6 @@ private:
     void ReadBraceComment(TvxToken &AToken);
     // At ":": a named or quoted parameter, "::" or the lone colon.
     void ReadColon(TvxToken &AToken);
+
+    bool fQuotedStrings = false;
 };

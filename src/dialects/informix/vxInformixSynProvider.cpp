@@ -101,13 +101,26 @@ void TvxInformixSyntaxProvider::SetParserParams(TvxBaseParser *AParser)
         return;
     AParser->ServerVersion = static_cast<int>(fServerVersion) + 8;
     AParser->DoubleQuotedIdentifiers = fSupportQuotedIdentifiers;
+    // The scanner (perhaps kept from an earlier parse) reads "text" as this
+    // parse must: the tokens of the text are read after this.
+    if (auto *scanner = dynamic_cast<INFORMIXScanner *>(AParser->GetScanner()))
+        scanner->SetQuotedStrings(!fSupportQuotedIdentifiers);
+}
+
+void TvxInformixSyntaxProvider::SetScannerParams(TvxBaseScanner *AScanner)
+{
+    TvxBaseSyntaxProvider::SetScannerParams(AScanner);
+    if (auto *scanner = dynamic_cast<INFORMIXScanner *>(AScanner))
+        scanner->SetQuotedStrings(!fSupportQuotedIdentifiers);
 }
 
 std::vector<int> TvxInformixSyntaxProvider::GetStringTokenIds() const
 {
     if (fSupportQuotedIdentifiers)
         return {ifxkString};
-    return {ifxkString, ifxkQuotedIdentifier};
+    // A scanner made before the setting changed still gives "text" as a
+    // quoted identifier: it is a string all the same.
+    return {ifxkString, ifxkQuotedIdentifier, ifxkDoubleQuotedText};
 }
 
 QString TvxInformixSyntaxProvider::GetQuoteBegin() const

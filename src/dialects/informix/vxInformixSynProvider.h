@@ -43,6 +43,8 @@ public:
     TvxBaseParserClass GetParserClass() const override;
     // The parser's ServerVersion (8 to 11) and DoubleQuotedIdentifiers.
     void SetParserParams(TvxBaseParser *AParser) override;
+    // "text" as a string or a name, as SupportQuotedIdentifiers says.
+    void SetScannerParams(TvxBaseScanner *AScanner) override;
     std::vector<int> GetStringTokenIds() const override;
 
     void GetStarAggregateNames(QStringList &Names) override;

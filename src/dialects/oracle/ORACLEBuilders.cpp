@@ -791,16 +791,17 @@ TvxOwned<TastNode> BuildModelColumn(P &p, const N &n)
 template <class T>
 TvxOwned<T> ReadDottedName(TvxRuleReader &r, bool AColumn)
 {
+    // The parts are `identifier` nodes, tokens as their builder makes them.
     TvxOwned<T> name = r.New<T>();
     while (r.Taken()) {
-        name->Insert(0, r.Node<TastToken>());
+        name->Insert(0, r.Parser().Build(r.Sub()));
         r.Token(); // .
     }
     if (AColumn && r.Decision() == G::dbColumn::kROWNUM) {
         r.Token();
         name->Insert(0, r.New<TastTokenKeyword>(QStringLiteral("RowNum")));
     } else {
-        name->Insert(0, r.Node<TastToken>());
+        name->Insert(0, r.Parser().Build(r.Sub()));
     }
     if (r.Taken()) {
         r.Token(); // @
@@ -894,15 +895,15 @@ TvxOwned<TastNode> BuildSubTableSource(P &p, const N &n)
 // [ `partitionClause` ] [ `sampleClause` ] into the source's extender.
 void ReadPartitionAndSample(TvxRuleReader &r, TSQLFromSource *ASource)
 {
-    auto *ext = OracleExtender<ToraSQLFromSourceExtender>(ASource);
+    // The extender is looked up only for a clause that is there.
     if (r.Taken()) {
         TvxOwned<ToraSQLPartitionClause> partition = r.Node<ToraSQLPartitionClause>();
-        if (ext)
+        if (auto *ext = OracleExtender<ToraSQLFromSourceExtender>(ASource))
             ext->Partition.Set(std::move(partition));
     }
     if (r.Taken()) {
         TvxOwned<ToraSQLSampleClause> sample = r.Node<ToraSQLSampleClause>();
-        if (ext)
+        if (auto *ext = OracleExtender<ToraSQLFromSourceExtender>(ASource))
             ext->Sample.Set(std::move(sample));
     }
 }
@@ -1364,7 +1365,7 @@ TvxOwned<TastNode> BuildExpressionDatetime(P &p, const N &n)
     r.Token(); // AT
     items->AddKeyword(QStringLiteral("At"), false, kNewLine);
     items->AddSpace(kNewLine);
-    if (r.Decision() == G::expressionDatetime::kLOCAL) {
+    if (r.Decision() == G::expression::kLOCAL) {
         r.Token();
         items->AddKeyword(QStringLiteral("Local"), false, kNewLine);
     } else {
@@ -1375,11 +1376,11 @@ TvxOwned<TastNode> BuildExpressionDatetime(P &p, const N &n)
         items->AddKeyword(QStringLiteral("Zone"), false, kNewLine);
         items->AddSpace(kNewLine);
         switch (r.Decision()) {
-        case G::expressionDatetime::kDBTIMEZONE:
+        case G::expression::kDBTIMEZONE:
             r.Token();
             items->AddKeyword(QStringLiteral("DbTimeZone"), false, kNewLine);
             break;
-        case G::expressionDatetime::kSESSIONTIMEZONE:
+        case G::expression::kSESSIONTIMEZONE:
             r.Token();
             items->AddKeyword(QStringLiteral("SessionTimeZone"), false, kNewLine);
             break;
@@ -1389,11 +1390,14 @@ TvxOwned<TastNode> BuildExpressionDatetime(P &p, const N &n)
     return NodesExpression(p, std::move(items));
 }
 
+TvxOwned<TastNode> BuildExpressionMethodCall(P &p, TvxRuleReader &r);
+
+// ( "-" | "+" ) `expressionUnary`, or a term with its method calls.
 TvxOwned<TastNode> BuildExpressionUnary(P &p, const N &n)
 {
     TvxRuleReader r(p, n);
     if (r.Decision() == G::expressionUnary::kExpressionMethodCall)
-        return r.Node<TSQLExpressionItem>();
+        return BuildExpressionMethodCall(p, r);
     r.Decision(); // which sign
     TvxOwned<TSQLExpressionOperatorPrefix> prefix =
         r.New<TSQLExpressionOperatorPrefix>(AnsiBuilders::OperatorText(r.Token()));
@@ -1401,9 +1405,9 @@ TvxOwned<TastNode> BuildExpressionUnary(P &p, const N &n)
     return prefix;
 }
 
-TvxOwned<TastNode> BuildExpressionMethodCall(P &p, const N &n)
+// `expressionTerm` { "." `SQLFunction` }, read on from r.
+TvxOwned<TastNode> BuildExpressionMethodCall(P &p, TvxRuleReader &r)
 {
-    TvxRuleReader r(p, n);
     TvxOwned<TSQLExpressionItem> value = r.Node<TSQLExpressionItem>();
     while (r.Taken()) {
         r.Token(); // .
@@ -1629,22 +1633,22 @@ TvxOwned<TastNode> BuildConstant(P &p, const N &n)
     TvxRuleReader r(p, n);
     TvxOwned<TSQLExpressionConstant> constant = r.New<TSQLExpressionConstant>();
     const int alternative = r.Decision();
-    auto typed = [&constant](TFieldType AType, const char *AName) {
+    auto typed = [&constant](TFieldType AType, const QString &AName) {
         constant->DataType = AType;
-        constant->DataTypeName = QString::fromLatin1(AName);
+        constant->DataTypeName = AName;
     };
     switch (alternative) {
     case C::kInteger:
         constant->AddNumber(AnsiBuilders::SharedTokenText(r.Token()), false, kNewLine);
-        typed(ftInteger, "Integer");
+        typed(ftInteger, QStringLiteral("Integer"));
         return constant;
     case C::kReal:
         constant->AddNumber(AnsiBuilders::SharedTokenText(r.Token()), false, kNewLine);
-        typed(ftFloat, "Decimal");
+        typed(ftFloat, QStringLiteral("Decimal"));
         return constant;
     case C::kHexNumber:
         constant->AddNumber(AnsiBuilders::SharedTokenText(r.Token()), false, kNewLine);
-        typed(ftVarBytes, "VarBinary");
+        typed(ftVarBytes, QStringLiteral("VarBinary"));
         return constant;
     case C::kNULL:
         r.Token();
@@ -1652,7 +1656,7 @@ TvxOwned<TastNode> BuildConstant(P &p, const N &n)
         return constant;
     case C::kStringLiteral:
         constant->AddNode(r.Node<TastTokenString>(), false, kNewLine);
-        typed(ftString, "VarChar2");
+        typed(ftString, QStringLiteral("VarChar2"));
         return constant;
     case C::kDATE:
     case C::kTIME:
@@ -1664,7 +1668,7 @@ TvxOwned<TastNode> BuildConstant(P &p, const N &n)
         constant->AddKeyword(QString::fromLatin1(words[i]), false, kNewLine);
         constant->AddSpace(kNewLine);
         constant->AddNode(r.Node<TastTokenString>(), false, kNewLine);
-        typed(types[i], words[i]);
+        typed(types[i], QString::fromLatin1(words[i]));
         return constant;
     }
     case C::kIntervalLiteral: {
@@ -1678,7 +1682,7 @@ TvxOwned<TastNode> BuildConstant(P &p, const N &n)
         constant->AddNode(interval.Node<TastTokenString>(), false, kNewLine);
         constant->AddSpace(kNewLine);
         constant->AddNode(TokenList(p, interval.Sub()), false, kNewLine);
-        typed(ftOraInterval, "Interval");
+        typed(ftOraInterval, QStringLiteral("Interval"));
         return constant;
     }
     default: break;
@@ -1805,7 +1809,8 @@ void ORACLEBuilders::Register(TvxRuleBuilders &ABuilders)
     reg("forUpdateClause", ::BuildForUpdateClause);
     reg("subQueryRestriction", ::BuildSubQueryRestriction);
     reg("subSelectStatement", ::BuildSubSelectStatement);
-    reg("expression", BuildSubExpression, kHandsOn);
+    // Without AT, a value is its operand, handed on as it is.
+    reg("expression", ::BuildExpressionDatetime, kHandsOn);
     reg("aliasExpressionList", ::BuildAliasExpressionList);
     reg("aliasExpression", ::BuildAliasExpression);
     reg("withClauseItem", ::BuildWithClauseItem);
@@ -1868,13 +1873,22 @@ void ORACLEBuilders::Register(TvxRuleBuilders &ABuilders)
     reg("isOfTypeItem", ::BuildIsOfTypeItem);
     reg("functionParametersList", ::BuildFunctionParametersList);
     reg("expressionParameter", ::BuildExpressionParameter);
-    reg("expressionDatetime", ::BuildExpressionDatetime);
     reg("expressionAdd", BuildBinaryChain, kHandsOn);
     reg("expressionFactor", BuildBinaryChain, kHandsOn);
+    // A term without method calls is handed on as it is.
     reg("expressionUnary", ::BuildExpressionUnary, Alternatives({G::expressionUnary::kExpressionMethodCall}));
-    reg("expressionMethodCall", ::BuildExpressionMethodCall);
     // Terms and functions.
-    reg("expressionTerm", ::BuildExpressionTerm);
+    // The terms that are one sub-rule's node as it stands.
+    {
+        using T = G::expressionTerm;
+        reg("expressionTerm", ::BuildExpressionTerm,
+            Alternatives({T::kConstant, T::kSQLFunction, T::kAnalyticExpression, T::kKeepExpression, T::kCaseFunction,
+                          T::kCastFunction, T::kSubstringFunction, T::kTranslateFunction, T::kTrimFunction,
+                          T::kOdbcDateTime, T::kOdbcGuid, T::kOdbcStoredProcCall, T::kOdbcFunCall,
+                          T::kExpressionParameter, T::kExtractExpression, T::kCursorExpression, T::kXmlAgg,
+                          T::kListAgg, T::kPercentileCont, T::kPercentileDisc, T::kRankAgg,
+                          T::kConversionFunctionWithDefault}));
+    }
     reg("SQLFunction", ::BuildSQLFunction);
     reg("analyticExpression", BuildListExpression<false, false>);
     reg("keepExpression", BuildListExpression<false, false>);

@@ -52,10 +52,9 @@ const TvxGrammar &ORACLEParser::GrammarTables()
     static const std::unique_ptr<TvxGrammar> grammar = [] {
         auto g = LoadAnsiGrammar(QStringLiteral("ORACLE"), ORACLEScanner::TokenTable(), Predicates(),
                                  ORACLEGrammar::RuleNames);
-        // A bracket of an expression goes through seven rules (expression,
-        // expressionDatetime, expressionAdd, expressionFactor,
-        // expressionUnary, expressionMethodCall, expressionTerm).
-        g->SetRulesPerBracketLevel(7);
+        // A bracket of an expression goes through five rules (expression,
+        // expressionAdd, expressionFactor, expressionUnary, expressionTerm).
+        g->SetRulesPerBracketLevel(5);
         return g;
     }();
     return *grammar;

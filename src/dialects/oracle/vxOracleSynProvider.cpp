@@ -516,6 +516,48 @@ void TvxOracleSyntaxProvider::LoadFieldsForObjectFromServer(TvxBaseSQLContext *A
     OracleLoadFieldsForObject(ASQLContext, AConnection, AMetadataObject, name, schema);
 }
 
+namespace {
+
+// The texts of an object's name and schema as the server writes them, without
+// quotes.
+void ObjectTexts(TvxBaseSQLContext *ASQLContext, TvxMetadataObject *AObject, QString &AName, QString &ASchema)
+{
+    TSQLBuilder *builder = ASQLContext->SQLBuilderExpressionForServerWithoutQuotes();
+    AName = AObject->Name() ? AObject->Name()->SimpleSQL(builder) : QString();
+    ASchema = AObject->Schema() ? AObject->Schema()->SimpleSQL(builder) : QString();
+}
+
+} // namespace
+
+void TvxOracleSyntaxProvider::LoadParamsForProcedureFromServer(TvxBaseSQLContext *ASQLContext, QObject *AConnection,
+                                                               TvxMetadataProcedure *AMetadataProcedure)
+{
+    VX_ASSERT(ASQLContext != nullptr);
+    VX_ASSERT(ASQLContext->MetadataProvider() != nullptr);
+    VX_ASSERT(ASQLContext->MetadataProvider()->CanExecSQL());
+    VX_ASSERT(AMetadataProcedure != nullptr);
+    QString name, schema;
+    ObjectTexts(ASQLContext, AMetadataProcedure, name, schema);
+    OracleLoadParamsForProcedure(ASQLContext, AConnection, AMetadataProcedure, name, schema);
+}
+
+void TvxOracleSyntaxProvider::LoadFieldsForProcedureFromServer(TvxBaseSQLContext *ASQLContext, QObject *AConnection,
+                                                               TvxMetadataProcedure *AMetadataProcedure)
+{
+    VX_ASSERT(ASQLContext != nullptr);
+    VX_ASSERT(ASQLContext->MetadataProvider() != nullptr);
+    VX_ASSERT(ASQLContext->MetadataProvider()->CanExecSQL());
+    VX_ASSERT(AMetadataProcedure != nullptr);
+    DetectStep(ASQLContext, AConnection);
+    QString name, schema;
+    ObjectTexts(ASQLContext, AMetadataProcedure, name, schema);
+    if (schema.isEmpty()) {
+        std::unique_ptr<TastTokenIdentifier> empty(GetEmptySchemaName(ASQLContext));
+        schema = empty->Token();
+    }
+    OracleLoadFieldsForProcedure(ASQLContext, AConnection, AMetadataProcedure, name, schema);
+}
+
 // --- paging ------------------------------------------------------------------------
 
 bool TvxOracleSyntaxProvider::GetQueryLimits(TSQLSelectStatement *, QString &ALimitOffset, QString &ALimitCount)

@@ -111,6 +111,12 @@ public:
     // schema). Failures reach the caller.
     void LoadFieldsForObjectFromServer(TvxBaseSQLContext *ASQLContext, QObject *AConnection,
                                        TvxMetadataObject *AMetadataObject) override;
+    // The input parameters of a procedure (no version detection first), and
+    // the fields of the object types a table function returns.
+    void LoadParamsForProcedureFromServer(TvxBaseSQLContext *ASQLContext, QObject *AConnection,
+                                          TvxMetadataProcedure *AMetadataProcedure) override;
+    void LoadFieldsForProcedureFromServer(TvxBaseSQLContext *ASQLContext, QObject *AConnection,
+                                          TvxMetadataProcedure *AMetadataProcedure) override;
 
     // Always false with both texts empty: limits are not read back.
     bool GetQueryLimits(TSQLSelectStatement *AQuery, QString &ALimitOffset, QString &ALimitCount) override;

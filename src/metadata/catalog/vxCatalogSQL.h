@@ -34,6 +34,7 @@ class TSQLQualifiedNamesList;
 class TSQLIdentifiersCollection;
 class QObject;
 class TvxMetadataObject;
+class TvxMetadataProcedure;
 
 namespace vxcatalog {
 
@@ -272,6 +273,23 @@ bool OracleLoadFieldsForObject(TvxBaseSQLContext *ASQLContext, QObject *AConnect
 // ":ObjectSchema" parameters when AInline is false, else with the names as
 // quoted literals.
 QString OracleFieldsForObjectSQL(const QString &AName, const QString &ASchema, bool AInline);
+// A procedure's input parameters (ALL_ARGUMENTS, IN only, by position) into
+// its parameter list, names only. The names are bound as ":ObjectName" and
+// ":ObjectSchema"; where the server does not take the parameters, the query
+// runs again with them inline as quoted literals. False when neither runs.
+bool OracleLoadParamsForProcedure(TvxBaseSQLContext *ASQLContext, QObject *AConnection,
+                                  TvxMetadataProcedure *AProcedure, const QString &AName, const QString &ASchema);
+// The fields a table function returns: the attributes of the object types
+// of its result (ALL_ARGUMENTS without an argument name, then
+// ALL_TYPE_ATTRS of each type by attribute number), up to the first type
+// that gives fields. Names bound, or inline as above. False when no query
+// runs.
+bool OracleLoadFieldsForProcedure(TvxBaseSQLContext *ASQLContext, QObject *AConnection,
+                                  TvxMetadataProcedure *AProcedure, const QString &AName, const QString &ASchema);
+// The statements of both: with bound names, or with the quoted texts inline.
+QString OracleProcedureParamsSQL(const QString &AName, const QString &ASchema, bool AInline);
+QString OracleProcedureResultTypesSQL(const QString &AName, const QString &ASchema, bool AInline);
+QString OracleTypeAttributesSQL(const QString &AOwner, const QString &AType, bool AInline);
 
 // ---------------------------------------------------------------------------
 // DB2

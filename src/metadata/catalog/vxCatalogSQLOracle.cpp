@@ -4,6 +4,8 @@
 #include "metadata/catalog/vxCatalogSQLInternal.h"
 
 #include "metadata/vxMetadataFilter.h"
+#include "metadata/vxMetadataObjects.h"
+#include "core/vxASTTokens.h"
 
 using namespace vxcatalog;
 using namespace vxplatform;
@@ -299,4 +301,137 @@ bool OracleLoadFieldsForObject(TvxBaseSQLContext *ASQLContext, QObject *AConnect
             break;
     }
     return list->Count() > before;
+}
+
+// --- procedures ----------------------------------------------------------------------
+
+namespace {
+
+// The two names of a query: bound (":ObjectName", ":ObjectSchema" and the
+// like) or inline as quoted literals.
+QString OracleName(const QString &AParam, const QString &AValue, bool AInline)
+{
+    return AInline ? SqlLiteral(AValue) : QStringLiteral("TO_CHAR(:%1)").arg(AParam);
+}
+
+void BindNames(TParams &AParams, const QString &AFirstParam, const QString &AFirst, const QString &ASecondParam,
+               const QString &ASecond)
+{
+    AParams.CreateParam(ftWideString, AFirstParam).SetValue(AFirst);
+    AParams.CreateParam(ftWideString, ASecondParam).SetValue(ASecond);
+}
+
+// The rows of AMake(false) with the names bound, or of AMake(true) when the
+// server does not take the parameters; nil (the server's message kept as the
+// catalog error) when neither opens. A lost connection reaches the caller.
+template <class TMake>
+TvxBaseMetadataProvider::TDataSetPtr OpenWithNames(TvxBaseMetadataProvider *AProvider, QObject *AConnection, const TParams &AParams,
+                          TMake AMake)
+{
+    for (const bool inlineNames : {false, true}) {
+        try {
+            return AProvider->ExecSQLDatasetUR(AConnection, AMake(inlineNames), inlineNames ? nullptr : &AParams);
+        } catch (const EAssertionFailed &) {
+            throw;
+        } catch (const std::exception &e) {
+            RethrowIfConnectionLost(e);
+            if (inlineNames) {
+                SetCatalogError(e);
+                return nullptr;
+            }
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+QString OracleProcedureParamsSQL(const QString &AName, const QString &ASchema, bool AInline)
+{
+    return QStringLiteral("select ARGUMENT_NAME from ALL_ARGUMENTS where OWNER=%1 and OBJECT_NAME=%2 and "
+                          "IN_OUT='IN' order by POSITION")
+        .arg(OracleName(QStringLiteral("ObjectSchema"), ASchema, AInline),
+             OracleName(QStringLiteral("ObjectName"), AName, AInline));
+}
+
+QString OracleProcedureResultTypesSQL(const QString &AName, const QString &ASchema, bool AInline)
+{
+    return QStringLiteral("select a.type_owner, a.type_name from all_arguments a where a.owner=%1 and "
+                          "a.object_name=%2 and a.argument_name is null ")
+        .arg(OracleName(QStringLiteral("ObjectSchema"), ASchema, AInline),
+             OracleName(QStringLiteral("ObjectName"), AName, AInline));
+}
+
+QString OracleTypeAttributesSQL(const QString &AOwner, const QString &AType, bool AInline)
+{
+    return QStringLiteral("select * from all_type_attrs ta where ta.owner=%1 and ta.type_name=%2 order by ta.attr_no")
+        .arg(OracleName(QStringLiteral("TypeOwner"), AOwner, AInline),
+             OracleName(QStringLiteral("TypeName"), AType, AInline));
+}
+
+bool OracleLoadParamsForProcedure(TvxBaseSQLContext *ASQLContext, QObject *AConnection,
+                                  TvxMetadataProcedure *AProcedure, const QString &AName, const QString &ASchema)
+{
+    TvxBaseMetadataProvider *provider = SQLProvider(ASQLContext);
+    if (!provider || !AProcedure)
+        return false;
+    TParams params;
+    BindNames(params, QStringLiteral("ObjectSchema"), ASchema, QStringLiteral("ObjectName"), AName);
+    TvxBaseMetadataProvider::TDataSetPtr rows = OpenWithNames(provider, AConnection, params, [&](bool AInline) {
+        return OracleProcedureParamsSQL(AName, ASchema, AInline);
+    });
+    if (!rows)
+        return false;
+    TField *name = rows->FindField(QStringLiteral("ARGUMENT_NAME"));
+    if (!name)
+        return false;
+    TvxMetadataParametersList *list = AProcedure->Parameters();
+    for (; !rows->Eof(); rows->Next()) {
+        std::unique_ptr<TastTokenIdentifier> id(TastTokenIdentifier::Create(ASQLContext, name->AsString(), false));
+        list->Add()->SetName(id.get());
+    }
+    return true;
+}
+
+bool OracleLoadFieldsForProcedure(TvxBaseSQLContext *ASQLContext, QObject *AConnection,
+                                  TvxMetadataProcedure *AProcedure, const QString &AName, const QString &ASchema)
+{
+    TvxBaseMetadataProvider *provider = SQLProvider(ASQLContext);
+    if (!provider || !AProcedure)
+        return false;
+    TParams params;
+    BindNames(params, QStringLiteral("ObjectSchema"), ASchema, QStringLiteral("ObjectName"), AName);
+    TvxBaseMetadataProvider::TDataSetPtr rows = OpenWithNames(provider, AConnection, params, [&](bool AInline) {
+        return OracleProcedureResultTypesSQL(AName, ASchema, AInline);
+    });
+    if (!rows)
+        return false;
+    TField *ownerField = rows->FindField(QStringLiteral("TYPE_OWNER"));
+    TField *typeField = rows->FindField(QStringLiteral("TYPE_NAME"));
+    if (!ownerField || !typeField)
+        return false;
+    QStringList owners, types;
+    for (; !rows->Eof(); rows->Next()) {
+        owners << ownerField->AsString();
+        types << typeField->AsString();
+    }
+    rows.reset();
+    TvxMetadataFieldsList *list = AProcedure->Fields();
+    for (int i = 0; i < types.size() && !list->Loaded(); ++i) {
+        for (const bool inlineNames : {false, true}) {
+            TGuarded<TvxMetadataFieldsFetcherFromQuery> fields(ASQLContext, AConnection);
+            fields.Query = OracleTypeAttributesSQL(owners[i], types[i], inlineNames);
+            if (!inlineNames)
+                BindNames(fields.Params(), QStringLiteral("TypeOwner"), owners[i], QStringLiteral("TypeName"),
+                          types[i]);
+            fields.NameFieldName = QStringLiteral("ATTR_NAME");
+            fields.ServerTypeFieldName = QStringLiteral("ATTR_TYPE_NAME");
+            fields.SizeFieldName = QStringLiteral("LENGTH");
+            fields.PrecisionFieldName = QStringLiteral("PRECISION");
+            fields.ScaleFieldName = QStringLiteral("SCALE");
+            if (LoadGuarded(fields, [&] { fields.LoadFields(list); }))
+                break;
+        }
+    }
+    return true;
 }

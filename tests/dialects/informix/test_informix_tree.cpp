@@ -163,8 +163,21 @@ TEST_F(InformixTree, DoubleQuotesFollowTheQuotedIdentifiersSetting)
     ASSERT_NE(item, nullptr);
     EXPECT_TRUE(dynamic_cast<TSQLExpressionConstant *>(item->Expression.get()));
     EXPECT_TRUE(Provider->QuoteBegin().isEmpty());
-    EXPECT_EQ(Provider->GetStringTokenIds(), (std::vector<int>{ifxkString, ifxkQuotedIdentifier}));
+    // Where a name must stand, "text" is now no name.
+    EXPECT_THROW(ParseAny(QStringLiteral("SELECT a FROM \"t\"")), EvxSQLError);
+    // The SQL context keeps its scanner from one parse to the next.
+    std::unique_ptr<TSQLSelectStatement> kept(Ctx()->ParseSelect(QStringLiteral("SELECT \"a\" FROM t")));
+    ASSERT_TRUE(kept);
+    item = dynamic_cast<TSQLSelectItemExpression *>(Block(kept.get())->SelectItems->Items(0));
+    EXPECT_TRUE(item && dynamic_cast<TSQLExpressionConstant *>(item->Expression.get()));
+    EXPECT_EQ(Provider->GetStringTokenIds(),
+              (std::vector<int>{ifxkString, ifxkQuotedIdentifier, ifxkDoubleQuotedText}));
     Provider->SetSupportQuotedIdentifiers(true);
+    // The scanner kept from the last parse reads "text" as a name again.
+    kept.reset(Ctx()->ParseSelect(QStringLiteral("SELECT \"a\" FROM \"t\"")));
+    ASSERT_TRUE(kept);
+    item = dynamic_cast<TSQLSelectItemExpression *>(Block(kept.get())->SelectItems->Items(0));
+    EXPECT_TRUE(item && dynamic_cast<TSQLExpressionColumn *>(item->Expression.get()));
     EXPECT_EQ(Provider->GetStringTokenIds(), (std::vector<int>{ifxkString}));
 }
 
