@@ -26,8 +26,10 @@
 // (pgq_bench): bytes of one pass, statements that parse and fail, timed
 // passes, seconds (the sum of the per-parse times), MB/s over all statements
 // and over the parsing ones (MB = 10^6 bytes). Statements are trimmed of
-// surrounding blanks as the anchor trims them. The environment variables
-// ANCHOR_SECONDS and ANCHOR_WARMUP change the timed and warm-up seconds.
+// surrounding blanks as the anchor trims them, and held in UTF-8 as it
+// holds them (each is made a string before its parse is timed). The
+// environment variables ANCHOR_SECONDS and ANCHOR_WARMUP change the timed
+// and warm-up seconds.
 // With --threads N (N > 1), the timed passes run on N threads at once, each
 // with a syntax provider and parser of its own and every N-th statement: the
 // line's seconds are then the wall-clock time of the passes and MB/s is what
@@ -106,60 +108,101 @@ bool HasContent(const QString &AText)
     return false;
 }
 
-std::vector<TStatement> SplitStatements(const QString &AFileText)
+// Lines starting with "#" are directives, not SQL: they are emptied in
+// place (the line count stays). AText is a QString or a UTF-8 QByteArray.
+template <typename TText>
+void DropDirectives(TText &AText)
 {
-    // Lines starting with "#" are directives, not SQL: blank them, keeping
-    // the line count.
-    QStringList lines = AFileText.split(u'\n');
-    for (QString &line : lines)
-        if (line.startsWith(u'#'))
-            line.clear();
-    const QString text = lines.join(u'\n');
+    auto *const data = AText.data();
+    const qsizetype size = AText.size();
+    qsizetype to = 0;
+    for (qsizetype from = 0; from < size;) {
+        qsizetype end = from;
+        while (end < size && data[end] != u'\n')
+            ++end;
+        if (data[from] != u'#' || from == end) {
+            if (to != from)
+                std::copy(data + from, data + end, data + to);
+            to += end - from;
+        }
+        if (end < size)
+            data[to++] = u'\n';
+        from = end + 1;
+    }
+    AText.truncate(to);
+    AText.squeeze();
+}
 
-    std::vector<TStatement> result;
-    int start = 0;
+// Calls AEach(from, to, line) for each part of the text between statement
+// ends (";" outside quotes and comments), in order: its range and the line
+// it begins on. AText is a QString or a UTF-8 QByteArray (the characters
+// looked for are all ASCII, so both give the same parts).
+template <typename TText, typename TEach>
+void ForEachPart(const TText &AText, TEach AEach)
+{
+    const auto *const text = AText.constData();
+    const qsizetype size = AText.size();
+    auto newLines = [&](qsizetype AFrom, qsizetype ATo) {
+        return static_cast<int>(std::count(text + AFrom, text + ATo, u'\n'));
+    };
+    auto find = [&](auto AChar, qsizetype AFrom) -> qsizetype {
+        const auto *const at = std::find(text + AFrom, text + size, AChar);
+        return at == text + size ? -1 : at - text;
+    };
+    qsizetype start = 0;
     int line = 1;
     int startLine = 1;
-    int number = 0;
-    auto flush = [&](int AEnd) {
-        const QString statement = text.mid(start, AEnd - start);
-        if (HasContent(statement)) {
-            // Report the line of the statement's first significant character.
-            int lead = 0;
-            int firstLine = startLine;
-            while (lead < statement.size() && statement[lead].isSpace()) {
-                if (statement[lead] == u'\n')
-                    ++firstLine;
-                ++lead;
-            }
-            result.push_back(TStatement{statement, ++number, firstLine});
-        }
-    };
-    for (int i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
+    for (qsizetype i = 0; i < size; ++i) {
+        const auto c = text[i];
         if (c == u'\n') {
             ++line;
         } else if (c == u'\'' || c == u'"' || c == u'`') {
             // A quoted run; a doubled quote inside simply re-enters it.
-            const int end = text.indexOf(c, i + 1);
-            const int stop = end < 0 ? text.size() - 1 : end;
-            line += static_cast<int>(QStringView(text).mid(i, stop - i + 1).count(u'\n'));
+            const qsizetype end = find(c, i + 1);
+            const qsizetype stop = end < 0 ? size - 1 : end;
+            line += newLines(i, stop + 1);
             i = stop;
-        } else if (c == u'-' && i + 1 < text.size() && text[i + 1] == u'-') {
-            while (i + 1 < text.size() && text[i + 1] != u'\n')
+        } else if (c == u'-' && i + 1 < size && text[i + 1] == u'-') {
+            while (i + 1 < size && text[i + 1] != u'\n')
                 ++i;
-        } else if (c == u'/' && i + 1 < text.size() && text[i + 1] == u'*') {
-            const int end = text.indexOf(QStringLiteral("*/"), i + 2);
-            const int stop = end < 0 ? text.size() - 1 : end + 1;
-            line += static_cast<int>(QStringView(text).mid(i, stop - i + 1).count(u'\n'));
+        } else if (c == u'/' && i + 1 < size && text[i + 1] == u'*') {
+            qsizetype end = -1;
+            for (qsizetype j = find(u'*', i + 2); j >= 0 && j + 1 < size; j = find(u'*', j + 1))
+                if (text[j + 1] == u'/') {
+                    end = j;
+                    break;
+                }
+            const qsizetype stop = end < 0 ? size - 1 : end + 1;
+            line += newLines(i, stop + 1);
             i = stop;
         } else if (c == u';') {
-            flush(i);
+            AEach(start, i, startLine);
             start = i + 1;
             startLine = line;
         }
     }
-    flush(text.size());
+    AEach(start, size, startLine);
+}
+
+std::vector<TStatement> SplitStatements(QString AFileText)
+{
+    DropDirectives(AFileText);
+    std::vector<TStatement> result;
+    int number = 0;
+    ForEachPart(AFileText, [&](qsizetype AFrom, qsizetype ATo, int ALine) {
+        QString statement = AFileText.mid(AFrom, ATo - AFrom);
+        if (!HasContent(statement))
+            return;
+        // Report the line of the statement's first significant character.
+        int lead = 0;
+        int firstLine = ALine;
+        while (lead < statement.size() && statement[lead].isSpace()) {
+            if (statement[lead] == u'\n')
+                ++firstLine;
+            ++lead;
+        }
+        result.push_back(TStatement{std::move(statement), ++number, firstLine});
+    });
     return result;
 }
 
@@ -274,11 +317,19 @@ bool ParseOnce(TvxBaseSQLContext &AContext, const QString &AText)
 // --speed: parse time only, printed in the speed anchor's format.
 int RunSpeed(TvxSyntaxProviderClass AClass, TvxBaseSQLContext &AContext, const QStringList &AFiles, int AThreads)
 {
+    // Kept in UTF-8 as the anchor keeps them: each is a range of its
+    // file's text (held once), made a string before its parse is timed.
+    std::vector<QByteArray> texts;
     struct TTimed
     {
-        QString Text;
+        int File = 0;
+        qsizetype At = 0;
         qint64 Bytes = 0;
         bool Ok = false;
+    };
+    auto Text = [&](const TTimed &AStatement) {
+        return QString::fromUtf8(texts[static_cast<size_t>(AStatement.File)].constData() + AStatement.At,
+                                 AStatement.Bytes);
     };
     std::vector<TTimed> statements;
     for (const QString &fileName : AFiles) {
@@ -287,10 +338,26 @@ int RunSpeed(TvxSyntaxProviderClass AClass, TvxBaseSQLContext &AContext, const Q
             std::fprintf(stderr, "parse_corpus: cannot read %s\n", qPrintable(fileName));
             return 2;
         }
-        for (const TStatement &st : SplitStatements(QString::fromUtf8(file.readAll()))) {
-            const QString text = st.Text.trimmed();
-            statements.push_back(TTimed{text, text.toUtf8().size(), false});
-        }
+        texts.push_back(file.readAll());
+        QByteArray &text = texts.back();
+        DropDirectives(text);
+        const int index = static_cast<int>(texts.size()) - 1;
+        ForEachPart(text, [&](qsizetype AFrom, qsizetype ATo, int) {
+            // The statement's bytes without the blanks around it (as
+            // QString::trimmed finds them).
+            const QString statement = QString::fromUtf8(text.constData() + AFrom, ATo - AFrom);
+            if (!HasContent(statement))
+                return;
+            qsizetype lead = 0;
+            while (lead < statement.size() && statement[lead].isSpace())
+                ++lead;
+            qsizetype trail = 0;
+            while (trail < statement.size() - lead && statement[statement.size() - 1 - trail].isSpace())
+                ++trail;
+            const qsizetype from = AFrom + QStringView(statement).left(lead).toUtf8().size();
+            const qsizetype to = ATo - QStringView(statement).right(trail).toUtf8().size();
+            statements.push_back(TTimed{index, from, to - from, false});
+        });
     }
     if (statements.empty()) {
         std::fprintf(stderr, "parse_corpus: no statements\n");
@@ -299,7 +366,7 @@ int RunSpeed(TvxSyntaxProviderClass AClass, TvxBaseSQLContext &AContext, const Q
     qint64 bytes = 0, okBytes = 0;
     int ok = 0;
     for (TTimed &st : statements) {
-        st.Ok = ParseOnce(AContext, st.Text);
+        st.Ok = ParseOnce(AContext, Text(st));
         bytes += st.Bytes;
         if (st.Ok) {
             ++ok;
@@ -328,7 +395,7 @@ int RunSpeed(TvxSyntaxProviderClass AClass, TvxBaseSQLContext &AContext, const Q
                 warm.start();
                 do {
                     for (size_t i = t; i < statements.size(); i += AThreads)
-                        ParseOnce(context, statements[i].Text);
+                        ParseOnce(context, Text(statements[i]));
                 } while (warm.nsecsElapsed() < qint64(warmup * 1e9));
                 {
                     std::unique_lock<std::mutex> guard(lock);
@@ -339,7 +406,7 @@ int RunSpeed(TvxSyntaxProviderClass AClass, TvxBaseSQLContext &AContext, const Q
                 qint64 done = 0;
                 while (!stop.load()) {
                     for (size_t i = t; i < statements.size(); i += AThreads) {
-                        ParseOnce(context, statements[i].Text);
+                        ParseOnce(context, Text(statements[i]));
                         done += statements[i].Bytes;
                     }
                 }
@@ -373,15 +440,16 @@ int RunSpeed(TvxSyntaxProviderClass AClass, TvxBaseSQLContext &AContext, const Q
     clock.start();
     while (clock.nsecsElapsed() < qint64(warmup * 1e9))
         for (const TTimed &st : statements)
-            ParseOnce(AContext, st.Text);
+            ParseOnce(AContext, Text(st));
 
     QElapsedTimer timer;
     qint64 okNs = 0, failNs = 0, passes = 0;
     clock.start();
     do {
         for (const TTimed &st : statements) {
+            const QString text = Text(st);
             timer.start();
-            ParseOnce(AContext, st.Text);
+            ParseOnce(AContext, text);
             (st.Ok ? okNs : failNs) += timer.nsecsElapsed();
         }
         ++passes;

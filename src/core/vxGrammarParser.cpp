@@ -1648,7 +1648,10 @@ bool TvxGrammarParser::LoneRuleRuns(int ARule, TvxWayPointsList &L)
 {
     if (fDepth > fRunMarks.Need)
         fRunMarks.Need = fDepth;
+    if (!fRuns->Tried(ARule))
+        return LoneDispatchIn(fGrammar.Rule(ARule).Body, L);
     const TRunLookup lookup = TakeRun(ARule);
+    fRuns->NoteLookup(ARule, lookup == TRunLookup::Taken);
     if (lookup == TRunLookup::Taken)
         return true;
     if (lookup == TRunLookup::TooLong) {
@@ -1668,7 +1671,7 @@ bool TvxGrammarParser::LoneRuleRuns(int ARule, TvxWayPointsList &L)
     fRunMarks.Farthest = std::max(outer.Farthest, mine.Farthest);
     fRunMarks.Need = std::max(outer.Need, mine.Need);
     fRunMarks.Reach = std::max(outer.Reach, mine.Reach);
-    if (lone && fHandOvers == handOvers && !fRuns->Full())
+    if (lone && fHandOvers == handOvers && !fRuns->KeepsNone())
         KeepRun(ARule, token, trail, predicted, base, mine);
     return lone;
 }

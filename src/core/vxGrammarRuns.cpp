@@ -7,9 +7,10 @@
 
 namespace {
 
-// Bounds on what a table keeps (a few megabytes at most).
-constexpr size_t kMaxNodes = size_t(1) << 18;
-constexpr size_t kMaxDecisions = size_t(1) << 21;
+// Bounds on what a table keeps (a few megabytes at most); a table that
+// reaches one is emptied and fills again.
+constexpr size_t kMaxNodes = size_t(1) << 16;
+constexpr size_t kMaxDecisions = size_t(1) << 19;
 constexpr size_t kFirstEdgeSlots = 1024; // a power of two
 
 struct TTablesOfThread
@@ -35,16 +36,26 @@ TvxRunTable &TvxRunTable::For(const TvxGrammar &AGrammar, unsigned AOptions)
 TvxRunTable::TvxRunTable(const TvxGrammar &AGrammar, unsigned AOptions)
     : fGrammar(&AGrammar), fStamp(AGrammar.Stamp()), fOptions(AOptions)
 {
-    fRoots.assign(static_cast<size_t>(AGrammar.RuleCount()), -1);
-    fEdgeKeys.assign(kFirstEdgeSlots, 0);
-    fEdgeValues.assign(kFirstEdgeSlots, -1);
-    fEdgeMask = kFirstEdgeSlots - 1;
-    fEdgeShift = 64 - std::countr_zero(kFirstEdgeSlots);
+    Clear();
     // Blanks are told apart by the terminals the look-ahead tables know; a
     // grammar those tables cannot serve keeps no runs.
     const TvxLookahead &lookahead = TvxLookahead::ForGrammar(AGrammar);
     fTerminalKinds = lookahead.TerminalKinds();
-    fFull = !lookahead.Usable();
+    fKeepsNone = !lookahead.Usable();
+}
+
+void TvxRunTable::Clear()
+{
+    fRoots.assign(static_cast<size_t>(fGrammar->RuleCount()), -1);
+    fPayoff.assign(static_cast<size_t>(fGrammar->RuleCount()), TPayoff());
+    fNodeRuns.clear();
+    fRuns.clear();
+    fDecisions.clear();
+    fEdgeKeys.assign(kFirstEdgeSlots, 0);
+    fEdgeValues.assign(kFirstEdgeSlots, -1);
+    fEdgeMask = kFirstEdgeSlots - 1;
+    fEdgeShift = 64 - std::countr_zero(kFirstEdgeSlots);
+    fEdgeCount = 0;
 }
 
 int TvxRunTable::NewNode()
@@ -110,13 +121,11 @@ int TvxRunTable::Path(int ARule, const int *AKinds, int ACount, bool &AMade)
 
 void TvxRunTable::Add(int ARule, const int *AKinds, int ACount, TRun ARun, const int *ADecisions)
 {
-    if (fFull || ACount < 1 || ACount > kMaxWindow)
+    if (fKeepsNone || ACount < 1 || ACount > kMaxWindow)
         return;
     if (fNodeRuns.size() + static_cast<size_t>(ACount) + 1 > kMaxNodes ||
-        fDecisions.size() + static_cast<size_t>(ARun.DecisionCount) > kMaxDecisions) {
-        fFull = true;
-        return;
-    }
+        fDecisions.size() + static_cast<size_t>(ARun.DecisionCount) > kMaxDecisions)
+        Clear();
     bool made;
     const int node = Path(ARule, AKinds, ACount, made);
     // A node that was there already ends a run or leads to longer ones.
@@ -130,12 +139,10 @@ void TvxRunTable::Add(int ARule, const int *AKinds, int ACount, TRun ARun, const
 
 void TvxRunTable::AddLong(int ARule, const int *AKinds)
 {
-    if (fFull)
+    if (fKeepsNone)
         return;
-    if (fNodeRuns.size() + kMaxWindow + 1 > kMaxNodes) {
-        fFull = true;
-        return;
-    }
+    if (fNodeRuns.size() + kMaxWindow + 1 > kMaxNodes)
+        Clear();
     bool made;
     Path(ARule, AKinds, kMaxWindow, made);
 }

@@ -14,8 +14,11 @@
 // table instead of being interpreted.
 //
 // A table is made per thread for one grammar and one set of parser options,
-// the first time a pass uses it, and kept for later parses. It stops taking
-// runs at a bound, so a thread's tables stay small whatever the texts.
+// the first time a pass uses it, and kept for later parses. A table that
+// reaches its bound is emptied and fills again, so a thread's tables stay
+// small whatever the texts and keep what the texts of the moment need. A
+// rule whose runs are seldom found in the table is left to the interpreter
+// for a while (Tried).
 
 #include <cstdint>
 #include <vector>
@@ -88,7 +91,40 @@ public:
         return w >= fTerminalKinds.size() || !((fTerminalKinds[w] >> (AKind & 63)) & 1u);
     }
 
-    bool Full() const { return fFull; }
+    // Whether runs of ARule are looked up and kept this time. Each rule's
+    // look-ups are counted: one whose runs are seldom found in the table
+    // (most of its runs differ, or they read too many tokens) costs more in
+    // look-ups and keeping than it saves, and is left to the interpreter for
+    // a while; then it is tried again, as the texts may have changed.
+    bool Tried(int ARule)
+    {
+        TPayoff &p = fPayoff[static_cast<size_t>(ARule)];
+        if (p.Skipped == 0)
+            return true;
+        if (++p.Skipped == kPayoffRetry)
+            p.Skipped = 0;
+        return false;
+    }
+    void NoteLookup(int ARule, bool ATaken)
+    {
+        TPayoff &p = fPayoff[static_cast<size_t>(ARule)];
+        p.Taken += ATaken;
+        if (++p.Lookups == kPayoffLookups) {
+            if (p.Taken * kPayoffShare < p.Lookups)
+                p.Skipped = 1;
+            p.Lookups = 0;
+            p.Taken = 0;
+        }
+    }
+    // Look-ups a rule's payoff is judged on, the share of them (one in
+    // kPayoffShare) that must be taken from the table, and the calls a rule
+    // that did not pay is left to the interpreter.
+    static constexpr uint32_t kPayoffLookups = 512;
+    static constexpr uint32_t kPayoffShare = 4;
+    static constexpr uint32_t kPayoffRetry = 1 << 15;
+
+    // A grammar the look-ahead tables cannot serve keeps no runs.
+    bool KeepsNone() const { return fKeepsNone; }
     // Keeps the run of ARule that read the tokens of kinds AKinds (ACount of
     // them) and made the decisions ADecisions. A run already kept, or one
     // whose path meets another run's leaf, is left as it is.
@@ -113,15 +149,25 @@ private:
     // The top bits of the product: every bit of the key reaches them.
     size_t Slot(uint64_t AKey) const { return static_cast<size_t>((AKey * 0x9E3779B97F4A7C15ull) >> fEdgeShift); }
     int NewNode();
+    // Forgets every run and what each rule's look-ups paid: a full table
+    // starts again and keeps what the texts of the moment need.
+    void Clear();
     int Path(int ARule, const int *AKinds, int ACount, bool &AMade);
     void AddEdge(int AFrom, int AKind, int ATo);
 
     const TvxGrammar *fGrammar;
     uint64_t fStamp;
     unsigned fOptions;
-    bool fFull = false;
+    bool fKeepsNone = false;
     std::vector<uint64_t> fTerminalKinds; // kinds any terminal or token set matches
     std::vector<int> fRoots;              // per rule: its node, or -1 less the long runs noted
+    struct TPayoff
+    {
+        uint32_t Lookups = 0;
+        uint32_t Taken = 0;
+        uint32_t Skipped = 0; // calls since the rule was left to the interpreter (0: it is tried)
+    };
+    std::vector<TPayoff> fPayoff; // per rule
     std::vector<int> fNodeRuns;           // per node: its run or -1
     std::vector<TRun> fRuns;
     std::vector<int> fDecisions;

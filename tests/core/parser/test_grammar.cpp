@@ -992,6 +992,46 @@ TEST(GrammarEquivalence, KeptRunsGiveTheReferenceResults)
     }
 }
 
+// A thread's table of kept runs is bounded: texts with many different runs
+// fill it, it is emptied and fills again, while a rule whose runs are seldom
+// found is left to the interpreter for a while and then tried again. Through
+// all of that, every parse gives what interpreting gives. Half the groups
+// here are the same (the group rule pays for its look-ups) and the others
+// random among 8^7 (nearly each adds a run), so the table fills more than
+// once; then the same grammar parses texts of random groups only; some
+// texts end in a bad token.
+TEST(GrammarEquivalence, KeptRunsStayExactAsTheTableFillsAndEmpties)
+{
+    TvxGrammar g(QStringLiteral("r = { `g` \",\" }\n"
+                                "g = `x` `x` `x` `x` `x` `x` `x`\n"
+                                "x = ( A | B | C | D | *identifier* | *integer* | \"*\" | \"=\" )\n"),
+                 Table(), TvxPredicateTable());
+    std::mt19937 gen(5050);
+    const char *words[] = {"a", "b", "c", "d", "x1", "7", "*", "="};
+    auto text = [&](int AGroups, bool ARepeatHalf, bool ABadEnd) {
+        QStringList groups;
+        for (int i = 0; i < AGroups; ++i) {
+            QStringList group;
+            const bool same = ARepeatHalf && gen() % 2 == 0;
+            for (int j = 0; j < 7; ++j)
+                group << QString::fromLatin1(same ? "a" : words[gen() % 8]);
+            groups << group.join(QLatin1Char(' '));
+        }
+        QString t = groups.join(QStringLiteral(" , ")) + QStringLiteral(" ,");
+        if (ABadEnd)
+            t += QStringLiteral(" a b ,");
+        return t;
+    };
+    const TOptions fast = Variant(15);
+    for (int i = 0; i < 200; ++i) {
+        const bool bad = i % 10 == 9;
+        const QString t = text(400, i < 160, bad);
+        const TOutcome expected = Parse(g, t, QStringLiteral("r"), Variant(0));
+        ASSERT_EQ(expected.Ok, !bad) << "text " << i;
+        ASSERT_EQ(Parse(g, t, QStringLiteral("r"), fast), expected) << "text " << i;
+    }
+}
+
 // --- Limits ---------------------------------------------------------------------------
 
 TEST(GrammarLimits, WayCapGivesACleanError)
