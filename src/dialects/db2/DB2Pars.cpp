@@ -2,6 +2,7 @@
 
 #include <iterator>
 #include <memory>
+#include <utility>
 
 #include "core/vxASTExpressions.h"
 #include "core/vxASTFromSources.h"
@@ -890,6 +891,22 @@ TvxRuleBuilders MakeRuleBuilders()
         static_assert(G::builtInFunctionName::kCURRENT_TIMESTAMP + 1 == std::size(names));
         return AnsiBuilders::BuildBuiltInFunctionName(p, n, names, static_cast<int>(std::size(names)));
     });
+    // The operand of a simple CASE and the results after THEN: the copies of
+    // the precedence rules read like the rules they copy, so they share their
+    // builders.
+    static_assert(AnsiBuilders::HasShape(G::caseExpression::Shape, G::expression::Shape));
+    static_assert(AnsiBuilders::HasShape(G::caseAdd::Shape, G::expressionAdd::Shape));
+    static_assert(AnsiBuilders::HasShape(G::caseFactor::Shape, G::expressionFactor::Shape));
+    static_assert(AnsiBuilders::HasShape(G::caseUnary::Shape, G::expressionUnary::Shape));
+    static_assert(AnsiBuilders::HasShape(G::caseDuration::Shape, G::expressionDuration::Shape));
+    static_assert(AnsiBuilders::HasShape(G::caseTerm::Shape, G::expressionTerm::Shape));
+    const std::pair<const char *, const char *> copies[] = {
+        {"caseExpression", "expression"}, {"caseAdd", "expressionAdd"},           {"caseFactor", "expressionFactor"},
+        {"caseUnary", "expressionUnary"}, {"caseDuration", "expressionDuration"}, {"caseTerm", "expressionTerm"}};
+    for (const auto &[copy, original] : copies) {
+        const QString name = QString::fromLatin1(original);
+        builders.Register(QString::fromLatin1(copy), *builders.Find(name), builders.HandsOn(name));
+    }
     return builders;
 }
 

@@ -5,6 +5,7 @@
 #include <QHash>
 
 #include <iterator>
+#include <utility>
 
 #include "core/vxSQLContext.h"
 #include "dialects/common/vxAnsiBuilders.h"
@@ -803,4 +804,27 @@ void ACCESSBuilders::Register(TvxRuleBuilders &ABuilders)
     reg("convertFunction", BuildConvertFunction);
     reg("SQLType", BuildSQLType);
     reg("SQLTypeUser", BuildSQLTypeUser);
+    // The count after TOP: the copies of the precedence rules read like the
+    // rules they copy, so they share their builders.
+    static_assert(AnsiBuilders::HasShape(G::topExpression::Shape, G::expression::Shape));
+    static_assert(AnsiBuilders::HasShape(G::topAnd::Shape, G::expressionAnd::Shape));
+    static_assert(G::topNot::kNOT == G::expressionNot::kNOT &&
+                  G::topNot::kTopCompare == G::expressionNot::kExpressionCompare);
+    static_assert(AnsiBuilders::HasShape(G::topCompare::Shape, G::expressionCompare::Shape));
+    static_assert(AnsiBuilders::HasShape(G::topCompareRightPart::Shape, G::expressionCompareRightPart::Shape));
+    static_assert(AnsiBuilders::HasShape(G::topAdd::Shape, G::expressionAdd::Shape));
+    static_assert(AnsiBuilders::HasShape(G::topFactor::Shape, G::expressionFactor::Shape));
+    static_assert(G::topUnary::kPrefix == G::expressionUnary::kPrefix &&
+                  G::topUnary::kTopTerm == G::expressionUnary::kExpressionTerm);
+    static_assert(AnsiBuilders::HasShape(G::topTerm::Shape, G::expressionTerm::Shape));
+    const std::pair<const char *, const char *> copies[] = {
+        {"topExpression", "expression"},  {"topAnd", "expressionAnd"},
+        {"topNot", "expressionNot"},      {"topCompare", "expressionCompare"},
+        {"topCompareRightPart", "expressionCompareRightPart"},
+        {"topAdd", "expressionAdd"},      {"topFactor", "expressionFactor"},
+        {"topUnary", "expressionUnary"},  {"topTerm", "expressionTerm"}};
+    for (const auto &[copy, original] : copies) {
+        const QString name = QString::fromLatin1(original);
+        ABuilders.Register(QString::fromLatin1(copy), *ABuilders.Find(name), ABuilders.HandsOn(name));
+    }
 }

@@ -3,6 +3,7 @@
 // ANSI grammars those of src/dialects/common; the others are built here.
 
 #include <iterator>
+#include <utility>
 
 #include "core/vxSQLContext.h"
 #include "dialects/common/vxAnsiBuilders.h"
@@ -630,4 +631,24 @@ void SybaseBuilders::Register(TvxRuleBuilders &ABuilders)
     reg("stringLiteral", AnsiBuilders::BuildStringLiteral);
     reg("systemVariable", AnsiBuilders::BuildNothing);
     reg("keywordAsIdentifier", AnsiBuilders::BuildNothing);
+    // The count after TOP and the row after START AT: the copies of the
+    // precedence rules read like the rules they copy, so they share their
+    // builders (as does the copy of joinedTable).
+    static_assert(AnsiBuilders::HasShape(G::topExpression::Shape, G::expression::Shape));
+    static_assert(AnsiBuilders::HasShape(G::topBinary::Shape, G::expressionBinary::Shape));
+    static_assert(AnsiBuilders::HasShape(G::topFactor::Shape, G::expressionFactor::Shape));
+    static_assert(AnsiBuilders::HasShape(G::topUnary::Shape, G::expressionUnary::Shape));
+    static_assert(AnsiBuilders::HasShape(G::topTerm::Shape, G::expressionTerm::Shape));
+    // The joins between a join and its ON likewise.
+    static_assert(AnsiBuilders::HasShape(G::nestedJoinedTable::Shape, G::joinedTable::Shape));
+    const std::pair<const char *, const char *> copies[] = {{"topExpression", "expression"},
+                                                            {"topBinary", "expressionBinary"},
+                                                            {"topFactor", "expressionFactor"},
+                                                            {"topUnary", "expressionUnary"},
+                                                            {"topTerm", "expressionTerm"},
+                                                            {"nestedJoinedTable", "joinedTable"}};
+    for (const auto &[copy, original] : copies) {
+        const QString name = QString::fromLatin1(original);
+        ABuilders.Register(QString::fromLatin1(copy), *ABuilders.Find(name), ABuilders.HandsOn(name));
+    }
 }

@@ -295,6 +295,29 @@ TEST_F(DB2Tree, TermsOfTheirOwn)
         Parse<TSQLExpressionSelect>(QStringLiteral("(SELECT 1 FROM SYSIBM.SYSDUMMY1)"), TvxParseEntry::Expression));
 }
 
+// CASE, WHEN and THEN may all be names: a column named CASE stays a column
+// where no CASE expression can end, and the operand and results read like
+// any expression.
+TEST_F(DB2Tree, CaseOperandsAndResults)
+{
+    auto e = Expr(QStringLiteral("CASE WHEN A = 1 THEN case WHEN B = 2 THEN C + 1 DAYS ELSE -D END"));
+    auto *outer = As<TSQLExpressionCaseFunction>(e.get());
+    ASSERT_TRUE(outer);
+    EXPECT_FALSE(outer->Value);
+    ASSERT_EQ(outer->Count(), 2);
+    EXPECT_EQ(Sql(outer->Items(0)->Result.get()), QStringLiteral("case"));
+    EXPECT_TRUE(As<TSQLExpressionColumn>(outer->Items(0)->Result.get()));
+    EXPECT_TRUE(As<TSQLExpressionOperatorBinary>(outer->Items(1)->Result.get()));
+    EXPECT_TRUE(As<TSQLExpressionOperatorPrefix>(outer->ElseExpression.get()));
+
+    e = Expr(QStringLiteral("CASE case WHEN 1 THEN CASE WHEN X = 1 THEN 2 END END"));
+    outer = As<TSQLExpressionCaseFunction>(e.get());
+    ASSERT_TRUE(outer);
+    EXPECT_TRUE(As<TSQLExpressionColumn>(outer->Value.get()));
+    ASSERT_EQ(outer->Count(), 1);
+    EXPECT_TRUE(As<TSQLExpressionCaseFunction>(outer->Items(0)->Result.get()));
+}
+
 TEST_F(DB2Tree, CastTypes)
 {
     const TTypeCase cases[] = {

@@ -187,6 +187,43 @@ TEST_F(AccessProviderTest, TopAndUnionTrees)
     EXPECT_FALSE(st->Items(2)->All());
 }
 
+// The count after TOP is a whole expression (comparisons, predicates, AND and
+// OR included); the select list starts where no operator can go on.
+TEST_F(AccessProviderTest, TopCountTrees)
+{
+    const struct
+    {
+        const char *Text;
+        const char *Count;
+        int Items;
+    } cases[] = {
+        {"SELECT TOP a = b c FROM t", "a = b", 1},
+        {"SELECT TOP 1 OR 2 a FROM t", "1 OR 2", 1},
+        {"SELECT TOP x NOT BETWEEN 1 AND 2 y, z FROM t", "x NOT BETWEEN 1 AND 2", 2},
+        {"SELECT TOP a IN (1, 2) b FROM t", "a IN (1, 2)", 1},
+        {"SELECT TOP a IS NOT NULL b FROM t", "a IS NOT NULL", 1},
+        {"SELECT TOP -5 + 3 * 2 a FROM t", "-5 + 3 * 2", 1},
+        {"SELECT TOP a (b) FROM t", "a", 1},
+        {"SELECT TOP a(b) c FROM t", "a(b)", 1},
+        {"SELECT TOP 10 = 5 FROM t", "10 = 5", 0},
+        {"SELECT TOP 5 ASC FROM t", "5", 1},
+        {"SELECT TOP 5 t.* FROM t", "5", 1},
+    };
+    for (const auto &c : cases) {
+        auto st = Parse<TSQLSelectStatement>(QString::fromLatin1(c.Text));
+        ASSERT_TRUE(st) << c.Text;
+        auto *q = Block(st.get());
+        ASSERT_NE(q, nullptr) << c.Text;
+        auto *top = dynamic_cast<TSQLSubQueryTopRows *>(AccessSelectExtender(q)->Top.get());
+        ASSERT_NE(top, nullptr) << c.Text;
+        EXPECT_EQ(Sql(top->Count.get()), QString::fromLatin1(c.Count)) << c.Text;
+        EXPECT_EQ(q->SelectItems ? q->SelectItems->Count() : 0, c.Items) << c.Text;
+    }
+    // Where the count cannot end, the statement fails at the token after it.
+    const QString message = Failure(QStringLiteral("SELECT TOP 5 a b FROM t"));
+    EXPECT_TRUE(message.contains(QStringLiteral("Unexpected token \"b\" at line 1, pos 16"))) << message.toStdString();
+}
+
 TEST_F(AccessProviderTest, NameTrees)
 {
     // Forms!Orders!Total and Forms.Orders.Total: three parts, column first.

@@ -144,6 +144,42 @@ TEST_F(SybaseProviderTest, TopAndFirstGoToTheExtender)
     EXPECT_FALSE(first->Skip);
 }
 
+// The count after TOP and the row after START AT are whole expressions, but
+// where a sign or a bracket may also start the first select item, the
+// shorter count wins.
+TEST_F(SybaseProviderTest, TopCountTrees)
+{
+    const struct
+    {
+        const char *Text;
+        const char *Count;
+        const char *Start;
+        int Items;
+    } cases[] = {
+        {"select top 1 - 1 a from t", "1", "", 1},
+        {"select top (1 - 1) a from t", "(1 - 1)", "", 1},
+        {"select top a ^ b | c || d e from t", "a ^ b | c || d", "", 1},
+        {"select top avg (x) from t", "avg", "", 1},
+        {"select top avg(x) y from t", "avg", "", 1},
+        {"select top 2 * 3 a from t", "2 * 3", "", 1},
+        {"select top 10 start at 5 + 1 a, b from t", "10", "5", 2},
+        {"select top 10 start at 5 * 2 a from t", "10", "5 * 2", 1},
+        {"select top case when a = 1 then 2 end b from t", "CASE WHEN a = 1 THEN 2 END", "", 1},
+        {"select top 5 x = 1 from t", "5", "", 1},
+    };
+    for (const auto &c : cases) {
+        auto st = Parse<TSQLSelectStatement>(QString::fromLatin1(c.Text));
+        ASSERT_TRUE(st) << c.Text;
+        auto *top = dynamic_cast<TSQLSubQueryTopRows *>(TopOf(st.get()));
+        ASSERT_NE(top, nullptr) << c.Text;
+        EXPECT_EQ(Sql(top->Count.get()), QString::fromLatin1(c.Count)) << c.Text;
+        EXPECT_EQ(top->Start ? Sql(top->Start.get()) : QString(), QString::fromLatin1(c.Start)) << c.Text;
+        auto *q = dynamic_cast<TSQLSubQuerySelectExpression *>(st->Items(0));
+        ASSERT_NE(q, nullptr) << c.Text;
+        EXPECT_EQ(q->SelectItems->Count(), c.Items) << c.Text;
+    }
+}
+
 TEST_F(SybaseProviderTest, JoinTrees)
 {
     // LEFT is read as the join, not as a's alias.
@@ -166,6 +202,18 @@ TEST_F(SybaseProviderTest, JoinTrees)
     q = dynamic_cast<TSQLSubQuerySelectExpression *>(st->Items(0));
     ASSERT_EQ(q->From->Count(), 2);
     EXPECT_NE(dynamic_cast<TSQLJoinKindInner *>(q->From->Items(1)->JoinKind.get()), nullptr);
+
+    // A JOIN without ON between a join and its ON: a comma inside the group
+    // the ON belongs to.
+    st = Parse<TSQLSelectStatement>(QStringLiteral("select * from a join b join c on x = y"));
+    ASSERT_TRUE(st);
+    q = dynamic_cast<TSQLSubQuerySelectExpression *>(st->Items(0));
+    ASSERT_EQ(q->From->Count(), 2);
+    auto *group = dynamic_cast<TSQLFromGroup *>(q->From->Items(1));
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->Count(), 2);
+    EXPECT_FALSE(group->Items(1)->JoinKind);
+    EXPECT_TRUE(group->JoinOn);
 }
 
 TEST_F(SybaseProviderTest, ExpressionTrees)
