@@ -26,8 +26,8 @@
 #include <QString>
 #include <QStringList>
 
-#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -340,8 +340,18 @@ void ParseAll(TvxBaseSQLContext &AContext, const QStringList &ATexts)
     }
 }
 
+// CPU time of the calling thread, in seconds (a shared machine preempts the
+// thread: wall-clock time would count the waits).
+double ThreadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 // Each iteration: a new thread with its own provider and context parses the
-// texts once; only the parses are timed.
+// texts once; only the parses are timed, in the thread's CPU time (compare
+// with the CPU column of the steady benchmarks).
 void RunFirst(benchmark::State &AState, const QStringList &ATexts)
 {
     ContextParse(); // the dialects are registered and the grammar loaded
@@ -354,9 +364,9 @@ void RunFirst(benchmark::State &AState, const QStringList &ATexts)
             TvxUniversalSyntaxProvider provider;
             TvxBaseSQLContext context;
             context.SetSyntaxProvider(&provider);
-            const auto start = std::chrono::steady_clock::now();
+            const double start = ThreadSeconds();
             ParseAll(context, ATexts);
-            seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            seconds = ThreadSeconds() - start;
             context.SetSyntaxProvider(nullptr);
         });
         worker.join();
