@@ -668,6 +668,7 @@ bool PropagateFollow(TvxGrammarNode &ANode, const TvxKindSet &AFollow, std::vect
     case NT::Predicate:
         break;
     case NT::Rule:
+        ANode.Follow.Unite(AFollow); // what may follow this call (the look-ahead automata read it)
         if (ARules[ANode.Index].Follow.Unite(AFollow)) {
             AGrown.push_back(ANode.Index);
             changed = true;

@@ -261,6 +261,10 @@ uint32_t TvxLookahead::Step(int AState, int AKind)
     // rest waits in the work list. Entering a part whose look-ahead lacks the
     // token, or leaving one whose exit set does, leads nowhere.
     const auto before = [&](int32_t AAlt, const TvxGrammarNode *ANode, int32_t AStack) {
+        // A part that must take a token and cannot start with this one leads
+        // nowhere.
+        if (!ANode->Nullable && !ANode->First.Contains(AKind))
+            return;
         while (ANode->Type == NT::Sequence && !ANode->Children.empty())
             ANode = &ANode->Children[0];
         switch (ANode->Type) {
@@ -359,8 +363,10 @@ uint32_t TvxLookahead::Step(int AState, int AKind)
                     const int rule = fRuleOf[c.Node];
                     if (!fGrammar->Rule(rule).Follow.Contains(AKind))
                         break;
+                    // A call whose own FOLLOW lacks the token leads nowhere.
                     for (int site : fCallSites[rule])
-                        fWork.push_back(TConfig{c.Alt, mAfter, site, 0});
+                        if (fNodes[site]->Follow.Contains(AKind))
+                            fWork.push_back(TConfig{c.Alt, mAfter, site, 0});
                     fWork.push_back(TConfig{c.Alt, mAfter, -1, 0});
                 }
                 break;
