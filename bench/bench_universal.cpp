@@ -4,12 +4,21 @@
 // sub-queries (each should cost the same per item at every size). Before the benchmarks run, the program
 // prints how many statements the first pass accepts and, for each one it
 // rejects, the token where it stops with that token's line.
+//
+// Cold start: the parser's tables are the thread's (look-ahead automata, kept
+// runs, pools), so a parse on a new thread is the first one a new process
+// makes once the grammar is loaded. The "First" benchmarks time the parses of
+// such a thread (its start not counted) beside the same parses on a thread
+// that has run them before ("Steady"): a generated statement with 80 nested
+// brackets after a call, and the first hundred fresh statements of the
+// generator. Loading every dialect's grammar is timed on its own.
 #include "core/vxASTStatements.h"
 #include "core/vxSQLContext.h"
 #include "dialects/universal/UNIVERSALPars.h"
 #include "dialects/universal/UNIVERSALScan.h"
 #include "dialects/universal/vxUniversalSynProvider.h"
 #include "dialects/vxStartup.h"
+#include "common/vxSelectGenerator.h"
 
 #include <benchmark/benchmark.h>
 
@@ -18,7 +27,9 @@
 #include <QStringList>
 
 #include <cstdio>
+#include <ctime>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -299,6 +310,110 @@ void BM_UniversalNestedSubQueries(benchmark::State &AState)
                                                           benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_UniversalNestedSubQueries)->Arg(1)->Arg(10)->Arg(25)->Arg(50)->Unit(benchmark::kMicrosecond);
+
+// The texts of the cold-start benchmarks.
+QStringList NestedCall()
+{
+    // An unclosed call with 80 brackets inside: every bracket may open an
+    // expression or a sub-query, so the look-ahead reads to the end each time.
+    return {QStringLiteral("SELECT f(") + QString(80, QLatin1Char('('))};
+}
+
+QStringList FreshHundred()
+{
+    TvxSelectGenerator generator(1);
+    QStringList texts;
+    for (int i = 0; i < 100; ++i)
+        texts << QString::fromStdString(generator.Statement());
+    return texts;
+}
+
+// Parses each text once through a SQL context (a failure is an outcome too).
+void ParseAll(TvxBaseSQLContext &AContext, const QStringList &ATexts)
+{
+    for (const QString &text : ATexts) {
+        try {
+            std::unique_ptr<TSQLSelectStatement> tree(AContext.ParseSelect(text));
+            benchmark::DoNotOptimize(tree.get());
+        } catch (const EvxSQLError &) {
+        }
+    }
+}
+
+// CPU time of the calling thread, in seconds (a shared machine preempts the
+// thread: wall-clock time would count the waits).
+double ThreadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// Each iteration: a new thread with its own provider and context parses the
+// texts once; only the parses are timed, in the thread's CPU time (compare
+// with the CPU column of the steady benchmarks).
+void RunFirst(benchmark::State &AState, const QStringList &ATexts)
+{
+    ContextParse(); // the dialects are registered and the grammar loaded
+    qint64 bytes = 0;
+    for (const QString &text : ATexts)
+        bytes += text.toUtf8().size();
+    for (auto _ : AState) {
+        double seconds = 0;
+        std::thread worker([&] {
+            TvxUniversalSyntaxProvider provider;
+            TvxBaseSQLContext context;
+            context.SetSyntaxProvider(&provider);
+            const double start = ThreadSeconds();
+            ParseAll(context, ATexts);
+            seconds = ThreadSeconds() - start;
+            context.SetSyntaxProvider(nullptr);
+        });
+        worker.join();
+        AState.SetIterationTime(seconds);
+    }
+    AState.SetBytesProcessed(AState.iterations() * bytes);
+}
+
+// The same parses on the benchmark's own thread, which has made them before.
+void RunSteady(benchmark::State &AState, const QStringList &ATexts)
+{
+    TvxUniversalSyntaxProvider provider;
+    TvxBaseSQLContext context;
+    context.SetSyntaxProvider(&provider);
+    ParseAll(context, ATexts);
+    qint64 bytes = 0;
+    for (const QString &text : ATexts)
+        bytes += text.toUtf8().size();
+    for (auto _ : AState)
+        ParseAll(context, ATexts);
+    AState.SetBytesProcessed(AState.iterations() * bytes);
+    context.SetSyntaxProvider(nullptr);
+}
+
+void BM_UniversalNestedCallFirst(benchmark::State &AState)
+{
+    RunFirst(AState, NestedCall());
+}
+BENCHMARK(BM_UniversalNestedCallFirst)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_UniversalNestedCallSteady(benchmark::State &AState)
+{
+    RunSteady(AState, NestedCall());
+}
+BENCHMARK(BM_UniversalNestedCallSteady)->Unit(benchmark::kMicrosecond);
+
+void BM_UniversalFreshHundredFirst(benchmark::State &AState)
+{
+    RunFirst(AState, FreshHundred());
+}
+BENCHMARK(BM_UniversalFreshHundredFirst)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_UniversalFreshHundredSteady(benchmark::State &AState)
+{
+    RunSteady(AState, FreshHundred());
+}
+BENCHMARK(BM_UniversalFreshHundredSteady)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

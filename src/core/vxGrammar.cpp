@@ -7,6 +7,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <bit>
 
 #include <set>
 
@@ -655,8 +656,10 @@ bool ComputeFirst(TvxGrammarNode &ANode, const std::vector<TvxGrammarRule> &ARul
     return changed;
 }
 
-// Pushes AFollow into the node; answers whether a rule's FOLLOW grew.
-bool PropagateFollow(TvxGrammarNode &ANode, const TvxKindSet &AFollow, std::vector<TvxGrammarRule> &ARules)
+// Pushes AFollow into the node; answers whether a rule's FOLLOW grew, and
+// adds each rule whose FOLLOW grew to AGrown.
+bool PropagateFollow(TvxGrammarNode &ANode, const TvxKindSet &AFollow, std::vector<TvxGrammarRule> &ARules,
+                     std::vector<int> &AGrown)
 {
     bool changed = false;
     switch (ANode.Type) {
@@ -665,14 +668,18 @@ bool PropagateFollow(TvxGrammarNode &ANode, const TvxKindSet &AFollow, std::vect
     case NT::Predicate:
         break;
     case NT::Rule:
-        changed |= ARules[ANode.Index].Follow.Unite(AFollow);
+        ANode.Follow.Unite(AFollow); // what may follow this call (the look-ahead automata read it)
+        if (ARules[ANode.Index].Follow.Unite(AFollow)) {
+            AGrown.push_back(ANode.Index);
+            changed = true;
+        }
         break;
     case NT::Sequence: {
         ANode.Follow.Unite(AFollow);
         TvxKindSet cur = AFollow;
         for (size_t i = ANode.Children.size(); i-- > 0;) {
             TvxGrammarNode &c = ANode.Children[i];
-            changed |= PropagateFollow(c, cur, ARules);
+            changed |= PropagateFollow(c, cur, ARules, AGrown);
             if (c.Nullable) {
                 cur.Unite(c.First);
             } else {
@@ -684,17 +691,17 @@ bool PropagateFollow(TvxGrammarNode &ANode, const TvxKindSet &AFollow, std::vect
     case NT::Choice:
         ANode.Follow.Unite(AFollow);
         for (auto &c : ANode.Children)
-            changed |= PropagateFollow(c, AFollow, ARules);
+            changed |= PropagateFollow(c, AFollow, ARules, AGrown);
         break;
     case NT::Option:
         ANode.Follow.Unite(AFollow);
-        changed |= PropagateFollow(ANode.Children[0], AFollow, ARules);
+        changed |= PropagateFollow(ANode.Children[0], AFollow, ARules, AGrown);
         break;
     case NT::Repeat: {
         ANode.Follow.Unite(AFollow);
         TvxKindSet inner = AFollow;
         inner.Unite(ANode.Children[0].First);
-        changed |= PropagateFollow(ANode.Children[0], inner, ARules);
+        changed |= PropagateFollow(ANode.Children[0], inner, ARules, AGrown);
         break;
     }
     }
@@ -716,10 +723,14 @@ void ComputeLookahead(TvxGrammarNode &ANode)
             kinds = std::max(kinds, c.Lookahead.Bits().size() * 64);
         }
         ANode.Predict.assign(kinds, -1);
-        for (size_t k = 0; k < kinds; ++k)
-            for (size_t i = 0; i < ANode.Children.size(); ++i)
-                if (ANode.Children[i].Lookahead.Contains(static_cast<int>(k)))
-                    ANode.Predict[k] = ANode.Predict[k] == -1 ? static_cast<int16_t>(i) : int16_t(-2);
+        for (size_t i = 0; i < ANode.Children.size(); ++i) {
+            const std::vector<uint64_t> &bits = ANode.Children[i].Lookahead.Bits();
+            for (size_t w = 0; w < bits.size(); ++w)
+                for (uint64_t v = bits[w]; v; v &= v - 1) {
+                    int16_t &p = ANode.Predict[w * 64 + static_cast<size_t>(std::countr_zero(v))];
+                    p = p == -1 ? static_cast<int16_t>(i) : int16_t(-2);
+                }
+        }
         break;
     }
     case NT::Option:
@@ -798,27 +809,65 @@ int TvxGrammar::RuleIndex(const QString &AName) const
 
 void TvxGrammar::Compute()
 {
-    // FIRST and nullability to a fixed point.
-    for (bool changed = true; changed;) {
-        changed = false;
-        for (auto &r : fRules) {
-            changed |= ComputeFirst(r.Body, fRules, fSets);
-            changed |= r.First.Unite(r.Body.First);
-            if (r.Nullable != r.Body.Nullable) {
-                r.Nullable = r.Body.Nullable;
-                changed = true;
+    // FIRST and nullability to a fixed point, by a work list of rules: a
+    // rule is computed again only when a rule it calls changed.
+    const int count = RuleCount();
+    std::vector<std::vector<int>> callers(count);
+    {
+        std::function<void(const TvxGrammarNode &, int)> note = [&](const TvxGrammarNode &ANode, int ARule) {
+            if (ANode.Type == NT::Rule) {
+                std::vector<int> &c = callers[ANode.Index];
+                if (c.empty() || c.back() != ARule)
+                    c.push_back(ARule);
             }
+            for (const auto &child : ANode.Children)
+                note(child, ARule);
+        };
+        for (int r = 0; r < count; ++r)
+            note(fRules[r].Body, r);
+    }
+    std::vector<int> work;
+    std::vector<char> queued(count, 1);
+    for (int r = count; r-- > 0;)
+        work.push_back(r);
+    while (!work.empty()) {
+        const int i = work.back();
+        work.pop_back();
+        queued[i] = 0;
+        TvxGrammarRule &r = fRules[i];
+        ComputeFirst(r.Body, fRules, fSets);
+        bool changed = r.First.Unite(r.Body.First);
+        if (r.Nullable != r.Body.Nullable) {
+            r.Nullable = r.Body.Nullable;
+            changed = true;
         }
+        if (changed)
+            for (int c : callers[i])
+                if (!queued[c]) {
+                    queued[c] = 1;
+                    work.push_back(c);
+                }
     }
     // FOLLOW: any rule may be an entry, so the end of text may follow each.
+    // A rule's body passes its FOLLOW on again only when it grew.
     for (auto &r : fRules)
         r.Follow.Add(vxTokenEof);
-    for (bool changed = true; changed;) {
-        changed = false;
-        for (auto &r : fRules) {
-            const TvxKindSet follow = r.Follow;
-            changed |= PropagateFollow(r.Body, follow, fRules);
-        }
+    std::vector<int> grown;
+    queued.assign(count, 1);
+    for (int r = count; r-- > 0;)
+        work.push_back(r);
+    while (!work.empty()) {
+        const int i = work.back();
+        work.pop_back();
+        queued[i] = 0;
+        const TvxKindSet follow = fRules[i].Follow;
+        grown.clear();
+        PropagateFollow(fRules[i].Body, follow, fRules, grown);
+        for (int g : grown)
+            if (!queued[g]) {
+                queued[g] = 1;
+                work.push_back(g);
+            }
     }
     for (auto &r : fRules)
         ComputeLookahead(r.Body);

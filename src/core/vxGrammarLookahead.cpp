@@ -18,6 +18,12 @@ constexpr size_t kMaxConfigs = 4096;        // places in one state
 constexpr size_t kMaxStates = 20000;        // states of one grammar's tables (edges keep 16 bits)
 constexpr size_t kMaxKeptConfigs = 500000;  // places all its states keep
 constexpr size_t kMaxAlternatives = 255;
+// Rule calls one prediction may follow from its choice point. Deeper, the
+// places of nested brackets would differ at every level (a new state for each,
+// and more of them for each reading of a bracket), so a first parse of deeply
+// nested text would spend its time making states no later text meets again:
+// the prediction answers that it can't tell, and the interpreter calculates.
+constexpr int kMaxStackDepth = 64;
 
 struct TTablesOfThread
 {
@@ -104,14 +110,30 @@ TvxLookahead::TvxLookahead(const TvxGrammar &AGrammar) : fGrammar(&AGrammar), fS
 
 int TvxLookahead::PushStack(int AStack, int ACallSite)
 {
-    const auto key = std::make_pair(AStack, ACallSite);
-    auto it = fStackIndex.find(key);
-    if (it != fStackIndex.end())
-        return it->second;
+    // Stacks are interned by (rest, call site) in an open-addressing table.
+    if ((fStacks.size() + 1) * 2 > fStackSlots.size()) {
+        std::vector<int32_t> slots(std::max<size_t>(fStackSlots.size() * 2, 256), -1);
+        const size_t mask = slots.size() - 1;
+        for (size_t id = 1; id < fStacks.size(); ++id) {
+            size_t i = StackSlot(fStacks[id].second, fStacks[id].first) & mask;
+            while (slots[i] >= 0)
+                i = (i + 1) & mask;
+            slots[i] = static_cast<int32_t>(id);
+        }
+        fStackSlots.swap(slots);
+    }
+    const size_t mask = fStackSlots.size() - 1;
+    size_t i = StackSlot(AStack, ACallSite) & mask;
+    while (fStackSlots[i] >= 0) {
+        const auto &frame = fStacks[fStackSlots[i]];
+        if (frame.first == ACallSite && frame.second == AStack)
+            return fStackSlots[i];
+        i = (i + 1) & mask;
+    }
     const int id = static_cast<int>(fStacks.size());
     fStacks.emplace_back(ACallSite, AStack);
     fStackDepth.push_back(fStackDepth[AStack] + 1);
-    fStackIndex.emplace(key, id);
+    fStackSlots[i] = id;
     return id;
 }
 
@@ -198,8 +220,14 @@ bool TvxLookahead::SeenBefore(uint64_t AKey)
             if (stamps[i] == stamp && stamp != 0)
                 SeenBefore(keys[i]);
     }
+    // Every bit of the key moves the slot: places that differ only in their
+    // stack (the high half) must not share one chain.
+    uint64_t h = AKey;
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDull;
+    h ^= h >> 33;
     const size_t mask = fSeenKeys.size() - 1;
-    size_t i = static_cast<size_t>((AKey * 0x9E3779B97F4A7C15ull) >> 20) & mask;
+    size_t i = static_cast<size_t>(h) & mask;
     while (fSeenStamps[i] == fSeenStamp) {
         if (fSeenKeys[i] == AKey)
             return true;
@@ -222,11 +250,46 @@ uint32_t TvxLookahead::Step(int AState, int AKind)
     }
     fSeenCount = 0;
     fWork.assign(fConfigs[AState].begin(), fConfigs[AState].end());
-    std::vector<TConfig> moved;
+    std::vector<TConfig> &moved = fMoved;
+    moved.clear();
     std::vector<int> complete; // alternatives that can end the text here
     int depth = 0;
     bool tooMany = false;
-    while (!fWork.empty()) {
+    bool tooDeep = false;
+    // Before a node: a terminal is matched at once (the places moved over the
+    // token are made unique below), a sequence goes on to its first item, the
+    // rest waits in the work list. Entering a part whose look-ahead lacks the
+    // token, or leaving one whose exit set does, leads nowhere.
+    const auto before = [&](int32_t AAlt, const TvxGrammarNode *ANode, int32_t AStack) {
+        // A part that must take a token and cannot start with this one leads
+        // nowhere.
+        if (!ANode->Nullable && !ANode->First.Contains(AKind))
+            return;
+        while (ANode->Type == NT::Sequence && !ANode->Children.empty())
+            ANode = &ANode->Children[0];
+        switch (ANode->Type) {
+        case NT::Terminal:
+            if (ANode->Kind == AKind)
+                moved.push_back(TConfig{AAlt, mAfter, ANode->Id, AStack});
+            break;
+        case NT::TokenSet:
+            if (fGrammar->TokenSet(ANode->Index).Contains(AKind))
+                moved.push_back(TConfig{AAlt, mAfter, ANode->Id, AStack});
+            break;
+        default:
+            fWork.push_back(TConfig{AAlt, mBefore, ANode->Id, AStack});
+            break;
+        }
+    };
+    const auto enter = [&](int32_t AAlt, const TvxGrammarNode &APart, int32_t AStack) {
+        if (APart.Lookahead.Contains(AKind))
+            before(AAlt, &APart, AStack);
+    };
+    const auto exit = [&](int32_t AAlt, const TvxGrammarNode &ANode, int32_t AStack) {
+        if (!ANode.HasExitSet || ANode.ExitSet.Contains(AKind))
+            fWork.push_back(TConfig{AAlt, mAfter, ANode.Id, AStack});
+    };
+    while (!fWork.empty() && !tooDeep) {
         const TConfig c = fWork.back();
         fWork.pop_back();
         const uint64_t key = (uint64_t(uint32_t(c.Stack)) << 32) ^ (uint64_t(uint32_t(c.Node + 1)) << 10) ^
@@ -245,43 +308,41 @@ uint32_t TvxLookahead::Step(int AState, int AKind)
         const TvxGrammarNode &n = *fNodes[c.Node];
         switch (c.Mode) {
         case mEnter:
-            if (n.Lookahead.Contains(AKind))
-                fWork.push_back(TConfig{c.Alt, mBefore, c.Node, c.Stack});
+            enter(c.Alt, n, c.Stack);
             break;
         case mExit:
-            if (!n.HasExitSet || n.ExitSet.Contains(AKind))
-                fWork.push_back(TConfig{c.Alt, mAfter, c.Node, c.Stack});
+            exit(c.Alt, n, c.Stack);
             break;
         case mBefore:
             switch (n.Type) {
             case NT::Terminal:
-                if (n.Kind == AKind)
-                    moved.push_back(TConfig{c.Alt, mAfter, c.Node, c.Stack});
-                break;
             case NT::TokenSet:
-                if (fGrammar->TokenSet(n.Index).Contains(AKind))
-                    moved.push_back(TConfig{c.Alt, mAfter, c.Node, c.Stack});
+                before(c.Alt, &n, c.Stack);
                 break;
             case NT::Rule: {
+                if (fStackDepth[c.Stack] >= kMaxStackDepth) {
+                    tooDeep = true;
+                    break;
+                }
                 const int s = PushStack(c.Stack, c.Node);
                 depth = std::max(depth, fStackDepth[s]);
-                fWork.push_back(TConfig{c.Alt, mBefore, fGrammar->Rule(n.Index).Body.Id, s});
+                before(c.Alt, &fGrammar->Rule(n.Index).Body, s);
                 break;
             }
             case NT::Sequence:
                 if (n.Children.empty())
                     fWork.push_back(TConfig{c.Alt, mAfter, c.Node, c.Stack});
                 else
-                    fWork.push_back(TConfig{c.Alt, mBefore, n.Children[0].Id, c.Stack});
+                    before(c.Alt, &n.Children[0], c.Stack);
                 break;
             case NT::Choice:
                 for (const TvxGrammarNode &alt : n.Children)
-                    fWork.push_back(TConfig{c.Alt, mEnter, alt.Id, c.Stack});
+                    enter(c.Alt, alt, c.Stack);
                 break;
             case NT::Option:
             case NT::Repeat:
-                fWork.push_back(TConfig{c.Alt, mEnter, n.Children[0].Id, c.Stack});
-                fWork.push_back(TConfig{c.Alt, mExit, c.Node, c.Stack});
+                enter(c.Alt, n.Children[0], c.Stack);
+                exit(c.Alt, n, c.Stack);
                 break;
             case NT::Predicate:
                 fWork.push_back(TConfig{c.Alt, mAfter, c.Node, c.Stack});
@@ -302,8 +363,10 @@ uint32_t TvxLookahead::Step(int AState, int AKind)
                     const int rule = fRuleOf[c.Node];
                     if (!fGrammar->Rule(rule).Follow.Contains(AKind))
                         break;
+                    // A call whose own FOLLOW lacks the token leads nowhere.
                     for (int site : fCallSites[rule])
-                        fWork.push_back(TConfig{c.Alt, mAfter, site, 0});
+                        if (fNodes[site]->Follow.Contains(AKind))
+                            fWork.push_back(TConfig{c.Alt, mAfter, site, 0});
                     fWork.push_back(TConfig{c.Alt, mAfter, -1, 0});
                 }
                 break;
@@ -313,7 +376,7 @@ uint32_t TvxLookahead::Step(int AState, int AKind)
             case NT::Sequence: {
                 const size_t next = static_cast<size_t>(fIndex[c.Node]) + 1;
                 if (next < parent.Children.size())
-                    fWork.push_back(TConfig{c.Alt, mBefore, parent.Children[next].Id, c.Stack});
+                    before(c.Alt, &parent.Children[next], c.Stack);
                 else
                     fWork.push_back(TConfig{c.Alt, mAfter, p, c.Stack});
                 break;
@@ -332,7 +395,11 @@ uint32_t TvxLookahead::Step(int AState, int AKind)
     fWork.clear();
 
     int prediction = kOpen;
-    if (tooMany || moved.size() > kMaxConfigs) {
+    if (!tooMany && !tooDeep) {
+        std::sort(moved.begin(), moved.end());
+        moved.erase(std::unique(moved.begin(), moved.end()), moved.end());
+    }
+    if (tooMany || tooDeep || moved.size() > kMaxConfigs) {
         prediction = kUnknown;
         moved.clear();
     } else if (AKind == vxTokenEof) {
@@ -345,8 +412,6 @@ uint32_t TvxLookahead::Step(int AState, int AKind)
         prediction = complete.size() == 1 ? complete[0] : kUnknown;
         moved.clear();
     } else {
-        std::sort(moved.begin(), moved.end());
-        moved.erase(std::unique(moved.begin(), moved.end()), moved.end());
         if (moved.empty()) {
             prediction = kUnknown; // every way dies here: the interpreter tells where
         } else if (moved.front().Alt == moved.back().Alt) {

@@ -143,7 +143,15 @@ private:
     std::vector<uint64_t> fTerminalKinds;       // kinds any terminal or token set matches
     std::vector<std::pair<int, int>> fStacks;   // call site, rest; 0 is the empty stack
     std::vector<int> fStackDepth;
-    std::map<std::pair<int, int>, int> fStackIndex;
+    std::vector<int32_t> fStackSlots; // interning table of fStacks (-1: free)
+    static size_t StackSlot(int AStack, int ACallSite)
+    {
+        uint64_t h = (uint64_t(uint32_t(AStack)) << 32) | uint32_t(ACallSite);
+        h ^= h >> 33;
+        h *= 0xFF51AFD7ED558CCDull;
+        h ^= h >> 33;
+        return static_cast<size_t>(h);
+    }
     std::vector<TState> fStates;
     std::vector<std::vector<TConfig>> fConfigs;      // per state: its places
     std::vector<uint32_t> fTables;                   // edge tables of states with many edges
@@ -159,4 +167,5 @@ private:
     uint32_t fSeenStamp = 0;
     size_t fSeenCount = 0;
     std::vector<TConfig> fWork;
+    std::vector<TConfig> fMoved;
 };

@@ -14,6 +14,7 @@
 #include <QThread>
 
 #include <memory>
+#include <thread>
 
 using namespace universal_test;
 
@@ -536,6 +537,63 @@ TEST(UniversalGrammar, FreshStatementsParseTheSameWithAndWithoutSpeedUps)
         EXPECT_EQ(ok[0], ok[1]) << text.toStdString();
         EXPECT_EQ(ways[0], ways[1]) << text.toStdString();
         EXPECT_EQ(errors[0], errors[1]) << text.toStdString();
+    }
+}
+
+// Deeply nested brackets, where the look-ahead gives up before following its
+// places as deep as the text goes: the interpreter decides, and whether a
+// statement parses, its winning way and its error stay what they are without
+// prediction. Each text runs first on a thread of its own (new look-ahead
+// tables), then again on this one.
+TEST(UniversalGrammar, DeepNestingParsesTheSameWithAndWithoutPrediction)
+{
+    auto repeat = [](int ACount, const char *AText) { return QString::fromLatin1(AText).repeated(ACount); };
+    QString subQueries = QStringLiteral("SELECT a FROM t");
+    for (int i = 0; i < 20; ++i)
+        subQueries = QStringLiteral("SELECT a FROM (%1) q%2").arg(subQueries).arg(i);
+    const QString texts[] = {
+        QStringLiteral("SELECT f(") + repeat(80, "("),
+        QStringLiteral("SELECT f(") + repeat(80, "(") + QStringLiteral("a") + repeat(81, ")") + QStringLiteral(" FROM t"),
+        QStringLiteral("SELECT f(") + repeat(50, "(") + QStringLiteral("a +") + repeat(51, ")"),
+        QStringLiteral("SELECT a FROM t WHERE ") + repeat(30, "(") + QStringLiteral("a = 1") + repeat(30, ")") +
+            QStringLiteral(" AND b IN (SELECT 1)"),
+        QStringLiteral("SELECT ") + repeat(40, "(") + QStringLiteral("SELECT 1") + repeat(40, ")") +
+            QStringLiteral(" FROM t"),
+        QStringLiteral("SELECT a FROM t WHERE ") + repeat(25, "((a) = ") + QStringLiteral("1") + repeat(25, ")"),
+        subQueries,
+    };
+    struct TResult
+    {
+        bool Ok = false;
+        QString Way;
+        QString Error;
+    };
+    auto parse = [](const QString &AText, bool APredict) {
+        TResult r;
+        UNIVERSALScanner scanner;
+        scanner.Init(AText);
+        UNIVERSALParser parser(&scanner, nullptr);
+        parser.SetUsePrediction(APredict);
+        try {
+            parser.ParseEntryTree(TvxParseEntry::Select, QStringLiteral("Parse failed."));
+            r.Ok = true;
+            r.Way = parser.WinningWay();
+        } catch (const vxplatform::Exception &e) {
+            r.Error = e.Message();
+        }
+        return r;
+    };
+    for (const QString &text : texts) {
+        const TResult plain = parse(text, false);
+        TResult first;
+        std::thread([&] { first = parse(text, true); }).join();
+        const TResult again = parse(text, true);
+        const TResult *results[] = {&first, &again};
+        for (const TResult *r : results) {
+            EXPECT_EQ(r->Ok, plain.Ok) << text.toStdString();
+            EXPECT_EQ(r->Way, plain.Way) << text.toStdString();
+            EXPECT_EQ(r->Error, plain.Error) << text.toStdString();
+        }
     }
 }
 
