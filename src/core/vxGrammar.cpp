@@ -48,9 +48,55 @@ std::vector<int> TvxKindSet::Kinds() const
 
 // --- TvxPredicateTable ----------------------------------------------------------
 
+namespace {
+
+// The ready-made predicates that read only the kinds of the tokens after a
+// way (named, so that Register can tell them).
+struct TExcludeSecondKinds
+{
+    std::vector<int> Kinds;
+    bool operator()(TvxBaseParser &AParser, TvxWayPointsList &AWays) const
+    {
+        AParser.ExcludeWaysBySecondKinds(AWays, Kinds);
+        return !AWays.IsEmpty();
+    }
+};
+
+struct TExcludeKinds
+{
+    std::vector<int> Kinds;
+    bool operator()(TvxBaseParser &AParser, TvxWayPointsList &AWays) const
+    {
+        return AParser.ExcludeWaysByKinds(AWays, Kinds);
+    }
+};
+
+struct TFilterKinds
+{
+    std::vector<int> Kinds;
+    bool operator()(TvxBaseParser &AParser, TvxWayPointsList &AWays) const
+    {
+        return AParser.FilterWaysByKinds(AWays, Kinds);
+    }
+};
+
+} // namespace
+
 void TvxPredicateTable::Register(const QString &AName, TvxGrammarPredicate APredicate)
 {
+    int ahead = 0;
+    if (APredicate.target<TExcludeKinds>() || APredicate.target<TFilterKinds>())
+        ahead = 1;
+    else if (APredicate.target<TExcludeSecondKinds>())
+        ahead = 2;
+    fAhead[AName] = ahead;
     fItems[AName] = std::move(APredicate);
+}
+
+int TvxPredicateTable::Ahead(const QString &AName) const
+{
+    auto it = fAhead.find(AName);
+    return it == fAhead.end() ? 0 : it->second;
 }
 
 const TvxGrammarPredicate *TvxPredicateTable::Find(const QString &AName) const
@@ -61,24 +107,17 @@ const TvxGrammarPredicate *TvxPredicateTable::Find(const QString &AName) const
 
 TvxGrammarPredicate TvxPredicateTable::ExcludeSecondKinds(std::vector<int> AKinds)
 {
-    return [kinds = std::move(AKinds)](TvxBaseParser &AParser, TvxWayPointsList &AWays) {
-        AParser.ExcludeWaysBySecondKinds(AWays, kinds);
-        return !AWays.IsEmpty();
-    };
+    return TExcludeSecondKinds{std::move(AKinds)};
 }
 
 TvxGrammarPredicate TvxPredicateTable::ExcludeKinds(std::vector<int> AKinds)
 {
-    return [kinds = std::move(AKinds)](TvxBaseParser &AParser, TvxWayPointsList &AWays) {
-        return AParser.ExcludeWaysByKinds(AWays, kinds);
-    };
+    return TExcludeKinds{std::move(AKinds)};
 }
 
 TvxGrammarPredicate TvxPredicateTable::FilterKinds(std::vector<int> AKinds)
 {
-    return [kinds = std::move(AKinds)](TvxBaseParser &AParser, TvxWayPointsList &AWays) {
-        return AParser.FilterWaysByKinds(AWays, kinds);
-    };
+    return TFilterKinds{std::move(AKinds)};
 }
 
 TvxGrammarPredicate TvxPredicateTable::When(std::function<bool(const TvxBaseParser &)> ACondition)
@@ -258,6 +297,7 @@ int TvxGrammarLoader::PredicateIndex(const QString &AName)
     const int index = static_cast<int>(G.fPredicates.size());
     G.fPredicates.push_back(*p);
     G.fPredicateNames.push_back(AName);
+    G.fPredicateAhead.push_back(Preds.Ahead(AName));
     PredIndex.emplace(AName, index);
     return index;
 }

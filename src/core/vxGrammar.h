@@ -108,6 +108,10 @@ class TvxPredicateTable
 public:
     void Register(const QString &AName, TvxGrammarPredicate APredicate);
     const TvxGrammarPredicate *Find(const QString &AName) const;
+    // How many tokens after a way the predicate reads the kinds of, when it
+    // reads nothing else (1 for ExcludeKinds and FilterKinds, 2 for
+    // ExcludeSecondKinds); 0 for every other predicate.
+    int Ahead(const QString &AName) const;
 
     // Ready-made predicates.
     static TvxGrammarPredicate ExcludeSecondKinds(std::vector<int> AKinds);
@@ -118,6 +122,7 @@ public:
 
 private:
     std::unordered_map<QString, TvxGrammarPredicate> fItems;
+    std::unordered_map<QString, int> fAhead;
 };
 
 enum class TvxGrammarNodeType { Terminal, TokenSet, Rule, Sequence, Choice, Option, Repeat, Predicate };
@@ -184,6 +189,8 @@ public:
     const TvxKindSet &TokenSet(int AIndex) const { return fSets[AIndex]; }
     const TvxGrammarPredicate &Predicate(int AIndex) const { return fPredicates[AIndex]; }
     QString PredicateName(int AIndex) const { return fPredicateNames[AIndex]; }
+    // TvxPredicateTable::Ahead of the predicate.
+    int PredicateAhead(int AIndex) const { return fPredicateAhead[AIndex]; }
     int KindCount() const { return fKindCount; }
     // Nodes of all rule bodies, numbered in rule order, each before its children.
     int NodeCount() const { return fNodeCount; }
@@ -219,6 +226,7 @@ private:
     std::unordered_map<QString, int> fSetIndex;
     std::vector<TvxGrammarPredicate> fPredicates;
     std::vector<QString> fPredicateNames;
+    std::vector<int> fPredicateAhead;
     int fKindCount = 3;
     int fNodeCount = 0;
     bool fAutoFollow = true;

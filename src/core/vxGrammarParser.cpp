@@ -19,6 +19,7 @@
 #include "core/vxASTReferences.h"
 #include "core/vxASTStatements.h"
 #include "core/vxASTTokens.h"
+#include "core/vxGrammarAfter_p.h"
 #include "core/vxGrammarLookahead_p.h"
 #include "core/vxGrammarMemo_p.h"
 #include "core/vxGrammarRuns_p.h"
@@ -385,6 +386,15 @@ struct TDepthGuard
     int &Depth;
     explicit TDepthGuard(int &ADepth) : Depth(ADepth) { ++Depth; }
     ~TDepthGuard() { --Depth; }
+};
+
+// Keeps the calls of the rules being run (TvxGrammarParser::fCallSites) in
+// step on every exit.
+struct TCallSiteScope
+{
+    std::vector<int> &Sites;
+    TCallSiteScope(std::vector<int> &ASites, int ANode) : Sites(ASites) { Sites.push_back(ANode); }
+    ~TCallSiteScope() { Sites.pop_back(); }
 };
 
 // Counts the constructs that hold ways aside while part of them runs on (see
@@ -829,9 +839,11 @@ void TvxGrammarParser::DedupMany(TvxWayPointsList &L)
     case NT::TokenSet:
         ExpectAny(L, fGrammar.TokenSet(ANode.Index).Bits());
         break;
-    case NT::Rule:
+    case NT::Rule: {
+        TCallSiteScope site(fCallSites, ANode.Id);
         RunRule(ANode.Index, L);
         break;
+    }
     case NT::Predicate:
         fGrammar.Predicate(ANode.Index)(*this, L);
         break;
@@ -916,6 +928,13 @@ void TvxGrammarParser::BeginPassToEnd(bool ALookahead)
     fLookaheadReach = -1;
     fLastGoodToken = -1;
     fLookahead = nullptr; // the tables are the thread's: looked up again by each pass
+    fCallSites.clear();
+    fAfter = nullptr;
+    if (ALookahead && fUsePrediction) {
+        const TvxAfterTable &after = TvxAfterTable::ForGrammar(fGrammar);
+        if (after.Usable())
+            fAfter = &after;
+    }
     // Runs are kept where the look-ahead steps over blanks as every terminal
     // does (see PredictFar); the table is the thread's, per option set.
     fRuns = nullptr;
@@ -923,6 +942,44 @@ void TvxGrammarParser::BeginPassToEnd(bool ALookahead)
     fWindowAt = -2;
     if (ALookahead && fUsePrediction && Scanner->AllowSpaces() && Scanner->AllowComments())
         fRuns = &TvxRunTable::For(fGrammar, unsigned(fUseDedup) | unsigned(fUseMemo) << 1 | unsigned(fUseFollow) << 2);
+}
+
+inline int TvxGrammarParser::LoneSide(const TvxGrammarNode &ANode, int AKind)
+{
+    if (!ANode.Children[0].Lookahead.Contains(AKind))
+        return 0;
+    if (!ExitMayPass(ANode, AKind) || !LoneExitMayTake(ANode, AKind))
+        return 1;
+    return PredictFar(ANode, fLoneToken);
+}
+
+bool TvxGrammarParser::LoneExitMayTake(const TvxGrammarNode &ANode, int AKind)
+{
+    // The way that skips the option goes on after it in its rule, then after
+    // the call of each rule it is in, and ends the text after the entry rule.
+    // A way that would die for lack of room (the interpreter reports that
+    // depth as too complex) is never left out: the walk enters no rule, but
+    // the way may enter some before its token fails, so room for as many as
+    // the grammar has is asked.
+    if (!fAfter || AKind < 0 || (fMaxDepth > 0 && fDepth + fGrammar.RuleCount() >= fMaxDepth))
+        return true;
+    int node = ANode.Id;
+    int level = static_cast<int>(fCallSites.size());
+    for (;;) {
+        if (fAfter->MayFollow(node, AKind))
+            break;
+        if (!fAfter->MayEnd(node)) {
+            if (level < fRunMarks.Outer)
+                fRunMarks.Outer = level;
+            return false;
+        }
+        if (--level < 0) {
+            fRunMarks.Outer = -1;
+            return AKind == vxTokenEof;
+        }
+        node = fCallSites[static_cast<size_t>(level)];
+    }
+    return true;
 }
 
 int TvxGrammarParser::PredictFar(const TvxGrammarNode &ANode, int AToken)
@@ -1524,32 +1581,54 @@ bool TvxGrammarParser::FinishPassToEnd(TvxWayPointsList &AWays)
 [[gnu::always_inline]] inline bool TvxGrammarParser::LoneExit(const TvxGrammarNode &ANode, TvxWayPointsList &L,
                                                              int AKind)
 {
-    if (!ANode.ExitGuards.empty()) {
-        LoneToList(L);
-        ApplyExitKnown(ANode, L, AKind);
-        MarkWays(L, 0);
-        return ToLone(L);
-    }
+    if (!ANode.ExitGuards.empty() && !LoneGuards(ANode.ExitGuards, L))
+        return false;
     if (!ExitSetsAdmit(ANode, AKind, FollowFilter()))
         return LoneDies(L);
     fTrail.push_back(0);
     return true;
 }
 
-// The parts whose guards or predicates run on the list.
+bool TvxGrammarParser::LoneGuard(int AGuard, TvxWayPointsList &L)
+{
+    // The point the way started from stands in for it, at its last token.
+    PvxWayPoint w = L[0];
+    const int32_t token = w->TokenNum;
+    RetainWayPoint(w);
+    w->TokenNum = fLoneToken;
+    const int ahead = fGrammar.PredicateAhead(AGuard);
+    if (ahead == 0) {
+        fRunMarks.Outer = -1; // it may read more than the kinds of a run's tokens
+    } else if (ahead > 1 && fRuns) {
+        int t = Scanner->NextSignificant(fLoneToken + 1);
+        for (int i = 1; i < ahead && !Scanner->GetToken(t)->IsEof(); ++i)
+            t = Scanner->NextSignificant(t + 1);
+        fRunMarks.Farthest = std::max(fRunMarks.Farthest, t);
+    }
+    fGrammar.Predicate(AGuard)(*this, L);
+    w->TokenNum = token;
+    ReleaseWayPoint(w);
+    if (L.IsEmpty())
+        return LoneDies(L);
+    return true;
+}
+
+bool TvxGrammarParser::LoneGuards(const std::vector<int> &AGuards, TvxWayPointsList &L)
+{
+    for (int g : AGuards)
+        if (!LoneGuard(g, L))
+            return false;
+    return true;
+}
+
+// A predicate, or a sequence with guards.
 bool TvxGrammarParser::LoneOnList(const TvxGrammarNode &ANode, TvxWayPointsList &L)
 {
-    LoneToList(L);
-    if (ANode.Type == NT::Predicate) {
-        fGrammar.Predicate(ANode.Index)(*this, L);
-        return ToLone(L);
-    }
-    if (!RunGuards(ANode.Guards, L))
+    if (ANode.Type == NT::Predicate)
+        return LoneGuard(ANode.Index, L);
+    if (!LoneGuards(ANode.Guards, L))
         return false;
-    if (ToLone(L))
-        return LoneChildren(ANode, L);
-    RunChildren(ANode, L);
-    return ToLone(L);
+    return LoneChildren(ANode, L);
 }
 
 // One construct in place (in a sequence's loop and a rule's body: a call
@@ -1562,8 +1641,10 @@ bool TvxGrammarParser::LoneOnList(const TvxGrammarNode &ANode, TvxWayPointsList 
         return LoneExpect(ANode.Kind, L);
     case NT::TokenSet:
         return LoneExpectSet(fGrammar.TokenSet(ANode.Index), L);
-    case NT::Rule:
+    case NT::Rule: {
+        TCallSiteScope site(fCallSites, ANode.Id);
         return LoneRule(ANode.Index, L);
+    }
     case NT::Predicate:
         return LoneOnList(ANode, L);
     case NT::Sequence:
@@ -1665,13 +1746,17 @@ bool TvxGrammarParser::LoneRuleRuns(int ARule, TvxWayPointsList &L)
     const int64_t handOvers = fHandOvers;
     const int base = fDepth;
     const TRunMarks outer = fRunMarks;
-    fRunMarks = TRunMarks{-1, base, -1};
+    fRunMarks = TRunMarks{-1, base, -1, INT_MAX};
     const bool lone = LoneDispatchIn(fGrammar.Rule(ARule).Body, L);
     const TRunMarks mine = fRunMarks;
     fRunMarks.Farthest = std::max(outer.Farthest, mine.Farthest);
     fRunMarks.Need = std::max(outer.Need, mine.Need);
     fRunMarks.Reach = std::max(outer.Reach, mine.Reach);
-    if (lone && fHandOvers == handOvers && !fRuns->KeepsNone())
+    fRunMarks.Outer = std::min(outer.Outer, mine.Outer);
+    // A run some of whose decisions hung on the calls that led to the rule
+    // holds only where the same calls lead to it: it is not kept.
+    const bool own = mine.Outer >= static_cast<int>(fCallSites.size());
+    if (lone && own && fHandOvers == handOvers && !fRuns->KeepsNone())
         KeepRun(ARule, token, trail, predicted, base, mine);
     return lone;
 }
@@ -1819,15 +1904,8 @@ bool TvxGrammarParser::LoneChoice(const TvxGrammarNode &ANode, TvxWayPointsList 
     }
     ++fCounts.Predicted;
     const TvxGrammarNode &alt = ANode.Children[chosen];
-    if (!alt.Guards.empty()) {
-        LoneToList(L);
-        if (!RunGuards(alt.Guards, L))
-            return false;
-        MarkWays(L, chosen);
-        RunPart(alt, L);
-        Dedup(L);
-        return ToLone(L);
-    }
+    if (!alt.Guards.empty() && !LoneGuards(alt.Guards, L))
+        return false;
     fTrail.push_back(chosen);
     return LonePart(alt, L);
 }
@@ -1836,7 +1914,7 @@ bool TvxGrammarParser::LoneOption(const TvxGrammarNode &ANode, TvxWayPointsList 
 {
     const TvxGrammarNode &body = ANode.Children[0];
     const int kind = LoneKind();
-    const int side = OneWaySide(ANode, fLoneToken, kind);
+    const int side = LoneSide(ANode, kind);
     if (side == 0)
         return LoneExit(ANode, L, kind);
     if (side < 0) {
@@ -1844,15 +1922,8 @@ bool TvxGrammarParser::LoneOption(const TvxGrammarNode &ANode, TvxWayPointsList 
         RunOptionWays(ANode, L, kind);
         return ToLone(L);
     }
-    if (!body.Guards.empty()) {
-        LoneToList(L);
-        if (EnterPartKnown(body, L, kind)) {
-            MarkWays(L, 1);
-            RunPart(body, L);
-            Dedup(L);
-        }
-        return ToLone(L);
-    }
+    if (!body.Guards.empty() && !LoneGuards(body.Guards, L))
+        return false;
     if (!body.Lookahead.Contains(kind))
         return LoneDies(L);
     fTrail.push_back(1);
@@ -1863,7 +1934,7 @@ bool TvxGrammarParser::LoneRepeat(const TvxGrammarNode &ANode, TvxWayPointsList 
 {
     const TvxGrammarNode &body = ANode.Children[0];
     int kind = LoneKind();
-    const int side = OneWaySide(ANode, fLoneToken, kind);
+    const int side = LoneSide(ANode, kind);
     if (side == 0)
         return LoneExit(ANode, L, kind);
     if (side < 0) {
@@ -1874,12 +1945,8 @@ bool TvxGrammarParser::LoneRepeat(const TvxGrammarNode &ANode, TvxWayPointsList 
     // Passes while only another pass can go on: no exit is held aside.
     const bool plainExit = ANode.ExitGuards.empty() && !ANode.HasExitSet && !FollowFilter();
     for (;;) {
-        if (!body.Guards.empty()) {
-            LoneToList(L);
-            TvxPooledWayList done;
-            RepeatLoop(ANode, L, *done, true, kind, false);
-            return ToLone(L);
-        }
+        if (!body.Guards.empty() && !LoneGuards(body.Guards, L))
+            return false;
         if (!body.Lookahead.Contains(kind))
             return LoneDies(L);
         fTrail.push_back(1);
@@ -1889,7 +1956,7 @@ bool TvxGrammarParser::LoneRepeat(const TvxGrammarNode &ANode, TvxWayPointsList 
             return ToLone(L);
         }
         kind = LoneKind();
-        const int next = plainExit ? -1 : OneWaySide(ANode, fLoneToken, kind);
+        const int next = plainExit ? -1 : LoneSide(ANode, kind);
         if (next == 1)
             continue;
         if (next == 0)

@@ -29,6 +29,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <climits>
 #include <array>
 #include <functional>
 #include <memory>
@@ -36,6 +37,7 @@
 #include <vector>
 
 class TastNode;
+class TvxAfterTable;
 class TvxGrammarParser;
 class TvxLookahead;
 class TvxRunTable;
@@ -366,6 +368,7 @@ public:
     void EndPassToEnd()
     {
         fPassToEnd = false;
+        fAfter = nullptr;
         fRuns = nullptr;
         fKeepLone = false;
         fLoneKept = false;
@@ -430,6 +433,11 @@ private:
     bool LoneDispatch(const TvxGrammarNode &ANode, TvxWayPointsList &L);
     [[gnu::always_inline]] inline bool LoneDispatchIn(const TvxGrammarNode &ANode, TvxWayPointsList &L);
     bool LoneOnList(const TvxGrammarNode &ANode, TvxWayPointsList &L);
+    // A guard or predicate on the lone way, which stays lone: a predicate
+    // looks at the tokens after a way and at the parser's settings, never at
+    // its decisions. False when the way died.
+    bool LoneGuard(int AGuard, TvxWayPointsList &L);
+    bool LoneGuards(const std::vector<int> &AGuards, TvxWayPointsList &L);
     bool LoneChildren(const TvxGrammarNode &ASeq, TvxWayPointsList &L);
     bool LonePart(const TvxGrammarNode &APart, TvxWayPointsList &L);
     bool LoneRule(int ARule, TvxWayPointsList &L);
@@ -447,6 +455,9 @@ private:
         int Farthest = -1; // the last token read ahead
         int Need = 0;      // the deepest rule nesting needed
         int Reach = -1;    // the farthest reach of the left-out sides of predictions
+        // The lowest entry of fCallSites an answer of LoneExitMayTake
+        // depended on (-1: the end of the text).
+        int Outer = INT_MAX;
     };
     void KeepRun(int ARule, int AToken, size_t ATrail, int64_t APredicted, int ABase, const TRunMarks &AMarks);
     bool LoneChoice(const TvxGrammarNode &ANode, TvxWayPointsList &L);
@@ -478,6 +489,14 @@ private:
     // option or a repetition: 0 when only its skip (exit) can go on, 1 when
     // only its body can, -1 when both may.
     int OneWaySide(const TvxGrammarNode &ANode, int AToken, int AKind);
+    // The same for the lone way, which also asks LoneExitMayTake before it
+    // reads ahead.
+    int LoneSide(const TvxGrammarNode &ANode, int AKind);
+    // With the lone way before a token of kind AKind at an option or a
+    // repetition: false when the way that skips (leaves) it dies at that
+    // token, told by what may come after the option in its rule and after
+    // each call that led there (fCallSites); true when it may not die.
+    bool LoneExitMayTake(const TvxGrammarNode &ANode, int AKind);
 
     inline int FindMemo(int ARule, int AStart) const; // entry index or -1
     int StoreMemo(int ARule, int AStart, PvxWayPoint ARoot, const TvxWayPointsList &AResults);
@@ -529,6 +548,11 @@ private:
     bool fPassToEnd = false;
     int fLookaheadReach = -1; // the last token the ways left out by reading ahead may take
     TvxLookahead *fLookahead = nullptr;
+    // In a pass to the end: the node ids of the calls of the rules being run,
+    // outermost first (the entry rule has none), and the tables that tell
+    // what may follow them (see LoneExitMayTake).
+    std::vector<int> fCallSites;
+    const TvxAfterTable *fAfter = nullptr;
     // Constructs that hold ways aside (the alternatives still to run, the
     // skipping ways of an option, the exits of a repetition, the other ways
     // of a list) while part of them runs on. The memo is kept only then or
