@@ -1,5 +1,6 @@
 #include "model/vxBoxPlacement.h"
 
+#include <QHash>
 #include <QVariant>
 
 #include <algorithm>
@@ -208,26 +209,79 @@ int ControlWidth(QObject *AControl)
 {
     return AControl ? AControl->property("width").toInt() : 0;
 }
-} // namespace
 
-QPoint TvxUnionSubQuery::FindPos(TvxDatasource *ADatasource)
+TvxBoxRect BoxOf(TvxDatasource *ADatasource)
 {
-    VX_ASSERT(ADatasource != nullptr);
+    return TvxBoxRect{ADatasource->Left(), ADatasource->Top(), ADatasource->Width(), ADatasource->Height()};
+}
+
+int BoxPaneWidth(TvxUnionSubQuery *AMember)
+{
     int width = 0;
-    if (IvxUnionSubQueryControl *page = IUnionPage())
+    if (IvxUnionSubQueryControl *page = AMember->IUnionPage())
         width = ControlWidth(page->GetWorkArea());
     if (width == 0)
-        width = ControlWidth(UnionPage());
-    const TvxBoxRect box{ADatasource->Left(), ADatasource->Top(), ADatasource->Width(), ADatasource->Height()};
-    QList<TvxBoxRect> others;
-    for (TvxDatasource *ds : FromClause()->GetDatasources())
-        if (ds != ADatasource)
-            others << TvxBoxRect{ds->Left(), ds->Top(), ds->Width(), ds->Height()};
-    const TvxDesignPaneOptions *options = QueryBuilder()->DesignPaneOptions();
+        width = ControlWidth(AMember->UnionPage());
+    return width;
+}
+
+TvxDesignPaneLayoutOptions BoxLayoutOptions(TvxUnionSubQuery *AMember)
+{
+    const TvxDesignPaneOptions *options = AMember->QueryBuilder()->DesignPaneOptions();
     TvxDesignPaneLayoutOptions layout;
     layout.LayoutHorzMargin = options->LayoutHorzMargin();
     layout.LayoutVertMargin = options->LayoutVertMargin();
     layout.LayoutHorzInterval = options->LayoutHorzInterval();
     layout.LayoutVertInterval = options->LayoutVertInterval();
-    return FindBoxPlace(width, box, others, layout);
+    return layout;
+}
+} // namespace
+
+QPoint TvxUnionSubQuery::FindPos(TvxDatasource *ADatasource)
+{
+    VX_ASSERT(ADatasource != nullptr);
+    const int width = BoxPaneWidth(this);
+    const TvxBoxRect box = BoxOf(ADatasource);
+    QList<TvxBoxRect> others;
+    for (TvxDatasource *ds : FromClause()->GetDatasources())
+        if (ds != ADatasource)
+            others << BoxOf(ds);
+    return FindBoxPlace(width, box, others, BoxLayoutOptions(this));
+}
+
+void TvxUnionSubQuery::PlaceBoxes(const QList<TvxDatasource *> &ADatasources)
+{
+    if (ADatasources.isEmpty())
+        return;
+    // The boxes of the member are read once; a placed box's rectangle is
+    // read again after it moved. Reading every box for every placement was
+    // most of the cost of loading a query of thousands of tables.
+    const QList<TvxDatasource *> all = FromClause()->GetDatasources();
+    QList<TvxBoxRect> rects;
+    rects.reserve(all.size());
+    QHash<TvxDatasource *, qsizetype> at;
+    at.reserve(all.size());
+    for (TvxDatasource *ds : all) {
+        at.insert(ds, rects.size());
+        rects << BoxOf(ds);
+    }
+    QList<TvxBoxRect> others;
+    others.reserve(rects.size());
+    for (TvxDatasource *ds : ADatasources) {
+        VX_ASSERT(ds != nullptr);
+        const auto found = at.constFind(ds);
+        const qsizetype self = found == at.constEnd() ? -1 : found.value();
+        others.clear();
+        if (self < 0) {
+            others = rects;
+        } else {
+            others.append(rects.sliced(0, self));
+            others.append(rects.sliced(self + 1));
+        }
+        const QPoint place = FindBoxPlace(BoxPaneWidth(this), BoxOf(ds), others, BoxLayoutOptions(this));
+        ds->SetLeft(place.x());
+        ds->SetTop(place.y());
+        if (self >= 0)
+            rects[self] = BoxOf(ds);
+    }
 }

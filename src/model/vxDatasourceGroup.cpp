@@ -1,4 +1,5 @@
 #include "model/vxDatasourceGroup.h"
+#include "model/vxDatasourceIdentifier_p.h"
 
 #include <QPointer>
 
@@ -44,25 +45,30 @@ TvxDatasource *DatasourceOf(TastNodeBase *AFromSource)
     return qobject_cast<TvxDatasource *>(ModelObjectOf(AFromSource));
 }
 
-TastTokenIdentifier *GetDatasourceIdentifier(TSQLFromSource *AFromSource)
+TastTokenIdentifier *DatasourceIdentifierOf(TSQLFromSource *AFromSource)
 {
     VX_ASSERT(AFromSource != nullptr);
-    TvxBaseSQLContext *context = AFromSource->SQLContext();
     if (TSQLAliasObjectAlias *alias = AFromSource->Alias.get())
         if (TastTokenIdentifier *id = alias->Alias.get())
-            return static_cast<TastTokenIdentifier *>(id->Clone(context));
+            return id;
     if (TvxMetadataObject *object = AFromSource->MetadataObject())
         if (TastTokenIdentifier *id = object->Name())
-            return static_cast<TastTokenIdentifier *>(id->Clone(context));
+            return id;
     if (auto *object = dynamic_cast<TSQLFromObject *>(AFromSource)) {
         if (TSQLWithClauseItem *cte = object->CTEObject())
             if (TastTokenIdentifier *name = cte->Name.get())
-                return static_cast<TastTokenIdentifier *>(name->Clone(context));
+                return name;
         if (TSQLDatabaseObject *name = object->FromObj.get(); name && name->Count() > 0)
             if (auto *id = dynamic_cast<TastTokenIdentifier *>(name->Items(0)))
-                return static_cast<TastTokenIdentifier *>(id->Clone(context));
+                return id;
     }
     return nullptr;
+}
+
+TastTokenIdentifier *GetDatasourceIdentifier(TSQLFromSource *AFromSource)
+{
+    TastTokenIdentifier *id = DatasourceIdentifierOf(AFromSource);
+    return id ? static_cast<TastTokenIdentifier *>(id->Clone(AFromSource->SQLContext())) : nullptr;
 }
 
 bool IsFromSourceReadingCTE(TSQLFromSource *AFromSource, TSQLWithClauseItem *AItem)
@@ -711,11 +717,19 @@ void TvxDatasourceGroup::DetachLink(TvxLink *ALink)
 
 bool TvxDatasourceGroup::IsDatasourceBefore(TvxDatasourceBase *ADatasource, TvxDatasourceBase *AMember) const
 {
+    // The member of this group that holds ADatasource is found by walking up
+    // from it (a member holds it when it is the member or a group around it)
+    // instead of asking every member before AMember.
     const int index = IndexOf(AMember);
-    for (int i = 0; i < index; ++i)
-        if (fItems.at(i)->ContainsDatasource(ADatasource, true))
-            return true;
-    return false;
+    if (index <= 0 || !ADatasource)
+        return false;
+    TvxDatasourceBase *walk = ADatasource;
+    while (walk && walk->Group() != this)
+        walk = walk->Group();
+    if (!walk)
+        return false;
+    const int at = fItems.indexOf(walk);
+    return at >= 0 && at < index;
 }
 
 void TvxDatasourceGroup::GetLinks(QList<TvxLink *> &AList) const

@@ -5,6 +5,8 @@
 #include "model/vxSubQuery.h"
 #include "model/vxUnionSubQuery.h"
 
+#include <QHash>
+#include <QSet>
 #include <QVariant>
 
 namespace {
@@ -188,15 +190,23 @@ void TvxLayout::SetLayout(TvxQueryBuilderControlOwner *AItem, const TvxLayoutIte
     QList<TvxQueryBuilderControlOwner *> applied;
     if (ALayout)
         ApplyLayoutItem(AItem, ALayout, applied);
+    const QSet<TvxQueryBuilderControlOwner *> placed(applied.constBegin(), applied.constEnd());
+    // The boxes left are placed member by member, in their order: a member's
+    // places depend on its own boxes only.
+    QList<TvxUnionSubQuery *> members;
+    QHash<TvxUnionSubQuery *, QList<TvxDatasource *>> boxes;
     for (TvxDatasource *ds : all) {
-        if (applied.contains(ds))
+        if (placed.contains(ds))
             continue;
         if (TvxUnionSubQuery *member = ds->ParentUnionSubQuery()) {
-            const QPoint place = member->FindPos(ds);
-            ds->SetLeft(place.x());
-            ds->SetTop(place.y());
+            QList<TvxDatasource *> &list = boxes[member];
+            if (list.isEmpty())
+                members << member;
+            list << ds;
         }
     }
+    for (TvxUnionSubQuery *member : members)
+        member->PlaceBoxes(boxes.value(member));
 }
 
 // ---------------------------------------------------------------------------

@@ -17,6 +17,7 @@
 #include "core/vxBaseSyntaxProvider.h"
 #include "core/vxSQLContext.h"
 #include "model/vxDatasourceGroup.h"
+#include "model/vxDatasourceIdentifier_p.h"
 #include "model/vxQueryBuilderCore.h"
 #include "model/vxSelectList.h"
 #include "model/vxSubQuery.h"
@@ -243,11 +244,12 @@ bool TvxUnionSubQuery::IsUniqueAliasFor(const QString &AAlias, TvxDatasource *AD
 {
     if (!fFrom || fFrom->IsEmpty())
         return true;
+    const QString alias = AAlias.toLower();
     for (TvxDatasource *ds : fFrom->GetDatasources()) {
         if (ds == ADataSource || !ds->FromSource())
             continue;
-        std::unique_ptr<TastTokenIdentifier> id(GetDatasourceIdentifier(ds->FromSource()));
-        if (id && QString::localeAwareCompare(id->Token().toLower(), AAlias.toLower()) == 0)
+        TastTokenIdentifier *id = DatasourceIdentifierOf(ds->FromSource());
+        if (id && QString::localeAwareCompare(id->Token().toLower(), alias) == 0)
             return false;
     }
     return true;

@@ -231,6 +231,9 @@ public:
     // The top-left corner of a free place for ADatasource's box among the
     // other boxes of this member.
     QPoint FindPos(TvxDatasource *ADatasource);
+    // Places each of ADatasources (boxes of this member), in turn, where
+    // FindPos finds room for it, each seeing the ones placed before it.
+    void PlaceBoxes(const QList<TvxDatasource *> &ADatasources);
     // Gives ADatasource a short alias made from its name ("cus" for
     // Customers), unique in this member.
     void AssignShortAlias(TvxDatasource *ADatasource);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QRandomGenerator>
+#include <QSet>
 
 #include "model/vxBoxPlacement.h"
 #include "model/vxDatasource.h"
@@ -183,4 +184,45 @@ TEST_F(TvxModelTest, FindPosPlacesANewBoxBesideTheOthers)
     EXPECT_EQ(member->FindPos(sources[2]), QPoint(440, 10));
     Builder->DesignPaneOptions()->SetLayoutHorzInterval(10);
     EXPECT_EQ(member->FindPos(sources[2]), QPoint(390, 10));
+}
+
+TEST_F(TvxModelTest, PlaceBoxesPlacesEachBoxWhereFindPosWouldInTurn)
+{
+    // Boxes of several sizes, one of them already placed and left out: the
+    // batch placement (what a load uses) must give every box the place a
+    // FindPos after each earlier box was moved gives it.
+    Builder->SetSQL("SELECT * FROM a, b, c, d, e, f, g");
+    TvxUnionSubQuery *member = Root()->FirstSelect();
+    const QList<TvxDatasource *> sources = member->FromClause()->GetDatasources();
+    ASSERT_EQ(sources.size(), 7);
+    const int widths[] = {150, 300, 120, 200, 90, 260, 400};
+    const int heights[] = {100, 60, 160, 80, 130, 90, 50};
+    auto reset = [&] {
+        for (int i = 0; i < sources.size(); ++i) {
+            sources[i]->SetLeft(i == 3 ? 250 : 0);
+            sources[i]->SetTop(i == 3 ? 40 : 0);
+            sources[i]->SetWidth(widths[i]);
+            sources[i]->SetHeight(heights[i]);
+        }
+    };
+    QList<TvxDatasource *> toPlace = sources;
+    toPlace.removeAt(3);
+    std::swap(toPlace[0], toPlace[4]); // not in the FROM order
+
+    reset();
+    QList<QPoint> expected;
+    for (TvxDatasource *ds : toPlace) {
+        const QPoint p = member->FindPos(ds);
+        ds->SetLeft(p.x());
+        ds->SetTop(p.y());
+        expected << p;
+    }
+    reset();
+    member->PlaceBoxes(toPlace);
+    for (int i = 0; i < toPlace.size(); ++i)
+        EXPECT_EQ(QPoint(toPlace[i]->Left(), toPlace[i]->Top()), expected[i]) << i;
+    EXPECT_EQ(QPoint(sources[3]->Left(), sources[3]->Top()), QPoint(250, 40));
+    // The places differ from box to box (the test shows the earlier boxes
+    // are seen where they went).
+    EXPECT_EQ(QSet<QPoint>(expected.begin(), expected.end()).size(), expected.size());
 }
