@@ -186,6 +186,10 @@ std::vector<TvxSqlRegionSpec> vxFindSqlRegions(TvxSqlRegionSnapshot &ASnapshot, 
         if (IsWord(text, QLatin1StringView("INSERT")) || IsWord(text, QLatin1StringView("UPDATE")))
             changeWords.push_back(token.offset());
     }
+    // The copy of the text is done with.
+    ASnapshot.Scanner.reset();
+    ASnapshot.Text = QString();
+    vxReleaseFreedMemory();
     return regions;
 }
 

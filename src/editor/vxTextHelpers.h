@@ -153,6 +153,13 @@ private:
     bool fOwnsObjects = true;
 };
 
+// Gives memory freed by a background parse back to the system. The C
+// library keeps what a worker thread frees in that thread's heap for reuse,
+// so a worker's copy of a large text (20 MB for a 10 MB script) would stay
+// resident after its parse. Called on the worker, after its copy is freed;
+// does nothing where the C library has no such call.
+void vxReleaseFreedMemory();
+
 // The localizer every text of the editor library is read through (section
 // "TextEditor"), made on first use.
 TvxQBLocalizerStandalone *TextEditorLocalizer();
