@@ -43,7 +43,7 @@ void TvxTextLine::EnsureParsed()
         vxParsePlainLine(this);
 }
 
-const std::vector<TvxTextWord> &TvxTextLine::Words()
+const TvxCompactList<TvxTextWord> &TvxTextLine::Words()
 {
     EnsureParsed();
     return FWords;
