@@ -78,8 +78,12 @@ std::vector<TvxSqlRegionSpec> vxFindSqlRegions(TvxSqlRegionSnapshot &ASnapshot, 
     std::vector<TvxSqlRegionSpec> regions;
     if (!ASnapshot.Scanner)
         return regions;
+    // The copy the colour parse of the same text also reads, if it comes first.
+    std::shared_ptr<const QString> shared;
     if (ASnapshot.Source) {
-        ASnapshot.Text = ASnapshot.Source->Copy();
+        shared = ASnapshot.Source->SharedCopy();
+        if (shared)
+            ASnapshot.Text = *shared;
         ASnapshot.Source.reset();
     } else {
         vxTakeOwnCopy(ASnapshot.Text);
@@ -189,6 +193,7 @@ std::vector<TvxSqlRegionSpec> vxFindSqlRegions(TvxSqlRegionSnapshot &ASnapshot, 
     // The copy of the text is done with.
     ASnapshot.Scanner.reset();
     ASnapshot.Text = QString();
+    shared.reset();
     vxReleaseFreedMemory();
     return regions;
 }

@@ -51,14 +51,22 @@ public:
     // A copy of the text as it is now (empty once the document has gone);
     // safe on any thread.
     QString Copy() const;
+    // The same, shared by the workers that copy before the next edit: the
+    // colour and the region parse that follow a change hold one copy
+    // between them, not two. Nil once the document has gone.
+    std::shared_ptr<const QString> SharedCopy() const;
     // The length when the source was handed out.
     qint32 Length() const { return fLength; }
 
 private:
     friend class TvxTextDocument;
+    // Every change of the text, under fLock: a shared copy no longer holds it.
+    void TextChanging() { fShared.reset(); }
+
     mutable std::mutex fLock;
     const QString *fText = nullptr;
     qint32 fLength = 0;
+    mutable std::weak_ptr<const QString> fShared;
 };
 
 // --- words and lines ------------------------------------------------------------
