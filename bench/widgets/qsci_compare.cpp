@@ -3,9 +3,13 @@
 // Built only where libqscintilla2-qt6-dev is installed.
 //
 //   qsci_compare --editor=vxqb|qscintilla [--repeat=N] [--no-replace] [--plain]
+//                [--replace-limit=S]
 //
 //   --no-replace  skips the replace-all and its undo (QScintilla's replace
 //                 loop with its SQL lexer on does not finish in minutes)
+//   --replace-limit=S  stops a replace-all still running after S seconds:
+//                 replace_ms then reads "did-not-finish", and the line
+//                 replaced_in_limit tells how many matches were replaced
 //   --plain       no colouring: QScintilla without its lexer, the text
 //                 editor without its colorizer
 //
@@ -122,6 +126,9 @@ struct TSubject
     virtual QScrollBar *VerticalBar() = 0;
     virtual int ReplaceAll(const QString &AFrom, const QString &ATo) = 0;
     virtual void Undo() = 0;
+    // A replace-all stops after this many seconds (0: never) and says so.
+    double ReplaceLimit = 0;
+    bool ReplaceFinished = true;
 };
 
 struct TVxSubject : TSubject
@@ -200,7 +207,13 @@ struct TQsciSubject : TSubject
         Editor->SendScintilla(QsciScintillaBase::SCI_SETSEARCHFLAGS,
                               QsciScintillaBase::SCFIND_WHOLEWORD);
         long start = 0;
+        QElapsedTimer timer;
+        timer.start();
         for (;;) {
+            if (ReplaceLimit > 0 && timer.elapsed() > ReplaceLimit * 1000) {
+                ReplaceFinished = false;
+                break;
+            }
             const long end = Editor->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
             Editor->SendScintilla(QsciScintillaBase::SCI_SETTARGETSTART, start);
             Editor->SendScintilla(QsciScintillaBase::SCI_SETTARGETEND, end);
@@ -231,6 +244,8 @@ int main(int argc, char **argv)
     int repeat = 3;
     bool replaceAll = true;
     bool plain = false;
+    double replaceLimit = 0;
+    bool replaceFinished = true;
     for (int i = 1; i < argc; ++i) {
         const QString arg = QString::fromLocal8Bit(argv[i]);
         if (arg.startsWith(QLatin1String("--editor=")))
@@ -241,9 +256,12 @@ int main(int argc, char **argv)
             replaceAll = false;
         else if (arg == QLatin1String("--plain"))
             plain = true;
+        else if (arg.startsWith(QLatin1String("--replace-limit=")))
+            replaceLimit = std::max(arg.mid(16).toDouble(), 0.0);
     }
     if (which != QLatin1String("vxqb") && which != QLatin1String("qscintilla")) {
-        std::fprintf(stderr, "usage: qsci_compare --editor=vxqb|qscintilla [--repeat=N] [--no-replace] [--plain]\n");
+        std::fprintf(stderr, "usage: qsci_compare --editor=vxqb|qscintilla [--repeat=N] [--no-replace] [--plain] "
+                             "[--replace-limit=S]\n");
         return 2;
     }
     // The editor is given its own copy: a text shared with the program's
@@ -258,6 +276,7 @@ int main(int argc, char **argv)
             subject = std::make_unique<TVxSubject>(plain);
         else
             subject = std::make_unique<TQsciSubject>(plain);
+        subject->ReplaceLimit = replaceLimit;
         QWidget *widget = subject->Widget();
         widget->resize(900, 700);
         widget->show();
@@ -305,6 +324,7 @@ int main(int argc, char **argv)
                                matches = subject->ReplaceAll(QStringLiteral("select"), QStringLiteral("SELECT"));
                                subject->Viewport()->repaint();
                            }));
+        replaceFinished = replaceFinished && subject->ReplaceFinished;
         undo = std::min(undo, Ms([&] {
                             subject->Undo();
                             subject->Viewport()->repaint();
@@ -318,7 +338,12 @@ int main(int argc, char **argv)
     std::printf("scroll_ms %.3f\n", scroll);
     std::printf("ctrl_end_ms %.3f\n", end);
     if (replaceAll) {
-        std::printf("replace_ms %.1f\n", replace);
+        if (replaceFinished) {
+            std::printf("replace_ms %.1f\n", replace);
+        } else {
+            std::printf("replace_ms did-not-finish\n");
+            std::printf("replaced_in_limit %d\n", matches);
+        }
         std::printf("undo_ms %.1f\n", undo);
         std::printf("matches %d\n", matches);
     }

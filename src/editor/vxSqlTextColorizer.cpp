@@ -88,7 +88,10 @@ public:
         qint32 result = AStart;
         // The worker's own copy, taken once on its first call.
         if (fSource) {
-            fText = fSource->Copy();
+            // Shared with the region parse when it copies the same text.
+            fShared = fSource->SharedCopy();
+            if (fShared)
+                fText = *fShared;
             fSource.reset();
         }
         if (IsParseCancelled())
@@ -141,6 +144,7 @@ public:
 private:
     std::shared_ptr<const TvxTextSource> fSource;
     qint32 fLength = 0;
+    std::shared_ptr<const QString> fShared;
     QString fText;
     std::unique_ptr<TvxBaseScanner> fScanner;
     std::vector<int> fStringKinds;

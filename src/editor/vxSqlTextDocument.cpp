@@ -43,13 +43,47 @@ std::vector<qint32> VisualLineStarts(const QString &AText, const std::vector<qin
 
 } // namespace
 
+namespace {
+
+// Whether a token's text is AWord (upper case) in any letter case, as the
+// statement checks compare: the text upper-cased.
+bool IsWord(QStringView AText, QLatin1StringView AWord)
+{
+    if (AText.size() != AWord.size())
+        return false;
+    for (const QChar c : AText)
+        if (c.unicode() >= 128)
+            return AText.toString().toUpper() == AWord;
+    return AText.compare(AWord, Qt::CaseInsensitive) == 0;
+}
+
+// What the parse keeps of a "(" of the statement being read.
+struct TOpenParen
+{
+    enum TWord : quint8 { wNone, wSelect, wWith, wOther };
+    qint32 Offset = 0;      // 0-based
+    qint32 Close = -1;      // its ")", 0-based; -1 while open
+    qint32 WordOffset = 0;  // the first token inside it that is not "(", space, line end or comment
+    TWord Word = wNone;
+};
+
+} // namespace
+
+// One pass over the tokens, none of them kept: a statement is cut as the
+// script splitter cuts it, and of its tokens only the parentheses, the first
+// word inside each "(" and the INSERT and UPDATE words are remembered until
+// its end, when its regions are made.
 std::vector<TvxSqlRegionSpec> vxFindSqlRegions(TvxSqlRegionSnapshot &ASnapshot, const TvxJobCancel &ACancel)
 {
     std::vector<TvxSqlRegionSpec> regions;
     if (!ASnapshot.Scanner)
         return regions;
+    // The copy the colour parse of the same text also reads, if it comes first.
+    std::shared_ptr<const QString> shared;
     if (ASnapshot.Source) {
-        ASnapshot.Text = ASnapshot.Source->Copy();
+        shared = ASnapshot.Source->SharedCopy();
+        if (shared)
+            ASnapshot.Text = *shared;
         ASnapshot.Source.reset();
     } else {
         vxTakeOwnCopy(ASnapshot.Text);
@@ -59,55 +93,108 @@ std::vector<TvxSqlRegionSpec> vxFindSqlRegions(TvxSqlRegionSnapshot &ASnapshot, 
         return std::upper_bound(lineStarts.begin(), lineStarts.end(), AOffset) - lineStarts.begin();
     };
 
-    TvxSqlScript script;
-    script.SetScanner(std::move(ASnapshot.Scanner));
-    script.SetText(ASnapshot.Text);
-    TvxBaseScanner *scanner = script.Scanner();
-    std::vector<int> opens;
-    std::vector<int> stack;
-    std::vector<int> closes;
-    for (int index = 0; script.IsStatementExists(index); ++index) {
-        if (ACancel.IsCancelled())
-            return {};
-        const TvxSqlStatement *statement = script.GetStatements(index);
-        const qint32 begin = statement->StartPos() + 1;
-        const qint32 end = statement->EndPos();  // its last character, 1-based
-        regions.push_back(TvxSqlRegionSpec{begin, end + qint32(statement->Separator().size()), false});
+    // The splitter's separators: whole tokens, any letter case.
+    TvxSqlScript defaults;
+    const QStringList separators = defaults.StatementSeparators();
+    auto separatorOf = [&separators](QStringView AText) -> qsizetype {
+        for (qsizetype i = 0; i < separators.size(); ++i)
+            if (AText.compare(separators[i], Qt::CaseInsensitive) == 0)
+                return i;
+        return -1;
+    };
 
-        // Pair the parentheses of the statement's tokens.
-        const int first = statement->FirstTokenIndex();
-        const int stop = statement->StopTokenIndex();
-        opens.clear();
-        stack.clear();
-        closes.assign(size_t(std::max(stop - first, 0)), -1);
-        for (int k = first; k < stop; ++k) {
-            const QStringView text = scanner->GetToken(k)->view();
-            if (text == u"(") {
-                opens.push_back(k);
-                stack.push_back(k);
-            } else if (text == u")" && !stack.empty()) {
-                closes[size_t(stack.back() - first)] = k;
-                stack.pop_back();
-            }
-        }
-        const auto statementLine = lineOf(begin);
+    TvxBaseScanner *scanner = ASnapshot.Scanner.get();
+    scanner->Init(ASnapshot.Text);
+    bool inStatement = false;
+    qint32 begin = 0;                  // the statement's first token, 0-based
+    std::vector<TOpenParen> opens;     // in text order
+    std::vector<size_t> stack;         // the opens not yet closed
+    size_t waiting = 0;                // opens from here on wait for their first word
+    std::vector<qint32> changeWords;   // INSERT and UPDATE, 0-based
+
+    auto finishStatement = [&](qint32 AStop, qint32 ASeparatorLength) -> bool {
+        const qint32 end = AStop;  // its last character, 1-based
+        regions.push_back(TvxSqlRegionSpec{begin + 1, end + ASeparatorLength, false});
+        const auto statementLine = lineOf(begin + 1);
         for (size_t n = 0; n < opens.size(); ++n) {
             if ((n & 255) == 255 && ACancel.IsCancelled())
-                return {};
-            const int open = opens[n];
-            const int close = closes[size_t(open - first)];
-            const int last = close >= 0 ? close - 1 : stop - 1;
-            if (last < open + 1)
-                continue;  // nothing inside
-            const qint32 subBegin = scanner->GetToken(open)->offset() + 2;
-            const qint32 subEnd = close >= 0 ? scanner->GetToken(close)->offset() : end;
+                return false;
+            const TOpenParen &open = opens[n];
+            if (open.Word != TOpenParen::wSelect && (open.Word != TOpenParen::wWith || !ASnapshot.IsSupportCTE))
+                continue;
+            const qint32 subBegin = open.Offset + 2;
+            const qint32 subEnd = open.Close >= 0 ? open.Close : end;
             if (subEnd < subBegin || lineOf(subBegin) == statementLine)
                 continue;
-            const TvxToken *errorToken = nullptr;
-            if (TvxBaseSQLContext::IsSelectStatement(scanner, open + 1, last, errorToken, ASnapshot.IsSupportCTE))
-                regions.push_back(TvxSqlRegionSpec{subBegin, subEnd, true});
+            if (open.Word == TOpenParen::wWith) {
+                // A WITH that feeds an INSERT or UPDATE is no query.
+                const qint32 limit = open.Close >= 0 ? open.Close : AStop;
+                const auto change = std::upper_bound(changeWords.begin(), changeWords.end(), open.WordOffset);
+                if (change != changeWords.end() && *change < limit)
+                    continue;
+            }
+            regions.push_back(TvxSqlRegionSpec{subBegin, subEnd, true});
         }
+        return true;
+    };
+
+    for (quint32 count = 0;; ++count) {
+        if ((count & 0xFFF) == 0 && ACancel.IsCancelled())
+            return {};
+        const TvxToken token = scanner->ReadNextToken();
+        const bool eof = token.IsEof();
+        const bool skipped = !eof && (token.IsIgnored() || token.isComment() || token.IsEol());
+        const QStringView text = token.view();
+        if (!inStatement) {
+            if (eof)
+                break;
+            if (skipped || separatorOf(text) >= 0)
+                continue;  // before a statement, or a repeated separator
+            inStatement = true;
+            begin = token.offset();
+            opens.clear();
+            stack.clear();
+            waiting = 0;
+            changeWords.clear();
+        } else if (!skipped) {
+            const qsizetype separator = eof ? -1 : separatorOf(text);
+            if (eof || separator >= 0) {
+                if (!finishStatement(token.offset(), separator >= 0 ? qint32(separators[separator].size()) : 0))
+                    return {};
+                if (eof)
+                    break;
+                inStatement = false;
+                continue;
+            }
+        }
+        if (skipped)
+            continue;
+        if (text == u"(") {
+            stack.push_back(opens.size());
+            opens.push_back(TOpenParen{token.offset()});
+            continue;
+        }
+        if (text == u")" && !stack.empty()) {
+            opens[stack.back()].Close = token.offset();
+            stack.pop_back();
+        }
+        if (waiting < opens.size()) {
+            const TOpenParen::TWord word = IsWord(text, QLatin1StringView("SELECT")) ? TOpenParen::wSelect
+                                           : IsWord(text, QLatin1StringView("WITH")) ? TOpenParen::wWith
+                                                                                     : TOpenParen::wOther;
+            for (; waiting < opens.size(); ++waiting) {
+                opens[waiting].Word = word;
+                opens[waiting].WordOffset = token.offset();
+            }
+        }
+        if (IsWord(text, QLatin1StringView("INSERT")) || IsWord(text, QLatin1StringView("UPDATE")))
+            changeWords.push_back(token.offset());
     }
+    // The copy of the text is done with.
+    ASnapshot.Scanner.reset();
+    ASnapshot.Text = QString();
+    shared.reset();
+    vxReleaseFreedMemory();
     return regions;
 }
 

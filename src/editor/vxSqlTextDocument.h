@@ -50,7 +50,8 @@ struct TvxSqlRegionSnapshot
 };
 
 // The statement and sub-query regions of the snapshot's text, in text order
-// (each statement followed by its sub-queries); empty once cancelled.
+// (each statement followed by its sub-queries); empty once cancelled. A
+// finished parse drops the snapshot's text and scanner.
 std::vector<TvxSqlRegionSpec> vxFindSqlRegions(TvxSqlRegionSnapshot &ASnapshot, const TvxJobCancel &ACancel);
 
 class TvxSqlTextDocument : public TvxTextDocument

@@ -16,10 +16,15 @@ TvxTextColorizer::TvxTextColorizer(TvxTextDocument *ADocument, IvxJobScheduler *
             std::shared_ptr<TvxSpanParser> parser = CreateSpanParser();
             if (!parser)
                 return {};
-            return [parser](const TvxJobCancel &ACancel) {
-                parser->SetCancel(ACancel);
+            return [parser](const TvxJobCancel &ACancel) mutable {
                 TvxColorSpanDynArray spans;
+                if (!parser)
+                    return spans;
+                parser->SetCancel(ACancel);
                 parser->ParseGlobalSpans(1, parser->TextLength(), spans);
+                // The parser's copy of the text goes at once.
+                parser.reset();
+                vxReleaseFreedMemory();
                 return spans;
             };
         },

@@ -43,7 +43,7 @@ void TvxTextLine::EnsureParsed()
         vxParsePlainLine(this);
 }
 
-const std::vector<TvxTextWord> &TvxTextLine::Words()
+const TvxCompactList<TvxTextWord> &TvxTextLine::Words()
 {
     EnsureParsed();
     return FWords;
@@ -228,6 +228,31 @@ QString TvxTextSource::Copy() const
     return copy;
 }
 
+std::shared_ptr<const QString> TvxTextSource::SharedCopy() const
+{
+    {
+        std::lock_guard<std::mutex> lock(fLock);
+        if (!fText)
+            return nullptr;
+        if (std::shared_ptr<const QString> shared = fShared.lock())
+            return shared;
+    }
+    // As in Copy; the copy is made and published under one hold of the lock,
+    // so a shared copy is always the text as it is.
+    QString copy(fLength, Qt::Uninitialized);
+    std::lock_guard<std::mutex> lock(fLock);
+    if (!fText)
+        return nullptr;
+    if (std::shared_ptr<const QString> shared = fShared.lock())
+        return shared;  // another worker was quicker
+    if (copy.size() != fText->size())
+        copy.resize(fText->size());
+    std::copy(fText->constData(), fText->constData() + fText->size(), copy.data());
+    auto shared = std::make_shared<const QString>(std::move(copy));
+    fShared = shared;
+    return shared;
+}
+
 TvxTextDocument::TvxTextDocument(IvxTextDocumentEditor *ATextEditor, IvxTextColorizer *AColorizer)
     : FColorizer(AColorizer), FUndoManager(std::make_unique<TvxUndoManager>()), FTextEditor(ATextEditor),
       fTextSource(std::make_shared<TvxTextSource>())
@@ -247,6 +272,7 @@ TvxTextDocument::~TvxTextDocument()
     {
         std::lock_guard<std::mutex> lock(fTextSource->fLock);
         fTextSource->fText = nullptr;
+        fTextSource->TextChanging();
     }
     FLines.clear();
     FUndoManager.reset();
@@ -365,6 +391,7 @@ void TvxTextDocument::SetText(const QString &AValue)
         OnDocumentChanging(this, 1, qint32(oldText.size()), oldText, AValue);
     {
         std::lock_guard<std::mutex> lock(fTextSource->fLock);
+        fTextSource->TextChanging();
         FText = AValue;
     }
     // A large text gets room to grow now: the first key typed into it
@@ -446,6 +473,7 @@ void TvxTextDocument::Replace(qint32 AOffset, qint32 ALength, const QString &ATe
         }
         {
             std::lock_guard<std::mutex> lock(fTextSource->fLock);
+            fTextSource->TextChanging();
             FText.remove(AOffset - 1, ALength);
         }
         ++fRevision;
@@ -465,6 +493,7 @@ void TvxTextDocument::Replace(qint32 AOffset, qint32 ALength, const QString &ATe
         }
         {
             std::lock_guard<std::mutex> lock(fTextSource->fLock);
+            fTextSource->TextChanging();
             FText.insert(AOffset - 1, AText);
         }
         ++fRevision;

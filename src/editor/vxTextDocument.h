@@ -51,14 +51,22 @@ public:
     // A copy of the text as it is now (empty once the document has gone);
     // safe on any thread.
     QString Copy() const;
+    // The same, shared by the workers that copy before the next edit: the
+    // colour and the region parse that follow a change hold one copy
+    // between them, not two. Nil once the document has gone.
+    std::shared_ptr<const QString> SharedCopy() const;
     // The length when the source was handed out.
     qint32 Length() const { return fLength; }
 
 private:
     friend class TvxTextDocument;
+    // Every change of the text, under fLock: a shared copy no longer holds it.
+    void TextChanging() { fShared.reset(); }
+
     mutable std::mutex fLock;
     const QString *fText = nullptr;
     qint32 fLength = 0;
+    mutable std::weak_ptr<const QString> fShared;
 };
 
 // --- words and lines ------------------------------------------------------------
@@ -104,7 +112,7 @@ public:
     // The words, parsed on first demand. They are kept by value (a large
     // text has millions): a word's address holds until the words are
     // cleared or parsed again, as a visual word's reference needs.
-    const std::vector<TvxTextWord> &Words();
+    const TvxCompactList<TvxTextWord> &Words();
     // Word AIndex of the parsed words (no bounds check beyond the vector's).
     TvxTextWord *WordAt(size_t AIndex) { return &FWords[AIndex]; }
     qint32 Offset() const { return FOffset; }
@@ -141,14 +149,16 @@ public:
 private:
     void EnsureParsed();
 
-    std::vector<TvxTextWord> FWords;
+    // A large text has millions of lines: the members are packed so that a
+    // line takes the smallest heap block that holds it.
+    TvxCompactList<TvxTextWord> FWords;
     TvxTextDocument *FDocument;
     qint32 FOffset;
     qint32 FFullLength;
+    qint32 FWidth = 0;
     // The terminator as a kind: lines are many, and the three texts are shared.
     enum TTerminatorKind : quint8 { tkNone, tkCrLf, tkLf, tkCr };
     TTerminatorKind FTerminator = tkNone;
-    qint32 FWidth = 0;
     bool fIsParsed = false;
 };
 

@@ -7,6 +7,10 @@
 
 #include <memory>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 TvxCharType TvxTextHelpers::GetTvxCharType(char32_t AChar)
 {
     if ((AChar >= U'A' && AChar <= U'Z') || (AChar >= U'a' && AChar <= U'z') || (AChar >= U'0' && AChar <= U'9')
@@ -198,4 +202,11 @@ TvxQBLocalizerStandalone *TextEditorLocalizer()
     if (!localizer || localizer->LanguageManager() != LanguageManager())
         localizer = std::make_unique<TvxQBLocalizerStandalone>(nullptr, QStringLiteral("TextEditor"));
     return localizer.get();
+}
+
+void vxReleaseFreedMemory()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
 }

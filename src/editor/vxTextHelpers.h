@@ -12,6 +12,11 @@
 #include <QStringView>
 
 #include <algorithm>
+#include <memory>
+#include <new>
+#include <stdexcept>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 class TvxTextDocument;
@@ -67,6 +72,107 @@ struct TvxListHelper
 {
     static void PackList(std::vector<T *> &AList) { std::erase(AList, nullptr); }
     static void PackList(QList<T *> &AList) { AList.removeAll(nullptr); }
+};
+
+// A list held by one pointer, its length and capacity kept in the block with
+// the items: an empty list costs 8 bytes where a std::vector costs 24. Each
+// text line and visual line of a document holds one (millions in a large
+// script), and most are empty until the line is shown. Items must move
+// without throwing; clear keeps the capacity, as a vector's does.
+template <typename T>
+class TvxCompactList
+{
+public:
+    TvxCompactList() = default;
+    ~TvxCompactList()
+    {
+        clear();
+        ::operator delete(fBlock);
+    }
+    TvxCompactList(const TvxCompactList &) = delete;
+    TvxCompactList &operator=(const TvxCompactList &) = delete;
+
+    size_t size() const { return fBlock ? fBlock->Size : 0; }
+    size_t capacity() const { return fBlock ? fBlock->Capacity : 0; }
+    bool empty() const { return size() == 0; }
+    T *begin() { return fBlock ? fBlock->Items() : nullptr; }
+    T *end() { return begin() + size(); }
+    const T *begin() const { return fBlock ? fBlock->Items() : nullptr; }
+    const T *end() const { return begin() + size(); }
+    T &operator[](size_t AIndex) { return begin()[AIndex]; }
+    const T &operator[](size_t AIndex) const { return begin()[AIndex]; }
+    const T &at(size_t AIndex) const
+    {
+        if (AIndex >= size())
+            throw std::out_of_range("TvxCompactList::at");
+        return begin()[AIndex];
+    }
+    T &at(size_t AIndex) { return const_cast<T &>(std::as_const(*this).at(AIndex)); }
+    T &front() { return *begin(); }
+    const T &front() const { return *begin(); }
+    T &back() { return end()[-1]; }
+    const T &back() const { return end()[-1]; }
+
+    void reserve(size_t ACount)
+    {
+        if (ACount > capacity())
+            Grow(ACount);
+    }
+    template <typename... TArgs>
+    T &emplace_back(TArgs &&...AArgs)
+    {
+        if (size() == capacity())
+            Grow(std::max<size_t>(4, capacity() * 2));
+        T *item = ::new (static_cast<void *>(end())) T(std::forward<TArgs>(AArgs)...);
+        ++fBlock->Size;
+        return *item;
+    }
+    void push_back(T &&AItem) { emplace_back(std::move(AItem)); }
+    T *insert(T *APosition, T &&AItem)
+    {
+        const size_t index = size_t(APosition - begin());
+        emplace_back(std::move(AItem));
+        std::rotate(begin() + index, end() - 1, end());
+        return begin() + index;
+    }
+    T *erase(T *APosition)
+    {
+        std::move(APosition + 1, end(), APosition);
+        back().~T();
+        --fBlock->Size;
+        return APosition;
+    }
+    void clear()
+    {
+        if (!fBlock)
+            return;
+        std::destroy(begin(), end());
+        fBlock->Size = 0;
+    }
+
+private:
+    struct alignas(alignof(T) > 8 ? alignof(T) : 8) TBlock
+    {
+        quint32 Size;
+        quint32 Capacity;
+        T *Items() { return reinterpret_cast<T *>(this + 1); }
+    };
+    static_assert(std::is_nothrow_move_constructible_v<T>);
+
+    void Grow(size_t ACapacity)
+    {
+        auto *block = static_cast<TBlock *>(::operator new(sizeof(TBlock) + ACapacity * sizeof(T)));
+        block->Size = quint32(size());
+        block->Capacity = quint32(ACapacity);
+        if (fBlock) {
+            std::uninitialized_move(begin(), end(), block->Items());
+            std::destroy(begin(), end());
+            ::operator delete(fBlock);
+        }
+        fBlock = block;
+    }
+
+    TBlock *fBlock = nullptr;
 };
 
 // A list of objects that owns them unless told otherwise (OwnsObjects), with
@@ -152,6 +258,13 @@ private:
     std::vector<T *> fItems;
     bool fOwnsObjects = true;
 };
+
+// Gives memory freed by a background parse back to the system. The C
+// library keeps what a worker thread frees in that thread's heap for reuse,
+// so a worker's copy of a large text (20 MB for a 10 MB script) would stay
+// resident after its parse. Called on the worker, after its copy is freed;
+// does nothing where the C library has no such call.
+void vxReleaseFreedMemory();
 
 // The localizer every text of the editor library is read through (section
 // "TextEditor"), made on first use.

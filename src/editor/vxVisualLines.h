@@ -143,7 +143,7 @@ public:
     void SetTextLineIndex(qint32 AValue) { FTextLineIndex = AValue; }
     qint32 StartColumn() const { return fStartColumn; }
     void SetStartColumn(qint32 AValue) { fStartColumn = AValue; }
-    const std::vector<std::unique_ptr<TvxVisualWord>> &VisualWords() const
+    const TvxCompactList<std::unique_ptr<TvxVisualWord>> &VisualWords() const
     {
         EnsureWords();
         return FVisualWords;
@@ -193,12 +193,13 @@ private:
     }
     void MakeWords() const;
 
+    // Packed so that a line takes the smallest heap block that holds it.
     TvxTextLine *FTextLine;
     qint32 fStartColumn;
     qint32 FWidth = 0;
     qint32 fFullLength = 0;
-    mutable std::vector<std::unique_ptr<TvxVisualWord>> FVisualWords;
     qint32 FTextLineIndex;
+    mutable TvxCompactList<std::unique_ptr<TvxVisualWord>> FVisualWords;
     mutable bool fWordsPending = false;
 };
 

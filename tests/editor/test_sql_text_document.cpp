@@ -3,10 +3,13 @@
 
 #include "editor/vxSqlTextDocument.h"
 
+#include "dialects/sql2003/vxSQL2003SynProvider.h"
+#include "editor/vxSqlScript.h"
 #include "editor/vxSqlTextColorizer.h"
 #include "editor/vxTextEditorModel.h"
 #include "sql_fixture.h"
 
+#include <QFile>
 #include <QStringList>
 
 namespace {
@@ -71,10 +74,83 @@ TEST_F(TSqlDocumentTest, SubQueryRegionOnlyWhenItStartsOnAnotherLine)
         {"parentheses in strings and comments do not count",
          "SELECT * FROM\n(SELECT ')' /* ( */ FROM t) q",
          {"SELECT * FROM\n(SELECT ')' /* ( */ FROM t) q", "sub:SELECT ')' /* ( */ FROM t"}},
+        {"doubled parentheses: both hold the query",
+         "SELECT * FROM\n((select 1)) q",
+         {"SELECT * FROM\n((select 1)) q", "sub:(select 1)", "sub:select 1"}},
+        {"a comment and a line break before the SELECT",
+         "SELECT * FROM\n( -- inner\n  SELECT 1) q",
+         {"SELECT * FROM\n( -- inner\n  SELECT 1) q", "sub: -- inner\n  SELECT 1"}},
+        {"empty and closed-at-once parentheses",
+         "SELECT f()\n, g( )\n, (\n) FROM t",
+         {"SELECT f()\n, g( )\n, (\n) FROM t"}},
+        {"a stray ) is passed over",
+         "SELECT a) FROM\n(SELECT 1) q",
+         {"SELECT a) FROM\n(SELECT 1) q", "sub:SELECT 1"}},
+        {"GO in any case, repeated separators and a trailing comment",
+         "SELECT 1\ngo\n;;\nSELECT 2 -- end\n",
+         {"SELECT 1\ngo", "SELECT 2 -- end\n"}},
     };
     for (const TCase &c : cases) {
         Parse(QString::fromUtf8(c.Text));
         EXPECT_EQ(Regions(), c.Regions) << c.Name;
+    }
+}
+
+// A WITH inside parentheses is a query for a dialect with common table
+// expressions, unless an INSERT or UPDATE follows it there.
+TEST_F(TSqlDocumentTest, WithQueriesInADialectWithCommonTableExpressions)
+{
+    struct TCase
+    {
+        const char *Name;
+        const char *Text;
+        QStringList Regions;
+    };
+    const TCase cases[] = {
+        {"a common table expression",
+         "SELECT * FROM\n(WITH c AS (SELECT 1) SELECT * FROM c) q",
+         {"SELECT * FROM\n(WITH c AS (SELECT 1) SELECT * FROM c) q", "sub:WITH c AS (SELECT 1) SELECT * FROM c",
+          "sub:SELECT 1"}},
+        {"a WITH that feeds an UPDATE is no query",
+         "SELECT * FROM\n(WITH c AS (SELECT 1) update t set a = 1) q",
+         {"SELECT * FROM\n(WITH c AS (SELECT 1) update t set a = 1) q", "sub:SELECT 1"}},
+        {"an UPDATE after the parenthesis does not count",
+         "SELECT * FROM\n(WITH c AS (SELECT 1) SELECT 1) q, update u",
+         {"SELECT * FROM\n(WITH c AS (SELECT 1) SELECT 1) q, update u", "sub:WITH c AS (SELECT 1) SELECT 1",
+          "sub:SELECT 1"}},
+    };
+    TvxSQL2003SyntaxProvider withCte;
+    ASSERT_TRUE(withCte.IsSupportCTE());
+    Document.SetSyntaxProvider(&withCte);
+    for (const TCase &c : cases) {
+        Parse(QString::fromUtf8(c.Text));
+        EXPECT_EQ(Regions(), c.Regions) << c.Name;
+    }
+    // Without them a WITH starts no query.
+    ASSERT_FALSE(Provider->IsSupportCTE());
+    Document.SetSyntaxProvider(Provider.get());
+    Parse(QString::fromUtf8(cases[0].Text));
+    EXPECT_EQ(Regions(), QStringList({cases[0].Regions[0], cases[0].Regions[2]}));
+    Document.SetSyntaxProvider(nullptr);
+}
+
+// The statement regions are the script splitter's statements, through their
+// separators, on real scripts.
+TEST_F(TSqlDocumentTest, StatementRegionsAreTheScriptSplittersStatements)
+{
+    for (const char *name : {"/tpc-ds-fixture.sql", "/speed/tpc-common.sql"}) {
+        QFile file(QStringLiteral(VXQB_CORPUS_DIR) + QString::fromUtf8(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+        const QString text = QString::fromUtf8(file.readAll());
+        TvxSqlScript script(text, Provider.get());
+        QStringList statements;
+        for (TvxSqlStatement *statement : script)
+            statements << text.mid(statement->StartPos(), statement->TextLength() + statement->Separator().size());
+        ASSERT_GT(statements.size(), 10) << name;
+        Parse(text);
+        QStringList regions = Regions();
+        regions.removeIf([](const QString &ARegion) { return ARegion.startsWith(QStringLiteral("sub:")); });
+        EXPECT_EQ(regions, statements) << name;
     }
 }
 

@@ -370,6 +370,33 @@ QList<QPair<qint32, qint32>> RegionRanges(TvxTextDocument &ADocument)
     return ranges;
 }
 
+// The workers' copy of the text: the parses that start before the next edit
+// share one, an edit makes the next one anew, and none is ever the live text.
+TEST(TextDocumentSource, WorkersShareOneCopyUntilTheNextEdit)
+{
+    TvxTextDocument document;
+    document.SetText(QString::fromUtf8("SELECT 1"));
+    const std::shared_ptr<const TvxTextSource> source = document.TextSource();
+    std::shared_ptr<const QString> first = source->SharedCopy();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(*first, document.Text());
+    EXPECT_NE(first->constData(), document.Text().constData());
+    EXPECT_EQ(source->SharedCopy(), first) << "no edit: the same copy";
+
+    document.Insert(9, QStringLiteral(";"));
+    const std::shared_ptr<const QString> second = source->SharedCopy();
+    EXPECT_NE(second, first);
+    EXPECT_EQ(*second, QStringLiteral("SELECT 1;"));
+    EXPECT_EQ(*first, QStringLiteral("SELECT 1")) << "a copy in use is left alone";
+
+    first.reset();
+    EXPECT_EQ(source->SharedCopy(), second) << "held by a worker: shared";
+    document.Remove(1, 7);
+    EXPECT_EQ(*source->SharedCopy(), QStringLiteral("1;"));
+    document.SetText(QStringLiteral("x"));
+    EXPECT_EQ(*source->SharedCopy(), QStringLiteral("x"));
+}
+
 TEST(TextDocumentRegions, AppendCheckAndClear)
 {
     TvxTextDocument document;

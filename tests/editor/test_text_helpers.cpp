@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
 namespace {
 
 TEST(TextHelpers, CharacterClasses)
@@ -151,6 +155,59 @@ TEST(TextHelpers, OwnedListFreesWhatItOwnsAndPacks)
     std::vector<int *> pointers{nullptr, &live, nullptr};
     TvxListHelper<int>::PackList(pointers);
     EXPECT_EQ(pointers, std::vector<int *>{&live});
+}
+
+// The lines' word lists: each step is done on a std::vector too, and the two
+// must hold the same items (AddressSanitizer watches the moves and frees).
+TEST(TextHelpers, CompactListDoesWhatAVectorDoes)
+{
+    TvxCompactList<std::unique_ptr<int>> list;
+    std::vector<int> expected;
+    EXPECT_TRUE(list.empty());
+    EXPECT_EQ(list.begin(), list.end());
+    EXPECT_THROW(list.at(0), std::out_of_range);
+    auto same = [&](const char *AStep) {
+        std::vector<int> items;
+        for (const auto &item : list)
+            items.push_back(*item);
+        EXPECT_EQ(items, expected) << AStep;
+        EXPECT_EQ(list.size(), expected.size()) << AStep;
+    };
+    for (int i = 0; i < 9; ++i) {  // past the first two growths
+        list.emplace_back(std::make_unique<int>(i));
+        expected.push_back(i);
+    }
+    same("appended");
+    const int *third = list[2].get();
+    list.insert(list.begin(), std::make_unique<int>(100));
+    expected.insert(expected.begin(), 100);
+    list.insert(list.begin() + 5, std::make_unique<int>(101));
+    expected.insert(expected.begin() + 5, 101);
+    list.insert(list.end(), std::make_unique<int>(102));
+    expected.push_back(102);
+    same("inserted at the front, inside and at the end");
+    EXPECT_EQ(list.at(3).get(), third) << "items move, what they own stays";
+    list.erase(list.begin());
+    expected.erase(expected.begin());
+    list.erase(list.begin() + 4);
+    expected.erase(expected.begin() + 4);
+    list.erase(list.end() - 1);
+    expected.pop_back();
+    same("erased at the front, inside and at the end");
+    EXPECT_EQ(*list.front(), 0);
+    EXPECT_EQ(*list.back(), 8);
+    const size_t capacity = list.capacity();
+    list.clear();
+    expected.clear();
+    same("cleared");
+    EXPECT_EQ(list.capacity(), capacity);
+    list.reserve(40);
+    EXPECT_GE(list.capacity(), 40u);
+    list.push_back(std::make_unique<int>(7));
+    expected.push_back(7);
+    same("reused");
+    // An empty list is one pointer.
+    EXPECT_EQ(sizeof(TvxCompactList<std::unique_ptr<int>>), sizeof(void *));
 }
 
 TEST(KeywordsList, KeepsKeywordsAsAddedAndFindsThemInAnyCase)
