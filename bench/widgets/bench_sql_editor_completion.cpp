@@ -9,7 +9,16 @@
 // rows). Every event the application delivers on the main thread is timed
 // on its own: max_event_ms is the longest of them over all iterations, the
 // time the main thread was blocked at a stretch (goal: at most 16 ms);
-// shown_ms is the mean time from the key to the pop-up.
+// shown_ms is the mean time from the key to the pop-up. The machine may be
+// loaded: max_cpu_ms is the most main-thread CPU time one event took
+// (max_event_cpu_ms that of the longest event by the clock), the work the
+// event really did on the main thread. max_landing_ms and
+// max_landing_cpu_ms are the same for the events that hand a background
+// result back (colour spans, regions, the completion's steps).
+//
+// VXQB_BENCH_EVENT_LOG=<file> writes every event of 8 ms or more (monotonic
+// start and end in ns, thread CPU ms, event type, receiver class and name),
+// to be matched with `perf record -k CLOCK_MONOTONIC` samples.
 
 #include "dialects/universal/vxUniversalSynProvider.h"
 #include "dialects/vxStartup.h"
@@ -27,10 +36,19 @@
 #include <QKeyEvent>
 
 #include <algorithm>
+#include <cstdio>
+#include <ctime>
 #include <memory>
 #include <vector>
 
 namespace {
+
+qint64 Nanoseconds(clockid_t AClock)
+{
+    timespec time{};
+    clock_gettime(AClock, &time);
+    return qint64(time.tv_sec) * 1000000000 + time.tv_nsec;
+}
 
 // Times each event the main thread delivers (outermost deliveries only).
 class TTimingApplication : public QApplication
@@ -43,8 +61,11 @@ public:
         if (fDepth > 0 || !Measuring)
             return QApplication::notify(AReceiver, AEvent);
         ++fDepth;
-        QElapsedTimer timer;
-        timer.start();
+        const qint64 start = Nanoseconds(CLOCK_MONOTONIC);
+        const qint64 cpuStart = Nanoseconds(CLOCK_THREAD_CPUTIME_ID);
+        const int type = int(AEvent->type());
+        const QByteArray receiver = AReceiver->metaObject()->className();
+        const QString name = AReceiver->objectName();
         bool result;
         try {
             result = QApplication::notify(AReceiver, AEvent);
@@ -53,20 +74,49 @@ public:
             throw;
         }
         --fDepth;
-        const double ms = timer.nsecsElapsed() / 1e6;
+        const qint64 end = Nanoseconds(CLOCK_MONOTONIC);
+        const double ms = (end - start) / 1e6;
+        const double cpuMs = (Nanoseconds(CLOCK_THREAD_CPUTIME_ID) - cpuStart) / 1e6;
         if (ms > MaxMs) {
             MaxMs = ms;
-            MaxEvent = int(AEvent->type());
+            MaxEvent = type;
+            MaxEventCpuMs = cpuMs;
         }
+        MaxCpuMs = std::max(MaxCpuMs, cpuMs);
+        if (type == QEvent::MetaCall && AReceiver == this) {
+            MaxLandingMs = std::max(MaxLandingMs, ms);
+            MaxLandingCpuMs = std::max(MaxLandingCpuMs, cpuMs);
+        }
+        if (fLog && ms >= 8)
+            std::fprintf(fLog, "%lld %lld %.3f %.3f %d %s %s\n", (long long)start, (long long)end, ms, cpuMs, type,
+                         receiver.constData(), qPrintable(name));
         return result;
+    }
+
+    void OpenLog()
+    {
+        const QByteArray path = qgetenv("VXQB_BENCH_EVENT_LOG");
+        if (!path.isEmpty())
+            fLog = std::fopen(path.constData(), "w");
+    }
+    ~TTimingApplication() override
+    {
+        if (fLog)
+            std::fclose(fLog);
     }
 
     bool Measuring = false;
     double MaxMs = 0;
     int MaxEvent = 0;
+    double MaxEventCpuMs = 0;
+    double MaxCpuMs = 0;
+    // Background results land as calls queued to the application object.
+    double MaxLandingMs = 0;
+    double MaxLandingCpuMs = 0;
 
 private:
     int fDepth = 0;
+    std::FILE *fLog = nullptr;
 };
 
 TTimingApplication *App()
@@ -161,9 +211,14 @@ void RunKeystrokes(benchmark::State &AState, bool AWithCompletion)
     int missed = 0;
     double maxMs = 0;
     int maxEvent = 0;
+    double maxEventCpu = 0;
+    double maxCpu = 0;
     std::vector<double> perKey;
+    App()->MaxLandingMs = 0;
+    App()->MaxLandingCpuMs = 0;
     for (auto _ : AState) {
         App()->MaxMs = 0;
+        App()->MaxCpuMs = 0;
         App()->Measuring = true;
         QElapsedTimer timer;
         timer.start();
@@ -178,7 +233,9 @@ void RunKeystrokes(benchmark::State &AState, bool AWithCompletion)
         if (App()->MaxMs > maxMs) {
             maxMs = App()->MaxMs;
             maxEvent = App()->MaxEvent;
+            maxEventCpu = App()->MaxEventCpuMs;
         }
+        maxCpu = std::max(maxCpu, App()->MaxCpuMs);
         if (!AWithCompletion) {
         } else if (editor->IsSuggestionWindowVisible()) {
             shown += timer.nsecsElapsed() / 1e6;
@@ -195,6 +252,10 @@ void RunKeystrokes(benchmark::State &AState, bool AWithCompletion)
     std::sort(perKey.begin(), perKey.end());
     AState.counters["max_event_ms"] = maxMs;
     AState.counters["max_event_type"] = maxEvent;
+    AState.counters["max_event_cpu_ms"] = maxEventCpu;
+    AState.counters["max_cpu_ms"] = maxCpu;
+    AState.counters["max_landing_ms"] = App()->MaxLandingMs;
+    AState.counters["max_landing_cpu_ms"] = App()->MaxLandingCpuMs;
     AState.counters["median_key_max_ms"] = perKey.empty() ? 0 : perKey[perKey.size() / 2];
     AState.counters["shown_ms"] = count ? shown / count : 0;
     AState.counters["missed"] = missed;
@@ -220,6 +281,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     TTimingApplication app(argc, argv);
+    app.OpenLog();
     StartupSyntaxCore();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <thread>
 
 // --- words ------------------------------------------------------------------------
 
@@ -216,16 +217,72 @@ private:
 
 QString TvxTextSource::Copy() const
 {
-    // The buffer is made and its pages touched before the lock: the edit
-    // waiting on the main thread waits for one copy of memory only.
-    QString copy(fLength, Qt::Uninitialized);
+    return Copy(nullptr);
+}
+
+QString TvxTextSource::Copy(quint64 *AChanges) const
+{
+    // A text that keeps changing under the copy (typing does not; a long
+    // run of edits from code may) is at last copied in one hold of the lock.
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        while (fEditing.load(std::memory_order_acquire) > 0)
+            std::this_thread::yield();
+        quint64 changes;
+        qint32 size;
+        {
+            std::lock_guard<std::mutex> lock(fLock);
+            if (!fText)
+                return QString();
+            changes = fChanges;
+            size = qint32(fText->size());
+        }
+        // Filled, so its pages are there before any lock is held.
+        QString copy(size, QChar());
+        QChar *to = copy.data();
+        bool changed = false;
+        for (qint32 at = 0; at < size && !changed; at += cSlice) {
+            if (fEditing.load(std::memory_order_acquire) > 0) {
+                changed = true;
+                break;
+            }
+            std::lock_guard<std::mutex> lock(fLock);
+            if (!fText)
+                return QString();
+            changed = fChanges != changes;
+            if (!changed)
+                std::copy_n(fText->constData() + at, std::min(cSlice, size - at), to + at);
+        }
+        if (!changed) {
+            if (AChanges)
+                *AChanges = changes;
+            return copy;
+        }
+    }
+    return CopyAtOnce(AChanges);
+}
+
+TvxTextSource::TEditScope::TEditScope(TvxTextSource &ASource) : fSource(ASource)
+{
+    fSource.fEditing.fetch_add(1, std::memory_order_acq_rel);
+    fSource.fLock.lock();
+}
+
+TvxTextSource::TEditScope::~TEditScope()
+{
+    ++fSource.fChanges;
+    fSource.fShared.reset();
+    fSource.fLock.unlock();
+    fSource.fEditing.fetch_sub(1, std::memory_order_acq_rel);
+}
+
+QString TvxTextSource::CopyAtOnce(quint64 *AChanges) const
+{
     std::lock_guard<std::mutex> lock(fLock);
     if (!fText)
         return QString();
-    if (copy.size() != fText->size())
-        copy.resize(fText->size());
-    std::copy(fText->constData(), fText->constData() + fText->size(), copy.data());
-    return copy;
+    if (AChanges)
+        *AChanges = fChanges;
+    return QString(fText->constData(), fText->size());
 }
 
 std::shared_ptr<const QString> TvxTextSource::SharedCopy() const
@@ -237,19 +294,18 @@ std::shared_ptr<const QString> TvxTextSource::SharedCopy() const
         if (std::shared_ptr<const QString> shared = fShared.lock())
             return shared;
     }
-    // As in Copy; the copy is made and published under one hold of the lock,
-    // so a shared copy is always the text as it is.
-    QString copy(fLength, Qt::Uninitialized);
+    // Copied as Copy does, slice by slice, so an edit never waits for the
+    // whole text; shared only while the text is still the one copied.
+    quint64 changes = 0;
+    QString copy = Copy(&changes);
     std::lock_guard<std::mutex> lock(fLock);
     if (!fText)
         return nullptr;
     if (std::shared_ptr<const QString> shared = fShared.lock())
-        return shared;  // another worker was quicker
-    if (copy.size() != fText->size())
-        copy.resize(fText->size());
-    std::copy(fText->constData(), fText->constData() + fText->size(), copy.data());
+        return shared; // another worker was quicker
     auto shared = std::make_shared<const QString>(std::move(copy));
-    fShared = shared;
+    if (fChanges == changes)
+        fShared = shared;
     return shared;
 }
 
@@ -270,9 +326,8 @@ std::shared_ptr<const TvxTextSource> TvxTextDocument::TextSource() const
 TvxTextDocument::~TvxTextDocument()
 {
     {
-        std::lock_guard<std::mutex> lock(fTextSource->fLock);
+        TvxTextSource::TEditScope edit(*fTextSource);
         fTextSource->fText = nullptr;
-        fTextSource->TextChanging();
     }
     FLines.clear();
     FUndoManager.reset();
@@ -390,14 +445,13 @@ void TvxTextDocument::SetText(const QString &AValue)
     if (OnDocumentChanging)
         OnDocumentChanging(this, 1, qint32(oldText.size()), oldText, AValue);
     {
-        std::lock_guard<std::mutex> lock(fTextSource->fLock);
-        fTextSource->TextChanging();
+        TvxTextSource::TEditScope edit(*fTextSource);
         FText = AValue;
     }
     // A large text gets room to grow now: the first key typed into it
     // would otherwise copy the whole text into a new block.
     if (FText.size() > 65536) {
-        std::lock_guard<std::mutex> lock(fTextSource->fLock);
+        TvxTextSource::TEditScope edit(*fTextSource);
         FText.reserve(FText.size() + FText.size() / 16);
     }
     ++fRevision;
@@ -472,8 +526,7 @@ void TvxTextDocument::Replace(qint32 AOffset, qint32 ALength, const QString &ATe
             FUndoManager->Push(std::make_shared<TvxUndoableDelete>(this, AOffset, oldText));
         }
         {
-            std::lock_guard<std::mutex> lock(fTextSource->fLock);
-            fTextSource->TextChanging();
+            TvxTextSource::TEditScope edit(*fTextSource);
             FText.remove(AOffset - 1, ALength);
         }
         ++fRevision;
@@ -492,8 +545,7 @@ void TvxTextDocument::Replace(qint32 AOffset, qint32 ALength, const QString &ATe
             FUndoManager->Push(std::make_shared<TvxUndoableInsert>(this, AOffset, AText));
         }
         {
-            std::lock_guard<std::mutex> lock(fTextSource->fLock);
-            fTextSource->TextChanging();
+            TvxTextSource::TEditScope edit(*fTextSource);
             FText.insert(AOffset - 1, AText);
         }
         ++fRevision;

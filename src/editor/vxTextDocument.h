@@ -26,6 +26,7 @@
 
 #include <functional>
 #include <memory>
+#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -44,7 +45,13 @@ class TvxVisualLine;
 // starts, under a lock the document's edits also take. The live text is
 // never shared with a worker, so an edit on the main thread changes it in
 // place instead of first copying the whole text (tens of milliseconds, and
-// far more on a loaded machine, for a 10 MB script).
+// far more on a loaded machine, for a 10 MB script). The copy is taken in
+// slices, the lock held for one slice at a time, into memory made ready
+// before: an edit waits for one slice at most and not for a whole copy (a
+// worker preempted while holding the lock for a whole copy kept a keystroke
+// waiting for a third of a second on a loaded machine). An edit announces
+// itself before it takes the lock; the copy then steps aside at the next
+// slice and starts again once the edit is done.
 class TvxTextSource
 {
 public:
@@ -58,14 +65,36 @@ public:
     // The length when the source was handed out.
     qint32 Length() const { return fLength; }
 
+    // Held by the document while it changes the text.
+    class TEditScope
+    {
+    public:
+        explicit TEditScope(TvxTextSource &ASource);
+        ~TEditScope();
+        TEditScope(const TEditScope &) = delete;
+        TEditScope &operator=(const TEditScope &) = delete;
+
+    private:
+        TvxTextSource &fSource;
+    };
+
 private:
     friend class TvxTextDocument;
-    // Every change of the text, under fLock: a shared copy no longer holds it.
-    void TextChanging() { fShared.reset(); }
-
+    // The characters copied under one hold of the lock.
+    static constexpr qint32 cSlice = 32 * 1024;
+    // Copies slice by slice; AChanges gets the change count the copy is of.
+    QString Copy(quint64 *AChanges) const;
+    // Copies without letting go of the lock.
+    QString CopyAtOnce(quint64 *AChanges) const;
     mutable std::mutex fLock;
     const QString *fText = nullptr;
     qint32 fLength = 0;
+    // Counts the changes of the text, under the lock.
+    quint64 fChanges = 0;
+    // Edits waiting for the lock or holding it.
+    std::atomic<int> fEditing{0};
+    // The copy the workers share while the text stays as it is; every
+    // change lets go of it (under the lock).
     mutable std::weak_ptr<const QString> fShared;
 };
 

@@ -7,6 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <QRandomGenerator>
+#include <QSet>
+
+#include <atomic>
+#include <thread>
+#include <vector>
 
 using namespace vxplatform;
 
@@ -509,6 +514,41 @@ TEST(TextDocumentRegions, AParsedListIsTakenOverWhenNoParseRuns)
 
     // A list handed over and never taken frees only what nothing else holds.
     document.HandOverParsedRegions({new TvxTextRegion(&document, nullptr, 30, 2, 2), kept});
+}
+
+// A worker copies the text in slices while the main thread edits it: every
+// copy is the whole text at one moment, never slices of two texts. Each edit
+// shifts everything after the start, so a torn copy matches no state.
+TEST(TextDocumentSource, CopiesTakenDuringEditsAreWholeTexts)
+{
+    TvxTextDocument document;
+    QString text;
+    for (int i = 0; text.size() < 400000; ++i)
+        text += QString::number(i) + QLatin1Char('\n');
+    document.SetText(text);
+    const std::shared_ptr<const TvxTextSource> source = document.TextSource();
+    QSet<size_t> states{qHash(document.Text())};
+    std::atomic<bool> done{false};
+    std::vector<size_t> copies;
+    std::thread worker([&] {
+        while (!done.load())
+            copies.push_back(qHash(source->Copy()));
+    });
+    for (int i = 0; i < 300; ++i) {
+        if (i % 3 == 2)
+            document.Replace(1, 1, QString());
+        else
+            document.Replace(1, 0, QStringLiteral("x"));
+        states.insert(qHash(document.Text()));
+    }
+    done = true;
+    worker.join();
+    ASSERT_FALSE(copies.empty());
+    int torn = 0;
+    for (size_t copy : copies)
+        torn += states.contains(copy) ? 0 : 1;
+    EXPECT_EQ(torn, 0) << "of " << copies.size() << " copies";
+    EXPECT_EQ(source->Copy(), document.Text());
 }
 
 } // namespace
