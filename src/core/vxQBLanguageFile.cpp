@@ -5,6 +5,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QIODevice>
+#include <QResource>
 #include <QSaveFile>
 
 #include <algorithm>
@@ -591,7 +592,12 @@ TvxQBLanguageSourceResource::TvxQBLanguageSourceResource(const QString &ALanguag
                                                          const QString &AResType)
     : TvxQBLanguageSourceIniFile(ALanguageName)
 {
-    if (!ResourceExists(AResType, AResName))
+    // A name spelt as compiled in (the built-in ones) is found directly;
+    // other spellings (and folders, which have no size) go through the
+    // search that ignores letter case.
+    const QResource direct(QStringLiteral(":/%1/%2").arg(AResType, AResName));
+    const bool found = !AResName.isEmpty() && !AResName.contains(u'/') && direct.isValid() && direct.size() > 0;
+    if (!found && !ResourceExists(AResType, AResName))
         LoadResource(AResType, AResName); // raises the missing resource's error
     ReadOnFirstUse([AResType, AResName] { return LoadResource(AResType, AResName); });
 }

@@ -320,6 +320,21 @@ TEST(LanguageFileSource, MissingFileOrResourceRaises)
 {
     EXPECT_THROW(TvxQBLanguageSourceFile("X", "/nonexistent-folder-for-test/x.lng"), EvxLanguageFileError);
     EXPECT_THROW(TvxQBLanguageSourceResource("X", "KLINGON.LNG", "LANGUAGE"), EResNotFound);
+
+    // Only a file resource is a language, found whatever the letter case.
+    const std::pair<const char *, const char *> missing[] = {
+        {"LANGUAGE", ""},  {"LANGUAGE", "."},           {"LANGUAGE", ".."}, {"LANGUAGE", "../LANGUAGE/GERMAN.LNG"},
+        {"", "LANGUAGE"},  {"LANGUAGE", "GERMAN.LNG/"}, {"GERMAN.LNG", "LANGUAGE"},
+    };
+    for (const auto &[type, name] : missing)
+        EXPECT_THROW(TvxQBLanguageSourceResource("X", name, type), EResNotFound) << type << " " << name;
+    const std::pair<const char *, const char *> found[] = {
+        {"LANGUAGE", "GERMAN.LNG"}, {"language", "german.lng"}, {"Language", "German.Lng"}};
+    for (const auto &[type, name] : found) {
+        TvxQBLanguageSourceResource german("German", name, type);
+        EXPECT_EQ(german.ReadWideString("Zentiq", "vxQBBadObjectName", "d"), QStringLiteral("Ung\u00FCltiger Objektname"))
+            << type << " " << name;
+    }
 }
 
 // A built-in language reads its text when first used. Whatever comes first
