@@ -5,6 +5,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QIODevice>
+#include <QResource>
 #include <QSaveFile>
 
 #include <algorithm>
@@ -399,13 +400,36 @@ TvxQBLanguageSourceIniFile::TvxQBLanguageSourceIniFile(const QString &ALanguageN
 {
 }
 
+void TvxQBLanguageSourceIniFile::ReadOnFirstUse(std::function<QByteArray()> AReadText)
+{
+    fReadText = std::move(AReadText);
+}
+
+void TvxQBLanguageSourceIniFile::EnsureLoaded() const
+{
+    if (!fReadText)
+        return;
+    // Readers on several threads may ask at once; the text and the settings
+    // are complete before any of them goes on. A failed read is tried again
+    // on the next use.
+    std::call_once(fReadOnce, [this] {
+        auto *self = const_cast<TvxQBLanguageSourceIniFile *>(this);
+        self->fLanguage.LoadFromBytes(fReadText());
+        self->ReadGeneralSettings([this](const QString &AKey, const QString &ADefault) {
+            return ReadLoaded(QStringLiteral("General Settings"), AKey, ADefault);
+        });
+    });
+}
+
 void TvxQBLanguageSourceIniFile::ClearSection(const QString &ASectionName)
 {
+    EnsureLoaded();
     fLanguage.ClearSection(ASectionName);
 }
 
 void TvxQBLanguageSourceIniFile::DeleteSection(const QString &ASectionName)
 {
+    EnsureLoaded();
     fLanguage.DeleteSection(ASectionName);
 }
 
@@ -413,6 +437,13 @@ QString TvxQBLanguageSourceIniFile::ReadWideString(const QString &ASectionName, 
                                                    const QString &ADefaultValue) const
 {
     VX_ASSERT(!ASectionName.isEmpty() && !AStringName.isEmpty());
+    EnsureLoaded();
+    return ReadLoaded(ASectionName, AStringName, ADefaultValue);
+}
+
+QString TvxQBLanguageSourceIniFile::ReadLoaded(const QString &ASectionName, const QString &AStringName,
+                                               const QString &ADefaultValue) const
+{
     const TvxWideStrings *section = fLanguage.Section(ASectionName);
     if (!section)
         return ADefaultValue;
@@ -474,6 +505,7 @@ void TvxQBLanguageSourceIniFile::WriteWideString(const QString &ASectionName, co
                                                  const QString &AValue)
 {
     VX_ASSERT(!ASectionName.isEmpty() && !AStringName.isEmpty());
+    EnsureLoaded();
     ClearWideString(ASectionName, AStringName);
     // Empty lines keep their numbers (they are simply not written), so the
     // value reads back as it was written.
@@ -491,6 +523,7 @@ void TvxQBLanguageSourceIniFile::WriteWideString(const QString &ASectionName, co
 void TvxQBLanguageSourceIniFile::ClearWideString(const QString &ASectionName, const QString &AStringName)
 {
     VX_ASSERT(!ASectionName.isEmpty() && !AStringName.isEmpty());
+    EnsureLoaded();
     fLanguage.ClearValue(ASectionName, AStringName);
 }
 
@@ -519,6 +552,7 @@ void TvxQBLanguageSourceIniFile::WriteStrings(const QString &ASectionName, const
 void TvxQBLanguageSourceIniFile::ClearStrings(const QString &ASectionName, const QString &AStringsName)
 {
     VX_ASSERT(!ASectionName.isEmpty() && !AStringsName.isEmpty());
+    EnsureLoaded();
     const QString prefix = AStringsName + QStringLiteral(".Item");
     const TvxWideStrings *section = fLanguage.Section(ASectionName);
     if (!section)
@@ -558,8 +592,14 @@ TvxQBLanguageSourceResource::TvxQBLanguageSourceResource(const QString &ALanguag
                                                          const QString &AResType)
     : TvxQBLanguageSourceIniFile(ALanguageName)
 {
-    fLanguage.LoadFromBytes(LoadResource(AResType, AResName));
-    ReadGeneralSettings();
+    // A name spelt as compiled in (the built-in ones) is found directly;
+    // other spellings (and folders, which have no size) go through the
+    // search that ignores letter case.
+    const QResource direct(QStringLiteral(":/%1/%2").arg(AResType, AResName));
+    const bool found = !AResName.isEmpty() && !AResName.contains(u'/') && direct.isValid() && direct.size() > 0;
+    if (!found && !ResourceExists(AResType, AResName))
+        LoadResource(AResType, AResName); // raises the missing resource's error
+    ReadOnFirstUse([AResType, AResName] { return LoadResource(AResType, AResName); });
 }
 
 TvxQBLanguageSourceString::TvxQBLanguageSourceString(const QString &ALanguageName, const QString &AString)

@@ -14,6 +14,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <mutex>
 
 class QIODevice;
 
@@ -141,10 +142,27 @@ public:
     void WriteStrings(const QString &ASectionName, const QString &AStringsName, const QStringList &AStrings) override;
     void ClearStrings(const QString &ASectionName, const QString &AStringsName) override;
 
-    const TvxWideStringMemIniFile &Language() const { return fLanguage; }
+    const TvxWideStringMemIniFile &Language() const
+    {
+        EnsureLoaded();
+        return fLanguage;
+    }
 
 protected:
+    // For a source whose text is read on first use: AReadText gives the
+    // file's bytes. It runs once, on the first operation of the source from
+    // whichever thread; until then the source costs only its name.
+    void ReadOnFirstUse(std::function<QByteArray()> AReadText);
+    void EnsureLoaded() const override;
+
+    // Subclasses that reach it directly call EnsureLoaded() first.
     TvxWideStringMemIniFile fLanguage;
+
+private:
+    QString ReadLoaded(const QString &ASectionName, const QString &AStringName, const QString &ADefaultValue) const;
+
+    std::function<QByteArray()> fReadText;
+    mutable std::once_flag fReadOnce;
 };
 
 // A language read from a file; SaveLanguage writes it back.
@@ -159,7 +177,9 @@ private:
     QString fFileName;
 };
 
-// A language read from a resource of the program (type "LANGUAGE" for the built-in ones).
+// A language read from a resource of the program (type "LANGUAGE" for the
+// built-in ones). A missing resource raises at once; the text is read when
+// the language is first used.
 class TvxQBLanguageSourceResource : public TvxQBLanguageSourceIniFile
 {
 public:

@@ -126,12 +126,19 @@ void TvxQBLanguageSourceBase::ClearStrings(const QString &, const QString &) {}
 
 void TvxQBLanguageSourceBase::ReadGeneralSettings()
 {
-    const QString section = QStringLiteral("General Settings");
-    fCharset = vxCharsetFromName(ReadWideString(section, QStringLiteral("CharSet"), QStringLiteral("DEFAULT_CHARSET")));
+    ReadGeneralSettings([this](const QString &AKey, const QString &ADefault) {
+        return ReadWideString(QStringLiteral("General Settings"), AKey, ADefault);
+    });
+}
+
+void TvxQBLanguageSourceBase::ReadGeneralSettings(
+    const std::function<QString(const QString &AKey, const QString &ADefault)> &AReadSetting)
+{
+    fCharset = vxCharsetFromName(AReadSetting(QStringLiteral("CharSet"), QStringLiteral("DEFAULT_CHARSET")));
     const QString defaultMode = (fCharset == HEBREW_CHARSET || fCharset == ARABIC_CHARSET)
                                     ? QStringLiteral("BiDiRightToLeft")
                                     : QStringLiteral("BiDiLeftToRight");
-    const QString mode = ReadWideString(section, QStringLiteral("BiDiMode"), defaultMode);
+    const QString mode = AReadSetting(QStringLiteral("BiDiMode"), defaultMode);
     fBiDiMode = mode == QLatin1String("BiDiLeftToRight") ? Qt::LeftToRight : Qt::RightToLeft;
 }
 

@@ -78,9 +78,17 @@ public:
 
     const QString &LanguageName() const { return fLanguageName; }
     void SetLanguageName(const QString &AValue) { fLanguageName = AValue; }
-    Qt::LayoutDirection BiDiMode() const { return fBiDiMode; }
-    quint8 Charset() const { return fCharset; }
-    quint32 CodePage() const { return vxCodePageFromCharset(fCharset); }
+    Qt::LayoutDirection BiDiMode() const
+    {
+        EnsureLoaded();
+        return fBiDiMode;
+    }
+    quint8 Charset() const
+    {
+        EnsureLoaded();
+        return fCharset;
+    }
+    quint32 CodePage() const { return vxCodePageFromCharset(Charset()); }
 
     virtual void SaveLanguage();
     virtual void ClearSection(const QString &ASectionName) = 0;
@@ -103,6 +111,11 @@ public:
 protected:
     // Reads "CharSet" and "BiDiMode" of section "General Settings".
     void ReadGeneralSettings();
+    // The same through AReadSetting(key, default) instead of ReadWideString.
+    void ReadGeneralSettings(const std::function<QString(const QString &AKey, const QString &ADefault)> &AReadSetting);
+    // A source that reads its texts when they are first needed reads them
+    // here; every operation of the source, settings included, calls it first.
+    virtual void EnsureLoaded() const {}
 
     QByteArray EncodeAnsi(const QString &AText) const;
     QString DecodeAnsi(const QByteArray &AText) const;
@@ -158,8 +171,10 @@ public:
     TvxQBLanguageManager(const TvxQBLanguageManager &) = delete;
     TvxQBLanguageManager &operator=(const TvxQBLanguageManager &) = delete;
 
-    // Each loads the language at once (raising when the file or resource cannot be
-    // read; the language is then not added) and returns its index.
+    // Each adds a language and returns its index. A file or string is read at
+    // once; a resource is looked up at once and its text read when the
+    // language is first used. A file or resource that cannot be read raises,
+    // and the language is then not added.
     int AddLanguageFromFile(const QString &ALanguageName, const QString &AFileName, bool ADefault = false);
     int AddLanguageFromResource(const QString &ALanguageName, const QString &AResName,
                                 const QString &AResType = QStringLiteral("LANGUAGE"), bool ADefault = false);
@@ -344,8 +359,9 @@ private:
 
 // --- process-wide objects ---------------------------------------------------------
 
-// Creates the language manager with the 17 built-in languages (none current)
-// and then the global localizer (section "Zentiq"). Does nothing when they exist.
+// Creates the language manager with the 17 built-in languages (none current;
+// each reads its resource when first used) and then the global localizer
+// (section "Zentiq"). Does nothing when they exist.
 void StartupLocalizer();
 // Frees the global localizer, then the manager with every language.
 void ShutdownLocalizer();

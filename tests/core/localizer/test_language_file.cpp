@@ -8,6 +8,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <functional>
+#include <thread>
+#include <utility>
+#include <vector>
+
 using namespace vxplatform;
 
 namespace {
@@ -315,6 +320,79 @@ TEST(LanguageFileSource, MissingFileOrResourceRaises)
 {
     EXPECT_THROW(TvxQBLanguageSourceFile("X", "/nonexistent-folder-for-test/x.lng"), EvxLanguageFileError);
     EXPECT_THROW(TvxQBLanguageSourceResource("X", "KLINGON.LNG", "LANGUAGE"), EResNotFound);
+
+    // Only a file resource is a language, found whatever the letter case.
+    const std::pair<const char *, const char *> missing[] = {
+        {"LANGUAGE", ""},  {"LANGUAGE", "."},           {"LANGUAGE", ".."}, {"LANGUAGE", "../LANGUAGE/GERMAN.LNG"},
+        {"", "LANGUAGE"},  {"LANGUAGE", "GERMAN.LNG/"}, {"GERMAN.LNG", "LANGUAGE"},
+    };
+    for (const auto &[type, name] : missing)
+        EXPECT_THROW(TvxQBLanguageSourceResource("X", name, type), EResNotFound) << type << " " << name;
+    const std::pair<const char *, const char *> found[] = {
+        {"LANGUAGE", "GERMAN.LNG"}, {"language", "german.lng"}, {"Language", "German.Lng"}};
+    for (const auto &[type, name] : found) {
+        TvxQBLanguageSourceResource german("German", name, type);
+        EXPECT_EQ(german.ReadWideString("Zentiq", "vxQBBadObjectName", "d"), QStringLiteral("Ung\u00FCltiger Objektname"))
+            << type << " " << name;
+    }
+}
+
+// A built-in language reads its text when first used. Whatever comes first
+// (a write, a clear, a deletion, the settings, reads on several threads at
+// once), it must end as a language that read its text when it was made.
+TEST(LanguageFileSource, ResourceLanguageFirstUsedAnyWayEqualsOneReadAtOnce)
+{
+    QByteArray bytes = LoadResource("LANGUAGE", "FARSI.LNG");
+    ASSERT_TRUE(bytes.startsWith(kBom));
+    const QString text = QString::fromUtf8(bytes.mid(kBom.size()));
+
+    using TFirstUse = std::function<void(TvxQBLanguageSourceBase &)>;
+    const std::pair<const char *, TFirstUse> cases[] = {
+        {"write", [](TvxQBLanguageSourceBase &L) { L.WriteWideString("Zentiq", "vxQBBadObjectName", "mine\nmore"); }},
+        {"write new section", [](TvxQBLanguageSourceBase &L) { L.WriteWideString("Mine", "k", "v"); }},
+        {"clear", [](TvxQBLanguageSourceBase &L) { L.ClearWideString("Zentiq", "vxQBBadObjectName"); }},
+        {"clear section", [](TvxQBLanguageSourceBase &L) { L.ClearSection("Zentiq"); }},
+        {"delete section", [](TvxQBLanguageSourceBase &L) { L.DeleteSection("General Settings"); }},
+        {"write list", [](TvxQBLanguageSourceBase &L) { L.WriteStrings("Zentiq", "L.Items", {"a", "b"}); }},
+        {"clear list", [](TvxQBLanguageSourceBase &L) { L.ClearStrings("Zentiq", "L.Items"); }},
+        {"settings", [](TvxQBLanguageSourceBase &L) { EXPECT_EQ(L.BiDiMode(), Qt::RightToLeft); }},
+        {"code page", [](TvxQBLanguageSourceBase &L) { EXPECT_EQ(L.CodePage(), 1256u); }},
+        {"eight-bit read", [](TvxQBLanguageSourceBase &L) { L.ReadAnsiString("Zentiq", "vxQBBadObjectName", "x"); }},
+    };
+    for (const auto &[name, firstUse] : cases) {
+        SCOPED_TRACE(name);
+        TvxQBLanguageSourceString atOnce("Farsi", text);
+        TvxQBLanguageSourceResource onFirstUse("Farsi", "FARSI.LNG", "LANGUAGE");
+        firstUse(atOnce);
+        firstUse(onFirstUse);
+        EXPECT_EQ(onFirstUse.Language().SaveToBytes(), atOnce.Language().SaveToBytes());
+        EXPECT_EQ(onFirstUse.Charset(), atOnce.Charset());
+        EXPECT_EQ(onFirstUse.BiDiMode(), atOnce.BiDiMode());
+        EXPECT_EQ(onFirstUse.ReadWideString("Zentiq", "vxQBBadObjectName", "d"),
+                  atOnce.ReadWideString("Zentiq", "vxQBBadObjectName", "d"));
+    }
+
+    // First used by several threads at once: each sees the whole text and settings.
+    TvxQBLanguageSourceString atOnce("Farsi", text);
+    const QString expected = atOnce.ReadWideString("Zentiq", "vxQBBadObjectName", "d");
+    ASSERT_NE(expected, "d");
+    TvxQBLanguageSourceResource shared("Farsi", "FARSI.LNG", "LANGUAGE");
+    std::vector<QString> seen(8);
+    std::vector<Qt::LayoutDirection> directions(8, Qt::LeftToRight);
+    std::vector<std::thread> readers;
+    for (size_t i = 0; i < seen.size(); ++i)
+        readers.emplace_back([&, i] {
+            if (i % 2)
+                directions[i] = shared.BiDiMode();
+            seen[i] = shared.ReadWideString("Zentiq", "vxQBBadObjectName", "d");
+            directions[i] = shared.BiDiMode();
+        });
+    for (std::thread &reader : readers)
+        reader.join();
+    for (size_t i = 0; i < seen.size(); ++i) {
+        EXPECT_EQ(seen[i], expected) << "thread " << i;
+        EXPECT_EQ(directions[i], Qt::RightToLeft) << "thread " << i;
+    }
 }
 
 TEST(LanguageFileSource, InvalidUtf8BecomesReplacementCharacters)
