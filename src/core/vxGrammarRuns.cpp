@@ -48,7 +48,7 @@ void TvxRunTable::Clear()
 {
     fRoots.assign(static_cast<size_t>(fGrammar->RuleCount()), -1);
     fPayoff.assign(static_cast<size_t>(fGrammar->RuleCount()), TPayoff());
-    fNodeCount = 0;
+    fNodes.clear();
     fRuns.clear();
     fDecisions.clear();
     fEdges.assign(kFirstEdgeSlots, TEdge{0, -1});
@@ -57,8 +57,15 @@ void TvxRunTable::Clear()
     fEdgeCount = 0;
 }
 
-size_t TvxRunTable::AddEdge(int AFrom, int AKind, int ATo)
+int32_t *TvxRunTable::AddEdge(int AFrom, int AKind, int ATo)
 {
+    TNode &from = fNodes[static_cast<size_t>(AFrom)];
+    if (from.Kind < 0) {
+        from.Kind = AKind;
+        from.Value = ATo;
+        return &from.Value;
+    }
+    from.More = true;
     if ((fEdgeCount + 1) * 2 > fEdges.size()) {
         std::vector<TEdge> old;
         old.swap(fEdges);
@@ -81,14 +88,14 @@ size_t TvxRunTable::AddEdge(int AFrom, int AKind, int ATo)
         s = (s + 1) & fEdgeMask;
     fEdges[s] = TEdge{key, ATo};
     ++fEdgeCount;
-    return s;
+    return &fEdges[s].Value;
 }
 
 // The node at the end of ARule's path through AKinds (ACount of them), made
 // where missing, or -1 when the path meets a run (the same tokens lead to a
 // shorter run) or a kind no path holds. AMade tells whether the last node is
 // new.
-int TvxRunTable::Path(int ARule, const int *AKinds, int ACount, bool &AMade, size_t &ALast)
+int TvxRunTable::Path(int ARule, const int *AKinds, int ACount, bool &AMade, int32_t *&ALast)
 {
     for (int i = 0; i < ACount; ++i)
         if (static_cast<unsigned>(AKinds[i]) >= kKindLimit)
@@ -116,18 +123,18 @@ void TvxRunTable::Add(int ARule, const int *AKinds, int ACount, TRun ARun, const
 {
     if (fKeepsNone || ACount < 1 || ACount > kMaxWindow)
         return;
-    if (static_cast<size_t>(fNodeCount) + static_cast<size_t>(ACount) + 1 > kMaxNodes ||
+    if (fNodes.size() + static_cast<size_t>(ACount) + 1 > kMaxNodes ||
         fDecisions.size() + static_cast<size_t>(ARun.DecisionCount) > kMaxDecisions)
         Clear();
     bool made;
-    size_t last = 0;
+    int32_t *last = nullptr;
     const int node = Path(ARule, AKinds, ACount, made, last);
     // A node that was there already ends a run or leads to longer ones.
     if (node < 0 || !made)
         return;
     ARun.DecisionsAt = static_cast<int32_t>(fDecisions.size());
     fDecisions.insert(fDecisions.end(), ADecisions, ADecisions + ARun.DecisionCount);
-    fEdges[last].Value = -2 - static_cast<int32_t>(fRuns.size());
+    *last = -2 - static_cast<int32_t>(fRuns.size());
     fRuns.push_back(ARun);
 }
 
@@ -135,9 +142,9 @@ void TvxRunTable::AddLong(int ARule, const int *AKinds)
 {
     if (fKeepsNone)
         return;
-    if (static_cast<size_t>(fNodeCount) + kMaxWindow + 1 > kMaxNodes)
+    if (fNodes.size() + kMaxWindow + 1 > kMaxNodes)
         Clear();
     bool made;
-    size_t last = 0;
+    int32_t *last = nullptr;
     Path(ARule, AKinds, kMaxWindow, made, last);
 }

@@ -64,12 +64,17 @@ public:
         if (root < 0 && root > -1 - kLongRuns)
             --root;
     }
-    // Each look-up step reads one slot: the key and what it leads to sit
-    // side by side, and a run is named in the edge that reaches it, so a
-    // step costs one memory access where the table has left the caches.
+    // A node's first child edge sits in the node itself, and the nodes of a
+    // path made at once are numbered in a row, so a walk down a path read
+    // from one place mostly stays in one stretch of memory; a node's other
+    // edges are in a hash table, whose slot holds the key beside its
+    // target. A run is named in the edge that reaches it.
     int Next(int ANode, int AKind) const
     {
-        if (static_cast<unsigned>(AKind) >= kKindLimit)
+        const TNode &n = fNodes[static_cast<size_t>(ANode)];
+        if (n.Kind == AKind)
+            return n.Value;
+        if (!n.More || static_cast<unsigned>(AKind) >= kKindLimit)
             return -1;
         const uint32_t key = EdgeKey(ANode, AKind);
         for (size_t i = Slot(key);; i = (i + 1) & fEdgeMask) {
@@ -163,13 +168,18 @@ private:
     {
         return static_cast<size_t>((uint64_t(AKey) * 0x9E3779B97F4A7C15ull) >> fEdgeShift);
     }
-    int NewNode() { return fNodeCount++; }
+    int NewNode()
+    {
+        fNodes.push_back(TNode());
+        return static_cast<int>(fNodes.size()) - 1;
+    }
     // Forgets every run and what each rule's look-ups paid: a full table
     // starts again and keeps what the texts of the moment need.
     void Clear();
-    // ALast: the slot of the edge to the node returned, when it is new.
-    int Path(int ARule, const int *AKinds, int ACount, bool &AMade, size_t &ALast);
-    size_t AddEdge(int AFrom, int AKind, int ATo);
+    // ALast: where the edge to the node returned keeps it, when it is new.
+    int Path(int ARule, const int *AKinds, int ACount, bool &AMade, int32_t *&ALast);
+    // Returns where the edge keeps its target (valid until the next change).
+    int32_t *AddEdge(int AFrom, int AKind, int ATo);
 
     const TvxGrammar *fGrammar;
     uint64_t fStamp;
@@ -184,7 +194,15 @@ private:
         uint32_t Skipped = 0; // calls since the rule was left to the interpreter (0: it is tried)
     };
     std::vector<TPayoff> fPayoff; // per rule
-    int fNodeCount = 0;
+    // Per node: its first child edge (Kind -1: none) and whether it has
+    // others (in fEdges).
+    struct TNode
+    {
+        int32_t Kind = -1;
+        int32_t Value = -1;
+        bool More = false;
+    };
+    std::vector<TNode> fNodes;
     std::vector<TRun> fRuns;
     std::vector<int> fDecisions;
     // Edges (node, kind) -> node or -2 - run, open addressing; key 0 is a
