@@ -1781,8 +1781,8 @@ TvxGrammarParser::TRunLookup TvxGrammarParser::TakeRun(int ARule)
         fWindowKnown = 0;
         fWindowEnds = false;
     }
-    const TvxRunTable::TRun *run;
-    for (int read = 0; !(run = fRuns->RunAt(node)); ++read) {
+    const TvxRunTable::TRun *run = nullptr;
+    for (int read = 0; !run; ++read) {
         if (read == fWindowKnown) {
             if (read == TvxRunTable::kMaxWindow)
                 return TRunLookup::TooLong;
@@ -1803,7 +1803,8 @@ TvxGrammarParser::TRunLookup TvxGrammarParser::TakeRun(int ARule)
             ++fWindowKnown;
         }
         node = fRuns->Next(node, fWindowKinds[static_cast<size_t>(read)]);
-        if (node < 0)
+        run = fRuns->RunOf(node);
+        if (node == -1)
             return TRunLookup::Keep;
     }
     if (fMaxDepth > 0 && fDepth + run->Room > fMaxDepth)

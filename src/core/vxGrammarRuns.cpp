@@ -48,71 +48,71 @@ void TvxRunTable::Clear()
 {
     fRoots.assign(static_cast<size_t>(fGrammar->RuleCount()), -1);
     fPayoff.assign(static_cast<size_t>(fGrammar->RuleCount()), TPayoff());
-    fNodeRuns.clear();
+    fNodes.clear();
     fRuns.clear();
     fDecisions.clear();
-    fEdgeKeys.assign(kFirstEdgeSlots, 0);
-    fEdgeValues.assign(kFirstEdgeSlots, -1);
+    fEdges.assign(kFirstEdgeSlots, TEdge{0, -1});
     fEdgeMask = kFirstEdgeSlots - 1;
     fEdgeShift = 64 - std::countr_zero(kFirstEdgeSlots);
     fEdgeCount = 0;
 }
 
-int TvxRunTable::NewNode()
+int32_t *TvxRunTable::AddEdge(int AFrom, int AKind, int ATo)
 {
-    fNodeRuns.push_back(-1);
-    return static_cast<int>(fNodeRuns.size()) - 1;
-}
-
-void TvxRunTable::AddEdge(int AFrom, int AKind, int ATo)
-{
-    if ((fEdgeCount + 1) * 2 > fEdgeKeys.size()) {
-        std::vector<uint64_t> keys;
-        keys.swap(fEdgeKeys);
-        std::vector<int> values;
-        values.swap(fEdgeValues);
-        const size_t size = keys.size() * 2;
-        fEdgeKeys.assign(size, 0);
-        fEdgeValues.assign(size, -1);
+    TNode &from = fNodes[static_cast<size_t>(AFrom)];
+    if (from.Kind < 0) {
+        from.Kind = AKind;
+        from.Value = ATo;
+        return &from.Value;
+    }
+    from.More = true;
+    if ((fEdgeCount + 1) * 2 > fEdges.size()) {
+        std::vector<TEdge> old;
+        old.swap(fEdges);
+        const size_t size = old.size() * 2;
+        fEdges.assign(size, TEdge{0, -1});
         fEdgeMask = size - 1;
         fEdgeShift = 64 - std::countr_zero(size);
-        for (size_t i = 0; i < keys.size(); ++i) {
-            if (!keys[i])
+        for (const TEdge &e : old) {
+            if (!e.Key)
                 continue;
-            size_t s = Slot(keys[i]);
-            while (fEdgeKeys[s])
+            size_t s = Slot(e.Key);
+            while (fEdges[s].Key)
                 s = (s + 1) & fEdgeMask;
-            fEdgeKeys[s] = keys[i];
-            fEdgeValues[s] = values[i];
+            fEdges[s] = e;
         }
     }
-    const uint64_t key = EdgeKey(AFrom, AKind);
+    const uint32_t key = EdgeKey(AFrom, AKind);
     size_t s = Slot(key);
-    while (fEdgeKeys[s])
+    while (fEdges[s].Key)
         s = (s + 1) & fEdgeMask;
-    fEdgeKeys[s] = key;
-    fEdgeValues[s] = ATo;
+    fEdges[s] = TEdge{key, ATo};
     ++fEdgeCount;
+    return &fEdges[s].Value;
 }
 
 // The node at the end of ARule's path through AKinds (ACount of them), made
-// where missing, or -1 when the path meets a node that ends a run (the same
-// tokens lead to a shorter run). AMade tells whether the last node is new.
-int TvxRunTable::Path(int ARule, const int *AKinds, int ACount, bool &AMade)
+// where missing, or -1 when the path meets a run (the same tokens lead to a
+// shorter run) or a kind no path holds. AMade tells whether the last node is
+// new.
+int TvxRunTable::Path(int ARule, const int *AKinds, int ACount, bool &AMade, int32_t *&ALast)
 {
+    for (int i = 0; i < ACount; ++i)
+        if (static_cast<unsigned>(AKinds[i]) >= kKindLimit)
+            return -1;
     int &root = fRoots[static_cast<size_t>(ARule)];
     if (root < 0)
         root = NewNode();
     int node = root;
     AMade = false;
     for (int i = 0; i < ACount; ++i) {
-        if (RunAt(node))
-            return -1;
         int next = Next(node, AKinds[i]);
+        if (RunOf(next))
+            return -1;
         AMade = next < 0;
         if (AMade) {
             next = NewNode();
-            AddEdge(node, AKinds[i], next);
+            ALast = AddEdge(node, AKinds[i], next);
         }
         node = next;
     }
@@ -123,17 +123,18 @@ void TvxRunTable::Add(int ARule, const int *AKinds, int ACount, TRun ARun, const
 {
     if (fKeepsNone || ACount < 1 || ACount > kMaxWindow)
         return;
-    if (fNodeRuns.size() + static_cast<size_t>(ACount) + 1 > kMaxNodes ||
+    if (fNodes.size() + static_cast<size_t>(ACount) + 1 > kMaxNodes ||
         fDecisions.size() + static_cast<size_t>(ARun.DecisionCount) > kMaxDecisions)
         Clear();
     bool made;
-    const int node = Path(ARule, AKinds, ACount, made);
+    int32_t *last = nullptr;
+    const int node = Path(ARule, AKinds, ACount, made, last);
     // A node that was there already ends a run or leads to longer ones.
     if (node < 0 || !made)
         return;
     ARun.DecisionsAt = static_cast<int32_t>(fDecisions.size());
     fDecisions.insert(fDecisions.end(), ADecisions, ADecisions + ARun.DecisionCount);
-    fNodeRuns[static_cast<size_t>(node)] = static_cast<int>(fRuns.size());
+    *last = -2 - static_cast<int32_t>(fRuns.size());
     fRuns.push_back(ARun);
 }
 
@@ -141,8 +142,9 @@ void TvxRunTable::AddLong(int ARule, const int *AKinds)
 {
     if (fKeepsNone)
         return;
-    if (fNodeRuns.size() + kMaxWindow + 1 > kMaxNodes)
+    if (fNodes.size() + kMaxWindow + 1 > kMaxNodes)
         Clear();
     bool made;
-    Path(ARule, AKinds, kMaxWindow, made);
+    int32_t *last = nullptr;
+    Path(ARule, AKinds, kMaxWindow, made, last);
 }

@@ -49,9 +49,10 @@ public:
     // thread.
     static TvxRunTable &For(const TvxGrammar &AGrammar, unsigned AOptions);
 
-    // The trie: the root of a rule (-1 when none of its runs is kept), the
-    // node after one more token kind (-1 when none), and the run a node
-    // ends (nullptr for an inner node).
+    // The trie: the root of a rule (-1 when none of its runs is kept), and
+    // what one more token kind leads to from a node: the next node (>= 0),
+    // nothing (-1), or a run, which ends the path (RunOf tells it from a
+    // node and gives it). A root never ends a run: a run reads a token.
     int Root(int ARule) const { return fRoots[static_cast<size_t>(ARule)]; }
     // A rule none of whose runs was kept, that read too many tokens to be
     // kept kLongRuns times in a row: its runs are no longer tried.
@@ -63,20 +64,32 @@ public:
         if (root < 0 && root > -1 - kLongRuns)
             --root;
     }
+    // A node's first child edge sits in the node itself, and the nodes of a
+    // path made at once are numbered in a row, so a walk down a path read
+    // from one place mostly stays in one stretch of memory; a node's other
+    // edges are in a hash table, whose slot holds the key beside its
+    // target. A run is named in the edge that reaches it.
     int Next(int ANode, int AKind) const
     {
-        const uint64_t key = EdgeKey(ANode, AKind);
+        const TNode &n = fNodes[static_cast<size_t>(ANode)];
+        if (n.Kind == AKind)
+            return n.Value;
+        if (!n.More || static_cast<unsigned>(AKind) >= kKindLimit)
+            return -1;
+        const uint32_t key = EdgeKey(ANode, AKind);
         for (size_t i = Slot(key);; i = (i + 1) & fEdgeMask) {
-            if (fEdgeKeys[i] == key)
-                return fEdgeValues[i];
-            if (fEdgeKeys[i] == 0)
+            const TEdge &e = fEdges[i];
+            if (e.Key == key)
+                return e.Value;
+            if (e.Key == 0)
                 return -1;
         }
     }
-    const TRun *RunAt(int ANode) const
+    // The run a step of Next led to, or nullptr when it led to a node or
+    // nowhere.
+    const TRun *RunOf(int AStep) const
     {
-        const int r = fNodeRuns[static_cast<size_t>(ANode)];
-        return r >= 0 ? &fRuns[static_cast<size_t>(r)] : nullptr;
+        return AStep <= -2 ? &fRuns[static_cast<size_t>(-2 - AStep)] : nullptr;
     }
     const int *Decisions(const TRun &ARun) const { return fDecisions.data() + ARun.DecisionsAt; }
 
@@ -141,19 +154,32 @@ public:
 private:
     TvxRunTable(const TvxGrammar &AGrammar, unsigned AOptions);
 
-    static uint64_t EdgeKey(int ANode, int AKind)
+    // Token kinds a path may hold (a run over others is not kept); with at
+    // most 2^16 nodes a key fits 32 bits.
+    static constexpr int kKindBits = 15;
+    static constexpr unsigned kKindLimit = 1u << kKindBits;
+    static uint32_t EdgeKey(int ANode, int AKind)
     {
         // Never 0: node numbers start at 0 and are shifted past the kind.
-        return (uint64_t(uint32_t(ANode) + 1) << 32) | uint32_t(AKind);
+        return (uint32_t(ANode + 1) << kKindBits) | uint32_t(AKind);
     }
     // The top bits of the product: every bit of the key reaches them.
-    size_t Slot(uint64_t AKey) const { return static_cast<size_t>((AKey * 0x9E3779B97F4A7C15ull) >> fEdgeShift); }
-    int NewNode();
+    size_t Slot(uint32_t AKey) const
+    {
+        return static_cast<size_t>((uint64_t(AKey) * 0x9E3779B97F4A7C15ull) >> fEdgeShift);
+    }
+    int NewNode()
+    {
+        fNodes.push_back(TNode());
+        return static_cast<int>(fNodes.size()) - 1;
+    }
     // Forgets every run and what each rule's look-ups paid: a full table
     // starts again and keeps what the texts of the moment need.
     void Clear();
-    int Path(int ARule, const int *AKinds, int ACount, bool &AMade);
-    void AddEdge(int AFrom, int AKind, int ATo);
+    // ALast: where the edge to the node returned keeps it, when it is new.
+    int Path(int ARule, const int *AKinds, int ACount, bool &AMade, int32_t *&ALast);
+    // Returns where the edge keeps its target (valid until the next change).
+    int32_t *AddEdge(int AFrom, int AKind, int ATo);
 
     const TvxGrammar *fGrammar;
     uint64_t fStamp;
@@ -168,12 +194,25 @@ private:
         uint32_t Skipped = 0; // calls since the rule was left to the interpreter (0: it is tried)
     };
     std::vector<TPayoff> fPayoff; // per rule
-    std::vector<int> fNodeRuns;           // per node: its run or -1
+    // Per node: its first child edge (Kind -1: none) and whether it has
+    // others (in fEdges).
+    struct TNode
+    {
+        int32_t Kind = -1;
+        int32_t Value = -1;
+        bool More = false;
+    };
+    std::vector<TNode> fNodes;
     std::vector<TRun> fRuns;
     std::vector<int> fDecisions;
-    // Edges (node, kind) -> node, open addressing; key 0 is a free slot.
-    std::vector<uint64_t> fEdgeKeys;
-    std::vector<int> fEdgeValues;
+    // Edges (node, kind) -> node or -2 - run, open addressing; key 0 is a
+    // free slot.
+    struct TEdge
+    {
+        uint32_t Key;
+        int32_t Value;
+    };
+    std::vector<TEdge> fEdges;
     size_t fEdgeMask = 0;
     int fEdgeShift = 64;
     size_t fEdgeCount = 0;
