@@ -678,15 +678,34 @@ TvxOwned<TastNode> BuildDottedNameWithGaps(P &p, const N &n)
 
 // --- conditions ---------------------------------------------------------------------
 
-TvxOwned<TastNode> BuildExpressionNot(P &p, const N &n)
+// An operand { WORD operand }: a chain of class TChain over the operands
+// AReadOperand reads, or its lone operand as it is.
+template <class TChain, class TReadOperand>
+TvxOwned<TSQLExpressionItem> ReadChain(TvxRuleReader &r, TReadOperand AReadOperand)
+{
+    TvxOwned<TSQLExpressionItem> first = AReadOperand(r);
+    if (!r.Taken())
+        return first;
+    TvxOwned<TChain> chain = r.New<TChain>();
+    chain->Add(std::move(first));
+    do {
+        r.Token(); // AND or OR
+        chain->Add(AReadOperand(r));
+    } while (r.Taken());
+    return chain;
+}
+
+// One conjunction: `expressionNot` { AND `expressionNot` }.
+TvxOwned<TSQLExpressionItem> ReadConjunction(TvxRuleReader &r)
+{
+    return ReadChain<TSQLExpressionAnd>(r, [](TvxRuleReader &AReader) { return AReader.Node<TSQLExpressionItem>(); });
+}
+
+// conjunction { OR conjunction }: AND binds before OR.
+TvxOwned<TastNode> BuildExpression(P &p, const N &n)
 {
     TvxRuleReader r(p, n);
-    if (r.Decision() == G::expressionNot::kExpressionCompare)
-        return r.Node<TSQLExpressionItem>();
-    r.Token(); // NOT
-    TvxOwned<TSQLExpressionNot> node = r.New<TSQLExpressionNot>();
-    node->LExpression.Set(r.Node<TSQLExpressionItem>());
-    return node;
+    return ReadChain<TSQLExpressionOr>(r, ReadConjunction);
 }
 
 TvxOwned<TSQLExpressionOperatorBinary> Binary(TvxRuleReader &r, TvxOwned<TSQLExpressionItem> ALeft,
@@ -699,20 +718,48 @@ TvxOwned<TSQLExpressionOperatorBinary> Binary(TvxRuleReader &r, TvxOwned<TSQLExp
     return bin;
 }
 
-TvxOwned<TastNode> BuildExpressionCompare(P &p, const N &n)
+// The loose form of a comparison: an operator and its right operand only.
+TvxOwned<TSQLExpressionItem> ReadLooseComparison(TvxRuleReader &r)
 {
-    TvxRuleReader r(p, n);
-    if (r.Decision() == G::expressionCompare::kLoose) {
-        TvxOwned<TSQLOperator> op = r.Node<TSQLOperator>();
-        r.Decision(); // a comparison or a quantified comparison
-        return Binary(r, nullptr, std::move(op), r.Node<TSQLExpressionItem>());
-    }
+    TvxOwned<TSQLOperator> op = r.Node<TSQLOperator>();
+    r.Decision(); // a comparison or a quantified comparison
+    return Binary(r, nullptr, std::move(op), r.Node<TSQLExpressionItem>());
+}
+
+// An operand and, if written, the comparison over it.
+TvxOwned<TSQLExpressionItem> ReadComparison(TvxRuleReader &r)
+{
     TvxOwned<TSQLExpressionItem> left = r.Node<TSQLExpressionItem>();
     if (!r.Taken())
         return left;
     TvxOwned<TSQLOperator> op = r.Node<TSQLOperator>();
     r.Decision(); // an operand or a quantified comparison
     return Binary(r, std::move(left), std::move(op), r.Node<TSQLExpressionItem>());
+}
+
+// NOT, or the comparison level read in the same rule.
+TvxOwned<TastNode> BuildExpressionNot(P &p, const N &n)
+{
+    using T = G::expressionNot;
+    TvxRuleReader r(p, n);
+    switch (r.Decision()) {
+    case T::kNOT: {
+        r.Token(); // NOT
+        TvxOwned<TSQLExpressionNot> node = r.New<TSQLExpressionNot>();
+        node->LExpression.Set(r.Node<TSQLExpressionItem>());
+        return node;
+    }
+    case T::kLoose: return ReadLooseComparison(r);
+    default: return ReadComparison(r);
+    }
+}
+
+TvxOwned<TastNode> BuildExpressionCompare(P &p, const N &n)
+{
+    TvxRuleReader r(p, n);
+    if (r.Decision() == G::expressionCompare::kLoose)
+        return ReadLooseComparison(r);
+    return ReadComparison(r);
 }
 
 TvxOwned<TastNode> BuildExpressionCompWithSet(P &p, const N &n)
@@ -785,12 +832,43 @@ TvxOwned<TSQLExpressionItem> ReadLike(TvxRuleReader &r, TvxOwned<TSQLExpressionI
     return like;
 }
 
+// [ NOT ] IN "(" ( `subSelectStatement` | `expressionsList` ) ")" over ALeft.
+TvxOwned<TSQLExpressionItem> ReadIn(TvxRuleReader &r, TvxOwned<TSQLExpressionItem> ALeft)
+{
+    const bool haveNot = r.Taken();
+    if (haveNot)
+        r.Token();
+    r.Token(); // IN
+    r.Token(); // (
+    TvxOwned<TSQLExpressionIn> in;
+    if (r.Decision() == G::expressionLogical::kSubSelectStatement) {
+        TvxOwned<TSQLExpressionInSubQuery> sub = r.New<TSQLExpressionInSubQuery>();
+        sub->SubQuery.Set(r.Node<TSQLSubSelectStatement>());
+        in = std::move(sub);
+    } else {
+        TvxOwned<TSQLExpressionInSet> set = r.New<TSQLExpressionInSet>();
+        set->SetItems.Set(r.Node<TSQLExpressionsList>());
+        in = std::move(set);
+    }
+    in->LExpression.Set(std::move(ALeft));
+    in->HaveNot = haveNot;
+    r.Token(); // )
+    return in;
+}
+
+// The predicates over an operand: its IN tests first, then BETWEEN and LIKE.
 TvxOwned<TastNode> BuildExpressionLogical(P &p, const N &n)
 {
     TvxRuleReader r(p, n);
     if (r.Decision() != G::expressionLogical::kPredicates)
         return r.Node<TSQLExpressionItem>();
-    TvxOwned<TSQLExpressionItem> node = r.Node<TSQLExpressionItem>();
+    TvxOwned<TSQLExpressionItem> node;
+    if (r.Decision() == G::expressionLogical::kIn)
+        node = ReadIn(r, nullptr);
+    else
+        node = r.Node<TSQLExpressionItem>();
+    while (r.Taken())
+        node = ReadIn(r, std::move(node));
     while (r.Taken()) {
         if (r.Decision() == G::expressionLogical::kBetween)
             node = ReadBetween(r, std::move(node));
@@ -813,43 +891,6 @@ TvxOwned<TastNode> BuildExpressionLikeIncomplete(P &p, const N &n)
 {
     TvxRuleReader r(p, n);
     return ReadLike(r, nullptr, G::expressionLikeIncomplete::kLIKE, G::expressionLikeIncomplete::kILIKE);
-}
-
-// [ NOT ] IN "(" ( `subSelectStatement` | `expressionsList` ) ")" over ALeft.
-TvxOwned<TSQLExpressionItem> ReadIn(TvxRuleReader &r, TvxOwned<TSQLExpressionItem> ALeft)
-{
-    const bool haveNot = r.Taken();
-    if (haveNot)
-        r.Token();
-    r.Token(); // IN
-    r.Token(); // (
-    TvxOwned<TSQLExpressionIn> in;
-    if (r.Decision() == G::expressionIn::kSubSelectStatement) {
-        TvxOwned<TSQLExpressionInSubQuery> sub = r.New<TSQLExpressionInSubQuery>();
-        sub->SubQuery.Set(r.Node<TSQLSubSelectStatement>());
-        in = std::move(sub);
-    } else {
-        TvxOwned<TSQLExpressionInSet> set = r.New<TSQLExpressionInSet>();
-        set->SetItems.Set(r.Node<TSQLExpressionsList>());
-        in = std::move(set);
-    }
-    in->LExpression.Set(std::move(ALeft));
-    in->HaveNot = haveNot;
-    r.Token(); // )
-    return in;
-}
-
-TvxOwned<TastNode> BuildExpressionIn(P &p, const N &n)
-{
-    TvxRuleReader r(p, n);
-    TvxOwned<TSQLExpressionItem> node;
-    if (r.Decision() == G::expressionIn::kIn)
-        node = ReadIn(r, nullptr);
-    else
-        node = r.Node<TSQLExpressionItem>();
-    while (r.Taken())
-        node = ReadIn(r, std::move(node));
-    return node;
 }
 
 TvxOwned<TastNode> BuildExpressionOper(P &p, const N &n)
@@ -906,25 +947,17 @@ TvxOwned<TastNode> BuildSQLOperator(P &p, const N &n)
     return op;
 }
 
-// ( loose: WORD | operand ) { WORD }: postfix tests of class T.
+// { WORD }: postfix tests of class T over ANode.
 template <class T>
-TvxOwned<TastNode> BuildPostfixTest(P &p, const N &n)
+TvxOwned<TSQLExpressionItem> ReadPostfixTests(TvxRuleReader &r, TvxOwned<TSQLExpressionItem> ANode)
 {
-    TvxRuleReader r(p, n);
-    TvxOwned<TSQLExpressionItem> node;
-    if (r.Decision() == 0) {
-        r.Token();
-        node = r.New<T>();
-    } else {
-        node = r.Node<TSQLExpressionItem>();
-    }
     while (r.Taken()) {
         r.Token();
         TvxOwned<T> test = r.New<T>();
-        test->LExpression.Set(std::move(node));
-        node = std::move(test);
+        test->LExpression.Set(std::move(ANode));
+        ANode = std::move(test);
     }
-    return node;
+    return ANode;
 }
 
 // IS [ NOT ] ( TRUE | FALSE | NULL | UNKNOWN ) over ALeft.
@@ -936,21 +969,21 @@ TvxOwned<TSQLExpressionItem> ReadIs(TvxRuleReader &r, TvxOwned<TSQLExpressionIte
         r.Token();
     TvxOwned<TSQLExpressionItem> node;
     switch (r.Decision()) {
-    case G::expressionIsCheck::kTRUE: {
+    case G::expressionIsNotNull::kTRUE: {
         TvxOwned<TSQLExpressionIsTrue> is = r.New<TSQLExpressionIsTrue>();
         is->HaveNot = haveNot;
         is->LExpression.Set(std::move(ALeft));
         node = std::move(is);
         break;
     }
-    case G::expressionIsCheck::kFALSE: {
+    case G::expressionIsNotNull::kFALSE: {
         TvxOwned<TSQLExpressionIsFalse> is = r.New<TSQLExpressionIsFalse>();
         is->HaveNot = haveNot;
         is->LExpression.Set(std::move(ALeft));
         node = std::move(is);
         break;
     }
-    case G::expressionIsCheck::kNULL: {
+    case G::expressionIsNotNull::kNULL: {
         TvxOwned<TSQLExpressionIsNull> is = r.New<TSQLExpressionIsNull>();
         is->HaveNot = haveNot;
         is->LExpression.Set(std::move(ALeft));
@@ -969,17 +1002,31 @@ TvxOwned<TSQLExpressionItem> ReadIs(TvxRuleReader &r, TvxOwned<TSQLExpressionIte
     return node;
 }
 
-TvxOwned<TastNode> BuildExpressionIsCheck(P &p, const N &n)
+// The postfix tests, tightest first: IS [ NOT ] TRUE ..., then ISNULL, then
+// NOTNULL; each may also stand without its operand (the loose forms).
+TvxOwned<TastNode> BuildExpressionPostfixTests(P &p, const N &n)
 {
+    using T = G::expressionIsNotNull;
     TvxRuleReader r(p, n);
     TvxOwned<TSQLExpressionItem> node;
-    if (r.Decision() == G::expressionIsCheck::kLoose)
-        node = ReadIs(r, nullptr);
-    else
-        node = r.Node<TSQLExpressionItem>();
-    while (r.Taken())
-        node = ReadIs(r, std::move(node));
-    return node;
+    if (r.Decision() == T::kNotNull) {
+        r.Token(); // NOTNULL
+        node = r.New<TSQLExpressionNotNull>();
+    } else {
+        if (r.Decision() == T::kIsNull) {
+            r.Token(); // ISNULL
+            node = r.New<TSQLExpressionIsNullOp>();
+        } else {
+            if (r.Decision() == T::kIsLoose)
+                node = ReadIs(r, nullptr);
+            else
+                node = r.Node<TSQLExpressionItem>();
+            while (r.Taken())
+                node = ReadIs(r, std::move(node));
+        }
+        node = ReadPostfixTests<TSQLExpressionIsNullOp>(r, std::move(node));
+    }
+    return ReadPostfixTests<TSQLExpressionNotNull>(r, std::move(node));
 }
 
 TvxRuleBuilders MakeRuleBuilders()
@@ -1041,22 +1088,18 @@ TvxRuleBuilders MakeRuleBuilders()
     reg("dbObject", BuildDottedNameWithGaps<TSQLDatabaseObject>);
     reg("dbColumn", BuildDottedNameWithGaps<TSQLObjectColumn>);
     reg("functionParametersList", AnsiBuilders::BuildFunctionParametersList<G::Choices>);
-    reg("expression", AnsiBuilders::BuildLogicalChain<TSQLExpressionOr>, kHandsOn);
-    reg("expressionAnd", AnsiBuilders::BuildLogicalChain<TSQLExpressionAnd>, kHandsOn);
-    reg("expressionNot", BuildExpressionNot, Alternatives({G::expressionNot::kExpressionCompare}));
+    reg("expression", BuildExpression, kHandsOn);
+    reg("expressionNot", BuildExpressionNot, Alternatives({G::expressionNot::kOperand}));
     reg("expressionCompare", BuildExpressionCompare, Alternatives({G::expressionCompare::kOperand}));
     reg("comparisonOperator", AnsiBuilders::BuildComparisonOperator);
     reg("expressionCompWithSet", BuildExpressionCompWithSet);
     reg("expressionLogical", BuildExpressionLogical, kHandsOn);
-    reg("expressionIn", BuildExpressionIn, kHandsOn);
     reg("expressionOper", BuildExpressionOper, kHandsOn);
     reg("expressionBetweenIncomplete", BuildExpressionBetweenIncomplete);
     reg("expressionLikeIncomplete", BuildExpressionLikeIncomplete);
     reg("expressionOverlaps", BuildExpressionOverlaps);
     reg("SQLOperator", BuildSQLOperator);
-    reg("expressionIsNotNull", BuildPostfixTest<TSQLExpressionNotNull>, kHandsOn);
-    reg("expressionIsNull", BuildPostfixTest<TSQLExpressionIsNullOp>, kHandsOn);
-    reg("expressionIsCheck", BuildExpressionIsCheck, kHandsOn);
+    reg("expressionIsNotNull", BuildExpressionPostfixTests, kHandsOn);
     reg("keywordAsIdentifier", AnsiBuilders::BuildNothing);
     RegisterPGSQLValueBuilders(builders);
     return builders;
@@ -1075,9 +1118,9 @@ const TvxGrammar &PGSQLParser::GrammarTables()
     static const std::unique_ptr<TvxGrammar> grammar = [] {
         std::unique_ptr<TvxGrammar> g =
             LoadAnsiGrammar(QStringLiteral("PGSQL"), PGSQLScanner::TokenTable(), Predicates(), G::RuleNames);
-        // One bracket level of an expression activates the eighteen rules
-        // from expression down to expressionTerm.
-        g->SetRulesPerBracketLevel(18);
+        // One bracket level of an expression activates the eight rules from
+        // expression down to expressionTerm.
+        g->SetRulesPerBracketLevel(8);
         return g;
     }();
     return *grammar;

@@ -1,6 +1,7 @@
-// Builders of the value rules of the PostgreSQL grammar: arithmetic, array
-// subscripts, AT TIME ZONE, casts, the primary terms, calls with FILTER and
-// OVER, the special forms, literals, intervals and data types.
+// Builders of the value rules of the PostgreSQL grammar: arithmetic, signs
+// with the postfix casts, AT TIME ZONE and subscripts, the primary terms,
+// calls with FILTER and OVER, the special forms, literals, intervals and data
+// types.
 
 #include "dialects/postgresql/PGSQLPars.h"
 
@@ -42,76 +43,87 @@ void Symbol(TastNodeWithList *AList, const char *ASymbol)
     AList->AddSymbol(QString::fromLatin1(ASymbol), false, kNewLine);
 }
 
-// operand { op ( operand | `expressionCompWithSet` ) }, left-associative.
-TvxOwned<TastNode> BuildArithmeticChain(P &p, const N &n)
-{
-    TvxRuleReader r(p, n);
-    TvxOwned<TSQLExpressionItem> left = r.Node<TSQLExpressionItem>();
-    while (r.Taken()) {
-        r.Decision(); // which operator
-        TvxOwned<TSQLOperator> op = r.New<TSQLOperator>(AnsiBuilders::OperatorText(r.Token()));
-        r.Decision(); // an operand or a quantified comparison
-        TvxOwned<TSQLExpressionOperatorBinary> bin = r.New<TSQLExpressionOperatorBinary>();
-        bin->LExpression.Set(std::move(left));
-        bin->OperatorObj.Set(std::move(op));
-        bin->RExpression.Set(r.Node<TSQLExpressionItem>());
-        left = std::move(bin);
-    }
-    return left;
-}
+// The arithmetic levels, read in one rule: `expressionUnary` operands under
+// "^", then "*", "/" and "%", then "+" and "-", each level left-associative;
+// a right operand may be a quantified comparison (ALL/SOME/ANY), which ends
+// the tighter levels.
 
-// `expressionUnary` { "^" ( ... ) }
-TvxOwned<TastNode> BuildExpressionExp(P &p, const N &n)
+// { "^" ( `expressionUnary` | `expressionCompWithSet` ) } over ALeft.
+TvxOwned<TSQLExpressionItem> ReadPowers(TvxRuleReader &r, TvxOwned<TSQLExpressionItem> ALeft)
 {
-    TvxRuleReader r(p, n);
-    TvxOwned<TSQLExpressionItem> left = r.Node<TSQLExpressionItem>();
     while (r.Taken()) {
         r.Token(); // ^
-        r.Decision();
+        r.Decision(); // an operand or a quantified comparison
         TvxOwned<TSQLExpressionOperatorBinary> bin = r.New<TSQLExpressionOperatorBinary>();
-        bin->LExpression.Set(std::move(left));
+        bin->LExpression.Set(std::move(ALeft));
         bin->OperatorObj.Set(r.New<TSQLOperator>(QStringLiteral("^")));
         bin->RExpression.Set(r.Node<TSQLExpressionItem>());
-        left = std::move(bin);
+        ALeft = std::move(bin);
     }
+    return ALeft;
+}
+
+// One operator of a left-associative level and its right operand over
+// ALeft: an operand, with the tighter levels AReadTighter reads after it,
+// or a quantified comparison.
+template <class TReadTighter>
+TvxOwned<TSQLExpressionItem> ReadBinaryStep(TvxRuleReader &r, TvxOwned<TSQLExpressionItem> ALeft,
+                                            TReadTighter AReadTighter)
+{
+    r.Decision(); // which operator
+    TvxOwned<TSQLOperator> op = r.New<TSQLOperator>(AnsiBuilders::OperatorText(r.Token()));
+    const bool operand = r.Decision() == G::expressionAdd::kExpressionUnary;
+    TvxOwned<TSQLExpressionOperatorBinary> bin = r.New<TSQLExpressionOperatorBinary>();
+    bin->LExpression.Set(std::move(ALeft));
+    bin->OperatorObj.Set(std::move(op));
+    TvxOwned<TSQLExpressionItem> right = r.Node<TSQLExpressionItem>();
+    bin->RExpression.Set(operand ? AReadTighter(r, std::move(right)) : std::move(right));
+    return bin;
+}
+
+// { ( "*" | "/" | "%" ) ( `expressionUnary` powers | `expressionCompWithSet` ) } over ALeft.
+TvxOwned<TSQLExpressionItem> ReadProducts(TvxRuleReader &r, TvxOwned<TSQLExpressionItem> ALeft)
+{
+    while (r.Taken())
+        ALeft = ReadBinaryStep(r, std::move(ALeft), ReadPowers);
+    return ALeft;
+}
+
+// An operand with its powers and products.
+TvxOwned<TSQLExpressionItem> ReadFactor(TvxRuleReader &r, TvxOwned<TSQLExpressionItem> AOperand)
+{
+    return ReadProducts(r, ReadPowers(r, std::move(AOperand)));
+}
+
+TvxOwned<TastNode> BuildExpressionAdd(P &p, const N &n)
+{
+    TvxRuleReader r(p, n);
+    TvxOwned<TSQLExpressionItem> left = ReadFactor(r, r.Node<TSQLExpressionItem>());
+    while (r.Taken())
+        left = ReadBinaryStep(r, std::move(left), ReadFactor);
     return left;
 }
 
+// A prefix sign, or a term with its casts, then its AT TIME ZONE, then its
+// subscripts and slices.
 TvxOwned<TastNode> BuildExpressionUnary(P &p, const N &n)
 {
     TvxRuleReader r(p, n);
-    if (r.Decision() == G::expressionUnary::kExpressionArrayElement)
-        return r.Node<TSQLExpressionItem>();
-    r.Decision(); // - or +
-    TvxOwned<TSQLExpressionOperatorPrefix> prefix =
-        r.New<TSQLExpressionOperatorPrefix>(AnsiBuilders::OperatorText(r.Token()));
-    prefix->LExpression.Set(r.Node<TSQLExpressionItem>());
-    return prefix;
-}
-
-TvxOwned<TastNode> BuildExpressionArrayElement(P &p, const N &n)
-{
-    TvxRuleReader r(p, n);
+    if (r.Decision() == G::expressionUnary::kPrefix) {
+        r.Decision(); // - or +
+        TvxOwned<TSQLExpressionOperatorPrefix> prefix =
+            r.New<TSQLExpressionOperatorPrefix>(AnsiBuilders::OperatorText(r.Token()));
+        prefix->LExpression.Set(r.Node<TSQLExpressionItem>());
+        return prefix;
+    }
     TvxOwned<TSQLExpressionItem> node = r.Node<TSQLExpressionItem>();
     while (r.Taken()) {
-        r.Token(); // [
-        TvxOwned<TPGSQLExpressionArraySelection> selection = r.New<TPGSQLExpressionArraySelection>();
-        selection->LExpression.Set(std::move(node));
-        selection->BeginIndex.Set(r.Node<TSQLExpressionItem>());
-        if (r.Taken()) {
-            r.Token(); // :
-            selection->EndIndex.Set(r.Node<TSQLExpressionItem>());
-        }
-        r.Token(); // ]
-        node = std::move(selection);
+        r.Token(); // ::
+        TvxOwned<TSQLExpressionCastOperator> cast = r.New<TSQLExpressionCastOperator>();
+        cast->LExpression.Set(std::move(node));
+        cast->CastToType.Set(r.Node<TSQLType>());
+        node = std::move(cast);
     }
-    return node;
-}
-
-TvxOwned<TastNode> BuildExpressionAtTimezone(P &p, const N &n)
-{
-    TvxRuleReader r(p, n);
-    TvxOwned<TSQLExpressionItem> node = r.Node<TSQLExpressionItem>();
     while (r.Taken()) {
         r.Token(); // AT
         r.Token(); // TIME
@@ -126,19 +138,17 @@ TvxOwned<TastNode> BuildExpressionAtTimezone(P &p, const N &n)
         list->Add(r.Node<TSQLExpressionItem>());
         node = NodesList(r, std::move(list));
     }
-    return node;
-}
-
-TvxOwned<TastNode> BuildExpressionCast(P &p, const N &n)
-{
-    TvxRuleReader r(p, n);
-    TvxOwned<TSQLExpressionItem> node = r.Node<TSQLExpressionItem>();
     while (r.Taken()) {
-        r.Token(); // ::
-        TvxOwned<TSQLExpressionCastOperator> cast = r.New<TSQLExpressionCastOperator>();
-        cast->LExpression.Set(std::move(node));
-        cast->CastToType.Set(r.Node<TSQLType>());
-        node = std::move(cast);
+        r.Token(); // [
+        TvxOwned<TPGSQLExpressionArraySelection> selection = r.New<TPGSQLExpressionArraySelection>();
+        selection->LExpression.Set(std::move(node));
+        selection->BeginIndex.Set(r.Node<TSQLExpressionItem>());
+        if (r.Taken()) {
+            r.Token(); // :
+            selection->EndIndex.Set(r.Node<TSQLExpressionItem>());
+        }
+        r.Token(); // ]
+        node = std::move(selection);
     }
     return node;
 }
@@ -827,13 +837,8 @@ void RegisterPGSQLValueBuilders(TvxRuleBuilders &ABuilders)
     };
     using AnsiBuilders::Alternatives;
     using T = G::expressionTerm;
-    reg("expressionAdd", BuildArithmeticChain, AnsiBuilders::kHandsOn);
-    reg("expressionFactor", BuildArithmeticChain, AnsiBuilders::kHandsOn);
-    reg("expressionExp", BuildExpressionExp, AnsiBuilders::kHandsOn);
-    reg("expressionUnary", BuildExpressionUnary, Alternatives({G::expressionUnary::kExpressionArrayElement}));
-    reg("expressionArrayElement", BuildExpressionArrayElement, AnsiBuilders::kHandsOn);
-    reg("expressionAtTimezone", BuildExpressionAtTimezone, AnsiBuilders::kHandsOn);
-    reg("expressionCast", BuildExpressionCast, AnsiBuilders::kHandsOn);
+    reg("expressionAdd", BuildExpressionAdd, AnsiBuilders::kHandsOn);
+    reg("expressionUnary", BuildExpressionUnary, Alternatives({G::expressionUnary::kPostfix}));
     reg("expressionTerm", BuildExpressionTerm,
         ~Alternatives({T::kPrefix, T::kBrackets, T::kPositional, T::kColumn, T::kFunction, T::kSubQuery, T::kEXISTS}));
     reg("expressionParameter", BuildExpressionParameter);

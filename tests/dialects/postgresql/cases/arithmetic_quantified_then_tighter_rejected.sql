@@ -1,0 +1,1 @@
+SELECT a + ANY(x) * b FROM t

@@ -1,0 +1,1 @@
+SELECT a[1] AT TIME ZONE 'x' FROM t
