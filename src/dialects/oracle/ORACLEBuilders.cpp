@@ -71,7 +71,9 @@ private:
 
     static bool Flattened(const QString &ARule)
     {
-        static const QSet<QString> rules = {QStringLiteral("queryPartitionClause"),
+        static const QSet<QString> rules = {QStringLiteral("analyticExpression"),
+                                            QStringLiteral("keepExpression"),
+                                            QStringLiteral("queryPartitionClause"),
                                             QStringLiteral("windowingItem"),
                                             QStringLiteral("conversionFunctionDefaultClause"),
                                             QStringLiteral("columnsList"),
@@ -735,18 +737,24 @@ TvxOwned<TastNode> BuildModelRuleItem(P &p, const N &n)
     return item;
 }
 
+// "[" value { "," value } "]" of a cell reference, read on from r.
+void ReadCellDimensions(TvxRuleReader &r, ToraSQLModelCellAssignment *ACell)
+{
+    r.Token(); // [
+    ACell->Add(r.Node<TSQLExpressionItem>());
+    while (r.Taken()) {
+        r.Token(); // ,
+        ACell->Add(r.Node<TSQLExpressionItem>());
+    }
+    r.Token(); // ]
+}
+
 TvxOwned<TastNode> BuildModelCellAssignment(P &p, const N &n)
 {
     TvxRuleReader r(p, n);
     TvxOwned<ToraSQLModelCellAssignment> cell = r.New<ToraSQLModelCellAssignment>();
     cell->MeasureColumn.Set(r.Node<TSQLObjectColumn>());
-    r.Token(); // [
-    cell->Add(r.Node<TSQLExpressionItem>());
-    while (r.Taken()) {
-        r.Token(); // ,
-        cell->Add(r.Node<TSQLExpressionItem>());
-    }
-    r.Token(); // ]
+    ReadCellDimensions(r, cell.get());
     return cell;
 }
 
@@ -1489,10 +1497,28 @@ TvxOwned<TastNode> BuildExpressionTerm(P &p, const N &n)
         return node;
     }
     case T::kDbColumn: {
+        TvxOwned<TSQLObjectColumn> name = r.Node<TSQLObjectColumn>();
+        if (r.Taken()) {
+            // A MODEL cell reference: the measure and its dimension values.
+            TvxOwned<ToraSQLModelCellAssignment> cell = r.New<ToraSQLModelCellAssignment>();
+            cell->MeasureColumn.Set(std::move(name));
+            ReadCellDimensions(r, cell.get());
+            TvxOwned<TastNodeWithList> items = r.New<TastNodeWithList>();
+            items->AddNode(std::move(cell), false, kNewLine);
+            return NodesExpression(p, std::move(items));
+        }
         TvxOwned<TSQLExpressionColumn> column = r.New<TSQLExpressionColumn>();
-        column->Column.Set(r.Node<TSQLObjectColumn>());
+        column->Column.Set(std::move(name));
         return column;
     }
+    case T::kSQLFunction:
+    case T::kXmlAgg:
+    case T::kListAgg:
+    case T::kPercentileCont:
+    case T::kPercentileDisc:
+        // Handed on without OVER or KEEP; with it, the call and its clause
+        // as read.
+        return NodesExpression(p, TokenList(p, n));
     case T::kPRIOR:
     case T::kCONNECT_BY_ROOT: {
         const bool prior = r.LastDecision() == T::kPRIOR;
@@ -1500,11 +1526,6 @@ TvxOwned<TastNode> BuildExpressionTerm(P &p, const N &n)
         TvxOwned<TastNodeWithList> items = r.New<TastNodeWithList>();
         items->AddBuiltin(prior ? QStringLiteral("Prior") : QStringLiteral("Connect_By_Root"), false, kNewLine);
         items->AddSpace(kNewLine);
-        items->AddNode(r.Node<TastNode>(), false, kNewLine);
-        return NodesExpression(p, std::move(items));
-    }
-    case T::kCell: {
-        TvxOwned<TastNodeWithList> items = r.New<TastNodeWithList>();
         items->AddNode(r.Node<TastNode>(), false, kNewLine);
         return NodesExpression(p, std::move(items));
     }
@@ -1882,7 +1903,7 @@ void ORACLEBuilders::Register(TvxRuleBuilders &ABuilders)
     {
         using T = G::expressionTerm;
         reg("expressionTerm", ::BuildExpressionTerm,
-            Alternatives({T::kConstant, T::kSQLFunction, T::kAnalyticExpression, T::kKeepExpression, T::kCaseFunction,
+            Alternatives({T::kConstant, T::kSQLFunction, T::kCaseFunction,
                           T::kCastFunction, T::kSubstringFunction, T::kTranslateFunction, T::kTrimFunction,
                           T::kOdbcDateTime, T::kOdbcGuid, T::kOdbcStoredProcCall, T::kOdbcFunCall,
                           T::kExpressionParameter, T::kExtractExpression, T::kCursorExpression, T::kXmlAgg,
@@ -1890,8 +1911,6 @@ void ORACLEBuilders::Register(TvxRuleBuilders &ABuilders)
                           T::kConversionFunctionWithDefault}));
     }
     reg("SQLFunction", ::BuildSQLFunction);
-    reg("analyticExpression", BuildListExpression<false, false>);
-    reg("keepExpression", BuildListExpression<false, false>);
     reg("caseFunction", BuildCaseFunction<G>);
     reg("castFunction", ::BuildCastFunction);
     reg("substringFunction", BuildSubstringFunction);
