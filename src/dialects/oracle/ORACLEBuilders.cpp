@@ -71,7 +71,9 @@ private:
 
     static bool Flattened(const QString &ARule)
     {
-        static const QSet<QString> rules = {QStringLiteral("queryPartitionClause"),
+        static const QSet<QString> rules = {QStringLiteral("analyticExpression"),
+                                            QStringLiteral("keepExpression"),
+                                            QStringLiteral("queryPartitionClause"),
                                             QStringLiteral("windowingItem"),
                                             QStringLiteral("conversionFunctionDefaultClause"),
                                             QStringLiteral("columnsList"),
@@ -735,18 +737,24 @@ TvxOwned<TastNode> BuildModelRuleItem(P &p, const N &n)
     return item;
 }
 
+// "[" value { "," value } "]" of a cell reference, read on from r.
+void ReadCellDimensions(TvxRuleReader &r, ToraSQLModelCellAssignment *ACell)
+{
+    r.Token(); // [
+    ACell->Add(r.Node<TSQLExpressionItem>());
+    while (r.Taken()) {
+        r.Token(); // ,
+        ACell->Add(r.Node<TSQLExpressionItem>());
+    }
+    r.Token(); // ]
+}
+
 TvxOwned<TastNode> BuildModelCellAssignment(P &p, const N &n)
 {
     TvxRuleReader r(p, n);
     TvxOwned<ToraSQLModelCellAssignment> cell = r.New<ToraSQLModelCellAssignment>();
     cell->MeasureColumn.Set(r.Node<TSQLObjectColumn>());
-    r.Token(); // [
-    cell->Add(r.Node<TSQLExpressionItem>());
-    while (r.Taken()) {
-        r.Token(); // ,
-        cell->Add(r.Node<TSQLExpressionItem>());
-    }
-    r.Token(); // ]
+    ReadCellDimensions(r, cell.get());
     return cell;
 }
 
@@ -797,12 +805,9 @@ TvxOwned<T> ReadDottedName(TvxRuleReader &r, bool AColumn)
         name->Insert(0, r.Parser().Build(r.Sub()));
         r.Token(); // .
     }
-    if (AColumn && r.Decision() == G::dbColumn::kROWNUM) {
-        r.Token();
-        name->Insert(0, r.New<TastTokenKeyword>(QStringLiteral("RowNum")));
-    } else {
-        name->Insert(0, r.Parser().Build(r.Sub()));
-    }
+    name->Insert(0, r.Parser().Build(r.Sub())); // `identifier` or `columnName`
+    if (AColumn)
+        return name;
     if (r.Taken()) {
         r.Token(); // @
         name->DBLink.Set(r.Node<TSQLQualifiedName>());
@@ -810,16 +815,72 @@ TvxOwned<T> ReadDottedName(TvxRuleReader &r, bool AColumn)
     return name;
 }
 
-TvxOwned<TastNode> BuildDbColumn(P &p, const N &n)
+// The column of `dbColumn` or `columnTerm` (C, whose choices of the ending
+// have the same numbers): its parts, then ( ε | "@" link [ (+) ] ... |
+// (+) ... | ... ); answers the choice of the ending, read on after (+).
+template <class C>
+TvxOwned<TSQLObjectColumn> ReadColumn(TvxRuleReader &r, int &AEnding)
 {
-    TvxRuleReader r(p, n);
+    static_assert(C::kLink == G::dbColumn::kLink && C::kOuterJoin == G::dbColumn::kOuterJoin);
     TvxOwned<TSQLObjectColumn> column = ReadDottedName<TSQLObjectColumn>(r, true);
-    if (r.Taken()) {
+    AEnding = r.Decision();
+    bool outer = AEnding == C::kOuterJoin;
+    if (AEnding == C::kLink) {
+        r.Token(); // @
+        column->DBLink.Set(r.Node<TSQLQualifiedName>());
+        outer = r.Taken();
+    }
+    if (outer) {
         r.Token(); // (
         r.Token(); // +
         r.Token(); // )
         column->OuterJoin = true;
     }
+    return column;
+}
+
+// The last part of a column's name: a name as `identifier` reads it, or ROWNUM.
+TvxOwned<TastNode> BuildColumnName(P &p, const N &n)
+{
+    using C = G::columnName;
+    struct TNameChoices
+    {
+        using identifier = C;
+    };
+    if (n.Alternative() != C::kROWNUM)
+        return AnsiBuilders::BuildIdentifier<TNameChoices>(p, n);
+    TvxRuleReader r(p, n);
+    r.Decision();
+    r.Token();
+    return r.New<TastTokenKeyword>(QStringLiteral("RowNum"));
+}
+
+TvxOwned<TastNode> BuildDbColumn(P &p, const N &n)
+{
+    TvxRuleReader r(p, n);
+    int ending = 0;
+    return ReadColumn<G::dbColumn>(r, ending);
+}
+
+// A column as a value, or a MODEL cell reference (the measure and its
+// dimension values).
+TvxOwned<TastNode> BuildColumnTerm(P &p, const N &n)
+{
+    using C = G::columnTerm;
+    TvxRuleReader r(p, n);
+    int ending = C::kEmpty;
+    TvxOwned<TSQLObjectColumn> name = ReadColumn<C>(r, ending);
+    if (ending == C::kCellReference || (ending != C::kEmpty && r.Taken())) {
+        TvxOwned<ToraSQLModelCellAssignment> cell = r.New<ToraSQLModelCellAssignment>();
+        cell->MeasureColumn.Set(std::move(name));
+        TvxRuleReader dimensions(p, r.Sub());
+        ReadCellDimensions(dimensions, cell.get());
+        TvxOwned<TastNodeWithList> items = r.New<TastNodeWithList>();
+        items->AddNode(std::move(cell), false, kNewLine);
+        return NodesExpression(p, std::move(items));
+    }
+    TvxOwned<TSQLExpressionColumn> column = r.New<TSQLExpressionColumn>();
+    column->Column.Set(std::move(name));
     return column;
 }
 
@@ -1353,10 +1414,20 @@ TvxOwned<TastNode> BuildExpressionParameter(P &p, const N &n)
 
 // --- value expressions ------------------------------------------------------------------
 
+// Operands joined by "+", "-" and "||" from the left, then AT.
 TvxOwned<TastNode> BuildExpressionDatetime(P &p, const N &n)
 {
     TvxRuleReader r(p, n);
-    TvxOwned<TastNode> operand = r.Node<TastNode>();
+    TvxOwned<TSQLExpressionItem> operand = r.Node<TSQLExpressionItem>();
+    while (r.Taken()) {
+        r.Decision(); // which operator
+        TvxOwned<TSQLOperator> op = r.New<TSQLOperator>(AnsiBuilders::OperatorText(r.Token()));
+        TvxOwned<TSQLExpressionOperatorBinary> bin = r.New<TSQLExpressionOperatorBinary>();
+        bin->LExpression.Set(std::move(operand));
+        bin->OperatorObj.Set(std::move(op));
+        bin->RExpression.Set(r.Node<TSQLExpressionItem>());
+        operand = std::move(bin);
+    }
     if (!r.Taken())
         return operand;
     TvxOwned<TastNodeWithList> items = r.New<TastNodeWithList>();
@@ -1488,11 +1559,14 @@ TvxOwned<TastNode> BuildExpressionTerm(P &p, const N &n)
         node->Items.Set(std::move(list));
         return node;
     }
-    case T::kDbColumn: {
-        TvxOwned<TSQLExpressionColumn> column = r.New<TSQLExpressionColumn>();
-        column->Column.Set(r.Node<TSQLObjectColumn>());
-        return column;
-    }
+    case T::kSQLFunction:
+    case T::kXmlAgg:
+    case T::kListAgg:
+    case T::kPercentileCont:
+    case T::kPercentileDisc:
+        // Handed on without OVER or KEEP; with it, the call and its clause
+        // as read.
+        return NodesExpression(p, TokenList(p, n));
     case T::kPRIOR:
     case T::kCONNECT_BY_ROOT: {
         const bool prior = r.LastDecision() == T::kPRIOR;
@@ -1500,11 +1574,6 @@ TvxOwned<TastNode> BuildExpressionTerm(P &p, const N &n)
         TvxOwned<TastNodeWithList> items = r.New<TastNodeWithList>();
         items->AddBuiltin(prior ? QStringLiteral("Prior") : QStringLiteral("Connect_By_Root"), false, kNewLine);
         items->AddSpace(kNewLine);
-        items->AddNode(r.Node<TastNode>(), false, kNewLine);
-        return NodesExpression(p, std::move(items));
-    }
-    case T::kCell: {
-        TvxOwned<TastNodeWithList> items = r.New<TastNodeWithList>();
         items->AddNode(r.Node<TastNode>(), false, kNewLine);
         return NodesExpression(p, std::move(items));
     }
@@ -1809,7 +1878,7 @@ void ORACLEBuilders::Register(TvxRuleBuilders &ABuilders)
     reg("forUpdateClause", ::BuildForUpdateClause);
     reg("subQueryRestriction", ::BuildSubQueryRestriction);
     reg("subSelectStatement", ::BuildSubSelectStatement);
-    // Without AT, a value is its operand, handed on as it is.
+    // A lone operand without AT is handed on as it is.
     reg("expression", ::BuildExpressionDatetime, kHandsOn);
     reg("aliasExpressionList", ::BuildAliasExpressionList);
     reg("aliasExpression", ::BuildAliasExpression);
@@ -1844,6 +1913,9 @@ void ORACLEBuilders::Register(TvxRuleBuilders &ABuilders)
     reg("modelColumnsList", ::BuildModelColumnsList);
     reg("modelColumn", ::BuildModelColumn);
     reg("dbColumn", ::BuildDbColumn);
+    reg("columnTerm", ::BuildColumnTerm);
+    reg("columnName", ::BuildColumnName);
+    reg("cellReference", BuildNothing);
     reg("queryPartitionClause", ::BuildTokenList);
     // Select items, FROM and names.
     reg("selectList", BuildSelectList);
@@ -1873,7 +1945,6 @@ void ORACLEBuilders::Register(TvxRuleBuilders &ABuilders)
     reg("isOfTypeItem", ::BuildIsOfTypeItem);
     reg("functionParametersList", ::BuildFunctionParametersList);
     reg("expressionParameter", ::BuildExpressionParameter);
-    reg("expressionAdd", BuildBinaryChain, kHandsOn);
     reg("expressionFactor", BuildBinaryChain, kHandsOn);
     // A term without method calls is handed on as it is.
     reg("expressionUnary", ::BuildExpressionUnary, Alternatives({G::expressionUnary::kExpressionMethodCall}));
@@ -1882,7 +1953,7 @@ void ORACLEBuilders::Register(TvxRuleBuilders &ABuilders)
     {
         using T = G::expressionTerm;
         reg("expressionTerm", ::BuildExpressionTerm,
-            Alternatives({T::kConstant, T::kSQLFunction, T::kAnalyticExpression, T::kKeepExpression, T::kCaseFunction,
+            Alternatives({T::kConstant, T::kColumnTerm, T::kSQLFunction, T::kCaseFunction,
                           T::kCastFunction, T::kSubstringFunction, T::kTranslateFunction, T::kTrimFunction,
                           T::kOdbcDateTime, T::kOdbcGuid, T::kOdbcStoredProcCall, T::kOdbcFunCall,
                           T::kExpressionParameter, T::kExtractExpression, T::kCursorExpression, T::kXmlAgg,
@@ -1890,8 +1961,6 @@ void ORACLEBuilders::Register(TvxRuleBuilders &ABuilders)
                           T::kConversionFunctionWithDefault}));
     }
     reg("SQLFunction", ::BuildSQLFunction);
-    reg("analyticExpression", BuildListExpression<false, false>);
-    reg("keepExpression", BuildListExpression<false, false>);
     reg("caseFunction", BuildCaseFunction<G>);
     reg("castFunction", ::BuildCastFunction);
     reg("substringFunction", BuildSubstringFunction);

@@ -52,9 +52,9 @@ const TvxGrammar &ORACLEParser::GrammarTables()
     static const std::unique_ptr<TvxGrammar> grammar = [] {
         auto g = LoadAnsiGrammar(QStringLiteral("ORACLE"), ORACLEScanner::TokenTable(), Predicates(),
                                  ORACLEGrammar::RuleNames);
-        // A bracket of an expression goes through five rules (expression,
-        // expressionAdd, expressionFactor, expressionUnary, expressionTerm).
-        g->SetRulesPerBracketLevel(5);
+        // A bracket of an expression goes through four rules (expression,
+        // expressionFactor, expressionUnary, expressionTerm).
+        g->SetRulesPerBracketLevel(4);
         return g;
     }();
     return *grammar;

@@ -1,0 +1,1 @@
+select listagg(x, ',') within group (order by x) over (partition by g), percentile_cont(0.5) within group (order by s) over (partition by d), xmlagg(x order by y) over (partition by g), count(*) keep (dense_rank first order by d) from t

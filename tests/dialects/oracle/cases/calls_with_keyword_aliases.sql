@@ -1,0 +1,1 @@
+select max(x) keep, sum(y) rank, f(a) model from t keep
