@@ -17,17 +17,8 @@ using namespace editortest;
 
 namespace {
 
-const QString cScript = QStringLiteral(
-    "-- monthly revenue per region\n"
-    "SELECT r.name AS region, SUM(o.amount) AS revenue\n"
-    "  FROM orders o\n"
-    "  JOIN regions r ON r.id = o.region_id\n"
-    " WHERE o.created >= DATE '2024-01-01' AND o.status <> 'void'\n"
-    " GROUP BY r.name\n"
-    " ORDER BY revenue DESC;\n"
-    "\n"
-    "SELECT COUNT(*) FROM regions;\n"
-    "SELECT name FROM regions WHERE id IN (1, 2, 3);\n");
+// The fixture's script and a line with parentheses.
+const QString cRepaintScript = cScript + QStringLiteral("SELECT name FROM regions WHERE id IN (1, 2, 3);\n");
 
 // The regions the viewport paints.
 class TPaintLog : public QObject
@@ -52,7 +43,7 @@ public:
         QApplication::setCursorFlashTime(0);
         Editor = MakeSqlEditor();
         Editor->resize(560, 260);
-        Editor->SetText(cScript);
+        Editor->SetText(cRepaintScript);
         Settle();
         Editor->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Editor.get()));
