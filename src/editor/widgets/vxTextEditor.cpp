@@ -280,6 +280,14 @@ void TvxTextEditor::CheckRows()
                 viewport()->update(LogicalToClient(QRect(0, row.top(), gutter, row.height())));
         }
     }
+    // The caret is placed where it is painted: its old and new places are
+    // repainted when it moved.
+    const QRect caret = CaretRect().adjusted(-2, 0, 2, 0);
+    if (caret != fCheckedCaretRect) {
+        viewport()->update(fCheckedCaretRect);
+        viewport()->update(caret);
+        fCheckedCaretRect = caret;
+    }
     fRowKeys = std::move(keys);
     fViewKey = view;
     fRowKeysValid = true;
@@ -841,6 +849,7 @@ void TvxTextEditor::paintEvent(QPaintEvent *AEvent)
         if (region.rectCount() == 1 && region.boundingRect().contains(viewport()->rect())) {
             RowKeys(fRowKeys);
             fViewKey = ViewKey();
+            fCheckedCaretRect = CaretRect().adjusted(-2, 0, 2, 0);
             fRowKeysValid = true;
         }
     });

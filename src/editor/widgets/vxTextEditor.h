@@ -271,6 +271,7 @@ private:
     quint64 fViewKey = 0;
     bool fRowKeysValid = false;
     bool fRowCheckQueued = false;
+    QRect fCheckedCaretRect;
     qint32 fWidestLine = -1;
     int fWidestLineCount = -1;
     bool fDestroying = false;

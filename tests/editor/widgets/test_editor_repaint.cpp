@@ -198,7 +198,7 @@ TEST_F(TEditorRepaintTest, TheColoursOfANewParseRepaintOnlyTheRowsTheyChange)
     Log.Painted = QRegion();
     QTest::keyClicks(Editor.get(), QStringLiteral("from"));
     Flush();
-    const QRegion outside = Log.Painted - QRegion(TextRow(10));
+    const QRegion outside = Log.Painted - QRegion(TextRow(10) | GutterRow(10));
     EXPECT_TRUE(outside.isEmpty()) << "painted outside the row: " << outside.boundingRect().top() << ".."
                                    << outside.boundingRect().bottom();
     EXPECT_EQ(OnScreen(), Fresh());
