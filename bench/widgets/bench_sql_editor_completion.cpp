@@ -6,7 +6,9 @@
 // One iteration is a keystroke that opens the pop-up: a letter after a blank
 // is typed, and the event loop runs until the pop-up shows (after the
 // completion delay, the reload, the catalog search and the loading of the
-// rows). Every event the application delivers on the main thread is timed
+// rows). BM_KeystrokeAfterTheCatalogChanged adds an object to the catalog
+// before each keystroke: the catalog snapshot is then taken again, in slices
+// on the main thread, while the key waits for it. Every event the application delivers on the main thread is timed
 // on its own: max_event_ms is the longest of them over all iterations, the
 // time the main thread was blocked at a stretch (goal: at most 16 ms);
 // shown_ms is the mean time from the key to the pop-up. The machine may be
@@ -164,10 +166,13 @@ void SendKey(QWidget *AWidget, Qt::Key AKey, const QString &AText)
     QApplication::sendEvent(AWidget, &press);
 }
 
-// AWithCompletion false: the same keystrokes with completion switched off,
-// for comparison (the events then are the editor's own).
-void RunKeystrokes(benchmark::State &AState, bool AWithCompletion)
+enum TKeystrokes { ksCompletion, ksWithoutCompletion, ksAfterCatalogChange };
+
+// ksWithoutCompletion: the same keystrokes with completion switched off, for
+// comparison (the events then are the editor's own).
+void RunKeystrokes(benchmark::State &AState, TKeystrokes AMode)
 {
+    const bool withCompletion = AMode != ksWithoutCompletion;
     TvxUniversalSyntaxProvider syntax;
     TvxFireDACMetadataProvider metadata;
     TvxQueryBuilderCore builder;
@@ -198,7 +203,7 @@ void RunKeystrokes(benchmark::State &AState, bool AWithCompletion)
     SendKey(editor, Qt::Key_Return, QStringLiteral("\r"));
     const double firstEdit = first.nsecsElapsed() / 1e6;
     editor->SetQueryBuilder(&builder);
-    if (!AWithCompletion)
+    if (!withCompletion)
         editor->SqlTextEditorOptions()->SetCodeCompletion(ccDisable);
     RunEvents(1500);
     // At the end of the script, on a line of its own.
@@ -214,6 +219,7 @@ void RunKeystrokes(benchmark::State &AState, bool AWithCompletion)
     double maxEventCpu = 0;
     double maxCpu = 0;
     std::vector<double> perKey;
+    int added = 0;
     App()->MaxLandingMs = 0;
     App()->MaxLandingCpuMs = 0;
     for (auto _ : AState) {
@@ -222,8 +228,10 @@ void RunKeystrokes(benchmark::State &AState, bool AWithCompletion)
         App()->Measuring = true;
         QElapsedTimer timer;
         timer.start();
+        if (AMode == ksAfterCatalogChange)
+            catalog->AddTable(QStringLiteral("s1.t_added_%1_order").arg(++added));
         SendKey(editor, Qt::Key_T, QStringLiteral("t"));
-        if (AWithCompletion)
+        if (withCompletion)
             while (!editor->IsSuggestionWindowVisible() && timer.elapsed() < 5000)
                 QApplication::processEvents(QEventLoop::AllEvents, 5);
         else
@@ -236,7 +244,7 @@ void RunKeystrokes(benchmark::State &AState, bool AWithCompletion)
             maxEventCpu = App()->MaxEventCpuMs;
         }
         maxCpu = std::max(maxCpu, App()->MaxCpuMs);
-        if (!AWithCompletion) {
+        if (!withCompletion) {
         } else if (editor->IsSuggestionWindowVisible()) {
             shown += timer.nsecsElapsed() / 1e6;
             ++count;
@@ -264,15 +272,21 @@ void RunKeystrokes(benchmark::State &AState, bool AWithCompletion)
 }
 void BM_KeystrokeOpensThePopup(benchmark::State &AState)
 {
-    RunKeystrokes(AState, true);
+    RunKeystrokes(AState, ksCompletion);
 }
 BENCHMARK(BM_KeystrokeOpensThePopup)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 void BM_KeystrokeWithoutCompletion(benchmark::State &AState)
 {
-    RunKeystrokes(AState, false);
+    RunKeystrokes(AState, ksWithoutCompletion);
 }
 BENCHMARK(BM_KeystrokeWithoutCompletion)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void BM_KeystrokeAfterTheCatalogChanged(benchmark::State &AState)
+{
+    RunKeystrokes(AState, ksAfterCatalogChange);
+}
+BENCHMARK(BM_KeystrokeAfterTheCatalogChanged)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
 

@@ -10,6 +10,7 @@
 #include "model/vxQueryBuilderOptions.h"
 #include "model/vxQueryStatistics.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QMetaMethod>
 #include <QSet>
@@ -102,58 +103,101 @@ static QString TooltipOf(TvxMetadataObject *AObject)
 std::shared_ptr<const TvxCompletionCatalogSnapshot> TvxCompletionCatalogSnapshot::Take(
     TvxQueryBuilderCore *AQueryBuilder)
 {
-    auto snapshot = std::make_shared<TvxCompletionCatalogSnapshot>();
-    TvxBaseSyntaxProvider *provider = vxCompletionSyntaxProvider(AQueryBuilder);
-    if (!provider)
-        return snapshot;
-    TvxBaseSQLContext *context = AQueryBuilder->SQLContext();
-    TvxMetadataContainer *catalog = AQueryBuilder->MetadataContainer();
-    snapshot->Valid = true;
-    snapshot->SupportsDatabases = provider->IsSupportDatabases();
-    snapshot->SupportsSchemas = provider->IsSupportSchemas();
-    if (TvxMetadataTreeOptions *options = AQueryBuilder->TreeOptionsMetadata()) {
-        snapshot->ShowSystemTables = options->ShowSystemTables();
-        snapshot->ShowSystemViews = options->ShowSystemViews();
-        snapshot->ShowSystemProcedures = options->ShowSystemProcedures();
-        snapshot->ShowSystemSynonyms = options->ShowSystemSynonyms();
-    }
-    if (!catalog)
-        return snapshot;
+    TvxCompletionCatalogSnapshotBuilder builder(AQueryBuilder);
+    builder.Step(-1);
+    return builder.Take();
+}
 
-    TSQLBuilder *plain = context->SQLBuilderExpressionNonQuoted();
-    TSQLBuilder *quoting = context->SQLBuilderExpression();
-    const QString defaultDatabase = catalog->DefaultDatabaseName()
-                                        ? catalog->DefaultDatabaseName()->SimpleSQL(quoting)
-                                        : QString();
-    QSet<QString> defaultSchemas;
+// What the builder keeps between its steps: the catalog's settings and the
+// names already kept once.
+struct TvxCompletionCatalogSnapshotBuilder::TState
+{
+    TvxMetadataContainer *Catalog = nullptr;
+    QString DefaultDatabase;
+    QSet<QString> DefaultSchemas;
+    // Names kept once: by their quoted text, to the index in the table.
+    QHash<QString, qint32> DatabaseIndex{{QString(), 0}};
+    QHash<QString, qint32> SchemaIndex{{QString(), 0}};
+};
+
+static qint32 Intern(std::vector<TvxCompletionNamespace> &ATable, QHash<QString, qint32> &AIndex, const QString &AStr,
+                     const QString &AStrQu, bool AIsDefault)
+{
+    const auto found = AIndex.constFind(AStrQu);
+    if (found != AIndex.constEnd())
+        return found.value();
+    TvxCompletionNamespace name;
+    name.Str = AStr;
+    name.StrQu = AStrQu;
+    name.Lower = AStr.toLower();
+    name.QuLower = AStrQu.toLower();
+    name.IsDefault = AIsDefault;
+    ATable.push_back(std::move(name));
+    AIndex.insert(AStrQu, qint32(ATable.size() - 1));
+    return qint32(ATable.size() - 1);
+}
+
+TvxCompletionCatalogSnapshotBuilder::TvxCompletionCatalogSnapshotBuilder(TvxQueryBuilderCore *AQueryBuilder)
+    : fQueryBuilder(AQueryBuilder), fSnapshot(std::make_shared<TvxCompletionCatalogSnapshot>()),
+      fState(std::make_unique<TState>())
+{
+    TvxCompletionCatalogSnapshot &snapshot = *fSnapshot;
+    TvxBaseSyntaxProvider *provider = vxCompletionSyntaxProvider(AQueryBuilder);
+    fDone = true;
+    if (!provider)
+        return;
+    snapshot.Valid = true;
+    snapshot.SupportsDatabases = provider->IsSupportDatabases();
+    snapshot.SupportsSchemas = provider->IsSupportSchemas();
+    if (TvxMetadataTreeOptions *options = AQueryBuilder->TreeOptionsMetadata()) {
+        snapshot.ShowSystemTables = options->ShowSystemTables();
+        snapshot.ShowSystemViews = options->ShowSystemViews();
+        snapshot.ShowSystemProcedures = options->ShowSystemProcedures();
+        snapshot.ShowSystemSynonyms = options->ShowSystemSynonyms();
+    }
+    TvxMetadataContainer *catalog = AQueryBuilder->MetadataContainer();
+    if (!catalog)
+        return;
+    fState->Catalog = catalog;
+    TSQLBuilder *quoting = AQueryBuilder->SQLContext()->SQLBuilderExpression();
+    if (catalog->DefaultDatabaseName())
+        fState->DefaultDatabase = catalog->DefaultDatabaseName()->SimpleSQL(quoting);
     if (TSQLIdentifiersCollection *schemas = catalog->DefaultSchemaNames())
         for (int i = 0; i < schemas->Count(); ++i)
-            defaultSchemas.insert(schemas->Items(i)->SimpleSQL(quoting));
+            fState->DefaultSchemas.insert(schemas->Items(i)->SimpleSQL(quoting));
+    snapshot.Databases.push_back(TvxCompletionNamespace());
+    snapshot.Schemas.push_back(TvxCompletionNamespace());
+    snapshot.Objects.reserve(size_t(catalog->Count()));
+    fDone = false;
+}
 
-    // Names kept once: by their quoted text, to the index in the table.
-    snapshot->Databases.push_back(TvxCompletionNamespace());
-    snapshot->Schemas.push_back(TvxCompletionNamespace());
-    QHash<QString, qint32> databaseIndex{{QString(), 0}};
-    QHash<QString, qint32> schemaIndex{{QString(), 0}};
-    auto intern = [](std::vector<TvxCompletionNamespace> &ATable, QHash<QString, qint32> &AIndex,
-                     const QString &AStr, const QString &AStrQu, bool AIsDefault) {
-        const auto found = AIndex.constFind(AStrQu);
-        if (found != AIndex.constEnd())
-            return found.value();
-        TvxCompletionNamespace name;
-        name.Str = AStr;
-        name.StrQu = AStrQu;
-        name.Lower = AStr.toLower();
-        name.QuLower = AStrQu.toLower();
-        name.IsDefault = AIsDefault;
-        ATable.push_back(std::move(name));
-        AIndex.insert(AStrQu, qint32(ATable.size() - 1));
-        return qint32(ATable.size() - 1);
-    };
+TvxCompletionCatalogSnapshotBuilder::~TvxCompletionCatalogSnapshotBuilder() = default;
 
-    snapshot->Objects.reserve(size_t(catalog->Count()));
-    for (int i = 0; i < catalog->Count(); ++i) {
-        TvxMetadataObject *object = catalog->Items(i);
+bool TvxCompletionCatalogSnapshotBuilder::Step(int ABudgetMs)
+{
+    if (fDone)
+        return true;
+    // The builder, its provider and its catalog are asked again at each
+    // step: any of them may have gone since the last one.
+    TvxCompletionCatalogSnapshot &snapshot = *fSnapshot;
+    if (!vxCompletionSyntaxProvider(fQueryBuilder) || fQueryBuilder->MetadataContainer() != fState->Catalog) {
+        snapshot.Objects.clear();
+        fDone = true;
+        return true;
+    }
+    TvxMetadataContainer *catalog = fState->Catalog;
+    TvxBaseSQLContext *context = fQueryBuilder->SQLContext();
+    TSQLBuilder *plain = context->SQLBuilderExpressionNonQuoted();
+    TSQLBuilder *quoting = context->SQLBuilderExpression();
+    QElapsedTimer clock;
+    clock.start();
+    const int count = catalog->Count();
+    for (int copied = 0; fNext < count; ++fNext, ++copied) {
+        // The clock is read every few objects (one takes a few
+        // microseconds); every step copies some.
+        if (ABudgetMs >= 0 && copied > 0 && copied % 32 == 0 && clock.elapsed() >= ABudgetMs)
+            return false;
+        TvxMetadataObject *object = catalog->Items(fNext);
         TvxCompletionCatalogEntry entry;
         entry.Object = object;
         entry.Kind = KindOf(object);
@@ -162,12 +206,12 @@ std::shared_ptr<const TvxCompletionCatalogSnapshot> TvxCompletionCatalogSnapshot
         entry.Tooltip = TooltipOf(object);
         const QString dbQu = object->Database()->SimpleSQL(quoting);
         if (!dbQu.isEmpty())
-            entry.Database = intern(snapshot->Databases, databaseIndex, object->Database()->SimpleSQL(plain), dbQu,
-                                    dbQu == defaultDatabase);
+            entry.Database = Intern(snapshot.Databases, fState->DatabaseIndex, object->Database()->SimpleSQL(plain),
+                                    dbQu, dbQu == fState->DefaultDatabase);
         const QString schemaQu = object->Schema()->SimpleSQL(quoting);
         if (!schemaQu.isEmpty())
-            entry.Schema = intern(snapshot->Schemas, schemaIndex, object->Schema()->SimpleSQL(plain), schemaQu,
-                                  defaultSchemas.contains(schemaQu));
+            entry.Schema = Intern(snapshot.Schemas, fState->SchemaIndex, object->Schema()->SimpleSQL(plain), schemaQu,
+                                  fState->DefaultSchemas.contains(schemaQu));
         entry.NameStr = object->Name()->SimpleSQL(plain);
         entry.NameStrQu = object->Name()->SimpleSQL(quoting);
         if (TastTokenIdentifier *alt = object->AltNameId(); alt && !object->AltName().isEmpty()) {
@@ -180,9 +224,18 @@ std::shared_ptr<const TvxCompletionCatalogSnapshot> TvxCompletionCatalogSnapshot
         entry.AltQuLower = entry.AltNameQu.toLower();
         entry.NameMask = vxCompletionCharMask(entry.NameStr) | vxCompletionCharMask(entry.NameStrQu);
         entry.AltMask = vxCompletionCharMask(entry.AltName) | vxCompletionCharMask(entry.AltNameQu);
-        snapshot->Objects.push_back(std::move(entry));
+        snapshot.Objects.push_back(std::move(entry));
     }
-    return snapshot;
+    fDone = true;
+    return true;
+}
+
+std::shared_ptr<const TvxCompletionCatalogSnapshot> TvxCompletionCatalogSnapshotBuilder::Take()
+{
+    std::shared_ptr<const TvxCompletionCatalogSnapshot> result = std::move(fSnapshot);
+    fSnapshot = std::make_shared<TvxCompletionCatalogSnapshot>();
+    fDone = true;
+    return result;
 }
 
 std::shared_ptr<const TvxCompletionQuerySnapshot> TvxCompletionQuerySnapshot::Take(TvxQueryBuilderCore *AQueryBuilder)

@@ -89,6 +89,41 @@ public:
     bool DatabaseOnly() const { return SupportsDatabases && !SupportsSchemas; }
 };
 
+// Takes a catalog snapshot a slice at a time, on the main thread, so that a
+// catalog of many thousand objects never holds the main thread for long:
+// each Step copies objects until its time is up, and the owner calls it again
+// on a later turn of the event loop. The objects are read from the live
+// catalog at each step, never kept between steps; a change of the catalog
+// while the snapshot is being taken makes it incomplete, so the owner starts
+// a new one when the catalog reports the change.
+class TvxCompletionCatalogSnapshotBuilder
+{
+public:
+    // Reads the provider's and the catalog's settings at once. The query
+    // builder must outlive the builder (an owner drops it on unbinding).
+    explicit TvxCompletionCatalogSnapshotBuilder(TvxQueryBuilderCore *AQueryBuilder);
+    ~TvxCompletionCatalogSnapshotBuilder();
+    TvxCompletionCatalogSnapshotBuilder(const TvxCompletionCatalogSnapshotBuilder &) = delete;
+    TvxCompletionCatalogSnapshotBuilder &operator=(const TvxCompletionCatalogSnapshotBuilder &) = delete;
+
+    // Copies objects for about ABudgetMs milliseconds, at least a few (all
+    // of them when negative); true when the snapshot is complete.
+    bool Step(int ABudgetMs);
+    bool IsDone() const { return fDone; }
+    // The objects copied so far out of how many.
+    int Copied() const { return fNext; }
+    // The snapshot (complete once IsDone); the builder is empty afterwards.
+    std::shared_ptr<const TvxCompletionCatalogSnapshot> Take();
+
+private:
+    struct TState;
+    TvxQueryBuilderCore *fQueryBuilder;
+    std::shared_ptr<TvxCompletionCatalogSnapshot> fSnapshot;
+    std::unique_ptr<TState> fState;
+    int fNext = 0;
+    bool fDone = false;
+};
+
 struct TvxCompletionUsedObject
 {
     TvxMetadataRef<TvxMetadataObject> Object;

@@ -24,11 +24,12 @@ TvxSuggestionObjectList::TvxSuggestionObjectList()
 
 TvxSuggestionObjectList::~TvxSuggestionObjectList() = default;
 
-void TvxSuggestionObjectList::SetQueryBuilder(TvxQueryBuilderCore *AValue)
+void TvxSuggestionObjectList::SetQueryBuilder(TvxQueryBuilderCore *AValue, bool ATakeCatalog)
 {
     QMutexLocker locker(&FCriticalSection);
     FQueryBuilder = AValue;
-    FCatalog = TvxCompletionCatalogSnapshot::Take(AValue);
+    FCatalog = ATakeCatalog ? TvxCompletionCatalogSnapshot::Take(AValue)
+                            : std::make_shared<const TvxCompletionCatalogSnapshot>();
     FQuery = TvxCompletionQuerySnapshot::Take(AValue);
 }
 

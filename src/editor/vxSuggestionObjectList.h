@@ -46,8 +46,9 @@ public:
     TvxSuggestionObjectList &operator=(const TvxSuggestionObjectList &) = delete;
 
     // On the main thread: binds the builder and takes both snapshots (empty
-    // ones without a builder or provider).
-    void SetQueryBuilder(TvxQueryBuilderCore *AValue);
+    // ones without a builder or provider). Without ATakeCatalog the catalog
+    // snapshot is left empty, for the caller to take and SetCatalog later.
+    void SetQueryBuilder(TvxQueryBuilderCore *AValue, bool ATakeCatalog = true);
     TvxQueryBuilderCore *QueryBuilder() const { return FQueryBuilder; }
     void SetCatalog(std::shared_ptr<const TvxCompletionCatalogSnapshot> AValue);
     std::shared_ptr<const TvxCompletionCatalogSnapshot> Catalog() const;

@@ -26,6 +26,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
+#include <tuple>
+
 namespace {
 
 QString Spans(const TvxColorSpanDynArray &ASpans)
@@ -449,6 +451,68 @@ TEST_F(TvxCompletionTest, TheLimitStopsAfterTheObjectThatPassedIt)
     const QStringList objects = Lookup("t", false, 100);
     EXPECT_EQ(objects.size(), 101);
     EXPECT_LE(objects.size(), 103);
+}
+
+TEST_F(TvxCompletionTest, ASnapshotTakenInSlicesEqualsOneTakenAtOnce)
+{
+    // Schemas, databases, quoted names, alternative names and system
+    // objects spread over many slices: the names kept once must come out the
+    // same whatever slice first meets them.
+    Catalog()->SetDefaultDatabaseNameStr("db");
+    Catalog()->SetDefaultSchemaNamesStr("s0");
+    for (int i = 0; i < 300; ++i) {
+        TvxMetadataTable *table = Catalog()->AddTable(QStringLiteral("s%1.\"t %2\"").arg(i % 7).arg(i), i % 50 == 0);
+        table->SetDatabaseStr(i % 3 ? "db" : "other db");
+        if (i % 11 == 0)
+            table->SetAltName(QStringLiteral("Alt %1").arg(i));
+    }
+    Catalog()->AddView("s1.v");
+    const std::shared_ptr<const TvxCompletionCatalogSnapshot> whole = TvxCompletionCatalogSnapshot::Take(Builder.get());
+
+    TvxCompletionCatalogSnapshotBuilder slices(Builder.get());
+    int steps = 0;
+    // A budget of nothing still copies a few objects a step.
+    while (!slices.Step(0))
+        ASSERT_LT(++steps, 1000) << "every step makes progress";
+    EXPECT_GT(steps, 2);
+    EXPECT_EQ(slices.Copied(), Catalog()->Count());
+    const std::shared_ptr<const TvxCompletionCatalogSnapshot> sliced = slices.Take();
+
+    ASSERT_TRUE(sliced->Valid);
+    ASSERT_EQ(sliced->Objects.size(), whole->Objects.size());
+    ASSERT_EQ(sliced->Databases.size(), whole->Databases.size());
+    ASSERT_EQ(sliced->Schemas.size(), whole->Schemas.size());
+    for (size_t i = 0; i < whole->Objects.size(); ++i) {
+        const TvxCompletionCatalogEntry &a = sliced->Objects[i];
+        const TvxCompletionCatalogEntry &b = whole->Objects[i];
+        EXPECT_EQ(std::tie(a.NameStr, a.NameStrQu, a.AltName, a.AltNameQu, a.Database, a.Schema, a.System, a.Kind),
+                  std::tie(b.NameStr, b.NameStrQu, b.AltName, b.AltNameQu, b.Database, b.Schema, b.System, b.Kind))
+            << i;
+        EXPECT_EQ(a.Object.data(), b.Object.data());
+    }
+    for (size_t i = 0; i < whole->Schemas.size(); ++i)
+        EXPECT_EQ(std::tie(sliced->Schemas[i].StrQu, sliced->Schemas[i].IsDefault),
+                  std::tie(whole->Schemas[i].StrQu, whole->Schemas[i].IsDefault));
+    for (size_t i = 0; i < whole->Databases.size(); ++i)
+        EXPECT_EQ(std::tie(sliced->Databases[i].StrQu, sliced->Databases[i].IsDefault),
+                  std::tie(whole->Databases[i].StrQu, whole->Databases[i].IsDefault));
+}
+
+TEST_F(TvxCompletionTest, ASnapshotBeingTakenStopsWhenItsProviderGoes)
+{
+    for (int i = 0; i < 100; ++i)
+        Catalog()->AddTable(QStringLiteral("t%1").arg(i));
+    TvxCompletionCatalogSnapshotBuilder slices(Builder.get());
+    EXPECT_FALSE(slices.Step(0));
+    Builder->SetSyntaxProvider(nullptr);
+    EXPECT_TRUE(slices.Step(0));
+    EXPECT_TRUE(slices.Take()->Objects.empty()) << "no half snapshot of a catalog it can no longer name";
+    Builder->SetSyntaxProvider(&Provider);
+
+    // Without a provider from the start there is nothing to take.
+    TvxCompletionCatalogSnapshotBuilder none(nullptr);
+    EXPECT_TRUE(none.IsDone());
+    EXPECT_FALSE(none.Take()->Valid);
 }
 
 TEST_F(TvxCompletionTest, SameNamesInTwoSchemasKeepOnlyTheFirstInTheRankedList)

@@ -35,6 +35,9 @@ bool IsAliasWhiteSpace(QChar AChar)
 // which the factory makes with it.
 static thread_local TvxSqlTextColorizer *tConstructingColorizer = nullptr;
 
+// The longest a slice of the catalog snapshot holds the main thread.
+constexpr int cCatalogSliceMs = 4;
+
 static std::unique_ptr<TvxTextColorizer> TakeColorizer(IvxJobScheduler *AScheduler)
 {
     tConstructingColorizer = new TvxSqlTextColorizer(nullptr, AScheduler);
@@ -110,11 +113,13 @@ TvxSqlTextEditor::TvxSqlTextEditor(QWidget *AParent, IvxJobScheduler *AScheduler
     });
     ApplyControllerOptions();
     FSqlScript = std::make_unique<TvxSqlScript>();
+    fCatalogTimer = fScheduler->CreateTimer([this] { vxGuardEvent([this] { CatalogSliceTimer(); }); });
 }
 
 TvxSqlTextEditor::~TvxSqlTextEditor()
 {
     fDestroyingEditor = true;
+    fCatalogTimer->Stop();
     // The workers read the completion lists and the builder's snapshots:
     // they stop, and are waited for, before anything they use goes.
     FSuggestionController.reset();
@@ -198,16 +203,44 @@ void TvxSqlTextEditor::MetadataUpdated(QObject *)
     if (FSuggestionController)
         FSuggestionController->CancelSuggestions();
     FSuggestionObjectList->MetadataListClear();
-    // Taken again, on the main thread, by the next request.
-    fCatalogStale = true;
+    // Taken again from the start: the objects copied so far may have changed.
+    StartCatalogSnapshot();
+}
+
+void TvxSqlTextEditor::StartCatalogSnapshot()
+{
+    fCatalogTimer->Stop();
+    fCatalogBuilder.reset();
+    if (!FQueryBuilder || fDestroyingEditor) {
+        FSuggestionObjectList->SetCatalog(TvxCompletionCatalogSnapshot::Take(nullptr));
+        return;
+    }
+    fCatalogBuilder = std::make_unique<TvxCompletionCatalogSnapshotBuilder>(FQueryBuilder);
+    fCatalogTimer->Start(0);
+}
+
+void TvxSqlTextEditor::CatalogSliceTimer()
+{
+    if (!fCatalogBuilder)
+        return;
+    if (!fCatalogBuilder->Step(cCatalogSliceMs)) {
+        fCatalogTimer->Start(0);
+        return;
+    }
+    FSuggestionObjectList->SetCatalog(fCatalogBuilder->Take());
+    fCatalogBuilder.reset();
+    if (FSuggestionController)
+        FSuggestionController->CatalogSnapshotReady();
 }
 
 void TvxSqlTextEditor::RefreshCatalogSnapshot()
 {
-    if (!fCatalogStale)
+    if (!fCatalogBuilder)
         return;
-    fCatalogStale = false;
-    FSuggestionObjectList->SetCatalog(TvxCompletionCatalogSnapshot::Take(FQueryBuilder));
+    fCatalogTimer->Stop();
+    fCatalogBuilder->Step(-1);
+    FSuggestionObjectList->SetCatalog(fCatalogBuilder->Take());
+    fCatalogBuilder.reset();
 }
 
 void TvxSqlTextEditor::ApplySyntaxProvider(TvxQueryBuilderCore *AQueryBuilder, TvxBaseSyntaxProvider *ASyntaxProvider)
@@ -229,8 +262,8 @@ void TvxSqlTextEditor::ApplySyntaxProvider(TvxQueryBuilderCore *AQueryBuilder, T
     SqlColorizer()->SetSyntaxProvider(provider);
     SqlDocument()->SetSyntaxProvider(provider);
 
-    FSuggestionObjectList->SetQueryBuilder(AQueryBuilder);
-    fCatalogStale = false;
+    FSuggestionObjectList->SetQueryBuilder(AQueryBuilder, false);
+    StartCatalogSnapshot();
     FSuggestionObjectList->ReloadSuggestionsData(true, true, true, FSqlTextEditorOptions->UseAltNames());
     if (!AQueryBuilder || !ASyntaxProvider) {
         FSuggestionObjectList->Keywords.Clear();
@@ -254,8 +287,8 @@ void TvxSqlTextEditor::ApplySuggestionsContent(TvxSuggestionTypeSet AValue)
     if (FSuggestionController)
         FSuggestionController->CancelSuggestions();
     FSuggestionObjectList->SuggestionListContent = AValue;
-    FSuggestionObjectList->SetQueryBuilder(FQueryBuilder);
-    fCatalogStale = false;
+    // The catalog snapshot does not depend on the kinds shown.
+    FSuggestionObjectList->SetQuery(TvxCompletionQuerySnapshot::Take(FQueryBuilder));
     FSuggestionObjectList->ReloadSuggestionsData(false, true, true, FSqlTextEditorOptions->UseAltNames());
     HandKeywordsToDocument();
 }

@@ -10,13 +10,15 @@
 // Completion: TvxSuggestionWindowController decides, TvxSuggestionWindow
 // shows; the editor reads the typed name and inserts the chosen item.
 // Completion data is read from snapshots taken on the main thread: the
-// catalog's when the editor is bound or the catalog changed, the query's for
-// each request. Background work comes from the job scheduler given at
-// creation (nil: Qt timers and a thread pool).
+// catalog's when the editor is bound or the catalog changed, a slice at a
+// time on the turns of the event loop (a large catalog would hold the main
+// thread for long at once; a request waits for it), the query's for each
+// request. Background work comes from the job scheduler given at creation
+// (nil: Qt timers and a thread pool).
 //
 // Binding follows the builder: its destroy notification unbinds, a new
 // syntax provider of its SQL context is applied, a change of its catalog
-// hides the pop-up and takes the catalog snapshot again on the next request.
+// hides the pop-up and starts taking the catalog snapshot again.
 
 #include "editor/vxSqlScript.h"
 #include "editor/vxSqlTextEditorOptions.h"
@@ -83,8 +85,11 @@ public:
     void ReloadSuggestionWindow(const QStringList &ANameParts, const TSuggestionObjectList &AItems);
     // Inserts the pop-up's selected row (see the cpp for the rules).
     void InsertSuggestion(TvxSuggestionReplaceType AType);
-    // Takes the catalog snapshot again when the catalog changed since.
+    // Finishes the catalog snapshot at once when it is not complete (the
+    // catalog changed since, or its slices are still being taken).
     void RefreshCatalogSnapshot();
+    // The catalog snapshot is complete and current.
+    bool IsCatalogSnapshotReady() const { return !fCatalogBuilder; }
 
     // The 0-based positions of AAlias in AText that begin the text or follow
     // white space and are followed by anything but white space.
@@ -132,6 +137,8 @@ private:
     void SuggestionItemSelected(TvxSuggestionReplaceType AType);
     void ShowSuggestionWindow();
     void DocumentChangedHook();
+    void StartCatalogSnapshot();
+    void CatalogSliceTimer();
 
     IvxJobScheduler *fScheduler;
     bool FUseAltNames = true;
@@ -144,7 +151,9 @@ private:
     TvxQueryBuilderCore *FQueryBuilder = nullptr;
     TvxMetadataContainer *fBoundCatalog = nullptr;
     std::unique_ptr<TvxSqlTextEditorProperties> FSqlTextEditorOptions;
-    bool fCatalogStale = false;
+    // The catalog snapshot being taken, and the timer of its next slice.
+    std::unique_ptr<TvxCompletionCatalogSnapshotBuilder> fCatalogBuilder;
+    std::unique_ptr<IvxJobTimer> fCatalogTimer;
     bool fDestroyingEditor = false;
     // Last: it goes first, stopping the workers that read the lists above.
     std::unique_ptr<TvxSuggestionWindowController> FSuggestionController;

@@ -236,6 +236,7 @@ void TvxSuggestionWindowController::RequestSuggestions(bool AForce)
     }
     if (fState->CanShow()) {
         FForce = false;
+        fWaitingForCatalog = false;
         fReloadTimer->Stop();
         fReloadTimer->Start(fSuggestionDelay);
         fIsKeyPressed = false;
@@ -265,9 +266,16 @@ void TvxSuggestionWindowController::ReloadTimerFired()
         return;
     StopComputationThread();
 
-    // On the main thread: the snapshots the reload reads.
+    // On the main thread: the snapshots the reload reads. The catalog's is
+    // taken in slices; the request goes on when it is complete (loading
+    // synchronously, it is finished at once).
+    if (fSync)
+        fSqlTextEditor->RefreshCatalogSnapshot();
+    if (!fSqlTextEditor->IsCatalogSnapshotReady()) {
+        fWaitingForCatalog = true;
+        return;
+    }
     TvxSuggestionObjectList *editorList = fSqlTextEditor->SuggestionObjects();
-    fSqlTextEditor->RefreshCatalogSnapshot();
     auto list = std::make_shared<std::unique_ptr<TvxSuggestionObjectList>>(std::make_unique<TvxSuggestionObjectList>());
     TvxSuggestionObjectList *reload = list->get();
     reload->UseAltNames = editorList->UseAltNames;
@@ -308,8 +316,17 @@ void TvxSuggestionWindowController::ReloadDone(std::unique_ptr<TvxSuggestionObje
     StartComputation();
 }
 
+void TvxSuggestionWindowController::CatalogSnapshotReady()
+{
+    if (!fWaitingForCatalog)
+        return;
+    fWaitingForCatalog = false;
+    vxGuardTimer();
+}
+
 void TvxSuggestionWindowController::StopReloadThread()
 {
+    fWaitingForCatalog = false;
     fReloadRunner->CancelAndWait();
 }
 

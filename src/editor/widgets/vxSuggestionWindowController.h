@@ -3,7 +3,8 @@
 // it shows and what the keys do while it is open.
 //
 // One request: a key changes the text or moves the caret -> the delay timer
-// (SuggestionDelay) restarts -> on its timeout the reload runs in the
+// (SuggestionDelay) restarts -> on its timeout (once the editor's catalog
+// snapshot is complete, which a request waits for) the reload runs in the
 // background over snapshots (the query's aliases and statistics, the
 // dialect's keywords and functions when the editor has none yet) -> on the
 // main thread its lists move into the editor's and the computation starts in
@@ -120,6 +121,9 @@ public:
     virtual void ItemSelected(TvxSuggestionReplaceType AType);
     void RequestSuggestions(bool AForce);
     void CancelSuggestions();
+    // The editor finished taking its catalog snapshot: a request waiting for
+    // it goes on.
+    void CatalogSnapshotReady();
     // The editor's lists or the catalog changed under the running work.
     void StopReloadThread();
     void StopComputationThread();
@@ -127,12 +131,16 @@ public:
 
     // --- the state of the work, for the editor and its tests
     bool IsTimerActive() const { return fReloadTimer->IsActive(); }
+    bool IsWaitingForCatalog() const { return fWaitingForCatalog; }
     bool IsReloading() const { return fReloadRunner->IsRunning(); }
     bool IsComputing() const { return fComputationRunner->IsRunning(); }
     bool IsLoadingFields() const { return fFieldLoader && fFieldLoader->IsRunning(); }
     // The field load is copying its fields into the catalog.
     bool IsCopyingFields() const { return fFieldLoader && fFieldLoader->IsCopying(); }
-    bool IsBusy() const { return IsTimerActive() || IsReloading() || IsComputing() || IsLoadingFields(); }
+    bool IsBusy() const
+    {
+        return IsTimerActive() || IsWaitingForCatalog() || IsReloading() || IsComputing() || IsLoadingFields();
+    }
     const TSuggestionObjectList &Items() const { return Fitems; }
     const QStringList &NameParts() const { return FNameParts; }
 
@@ -174,6 +182,8 @@ private:
     TStringUpdated FSkipFilterUpdated;
     bool FForce = false;
     bool fSync = false;
+    // A request waits for the editor's catalog snapshot.
+    bool fWaitingForCatalog = false;
     int fSuggestionDelay = 300;
     TSuggestionObjectList Fitems;
     QStringList FNameParts;

@@ -11,6 +11,7 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QGuiApplication>
+#include <QHash>
 #include <QMimeData>
 #include <QPaintEvent>
 #include <QPainter>
@@ -86,7 +87,7 @@ void TvxTextEditor::Construct()
     Options()->OnFontChange = [this] { FontChanged(); };
 
     if (FDocumentColorizer)
-        FDocumentColorizer->OnSpansChanged = [this](TvxTextColorizer *) { viewport()->update(); };
+        FDocumentColorizer->OnSpansChanged = [this](TvxTextColorizer *) { Invalidate(); };
     // The scroll bars follow every change of the text; the model's own
     // handler runs first, and OnDocumentChanged stays free for the host.
     TvxDocumentChanged modelHandler = Document()->OnDocumentChanged;
@@ -97,10 +98,7 @@ void TvxTextEditor::Construct()
         if (!fDestroying && FUpdating == 0)
             UpdateScrollBars();
     };
-    Document()->OnTextRegionsChanged = [this](TvxTextDocument *) {
-        if (!fDestroying)
-            viewport()->update();
-    };
+    Document()->OnTextRegionsChanged = [this](TvxTextDocument *) { Invalidate(); };
 
     fGutterInvalidateLineTimer.setSingleShot(true);
     fGutterInvalidateLineTimer.setInterval(cHoverDelayMs);
@@ -193,8 +191,106 @@ void TvxTextEditor::EndUpdate()
 
 void TvxTextEditor::Invalidate()
 {
+    if (fDestroying || fRowCheckQueued)
+        return;
+    fRowCheckQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            fRowCheckQueued = false;
+            Guarded(this, [this] { CheckRows(); });
+        },
+        Qt::QueuedConnection);
+}
+
+void TvxTextEditor::InvalidateAll()
+{
     if (!fDestroying)
         viewport()->update();
+}
+
+quint64 TvxTextEditor::ViewKey() const
+{
+    const TvxTextEditorProperties *options = Options();
+    const TvxTextEditorColorProperties *colors = options->Colors();
+    size_t key = qHashMulti(0, FirstVisibleLine(), VisibleLinesCount(), FOrigin.x(), FOrigin.y(), viewport()->width(),
+                            viewport()->height(), FTextEditorGutter->Width(), FLeftMargin, FTopMargin);
+    key = qHashMulti(key, FontHeight(), XWidth(), FTextPainter->Metrics().Font().key(), options->TabSize(), hasFocus(),
+                     int(layoutDirection()), palette().cacheKey(), viewport()->devicePixelRatio());
+    key = qHashMulti(key, colors->BackColor(), colors->TextColor(), FTextEditorGutter->BackColor(),
+                     FTextEditorGutter->BorderColor(), options->LineNumbersProperties()->TextColor(),
+                     int(options->HighlightMatchingParentheses()), colors->HighlightedParenthesesBackColor(),
+                     colors->HighlightedParenthesesTextColor());
+    return quint64(key);
+}
+
+void TvxTextEditor::RowKeys(std::vector<TRowKey> &AKeys)
+{
+    // The rows Paint draws: the visible ones and the partial one below.
+    const int first = FirstVisibleLine();
+    const int rows = VisibleLinesCount() + 2;
+    // The matching parentheses are drawn over the rows from the one to the
+    // other.
+    int pairFirst = -1;
+    int pairLast = -2;
+    const TvxTextRange &pair = MatchingParentheses();
+    if (pair.Length > 0 && Options()->HighlightMatchingParentheses() != phNoHighlight) {
+        pairFirst = OffsetToVisualLocation(pair.Start).Line;
+        pairLast = OffsetToVisualLocation(pair.Start + pair.Length).Line;
+    }
+    AKeys.resize(size_t(std::max(rows, 0)));
+    for (int i = 0; i < rows; ++i) {
+        const int line = first + i;
+        TRowKey &key = AKeys[size_t(i)];
+        key.Text = FTextPainter->RowKey(line);
+        if (line >= pairFirst && line <= pairLast)
+            key.Text = quint64(qHashMulti(size_t(key.Text), pair.Start, pair.Length));
+        key.Gutter = FTextEditorGutter->LineKey(line);
+    }
+}
+
+void TvxTextEditor::CheckRows()
+{
+    if (fDestroying)
+        return;
+    if (FUpdating > 0) {
+        // Painting waits for the outermost EndUpdate, which repaints whole.
+        FNeedPaint = true;
+        fRowKeysValid = false;
+        return;
+    }
+    if (!viewport()->isVisible()) {
+        // Shown again, it paints whole.
+        fRowKeysValid = false;
+        return;
+    }
+    const quint64 view = ViewKey();
+    std::vector<TRowKey> keys;
+    RowKeys(keys);
+    if (!fRowKeysValid || view != fViewKey || keys.size() != fRowKeys.size()) {
+        viewport()->update();
+    } else {
+        const int gutter = FTextEditorGutter->Width();
+        const int width = viewport()->width();
+        for (size_t i = 0; i < keys.size(); ++i) {
+            const QRect row = FTextPainter->GetVisibleLineRect(int(i));
+            if (keys[i].Text != fRowKeys[i].Text && width > gutter)
+                viewport()->update(LogicalToClient(QRect(gutter, row.top(), width - gutter, row.height())));
+            if (keys[i].Gutter != fRowKeys[i].Gutter && gutter > 0)
+                viewport()->update(LogicalToClient(QRect(0, row.top(), gutter, row.height())));
+        }
+    }
+    // The caret is placed where it is painted: its old and new places are
+    // repainted when it moved.
+    const QRect caret = CaretRect().adjusted(-2, 0, 2, 0);
+    if (caret != fCheckedCaretRect) {
+        viewport()->update(fCheckedCaretRect);
+        viewport()->update(caret);
+        fCheckedCaretRect = caret;
+    }
+    fRowKeys = std::move(keys);
+    fViewKey = view;
+    fRowKeysValid = true;
 }
 
 // --- options ----------------------------------------------------------------------
@@ -559,8 +655,14 @@ void TvxTextEditor::UpdateScrollBars()
             else if (a < w && h < client.height() - bar)
                 showV = false;
         }
-        setVerticalScrollBarPolicy(showV ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
-        setHorizontalScrollBarPolicy(showH ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+        // Set only when they change: setting a policy lays the scroll
+        // area's children out again.
+        const Qt::ScrollBarPolicy vertical = showV ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff;
+        const Qt::ScrollBarPolicy horizontal = showH ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff;
+        if (verticalScrollBarPolicy() != vertical)
+            setVerticalScrollBarPolicy(vertical);
+        if (horizontalScrollBarPolicy() != horizontal)
+            setHorizontalScrollBarPolicy(horizontal);
         SyncLayout();
         QScrollBar *vbar = verticalScrollBar();
         vbar->setRange(0, std::max(VisualLineCount() - 1, 0));
@@ -694,7 +796,7 @@ void TvxTextEditor::CopyTextToClipboard(const QString &AText)
 void TvxTextEditor::DoCaretPositionChanged()
 {
     TvxTextEditorModel::DoCaretPositionChanged();
-    viewport()->update();
+    Invalidate();
 }
 
 void TvxTextEditor::TextRegionDestroying(TvxTextRegion *ARegion)
@@ -741,6 +843,15 @@ void TvxTextEditor::paintEvent(QPaintEvent *AEvent)
         }
         PaintCaret(painter);
         adjust = FTextPainter->NeedToAdjustScrollbars();
+        // A whole paint shows every row as it is now: the keys to compare
+        // the next changes with.
+        const QRegion &region = AEvent->region();
+        if (region.rectCount() == 1 && region.boundingRect().contains(viewport()->rect())) {
+            RowKeys(fRowKeys);
+            fViewKey = ViewKey();
+            fCheckedCaretRect = CaretRect().adjusted(-2, 0, 2, 0);
+            fRowKeysValid = true;
+        }
     });
     if (adjust)
         QMetaObject::invokeMethod(

@@ -15,6 +15,14 @@
 // With word wrap on, a resize rewraps the text once the size stops changing
 // (a short timer), so dragging a window edge over a large script stays
 // smooth.
+//
+// Repainting: a change of the text, the selection, the colours or the
+// marks (Invalidate) repaints only the rows that look different. On the next
+// turn of the event loop each visible row's text part and gutter part is
+// summed up in a key (what it shows, not how it got there) and compared
+// with the key of what is on screen; only the parts whose key changed are
+// repainted. Scrolling, a resize and a change of the options or the focus
+// repaint the whole viewport (InvalidateAll).
 
 #include "editor/vxTextColorizer.h"
 #include "editor/vxTextEditorModel.h"
@@ -161,7 +169,11 @@ public:
     bool IsWrapPending() const { return fWrapTimer.isActive(); }
 
     // --- repainting and errors -----------------------------------------------------
+    // Repaints the rows (text and gutter apart) that changed since they were
+    // painted, on the next turn of the event loop.
     void Invalidate() override;
+    // Repaints the whole viewport.
+    void InvalidateAll();
     // An error inside an event handler: OnError, else a warning on the log.
     void HandleError(const QString &AMessage);
     std::function<void(TvxTextEditor *ASender, const QString &AMessage)> OnError;
@@ -224,6 +236,15 @@ private:
     void SyncLayout();
     void SetHoverLine(int AValue);
     void GutterHoverTimer();
+    // What the whole viewport depends on besides its rows.
+    quint64 ViewKey() const;
+    struct TRowKey
+    {
+        quint64 Text = 0;
+        quint64 Gutter = 0;
+    };
+    void RowKeys(std::vector<TRowKey> &AKeys);
+    void CheckRows();
 
     std::unique_ptr<TvxTextPainter> FTextPainter;
     std::unique_ptr<TvxTextEditorGutter> FTextEditorGutter;
@@ -244,6 +265,13 @@ private:
     TvxTextEditorCaret *fCaretView = nullptr;  // child of the viewport
     std::unique_ptr<TvxTextEditorMouse> fMouse;
     bool fSyncingScrollBars = false;
+    // The keys of what the rows show on screen (valid after a whole paint or
+    // a check), and whether a check is queued.
+    std::vector<TRowKey> fRowKeys;
+    quint64 fViewKey = 0;
+    bool fRowKeysValid = false;
+    bool fRowCheckQueued = false;
+    QRect fCheckedCaretRect;
     qint32 fWidestLine = -1;
     int fWidestLineCount = -1;
     bool fDestroying = false;

@@ -5,6 +5,7 @@
 #include "platform/Exception.h"
 
 #include <QCursor>
+#include <QHash>
 #include <QPainter>
 
 #include <cmath>
@@ -52,6 +53,12 @@ void TvxTextEditorRegion::PaintLine(QPainter &APainter, int ALine, const QRect &
     Q_UNUSED(APainter);
     Q_UNUSED(ALine);
     Q_UNUSED(ARect);
+}
+
+quint64 TvxTextEditorRegion::LineKey(int ALine)
+{
+    Q_UNUSED(ALine);
+    return 0;
 }
 
 bool TvxTextEditorRegion::MouseDown(Qt::MouseButton AButton, Qt::KeyboardModifiers AShift, int AX, int AY)
@@ -139,6 +146,18 @@ void TvxTextEditorRegionLineNumber::SetRegionLengthMin(int AValue)
 void TvxTextEditorRegionLineNumber::PaintLine(QPainter &APainter, int ALine, const QRect &ARect)
 {
     PaintNumber(APainter, ALine, ARect);
+}
+
+quint64 TvxTextEditorRegionLineNumber::LineKey(int ALine)
+{
+    // The number (none on a wrapped continuation) and the column's width;
+    // the ruler style draws its marks from the same and the first row.
+    TvxTextEditor *editor = Editor();
+    if (!editor || ALine >= editor->VisualLineCount() || ALine < 0)
+        return 0;
+    const TvxVisualLine *line = editor->VisualLine(ALine);
+    const int number = line->StartColumn() == 1 ? line->TextLineIndex() + 1 : 0;
+    return quint64(qHashMulti(0, number, FLength, ALine == 0));
 }
 
 void TvxTextEditorRegionLineNumber::PaintNumber(QPainter &APainter, int ALine, const QRect &ARect)
@@ -411,49 +430,19 @@ std::pair<int, int> RegionLines(TvxTextEditor *AEditor, const TvxTextRegion *ARe
 }
 } // namespace
 
-void TvxTextEditorRegionFolding::PaintLine(QPainter &APainter, int ALine, const QRect &ARect)
+TvxTextEditorRegionFolding::TLineMarks TvxTextEditorRegionFolding::LineMarks(int ALine)
 {
+    TLineMarks marks;
     TvxTextEditor *editor = fTextEditor;
-    if (!editor)
-        return;
-    if (ALine < 0 || ALine >= editor->VisualLineCount()) {
-        fControl.erase(ALine);
-        return;
-    }
-    const qreal ratio = PainterPixelRatio(APainter);
-    if (fLineMarkStart.isNull() || LogicalSize(fLineMarkMiddle).height() != editor->FontHeight() ||
-        ratio != fPixelRatio) {
-        fPixelRatio = ratio;
-        Init();
-    }
-    const int x = ARect.left() + FLeftMargin;
 
     // The marks of the region under the mouse, drawn active.
     if (TvxTextEditorRegionControl *active = ActiveRegionControl()) {
         if (active->RegionType != TvxTextEditorRegionControl::rcFolded && active->TextRegion) {
             const auto [b, e] = RegionLines(editor, active->TextRegion);
             if (e > b && b <= ALine && ALine <= e) {
-                if (ALine == b)
-                    APainter.drawPixmap(x, ARect.bottom() + 1 - LogicalSize(fActiveLineMarkStart).height(), fActiveLineMarkStart);
-                else if (ALine == e)
-                    APainter.drawPixmap(x, ARect.top(), fActiveLineMarkFinish);
-                else
-                    APainter.drawPixmap(x, ARect.top(), fActiveLineMarkMiddle);
-                return;
+                marks.Active = ALine == b ? TLineMarks::amStart : ALine == e ? TLineMarks::amFinish : TLineMarks::amMiddle;
+                return marks;
             }
-        }
-    }
-
-    fControl.erase(ALine);
-    const int first = editor->FirstVisibleLine();
-    const int last = first + editor->VisibleLinesCount();
-    for (auto it = fControl.begin(); it != fControl.end();) {
-        if (it->first < first || it->first > last + 1) {
-            if (fActiveRegionControl == it->second.get())
-                fActiveRegionControl = nullptr;
-            it = fControl.erase(it);
-        } else {
-            ++it;
         }
     }
 
@@ -474,7 +463,6 @@ void TvxTextEditorRegionFolding::PaintLine(QPainter &APainter, int ALine, const 
         --begin;
     if (begin != regions.begin())
         --begin;
-    bool drawnMiddle = false;
     for (auto it = begin; it != regions.end(); ++it) {
         TvxTextRegion *region = *it;
         if (region->RegionBegin() + region->Length() < lineOffset)
@@ -484,23 +472,89 @@ void TvxTextEditorRegionFolding::PaintLine(QPainter &APainter, int ALine, const 
         const auto [b, e] = RegionLines(editor, region);
         if (b == e && !region->IsFolded())
             continue;
-        if (b < ALine && ALine < e) {
-            if (!drawnMiddle)
-                APainter.drawPixmap(x, ARect.top(), fLineMarkMiddle);
-            drawnMiddle = true;
-        }
+        if (b < ALine && ALine < e)
+            marks.Middle = true;
         if (ALine == b) {
-            if (region->IsFolded())
-                RecordMark(ALine, region, TvxTextEditorRegionControl::rcFolded,
-                           QRect(x, ARect.bottom() + 1 - LogicalSize(fLineMarkStart).height(), fSize, fSize));
-            else
-                RecordMark(ALine, region, TvxTextEditorRegionControl::rcStart,
-                           QRect(QPoint(x, ARect.bottom() + 1 - LogicalSize(fLineMarkStart).height()), LogicalSize(fLineMarkStart)));
+            marks.Type = region->IsFolded() ? TvxTextEditorRegionControl::rcFolded : TvxTextEditorRegionControl::rcStart;
+            marks.Region = region;
             break;
         }
-        if (ALine == e && !region->IsFolded())
-            RecordMark(ALine, region, TvxTextEditorRegionControl::rcFinish,
-                       QRect(QPoint(x, ARect.top()), LogicalSize(fLineMarkFinish)));
+        if (ALine == e && !region->IsFolded()) {
+            marks.Type = TvxTextEditorRegionControl::rcFinish;
+            marks.Region = region;
+        }
+    }
+    return marks;
+}
+
+quint64 TvxTextEditorRegionFolding::LineKey(int ALine)
+{
+    if (!fTextEditor || ALine < 0 || ALine >= fTextEditor->VisualLineCount())
+        return 0;
+    const TLineMarks marks = LineMarks(ALine);
+    return quint64(qHashMulti(0, marks.Active, marks.Middle, marks.Type));
+}
+
+void TvxTextEditorRegionFolding::PaintLine(QPainter &APainter, int ALine, const QRect &ARect)
+{
+    TvxTextEditor *editor = fTextEditor;
+    if (!editor)
+        return;
+    if (ALine < 0 || ALine >= editor->VisualLineCount()) {
+        fControl.erase(ALine);
+        return;
+    }
+    const qreal ratio = PainterPixelRatio(APainter);
+    if (fLineMarkStart.isNull() || LogicalSize(fLineMarkMiddle).height() != editor->FontHeight() ||
+        ratio != fPixelRatio) {
+        fPixelRatio = ratio;
+        Init();
+    }
+    const int x = ARect.left() + FLeftMargin;
+    const TLineMarks marks = LineMarks(ALine);
+    switch (marks.Active) {
+    case TLineMarks::amStart:
+        APainter.drawPixmap(x, ARect.bottom() + 1 - LogicalSize(fActiveLineMarkStart).height(), fActiveLineMarkStart);
+        return;
+    case TLineMarks::amFinish:
+        APainter.drawPixmap(x, ARect.top(), fActiveLineMarkFinish);
+        return;
+    case TLineMarks::amMiddle:
+        APainter.drawPixmap(x, ARect.top(), fActiveLineMarkMiddle);
+        return;
+    default:
+        break;
+    }
+
+    fControl.erase(ALine);
+    const int first = editor->FirstVisibleLine();
+    const int last = first + editor->VisibleLinesCount();
+    for (auto it = fControl.begin(); it != fControl.end();) {
+        if (it->first < first || it->first > last + 1) {
+            if (fActiveRegionControl == it->second.get())
+                fActiveRegionControl = nullptr;
+            it = fControl.erase(it);
+        } else {
+            ++it;
+        }
+    }
+
+    if (marks.Middle)
+        APainter.drawPixmap(x, ARect.top(), fLineMarkMiddle);
+    switch (marks.Type) {
+    case TvxTextEditorRegionControl::rcFolded:
+        RecordMark(ALine, marks.Region, marks.Type,
+                   QRect(x, ARect.bottom() + 1 - LogicalSize(fLineMarkStart).height(), fSize, fSize));
+        break;
+    case TvxTextEditorRegionControl::rcStart:
+        RecordMark(ALine, marks.Region, marks.Type,
+                   QRect(QPoint(x, ARect.bottom() + 1 - LogicalSize(fLineMarkStart).height()), LogicalSize(fLineMarkStart)));
+        break;
+    case TvxTextEditorRegionControl::rcFinish:
+        RecordMark(ALine, marks.Region, marks.Type, QRect(QPoint(x, ARect.top()), LogicalSize(fLineMarkFinish)));
+        break;
+    default:
+        break;
     }
     if (const TvxTextEditorRegionControl *mark = MarkOf(ALine)) {
         switch (mark->RegionType) {
@@ -600,7 +654,7 @@ void TvxTextEditorGutter::UpdateGutterWidth()
 void TvxTextEditorGutter::Update()
 {
     if (FTextEditor)
-        FTextEditor->Invalidate();
+        FTextEditor->InvalidateAll();
 }
 
 template <typename T>
@@ -758,6 +812,27 @@ void TvxTextEditorGutter::PaintLine(QPainter &APainter, int ALine, const QRect &
 
     if (!FLanes || FLanes->Count() == 0)
         return;
+    std::vector<std::pair<QRect, TvxGutterLanePaintParams>> lanes;
+    GetLaneParams(ALine, ARow, lanes);
+    for (const auto &[cell, params] : lanes) {
+        if (params.LaneImage.isNull())
+            continue;
+        const QSize image = params.LaneImage.size() / params.LaneImage.devicePixelRatio();
+        const int dx = image.width() < cell.width() ? (cell.width() - image.width()) / 2 : 0;
+        const int dy = image.height() < cell.height() ? (cell.height() - image.height()) / 2 : 0;
+        APainter.drawPixmap(cell.left() + dx, cell.top() + dy, params.LaneImage);
+        if (params.PaintLaneImageFrame) {
+            APainter.setPen(palette.color(QPalette::Highlight));
+            APainter.setBrush(Qt::NoBrush);
+            APainter.drawRect(cell.adjusted(1, 1, -2, -2));
+        }
+    }
+}
+
+void TvxTextEditorGutter::GetLaneParams(int ALine, const QRect &ARow,
+                                        std::vector<std::pair<QRect, TvxGutterLanePaintParams>> &AParams)
+{
+    TvxTextEditor *editor = FTextEditor;
     TvxVisualLineStates state = 0;
     if (ALine == editor->HoverVisualLineIndex())
         state |= lsHover;
@@ -782,19 +857,28 @@ void TvxTextEditorGutter::PaintLine(QPainter &APainter, int ALine, const QRect &
         if ((state & lsHoverGutter) && cell.contains(mouse))
             params.LineState |= lsHoverLane;
         editor->DoGetGutterLanePaintParams(params);
-        if (!params.LaneImage.isNull()) {
-            const QSize image = params.LaneImage.size() / params.LaneImage.devicePixelRatio();
-            const int dx = image.width() < cell.width() ? (cell.width() - image.width()) / 2 : 0;
-            const int dy = image.height() < cell.height() ? (cell.height() - image.height()) / 2 : 0;
-            APainter.drawPixmap(cell.left() + dx, cell.top() + dy, params.LaneImage);
-            if (params.PaintLaneImageFrame) {
-                APainter.setPen(palette.color(QPalette::Highlight));
-                APainter.setBrush(Qt::NoBrush);
-                APainter.drawRect(cell.adjusted(1, 1, -2, -2));
-            }
-        }
+        AParams.emplace_back(cell, std::move(params));
         laneX += lane->Width();
     }
+}
+
+quint64 TvxTextEditorGutter::LineKey(int ALine)
+{
+    if (!FVisible)
+        return 0;
+    size_t key = qHash(ALine);
+    for (const auto &region : FRegionList)
+        if (region->Visible())
+            key = qHashMulti(key, region->LineKey(ALine));
+    if (!FLanes || FLanes->Count() == 0 || ALine < 0)
+        return quint64(key);
+    // The cells in the row's own measures: only what they show counts.
+    std::vector<std::pair<QRect, TvxGutterLanePaintParams>> lanes;
+    GetLaneParams(ALine, FTextEditor->TextPainter()->GetVisibleLineRect(ALine - FTextEditor->FirstVisibleLine()),
+                  lanes);
+    for (const auto &[cell, params] : lanes)
+        key = qHashMulti(key, cell.left(), cell.width(), params.LaneImage.cacheKey(), params.PaintLaneImageFrame);
+    return quint64(key);
 }
 
 // --- line-number column -------------------------------------------------------------

@@ -64,6 +64,10 @@ public:
     // Content width plus both margins.
     virtual qint32 Width() const { return FWidth + FLeftMargin + FRightMargin; }
     virtual void PaintLine(QPainter &APainter, int ALine, const QRect &ARect);
+    // A digest of what PaintLine draws for visual line ALine: the editor
+    // repaints a row of the gutter when it changes. A region whose picture
+    // changes otherwise calls Repaint.
+    virtual quint64 LineKey(int ALine);
     // Rebuilds cached pictures.
     virtual void Init() {}
     virtual bool MouseDown(Qt::MouseButton AButton, Qt::KeyboardModifiers AShift, int AX, int AY);
@@ -106,6 +110,7 @@ public:
     TvxTextEditorRegionLineNumber() : TvxTextEditorRegion(0) {}
     qint32 Width() const override;
     void PaintLine(QPainter &APainter, int ALine, const QRect &ARect) override;
+    quint64 LineKey(int ALine) override;
     int RegionLength() const { return FLength; }
     // Asserts a positive length; below the minimum the minimum is used.
     void SetRegionLength(int AValue);
@@ -154,6 +159,7 @@ public:
     explicit TvxTextEditorRegionFolding(TvxTextEditor *AEditor);
     void Init() override;
     void PaintLine(QPainter &APainter, int ALine, const QRect &ARect) override;
+    quint64 LineKey(int ALine) override;
     bool MouseDown(Qt::MouseButton AButton, Qt::KeyboardModifiers AShift, int AX, int AY) override;
     bool MouseMove(Qt::KeyboardModifiers AShift, int AX, int AY) override;
 
@@ -180,6 +186,18 @@ public:
     static QSize MarkSizeFor(qint32 AFontHeight);
 
 private:
+    // The marks of one visual line: of the region under the mouse (drawn
+    // active), else the middle bar and the mark of a region that starts or
+    // ends there.
+    struct TLineMarks
+    {
+        enum : int { amNone, amStart, amFinish, amMiddle };
+        int Active = amNone;
+        bool Middle = false;
+        int Type = 0;  // a TvxTextEditorRegionControl type, 0 for none
+        TvxTextRegion *Region = nullptr;
+    };
+    TLineMarks LineMarks(int ALine);
     QPixmap MakeMark(int AWidth, int AHeight, bool AActive, bool AHalfBorder) const;
     // Stores a changed colour and draws the marks again.
     void SetMarkColor(vxplatform::TColor &AField, vxplatform::TColor AValue);
@@ -209,7 +227,7 @@ public:
     // 0 when invisible, else the larger of the content width and MinimumWidth.
     qint32 Width() const { return FVisible ? std::max(FWidth, FMinimumWidth) : 0; }
     void UpdateGutterWidth();
-    // Repaints the editor.
+    // Repaints the editor whole.
     void Update();
 
     bool Visible() const { return FVisible; }
@@ -239,11 +257,16 @@ public:
     void InvalidateLine(int ALine);
     // One row: ALine -1 is the top margin (border and background only).
     void PaintLine(QPainter &APainter, int ALine, const QRect &ARepaint, const QRect &ARow);
+    // A digest of what PaintLine draws for visual line ALine: its regions'
+    // keys and its lanes' pictures and states.
+    quint64 LineKey(int ALine);
     // The lane cell at a client point of row ARow, or nil.
     TvxTextEditorLane *LaneAt(const QPoint &APoint, QRect *ACell = nullptr) const;
 
 private:
     void LanesUpdated(QObject *ASender);
+    // The host's pictures of the lane cells of a row.
+    void GetLaneParams(int ALine, const QRect &ARow, std::vector<std::pair<QRect, TvxGutterLanePaintParams>> &AParams);
     // Stores a changed value of a setting the width depends on and lays the
     // editor out again.
     template <typename T>

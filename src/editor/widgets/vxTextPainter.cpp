@@ -4,6 +4,7 @@
 #include "platform/Exception.h"
 #include "widgets/vxQBGraphics.h"
 
+#include <QHash>
 #include <QPainter>
 #include <QPalette>
 
@@ -182,21 +183,21 @@ void TvxTextPainter::Paint(QPainter &APainter, const QRect &ARepaint)
     PaintMatchingParentheses(APainter, ARepaint, first, last);
 }
 
-qint32 TvxTextPainter::PaintVisualLine(QPainter &APainter, int ALine, const QRect &ARow)
+void TvxTextPainter::BuildRow(int ALine, TRow &ARow) const
 {
     TvxTextEditor *editor = FTextEditor;
-    VX_ASSERT_MSG(editor->VisualLineCount() > 0, QStringLiteral("The editor has no visual lines."));
-    VX_ASSERT_MSG(ALine >= 0, QStringLiteral("Negative visual line index."));
     const TvxTextEditorColorProperties *colors = editor->Options()->Colors();
     const TColor backColor = colors->BackColor();
     const TColor textColor = colors->TextColor();
-    const int leftMargin = editor->FLeftMargin;
-    const int height = FontHeight();
-    if (ALine >= editor->VisualLineCount()) {
-        APainter.fillRect(ARow, Color(backColor));
-        return 0;
-    }
+    ARow.Text.clear();
+    ARow.Cells.clear();
+    ARow.Width = 0;
+    ARow.EndFill = backColor;
+    ARow.Past = ALine >= editor->VisualLineCount();
+    if (ARow.Past)
+        return;
     const TvxVisualLine *visualLine = editor->VisualLine(ALine);
+    ARow.Width = visualLine->Width();
 
     // The selection as visual locations, start first.
     TvxTextLocation s = editor->OffsetToVisualLocation(editor->SelectionStart());
@@ -227,6 +228,7 @@ qint32 TvxTextPainter::PaintVisualLine(QPainter &APainter, int ALine, const QRec
     TvxTextAreaList *areas = editor->TextAreaList();
 
     if (len == 0) {
+        // An empty row: one fill right of the left margin.
         TColor fill = backColor;
         if (ALine < s.Line || ALine >= e.Line) {
             for (int i = 0; i < areas->Count(); ++i) {
@@ -238,23 +240,15 @@ qint32 TvxTextPainter::PaintVisualLine(QPainter &APainter, int ALine, const QRec
         } else {
             fill = selectionBack;
         }
-        if (leftMargin > 0)
-            APainter.fillRect(QRect(ARow.left(), ARow.top(), leftMargin, height), Color(backColor));
-        APainter.fillRect(QRect(QPoint(ARow.left() + leftMargin, ARow.top()), QPoint(ARow.right(), ARow.top() + height - 1)),
-                          Color(fill));
-        return 0;
+        ARow.EndFill = fill;
+        return;
     }
 
-    struct TCell
-    {
-        TColor Color;
-        TColor Back;
-        bool Folded;
-    };
-    std::vector<TCell> cells(size_t(len), TCell{textColor, backColor, false});
-    QString text;
+    std::vector<TCell> &cells = ARow.Cells;
+    cells.assign(size_t(len), TCell{textColor, backColor, false});
+    QString &text = ARow.Text;
     text.reserve(len);
-    TColor endFill = backColor;
+    TColor &endFill = ARow.EndFill;
     const TvxTextColorizer *colorizer = editor->Colorizer();
     // A character takes the colour of the span that holds its own offset,
     // spans read as half-open ranges [Start, Start + Length): the character
@@ -348,6 +342,44 @@ qint32 TvxTextPainter::PaintVisualLine(QPainter &APainter, int ALine, const QRec
             cell = TCell{keepTextColor ? cell.Color : selectionText, selectionBack, cell.Folded};
         }
     }
+}
+
+quint64 TvxTextPainter::RowKey(int ALine) const
+{
+    TRow row;
+    BuildRow(ALine, row);
+    if (row.Past)
+        return 1;
+    size_t key = qHash(row.Text, size_t(row.EndFill));
+    key = qHashMulti(key, row.Width);
+    for (const TCell &cell : row.Cells)
+        key = qHashMulti(key, cell.Color, cell.Back, cell.Folded);
+    return quint64(key);
+}
+
+qint32 TvxTextPainter::PaintVisualLine(QPainter &APainter, int ALine, const QRect &ARow)
+{
+    TvxTextEditor *editor = FTextEditor;
+    VX_ASSERT_MSG(editor->VisualLineCount() > 0, QStringLiteral("The editor has no visual lines."));
+    VX_ASSERT_MSG(ALine >= 0, QStringLiteral("Negative visual line index."));
+    const TColor backColor = editor->Options()->Colors()->BackColor();
+    const int leftMargin = editor->FLeftMargin;
+    const int height = FontHeight();
+    TRow &row = fRow;
+    BuildRow(ALine, row);
+    if (row.Past) {
+        APainter.fillRect(ARow, Color(backColor));
+        return 0;
+    }
+    const std::vector<TCell> &cells = row.Cells;
+    const qint32 len = qint32(cells.size());
+    if (len == 0) {
+        if (leftMargin > 0)
+            APainter.fillRect(QRect(ARow.left(), ARow.top(), leftMargin, height), Color(backColor));
+        APainter.fillRect(QRect(QPoint(ARow.left() + leftMargin, ARow.top()), QPoint(ARow.right(), ARow.top() + height - 1)),
+                          Color(row.EndFill));
+        return 0;
+    }
 
     if (leftMargin > 0)
         APainter.fillRect(QRect(ARow.left(), ARow.top(), leftMargin, height), Color(backColor));
@@ -365,14 +397,14 @@ qint32 TvxTextPainter::PaintVisualLine(QPainter &APainter, int ALine, const QRec
         while (runEnd < len && !cells[size_t(runEnd)].Folded && cells[size_t(runEnd)].Color == cell.Color &&
                cells[size_t(runEnd)].Back == cell.Back)
             ++runEnd;
-        x += DrawTextRun(APainter, QStringView(text).mid(runStart, runEnd - runStart), Color(cell.Color),
+        x += DrawTextRun(APainter, QStringView(row.Text).mid(runStart, runEnd - runStart), Color(cell.Color),
                          Color(cell.Back), ARow.top(), ARow.left() + x);
         runStart = runEnd;
     }
     if (ARow.left() + x <= ARow.right())
         APainter.fillRect(QRect(QPoint(ARow.left() + x, ARow.top()), QPoint(ARow.right(), ARow.top() + height - 1)),
-                          Color(endFill));
-    if (x - leftMargin != visualLine->Width())
+                          Color(row.EndFill));
+    if (x - leftMargin != row.Width)
         fNeedToAdjustScrollbars = true;
     return x;
 }

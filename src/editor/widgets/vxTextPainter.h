@@ -97,11 +97,39 @@ public:
     // width its visual line recorded.
     bool NeedToAdjustScrollbars() const { return fNeedToAdjustScrollbars; }
 
+    // A digest of what PaintVisualLine draws for visual line ALine (its
+    // characters, their colours and backgrounds, the selection, the fill
+    // after its end), in the row's own measures: two rows with equal keys
+    // look the same when drawn at the same place.
+    quint64 RowKey(int ALine) const;
+
 private:
+    // One character cell of a row.
+    struct TCell
+    {
+        vxplatform::TColor Color;
+        vxplatform::TColor Back;
+        bool Folded;
+    };
+    // What a visual line shows: its characters with their colours (none
+    // for an empty line), the fill right of them, and the width the layout
+    // measured.
+    struct TRow
+    {
+        bool Past = false;  // beyond the last visual line
+        QString Text;
+        std::vector<TCell> Cells;
+        vxplatform::TColor EndFill = vxplatform::clNone;
+        qint32 Width = 0;
+    };
+    void BuildRow(int ALine, TRow &ARow) const;
+
     QColor Color(vxplatform::TColor AColor) const;
     void PaintMatchingParentheses(QPainter &APainter, const QRect &ARepaint, int AFirst, int ALast);
 
     TvxTextEditor *FTextEditor;
     TvxFontTextMetrics fMetrics;
     bool fNeedToAdjustScrollbars = false;
+    // The row being painted, kept to reuse its buffers.
+    TRow fRow;
 };

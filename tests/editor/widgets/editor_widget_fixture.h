@@ -28,6 +28,18 @@ constexpr vxplatform::TColor cText = 0x000000;        // black
 constexpr vxplatform::TColor cSelection = 0x804000;   // RGB(0, 64, 128)
 constexpr vxplatform::TColor cInactive = 0xC0C0C0;    // silver
 constexpr vxplatform::TColor cFound = 0x00FFFF;       // yellow
+// Two statements over ten lines: a comment, keywords, strings, a blank line.
+inline const QString cScript = QStringLiteral(
+    "-- monthly revenue per region\n"
+    "SELECT r.name AS region, SUM(o.amount) AS revenue\n"
+    "  FROM orders o\n"
+    "  JOIN regions r ON r.id = o.region_id\n"
+    " WHERE o.created >= DATE '2024-01-01' AND o.status <> 'void'\n"
+    " GROUP BY r.name\n"
+    " ORDER BY revenue DESC;\n"
+    "\n"
+    "SELECT COUNT(*) FROM regions;\n");
+
 // What a test image starts as: a colour the editor never paints with.
 const QColor cUnpainted(1, 2, 3);
 

@@ -34,11 +34,7 @@ protected:
     {
         Scheduler.SetRunWorkAtOnce(true);
         Syntax.SetSupportSchemas(true);
-        Builder = std::make_unique<TvxQueryBuilderCore>();
-        Builder->SetSyntaxProvider(&Syntax);
-        Builder->SetMetadataProvider(&Metadata);
-        Builder->MetadataContainer()->SetWorkOffline(true);
-        AddCatalog();
+        MakeBuilder();
 
         Window = std::make_unique<QWidget>();
         auto *layout = new QVBoxLayout(Window.get());
@@ -74,6 +70,16 @@ protected:
         catalog->AddTable(QStringLiteral("sales.customers"));
         catalog->AddView(QStringLiteral("sales.order_totals"));
         catalog->AddTable(QStringLiteral("hr.staff"));
+    }
+
+    // A new builder with the catalog below (not bound).
+    void MakeBuilder()
+    {
+        Builder = std::make_unique<TvxQueryBuilderCore>();
+        Builder->SetSyntaxProvider(&Syntax);
+        Builder->SetMetadataProvider(&Metadata);
+        Builder->MetadataContainer()->SetWorkOffline(true);
+        AddCatalog();
     }
 
     void Bind() { Editor->SetQueryBuilder(Builder.get()); }

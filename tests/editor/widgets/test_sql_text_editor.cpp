@@ -80,6 +80,70 @@ TEST_F(TSqlEditorTest, TheAutomaticProviderOfflineWorksThroughItsOwnUniversalDia
     Builder->SetSyntaxProvider(&Syntax);
 }
 
+TEST_F(TSqlEditorTest, TheCatalogSnapshotIsTakenInSlicesAndARequestWaitsForIt)
+{
+    // Binding takes the catalog on the turns of the clock, not at once.
+    Bind();
+    EXPECT_FALSE(Editor->IsCatalogSnapshotReady());
+    PutText(QStringLiteral("SELECT * FROM sales.or"));
+    Key(Qt::Key_Space, Qt::ControlModifier);
+    EXPECT_FALSE(PopupShown());
+    EXPECT_TRUE(Editor->SuggestionController()->IsWaitingForCatalog());
+    EXPECT_TRUE(Editor->SuggestionController()->IsBusy());
+    Settle(0);
+    EXPECT_TRUE(Editor->IsCatalogSnapshotReady());
+    ASSERT_TRUE(PopupShown());
+    EXPECT_TRUE(Rows().contains(QStringLiteral("orders"))) << Rows().join(", ").toStdString();
+
+    // A change of the catalog hides the pop-up and starts the snapshot
+    // again: the next request sees the new object.
+    Builder->MetadataContainer()->AddTable(QStringLiteral("sales.orders_archive"));
+    EXPECT_FALSE(PopupShown());
+    EXPECT_FALSE(Editor->IsCatalogSnapshotReady());
+    Key(Qt::Key_Space, Qt::ControlModifier);
+    Settle(0);
+    ASSERT_TRUE(PopupShown());
+    EXPECT_TRUE(Rows().contains(QStringLiteral("orders_archive"))) << Rows().join(", ").toStdString();
+
+    // Escape withdraws a request that waits: the snapshot completing later
+    // opens nothing.
+    Key(Qt::Key_Escape);
+    Builder->MetadataContainer()->AddTable(QStringLiteral("sales.order_notes"));
+    Key(Qt::Key_Space, Qt::ControlModifier);
+    Key(Qt::Key_Escape);
+    EXPECT_FALSE(Editor->SuggestionController()->IsWaitingForCatalog());
+    Settle(0);
+    EXPECT_FALSE(PopupShown());
+}
+
+TEST_F(TSqlEditorTest, LoadingSynchronouslyFinishesTheCatalogSnapshotAtOnce)
+{
+    Bind();
+    Editor->SqlTextEditorOptions()->SetSyncSuggestionsLoading(true);
+    PutText(QStringLiteral("SELECT * FROM sales.or"));
+    Key(Qt::Key_Space, Qt::ControlModifier);
+    EXPECT_TRUE(Editor->IsCatalogSnapshotReady());
+    ASSERT_TRUE(PopupShown()) << "no turn of the clock needed";
+    EXPECT_TRUE(Rows().contains(QStringLiteral("orders")));
+}
+
+TEST_F(TSqlEditorTest, ACatalogSnapshotUnderWayEndsWithTheEditorOrTheBuilder)
+{
+    // The builder goes first: the editor unbinds and drops the snapshot.
+    Bind();
+    ASSERT_FALSE(Editor->IsCatalogSnapshotReady());
+    Builder.reset();
+    EXPECT_TRUE(Editor->IsCatalogSnapshotReady());
+    Settle();
+
+    // The editor goes first: nothing is left to run on the clock.
+    MakeBuilder();
+    Bind();
+    ASSERT_FALSE(Editor->IsCatalogSnapshotReady());
+    Window.reset();
+    Settle();
+}
+
 // --- triggers -------------------------------------------------------------------------
 
 TEST_F(TSqlEditorTest, TypingOpensThePopupAfterTheDelayWithRowsOfEveryKind)

@@ -16,21 +16,6 @@
 using namespace editortest;
 using namespace vxplatform;
 
-namespace {
-
-const QString cScript = QStringLiteral(
-    "-- monthly revenue per region\n"
-    "SELECT r.name AS region, SUM(o.amount) AS revenue\n"
-    "  FROM orders o\n"
-    "  JOIN regions r ON r.id = o.region_id\n"
-    " WHERE o.created >= DATE '2024-01-01' AND o.status <> 'void'\n"
-    " GROUP BY r.name\n"
-    " ORDER BY revenue DESC;\n"
-    "\n"
-    "SELECT COUNT(*) FROM regions;\n");
-
-} // namespace
-
 TEST_F(TEditorWidgetTest, ShowsTheModelsTextInItsColours)
 {
     auto editor = MakeSqlEditor();
