@@ -598,6 +598,7 @@ TEST_F(TvxFromTreeTest, TablesAddedOneByOneMatchTheFullReordering)
         TvxQueryBuilderCore full;
         full.SetSyntaxProvider(Provider.get());
         full.SQLContext()->SQLBuilderExpression()->SetKeywordFormat(akfUpperCase);
+        full.SQLContext()->SQLBuilderExpressionForServer()->SetKeywordFormat(akfUpperCase);
         const QStringList expected = RunAddSteps(full, c.Sql, c.Steps, true);
         EXPECT_EQ(RunAddSteps(*Builder, c.Sql, c.Steps, false), expected);
     }
