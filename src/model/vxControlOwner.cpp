@@ -230,8 +230,12 @@ void TvxQueryBuilderControlOwner::SetMarked(bool AValue)
 
 void TvxQueryBuilderControlOwner::AddMarkedBelow(int ADelta)
 {
-    for (TvxQueryBuilderControlOwner *walk = this; walk; walk = walk->fUpdateParent)
+    for (TvxQueryBuilderControlOwner *walk = this; walk; walk = walk->fUpdateParent) {
+        const bool was = walk->fMarkedBelow > 0;
         walk->fMarkedBelow += ADelta;
+        if (walk->fUpdateParent && was != (walk->fMarkedBelow > 0))
+            walk->fUpdateParent->fMarkedChildren += was ? -1 : 1;
+    }
 }
 
 void TvxQueryBuilderControlOwner::BeginSQLUpdate()
@@ -258,6 +262,17 @@ void TvxQueryBuilderControlOwner::EndSQLUpdate()
         // loop, which may move levels of the objects above.
         int above = PendingShift() + fLevelShift;
         for (int i = children.size() - 1; i >= 0; --i) {
+            // No child left with a mark below it, and the list as it was: no
+            // change loop runs for the children still to go, so they all go
+            // one level down at once through this object's shift, the
+            // children already done (fewer) raised back.
+            if (fMarkedChildren == 0 && i + 1 >= children.size() - 1 - i &&
+                fUpdateChildren.constData() == children.constData()) {
+                fLevelShift -= 1;
+                for (int k = i + 1; k < children.size(); ++k)
+                    children[k]->ShiftSubtree(1);
+                break;
+            }
             TvxQueryBuilderControlOwner *child = children[i];
             // A child that went leaves the list, which then no longer shares
             // the snapshot's data: only then can an entry be a freed object.
@@ -341,6 +356,8 @@ void TvxQueryBuilderControlOwner::SetUpdateParent(TvxQueryBuilderControlOwner *V
         const int shift = PendingShift();
         ShiftSubtree(shift);
         old->AddMarkedBelow(-fMarkedBelow);
+        if (fMarkedBelow > 0)
+            --old->fMarkedChildren;
         old->RemoveUpdateChild(this);
         fUpdateParent = nullptr;
     }
@@ -365,14 +382,16 @@ void TvxQueryBuilderControlOwner::SetUpdateParent(TvxQueryBuilderControlOwner *V
         fUpdateParent = Value;
         Value->AddUpdateChild(this);
         Value->AddMarkedBelow(fMarkedBelow);
+        if (fMarkedBelow > 0)
+            ++Value->fMarkedChildren;
     }
     VX_ASSERT_MSG(!fUpdateParent || fUpdateParent->UpdateLevel() >= UpdateLevel(), QStringLiteral("Assertion failure"));
 }
 
 void TvxQueryBuilderControlOwner::AddUpdateChild(TvxQueryBuilderControlOwner *AChild)
 {
-    if (!fUpdateChildren.contains(AChild))
-        fUpdateChildren.append(AChild);
+    // (Only a child that leaves another parent comes here: never twice.)
+    fUpdateChildren.append(AChild);
 }
 
 void TvxQueryBuilderControlOwner::RemoveUpdateChild(TvxQueryBuilderControlOwner *AChild)

@@ -286,6 +286,8 @@ private:
     bool fSQLUpdated = false;
     // Objects marked changed in the update subtree, this one included.
     int fMarkedBelow = 0;
+    // Update children with an object marked changed in their subtree.
+    int fMarkedChildren = 0;
     // On the top of an update tree: its update's last end is running.
     int fFinalEnds = 0;
     std::unique_ptr<TvxNotificationEvent> fOnAfterUpdatedEvent;

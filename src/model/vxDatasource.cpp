@@ -605,15 +605,14 @@ void TvxDatasource::UpdateChecks()
     TvxUnionSubQuery *member = ParentUnionSubQuery();
     if (member && member->SelectList()) {
         bool asterisk = false;
-        QList<TSQLQualifiedName *> columns;
-        member->SelectList()->CollectSelectedColumns(astFromSource, asterisk, columns);
+        const QHash<TSQLQualifiedName *, int> *columns = member->SelectList()->SelectedColumnsOf(astFromSource, asterisk);
         if (asterisk && QueryBuilder() && QueryBuilder()->IsAsteriskItemVisible())
             fCheckedFields << nullptr;
-        if (TvxMetadataFieldsList *fields = Fields())
+        if (TvxMetadataFieldsList *fields = Fields(); fields && columns)
             for (int i = 0; i < fields->Count(); ++i) {
                 TvxMetadataField *field = fields->Items(i);
-                for (TSQLQualifiedName *column : columns)
-                    if (SQLContext()->CompareQualifiedNames(column, field->Name()) == 0) {
+                for (auto column = columns->keyBegin(); column != columns->keyEnd(); ++column)
+                    if (SQLContext()->CompareQualifiedNames(*column, field->Name()) == 0) {
                         fCheckedFields << field;
                         break;
                     }

@@ -38,6 +38,7 @@ class TSQLJoinKind;
 class TSQLQualifiedName;
 class TSQLWithClauseItem;
 class TastTokenIdentifier;
+struct TvxSettledOrder;
 class TSQLBuilder;
 class TvxDatasource;
 class TvxDatasourceGroup;
@@ -285,12 +286,26 @@ protected:
 private:
     friend class TDatasourcesSet;
     TSQLExpressionItem *SplitWhereJoins(TSQLExpressionItem *ACondition, bool &AConsumed);
+    // The reordering of a group that a reordering left settled, extended by
+    // members and links added since in the ways it knows (vxFromReorder.cpp);
+    // false: the full reordering has to run.
+    bool ExtendSettledOrder();
+    // Records the group as the reordering left it, when it is in a shape
+    // ExtendSettledOrder can work on (ASetStarts: the index of each
+    // connected set's first member).
+    void SettleOrder(bool AReshaped, const QList<int> &ASetStarts);
+
+    struct TSettledOrderDeleter
+    {
+        void operator()(TvxSettledOrder *AOrder) const;
+    };
 
     TvxDatasourceGroup *fFromClause = nullptr;
     bool fReorderNeeded = false;
     QList<TvxDatasourceBase *> fItems; // owned
     QList<TvxLink *> fLinks;           // owned
     std::unique_ptr<TvxDatasourceIndex> fDatasourceIndex;
+    std::unique_ptr<TvxSettledOrder, TSettledOrderDeleter> fSettledOrder;
 };
 
 // The identifier by which AFromSource is named in its block (a new token the

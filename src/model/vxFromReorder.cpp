@@ -10,6 +10,7 @@
 // binary joins.
 
 #include <algorithm>
+#include <climits>
 #include <set>
 #include <unordered_map>
 #include <vector>
@@ -680,6 +681,264 @@ private:
     QHash<TvxLink *, TLinkState> fLinks;
 };
 
+// ---------------------------------------------------------------------------
+
+// A top group as the reordering left it, kept while the group has a plain
+// shape: data sources only (no nested group, no APPLY), every FROM link a
+// simple comparison of two of them whose condition prints, and a dialect
+// that does not nest joins two at a time. Such a group is a fixed point of
+// the reordering: its connected sets stand one after the other, each in the
+// order the reordering writes it, every link owned by the member it joins.
+// Members and links added after it can then be written without the walk
+// over the sets when the reordering would leave all that stood before where
+// it is: data sources added at the end with no link (each a set of its own),
+// or one data source at the end whose new links all join it to the last set
+// before it (it is written after that set, its join kind from the links).
+struct TvxSettledOrder
+{
+    struct TMember
+    {
+        TvxDatasourceBase *Member = nullptr;
+        TSQLJoinKind *Kind = nullptr;
+        const void *KindClass = nullptr;
+    };
+    struct TLink
+    {
+        TvxLink *Link = nullptr;
+        TvxDatasourceBase *Owner = nullptr;
+        TvxDatasourceBase *Other = nullptr;
+        int Count = 0;
+        TvxDatasource *Left = nullptr;
+        TvxDatasource *Right = nullptr;
+        int LeftType = -1;
+        int RightType = -1;
+        TSQLExpressionItem *Expression = nullptr;
+        int Place = -1;
+        bool Simple = false;
+        bool NewFlag = false;
+        bool operator==(const TLink &) const = default;
+    };
+
+    TvxBaseSyntaxProvider *Provider = nullptr;
+    std::vector<TMember> Members;
+    std::vector<TLink> Links;
+    // The index of the first member of each connected set.
+    std::vector<int> SetStarts;
+    QHash<TvxDatasourceBase *, int> IndexOf;
+
+    static TMember MemberOf(TvxDatasourceBase *AMember)
+    {
+        TSQLJoinKind *kind = AMember->JoinKind();
+        return {AMember, kind, kind ? static_cast<const void *>(&kind->ClassType()) : nullptr};
+    }
+    static TLink LinkOf(TvxLink *ALink)
+    {
+        const QList<TvxDatasourceBase *> &members = ALink->Datasources();
+        return {ALink,
+                ALink->DatasourceOwner(),
+                members.size() > 1 ? members.at(1) : nullptr,
+                static_cast<int>(members.size()),
+                ALink->LeftDatasource(),
+                ALink->RightDatasource(),
+                static_cast<int>(ALink->LeftType()),
+                static_cast<int>(ALink->RightType()),
+                ALink->LinkExpression(),
+                static_cast<int>(ALink->Place()),
+                ALink->Simple(),
+                ALink->NewFlag()};
+    }
+    // Member ADatasource of the group, a data source that is no group.
+    bool IsPlainMember(TvxDatasourceGroup *AGroup, TvxDatasourceBase *AMember) const
+    {
+        return AMember && AMember->Group() == AGroup && dynamic_cast<TvxDatasource *>(AMember) &&
+               !IsApply(AMember->JoinKind());
+    }
+    // A FROM link of the plain shape: a simple comparison of two members
+    // (the owner first) whose condition prints.
+    bool IsPlainFromLink(TvxLink *ALink) const
+    {
+        const QList<TvxDatasourceBase *> &members = ALink->Datasources();
+        if (ALink->Place() != lpFrom || !ALink->Simple() || members.size() != 2 || members.at(0) == members.at(1) ||
+            members.at(0) != ALink->DatasourceOwner() || !IndexOf.contains(members.at(0)) ||
+            !IndexOf.contains(members.at(1)))
+            return false;
+        TvxDatasourceBase *left = ALink->LeftDatasource();
+        TvxDatasourceBase *right = ALink->RightDatasource();
+        if (!((left == members.at(0) && right == members.at(1)) || (left == members.at(1) && right == members.at(0))))
+            return false;
+        return !IsLinkExpressionEmpty(ALink) && !ALink->IsUnSupportExpression();
+    }
+    // The group still holds what was recorded, the members and links added
+    // since after it.
+    bool IsPrefixOf(TvxDatasourceGroup *AGroup) const
+    {
+        if (AGroup->Count() < static_cast<int>(Members.size()) || AGroup->LinksCount() < static_cast<int>(Links.size()))
+            return false;
+        for (size_t i = 0; i < Members.size(); ++i) {
+            TvxDatasourceBase *member = AGroup->Items(static_cast<int>(i));
+            const TMember now = MemberOf(member);
+            if (member != Members[i].Member || member->Group() != AGroup || now.Kind != Members[i].Kind ||
+                now.KindClass != Members[i].KindClass)
+                return false;
+        }
+        for (size_t i = 0; i < Links.size(); ++i)
+            if (!(LinkOf(AGroup->Links(static_cast<int>(i))) == Links[i]))
+                return false;
+        return true;
+    }
+    void AddMember(TvxDatasourceBase *AMember)
+    {
+        IndexOf.insert(AMember, static_cast<int>(Members.size()));
+        Members.push_back(MemberOf(AMember));
+    }
+};
+
+void TvxDatasourceGroup::TSettledOrderDeleter::operator()(TvxSettledOrder *AOrder) const
+{
+    delete AOrder;
+}
+
+void TvxDatasourceGroup::SettleOrder(bool AReshaped, const QList<int> &ASetStarts)
+{
+    fSettledOrder.reset();
+    TvxBaseSyntaxProvider *provider = SQLContext()->SyntaxProvider();
+    if (AReshaped || fGroup || fFromClause != this || !provider || provider->IsForceBinaryANSIJoins())
+        return;
+    std::unique_ptr<TvxSettledOrder, TSettledOrderDeleter> order(new TvxSettledOrder);
+    order->Provider = provider;
+    for (TvxDatasourceBase *member : fItems) {
+        if (!order->IsPlainMember(this, member) || order->IndexOf.contains(member))
+            return;
+        order->AddMember(member);
+    }
+    for (TvxLink *link : fLinks) {
+        if (link->NewFlag() || (link->Place() == lpFrom && !order->IsPlainFromLink(link)))
+            return;
+        order->Links.push_back(TvxSettledOrder::LinkOf(link));
+    }
+    order->SetStarts.assign(ASetStarts.begin(), ASetStarts.end());
+    fSettledOrder = std::move(order);
+}
+
+bool TvxDatasourceGroup::ExtendSettledOrder()
+{
+    TvxSettledOrder *order = fSettledOrder.get();
+    TvxQueryBuilderCore *builder = QueryBuilder();
+    if (!order || fGroup || !builder || !builder->CanReorderDatasources() ||
+        SQLContext()->SyntaxProvider() != order->Provider || !order->IsPrefixOf(this))
+        return false;
+    const int known = static_cast<int>(order->Members.size());
+    QList<TvxDatasourceBase *> added;
+    for (int i = known; i < fItems.size(); ++i) {
+        TvxDatasourceBase *member = fItems.at(i);
+        if (!order->IsPlainMember(this, member) || member->JoinKind() || order->IndexOf.contains(member) ||
+            added.contains(member))
+            return false;
+        added << member;
+    }
+    QList<TvxLink *> links;
+    for (int i = static_cast<int>(order->Links.size()); i < fLinks.size(); ++i)
+        links << fLinks.at(i);
+
+    if (links.isEmpty()) {
+        // Each new data source is a set of its own after the others.
+        {
+            TvxModelUpdateScope update(this);
+            NotifySQLUpdated();
+        }
+        for (TvxDatasourceBase *member : added) {
+            order->SetStarts.push_back(static_cast<int>(order->Members.size()));
+            order->AddMember(member);
+        }
+        fReorderNeeded = false;
+        return true;
+    }
+
+    // One data source at the end, new or a set of its own, joined by the new
+    // links to the last set before it.
+    if (added.size() > 1 || fItems.isEmpty())
+        return false;
+    TvxDatasourceBase *last = fItems.last();
+    const int lastIndex = static_cast<int>(fItems.size()) - 1;
+    int from;
+    if (!added.isEmpty()) {
+        if (order->SetStarts.empty())
+            return false;
+        from = order->SetStarts.back();
+    } else {
+        const size_t sets = order->SetStarts.size();
+        if (sets < 2 || order->SetStarts.back() != lastIndex || last->JoinKind())
+            return false;
+        from = order->SetStarts[sets - 2];
+    }
+    int leftType = -1, rightType = -1;
+    for (TvxLink *link : links) {
+        if (!link->NewFlag() || link->DatasourceOwner() == nullptr)
+            return false;
+        const QList<TvxDatasourceBase *> &members = link->Datasources();
+        if (members.size() != 2 || !members.contains(last))
+            return false;
+        TvxDatasourceBase *other = members.at(0) == last ? members.at(1) : members.at(0);
+        const int at = order->IndexOf.value(other, -1);
+        if (at < from || at >= lastIndex)
+            return false;
+        // (IsPlainFromLink looks the ends up among the recorded members.)
+        order->IndexOf.insert(last, lastIndex);
+        const bool plain = order->IsPlainFromLink(link);
+        if (!added.isEmpty())
+            order->IndexOf.remove(last);
+        if (!plain)
+            return false;
+        // The sides as the link has them once it belongs to the new member.
+        const bool owned = link->DatasourceOwner() == last;
+        const int l = static_cast<int>(owned ? link->LeftType() : link->RightType());
+        const int r = static_cast<int>(owned ? link->RightType() : link->LeftType());
+        if (leftType < 0) {
+            leftType = l;
+            rightType = r;
+        } else if (l != leftType || r != rightType) {
+            return false;
+        }
+    }
+
+    TvxModelUpdateScope update(this);
+    QList<TvxDatasourceBase *> owners;
+    for (TvxLink *link : links) {
+        if (!owners.contains(link->DatasourceOwner()))
+            owners << link->DatasourceOwner();
+        if (link->DatasourceOwner() != last)
+            link->SwapSides();
+    }
+    TSQLJoinKindClass kind = JoinKindClassForSides(static_cast<TvxQueryBuilderLinkSideType>(leftType),
+                                                   static_cast<TvxQueryBuilderLinkSideType>(rightType));
+    if (kind)
+        last->ReplaceJoinKind(static_cast<TSQLJoinKind *>(kind->Create(SQLContext())));
+    last->FreeResultAST();
+    NotifySQLUpdated();
+    for (TvxLink *link : links)
+        link->NotifySQLUpdated();
+    // The members whose join the links change, in their order.
+    std::sort(owners.begin(), owners.end(), [order, last](TvxDatasourceBase *a, TvxDatasourceBase *b) {
+        return (a == last ? INT_MAX : order->IndexOf.value(a)) < (b == last ? INT_MAX : order->IndexOf.value(b));
+    });
+    if (!owners.contains(last))
+        owners << last;
+    for (TvxDatasourceBase *member : owners)
+        member->NotifySQLUpdatedRecursive();
+    for (TvxLink *link : links) {
+        link->SetNewFlag(false);
+        order->Links.push_back(TvxSettledOrder::LinkOf(link));
+    }
+    if (added.isEmpty()) {
+        order->Members[static_cast<size_t>(lastIndex)] = TvxSettledOrder::MemberOf(last);
+        order->SetStarts.pop_back();
+    } else {
+        order->AddMember(last);
+    }
+    fReorderNeeded = false;
+    return true;
+}
+
 void TvxDatasourceGroup::RequestReorder()
 {
     if (fGroup) {
@@ -751,6 +1010,9 @@ bool TvxDatasourceGroup::IsReorderNeeded()
 
 void TvxDatasourceGroup::Reorder()
 {
+    if (ExtendSettledOrder())
+        return;
+    fSettledOrder.reset();
     TvxQueryBuilderCore *builder = QueryBuilder();
     if (!builder || !builder->CanReorderDatasources() || !IsReorderNeeded()) {
         // Nothing moves: the group is marked (its SQL is written again), and
@@ -842,8 +1104,11 @@ void TvxDatasourceGroup::Reorder()
         }
     }
     fItems.clear();
-    for (auto &set : sets)
+    QList<int> setStarts;
+    for (auto &set : sets) {
+        setStarts << static_cast<int>(fItems.size());
         reshaped = set->WriteToGroup(this) || reshaped;
+    }
     // New WHERE links repeat the outer sides of the FROM link they stand for.
     for (TvxLink *where : QList<TvxLink *>(fLinks)) {
         if (where->Place() != lpWhere || !where->Simple() || !where->NewFlag())
@@ -886,4 +1151,5 @@ void TvxDatasourceGroup::Reorder()
     for (TvxLink *link : fLinks)
         link->SetNewFlag(false);
     fReorderNeeded = false;
+    SettleOrder(reshaped, setStarts);
 }

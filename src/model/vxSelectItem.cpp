@@ -149,6 +149,15 @@ void TvxSelectItem::UpdateExpressionSource()
     } else if (auto *all = dynamic_cast<TSQLSelectItemAllTableColumns *>(astExpression)) {
         fExpressionDatasourceAST = all->DatabaseObject.get() ? all->DatabaseObject.get()->Datasource : nullptr;
     }
+    MarkChecksChanged();
+}
+
+void TvxSelectItem::MarkChecksChanged()
+{
+    if (fChecksChanged || !fSelectList)
+        return;
+    fChecksChanged = true;
+    fSelectList->fChecksChangedRows.append(this);
 }
 
 void TvxSelectItem::PrepareAndFixupExpression(TastNodeBase *ANode)
@@ -405,6 +414,7 @@ void TvxSelectItem::SetSelect(bool AValue)
         throw vxplatform::Exception(VXQB_MSG("vxQBCantSelectExpression", "This expression is not selectable"));
     TvxModelUpdateScope update(this);
     fSelect = AValue;
+    MarkChecksChanged();
     NotifySQLUpdated();
 }
 
@@ -414,6 +424,7 @@ void TvxSelectItem::SetSelectUI(bool AValue)
     TvxModelUpdateScope update(fSelectList);
     if (AValue != fSelect) {
         fSelect = AValue;
+        MarkChecksChanged();
         if (!AValue)
             fOrderExpressionIsIndex = false;
     }
@@ -1566,6 +1577,7 @@ void TvxSelectItem::Clear()
     astOrderByItem = nullptr;
     fExpressionDatasourceAST = nullptr;
     fExpressionColumnAST = nullptr;
+    MarkChecksChanged();
     fConditionsType = ctWhere;
     fSortType = stNone;
     fGrouping = false;
@@ -1608,6 +1620,7 @@ void TvxSelectItem::FinalizeLoading()
 void TvxSelectItem::DoSQLUpdated()
 {
     TvxQueryBuilderControlOwner::DoSQLUpdated();
+    MarkChecksChanged();
     if (!IsCanSelect() && fSelect)
         fSelect = false;
     if (!IsSupportsAlias() && astAlias) {
@@ -1671,6 +1684,7 @@ void TvxSelectItem::ReplaceDatasource(TvxQueryBuilderControlOwner *AOld, TvxQuer
         return;
     if (fExpressionDatasourceAST == oldSource->FromSource())
         fExpressionDatasourceAST = newSource->FromSource();
+    MarkChecksChanged();
     astExpression->ReplaceReferencesToDatasourceRecursive(oldSource->FromSource(), newSource->FromSource(),
                                                          AFieldRenames);
     for (int i = astConditions.size() - 1; i >= 0; --i)

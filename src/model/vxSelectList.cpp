@@ -1,5 +1,6 @@
 #include "model/vxSelectList.h"
 
+#include <utility>
 #include <memory>
 
 #include "core/vxASTClauses.h"
@@ -153,6 +154,14 @@ void TvxSelectList::DeleteLastItem()
 
 void TvxSelectList::RemoveFromLists(TvxSelectItem *AItem)
 {
+    if (AItem->fChecksChanged) {
+        fChecksChangedRows.removeOne(AItem);
+        AItem->fChecksChanged = false;
+    }
+    if (AItem->fCheckedSource) {
+        AddCheck(AItem->fCheckedSource, AItem->fCheckedColumn, AItem->fCheckedAsterisk, -1);
+        AItem->fCheckedSource = nullptr;
+    }
     fItems.removeAll(AItem);
     fOrderByItems.removeAll(AItem);
     fWhereItemsOrder.removeAll(AItem);
@@ -577,6 +586,7 @@ void TvxSelectList::LoadSelectListFromAST(TSQLSelectItems *ASelectItems)
             item->fConditionsType = ctNone;
             item->LoadFromAST(node);
             item->fSelect = true;
+            item->MarkChecksChanged();
             ++i;
         }
     }
@@ -869,6 +879,63 @@ void TvxSelectList::CollectSelectedColumns(TSQLFromSource *AFromSource, bool &AA
         else if (item->ExpressionColumnAST())
             AColumns << item->ExpressionColumnAST();
     }
+}
+
+const QHash<TSQLQualifiedName *, int> *TvxSelectList::SelectedColumnsOf(TSQLFromSource *AFromSource, bool &AAsterisk)
+{
+    AAsterisk = false;
+    if (!AFromSource || IsDestroying())
+        return nullptr;
+    UpdateSourceChecks();
+    const auto found = fSourceChecks.constFind(AFromSource);
+    if (found == fSourceChecks.constEnd())
+        return nullptr;
+    AAsterisk = found->Asterisks > 0;
+    return found->Columns.isEmpty() ? nullptr : &found->Columns;
+}
+
+void TvxSelectList::UpdateSourceChecks()
+{
+    // The same rows CollectSelectedColumns picks: selected, bound to a
+    // source, giving its "*" or one of its columns.
+    const QList<TvxSelectItem *> rows = std::exchange(fChecksChangedRows, {});
+    for (TvxSelectItem *item : rows) {
+        item->fChecksChanged = false;
+        TSQLFromSource *source = item->Select() ? item->ExpressionDatasourceAST() : nullptr;
+        TSQLQualifiedName *column = nullptr;
+        bool asterisk = false;
+        if (source) {
+            asterisk = dynamic_cast<TSQLSelectItemAllTableColumns *>(item->Expression()) != nullptr;
+            if (!asterisk)
+                column = item->ExpressionColumnAST();
+            if (!asterisk && !column)
+                source = nullptr;
+        }
+        if (source == item->fCheckedSource && column == item->fCheckedColumn && asterisk == item->fCheckedAsterisk)
+            continue;
+        if (item->fCheckedSource)
+            AddCheck(item->fCheckedSource, item->fCheckedColumn, item->fCheckedAsterisk, -1);
+        item->fCheckedSource = source;
+        item->fCheckedColumn = column;
+        item->fCheckedAsterisk = asterisk;
+        if (source)
+            AddCheck(source, column, asterisk, 1);
+    }
+}
+
+void TvxSelectList::AddCheck(TSQLFromSource *ASource, TSQLQualifiedName *AColumn, bool AAsterisk, int ADelta)
+{
+    TSourceChecks &checks = fSourceChecks[ASource];
+    if (AAsterisk) {
+        checks.Asterisks += ADelta;
+    } else {
+        int &count = checks.Columns[AColumn];
+        count += ADelta;
+        if (count <= 0)
+            checks.Columns.remove(AColumn);
+    }
+    if (checks.Asterisks <= 0 && checks.Columns.isEmpty())
+        fSourceChecks.remove(ASource);
 }
 
 void TvxSelectList::GetASTChildren(TastNodesList &AList)

@@ -13,6 +13,7 @@
 // GROUP BY, HAVING and ORDER BY into rows and cells and builds them back. It
 // always ends with one empty row, the one the grid offers to type into.
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -243,8 +244,16 @@ private:
     // Groups the other output rows when this row is aggregated and the list
     // has no grouping yet.
     void GroupOutputRowsForAggregate();
+    // The row's source, column or "*" may have changed: its part of the
+    // list's check marks is worked out again when they are next read.
+    void MarkChecksChanged();
 
     TvxSelectList *fSelectList = nullptr;
+    // What the row last gave the check marks of its source's box.
+    TSQLFromSource *fCheckedSource = nullptr;
+    TSQLQualifiedName *fCheckedColumn = nullptr;
+    bool fCheckedAsterisk = false;
+    bool fChecksChanged = false;
     bool fSelect = false;
     bool fOrderExpressionIsIndex = false;
     int fOrderExpressionIndex = 0;
@@ -346,6 +355,10 @@ public:
     // What the list returns of AFromSource: its "*" (AAsterisk) and the
     // columns bound to it (for the boxes' check marks).
     void CollectSelectedColumns(TSQLFromSource *AFromSource, bool &AAsterisk, QList<TSQLQualifiedName *> &AColumns) const;
+    // The same kept up to date as rows change, without a pass over the rows:
+    // the columns bound to AFromSource (each with the number of rows that
+    // give it), nil when there are none.
+    const QHash<TSQLQualifiedName *, int> *SelectedColumnsOf(TSQLFromSource *AFromSource, bool &AAsterisk);
 
 protected:
     TastNode *BuildResultAST() override;
@@ -370,6 +383,19 @@ private:
     bool PlaceConditionTerm(TvxConditionsType AGroup, int AColumn, bool AAsOr, TSQLExpressionItem *ACondition,
                             TSQLExpressionItem *ASubject);
     void RemoveFromLists(TvxSelectItem *AItem);
+    // Takes the rows' changes into fSourceChecks.
+    void UpdateSourceChecks();
+    void AddCheck(TSQLFromSource *ASource, TSQLQualifiedName *AColumn, bool AAsterisk, int ADelta);
+
+    // For each FROM source: how many rows give its "*", and its columns.
+    struct TSourceChecks
+    {
+        int Asterisks = 0;
+        QHash<TSQLQualifiedName *, int> Columns;
+    };
+    QHash<TSQLFromSource *, TSourceChecks> fSourceChecks;
+    // Rows whose part of fSourceChecks may be out of date.
+    QList<TvxSelectItem *> fChecksChangedRows;
 
     QList<TvxSelectItem *> fItems; // owned (as model children)
     QList<TvxSelectItem *> fWhereItemsOrder;

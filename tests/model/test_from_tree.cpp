@@ -515,3 +515,91 @@ TEST_F(TvxFromTreeTest, EditsLeaveTheSqlAndCaptionsOfAFreshLoad)
         EXPECT_EQ(captions, fresh) << sql.toStdString();
     }
 }
+
+namespace {
+// One step of building a FROM clause the way a user does: a table added (or
+// none), then links given as conditions, all in one update.
+struct TvxAddStep
+{
+    const char *Add;
+    std::vector<const char *> Links;
+};
+
+// The SQL and the owner of each link after every step of ASteps on a query
+// loaded from ASql. With AForceFullReordering each step also writes an old
+// link's condition again, which leaves the query as it was but makes the
+// reordering at the end of the step go over every set.
+QStringList RunAddSteps(TvxQueryBuilderCore &ABuilder, const char *ASql, const std::vector<TvxAddStep> &ASteps,
+                        bool AForceFullReordering)
+{
+    QStringList result;
+    ABuilder.SetSQL(ASql);
+    TvxUnionSubQuery *member = ABuilder.Query()->FirstSelect();
+    TvxDatasourceGroup *from = member->FromClause();
+    for (const TvxAddStep &step : ASteps) {
+        {
+            TvxModelUpdateScope update(from);
+            if (AForceFullReordering)
+                for (int i = 0; i < from->LinksCount(); ++i)
+                    if (from->Links(i)->Place() == lpFrom) {
+                        from->Links(i)->SetLinkExpressionString(from->Links(i)->LinkExpressionString());
+                        break;
+                    }
+            if (*step.Add)
+                member->AddObject(QString::fromUtf8(step.Add));
+            for (const char *condition : step.Links)
+                member->AddLinkExpression(QString::fromUtf8(condition), lpFrom);
+        }
+        QStringList owners;
+        for (int i = 0; i < from->LinksCount(); ++i) {
+            std::unique_ptr<TastTokenIdentifier> id(GetDatasourceIdentifier(from->Links(i)->DatasourceOwner()->FromSource()));
+            owners << (id ? id->Token() : QStringLiteral("?"));
+        }
+        result << ABuilder.SQL() + QStringLiteral("  [owners: ") + owners.join(QLatin1Char(' ')) + QLatin1Char(']');
+    }
+    return result;
+}
+} // namespace
+
+// Tables added one at a time with links to those already there come out as
+// the reordering of the whole FROM clause writes them: the same order, join
+// kinds, ON conditions and link owners after every step.
+TEST_F(TvxFromTreeTest, TablesAddedOneByOneMatchTheFullReordering)
+{
+    struct Case
+    {
+        const char *Name;
+        const char *Sql;
+        std::vector<TvxAddStep> Steps;
+    } cases[] = {
+        {"chain, each to the one before", "SELECT * FROM t0 INNER JOIN t1 ON t1.a = t0.a",
+         {{"t2", {"t2.a = t1.a"}}, {"t3", {"t3.a = t2.a"}}, {"t4", {"t4.a = t3.a"}}}},
+        {"star on the first table", "SELECT * FROM t0 INNER JOIN t1 ON t1.a = t0.a",
+         {{"t2", {"t2.a = t0.a"}}, {"t3", {"t0.b = t3.b"}}, {"t4", {"t4.c = t1.c"}}}},
+        {"two links at once", "SELECT * FROM t0 INNER JOIN t1 ON t1.a = t0.a",
+         {{"t2", {"t2.a = t0.a", "t2.b = t1.b"}}, {"t3", {"t3.a = t2.a", "t1.c = t3.c"}}}},
+        {"added, then linked in a later step", "SELECT * FROM t0 INNER JOIN t1 ON t1.a = t0.a",
+         {{"t2", {}}, {"", {"t2.a = t1.a"}}, {"t3", {}}, {"t4", {}}, {"", {"t4.a = t3.a"}}, {"", {"t3.b = t0.b"}}}},
+        {"a second link of the last table", "SELECT * FROM t0 INNER JOIN t1 ON t1.a = t0.a",
+         {{"t2", {"t2.a = t1.a"}}, {"", {"t2.b = t0.b"}}}},
+        {"linked to an earlier set", "SELECT * FROM a INNER JOIN b ON a.x = b.x, c INNER JOIN d ON c.y = d.y",
+         {{"e", {"e.x = a.x"}}, {"f", {"f.x = c.x", "f.y = a.y"}}, {"g", {"g.x = d.x"}}}},
+        {"outer joins before", "SELECT * FROM t0 LEFT OUTER JOIN t1 ON t1.a = t0.a RIGHT OUTER JOIN t2 ON t2.a = t1.a",
+         {{"t3", {"t3.a = t2.a"}}, {"t4", {"t4.a = t1.a"}}}},
+        {"comma-separated tables", "SELECT * FROM a INNER JOIN b ON a.x = b.x, c",
+         {{"d", {"d.x = c.x"}}, {"e", {"e.x = b.x"}}, {"f", {}}, {"", {"f.x = e.x"}}}},
+        {"a link within the last set", "SELECT * FROM t0 INNER JOIN t1 ON t1.a = t0.a INNER JOIN t2 ON t2.a = t1.a",
+         {{"", {"t2.b = t0.b"}}, {"t3", {"t3.a = t2.a"}}}},
+        {"a condition on one table", "SELECT * FROM t0 INNER JOIN t1 ON t1.a = t0.a",
+         {{"t2", {"t2.a = 1"}}, {"t3", {"t3.a = t2.a", "t3.b = t3.c"}}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TvxQueryBuilderCore full;
+        full.SetSyntaxProvider(Provider.get());
+        full.SQLContext()->SQLBuilderExpression()->SetKeywordFormat(akfUpperCase);
+        full.SQLContext()->SQLBuilderExpressionForServer()->SetKeywordFormat(akfUpperCase);
+        const QStringList expected = RunAddSteps(full, c.Sql, c.Steps, true);
+        EXPECT_EQ(RunAddSteps(*Builder, c.Sql, c.Steps, false), expected);
+    }
+}

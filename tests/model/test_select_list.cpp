@@ -494,3 +494,78 @@ TEST_F(TvxSelectListTest, GroupingColumnKeepsTheQueryGrouped)
     count->SetConditionString(0, "> 1");
     EXPECT_EQ(Sql(), "SELECT a, Count(*) + 1 FROM t GROUP BY a HAVING Count(*) + 1 > 1");
 }
+
+// The boxes' check marks after every kind of change to the rows: what each
+// data source shows ticked is what a pass over all rows gives.
+TEST_F(TvxSelectListTest, CheckMarksFollowEveryChangeOfTheRows)
+{
+    TvxMetadataTable *orders = Builder->MetadataContainer()->AddTable("Orders");
+    for (const char *field : {"a", "b", "c"})
+        orders->Fields()->AddField(field);
+    TvxMetadataTable *items = Builder->MetadataContainer()->AddTable("Items");
+    for (const char *field : {"x", "y"})
+        items->Fields()->AddField(field);
+    auto source = [this](const char *AName) {
+        return FindDatasourceNamed(Root()->FirstSelect()->FromClause(), AName);
+    };
+    // What a pass over every row ticks in ADatasource's box.
+    auto expected = [this](TvxDatasource *ADatasource) {
+        bool asterisk = false;
+        QList<TSQLQualifiedName *> columns;
+        List()->CollectSelectedColumns(ADatasource->FromSource(), asterisk, columns);
+        QStringList result;
+        if (asterisk && Builder->IsAsteriskItemVisible())
+            result << "*";
+        for (int i = 0; i < ADatasource->Fields()->Count(); ++i) {
+            TvxMetadataField *field = ADatasource->Fields()->Items(i);
+            for (TSQLQualifiedName *column : columns)
+                if (Ctx()->CompareQualifiedNames(column, field->Name()) == 0) {
+                    result << field->NameStrNotQuoted();
+                    break;
+                }
+        }
+        return result;
+    };
+    auto ticked = [](TvxDatasource *ADatasource) {
+        QStringList result;
+        for (TvxMetadataField *field : ADatasource->CheckedFields())
+            result << (field ? field->NameStrNotQuoted() : QStringLiteral("*"));
+        return result;
+    };
+    struct Case
+    {
+        const char *Name;
+        std::function<void()> Edit;
+    } cases[] = {
+        {"loaded", [] {}},
+        {"field added", [&] { List()->AddField(source("Orders"), "c"); }},
+        {"row unselected", [&] { Row("Orders.a")->SetSelect(false); }},
+        {"row selected again", [&] { Row("Orders.a")->SetSelectUI(true); }},
+        {"expression moved to another table", [&] { Row("Orders.b")->SetExpressionString("Items.y"); }},
+        {"expression made a star", [&] { Row("Orders.c")->SetExpressionString("Orders.*"); }},
+        {"expression made a constant", [&] { Row("Items.x")->SetExpressionString("42"); }},
+        {"row deleted", [&] { Row("Items.y")->DestroyObject(); }},
+        {"row cleared", [&] { Row("Orders.a")->Clear(); }},
+        {"all fields checked", [&] { source("Items")->CheckAllFields(); }},
+        {"all fields unchecked", [&] { source("Orders")->UncheckAllFields(); }},
+        {"table renamed", [&] { source("Items")->SetAlias("i"); }},
+        {"list loaded again", [&] { Builder->SetSQL("SELECT Orders.*, Items.x FROM Orders, Items"); }},
+        {"other table deleted", [&] { source("Items")->Delete(); }},
+        {"list cleared", [&] { List()->Clear(); }},
+    };
+    Builder->SetSQL("SELECT Orders.a, Orders.b, Items.x FROM Orders, Items WHERE Orders.c > 1");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        c.Edit();
+        for (const char *name : {"Orders", "Items", "i"}) {
+            TvxDatasource *ds = source(name);
+            if (!ds)
+                continue;
+            SCOPED_TRACE(name);
+            const QStringList shown = ticked(ds);
+            EXPECT_EQ(shown, expected(ds)) << Sql();
+            ds->UpdateChecks();
+            EXPECT_EQ(ticked(ds), shown);
+        }
+    }
+}
