@@ -252,11 +252,19 @@ void TvxBoxPlacer::CountLines(const TvxBoxRect &ABox, int ADelta)
     CountIn(fYs, qint64(ABox.Top) + ABox.Height, ADelta);
 }
 
+namespace {
+std::array<int, 4> AreaKey(const TvxBoxRect &ABox)
+{
+    return {ABox.Left, ABox.Top, ABox.Width, ABox.Height};
+}
+} // namespace
+
 void TvxBoxPlacer::AddArea(int AIndex)
 {
     const TvxBoxRect &box = fBoxes.at(AIndex);
     const qint64 bottom = qint64(box.Top) + box.Height;
     CountIn(fBottoms, bottom, 1);
+    ++fSameAreas[AreaKey(box)];
     const qint64 first = BandOf(box.Top);
     const qint64 last = BandOf(bottom - 1);
     if (last - first >= kMaxBands) {
@@ -272,7 +280,14 @@ void TvxBoxPlacer::RemoveArea(int AIndex)
     const TvxBoxRect &box = fBoxes.at(AIndex);
     const qint64 bottom = qint64(box.Top) + box.Height;
     CountIn(fBottoms, bottom, -1);
+    // Another box in the same place keeps the room taken.
+    const auto same = fSameAreas.find(AreaKey(box));
+    const bool covered = --same->second > 0;
+    if (!covered)
+        fSameAreas.erase(same);
     for (TProof &proof : fProofs) {
+        if (covered)
+            break;
         proof.Removed.emplace_back(box.Top, bottom);
         if (proof.Removed.size() > 8) {
             // Many: one extent that holds them all.
@@ -416,7 +431,7 @@ QPoint TvxBoxPlacer::Find(qsizetype AIndex, const TvxDesignPaneLayoutOptions &AO
         };
         for (const auto &[top, bottom] : best->Removed)
             opened(top, bottom);
-        if (IsArea(box))
+        if (IsArea(box) && fSameAreas[AreaKey(box)] < 2)
             opened(box.Top, qint64(box.Top) + box.Height);
         std::sort(ranges.begin(), ranges.end());
         ranges.emplace_back(std::max(minY, best->Row), kNone);
@@ -453,13 +468,12 @@ QPoint TvxBoxPlacer::Find(qsizetype AIndex, const TvxDesignPaneLayoutOptions &AO
         return AProof.W == w && AProof.H == h && AProof.MinX == minX && AProof.MaxX == maxX && AProof.MinY == minY &&
                AProof.MaxY == maxY;
     });
-    if (same != fProofs.end()) {
-        *same = std::move(proof);
-    } else {
-        if (fProofs.size() >= 8)
-            fProofs.erase(fProofs.begin());
-        fProofs.push_back(std::move(proof));
-    }
+    // The proofs of the sizes met last are kept.
+    if (same != fProofs.end())
+        fProofs.erase(same);
+    else if (fProofs.size() >= 64)
+        fProofs.erase(fProofs.begin());
+    fProofs.push_back(std::move(proof));
     if (row == kNone)
         return QPoint(AOptions.LayoutHorzMargin, AOptions.LayoutVertMargin);
     return PlaceAtLines(x, row, AOptions);

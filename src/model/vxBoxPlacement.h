@@ -12,6 +12,7 @@
 #include <QList>
 #include <QPoint>
 
+#include <array>
 #include <map>
 #include <unordered_map>
 #include <vector>
@@ -92,6 +93,7 @@ private:
     std::map<qint64, int> fBottoms; // the bottoms of the boxes that take room
     std::unordered_map<qint64, std::vector<int>> fBuckets; // boxes by the bands they cross
     std::vector<int> fTall; // boxes across too many bands to list in each
+    std::map<std::array<int, 4>, int> fSameAreas; // boxes that take room, by place and size
     std::vector<TProof> fProofs;
     std::vector<std::pair<qint64, qint64>> fSpans;
 };
