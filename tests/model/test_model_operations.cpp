@@ -226,6 +226,42 @@ TEST_F(TvxOperationsTest, EqualNamesLinkOnlyWhereAKeyIsInvolvedUnlessTheHandlerS
     EXPECT_EQ(LinkTexts(), (QStringList{"Customers.ID = Orders.ID", "Customers.Name = Orders.Name"}));
 }
 
+TEST_F(TvxOperationsTest, EqualNamesAreTheNamesTheNameComparisonTakesAsEqual)
+{
+    // Case does not count, in any script and beyond the 16-bit range; a
+    // longer or otherwise different name does not match. Each field of the
+    // object already there meets the first equal field of the new one.
+    TvxMetadataTable *left = Table("LeftT", {"ID*", QString::fromUtf8("ärger"), QString::fromUtf8("Straße"), "Code",
+                                             QString::fromUtf8("\U00010400x"), "Note"});
+    TvxMetadataTable *right = Table("RightT", {"id*", QString::fromUtf8("ÄRGER"), "STRASSE", "code_x",
+                                               QString::fromUtf8("\U00010428X"), "note", "NOTE"});
+    Builder->LinkOptions()->SetCreateLinksByIdenticalFieldNames(true);
+    QList<QPair<QString, QString>> asked;
+    Builder->OnLinkCreating = [&](TvxQueryBuilderCore *, TvxUnionSubQuery *, TvxDatasource *, TvxMetadataField *AFrom,
+                                  TvxDatasource *, TvxMetadataField *ATo, TvxMetadataRelation *, bool &AAllow) {
+        asked.append({AFrom->NameStrNotQuoted(), ATo->NameStrNotQuoted()});
+        AAllow = true;
+    };
+    Add(left);
+    Add(right);
+    const QList<QPair<QString, QString>> expected = {
+        {"ID", "id"},
+        {QString::fromUtf8("ärger"), QString::fromUtf8("ÄRGER")},
+        {QString::fromUtf8("\U00010400x"), QString::fromUtf8("\U00010428X")},
+        {"Note", "note"},
+    };
+    EXPECT_EQ(asked, expected);
+    EXPECT_EQ(Links().size(), expected.size());
+    // The pair call on its own finds the same pairs, now linked already.
+    asked.clear();
+    const QList<TvxDatasource *> sources = Member()->FromClause()->GetDatasources();
+    ASSERT_EQ(sources.size(), 2);
+    EXPECT_EQ(Member()->AddIdenticalFieldsLinksForPair(qobject_cast<TvxDataSourceObject *>(sources[0]),
+                                                       qobject_cast<TvxDataSourceObject *>(sources[1])),
+              0);
+    EXPECT_TRUE(asked.isEmpty());
+}
+
 TEST_F(TvxOperationsTest, TheSameObjectTwiceIsNotJoinedOnItsOwnColumnsAlsoThroughASynonym)
 {
     TvxMetadataSynonym *synonym = Catalog->AddSynonym("Clients", "Customers");
