@@ -544,9 +544,13 @@ int IdenticalFieldsLinks(TvxUnionSubQuery *AMember, TvxDataSourceObject *AOther,
         if (at < 0)
             continue;
         TvxMetadataField *g = newFields->Items(at);
+        bool allow = f->PrimaryKey() || g->PrimaryKey();
+        // Without a key and without a handler to allow it no link comes:
+        // the search for an existing one is left out.
+        if (!allow && !builder->OnLinkCreating)
+            continue;
         if (AMember->FindLink(AOther, f->Name(), ANew, g->Name()) || AMember->FindLink(ANew, g->Name(), AOther, f->Name()))
             continue;
-        bool allow = f->PrimaryKey() || g->PrimaryKey();
         if (builder->OnLinkCreating)
             builder->OnLinkCreating(builder, AMember, AOther, f, ANew, g, nullptr, allow);
         if (!allow)
