@@ -4,10 +4,20 @@
 // t<i+2> (through ref2), so every object added after the first two gets two
 // links to the objects already there.
 //
-// BM_AddObjectsWithLinks/200 times 200 additions into an empty query (the
-// per-object figure is the time divided by 200). BM_AddOneMore/N times the
+// BM_AddObjectsWithLinks/N times N additions into an empty query (the
+// per-object figure is the time divided by N). BM_AddOneMore/N times the
 // addition of one object to a query that already holds N of them: its
 // growth with N is the cost the query's size adds to one addition.
+// BM_AddObjectsWithAllLinks/N adds the links between equally named fields:
+// there each key column is named after its table (t<i>_id) and so are the
+// columns that refer to it, as many schemas name them, so the equal names
+// find the foreign-key pairs again (and make no link of their own).
+//
+// BM_PlaceBoxes/N places N boxes of mixed sizes that wait at (0, 0), as a
+// load places the boxes its layout leaves unplaced (TvxBoxPlacer); the
+// counter us_per_box should stay flat as N grows. BM_PlaceBoxesEachSearch/N
+// places them with a one-off search over all the boxes for each, which is
+// what a load did before.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -19,6 +29,7 @@
 #include "metadata/vxMetadataContainer.h"
 #include "metadata/vxMetadataObjects.h"
 #include "metadata/vxMetadataStats.h"
+#include "model/vxBoxPlacement.h"
 #include "model/vxDatasourceGroup.h"
 #include "model/vxLink.h"
 #include "model/vxQueryBuilderCore.h"
@@ -42,28 +53,34 @@ struct TFixture
     std::vector<TvxMetadataObject *> Tables;
     int Relations = 0;
 
-    TFixture()
+    explicit TFixture(bool AKeysNamedByTable = false)
     {
         Builder.SetSyntaxProvider(&Provider);
         Builder.SetWorkOffline(true);
         Builder.LinkOptions()->SetCreateLinksFromRelations(true);
-        Builder.LinkOptions()->SetCreateLinksByIdenticalFieldNames(false);
+        Builder.LinkOptions()->SetCreateLinksByIdenticalFieldNames(AKeysNamedByTable);
+        auto key = [&](int ATable) {
+            return AKeysNamedByTable ? Table((ATable + kObjects) % kObjects) + QStringLiteral("_id") : QStringLiteral("id");
+        };
+        auto ref = [&](int ATable, int AStep) {
+            return AKeysNamedByTable ? key(ATable - AStep) : QStringLiteral("ref%1").arg(AStep);
+        };
         TvxMetadataContainer *catalog = Builder.MetadataContainer();
         TvxBaseSQLContext *context = Builder.SQLContext();
         catalog->BeginUpdate();
         for (int i = 0; i < kObjects; ++i) {
             TvxMetadataTable *table = catalog->AddTable(Table(i));
-            table->Fields()->AddField(QStringLiteral("id"))->SetPrimaryKey(true);
-            table->Fields()->AddField(QStringLiteral("ref1"));
-            table->Fields()->AddField(QStringLiteral("ref2"));
+            table->Fields()->AddField(key(i))->SetPrimaryKey(true);
+            table->Fields()->AddField(ref(i, 1));
+            table->Fields()->AddField(ref(i, 2));
             table->Fields()->AddField(QStringLiteral("name"));
             Tables.push_back(table);
         }
         for (int i = 0; i < kObjects; ++i)
             for (int step = 1; step <= 2; ++step) {
                 TvxMetadataQualifiedNamesList keys(nullptr, context), children(nullptr, context);
-                keys.Add(QStringLiteral("id"));
-                children.Add(QStringLiteral("ref%1").arg(step));
+                keys.Add(key(i));
+                children.Add(ref(i + step, step));
                 std::unique_ptr<TastTokenIdentifier> child(
                     context->ParseIdentifierQuoteIfNeed(Table((i + step) % kObjects)));
                 Tables[static_cast<size_t>(i)]->OwnRelations()->AddRelation(&keys, nullptr, child.get(), &children,
@@ -82,9 +99,14 @@ TFixture &Fixture()
     return fixture;
 }
 
-void BM_AddObjectsWithLinks(benchmark::State &AState)
+TFixture &KeysNamedByTableFixture()
 {
-    TFixture &f = Fixture();
+    static TFixture fixture(true);
+    return fixture;
+}
+
+void AddObjects(benchmark::State &AState, TFixture &f)
+{
     const int count = static_cast<int>(AState.range(0));
     int links = 0;
     for (auto _ : AState) {
@@ -103,7 +125,17 @@ void BM_AddObjectsWithLinks(benchmark::State &AState)
     AState.counters["us_per_object"] =
         benchmark::Counter(count * 1e-6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_AddObjectsWithLinks)->Arg(200)->Unit(benchmark::kMillisecond);
+void BM_AddObjectsWithLinks(benchmark::State &AState)
+{
+    AddObjects(AState, Fixture());
+}
+BENCHMARK(BM_AddObjectsWithLinks)->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
+
+void BM_AddObjectsWithAllLinks(benchmark::State &AState)
+{
+    AddObjects(AState, KeysNamedByTableFixture());
+}
+BENCHMARK(BM_AddObjectsWithAllLinks)->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
 
 void BM_AddOneMore(benchmark::State &AState)
 {
@@ -120,6 +152,57 @@ void BM_AddOneMore(benchmark::State &AState)
     AState.counters["present"] = present;
 }
 BENCHMARK(BM_AddOneMore)->Arg(25)->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMicrosecond);
+
+QList<TvxBoxRect> WaitingBoxes(int ACount)
+{
+    QList<TvxBoxRect> boxes;
+    for (int i = 0; i < ACount; ++i)
+        boxes << TvxBoxRect{0, 0, 120 + (i * 7 % 5) * 30, 90 + (i * 3 % 7) * 20};
+    return boxes;
+}
+
+void PerBox(benchmark::State &AState, int ACount)
+{
+    AState.counters["us_per_box"] =
+        benchmark::Counter(ACount * 1e-6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void BM_PlaceBoxes(benchmark::State &AState)
+{
+    const int count = static_cast<int>(AState.range(0));
+    const QList<TvxBoxRect> boxes = WaitingBoxes(count);
+    const TvxDesignPaneLayoutOptions options;
+    for (auto _ : AState) {
+        TvxBoxPlacer placer(1100, boxes);
+        for (int i = 0; i < count; ++i) {
+            const QPoint place = placer.Find(i, options);
+            placer.SetBox(i, TvxBoxRect{place.x(), place.y(), boxes[i].Width, boxes[i].Height});
+        }
+        benchmark::DoNotOptimize(placer.Boxes().constLast().Top);
+    }
+    PerBox(AState, count);
+}
+BENCHMARK(BM_PlaceBoxes)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_PlaceBoxesEachSearch(benchmark::State &AState)
+{
+    const int count = static_cast<int>(AState.range(0));
+    const TvxDesignPaneLayoutOptions options;
+    for (auto _ : AState) {
+        QList<TvxBoxRect> boxes = WaitingBoxes(count);
+        QList<TvxBoxRect> others;
+        for (int i = 0; i < count; ++i) {
+            others = boxes;
+            others.removeAt(i);
+            const QPoint place = FindBoxPlace(1100, boxes[i], others, options);
+            boxes[i].Left = place.x();
+            boxes[i].Top = place.y();
+        }
+        benchmark::DoNotOptimize(boxes.constLast().Top);
+    }
+    PerBox(AState, count);
+}
+BENCHMARK(BM_PlaceBoxesEachSearch)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -3,6 +3,7 @@
 // and links between equally named fields.
 
 #include <algorithm>
+#include <memory>
 
 #include <QPair>
 
@@ -81,17 +82,23 @@ bool TvxDatasourceIndex::KeyOf(TSQLQualifiedName *AName, QString &AKey)
     TastToken *object = AName->Items(0);
     if (!object)
         return false;
-    // Folded code point by code point, as the comparison folds them.
+    // Folded code point by code point, as the comparison folds them (a
+    // lone surrogate as it stands).
     const QString text = object->Token();
-    AKey.clear();
+    AKey.resize(0);
     AKey.reserve(text.size());
-    for (char32_t c : text.toUcs4()) {
-        const char32_t folded = QChar::toCaseFolded(c);
-        if (QChar::requiresSurrogates(folded)) {
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t unit = text.at(i).unicode();
+        if (QChar::isHighSurrogate(unit) && i + 1 < size && QChar::isLowSurrogate(text.at(i + 1).unicode())) {
+            const char32_t folded = QChar::toCaseFolded(QChar::surrogateToUcs4(unit, text.at(i + 1).unicode()));
             AKey += QChar(QChar::highSurrogate(folded));
             AKey += QChar(QChar::lowSurrogate(folded));
+            ++i;
+        } else if (QChar::isSurrogate(unit)) {
+            AKey += QChar(unit);
         } else {
-            AKey += QChar(static_cast<char16_t>(folded));
+            AKey += QChar(static_cast<char16_t>(QChar::toCaseFolded(char32_t(unit))));
         }
     }
     return true;
@@ -476,45 +483,79 @@ TvxMetadataObject *TvxUnionSubQuery::ResolveSynonymTarget(TvxDatasource *ADataso
     return object;
 }
 
-int TvxUnionSubQuery::AddIdenticalFieldsLinksForObject(TvxDataSourceObject *ADatasource)
+namespace {
+// The name keys of a field list (TvxDatasourceIndex::KeyOf): a field of
+// another list can have an equal name only when its key is among them, or
+// when a key cannot be made on either side. So the lookup of a field by
+// name runs only for the fields that may find one.
+class TvxFieldNameKeys
 {
-    if (!QueryBuilder() || !ADatasource)
-        return 0;
-    TvxMetadataObject *target = ResolveSynonymTarget(ADatasource);
-    int result = 0;
-    TvxModelUpdateScope update(ADatasource);
-    for (TvxDataSourceObject *other : DatasourceObjectsOf(fFrom)) {
-        if (other == ADatasource)
-            continue;
-        if (target && ResolveSynonymTarget(other) == target)
-            continue;
-        result += AddIdenticalFieldsLinksForPair(other, ADatasource);
-    }
-    return result;
-}
+public:
+    explicit TvxFieldNameKeys(TvxMetadataFieldsList *AFields) { Read(AFields); }
 
-int TvxUnionSubQuery::AddIdenticalFieldsLinksForPair(TvxDataSourceObject *AOther, TvxDataSourceObject *ANew)
+    // Whether AFields may hold a field named AName; read again for another
+    // list or when the list's length changed (an event handler may have
+    // touched it).
+    bool MayHold(TvxMetadataFieldsList *AFields, TSQLQualifiedName *AName)
+    {
+        if (AFields != fFields || AFields->Count() != fCount)
+            Read(AFields);
+        return fAny || !TvxDatasourceIndex::KeyOf(AName, fKey) || fKeys.contains(fKey);
+    }
+
+private:
+    void Read(TvxMetadataFieldsList *AFields)
+    {
+        fKeys.clear();
+        fAny = false;
+        fFields = AFields;
+        fCount = AFields->Count();
+        for (int i = 0; i < fCount; ++i) {
+            if (TvxDatasourceIndex::KeyOf(AFields->Items(i)->Name(), fKey))
+                fKeys.insert(fKey);
+            else
+                fAny = true;
+        }
+    }
+
+    QSet<QString> fKeys;
+    bool fAny = false;
+    TvxMetadataFieldsList *fFields = nullptr;
+    int fCount = 0;
+    QString fKey;
+};
+
+int IdenticalFieldsLinks(TvxUnionSubQuery *AMember, TvxDataSourceObject *AOther, TvxDataSourceObject *ANew,
+                         std::unique_ptr<TvxFieldNameKeys> &ANewKeys)
 {
-    TvxQueryBuilderCore *builder = QueryBuilder();
+    TvxQueryBuilderCore *builder = AMember->QueryBuilder();
     if (!builder || !AOther || !ANew || !AOther->Fields() || !ANew->Fields())
         return 0;
     int result = 0;
     TvxMetadataFieldsList *otherFields = AOther->Fields();
     TvxMetadataFieldsList *newFields = ANew->Fields();
+    if (!ANewKeys)
+        ANewKeys = std::make_unique<TvxFieldNameKeys>(newFields);
     for (int i = 0; i < otherFields->Count(); ++i) {
         TvxMetadataField *f = otherFields->Items(i);
+        if (!ANewKeys->MayHold(newFields, f->Name()))
+            continue;
         const int at = newFields->FindFieldByName(f->Name());
         if (at < 0)
             continue;
         TvxMetadataField *g = newFields->Items(at);
-        if (FindLink(AOther, f->Name(), ANew, g->Name()) || FindLink(ANew, g->Name(), AOther, f->Name()))
-            continue;
         bool allow = f->PrimaryKey() || g->PrimaryKey();
+        // Without a key and without a handler to allow it no link comes:
+        // the search for an existing one is left out.
+        if (!allow && !builder->OnLinkCreating)
+            continue;
+        if (AMember->FindLink(AOther, f->Name(), ANew, g->Name()) || AMember->FindLink(ANew, g->Name(), AOther, f->Name()))
+            continue;
         if (builder->OnLinkCreating)
-            builder->OnLinkCreating(builder, this, AOther, f, ANew, g, nullptr, allow);
+            builder->OnLinkCreating(builder, AMember, AOther, f, ANew, g, nullptr, allow);
         if (!allow)
             continue;
-        TvxLink *link = AddLink(AOther, f->Name(), ANew, g->Name());
+        TvxLink *link = AMember->AddLink(AOther, f->Name(), ANew, g->Name());
         if (!link)
             continue;
         ++result;
@@ -522,6 +563,32 @@ int TvxUnionSubQuery::AddIdenticalFieldsLinksForPair(TvxDataSourceObject *AOther
             builder->OnLinkCreated(builder, link);
     }
     return result;
+}
+} // namespace
+
+int TvxUnionSubQuery::AddIdenticalFieldsLinksForObject(TvxDataSourceObject *ADatasource)
+{
+    if (!QueryBuilder() || !ADatasource)
+        return 0;
+    TvxMetadataObject *target = ResolveSynonymTarget(ADatasource);
+    int result = 0;
+    TvxModelUpdateScope update(ADatasource);
+    // The new object's field names are keyed once for all the pairs.
+    std::unique_ptr<TvxFieldNameKeys> keys;
+    for (TvxDataSourceObject *other : DatasourceObjectsOf(fFrom)) {
+        if (other == ADatasource)
+            continue;
+        if (target && ResolveSynonymTarget(other) == target)
+            continue;
+        result += IdenticalFieldsLinks(this, other, ADatasource, keys);
+    }
+    return result;
+}
+
+int TvxUnionSubQuery::AddIdenticalFieldsLinksForPair(TvxDataSourceObject *AOther, TvxDataSourceObject *ANew)
+{
+    std::unique_ptr<TvxFieldNameKeys> keys;
+    return IdenticalFieldsLinks(this, AOther, ANew, keys);
 }
 
 // ---------------------------------------------------------------------------

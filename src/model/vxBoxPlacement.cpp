@@ -200,6 +200,286 @@ QPoint FindBoxPlace(int APaneWidth, const TvxBoxRect &ABox, const QList<TvxBoxRe
 }
 
 // ---------------------------------------------------------------------------
+// Placing boxes one after another
+//
+// The answer of FindBoxPlace depends on the box areas and the outer lines
+// only: a free place at (x, y) can slide up to the nearest bottom of a box
+// above it (or the top-most line) and then left to the nearest right edge
+// of a box beside it (or the left-most line), staying free. So the first
+// free place in reading order is found among the rows at the top-most line
+// and at box bottoms, and in a row at the left-most line and box right
+// edges, testing the boxes that cross the row's band only.
+
+namespace {
+// Height of a band of the bucket index.
+constexpr qint64 kBand = 128;
+// A box across more bands is tested on every search instead.
+constexpr qint64 kMaxBands = 256;
+constexpr qint64 kNone = std::numeric_limits<qint64>::max() / 4;
+
+qint64 BandOf(qint64 AY)
+{
+    return AY >= 0 ? AY / kBand : -((-AY + kBand - 1) / kBand);
+}
+
+void CountIn(std::map<qint64, int> &ALines, qint64 AValue, int ADelta)
+{
+    auto it = ALines.try_emplace(AValue, 0).first;
+    it->second += ADelta;
+    if (it->second == 0)
+        ALines.erase(it);
+}
+} // namespace
+
+TvxBoxPlacer::TvxBoxPlacer(int APaneWidth, const QList<TvxBoxRect> &ABoxes) : fBoxes(ABoxes), fPaneWidth(APaneWidth)
+{
+    CountIn(fXs, 0, 1);
+    CountIn(fXs, EffectivePaneWidth(APaneWidth), 1);
+    CountIn(fYs, 0, 1);
+    CountIn(fYs, kBottom, 1);
+    for (int i = 0; i < fBoxes.size(); ++i) {
+        CountLines(fBoxes.at(i), 1);
+        if (IsArea(fBoxes.at(i)))
+            AddArea(i);
+    }
+}
+
+void TvxBoxPlacer::CountLines(const TvxBoxRect &ABox, int ADelta)
+{
+    CountIn(fXs, ABox.Left, ADelta);
+    CountIn(fXs, qint64(ABox.Left) + ABox.Width, ADelta);
+    CountIn(fYs, ABox.Top, ADelta);
+    CountIn(fYs, qint64(ABox.Top) + ABox.Height, ADelta);
+}
+
+namespace {
+std::array<int, 4> AreaKey(const TvxBoxRect &ABox)
+{
+    return {ABox.Left, ABox.Top, ABox.Width, ABox.Height};
+}
+} // namespace
+
+void TvxBoxPlacer::AddArea(int AIndex)
+{
+    const TvxBoxRect &box = fBoxes.at(AIndex);
+    const qint64 bottom = qint64(box.Top) + box.Height;
+    CountIn(fBottoms, bottom, 1);
+    ++fSameAreas[AreaKey(box)];
+    const qint64 first = BandOf(box.Top);
+    const qint64 last = BandOf(bottom - 1);
+    if (last - first >= kMaxBands) {
+        fTall.push_back(AIndex);
+        return;
+    }
+    for (qint64 band = first; band <= last; ++band)
+        fBuckets[band].push_back(AIndex);
+}
+
+void TvxBoxPlacer::RemoveArea(int AIndex)
+{
+    const TvxBoxRect &box = fBoxes.at(AIndex);
+    const qint64 bottom = qint64(box.Top) + box.Height;
+    CountIn(fBottoms, bottom, -1);
+    // Another box in the same place keeps the room taken.
+    const auto same = fSameAreas.find(AreaKey(box));
+    const bool covered = --same->second > 0;
+    if (!covered)
+        fSameAreas.erase(same);
+    for (TProof &proof : fProofs) {
+        if (covered)
+            break;
+        proof.Removed.emplace_back(box.Top, bottom);
+        if (proof.Removed.size() > 8) {
+            // Many: one extent that holds them all.
+            qint64 top = proof.Removed.front().first;
+            qint64 end = proof.Removed.front().second;
+            for (const auto &[removedTop, removedBottom] : proof.Removed) {
+                top = std::min(top, removedTop);
+                end = std::max(end, removedBottom);
+            }
+            proof.Removed.assign(1, {top, end});
+        }
+    }
+    auto drop = [AIndex](std::vector<int> &AList) {
+        auto it = std::find(AList.begin(), AList.end(), AIndex);
+        if (it != AList.end()) {
+            *it = AList.back();
+            AList.pop_back();
+        }
+    };
+    const qint64 first = BandOf(box.Top);
+    const qint64 last = BandOf(bottom - 1);
+    if (last - first >= kMaxBands) {
+        drop(fTall);
+        return;
+    }
+    for (qint64 band = first; band <= last; ++band) {
+        auto it = fBuckets.find(band);
+        if (it == fBuckets.end())
+            continue;
+        drop(it->second);
+        if (it->second.empty())
+            fBuckets.erase(it);
+    }
+}
+
+void TvxBoxPlacer::SetPaneWidth(int APaneWidth)
+{
+    if (APaneWidth == fPaneWidth)
+        return;
+    CountIn(fXs, EffectivePaneWidth(fPaneWidth), -1);
+    CountIn(fXs, EffectivePaneWidth(APaneWidth), 1);
+    fPaneWidth = APaneWidth;
+}
+
+void TvxBoxPlacer::SetBox(qsizetype AIndex, const TvxBoxRect &ABox)
+{
+    TvxBoxRect &box = fBoxes[AIndex];
+    if (box.Left == ABox.Left && box.Top == ABox.Top && box.Width == ABox.Width && box.Height == ABox.Height)
+        return;
+    if (IsArea(box))
+        RemoveArea(static_cast<int>(AIndex));
+    CountLines(box, -1);
+    box = ABox;
+    CountLines(box, 1);
+    if (IsArea(box))
+        AddArea(static_cast<int>(AIndex));
+}
+
+// The left-most free place in the row ARow for a box of AW x AH (size plus
+// interval), AX; false when the row has none.
+bool TvxBoxPlacer::RowPlace(qsizetype ASelf, qint64 ARow, qint64 AW, qint64 AH, qint64 AMinX, qint64 AMaxX,
+                            qint64 &AX)
+{
+    fSpans.clear();
+    const qint64 bandBottom = ARow + AH;
+    auto take = [&](int AIndex) {
+        if (AIndex == ASelf)
+            return;
+        const TvxBoxRect &box = fBoxes.at(AIndex);
+        if (box.Top < bandBottom && qint64(box.Top) + box.Height > ARow)
+            fSpans.emplace_back(box.Left - AW, qint64(box.Left) + box.Width);
+    };
+    const qint64 first = BandOf(ARow);
+    const qint64 last = BandOf(bandBottom - 1);
+    if (last - first > qint64(fBuckets.size())) {
+        for (int i = 0; i < fBoxes.size(); ++i)
+            if (IsArea(fBoxes.at(i)))
+                take(i);
+    } else {
+        for (qint64 band = first; band <= last; ++band) {
+            auto it = fBuckets.find(band);
+            if (it == fBuckets.end())
+                continue;
+            for (int index : it->second) {
+                // A box across several bands is taken in the first of them.
+                if (std::max(first, BandOf(fBoxes.at(index).Top)) == band)
+                    take(index);
+            }
+        }
+        for (int index : fTall)
+            take(index);
+    }
+    std::sort(fSpans.begin(), fSpans.end());
+    // A box blocks the places strictly between its span's ends.
+    qint64 x = AMinX;
+    for (const auto &[start, end] : fSpans) {
+        if (start >= x)
+            break;
+        x = std::max(x, end);
+    }
+    if (x + AW > AMaxX)
+        return false;
+    AX = x;
+    return true;
+}
+
+QPoint TvxBoxPlacer::Find(qsizetype AIndex, const TvxDesignPaneLayoutOptions &AOptions)
+{
+    const TvxBoxRect box = fBoxes.at(AIndex);
+    const qint64 w = qint64(box.Width) + AOptions.LayoutHorzInterval;
+    const qint64 h = qint64(box.Height) + AOptions.LayoutVertInterval;
+    if (w <= 0 || h <= 0) {
+        QList<TvxBoxRect> others = fBoxes;
+        others.removeAt(AIndex);
+        return FindBoxPlaceOnGrid(fPaneWidth, box, others, AOptions);
+    }
+    const qint64 minX = fXs.begin()->first;
+    const qint64 maxX = fXs.rbegin()->first;
+    const qint64 minY = fYs.begin()->first;
+    const qint64 maxY = fYs.rbegin()->first;
+
+    // The rows worth trying, from what earlier searches proved: with the
+    // proof that reaches furthest down, the rows from its row on, and above
+    // it only the rows near a box that went away since (a place there would
+    // overlap that box's old area). The box itself is left out of this
+    // search: its area goes away too.
+    const TProof *best = nullptr;
+    for (const TProof &proof : fProofs)
+        if (proof.W <= w && proof.H <= h && proof.MinX == minX && proof.MaxX == maxX && proof.MinY == minY &&
+            proof.MaxY == maxY && (!best || proof.Row > best->Row))
+            best = &proof;
+    std::vector<std::pair<qint64, qint64>> ranges; // rows [first, end) to try, in order
+    if (!best) {
+        ranges.emplace_back(minY, kNone);
+    } else {
+        auto opened = [&](qint64 ATop, qint64 ABottom) {
+            const qint64 first = std::max(minY, ATop - h);
+            const qint64 end = std::min(best->Row, ABottom);
+            if (first < end)
+                ranges.emplace_back(first, end);
+        };
+        for (const auto &[top, bottom] : best->Removed)
+            opened(top, bottom);
+        if (IsArea(box) && fSameAreas[AreaKey(box)] < 2)
+            opened(box.Top, qint64(box.Top) + box.Height);
+        std::sort(ranges.begin(), ranges.end());
+        ranges.emplace_back(std::max(minY, best->Row), kNone);
+    }
+
+    qint64 row = kNone;
+    qint64 x = 0;
+    qint64 tried = std::numeric_limits<qint64>::min(); // rows up to here are done
+    bool done = false;
+    auto tryRow = [&](qint64 ARow) {
+        tried = ARow;
+        if (ARow + h > maxY)
+            return true; // no row further down fits either
+        if (RowPlace(AIndex, ARow, w, h, minX, maxX, x)) {
+            row = ARow;
+            return true;
+        }
+        return false;
+    };
+    for (const auto &[first, end] : ranges) {
+        if (done)
+            break;
+        // The candidate rows are the top-most line and the boxes' bottoms.
+        if (minY >= first && minY < end && minY > tried)
+            done = tryRow(minY);
+        for (auto it = fBottoms.lower_bound(std::max(first, tried + 1)); !done && it != fBottoms.end() &&
+                                                                          it->first < end;
+             ++it)
+            done = tryRow(it->first);
+    }
+
+    TProof proof{w, h, minX, maxX, minY, maxY, row, {}};
+    auto same = std::find_if(fProofs.begin(), fProofs.end(), [&](const TProof &AProof) {
+        return AProof.W == w && AProof.H == h && AProof.MinX == minX && AProof.MaxX == maxX && AProof.MinY == minY &&
+               AProof.MaxY == maxY;
+    });
+    // The proofs of the sizes met last are kept.
+    if (same != fProofs.end())
+        fProofs.erase(same);
+    else if (fProofs.size() >= 64)
+        fProofs.erase(fProofs.begin());
+    fProofs.push_back(std::move(proof));
+    if (row == kNone)
+        return QPoint(AOptions.LayoutHorzMargin, AOptions.LayoutVertMargin);
+    return PlaceAtLines(x, row, AOptions);
+}
+
+// ---------------------------------------------------------------------------
 // The union member's boxes
 
 namespace {
@@ -253,9 +533,10 @@ void TvxUnionSubQuery::PlaceBoxes(const QList<TvxDatasource *> &ADatasources)
 {
     if (ADatasources.isEmpty())
         return;
-    // The boxes of the member are read once; a placed box's rectangle is
-    // read again after it moved. Reading every box for every placement was
-    // most of the cost of loading a query of thousands of tables.
+    // The boxes of the member are read once into a placer, and a placed
+    // box's rectangle is read again after it moved. Reading and sorting
+    // every box for every placement was most of the cost of loading a query
+    // of thousands of tables.
     const QList<TvxDatasource *> all = FromClause()->GetDatasources();
     QList<TvxBoxRect> rects;
     rects.reserve(all.size());
@@ -265,23 +546,23 @@ void TvxUnionSubQuery::PlaceBoxes(const QList<TvxDatasource *> &ADatasources)
         at.insert(ds, rects.size());
         rects << BoxOf(ds);
     }
-    QList<TvxBoxRect> others;
-    others.reserve(rects.size());
+    TvxBoxPlacer placer(BoxPaneWidth(this), rects);
     for (TvxDatasource *ds : ADatasources) {
         VX_ASSERT(ds != nullptr);
         const auto found = at.constFind(ds);
         const qsizetype self = found == at.constEnd() ? -1 : found.value();
-        others.clear();
+        const int width = BoxPaneWidth(this);
+        QPoint place;
         if (self < 0) {
-            others = rects;
+            place = FindBoxPlace(width, BoxOf(ds), placer.Boxes(), BoxLayoutOptions(this));
         } else {
-            others.append(rects.sliced(0, self));
-            others.append(rects.sliced(self + 1));
+            placer.SetPaneWidth(width);
+            placer.SetBox(self, BoxOf(ds));
+            place = placer.Find(self, BoxLayoutOptions(this));
         }
-        const QPoint place = FindBoxPlace(BoxPaneWidth(this), BoxOf(ds), others, BoxLayoutOptions(this));
         ds->SetLeft(place.x());
         ds->SetTop(place.y());
         if (self >= 0)
-            rects[self] = BoxOf(ds);
+            placer.SetBox(self, BoxOf(ds));
     }
 }

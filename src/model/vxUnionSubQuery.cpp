@@ -1,6 +1,9 @@
 #include "model/vxUnionSubQuery.h"
 #include "model/vxQueryLayout.h"
 
+#include <QSet>
+#include <QStringList>
+
 #include "core/vxASTClauses.h"
 #include "core/vxASTExpressions.h"
 #include "core/vxASTReferences.h"
@@ -240,17 +243,80 @@ bool TvxUnionSubQuery::IsUniqueAlias(const QString &AAlias) const
     return IsUniqueAliasFor(AAlias, nullptr);
 }
 
+namespace {
+// Names of ASCII letters, digits and underscores only. Lower-cased, two such
+// names collate as equal exactly when they are the same text, so they are
+// compared, and kept in sets, without running the collation.
+bool IsPlainName(QStringView AText)
+{
+    for (const QChar c : AText) {
+        const char16_t u = c.unicode();
+        if (!((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_'))
+            return false;
+    }
+    return true;
+}
+
+// The names of a member's data sources as the alias check compares them:
+// the plain ones in a set, the others lower-cased for the collation.
+class TvxDatasourceNames
+{
+public:
+    TvxDatasourceNames(TvxDatasourceGroup *AFrom, TvxDatasource *AExcept)
+    {
+        for (TvxDatasource *ds : AFrom->GetDatasources()) {
+            if (ds == AExcept || !ds->FromSource())
+                continue;
+            TastTokenIdentifier *id = DatasourceIdentifierOf(ds->FromSource());
+            if (!id)
+                continue;
+            if (IsPlainName(id->Token()))
+                fPlain.insert(id->Token().toLower());
+            else
+                fOther << id->Token().toLower();
+        }
+    }
+    // Whether a data source goes by AName (lower-cased).
+    bool Contains(const QString &AName) const
+    {
+        const bool plain = IsPlainName(AName);
+        if (plain && fPlain.contains(AName))
+            return true;
+        if (!plain)
+            for (const QString &name : fPlain)
+                if (QString::localeAwareCompare(name, AName) == 0)
+                    return true;
+        for (const QString &name : fOther)
+            if (QString::localeAwareCompare(name, AName) == 0)
+                return true;
+        return false;
+    }
+
+private:
+    QSet<QString> fPlain;
+    QStringList fOther;
+};
+} // namespace
+
 bool TvxUnionSubQuery::IsUniqueAliasFor(const QString &AAlias, TvxDatasource *ADataSource) const
 {
     if (!fFrom || fFrom->IsEmpty())
         return true;
     const QString alias = AAlias.toLower();
+    const bool plain = IsPlainName(alias);
     for (TvxDatasource *ds : fFrom->GetDatasources()) {
         if (ds == ADataSource || !ds->FromSource())
             continue;
         TastTokenIdentifier *id = DatasourceIdentifierOf(ds->FromSource());
-        if (id && QString::localeAwareCompare(id->Token().toLower(), alias) == 0)
+        if (!id)
+            continue;
+        const QString &name = id->Token();
+        if (plain && IsPlainName(name)) {
+            if (name.size() == alias.size() && name.compare(alias, Qt::CaseInsensitive) == 0)
+                return false;
+        } else if (QString::localeAwareCompare(name.toLower(), alias) == 0) {
             return false;
+        }
     }
     return true;
 }
@@ -258,8 +324,15 @@ bool TvxUnionSubQuery::IsUniqueAliasFor(const QString &AAlias, TvxDatasource *AD
 TastTokenIdentifier *TvxUnionSubQuery::CreateUniqueAliasFor(const QString &APrefix, TvxDatasource *ADataSource) const
 {
     QString name = APrefix;
-    for (int n = 1; !IsUniqueAliasFor(name, ADataSource) && n < 0x7fffffff; ++n)
-        name = APrefix + QString::number(n);
+    // The names are read once for the numbered tries after the first.
+    if (!IsUniqueAliasFor(name, ADataSource)) {
+        const TvxDatasourceNames taken(fFrom, ADataSource);
+        for (int n = 1; n < 0x7fffffff; ++n) {
+            name = APrefix + QString::number(n);
+            if (!taken.Contains(name.toLower()))
+                break;
+        }
+    }
     return SQLContext()->ParseIdentifierQuoteIfNeed(name);
 }
 

@@ -5,6 +5,8 @@
 #include <QRandomGenerator>
 #include <QSet>
 
+#include <algorithm>
+
 #include "model/vxBoxPlacement.h"
 #include "model/vxDatasource.h"
 #include "model_fixture.h"
@@ -161,6 +163,112 @@ TEST(BoxPlacement, ManyBoxesPlacedOneAfterAnother)
     EXPECT_EQ(sumX, 86520);
     EXPECT_EQ(sumY, 550700);
     EXPECT_EQ(QPoint(boxes.last().Left, boxes.last().Top), QPoint(20, 5430));
+}
+
+// --- placing boxes one after another
+
+// Places AOrder's boxes in turn with a placer and with the plain search over
+// the other boxes, comparing every place; AResize gives a box another size
+// as it lands (a box that tunes itself). AOptions picks the options of each
+// placement, APaneWidth the pane's width.
+template <class TOptions, class TPane, class TResize, class TSearch>
+void ComparePlacements(QList<TvxBoxRect> ABoxes, const QList<int> &AOrder, TOptions AOptions, TPane APaneWidth,
+                       TResize AResize, TSearch ASearch, const QString &AScene)
+{
+    TvxBoxPlacer placer(APaneWidth(-1), ABoxes);
+    for (int step = 0; step < AOrder.size(); ++step) {
+        const int index = AOrder.at(step);
+        const TvxDesignPaneLayoutOptions options = AOptions(step);
+        const int paneWidth = APaneWidth(step);
+        placer.SetPaneWidth(paneWidth);
+        QList<TvxBoxRect> others = ABoxes;
+        others.removeAt(index);
+        const QPoint expected = ASearch(paneWidth, ABoxes.at(index), others, options);
+        const QPoint found = placer.Find(index, options);
+        ASSERT_EQ(found, expected) << AScene.toStdString() << ", step " << step << ", box " << index;
+        TvxBoxRect &box = ABoxes[index];
+        box.Left = found.x();
+        box.Top = found.y();
+        AResize(box);
+        placer.SetBox(index, box);
+    }
+}
+
+TEST(BoxPlacement, PlacerAgreesWithTheFullGridBoxAfterBox)
+{
+    // Small random scenes of the odd cases (boxes of no size, overlapping
+    // boxes, boxes left of or above 0, spacing of zero or below, a box
+    // placed twice, a box that changes its size as it lands, a pane whose
+    // width changes), each box placed where the full grid puts it.
+    QRandomGenerator random(52);
+    for (int scene = 0; scene < 400; ++scene) {
+        auto coordinate = [&](int AStep) { return random.bounded(-2, 14) * AStep + random.bounded(2); };
+        auto size = [&](int AStep) { return random.bounded(5) == 0 ? 0 : random.bounded(1, 8) * AStep; };
+        QList<TvxBoxRect> boxes;
+        const int count = random.bounded(1, 30);
+        for (int i = 0; i < count; ++i) {
+            const bool placed = random.bounded(3) == 0;
+            boxes << TvxBoxRect{placed ? coordinate(50) : 0, placed ? coordinate(30) : 0, size(40), size(30)};
+        }
+        QList<int> order;
+        for (int i = 0; i < count + random.bounded(5); ++i)
+            order << (i < count ? i : random.bounded(count));
+        if (scene % 2)
+            std::shuffle(order.begin(), order.end(), random);
+        const bool oddOptions = scene % 5 == 0;
+        QList<TvxDesignPaneLayoutOptions> options;
+        QList<int> panes;
+        for (int step = 0; step < order.size(); ++step) {
+            TvxDesignPaneLayoutOptions o;
+            if (oddOptions && random.bounded(2)) {
+                o.LayoutHorzInterval = random.bounded(-80, 80);
+                o.LayoutVertInterval = random.bounded(-40, 40);
+                o.LayoutHorzMargin = random.bounded(-10, 30);
+            }
+            options << o;
+            panes << (scene % 7 == 0 ? random.bounded(3) * 300 : (scene % 3 == 0 ? 0 : 900));
+        }
+        const bool resize = scene % 4 == 0;
+        ComparePlacements(
+            boxes, order, [&](int AStep) { return options.at(AStep); },
+            [&](int AStep) { return panes.at(std::max(AStep, 0)); },
+            [&](TvxBoxRect &ABox) {
+                if (resize && random.bounded(3) == 0)
+                    ABox.Height = size(30);
+            },
+            FindBoxPlaceOnGrid, QStringLiteral("scene %1").arg(scene));
+        if (HasFatalFailure())
+            return;
+    }
+}
+
+TEST(BoxPlacement, PlacerAgreesWithTheSearchOnALargeLoad)
+{
+    // A load of many boxes of mixed sizes: most unplaced at (0, 0), some
+    // where a saved layout put them, some of no size, a few very tall ones;
+    // placed in the load's order, each where the one-off search puts it.
+    QRandomGenerator random(4652);
+    QList<TvxBoxRect> boxes;
+    const int count = 700;
+    for (int i = 0; i < count; ++i) {
+        TvxBoxRect box{0, 0, 80 + random.bounded(8) * 20, 60 + random.bounded(10) * 15};
+        if (i % 9 == 4) {
+            box.Left = random.bounded(1200);
+            box.Top = random.bounded(9000);
+        }
+        if (i % 23 == 7)
+            box.Width = box.Height = 0;
+        if (i % 151 == 50)
+            box.Height = 60000;
+        boxes << box;
+    }
+    QList<int> order;
+    for (int i = 0; i < count; ++i)
+        if (i % 9 != 4)
+            order << i;
+    ComparePlacements(
+        boxes, order, [](int) { return TvxDesignPaneLayoutOptions(); }, [](int) { return 1100; },
+        [](TvxBoxRect &) {}, FindBoxPlace, QStringLiteral("load"));
 }
 
 // --- over the data sources of a union member

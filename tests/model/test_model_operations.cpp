@@ -226,6 +226,48 @@ TEST_F(TvxOperationsTest, EqualNamesLinkOnlyWhereAKeyIsInvolvedUnlessTheHandlerS
     EXPECT_EQ(LinkTexts(), (QStringList{"Customers.ID = Orders.ID", "Customers.Name = Orders.Name"}));
 }
 
+TEST_F(TvxOperationsTest, EqualNamesAreTheNamesTheNameComparisonTakesAsEqual)
+{
+    // Case does not count; a longer or otherwise different name does not
+    // match; names in other scripts and beyond the 16-bit range meet where
+    // the name comparison says they are equal. Each field of the object
+    // already there meets the first equal field of the new one.
+    TvxMetadataTable *left = Table("LeftT", {"ID*", QString::fromUtf8("ärger"), QString::fromUtf8("Straße"), "Code",
+                                             QString::fromUtf8("\U00010400x"), "Note"});
+    TvxMetadataTable *right = Table("RightT", {"id*", QString::fromUtf8("ÄRGER"), "STRASSE", "code_x",
+                                               QString::fromUtf8("\U00010428X"), "note", "NOTE"});
+    Builder->LinkOptions()->SetCreateLinksByIdenticalFieldNames(true);
+    QList<QPair<QString, QString>> asked;
+    Builder->OnLinkCreating = [&](TvxQueryBuilderCore *, TvxUnionSubQuery *, TvxDatasource *, TvxMetadataField *AFrom,
+                                  TvxDatasource *, TvxMetadataField *ATo, TvxMetadataRelation *, bool &AAllow) {
+        asked.append({AFrom->NameStrNotQuoted(), ATo->NameStrNotQuoted()});
+        AAllow = true;
+    };
+    Add(left);
+    Add(right);
+    // Each field of LeftT meets the field the plain lookup by name finds.
+    QList<QPair<QString, QString>> expected;
+    for (int i = 0; i < left->Fields()->Count(); ++i) {
+        TvxMetadataField *field = left->Fields()->Items(i);
+        const int at = right->Fields()->FindFieldByName(field->Name());
+        if (at >= 0)
+            expected.append({field->NameStrNotQuoted(), right->Fields()->Items(at)->NameStrNotQuoted()});
+    }
+    EXPECT_EQ(asked, expected);
+    EXPECT_TRUE(expected.contains(QPair<QString, QString>("ID", "id")));
+    EXPECT_TRUE(expected.contains(QPair<QString, QString>("Note", "note")));
+    EXPECT_FALSE(expected.contains(QPair<QString, QString>(QString::fromUtf8("Straße"), "STRASSE")));
+    EXPECT_EQ(Links().size(), expected.size());
+    // The pair call on its own finds the same pairs, now linked already.
+    asked.clear();
+    const QList<TvxDatasource *> sources = Member()->FromClause()->GetDatasources();
+    ASSERT_EQ(sources.size(), 2);
+    EXPECT_EQ(Member()->AddIdenticalFieldsLinksForPair(qobject_cast<TvxDataSourceObject *>(sources[0]),
+                                                       qobject_cast<TvxDataSourceObject *>(sources[1])),
+              0);
+    EXPECT_TRUE(asked.isEmpty());
+}
+
 TEST_F(TvxOperationsTest, TheSameObjectTwiceIsNotJoinedOnItsOwnColumnsAlsoThroughASynonym)
 {
     TvxMetadataSynonym *synonym = Catalog->AddSynonym("Clients", "Customers");

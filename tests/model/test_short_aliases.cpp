@@ -83,3 +83,40 @@ TEST_F(TvxModelTest, ShortAliasesAreUniqueInTheMember)
     EXPECT_EQ(sources[2]->Alias(), "que");
     EXPECT_EQ(Builder->SQL(), "SELECT * FROM Customers cus, Customers cus1, (SELECT 1 AS x) que");
 }
+
+TEST_F(TvxModelTest, UniqueAliasChecksIgnoreCaseAndNumberOnFromTheFirstFreeName)
+{
+    // Names of ASCII letters, digits and underscores are compared as text,
+    // the others through the collation: either way without regard to case.
+    Builder->SetSQL("SELECT * FROM a AS Cus, b AS cus1, c AS CUS3, d AS \"Über\", e AS x_y, f AS \"Über1\"");
+    TvxUnionSubQuery *member = Root()->FirstSelect();
+    ASSERT_EQ(member->FromClause()->GetDatasources().size(), 6);
+    const struct
+    {
+        const char *Name;
+        bool Unique;
+    } uniques[] = {
+        {"cus", false},  {"CUS", false},  {"cus2", true},  {"Cus3", false}, {"über", false},
+        {"ÜBER", false}, {"Übe", true},   {"x_y", false},  {"X_Y", false},  {"xy", true},
+        {"cus_", true},  {"a", true},     {"übeR1", false}, {"über2", true},
+    };
+    for (const auto &c : uniques)
+        EXPECT_EQ(member->IsUniqueAlias(QString::fromUtf8(c.Name)), c.Unique) << c.Name;
+    const struct
+    {
+        const char *Prefix;
+        const char *Alias;
+    } created[] = {
+        {"cus", "cus2"}, {"CUS", "CUS2"}, {"Über", "Über2"}, {"x_y", "x_y1"}, {"new", "new"}, {"übe", "übe"},
+    };
+    for (const auto &c : created) {
+        std::unique_ptr<TastTokenIdentifier> alias(member->CreateUniqueAlias(QString::fromUtf8(c.Prefix)));
+        ASSERT_NE(alias, nullptr);
+        EXPECT_EQ(alias->Token(), QString::fromUtf8(c.Alias)) << c.Prefix;
+    }
+    // The data source the alias is for does not clash with itself.
+    TvxDatasource *first = member->FromClause()->GetDatasources().constFirst();
+    EXPECT_TRUE(member->IsUniqueAliasFor("CUS", first));
+    std::unique_ptr<TastTokenIdentifier> own(member->CreateUniqueAliasFor("cus", first));
+    EXPECT_EQ(own->Token(), "cus");
+}
