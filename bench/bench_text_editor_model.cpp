@@ -163,8 +163,8 @@ void BM_OpenMemory(benchmark::State &AState)
         });
         document->SetParseTextRegions(true);
         // The editor gets a text of its own, as a loaded file is.
-        QString text(script.Text.constData(), script.Text.size());
         const double before = HeapInUseMB();
+        QString text(script.Text.constData(), script.Text.size());
         editor.SetText(text);
         text = QString();
         set = HeapInUseMB() - before;
