@@ -206,10 +206,24 @@ TvxQBLocalizerStandalone *TextEditorLocalizer()
     return localizer.get();
 }
 
+// A sanitizer replaces the allocator: glibc's heap then holds nothing to give
+// back, and its first trim sets the heap up without a lock, which two workers
+// trimming at once race on.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define VX_ALLOCATOR_REPLACED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define VX_ALLOCATOR_REPLACED 1
+#endif
+#endif
+
 void vxReleaseFreedMemory()
 {
-#if defined(__GLIBC__)
-    malloc_trim(0);
+#if defined(__GLIBC__) && !defined(VX_ALLOCATOR_REPLACED)
+    // One trim at a time: a second one at the same moment gives back nothing more.
+    static std::mutex lock;
+    if (std::unique_lock guard(lock, std::try_to_lock); guard.owns_lock())
+        malloc_trim(0);
 #endif
 }
 

@@ -9,9 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
-#include <thread>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -313,6 +314,28 @@ TEST(TextHelpers, TheLibraryReadsItsTextsFromTheTextEditorSection)
               QStringLiteral("Rückgängig"));
     LanguageManager()->SetCurrentLanguageIndex(-1);
     LanguageManager()->DeleteLanguage(index);
+}
+
+// The background parses give freed memory back when they end, often several at
+// once, and possibly as the first ones in the process to do so.
+TEST(TextHelpers, ReleaseFreedMemoryFromManyWorkersAtOnce)
+{
+    std::atomic<int> waiting{16};
+    std::vector<std::thread> workers;
+    for (int i = 0; i < 16; ++i)
+        workers.emplace_back([&waiting] {
+            std::vector<std::unique_ptr<char[]>> blocks;
+            for (int k = 0; k < 64; ++k)
+                blocks.push_back(std::make_unique<char[]>(64 * 1024));
+            blocks.clear();
+            --waiting;
+            while (waiting.load() > 0)
+                std::this_thread::yield();
+            vxReleaseFreedMemory();
+        });
+    for (std::thread &worker : workers)
+        worker.join();
+    SUCCEED();
 }
 
 } // namespace
