@@ -8,13 +8,25 @@
 // (folded regions elsewhere stay parked); a rewrap measures and places every
 // word of the text.
 
+#include "dialects/universal/vxUniversalSynProvider.h"
+#include "dialects/vxStartup.h"
+#include "editor/vxSqlTextColorizer.h"
+#include "editor/vxSqlTextDocument.h"
 #include "editor/vxTextEditorModel.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QString>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <vector>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -122,8 +134,67 @@ void BM_RewrapWholeText(benchmark::State &AState)
     AState.counters["visual lines"] = editor.VisualLineCount();
 }
 
+// Bytes the allocator has handed out and not had back.
+double HeapInUseMB()
+{
+#if defined(__GLIBC__)
+    const struct mallinfo2 info = mallinfo2();
+    return double(info.uordblks + info.hblkhd) / (1 << 20);
+#else
+    return 0;
+#endif
+}
+
+void BM_OpenMemory(benchmark::State &AState)
+{
+    StartupSyntaxCore();
+    const TScript &script = Script(AState.range(0));
+    double set = 0, parsing = 0, parsed = 0;
+    for (auto _ : AState) {
+        TvxUniversalSyntaxProvider provider;
+        TvxManualJobScheduler scheduler;
+        TvxSqlTextColorizer colorizer(nullptr, &scheduler);
+        colorizer.SetSyntaxProvider(&provider);
+        TvxSqlTextDocument *document = nullptr;
+        TvxTextEditorModel editor([&](IvxTextDocumentEditor *AEditor) {
+            auto made = std::make_unique<TvxSqlTextDocument>(AEditor, &colorizer, &scheduler);
+            document = made.get();
+            return made;
+        });
+        document->SetParseTextRegions(true);
+        // The editor gets a text of its own, as a loaded file is.
+        const double before = HeapInUseMB();
+        QString text(script.Text.constData(), script.Text.size());
+        editor.SetText(text);
+        text = QString();
+        set = HeapInUseMB() - before;
+        scheduler.Advance(300);
+        std::atomic<bool> running{true};
+        std::atomic<double> most{0};
+        std::thread sampler([&] {
+            while (running.load()) {
+                const double now = HeapInUseMB() - before;
+                if (now > most.load())
+                    most.store(now);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+        scheduler.RunPendingWork();
+        running.store(false);
+        sampler.join();
+        parsing = std::max(most.load(), set);
+        parsed = HeapInUseMB() - before;
+        benchmark::DoNotOptimize(document->TextRegions().size());
+    }
+    AState.counters["set MB"] = set;
+    AState.counters["parsing MB"] = parsing;
+    AState.counters["parsed MB"] = parsed;
+    AState.counters["lines"] = double(std::count(script.Text.begin(), script.Text.end(), QLatin1Char('\n')));
+}
+
 } // namespace
 
+BENCHMARK(BM_OpenMemory)->Arg(10 << 20)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Fold1000Regions)->Arg(1 << 20)->Arg(10 << 20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TypeWith1000FoldedRegions)->Arg(1 << 20)->Arg(10 << 20)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RewrapWholeText)->Arg(1 << 20)->Arg(10 << 20)->Unit(benchmark::kMillisecond);

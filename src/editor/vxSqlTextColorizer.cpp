@@ -10,6 +10,7 @@
 #include <QChar>
 
 #include <algorithm>
+#include <limits>
 
 std::unique_ptr<TvxBaseScanner> CreateDialectScanner(TvxBaseSyntaxProvider *AProvider)
 {
@@ -67,6 +68,94 @@ TvxKeywordLookup TvxKeywordLookup::FromDocument(const TvxTextDocument *ADocument
     return lookup;
 }
 
+// --- the token stream -------------------------------------------------------------
+
+TvxSqlTokenStream::TvxSqlTokenStream(TvxBaseScanner *AScanner, std::shared_ptr<const TvxTextSource> ASource,
+                                     qint32 AFrom, qint32 AWindow)
+    : fScanner(AScanner), fSource(std::move(ASource)), fBase(std::max(AFrom, 0)),
+      fWindow(std::max(AWindow, 4 * cMargin)), fSize(fWindow)
+{
+    fStale = !fSource;
+}
+
+TvxSqlTokenStream::TvxSqlTokenStream(TvxBaseScanner *AScanner, const QString &AText, qint32 AFrom)
+    : fScanner(AScanner), fText(AText), fPinned(true), fTextLength(qint32(AText.size())),
+      fBase(std::clamp(AFrom, 0, qint32(AText.size()))), fWindow(std::max(qint32(AText.size()), 4 * cMargin)),
+      fSize(fWindow)
+{
+}
+
+bool TvxSqlTokenStream::Load()
+{
+    if (!fPinned) {
+        if (!fSource->Pin(fChanges, fTextLength))
+            return false;
+        fPinned = true;
+        fBase = std::min(fBase, fTextLength);
+    }
+    const qint32 length = std::min(fSize, fTextLength - fBase);
+    fFinal = fBase + length >= fTextLength;
+    QString window;
+    if (fSource) {
+        if (!fSource->CopyRange(fChanges, fBase, length, window))
+            return false;
+    } else {
+        window = fBase == 0 && fFinal ? fText : fText.mid(fBase, length);
+    }
+    if (fLineStarts) {
+        // Up to the window's end; a window's last character may be the CR
+        // of a CR LF that goes on in the next window (which covers it).
+        const qint32 stop = fFinal ? length : length - 1;
+        const QChar *data = window.constData();
+        qint32 i = std::max(fScannedTo - fBase, 0);
+        for (; i < stop; ++i) {
+            const QChar c = data[i];
+            if (c == QLatin1Char('\r')) {
+                if (i + 1 < length && data[i + 1] == QLatin1Char('\n'))
+                    ++i;
+                fLineStarts->push_back(fBase + i + 2);
+            } else if (c == QLatin1Char('\n')) {
+                fLineStarts->push_back(fBase + i + 2);
+            }
+        }
+        fScannedTo = std::max(fScannedTo, fBase + i);
+    }
+    fScanner->Init(window);
+    fWindowLength = length;
+    fLastEnd = 0;
+    fLoaded = true;
+    return true;
+}
+
+bool TvxSqlTokenStream::Next(TvxToken &AToken, qint32 &AOffset)
+{
+    while (!fStale) {
+        if (!fLoaded && !Load()) {
+            fStale = true;
+            break;
+        }
+        const TvxToken token = fScanner->ReadNextToken();
+        const qint32 end = token.offset() + token.length();
+        if (fFinal || (!token.IsEof() && end <= fWindowLength - cMargin)) {
+            AToken = token;
+            AOffset = fBase + token.offset();
+            fLastEnd = end;
+            return true;
+        }
+        // Near the window's end: the next window starts at this token (or,
+        // at the window's end, after the last token given).
+        const qint32 resume = token.IsEof() ? fLastEnd : token.offset();
+        if (resume <= 0) {
+            fSize = fSize > std::numeric_limits<qint32>::max() / 2 ? std::numeric_limits<qint32>::max() : fSize * 2;
+        } else {
+            fBase += resume;
+            fSize = fWindow;
+        }
+        fLoaded = false;
+    }
+    return false;
+}
+
 // --- the span parse ---------------------------------------------------------------
 
 namespace {
@@ -86,27 +175,22 @@ public:
     qint32 ParseGlobalSpans(qint32 AStart, qint32 AStop, TvxColorSpanDynArray &AList) override
     {
         qint32 result = AStart;
-        // The worker's own copy, taken once on its first call.
-        if (fSource) {
-            // Shared with the region parse when it copies the same text.
-            fShared = fSource->SharedCopy();
-            if (fShared)
-                fText = *fShared;
-            fSource.reset();
-        }
         if (IsParseCancelled())
             return result;
-        fScanner->Init(AStart <= 1 ? fText : fText.mid(AStart - 1));
-        const qint32 base = std::max(AStart, 1);
+        // The text is read a window at a time: no copy of the whole of it.
+        TvxSqlTokenStream stream(fScanner.get(), fSource, std::max(AStart, 1) - 1);
         qint32 numberEnd = -1;  // end of the number span just made, for glued word characters
+        TvxToken token;
+        qint32 at = 0;
         for (qint32 count = 0;; ++count) {
             // The flag is an atomic load: poll it every few tokens.
             if ((count & 63) == 0 && IsParseCancelled())
                 return result;
-            const TvxToken token = fScanner->ReadNextToken();
+            if (!stream.Next(token, at))
+                return result;  // the text changed: the parse is stale
             if (token.IsEof())
                 break;
-            const qint32 offset = base + token.offset();
+            const qint32 offset = at + 1;
             result = offset + token.length();
             const QStringView text = token.view();
             TvxColorSpanType type = stWord;
@@ -144,8 +228,6 @@ public:
 private:
     std::shared_ptr<const TvxTextSource> fSource;
     qint32 fLength = 0;
-    std::shared_ptr<const QString> fShared;
-    QString fText;
     std::unique_ptr<TvxBaseScanner> fScanner;
     std::vector<int> fStringKinds;
     TvxKeywordLookup fKeywords;

@@ -8,40 +8,9 @@
 #include "editor/vxSqlTextColorizer.h"
 
 #include <algorithm>
+#include <optional>
 
 // --- the region parse -------------------------------------------------------------
-
-namespace {
-
-// The 1-based offsets at which a visual line begins, the first line's left out.
-std::vector<qint32> VisualLineStarts(const QString &AText, const std::vector<qint32> &AWrapOffsets,
-                                     const TvxJobCancel &ACancel)
-{
-    std::vector<qint32> starts;
-    const qsizetype length = AText.size();
-    const QChar *data = AText.constData();
-    for (qsizetype i = 0; i < length; ++i) {
-        if ((i & 0xFFFF) == 0 && ACancel.IsCancelled())
-            return {};
-        const QChar c = data[i];
-        if (c == QLatin1Char('\r')) {
-            if (i + 1 < length && data[i + 1] == QLatin1Char('\n'))
-                ++i;
-            starts.push_back(qint32(i) + 2);
-        } else if (c == QLatin1Char('\n')) {
-            starts.push_back(qint32(i) + 2);
-        }
-    }
-    if (!AWrapOffsets.empty()) {
-        std::vector<qint32> merged;
-        merged.reserve(starts.size() + AWrapOffsets.size());
-        std::merge(starts.begin(), starts.end(), AWrapOffsets.begin(), AWrapOffsets.end(), std::back_inserter(merged));
-        starts.swap(merged);
-    }
-    return starts;
-}
-
-} // namespace
 
 namespace {
 
@@ -78,19 +47,23 @@ std::vector<TvxSqlRegionSpec> vxFindSqlRegions(TvxSqlRegionSnapshot &ASnapshot, 
     std::vector<TvxSqlRegionSpec> regions;
     if (!ASnapshot.Scanner)
         return regions;
-    // The copy the colour parse of the same text also reads, if it comes first.
-    std::shared_ptr<const QString> shared;
-    if (ASnapshot.Source) {
-        shared = ASnapshot.Source->SharedCopy();
-        if (shared)
-            ASnapshot.Text = *shared;
-        ASnapshot.Source.reset();
-    } else {
+    // The text is read a window at a time (no copy of the whole of it), its
+    // line breaks with it: those before a token are known when it is read.
+    if (!ASnapshot.Source)
         vxTakeOwnCopy(ASnapshot.Text);
-    }
-    const std::vector<qint32> lineStarts = VisualLineStarts(ASnapshot.Text, ASnapshot.WrapOffsets, ACancel);
-    auto lineOf = [&lineStarts](qint32 AOffset) {
-        return std::upper_bound(lineStarts.begin(), lineStarts.end(), AOffset) - lineStarts.begin();
+    std::vector<qint32> lineStarts;
+    TvxBaseScanner *scanner = ASnapshot.Scanner.get();
+    std::optional<TvxSqlTokenStream> stream;
+    if (ASnapshot.Source)
+        stream.emplace(scanner, ASnapshot.Source);
+    else
+        stream.emplace(scanner, ASnapshot.Text);
+    stream->SetLineStarts(&lineStarts);
+    const std::vector<qint32> &wrapOffsets = ASnapshot.WrapOffsets;
+    // Visual lines start after each line break and at each wrap offset.
+    auto lineOf = [&lineStarts, &wrapOffsets](qint32 AOffset) {
+        return (std::upper_bound(lineStarts.begin(), lineStarts.end(), AOffset) - lineStarts.begin())
+               + (std::upper_bound(wrapOffsets.begin(), wrapOffsets.end(), AOffset) - wrapOffsets.begin());
     };
 
     // The splitter's separators: whole tokens, any letter case.
@@ -103,8 +76,6 @@ std::vector<TvxSqlRegionSpec> vxFindSqlRegions(TvxSqlRegionSnapshot &ASnapshot, 
         return -1;
     };
 
-    TvxBaseScanner *scanner = ASnapshot.Scanner.get();
-    scanner->Init(ASnapshot.Text);
     bool inStatement = false;
     qint32 begin = 0;                  // the statement's first token, 0-based
     std::vector<TOpenParen> opens;     // in text order
@@ -141,7 +112,10 @@ std::vector<TvxSqlRegionSpec> vxFindSqlRegions(TvxSqlRegionSnapshot &ASnapshot, 
     for (quint32 count = 0;; ++count) {
         if ((count & 0xFFF) == 0 && ACancel.IsCancelled())
             return {};
-        const TvxToken token = scanner->ReadNextToken();
+        TvxToken token;
+        qint32 tokenOffset = 0;
+        if (!stream->Next(token, tokenOffset))
+            return {};  // the text changed: the parse is stale
         const bool eof = token.IsEof();
         const bool skipped = !eof && (token.IsIgnored() || token.isComment() || token.IsEol());
         const QStringView text = token.view();
@@ -151,7 +125,7 @@ std::vector<TvxSqlRegionSpec> vxFindSqlRegions(TvxSqlRegionSnapshot &ASnapshot, 
             if (skipped || separatorOf(text) >= 0)
                 continue;  // before a statement, or a repeated separator
             inStatement = true;
-            begin = token.offset();
+            begin = tokenOffset;
             opens.clear();
             stack.clear();
             waiting = 0;
@@ -159,7 +133,7 @@ std::vector<TvxSqlRegionSpec> vxFindSqlRegions(TvxSqlRegionSnapshot &ASnapshot, 
         } else if (!skipped) {
             const qsizetype separator = eof ? -1 : separatorOf(text);
             if (eof || separator >= 0) {
-                if (!finishStatement(token.offset(), separator >= 0 ? qint32(separators[separator].size()) : 0))
+                if (!finishStatement(tokenOffset, separator >= 0 ? qint32(separators[separator].size()) : 0))
                     return {};
                 if (eof)
                     break;
@@ -171,11 +145,11 @@ std::vector<TvxSqlRegionSpec> vxFindSqlRegions(TvxSqlRegionSnapshot &ASnapshot, 
             continue;
         if (text == u"(") {
             stack.push_back(opens.size());
-            opens.push_back(TOpenParen{token.offset()});
+            opens.push_back(TOpenParen{tokenOffset});
             continue;
         }
         if (text == u")" && !stack.empty()) {
-            opens[stack.back()].Close = token.offset();
+            opens[stack.back()].Close = tokenOffset;
             stack.pop_back();
         }
         if (waiting < opens.size()) {
@@ -184,16 +158,17 @@ std::vector<TvxSqlRegionSpec> vxFindSqlRegions(TvxSqlRegionSnapshot &ASnapshot, 
                                                                                      : TOpenParen::wOther;
             for (; waiting < opens.size(); ++waiting) {
                 opens[waiting].Word = word;
-                opens[waiting].WordOffset = token.offset();
+                opens[waiting].WordOffset = tokenOffset;
             }
         }
         if (IsWord(text, QLatin1StringView("INSERT")) || IsWord(text, QLatin1StringView("UPDATE")))
-            changeWords.push_back(token.offset());
+            changeWords.push_back(tokenOffset);
     }
-    // The copy of the text is done with.
+    // The text is done with.
+    stream.reset();
     ASnapshot.Scanner.reset();
     ASnapshot.Text = QString();
-    shared.reset();
+    ASnapshot.Source.reset();
     vxReleaseFreedMemory();
     return regions;
 }

@@ -22,8 +22,12 @@ TvxTextColorizer::TvxTextColorizer(TvxTextDocument *ADocument, IvxJobScheduler *
                     return spans;
                 parser->SetCancel(ACancel);
                 parser->ParseGlobalSpans(1, parser->TextLength(), spans);
-                // The parser's copy of the text goes at once.
+                // The parser's scanner and the window of the text it read go at once.
                 parser.reset();
+                // Kept until the next parse: the room the list grew into
+                // (up to as much again) is given back.
+                if (spans.capacity() - spans.size() > spans.size() / 8)
+                    spans.shrink_to_fit();
                 vxReleaseFreedMemory();
                 return spans;
             };

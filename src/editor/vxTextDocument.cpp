@@ -14,9 +14,11 @@
 
 TvxTextWord::TvxTextWord(TvxTextLine *ALine, TvxTextWordType ATextType, qint32 AStart, qint32 ALength,
                          TvxColorKind AColor)
-    : FLine(ALine), FType(ATextType), FStart(AStart), FLength(ALength), FSyntaxColor(AColor)
+    : FLine(ALine), FStart(AStart), FLength(ALength), FType(ATextType), FSyntaxColor(AColor)
 {
 }
+
+static_assert(sizeof(void *) != 8 || sizeof(TvxTextWord) == 24, "a word packs into 24 bytes");
 
 QString TvxTextWord::Text() const
 {
@@ -32,6 +34,18 @@ TvxTextLine::TvxTextLine(TvxTextDocument *ADocument, qint32 AOffset, qint32 AFul
 }
 
 TvxTextLine::~TvxTextLine() = default;
+
+static_assert(sizeof(void *) != 8 || sizeof(TvxTextLine) == 32, "a text line packs into 32 bytes");
+
+void *TvxTextLine::operator new(size_t ASize)
+{
+    return TvxPooled<TvxTextLine>::Allocate(ASize);
+}
+
+void TvxTextLine::operator delete(void *APointer, size_t ASize)
+{
+    TvxPooled<TvxTextLine>::Free(APointer, ASize);
+}
 
 void TvxTextLine::EnsureParsed()
 {
@@ -283,6 +297,36 @@ QString TvxTextSource::CopyAtOnce(quint64 *AChanges) const
     if (AChanges)
         *AChanges = fChanges;
     return QString(fText->constData(), fText->size());
+}
+
+bool TvxTextSource::Pin(quint64 &AChanges, qint32 &ALength) const
+{
+    std::lock_guard<std::mutex> lock(fLock);
+    if (!fText)
+        return false;
+    AChanges = fChanges;
+    ALength = qint32(fText->size());
+    return true;
+}
+
+bool TvxTextSource::CopyRange(quint64 AChanges, qint32 AFrom, qint32 ALength, QString &ATo) const
+{
+    ATo = QString(std::max(ALength, 0), QChar());
+    QChar *to = ATo.data();
+    for (qint32 at = 0; at < ALength; at += cSlice) {
+        // An edit waiting for the lock changes the text: the copy gives up.
+        if (fEditing.load(std::memory_order_acquire) > 0) {
+            ATo = QString();
+            return false;
+        }
+        std::lock_guard<std::mutex> lock(fLock);
+        if (!fText || fChanges != AChanges || AFrom < 0 || AFrom + ALength > fText->size()) {
+            ATo = QString();
+            return false;
+        }
+        std::copy_n(fText->constData() + AFrom + at, std::min(cSlice, ALength - at), to + at);
+    }
+    return true;
 }
 
 std::shared_ptr<const QString> TvxTextSource::SharedCopy() const

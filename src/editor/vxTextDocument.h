@@ -64,6 +64,15 @@ public:
     std::shared_ptr<const QString> SharedCopy() const;
     // The length when the source was handed out.
     qint32 Length() const { return fLength; }
+    // A worker that reads the text a part at a time (no whole copy) pins
+    // the text first: AChanges and ALength get its change count and its
+    // length now. False once the document has gone.
+    bool Pin(quint64 &AChanges, qint32 &ALength) const;
+    // Copies ALength characters from the 0-based AFrom into ATo, slice by
+    // slice as Copy does, while the text is still the one pinned with
+    // AChanges; false (ATo left empty) once it changed, an edit is waiting
+    // or the document has gone.
+    bool CopyRange(quint64 AChanges, qint32 AFrom, qint32 ALength, QString &ATo) const;
 
     // Held by the document while it changes the text.
     class TEditScope
@@ -120,12 +129,13 @@ public:
     QString ToString() const { return Text(); }
 
 private:
+    // Packed into 24 bytes: word wrap gives every line its words.
     TvxTextLine *FLine;
-    TvxTextWordType FType;
     qint32 FStart;
     qint32 FLength;
-    TvxColorKind FSyntaxColor;
     qint32 FWidth = 0;
+    TvxTextWordType FType;
+    TvxColorKind FSyntaxColor;
 };
 
 class TvxTextLine
@@ -136,6 +146,10 @@ public:
     ~TvxTextLine();
     TvxTextLine(const TvxTextLine &) = delete;
     TvxTextLine &operator=(const TvxTextLine &) = delete;
+    // Lines come from a slot pool (see TvxSlotPool): a large text has
+    // hundreds of thousands of them.
+    static void *operator new(size_t ASize);
+    static void operator delete(void *APointer, size_t ASize);
 
     TvxTextDocument *Document() const { return FDocument; }
     // The words, parsed on first demand. They are kept by value (a large

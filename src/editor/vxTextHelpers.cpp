@@ -5,6 +5,7 @@
 
 #include <QTextBoundaryFinder>
 
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 
@@ -224,4 +225,141 @@ void vxReleaseFreedMemory()
     if (std::unique_lock guard(lock, std::try_to_lock); guard.owns_lock())
         malloc_trim(0);
 #endif
+}
+
+// --- the slot pool ------------------------------------------------------------------
+
+#if defined(__SANITIZE_ADDRESS__)
+#define VX_POOL_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VX_POOL_ASAN 1
+#endif
+#endif
+#if defined(VX_POOL_ASAN)
+#include <sanitizer/asan_interface.h>
+// A free slot is poisoned, so that a use after free is still reported.
+#define VX_POOL_POISON(APointer, ASize) ASAN_POISON_MEMORY_REGION(APointer, ASize)
+#define VX_POOL_UNPOISON(APointer, ASize) ASAN_UNPOISON_MEMORY_REGION(APointer, ASize)
+#else
+#define VX_POOL_POISON(APointer, ASize) ((void)(APointer), (void)(ASize))
+#define VX_POOL_UNPOISON(APointer, ASize) ((void)(APointer), (void)(ASize))
+#endif
+
+struct TvxSlotPool::TLock
+{
+    std::mutex Mutex;
+};
+
+// A block starts with this header; its slots follow. Blocks are aligned to
+// their size, so a slot finds its block by its address.
+struct alignas(16) TvxSlotPool::TBlock
+{
+    TBlock *Prev = nullptr;
+    TBlock *Next = nullptr;
+    void *FreeList = nullptr;
+    quint32 Used = 0;
+    // Slots never handed out start here (a new block is not walked).
+    quint32 Fresh = 0;
+    bool Open = false;
+    char *Slots() { return reinterpret_cast<char *>(this) + sizeof(TBlock); }
+};
+
+TvxSlotPool::TvxSlotPool(size_t ASlotSize)
+    : fSlotSize((std::max(ASlotSize, sizeof(void *)) + 7) & ~size_t(7)),
+      fSlotsPerBlock((cBlockSize - sizeof(TBlock)) / fSlotSize), fLock(std::make_unique<TLock>())
+{
+}
+
+TvxSlotPool::~TvxSlotPool()
+{
+    // Objects still alive keep their blocks (a pool lives as long as the program).
+    if (fEmpty) {
+        VX_POOL_UNPOISON(fEmpty->Slots(), fSlotsPerBlock * fSlotSize);
+        std::free(fEmpty);
+    }
+}
+
+void TvxSlotPool::Unlink(TBlock *ABlock)
+{
+    if (ABlock->Prev)
+        ABlock->Prev->Next = ABlock->Next;
+    else
+        fOpen = ABlock->Next;
+    if (ABlock->Next)
+        ABlock->Next->Prev = ABlock->Prev;
+    ABlock->Prev = ABlock->Next = nullptr;
+    ABlock->Open = false;
+}
+
+void TvxSlotPool::PushFront(TBlock *ABlock)
+{
+    ABlock->Prev = nullptr;
+    ABlock->Next = fOpen;
+    if (fOpen)
+        fOpen->Prev = ABlock;
+    fOpen = ABlock;
+    ABlock->Open = true;
+}
+
+void *TvxSlotPool::Allocate()
+{
+    std::lock_guard<std::mutex> lock(fLock->Mutex);
+    TBlock *block = fOpen;
+    if (!block) {
+        void *memory = std::aligned_alloc(cBlockSize, cBlockSize);
+        if (!memory)
+            throw std::bad_alloc();
+        block = new (memory) TBlock();
+        VX_POOL_POISON(block->Slots(), fSlotsPerBlock * fSlotSize);
+        ++fBlocks;
+        PushFront(block);
+    }
+    if (block == fEmpty)
+        fEmpty = nullptr;
+    void *slot;
+    if (block->FreeList) {
+        slot = block->FreeList;
+        VX_POOL_UNPOISON(slot, fSlotSize);
+        block->FreeList = *static_cast<void **>(slot);
+    } else {
+        slot = block->Slots() + size_t(block->Fresh) * fSlotSize;
+        VX_POOL_UNPOISON(slot, fSlotSize);
+        ++block->Fresh;
+    }
+    ++block->Used;
+    if (block->Used == fSlotsPerBlock)
+        Unlink(block);
+    return slot;
+}
+
+void TvxSlotPool::Free(void *APointer)
+{
+    if (!APointer)
+        return;
+    std::lock_guard<std::mutex> lock(fLock->Mutex);
+    auto *block = reinterpret_cast<TBlock *>(reinterpret_cast<quintptr>(APointer) & ~quintptr(cBlockSize - 1));
+    *static_cast<void **>(APointer) = block->FreeList;
+    VX_POOL_POISON(APointer, fSlotSize);
+    block->FreeList = APointer;
+    --block->Used;
+    if (!block->Open)
+        PushFront(block);
+    if (block->Used > 0)
+        return;
+    // All free: one empty block is kept, another goes back.
+    if (!fEmpty) {
+        fEmpty = block;
+        return;
+    }
+    Unlink(block);
+    --fBlocks;
+    VX_POOL_UNPOISON(block->Slots(), fSlotsPerBlock * fSlotSize);
+    std::free(block);
+}
+
+size_t TvxSlotPool::BlockCount() const
+{
+    std::lock_guard<std::mutex> lock(fLock->Mutex);
+    return fBlocks;
 }

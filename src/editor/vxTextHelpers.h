@@ -175,6 +175,63 @@ private:
     TBlock *fBlock = nullptr;
 };
 
+// Memory for many small objects of one size: a large script has hundreds
+// of thousands of text lines and visual lines, and the allocator adds 8 to
+// 16 bytes of its own to each. The pool cuts blocks of 64 KiB into equal
+// slots; a block whose slots are all free again goes back to the allocator
+// (one empty block is kept for the next objects). Safe on any thread.
+class TvxSlotPool
+{
+public:
+    // Slots of ASlotSize bytes (rounded up to 8), aligned to 8.
+    explicit TvxSlotPool(size_t ASlotSize);
+    ~TvxSlotPool();
+    TvxSlotPool(const TvxSlotPool &) = delete;
+    TvxSlotPool &operator=(const TvxSlotPool &) = delete;
+
+    void *Allocate();
+    // APointer came from Allocate of this pool.
+    void Free(void *APointer);
+    // Blocks held now (the empty one kept included).
+    size_t BlockCount() const;
+    static constexpr size_t cBlockSize = 64 * 1024;
+
+private:
+    struct TBlock;
+    void Unlink(TBlock *ABlock);
+    void PushFront(TBlock *ABlock);
+
+    size_t fSlotSize;
+    size_t fSlotsPerBlock;
+    // Blocks with a free slot (the empty one kept among them).
+    TBlock *fOpen = nullptr;
+    TBlock *fEmpty = nullptr;
+    size_t fBlocks = 0;
+    struct TLock;
+    std::unique_ptr<TLock> fLock;
+};
+
+// What a class's own operator new and delete call to take its objects from
+// a pool of its size (a derived class's larger objects from the allocator).
+template <typename T>
+struct TvxPooled
+{
+    static TvxSlotPool &Pool()
+    {
+        // Never destroyed: an object freed late in the program's exit still finds it.
+        static TvxSlotPool *pool = new TvxSlotPool(sizeof(T));
+        return *pool;
+    }
+    static void *Allocate(size_t ASize) { return ASize == sizeof(T) ? Pool().Allocate() : ::operator new(ASize); }
+    static void Free(void *APointer, size_t ASize)
+    {
+        if (ASize == sizeof(T))
+            Pool().Free(APointer);
+        else
+            ::operator delete(APointer);
+    }
+};
+
 // A list of objects that owns them unless told otherwise (OwnsObjects), with
 // nil entries allowed: the view keeps its lines in one.
 template <typename T>

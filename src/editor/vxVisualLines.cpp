@@ -87,6 +87,18 @@ TvxVisualLine::TvxVisualLine(TvxTextLine *ATextLine, qint32 AStartColumn, qint32
 
 TvxVisualLine::~TvxVisualLine() = default;
 
+static_assert(sizeof(void *) != 8 || sizeof(TvxVisualLine) == 32, "a visual line packs into 32 bytes");
+
+void *TvxVisualLine::operator new(size_t ASize)
+{
+    return TvxPooled<TvxVisualLine>::Allocate(ASize);
+}
+
+void TvxVisualLine::operator delete(void *APointer, size_t ASize)
+{
+    TvxPooled<TvxVisualLine>::Free(APointer, ASize);
+}
+
 qint32 TvxVisualLine::Offset() const
 {
     return FTextLine->Offset() + fStartColumn - 1;

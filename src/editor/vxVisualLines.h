@@ -137,6 +137,10 @@ public:
     ~TvxVisualLine();
     TvxVisualLine(const TvxVisualLine &) = delete;
     TvxVisualLine &operator=(const TvxVisualLine &) = delete;
+    // Lines come from a slot pool (see TvxSlotPool): a large text has
+    // hundreds of thousands of them.
+    static void *operator new(size_t ASize);
+    static void operator delete(void *APointer, size_t ASize);
 
     TvxTextLine *TextLine() const { return FTextLine; }
     qint32 TextLineIndex() const { return FTextLineIndex; }
@@ -198,9 +202,10 @@ private:
     qint32 fStartColumn;
     qint32 FWidth = 0;
     qint32 fFullLength = 0;
-    qint32 FTextLineIndex;
+    // With the flag beside it, a line takes 32 bytes.
+    qint32 FTextLineIndex : 31;
+    mutable bool fWordsPending : 1 = false;
     mutable TvxCompactList<std::unique_ptr<TvxVisualWord>> FVisualWords;
-    mutable bool fWordsPending = false;
 };
 
 using TvxVisualLines = TvxOwnedList<TvxVisualLine>;

@@ -4,6 +4,9 @@
 
 #include "editor/vxSqlTextColorizer.h"
 
+#include "core/vxProviderRegistries.h"
+#include "core/vxScanner.h"
+
 #include "editor/vxKeywordLists.h"
 #include "editor/vxSqlTextDocument.h"
 #include "editor/vxTextDocument.h"
@@ -13,6 +16,9 @@
 #include <QElapsedTimer>
 #include <QStringList>
 #include <QThread>
+
+#include <functional>
+#include <ostream>
 
 using namespace vxplatform;
 
@@ -224,6 +230,190 @@ TEST_F(TSqlColorizerTest, WorkersOutliveNothing)
     }
     EXPECT_FALSE(colorizer.GlobalSpans().empty());
     EXPECT_EQ(document.TextRegions().size(), 4000u);
+}
+
+// Spans of a text longer than the parse's windows: the text is a unit
+// repeated, so its spans are the unit's, repeated; a token cut at a window's
+// end would show as a span missing, split or out of place.
+TEST_F(TSqlColorizerTest, SpansOfATextReadInWindowsAreThoseOfOneScan)
+{
+    Colorizer.SetSyntaxProvider(Provider.get());
+    const QString unit = QStringLiteral("SELECT a, 'b c', 12.5, count(*) FROM t /* x\r\n y */ WHERE b > 7; -- n\n");
+    Parse(unit);
+    const TvxColorSpanDynArray unitSpans = Colorizer.GlobalSpans();
+    ASSERT_GE(unitSpans.size(), 6u);
+    const int repeat = 3 * TvxSqlTokenStream::cWindow / int(unit.size()) + 7;
+    Parse(unit.repeated(repeat));
+    const TvxColorSpanDynArray &spans = Colorizer.GlobalSpans();
+    ASSERT_EQ(spans.size(), unitSpans.size() * size_t(repeat));
+    for (size_t i = 0; i < spans.size(); ++i) {
+        TvxColorSpan expected = unitSpans[i % unitSpans.size()];
+        expected.Start += qint32(i / unitSpans.size()) * qint32(unit.size());
+        ASSERT_EQ(spans[i], expected) << "span " << i;
+    }
+}
+
+// --- the token stream of the background parses ---------------------------------------
+
+namespace {
+
+struct TStreamToken
+{
+    qint32 Offset;
+    qint32 Length;
+    int Kind;
+    bool Partial;
+    QString Text;
+    friend bool operator==(const TStreamToken &, const TStreamToken &) = default;
+};
+
+void PrintTo(const TStreamToken &AToken, std::ostream *AOut)
+{
+    *AOut << AToken.Offset << "+" << AToken.Length << " kind " << AToken.Kind << " \""
+          << AToken.Text.left(20).toStdString() << "\"";
+}
+
+// One scan of the whole text from AFrom on, the end-of-text token last.
+std::vector<TStreamToken> OneScan(TvxBaseScanner *AScanner, const QString &AText, qint32 AFrom)
+{
+    std::vector<TStreamToken> tokens;
+    AScanner->Init(AText.mid(AFrom));
+    for (;;) {
+        const TvxToken token = AScanner->ReadNextToken();
+        tokens.push_back({AFrom + token.offset(), token.length(), token.kind(), token.partial(), token.view().toString()});
+        if (token.IsEof())
+            return tokens;
+    }
+}
+
+std::vector<TStreamToken> Streamed(TvxSqlTokenStream &AStream, bool *AStale = nullptr)
+{
+    std::vector<TStreamToken> tokens;
+    TvxToken token;
+    qint32 offset = 0;
+    while (AStream.Next(token, offset)) {
+        tokens.push_back({offset, token.length(), token.kind(), token.partial(), token.view().toString()});
+        if (token.IsEof())
+            return tokens;
+    }
+    if (AStale)
+        *AStale = true;
+    return tokens;
+}
+
+// A script with comments, strings and quoted names over many windows of a
+// small stream, a comment longer than a window, all three line ends, and a
+// string left open at the end.
+QString StreamScript()
+{
+    QString text;
+    for (int i = 0; i < 30; ++i) {
+        text += QStringLiteral("SELECT a.\"Col %1\", 'it''s %1', 12.5e3, x-y, [b c], `d`\r\n  FROM t%1 /* a comment\r\n"
+                               " over lines */ WHERE b <> $1 AND c = N'x';\n")
+                    .arg(i);
+        if (i % 11 == 0)
+            text += QStringLiteral("/*") + QString(700, QLatin1Char('c')) + QStringLiteral("*/\r");
+    }
+    return text + QStringLiteral("SELECT 'open string");
+}
+
+std::vector<qint32> LineStarts(const QString &AText)
+{
+    std::vector<qint32> starts;
+    for (qint32 i = 0; i < AText.size(); ++i) {
+        if (AText[i] == QLatin1Char('\r') && i + 1 < AText.size() && AText[i + 1] == QLatin1Char('\n'))
+            ++i;
+        if (AText[i] == QLatin1Char('\r') || AText[i] == QLatin1Char('\n'))
+            starts.push_back(i + 2);
+    }
+    return starts;
+}
+
+} // namespace
+
+// Every dialect's scanner, read a window at a time, gives the tokens of one
+// scan of the whole text, whatever the window and the start.
+TEST_F(TSqlColorizerTest, TokenStreamGivesTheTokensOfOneScan)
+{
+    const QString script = StreamScript();
+    Document.SetText(script);
+    ASSERT_GT(SyntaxProviders()->Count(), 0);
+    for (int p = 0; p < SyntaxProviders()->Count(); ++p) {
+        std::unique_ptr<TvxBaseSyntaxProvider> provider(CreateSyntaxProvider(SyntaxProviders()->Items(p)));
+        ASSERT_TRUE(provider);
+        SCOPED_TRACE(SyntaxProviders()->Items(p)->className());
+        std::unique_ptr<TvxBaseScanner> scanner = provider->CreateScanner();
+        ASSERT_TRUE(scanner);
+        for (const qint32 window : {256, 300, 1000, TvxSqlTokenStream::cWindow}) {
+            for (const qint32 from : {0, 17}) {
+                SCOPED_TRACE(QStringLiteral("window %1, from %2").arg(window).arg(from).toStdString());
+                const std::vector<TStreamToken> expected = OneScan(scanner.get(), script, from);
+                TvxSqlTokenStream stream(scanner.get(), Document.TextSource(), from, window);
+                std::vector<qint32> starts;
+                if (from == 0)
+                    stream.SetLineStarts(&starts);
+                bool stale = false;
+                const std::vector<TStreamToken> tokens = Streamed(stream, &stale);
+                EXPECT_FALSE(stale);
+                ASSERT_EQ(tokens, expected);
+                if (from == 0) {
+                    EXPECT_EQ(starts, LineStarts(script));
+                }
+                // The end-of-text token again after the end.
+                TvxToken token;
+                qint32 offset = 0;
+                ASSERT_TRUE(stream.Next(token, offset));
+                EXPECT_TRUE(token.IsEof());
+                EXPECT_EQ(offset, script.size());
+            }
+        }
+        // A text at hand is read in one window.
+        TvxSqlTokenStream held(scanner.get(), script);
+        EXPECT_EQ(Streamed(held), OneScan(scanner.get(), script, 0));
+    }
+}
+
+// A parse reads the text it started on or nothing: once the text changed,
+// or the document has gone, the stream stops.
+TEST_F(TSqlColorizerTest, TokenStreamStopsOnceTheTextChanges)
+{
+    const QString script = StreamScript();
+    std::unique_ptr<TvxBaseScanner> scanner = Provider->CreateScanner();
+    struct TCase
+    {
+        const char *Name;
+        std::function<void(std::unique_ptr<TvxTextDocument> &)> Change;
+    };
+    const TCase cases[] = {
+        {"an insertion", [](std::unique_ptr<TvxTextDocument> &ADocument) { ADocument->Insert(1, QStringLiteral("x")); }},
+        {"a removal", [](std::unique_ptr<TvxTextDocument> &ADocument) { ADocument->Remove(5000, 3); }},
+        {"a new text", [&script](std::unique_ptr<TvxTextDocument> &ADocument) { ADocument->SetText(script); }},
+        {"the document gone", [](std::unique_ptr<TvxTextDocument> &ADocument) { ADocument.reset(); }},
+    };
+    for (const TCase &test : cases) {
+        SCOPED_TRACE(test.Name);
+        auto document = std::make_unique<TvxTextDocument>();
+        document->SetText(script);
+        TvxSqlTokenStream stream(scanner.get(), document->TextSource(), 0, 1000);
+        TvxToken token;
+        qint32 offset = 0;
+        ASSERT_TRUE(stream.Next(token, offset));
+        test.Change(document);
+        bool stale = false;
+        const std::vector<TStreamToken> rest = Streamed(stream, &stale);
+        EXPECT_TRUE(stale);
+        ASSERT_FALSE(rest.empty()) << "the window at hand is read to its end";
+        EXPECT_LT(rest.back().Offset, 1000);
+        EXPECT_FALSE(stream.Next(token, offset)) << "and stays stopped";
+    }
+    // A document gone before the first window: nothing to read.
+    auto document = std::make_unique<TvxTextDocument>();
+    document->SetText(script);
+    TvxSqlTokenStream stream(scanner.get(), document->TextSource());
+    document.reset();
+    TvxToken token;
+    qint32 offset = 0;
+    EXPECT_FALSE(stream.Next(token, offset));
 }
 
 TEST(KeywordLookup, IgnoresCaseAndPrefersFunctions)

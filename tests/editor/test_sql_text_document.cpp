@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QStringList>
 
+#include <algorithm>
+
 namespace {
 
 class TSqlDocumentTest : public TSqlEditorTest
@@ -151,6 +153,41 @@ TEST_F(TSqlDocumentTest, StatementRegionsAreTheScriptSplittersStatements)
         QStringList regions = Regions();
         regions.removeIf([](const QString &ARegion) { return ARegion.startsWith(QStringLiteral("sub:")); });
         EXPECT_EQ(regions, statements) << name;
+    }
+}
+
+// The parse reads the document's text a window at a time: on a script
+// several windows long its regions are those of the same parse over the
+// whole text at hand, with and without word wrap's line starts.
+TEST_F(TSqlDocumentTest, RegionsOfATextReadInWindowsAreThoseOfOneScan)
+{
+    QFile file(QStringLiteral(VXQB_CORPUS_DIR "/tpc-ds-fixture.sql"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QString text = QString::fromUtf8(file.readAll());
+    text = text.repeated(3 * TvxSqlTokenStream::cWindow / int(text.size()) + 2);
+    Document.SetText(text);
+    std::vector<qint32> wraps;  // after every 7th "(" not at a line's end
+    for (qsizetype at = text.indexOf(QLatin1Char('(')), n = 0; at >= 0; at = text.indexOf(QLatin1Char('('), at + 1))
+        if (++n % 7 == 0 && at + 1 < text.size() && text[at + 1] != QLatin1Char('\n') && text[at + 1] != QLatin1Char('\r'))
+            wraps.push_back(qint32(at) + 2);
+    for (const bool wrapped : {false, true}) {
+        SCOPED_TRACE(wrapped ? "wrapped" : "not wrapped");
+        auto parse = [&](bool AFromDocument) {
+            TvxSqlRegionSnapshot snapshot;
+            snapshot.Scanner = Provider->CreateScanner();
+            snapshot.IsSupportCTE = Provider->IsSupportCTE();
+            if (wrapped)
+                snapshot.WrapOffsets = wraps;
+            if (AFromDocument)
+                snapshot.Source = Document.TextSource();
+            else
+                snapshot.Text = text;
+            return vxFindSqlRegions(snapshot, TvxJobCancel());
+        };
+        const std::vector<TvxSqlRegionSpec> expected = parse(false);
+        ASSERT_GT(expected.size(), 100u);
+        EXPECT_TRUE(std::any_of(expected.begin(), expected.end(), [](const auto &ARegion) { return ARegion.Subregion; }));
+        EXPECT_EQ(parse(true), expected);
     }
 }
 

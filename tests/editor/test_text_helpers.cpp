@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <stdexcept>
@@ -210,6 +211,73 @@ TEST(TextHelpers, CompactListDoesWhatAVectorDoes)
     same("reused");
     // An empty list is one pointer.
     EXPECT_EQ(sizeof(TvxCompactList<std::unique_ptr<int>>), sizeof(void *));
+}
+
+// The pool the text and visual lines come from: slots are distinct and
+// reused, a block whose slots all came back goes (one empty block is kept),
+// and two threads may use it at once.
+TEST(TextHelpers, SlotPoolHandsOutAndTakesBackSlots)
+{
+    for (const size_t size : {size_t(1), size_t(24), size_t(32), size_t(40), size_t(1000)}) {
+        SCOPED_TRACE(size);
+        TvxSlotPool pool(size);
+        // Enough slots for several blocks.
+        const size_t count = 3 * TvxSlotPool::cBlockSize / std::max<size_t>(size, 8) + 5;
+        std::vector<char *> slots;
+        for (size_t i = 0; i < count; ++i) {
+            auto *slot = static_cast<char *>(pool.Allocate());
+            ASSERT_EQ(reinterpret_cast<quintptr>(slot) % 8, 0u);
+            std::fill_n(slot, size, char(i));  // the whole slot is usable
+            slots.push_back(slot);
+        }
+        std::vector<char *> sorted = slots;
+        std::sort(sorted.begin(), sorted.end());
+        for (size_t i = 1; i < sorted.size(); ++i)
+            ASSERT_GE(size_t(sorted[i] - sorted[i - 1]), size) << "slots overlap";
+        for (size_t i = 0; i < count; ++i)
+            ASSERT_EQ(slots[i][size - 1], char(i)) << "a slot kept its bytes";
+        const size_t full = pool.BlockCount();
+        EXPECT_GE(full, 3u);
+        // Every other slot back: the blocks stay, and the freed slots are reused.
+        for (size_t i = 0; i < count; i += 2)
+            pool.Free(slots[i]);
+        EXPECT_EQ(pool.BlockCount(), full);
+        for (size_t i = 0; i < count; i += 2)
+            slots[i] = static_cast<char *>(pool.Allocate());
+        EXPECT_EQ(pool.BlockCount(), full) << "no new block while freed slots wait";
+        // All back: one empty block is left.
+        for (char *slot : slots)
+            pool.Free(slot);
+        EXPECT_EQ(pool.BlockCount(), 1u);
+        pool.Free(nullptr);
+    }
+
+    TvxSlotPool shared(32);
+    auto churn = [&shared](int ASeed) {
+        std::vector<int *> held;
+        for (int i = 0; i < 20000; ++i) {
+            if (held.size() > 500 && i % 3 == 0) {
+                shared.Free(held.back());
+                held.pop_back();
+            }
+            auto *slot = static_cast<int *>(shared.Allocate());
+            *slot = ASeed + i;
+            held.push_back(slot);
+        }
+        bool intact = true;
+        for (size_t i = 0; i < held.size(); ++i)
+            intact = intact && *held[i] >= ASeed && *held[i] < ASeed + 20000;
+        for (int *slot : held)
+            shared.Free(slot);
+        return intact;
+    };
+    bool other = false;
+    std::thread thread([&] { other = churn(1000000); });
+    const bool mine = churn(0);
+    thread.join();
+    EXPECT_TRUE(mine);
+    EXPECT_TRUE(other);
+    EXPECT_EQ(shared.BlockCount(), 1u);
 }
 
 TEST(KeywordsList, KeepsKeywordsAsAddedAndFindsThemInAnyCase)
