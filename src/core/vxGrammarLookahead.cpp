@@ -45,65 +45,87 @@ TvxLookahead &TvxLookahead::ForGrammar(const TvxGrammar &AGrammar)
     return *tables.Items.back();
 }
 
-TvxLookahead::TvxLookahead(const TvxGrammar &AGrammar) : fGrammar(&AGrammar), fStamp(AGrammar.Stamp())
+TvxLookaheadShape::TvxLookaheadShape(const TvxGrammar &AGrammar)
 {
     const int count = AGrammar.NodeCount();
-    fNodes.assign(count, nullptr);
-    fParent.assign(count, -1);
-    fIndex.assign(count, 0);
-    fRuleOf.assign(count, -1);
-    fStart.assign(count, -1);
-    fCallSites.resize(AGrammar.RuleCount());
-    auto addKind = [this](int AKind) {
-        if (AKind < 0)
-            return;
-        const size_t w = static_cast<size_t>(AKind) >> 6;
-        if (w >= fTerminalKinds.size())
-            fTerminalKinds.resize(w + 1, 0);
-        fTerminalKinds[w] |= uint64_t(1) << (AKind & 63);
+    Parent.assign(count, -1);
+    Index.assign(count, 0);
+    RuleOf.assign(count, -1);
+    CallSites.resize(AGrammar.RuleCount());
+    std::vector<char> met(count, 0);
+    auto addKinds = [this](const std::vector<uint64_t> &ABits) {
+        if (ABits.size() > TerminalKinds.size())
+            TerminalKinds.resize(ABits.size(), 0);
+        for (size_t i = 0; i < ABits.size(); ++i)
+            TerminalKinds[i] |= ABits[i];
     };
     struct TWalk
     {
-        TvxLookahead &Self;
+        TvxLookaheadShape &Self;
+        const TvxGrammar &Grammar;
+        std::vector<char> &Met;
         int Rule;
-        const decltype(addKind) &AddKind;
+        const decltype(addKinds) &AddKinds;
         void operator()(const TvxGrammarNode &ANode, int AParent, int AIndex)
         {
-            if (ANode.Id < 0 || ANode.Id >= static_cast<int>(Self.fNodes.size())) {
-                Self.fUsable = false;
+            if (ANode.Id < 0 || ANode.Id >= static_cast<int>(Met.size())) {
+                Self.Usable = false;
                 return;
             }
-            Self.fNodes[ANode.Id] = &ANode;
-            Self.fParent[ANode.Id] = AParent;
-            Self.fIndex[ANode.Id] = AIndex;
-            Self.fRuleOf[ANode.Id] = Rule;
+            Met[ANode.Id] = 1;
+            Self.Parent[ANode.Id] = AParent;
+            Self.Index[ANode.Id] = AIndex;
+            Self.RuleOf[ANode.Id] = Rule;
             switch (ANode.Type) {
             case NT::Terminal:
-                AddKind(ANode.Kind);
+                if (ANode.Kind >= 0) {
+                    TvxKindSet kind;
+                    kind.Add(ANode.Kind);
+                    AddKinds(kind.Bits());
+                }
                 break;
             case NT::TokenSet:
-                for (int k : Self.fGrammar->TokenSet(ANode.Index).Kinds())
-                    AddKind(k);
+                AddKinds(Grammar.TokenSet(ANode.Index).Bits());
                 break;
             case NT::Rule:
-                Self.fCallSites[ANode.Index].push_back(ANode.Id);
+                Self.CallSites[ANode.Index].push_back(ANode.Id);
                 break;
             default:
                 break;
             }
             if (ANode.HasDecision() && ANode.Children.size() > kMaxAlternatives)
-                Self.fUsable = false;
+                Self.Usable = false;
             for (size_t i = 0; i < ANode.Children.size(); ++i)
                 (*this)(ANode.Children[i], ANode.Id, static_cast<int>(i));
         }
     };
     for (int r = 0; r < AGrammar.RuleCount(); ++r) {
-        TWalk walk{*this, r, addKind};
+        TWalk walk{*this, AGrammar, met, r, addKinds};
         walk(AGrammar.Rule(r).Body, -1, 0);
     }
-    for (const TvxGrammarNode *n : fNodes)
-        if (!n)
-            fUsable = false;
+    for (char m : met)
+        if (!m)
+            Usable = false;
+}
+
+TvxLookahead::TvxLookahead(const TvxGrammar &AGrammar)
+    : fGrammar(&AGrammar), fStamp(AGrammar.Stamp()), fShape(AGrammar.LookaheadShape())
+{
+    fUsable = fShape->Usable;
+    fNodes.assign(static_cast<size_t>(AGrammar.NodeCount()), nullptr);
+    fStart.assign(static_cast<size_t>(AGrammar.NodeCount()), -1);
+    if (fUsable) {
+        std::vector<const TvxGrammarNode *> todo;
+        for (int r = 0; r < AGrammar.RuleCount(); ++r)
+            todo.push_back(&AGrammar.Rule(r).Body);
+        while (!todo.empty()) {
+            const TvxGrammarNode *n = todo.back();
+            todo.pop_back();
+            fNodes[static_cast<size_t>(n->Id)] = n;
+            for (const TvxGrammarNode &c : n->Children)
+                todo.push_back(&c);
+        }
+    }
     fStacks.emplace_back(-1, -1); // the empty stack
     fStackDepth.push_back(0);
     fUnionStart.push_back(0);
@@ -443,7 +465,7 @@ uint32_t TvxLookahead::Step(int AState, int AKind)
             }
             break;
         case mAfter: {
-            const int p = fParent[c.Node];
+            const int p = fShape->Parent[c.Node];
             if (p < 0) {
                 // The end of a rule: back to each call made since the choice
                 // point, and from the empty stack after every call of the
@@ -467,11 +489,11 @@ uint32_t TvxLookahead::Step(int AState, int AKind)
                 if (empty) {
                     // Whatever comes after the rule starts with a token of
                     // its FOLLOW set (the end of the text is in every one).
-                    const int rule = fRuleOf[c.Node];
+                    const int rule = fShape->RuleOf[c.Node];
                     if (!fGrammar->Rule(rule).Follow.Contains(AKind))
                         break;
                     // A call whose own FOLLOW lacks the token leads nowhere.
-                    for (int site : fCallSites[rule])
+                    for (int site : fShape->CallSites[rule])
                         if (fNodes[site]->Follow.Contains(AKind))
                             fWork.push_back(TConfig{c.Alt, mAfter, site, 0});
                     fWork.push_back(TConfig{c.Alt, mAfter, -1, 0});
@@ -481,7 +503,7 @@ uint32_t TvxLookahead::Step(int AState, int AKind)
             const TvxGrammarNode &parent = *fNodes[p];
             switch (parent.Type) {
             case NT::Sequence: {
-                const size_t next = static_cast<size_t>(fIndex[c.Node]) + 1;
+                const size_t next = static_cast<size_t>(fShape->Index[c.Node]) + 1;
                 if (next < parent.Children.size())
                     before(c.Alt, &parent.Children[next], c.Stack);
                 else

@@ -23,10 +23,24 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
 class TvxBaseScanner;
+
+// What the look-ahead tables read of a grammar's shape, by node id: made once
+// when the grammar is loaded, read by every thread.
+struct TvxLookaheadShape
+{
+    explicit TvxLookaheadShape(const TvxGrammar &AGrammar);
+    bool Usable = true;                   // every node could be numbered
+    std::vector<int> Parent;              // -1 for a rule's body
+    std::vector<int> Index;               // index in the parent
+    std::vector<int> RuleOf;              // the rule whose body a node is in
+    std::vector<std::vector<int>> CallSites; // per rule: the nodes that call it
+    std::vector<uint64_t> TerminalKinds;  // kinds any terminal or token set matches
+};
 
 class TvxLookahead
 {
@@ -55,7 +69,7 @@ public:
 
     // The token kinds some terminal or token set of the grammar matches, as
     // bits (kind k: bit k & 63 of item k >> 6).
-    const std::vector<uint64_t> &TerminalKinds() const { return fTerminalKinds; }
+    const std::vector<uint64_t> &TerminalKinds() const { return fShape->TerminalKinds; }
     // Whether the grammar's nodes could all be numbered (else Predict never
     // answers).
     bool Usable() const { return fUsable; }
@@ -139,8 +153,8 @@ private:
     static bool SameFutures(const std::vector<TConfig> &AConfigs);
     bool IsTerminalKind(int AKind) const
     {
-        return AKind >= 0 && static_cast<size_t>(AKind >> 6) < fTerminalKinds.size() &&
-               ((fTerminalKinds[AKind >> 6] >> (AKind & 63)) & 1u);
+        const std::vector<uint64_t> &kinds = fShape->TerminalKinds;
+        return AKind >= 0 && static_cast<size_t>(AKind >> 6) < kinds.size() && ((kinds[AKind >> 6] >> (AKind & 63)) & 1u);
     }
 
     const TvxGrammar *fGrammar;
@@ -148,12 +162,8 @@ private:
     bool fUsable = true;
     int fLastRead = -1;
     int fDeepest = 0;
+    std::shared_ptr<const TvxLookaheadShape> fShape;
     std::vector<const TvxGrammarNode *> fNodes; // by id
-    std::vector<int> fParent;                   // -1 for a rule's body
-    std::vector<int> fIndex;                    // index in the parent
-    std::vector<int> fRuleOf;                   // the rule whose body a node is in
-    std::vector<std::vector<int>> fCallSites;   // per rule: the nodes that call it
-    std::vector<uint64_t> fTerminalKinds;       // kinds any terminal or token set matches
     // A set of stacks is one stack or a union. A stack is a frame: a call
     // site with the set of stacks under it (0: the empty stack). A union
     // lists two or more stacks, at most one per call site, sorted by call
