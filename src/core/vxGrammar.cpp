@@ -1,4 +1,6 @@
 #include "core/vxGrammar.h"
+#include "core/vxGrammarAfter_p.h"
+#include "core/vxGrammarLookahead_p.h"
 
 #include "core/vxParser.h"
 #include "core/vxScanner.h"
@@ -829,6 +831,8 @@ TvxGrammar::TvxGrammar(const QString &AText, const TvxTokenTable &ATokens, const
     loader.Load(AText);
     Compute();
     Validate();
+    fAfterTable = std::make_shared<const TvxAfterTable>(*this);
+    fLookaheadShape = std::make_shared<const TvxLookaheadShape>(*this);
 }
 
 std::unique_ptr<TvxGrammar> TvxGrammar::FromResource(const QString &AResourceName, const TvxTokenTable &ATokens,

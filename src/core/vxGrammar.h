@@ -54,7 +54,9 @@
 #include <unordered_map>
 #include <vector>
 
+class TvxAfterTable;
 class TvxBaseParser;
+struct TvxLookaheadShape;
 class TvxTokenTable;
 class TvxWayPointsList;
 
@@ -215,6 +217,11 @@ public:
     // cached by it.
     uint64_t Stamp() const { return fStamp; }
 
+    // Tables derived from the rules for the parser's fast paths, made at load
+    // and read by every thread (vxGrammarAfter_p.h, vxGrammarLookahead_p.h).
+    const TvxAfterTable &AfterTable() const { return *fAfterTable; }
+    const std::shared_ptr<const TvxLookaheadShape> &LookaheadShape() const { return fLookaheadShape; }
+
 private:
     friend class TvxGrammarLoader;
     void Compute();
@@ -232,4 +239,6 @@ private:
     bool fAutoFollow = true;
     uint64_t fStamp = 0;
     int fRulesPerBracketLevel = 5;
+    std::shared_ptr<const TvxAfterTable> fAfterTable;
+    std::shared_ptr<const TvxLookaheadShape> fLookaheadShape;
 };

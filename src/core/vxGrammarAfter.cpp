@@ -1,35 +1,14 @@
 #include "core/vxGrammarAfter_p.h"
 
-#include <memory>
-
-namespace {
+#include <algorithm>
 
 using NT = TvxGrammarNodeType;
 
-struct TAfterTablesOfThread
-{
-    static constexpr size_t kKeep = 16;
-    std::vector<std::unique_ptr<TvxAfterTable>> Items;
-};
-
-} // namespace
-
-const TvxAfterTable &TvxAfterTable::ForGrammar(const TvxGrammar &AGrammar)
-{
-    thread_local TAfterTablesOfThread tables;
-    for (auto &t : tables.Items)
-        if (t->Grammar() == &AGrammar && t->Stamp() == AGrammar.Stamp())
-            return *t;
-    if (tables.Items.size() >= TAfterTablesOfThread::kKeep)
-        tables.Items.erase(tables.Items.begin());
-    tables.Items.emplace_back(new TvxAfterTable(AGrammar));
-    return *tables.Items.back();
-}
-
-TvxAfterTable::TvxAfterTable(const TvxGrammar &AGrammar) : fGrammar(&AGrammar), fStamp(AGrammar.Stamp())
+TvxAfterTable::TvxAfterTable(const TvxGrammar &AGrammar)
+    : fKindCount(AGrammar.KindCount()), fWords((static_cast<size_t>(AGrammar.KindCount()) + 63) / 64)
 {
     const size_t count = static_cast<size_t>(AGrammar.NodeCount());
-    fFirst.assign(count, TvxKindSet(AGrammar.KindCount()));
+    fFirst.assign(count * fWords, 0);
     fEnd.assign(count, 2); // 2: not met yet
     const TvxKindSet nothing(AGrammar.KindCount());
     for (int r = 0; r < AGrammar.RuleCount(); ++r)
@@ -43,11 +22,12 @@ TvxAfterTable::TvxAfterTable(const TvxGrammar &AGrammar) : fGrammar(&AGrammar), 
 // end of the rule.
 void TvxAfterTable::Walk(const TvxGrammarNode &ANode, const TvxKindSet &AFirst, bool AEnd)
 {
-    if (ANode.Id < 0 || static_cast<size_t>(ANode.Id) >= fFirst.size()) {
+    if (ANode.Id < 0 || static_cast<size_t>(ANode.Id) >= fEnd.size()) {
         fUsable = false;
         return;
     }
-    fFirst[static_cast<size_t>(ANode.Id)] = AFirst;
+    const std::vector<uint64_t> &bits = AFirst.Bits();
+    std::copy_n(bits.begin(), std::min(bits.size(), fWords), fFirst.begin() + static_cast<std::ptrdiff_t>(ANode.Id * fWords));
     fEnd[static_cast<size_t>(ANode.Id)] = AEnd ? 1 : 0;
     switch (ANode.Type) {
     case NT::Sequence: {

@@ -10,7 +10,8 @@
 // of each rule the way is in, nothing that may come next begins with it.
 // These tables answer that walk: for each node, the token kinds that may come
 // right after it before its rule ends, and whether its rule may end right
-// after it. Made once per grammar and thread, read only afterwards.
+// after it. Made once per grammar when it is loaded, read only afterwards by
+// every thread.
 
 #include "core/vxGrammar.h"
 
@@ -19,26 +20,29 @@
 class TvxAfterTable
 {
 public:
-    // The tables of AGrammar for this thread, made on first use.
-    static const TvxAfterTable &ForGrammar(const TvxGrammar &AGrammar);
+    // The tables of AGrammar (made with it).
+    static const TvxAfterTable &ForGrammar(const TvxGrammar &AGrammar) { return AGrammar.AfterTable(); }
+    explicit TvxAfterTable(const TvxGrammar &AGrammar);
 
     // Kinds that may come right after node ANode (an id) inside its rule.
-    bool MayFollow(int ANode, int AKind) const { return fFirst[static_cast<size_t>(ANode)].Contains(AKind); }
+    bool MayFollow(int ANode, int AKind) const
+    {
+        if (AKind < 0 || AKind >= fKindCount)
+            return false;
+        const size_t at = static_cast<size_t>(ANode) * fWords + (static_cast<size_t>(AKind) >> 6);
+        return (fFirst[at] >> (AKind & 63)) & 1u;
+    }
     // Whether the rule of node ANode may end right after it.
     bool MayEnd(int ANode) const { return fEnd[static_cast<size_t>(ANode)] != 0; }
     // Whether every node of the grammar has its entry (else nothing is told).
     bool Usable() const { return fUsable; }
 
-    const TvxGrammar *Grammar() const { return fGrammar; }
-    uint64_t Stamp() const { return fStamp; }
-
 private:
-    explicit TvxAfterTable(const TvxGrammar &AGrammar);
     void Walk(const TvxGrammarNode &ANode, const TvxKindSet &AFirst, bool AEnd);
 
-    const TvxGrammar *fGrammar;
-    uint64_t fStamp;
     bool fUsable = true;
-    std::vector<TvxKindSet> fFirst;
+    int fKindCount = 0;
+    size_t fWords = 0;
+    std::vector<uint64_t> fFirst; // per node: fWords words of kind bits
     std::vector<char> fEnd;
 };

@@ -45,77 +45,103 @@ TvxLookahead &TvxLookahead::ForGrammar(const TvxGrammar &AGrammar)
     return *tables.Items.back();
 }
 
-TvxLookahead::TvxLookahead(const TvxGrammar &AGrammar) : fGrammar(&AGrammar), fStamp(AGrammar.Stamp())
+TvxLookaheadShape::TvxLookaheadShape(const TvxGrammar &AGrammar)
 {
     const int count = AGrammar.NodeCount();
-    fNodes.assign(count, nullptr);
-    fParent.assign(count, -1);
-    fIndex.assign(count, 0);
-    fRuleOf.assign(count, -1);
-    fStart.assign(count, -1);
-    fCallSites.resize(AGrammar.RuleCount());
-    auto addKind = [this](int AKind) {
-        if (AKind < 0)
-            return;
-        const size_t w = static_cast<size_t>(AKind) >> 6;
-        if (w >= fTerminalKinds.size())
-            fTerminalKinds.resize(w + 1, 0);
-        fTerminalKinds[w] |= uint64_t(1) << (AKind & 63);
+    Parent.assign(count, -1);
+    Index.assign(count, 0);
+    RuleOf.assign(count, -1);
+    CallSites.resize(AGrammar.RuleCount());
+    std::vector<char> met(count, 0);
+    auto addKinds = [this](const std::vector<uint64_t> &ABits) {
+        if (ABits.size() > TerminalKinds.size())
+            TerminalKinds.resize(ABits.size(), 0);
+        for (size_t i = 0; i < ABits.size(); ++i)
+            TerminalKinds[i] |= ABits[i];
     };
     struct TWalk
     {
-        TvxLookahead &Self;
+        TvxLookaheadShape &Self;
+        const TvxGrammar &Grammar;
+        std::vector<char> &Met;
         int Rule;
-        const decltype(addKind) &AddKind;
+        const decltype(addKinds) &AddKinds;
         void operator()(const TvxGrammarNode &ANode, int AParent, int AIndex)
         {
-            if (ANode.Id < 0 || ANode.Id >= static_cast<int>(Self.fNodes.size())) {
-                Self.fUsable = false;
+            if (ANode.Id < 0 || ANode.Id >= static_cast<int>(Met.size())) {
+                Self.Usable = false;
                 return;
             }
-            Self.fNodes[ANode.Id] = &ANode;
-            Self.fParent[ANode.Id] = AParent;
-            Self.fIndex[ANode.Id] = AIndex;
-            Self.fRuleOf[ANode.Id] = Rule;
+            Met[ANode.Id] = 1;
+            Self.Parent[ANode.Id] = AParent;
+            Self.Index[ANode.Id] = AIndex;
+            Self.RuleOf[ANode.Id] = Rule;
             switch (ANode.Type) {
             case NT::Terminal:
-                AddKind(ANode.Kind);
+                if (ANode.Kind >= 0) {
+                    TvxKindSet kind;
+                    kind.Add(ANode.Kind);
+                    AddKinds(kind.Bits());
+                }
                 break;
             case NT::TokenSet:
-                for (int k : Self.fGrammar->TokenSet(ANode.Index).Kinds())
-                    AddKind(k);
+                AddKinds(Grammar.TokenSet(ANode.Index).Bits());
                 break;
             case NT::Rule:
-                Self.fCallSites[ANode.Index].push_back(ANode.Id);
+                Self.CallSites[ANode.Index].push_back(ANode.Id);
                 break;
             default:
                 break;
             }
             if (ANode.HasDecision() && ANode.Children.size() > kMaxAlternatives)
-                Self.fUsable = false;
+                Self.Usable = false;
             for (size_t i = 0; i < ANode.Children.size(); ++i)
                 (*this)(ANode.Children[i], ANode.Id, static_cast<int>(i));
         }
     };
     for (int r = 0; r < AGrammar.RuleCount(); ++r) {
-        TWalk walk{*this, r, addKind};
+        TWalk walk{*this, AGrammar, met, r, addKinds};
         walk(AGrammar.Rule(r).Body, -1, 0);
     }
-    for (const TvxGrammarNode *n : fNodes)
-        if (!n)
-            fUsable = false;
-    fStacks.emplace_back(-1, -1); // the empty stack
-    fStackDepth.push_back(0);
+    for (char m : met)
+        if (!m)
+            Usable = false;
 }
 
-int TvxLookahead::PushStack(int AStack, int ACallSite)
+TvxLookahead::TvxLookahead(const TvxGrammar &AGrammar)
+    : fGrammar(&AGrammar), fStamp(AGrammar.Stamp()), fShape(AGrammar.LookaheadShape())
+{
+    fUsable = fShape->Usable;
+    fNodes.assign(static_cast<size_t>(AGrammar.NodeCount()), nullptr);
+    fStart.assign(static_cast<size_t>(AGrammar.NodeCount()), -1);
+    if (fUsable) {
+        std::vector<const TvxGrammarNode *> todo;
+        for (int r = 0; r < AGrammar.RuleCount(); ++r)
+            todo.push_back(&AGrammar.Rule(r).Body);
+        while (!todo.empty()) {
+            const TvxGrammarNode *n = todo.back();
+            todo.pop_back();
+            fNodes[static_cast<size_t>(n->Id)] = n;
+            for (const TvxGrammarNode &c : n->Children)
+                todo.push_back(&c);
+        }
+    }
+    fStacks.emplace_back(-1, -1); // the empty stack
+    fStackDepth.push_back(0);
+    fUnionStart.push_back(0);
+}
+
+int TvxLookahead::PushStack(int AStacks, int ACallSite)
 {
     // Stacks are interned by (rest, call site) in an open-addressing table.
+    const auto slotOf = [](int ARest, int ASite) {
+        return static_cast<size_t>(Mix((uint64_t(uint32_t(ARest)) << 32) | uint32_t(ASite)));
+    };
     if ((fStacks.size() + 1) * 2 > fStackSlots.size()) {
         std::vector<int32_t> slots(std::max<size_t>(fStackSlots.size() * 2, 256), -1);
         const size_t mask = slots.size() - 1;
         for (size_t id = 1; id < fStacks.size(); ++id) {
-            size_t i = StackSlot(fStacks[id].second, fStacks[id].first) & mask;
+            size_t i = slotOf(fStacks[id].second, fStacks[id].first) & mask;
             while (slots[i] >= 0)
                 i = (i + 1) & mask;
             slots[i] = static_cast<int32_t>(id);
@@ -123,18 +149,107 @@ int TvxLookahead::PushStack(int AStack, int ACallSite)
         fStackSlots.swap(slots);
     }
     const size_t mask = fStackSlots.size() - 1;
-    size_t i = StackSlot(AStack, ACallSite) & mask;
+    size_t i = slotOf(AStacks, ACallSite) & mask;
     while (fStackSlots[i] >= 0) {
-        const auto &frame = fStacks[fStackSlots[i]];
-        if (frame.first == ACallSite && frame.second == AStack)
+        const auto &frame = fStacks[static_cast<size_t>(fStackSlots[i])];
+        if (frame.first == ACallSite && frame.second == AStacks)
             return fStackSlots[i];
         i = (i + 1) & mask;
     }
     const int id = static_cast<int>(fStacks.size());
-    fStacks.emplace_back(ACallSite, AStack);
-    fStackDepth.push_back(fStackDepth[AStack] + 1);
+    fStacks.emplace_back(ACallSite, AStacks);
+    fStackDepth.push_back(StackDepth(AStacks) + 1);
     fStackSlots[i] = id;
     return id;
+}
+
+int TvxLookahead::InternUnion(const std::vector<int32_t> &AItems)
+{
+    if (AItems.size() == 1)
+        return AItems[0]; // one stack is no union
+    uint64_t hash = AItems.size();
+    for (int32_t item : AItems)
+        hash = Mix(hash * 31 + uint32_t(item));
+    const size_t count = fUnionDepth.size();
+    if ((count + 1) * 2 > fUnionSlots.size()) {
+        std::vector<int32_t> slots(std::max<size_t>(fUnionSlots.size() * 2, 64), -1);
+        const size_t mask = slots.size() - 1;
+        for (size_t id = 0; id < count; ++id) {
+            size_t i = static_cast<size_t>(fUnionHash[id]) & mask;
+            while (slots[i] >= 0)
+                i = (i + 1) & mask;
+            slots[i] = static_cast<int32_t>(id);
+        }
+        fUnionSlots.swap(slots);
+    }
+    const size_t mask = fUnionSlots.size() - 1;
+    size_t i = static_cast<size_t>(hash) & mask;
+    while (fUnionSlots[i] >= 0) {
+        const size_t id = static_cast<size_t>(fUnionSlots[i]);
+        if (fUnionHash[id] == hash && fUnionStart[id + 1] - fUnionStart[id] == AItems.size() &&
+            std::equal(AItems.begin(), AItems.end(), fUnionItems.begin() + fUnionStart[id]))
+            return static_cast<int>(id) | kUnion;
+        i = (i + 1) & mask;
+    }
+    int depth = 0;
+    for (int32_t item : AItems)
+        depth = std::max(depth, fStackDepth[static_cast<size_t>(item)]);
+    fUnionItems.insert(fUnionItems.end(), AItems.begin(), AItems.end());
+    fUnionStart.push_back(static_cast<uint32_t>(fUnionItems.size()));
+    fUnionDepth.push_back(depth);
+    fUnionHash.push_back(hash);
+    fUnionSlots[i] = static_cast<int32_t>(count);
+    return static_cast<int>(count) | kUnion;
+}
+
+int TvxLookahead::UniteStacks(int AFirst, int ASecond)
+{
+    if (AFirst == ASecond)
+        return AFirst;
+    if (AFirst > ASecond)
+        std::swap(AFirst, ASecond);
+    const uint64_t key = (uint64_t(uint32_t(AFirst)) << 32) | uint32_t(ASecond);
+    auto found = fUnions.find(key);
+    if (found != fUnions.end())
+        return found->second;
+    // The stacks of each set, sorted by call site; stacks of one call site
+    // unite what is under them (the recursion goes as deep as the stacks).
+    const auto stacksOf = [this](int ASet) {
+        if (!(ASet & kUnion))
+            return std::vector<int32_t>(1, ASet);
+        const size_t id = static_cast<size_t>(ASet & ~kUnion);
+        return std::vector<int32_t>(fUnionItems.begin() + fUnionStart[id], fUnionItems.begin() + fUnionStart[id + 1]);
+    };
+    const std::vector<int32_t> a = stacksOf(AFirst);
+    const std::vector<int32_t> b = stacksOf(ASecond);
+    std::vector<int32_t> items;
+    items.reserve(a.size() + b.size());
+    size_t i = 0;
+    size_t j = 0;
+    while (i < a.size() && j < b.size()) {
+        const int32_t siteA = fStacks[static_cast<size_t>(a[i])].first;
+        const int32_t siteB = fStacks[static_cast<size_t>(b[j])].first;
+        if (siteA < siteB) {
+            items.push_back(a[i++]);
+        } else if (siteB < siteA) {
+            items.push_back(b[j++]);
+        } else {
+            if (a[i] == b[j]) {
+                items.push_back(a[i]);
+            } else {
+                const int rest = UniteStacks(fStacks[static_cast<size_t>(a[i])].second,
+                                             fStacks[static_cast<size_t>(b[j])].second);
+                items.push_back(PushStack(rest, siteA));
+            }
+            ++i;
+            ++j;
+        }
+    }
+    items.insert(items.end(), a.begin() + static_cast<std::ptrdiff_t>(i), a.end());
+    items.insert(items.end(), b.begin() + static_cast<std::ptrdiff_t>(j), b.end());
+    const int set = InternUnion(items);
+    fUnions.emplace(key, set);
+    return set;
 }
 
 int TvxLookahead::AddState(std::vector<TConfig> &&AConfigs, int APrediction)
@@ -320,12 +435,12 @@ uint32_t TvxLookahead::Step(int AState, int AKind)
                 before(c.Alt, &n, c.Stack);
                 break;
             case NT::Rule: {
-                if (fStackDepth[c.Stack] >= kMaxStackDepth) {
+                if (StackDepth(c.Stack) >= kMaxStackDepth) {
                     tooDeep = true;
                     break;
                 }
                 const int s = PushStack(c.Stack, c.Node);
-                depth = std::max(depth, fStackDepth[s]);
+                depth = std::max(depth, fStackDepth[static_cast<size_t>(s)]);
                 before(c.Alt, &fGrammar->Rule(n.Index).Body, s);
                 break;
             }
@@ -350,21 +465,35 @@ uint32_t TvxLookahead::Step(int AState, int AKind)
             }
             break;
         case mAfter: {
-            const int p = fParent[c.Node];
+            const int p = fShape->Parent[c.Node];
             if (p < 0) {
-                // The end of a rule: back to the call made since the choice
-                // point, or else after every call of the rule and to the end.
-                if (c.Stack != 0) {
-                    const auto &frame = fStacks[c.Stack];
+                // The end of a rule: back to each call made since the choice
+                // point, and from the empty stack after every call of the
+                // rule and to the end.
+                bool empty = c.Stack == 0;
+                if (c.Stack & kUnion) {
+                    const size_t id = static_cast<size_t>(c.Stack & ~kUnion);
+                    for (uint32_t k = fUnionStart[id]; k < fUnionStart[id + 1]; ++k) {
+                        const int32_t stack = fUnionItems[k];
+                        if (stack == 0) {
+                            empty = true;
+                            continue;
+                        }
+                        const auto &frame = fStacks[static_cast<size_t>(stack)];
+                        fWork.push_back(TConfig{c.Alt, mAfter, frame.first, frame.second});
+                    }
+                } else if (!empty) {
+                    const auto &frame = fStacks[static_cast<size_t>(c.Stack)];
                     fWork.push_back(TConfig{c.Alt, mAfter, frame.first, frame.second});
-                } else {
+                }
+                if (empty) {
                     // Whatever comes after the rule starts with a token of
                     // its FOLLOW set (the end of the text is in every one).
-                    const int rule = fRuleOf[c.Node];
+                    const int rule = fShape->RuleOf[c.Node];
                     if (!fGrammar->Rule(rule).Follow.Contains(AKind))
                         break;
                     // A call whose own FOLLOW lacks the token leads nowhere.
-                    for (int site : fCallSites[rule])
+                    for (int site : fShape->CallSites[rule])
                         if (fNodes[site]->Follow.Contains(AKind))
                             fWork.push_back(TConfig{c.Alt, mAfter, site, 0});
                     fWork.push_back(TConfig{c.Alt, mAfter, -1, 0});
@@ -374,7 +503,7 @@ uint32_t TvxLookahead::Step(int AState, int AKind)
             const TvxGrammarNode &parent = *fNodes[p];
             switch (parent.Type) {
             case NT::Sequence: {
-                const size_t next = static_cast<size_t>(fIndex[c.Node]) + 1;
+                const size_t next = static_cast<size_t>(fShape->Index[c.Node]) + 1;
                 if (next < parent.Children.size())
                     before(c.Alt, &parent.Children[next], c.Stack);
                 else
@@ -396,8 +525,18 @@ uint32_t TvxLookahead::Step(int AState, int AKind)
 
     int prediction = kOpen;
     if (!tooMany && !tooDeep) {
+        // One place per alternative, mode and node: its stacks are united.
         std::sort(moved.begin(), moved.end());
-        moved.erase(std::unique(moved.begin(), moved.end()), moved.end());
+        size_t kept = 0;
+        for (size_t i = 0; i < moved.size(); ++i) {
+            const TConfig &c = moved[i];
+            TConfig *last = kept > 0 ? &moved[kept - 1] : nullptr;
+            if (last && last->Alt == c.Alt && last->Node == c.Node && last->Mode == c.Mode)
+                last->Stack = UniteStacks(last->Stack, c.Stack);
+            else
+                moved[kept++] = c;
+        }
+        moved.resize(kept);
     }
     if (tooMany || tooDeep || moved.size() > kMaxConfigs) {
         prediction = kUnknown;

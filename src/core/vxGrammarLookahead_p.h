@@ -7,7 +7,9 @@
 //
 // An automaton state is the set of places in the grammar each alternative may
 // have reached after the tokens read so far (with the rules it entered on
-// the way there). Leaving the rule the choice point is in, a place goes on
+// the way there: a place holds the set of call stacks it may have been
+// reached with, so text that may be read several ways at every level of
+// nested brackets keeps one place per grammar node, not one per reading). Leaving the rule the choice point is in, a place goes on
 // after every call of that rule in the grammar and to the end of the text,
 // so what the automaton says holds whatever called the rule: the per-parse
 // memo, which keeps a rule's results for every caller, stays right. The
@@ -21,9 +23,24 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 class TvxBaseScanner;
+
+// What the look-ahead tables read of a grammar's shape, by node id: made once
+// when the grammar is loaded, read by every thread.
+struct TvxLookaheadShape
+{
+    explicit TvxLookaheadShape(const TvxGrammar &AGrammar);
+    bool Usable = true;                   // every node could be numbered
+    std::vector<int> Parent;              // -1 for a rule's body
+    std::vector<int> Index;               // index in the parent
+    std::vector<int> RuleOf;              // the rule whose body a node is in
+    std::vector<std::vector<int>> CallSites; // per rule: the nodes that call it
+    std::vector<uint64_t> TerminalKinds;  // kinds any terminal or token set matches
+};
 
 class TvxLookahead
 {
@@ -52,7 +69,7 @@ public:
 
     // The token kinds some terminal or token set of the grammar matches, as
     // bits (kind k: bit k & 63 of item k >> 6).
-    const std::vector<uint64_t> &TerminalKinds() const { return fTerminalKinds; }
+    const std::vector<uint64_t> &TerminalKinds() const { return fShape->TerminalKinds; }
     // Whether the grammar's nodes could all be numbered (else Predict never
     // answers).
     bool Usable() const { return fUsable; }
@@ -65,7 +82,8 @@ private:
 
     // A place of one alternative: before or after a node (or before the part
     // of an option or repetition, or its skip, whose look-ahead is yet to be
-    // checked), with the stack of rule calls made since the choice point.
+    // checked), with the set of stacks of rule calls made since the choice
+    // point that it may have been reached with.
     enum TMode : int32_t { mBefore = 0, mAfter = 1, mExit = 2, mEnter = 3 };
     struct TConfig
     {
@@ -122,12 +140,21 @@ private:
     // Makes the edge of AState for token kind AKind (and the state it leads to).
     uint32_t Step(int AState, int AKind);
     int AddState(std::vector<TConfig> &&AConfigs, int APrediction);
-    int PushStack(int AStack, int ACallSite);
+    // Sets of stacks: the set of AStacks with ACallSite pushed on each, and
+    // the union of two sets.
+    int PushStack(int AStacks, int ACallSite);
+    int UniteStacks(int AFirst, int ASecond);
+    int InternUnion(const std::vector<int32_t> &AItems);
+    int StackDepth(int AStacks) const
+    {
+        return AStacks & kUnion ? fUnionDepth[static_cast<size_t>(AStacks & ~kUnion)]
+                                : fStackDepth[static_cast<size_t>(AStacks)];
+    }
     static bool SameFutures(const std::vector<TConfig> &AConfigs);
     bool IsTerminalKind(int AKind) const
     {
-        return AKind >= 0 && static_cast<size_t>(AKind >> 6) < fTerminalKinds.size() &&
-               ((fTerminalKinds[AKind >> 6] >> (AKind & 63)) & 1u);
+        const std::vector<uint64_t> &kinds = fShape->TerminalKinds;
+        return AKind >= 0 && static_cast<size_t>(AKind >> 6) < kinds.size() && ((kinds[AKind >> 6] >> (AKind & 63)) & 1u);
     }
 
     const TvxGrammar *fGrammar;
@@ -135,22 +162,29 @@ private:
     bool fUsable = true;
     int fLastRead = -1;
     int fDeepest = 0;
+    std::shared_ptr<const TvxLookaheadShape> fShape;
     std::vector<const TvxGrammarNode *> fNodes; // by id
-    std::vector<int> fParent;                   // -1 for a rule's body
-    std::vector<int> fIndex;                    // index in the parent
-    std::vector<int> fRuleOf;                   // the rule whose body a node is in
-    std::vector<std::vector<int>> fCallSites;   // per rule: the nodes that call it
-    std::vector<uint64_t> fTerminalKinds;       // kinds any terminal or token set matches
-    std::vector<std::pair<int, int>> fStacks;   // call site, rest; 0 is the empty stack
-    std::vector<int> fStackDepth;
+    // A set of stacks is one stack or a union. A stack is a frame: a call
+    // site with the set of stacks under it (0: the empty stack). A union
+    // lists two or more stacks, at most one per call site, sorted by call
+    // site (the empty stack first). Both are interned, so equal sets have one
+    // number.
+    static constexpr int32_t kUnion = 0x40000000; // a union's number: its index | kUnion
+    std::vector<std::pair<int32_t, int32_t>> fStacks; // call site, the set under it; 0 is the empty stack
+    std::vector<int32_t> fStackDepth;
     std::vector<int32_t> fStackSlots; // interning table of fStacks (-1: free)
-    static size_t StackSlot(int AStack, int ACallSite)
+    std::vector<int32_t> fUnionItems;              // the stacks of every union, one union after another
+    std::vector<uint32_t> fUnionStart;             // per union: where its stacks start (one more entry)
+    std::vector<int32_t> fUnionDepth;              // per union: its deepest stack
+    std::vector<uint64_t> fUnionHash;              // per union: the hash of its stacks
+    std::vector<int32_t> fUnionSlots;              // interning table of the unions (-1: free)
+    std::unordered_map<uint64_t, int32_t> fUnions; // unions made, by the two sets
+    static uint64_t Mix(uint64_t AValue)
     {
-        uint64_t h = (uint64_t(uint32_t(AStack)) << 32) | uint32_t(ACallSite);
-        h ^= h >> 33;
-        h *= 0xFF51AFD7ED558CCDull;
-        h ^= h >> 33;
-        return static_cast<size_t>(h);
+        AValue ^= AValue >> 33;
+        AValue *= 0xFF51AFD7ED558CCDull;
+        AValue ^= AValue >> 33;
+        return AValue;
     }
     std::vector<TState> fStates;
     std::vector<std::vector<TConfig>> fConfigs;      // per state: its places

@@ -540,12 +540,13 @@ TEST(UniversalGrammar, FreshStatementsParseTheSameWithAndWithoutSpeedUps)
     }
 }
 
-// Deeply nested brackets, where the look-ahead gives up before following its
-// places as deep as the text goes: the interpreter decides, and whether a
-// statement parses, its winning way and its error stay what they are without
-// prediction. Each text runs first on a thread of its own (new look-ahead
-// tables), then again on this one.
-TEST(UniversalGrammar, DeepNestingParsesTheSameWithAndWithoutPrediction)
+// Nested brackets that may each open an expression, a condition or a sub-query
+// (the look-ahead follows every reading at once, and gives up on deep ones
+// before following its places as deep as the text goes, leaving the
+// interpreter to decide): whether a statement parses, its winning way and its
+// error stay what they are without prediction. Each text runs first on a
+// thread of its own (new look-ahead tables), then again on this one.
+TEST(UniversalGrammar, NestedBracketsParseTheSameWithAndWithoutPrediction)
 {
     auto repeat = [](int ACount, const char *AText) { return QString::fromLatin1(AText).repeated(ACount); };
     QString subQueries = QStringLiteral("SELECT a FROM t");
@@ -561,6 +562,15 @@ TEST(UniversalGrammar, DeepNestingParsesTheSameWithAndWithoutPrediction)
             QStringLiteral(" FROM t"),
         QStringLiteral("SELECT a FROM t WHERE ") + repeat(25, "((a) = ") + QStringLiteral("1") + repeat(25, ")"),
         subQueries,
+        // Shallow enough for the look-ahead to read to where the readings part.
+        QStringLiteral("SELECT ((((a)))) + 1 FROM t"),
+        QStringLiteral("SELECT ((((SELECT a FROM t)))) FROM t"),
+        QStringLiteral("SELECT a FROM t WHERE ((((a)) = 1)) OR (((b))) IN (1, 2)"),
+        QStringLiteral("SELECT a FROM t WHERE (((a))) = (((SELECT 1))) AND (((a = 1)))"),
+        QStringLiteral("SELECT f((((a))), ((b)) = 1) FROM ((t))"),
+        QStringLiteral("SELECT ((((a)) FROM t"),
+        QStringLiteral("SELECT a FROM t WHERE ((((a)) = 1)))"),
+        QStringLiteral("SELECT (((SELECT a FROM t) UNION (SELECT b FROM u))) FROM t"),
     };
     struct TResult
     {
