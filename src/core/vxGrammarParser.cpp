@@ -1984,6 +1984,11 @@ void TvxGrammarParser::DropSources(size_t ABase)
 
 std::unique_ptr<TvxConcreteNode> TvxGrammarParser::Replay(int ARule)
 {
+    return ReplayWith(ARule, nullptr);
+}
+
+std::unique_ptr<TvxConcreteNode> TvxGrammarParser::ReplayWith(int ARule, const TRuleBuilderRef *AHandsOn)
+{
     VX_ASSERT_MSG(ARule >= 0 && ARule < fGrammar.RuleCount(), QStringLiteral("the grammar has no such entry rule"));
     struct TStoreGuard
     {
@@ -1997,7 +2002,7 @@ std::unique_ptr<TvxConcreteNode> TvxGrammarParser::Replay(int ARule)
     TvxConcreteStore &store = *guard.Store;
     store.Grammar = &fGrammar;
     store.Scanner = Scanner;
-    const TvxConcreteNode *top = ReplayRule(ARule, store);
+    const TvxConcreteNode *top = ReplayRule(ARule, store, AHandsOn);
     store.Top = top;
     // The root is a copy of the top node that owns the storage.
     std::unique_ptr<TvxConcreteNode> root(new TvxConcreteNode);
@@ -2020,7 +2025,11 @@ std::unique_ptr<TvxConcreteNode> TvxGrammarParser::Replay(int ARule)
 // written through local cursors; every decision comes from the unrolled
 // way, so the decision stack and runs have room for all of them beforehand
 // and only the items, frames and nodes are checked as they grow.
-TvxConcreteNode *TvxGrammarParser::ReplayRule(int ARule, TvxConcreteStore &AStore)
+// With AHandsOn (the builders of the rules), a rule that ends holding one
+// sub-rule and nothing else, in an alternative whose builder hands that
+// sub-rule's node on, makes no node: the sub-rule's node, already on the
+// stack, stays there as its caller's item (the top rule always makes one).
+TvxConcreteNode *TvxGrammarParser::ReplayRule(int ARule, TvxConcreteStore &AStore, const TRuleBuilderRef *AHandsOn)
 {
     using P = TvxReplayProgram;
     using TItem = TvxConcreteNode::TItem;
@@ -2121,6 +2130,15 @@ close : {
     TItem *const item = frameTop->Item;
     const int32_t *const ret = frameTop->Return;
     const int32_t nodeRule = frameTop->Rule;
+    if (AHandsOn && stackTop == item + 1 && item->Node && ret) {
+        const uint64_t handsOn = AHandsOn[nodeRule].HandsOn;
+        const auto a = static_cast<unsigned>(alternative); // -1: no alternatives
+        if (a < 64 ? (handsOn >> a) & 1 : handsOn == TvxRuleBuilders::kAllAlternatives) {
+            decTop = const_cast<int *>(dec); // its decisions are never read
+            pc = ret;
+            goto *steps[*pc];
+        }
+    }
     if (nodes == nodesEnd) [[unlikely]] {
         nodes = AStore.NextBlock(nodes);
         nodesEnd = nodes + TvxConcreteStore::kBlock;
@@ -2224,7 +2242,8 @@ std::unique_ptr<TastNode> TvxGrammarParser::ParseNode(TvxParseEntry AEntry, cons
 template <typename T>
 T *TvxGrammarParser::BuildEntryAs(TvxParseEntry AEntry)
 {
-    const std::unique_ptr<TvxConcreteNode> tree = ReplayEntry(AEntry);
+    const std::unique_ptr<TvxConcreteNode> tree =
+        ReplayWith(EntryRule(AEntry), fUsePassThrough && fBuilders ? fRuleBuilders : nullptr);
     TvxOwned<TastNode> node = Build(*tree);
     if (!node)
         return nullptr;

@@ -331,6 +331,14 @@ public:
     // only side that can go on is followed alone.
     bool UsePrediction() const { return fUsePrediction; }
     void SetUsePrediction(bool AValue) { fUsePrediction = AValue; }
+    // Pass-through levels (on by default; never changes a built node): the
+    // second pass of the entry operations (ParseSelect ...) makes no concrete
+    // node for a rule that holds one sub-rule alone where its builder would
+    // hand that sub-rule's node on (TvxRuleBuilders::Register), so a value
+    // that passes a chain of precedence rules costs no node per level. The
+    // trees of Replay and ParseTree keep every node.
+    bool UsePassThrough() const { return fUsePassThrough; }
+    void SetUsePassThrough(bool AValue) { fUsePassThrough = AValue; }
 
     // How the choice points of this thread's parses went with prediction on:
     // one way and one viable alternative (by the next token, or by the
@@ -514,7 +522,9 @@ private:
     template <typename T>
     T *BuildEntryAs(TvxParseEntry AEntry);
 
-    TvxConcreteNode *ReplayRule(int ARule, TvxConcreteStore &AStore);
+    struct TRuleBuilderRef;
+    std::unique_ptr<TvxConcreteNode> ReplayWith(int ARule, const TRuleBuilderRef *AHandsOn);
+    TvxConcreteNode *ReplayRule(int ARule, TvxConcreteStore &AStore, const TRuleBuilderRef *AHandsOn);
 
     const TvxGrammar &fGrammar;
     const TvxRuleBuilders *fBuilders;
@@ -536,6 +546,7 @@ private:
     bool fUseMemo = true;
     bool fUseFollow = true;
     bool fUsePrediction = true;
+    bool fUsePassThrough = true;
     int fMaxDepth;
     int fDepth = 0;
     // Below this address the thread's stack is kept free (set when a parse starts).

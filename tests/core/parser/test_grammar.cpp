@@ -577,6 +577,35 @@ TEST(Grammar, BuildersThatHandOnALoneSubRuleAreSkipped)
     EXPECT_EQ(build(copy, "b"), QStringLiteral("sum atom"));
     EXPECT_EQ(copy.HandsOn(QStringLiteral("sum")), 0u);
     EXPECT_EQ(build(builders, "b"), QStringLiteral("atom"));
+
+    // The entry operations build from a tree without the levels that would
+    // be handed on: the same builders run, and a builder that reads its
+    // items finds the handed-on node in the level's place.
+    QString sumNode;
+    builders.Register(QStringLiteral("sum"), [&](TvxGrammarParser &AParser, const TvxConcreteNode &ANode) {
+        sumNode = ANode.Dump();
+        return record(AParser, ANode);
+    }, TvxRuleBuilders::kAllAlternatives);
+    auto parseNode = [&](const char *AText, bool APassThrough) {
+        calls.clear();
+        sumNode.clear();
+        TToyScanner scanner;
+        scanner.Init(QString::fromLatin1(AText));
+        TToyParser parser(&scanner, nullptr, g, &builders);
+        parser.SetEntryRule(TvxParseEntry::Select, QStringLiteral("r"));
+        parser.SetUsePassThrough(APassThrough);
+        EXPECT_EQ(parser.ParseNode(TvxParseEntry::Select), nullptr);
+        return calls.join(QLatin1Char(' '));
+    };
+    for (const auto &c : cases)
+        for (bool passThrough : {true, false})
+            EXPECT_EQ(parseNode(c.Text, passThrough), QString::fromLatin1(c.Calls)) << c.Text << passThrough;
+    parseNode("b a c", false);
+    EXPECT_EQ(sumNode, QStringLiteral("sum(term/1(atom(b)) a term/2(other(c)))"));
+    parseNode("b a c", true);
+    EXPECT_EQ(sumNode, QStringLiteral("sum(atom(b) a term/2(other(c)))"));
+    parseNode("c b a b", true); // a level with a token of its own stays
+    EXPECT_EQ(sumNode, QStringLiteral("sum(term/3(c atom(b)) a atom(b))"));
 }
 
 // A tree owns its storage: it outlives its parser, stays intact while other
