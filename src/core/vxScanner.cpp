@@ -471,6 +471,20 @@ struct TvxAsciiSpace
 };
 constexpr TvxAsciiSpace vxAsciiSpace{};
 
+// The characters below 128 that end a run of plain characters inside a
+// quoted text: the quotes a text may be quoted with, line breaks, the
+// backslash and code 0.
+struct TvxQuotedStop
+{
+    bool Of[128];
+    constexpr TvxQuotedStop() : Of()
+    {
+        for (char c : {'\'', '"', '`', '\n', '\r', '\\', '\0'})
+            Of[static_cast<unsigned char>(c)] = true;
+    }
+};
+constexpr TvxQuotedStop vxQuotedStop{};
+
 } // namespace
 
 void TvxBaseScanner::ReadPlainTokens()
@@ -598,12 +612,17 @@ void TvxBaseScanner::ReadPlainTokens()
         }
         case TvxPlainTables::Quoted: {
             // Line breaks inside count; open at the end of the text (partial)
-            // or at a backslash where it escapes, the dispatch reads it.
+            // or at a backslash where it escapes, the dispatch reads it, as
+            // it reads a text quoted otherwise than with ', " or `.
+            if (!vxQuotedStop.Of[c])
+                break;
             int q = p + 1;
             int quotedLine = ln, quotedLineStart = ls;
             bool closed = false;
             for (;;) {
-                const char16_t d = text[q];
+                char16_t d = text[q];
+                while (d >= 128 || !vxQuotedStop.Of[d])
+                    d = text[++q];
                 if (d == c) {
                     if (text[q + 1] == c) {
                         q += 2;
