@@ -416,6 +416,7 @@ void TvxAnsiScanner::InitPlainTables()
             }
             break;
         default:
+            // A dialect's own state: what the dialect's constructor set.
             break;
         }
     }
