@@ -303,6 +303,34 @@ int TvxKeywordIndex::Find(QStringView AText, int ALongest) const
     return FindLowerHashed(lower, static_cast<size_t>(n), h);
 }
 
+// --- TvxPlainTables ----------------------------------------------------------
+
+TvxPlainTables::TvxPlainTables()
+{
+    SetAfter("-", AfterMinus);
+    SetAfter("*", AfterStar);
+    SetAfter("0123456789", AfterDigit);
+    SetAfter("=", AfterEqual);
+    SetAfter(">", AfterGreater);
+    SetAfter("<", AfterLess);
+    SetAfter("'", AfterQuote);
+    SetAfter("&", AfterAmpersand);
+}
+
+void TvxPlainTables::SetAfter(const char *AChars, uint16_t ABit)
+{
+    for (const char *c = AChars; *c; ++c)
+        After[static_cast<unsigned char>(*c)] |= ABit;
+}
+
+void TvxPlainTables::SetWord(char ALower, uint16_t AFollows)
+{
+    for (int c : {int(ALower), int(ALower) - 32}) {
+        Start[c] = Word;
+        Follows[c] = AFollows;
+    }
+}
+
 // --- TvxBaseScanner ---------------------------------------------------------
 
 TvxBaseScanner::TvxBaseScanner() = default;
@@ -414,8 +442,231 @@ bool TvxBaseScanner::KeepMarkedToken(TvxToken &AToken, size_t AIndex)
 
 void TvxBaseScanner::ReadAhead(int AFrom)
 {
+    if (fPlain) {
+        ReadAheadWith(AFrom, [this] { return ReadOneToken(); });
+        return;
+    }
     while (AFrom >= fNextKnown && ReadOneToken()) {
     }
+}
+
+TvxPlainTables &TvxBaseScanner::MakePlainTables()
+{
+    if (!fPlain)
+        fPlain = std::make_unique<TvxPlainTables>();
+    return *fPlain;
+}
+
+namespace {
+
+// Whitespace below 128 (TvxPlainTables::Space).
+struct TvxAsciiSpace
+{
+    bool Of[128];
+    constexpr TvxAsciiSpace() : Of()
+    {
+        for (int c = 0; c < 128; ++c)
+            Of[c] = (c >= 1 && c <= 9) || c == 11 || c == 12 || (c >= 14 && c <= 32);
+    }
+};
+constexpr TvxAsciiSpace vxAsciiSpace{};
+
+// The characters below 128 that end a run of plain characters inside a
+// quoted text: the quotes a text may be quoted with, line breaks, the
+// backslash and code 0.
+struct TvxQuotedStop
+{
+    bool Of[128];
+    constexpr TvxQuotedStop() : Of()
+    {
+        for (char c : {'\'', '"', '`', '\n', '\r', '\\', '\0'})
+            Of[static_cast<unsigned char>(c)] = true;
+    }
+};
+constexpr TvxQuotedStop vxQuotedStop{};
+
+} // namespace
+
+void TvxBaseScanner::ReadPlainTokens()
+{
+    // The state lives in locals for the loop (token stores cannot change
+    // it), and goes back to the members at the end.
+    const TvxPlainTables &tables = *fPlain;
+    const char16_t *const text = fChars;
+    const int count = fCharCount;
+    const QString *const source = fText;
+    int p = pos;
+    int ln = line;
+    int ls = lineStart;
+    const size_t first = tokens.size();
+    size_t index = first;
+    const size_t end = fSlotEnd;
+    TvxToken *slot = fNextSlot;
+    int32_t *const match = fMatchKinds.get();
+    int32_t *const next = fNextSignificant.get();
+    int known = fNextKnown;
+    // The character after a Word or Symbol start (within the text and its
+    // closing code 0) rules it out when it has one of the start's bits.
+    auto ruledOut = [&](char16_t AStart) {
+        const uint16_t follows = tables.Follows[AStart];
+        if (!follows)
+            return false;
+        const char16_t after = text[p + 1];
+        return after >= 128 || (tables.After[after] & follows) != 0;
+    };
+    auto blank = [&](int AKind, int AEnd) {
+        ::new (slot) TvxToken(source, AKind, p, AEnd - p, ln, p - ls + 1);
+        match[index] = AKind;
+        p = AEnd;
+        ++slot;
+        ++index;
+    };
+    auto significant = [&](int AKind, int AEnd) {
+        ::new (slot) TvxToken(source, AKind, p, AEnd - p, ln, p - ls + 1);
+        match[index] = AKind;
+        const int at = static_cast<int>(index);
+        for (int i = known; i <= at; ++i)
+            next[i] = at;
+        known = at + 1;
+        p = AEnd;
+        ++slot;
+        ++index;
+    };
+    while (index < end) {
+        const char16_t c = text[p];
+        if (c >= 128)
+            break;
+        const uint8_t start = tables.Start[c];
+        if (start == TvxPlainTables::Space) {
+            int q = p + 1;
+            for (;;) {
+                const char16_t d = text[q];
+                if (d < 128 ? !vxAsciiSpace.Of[d] : d != 160)
+                    break;
+                ++q;
+            }
+            blank(vxTokenSpace, q);
+            continue;
+        }
+        if (start == TvxPlainTables::Word || start == TvxPlainTables::WordEndExec) {
+            if (ruledOut(c))
+                break;
+            // "end-" starts END-EXEC (the dispatch reads it) where "n" and
+            // "d" are word characters. Each test stops at the closing code 0.
+            if (start == TvxPlainTables::WordEndExec && (text[p + 1] | 32) == 'n' && (text[p + 2] | 32) == 'd' &&
+                text[p + 3] == '-' && tables.WordLower[int('n')] && tables.WordLower[int('d')])
+                break;
+            uint32_t hash = TvxKeywordIndex::kHashSeed;
+            int q = p;
+            for (;;) {
+                const char16_t d = text[q];
+                if (d >= 128)
+                    break;
+                const uint8_t lower = tables.WordLower[d];
+                if (!lower)
+                    break;
+                hash = TvxKeywordIndex::HashStep(hash, lower);
+                ++q;
+            }
+            // A word that runs on into a character from 128 on or a code 0
+            // inside the text, and a character that starts no word, go to
+            // the dispatch.
+            const char16_t stop = text[q];
+            if (q == p || stop >= 128 || (stop == 0 && q < count))
+                break;
+            int kind = tables.WordKind;
+            const int length = q - p;
+            if (length <= tables.LongestKeyword) {
+                const int keyword = tables.Keywords->FindAsciiHashed(text + p, static_cast<size_t>(length), hash);
+                if (keyword >= 0)
+                    kind = keyword;
+            }
+            significant(kind, q);
+            continue;
+        }
+        switch (start) {
+        case TvxPlainTables::LineFeed:
+            blank(vxTokenEol, p + 1);
+            ++ln;
+            ls = p;
+            continue;
+        case TvxPlainTables::Return:
+            blank(vxTokenEol, text[p + 1] == '\n' ? p + 2 : p + 1);
+            ++ln;
+            ls = p;
+            continue;
+        case TvxPlainTables::Symbol:
+            if (ruledOut(c))
+                break;
+            significant(tables.Kind[c], p + 1);
+            continue;
+        case TvxPlainTables::Number: {
+            int q = p + 1;
+            while (text[q] >= '0' && text[q] <= '9')
+                ++q;
+            const char16_t stop = text[q];
+            if (stop == '.' || stop == 'e' || stop == 'E' || (c == '0' && q == p + 1 && (stop == 'x' || stop == 'X')))
+                break;
+            significant(tables.IntegerKind, q);
+            continue;
+        }
+        case TvxPlainTables::Quoted: {
+            // Line breaks inside count; open at the end of the text (partial)
+            // or at a backslash where it escapes, the dispatch reads it, as
+            // it reads a text quoted otherwise than with ', " or `.
+            if (!vxQuotedStop.Of[c])
+                break;
+            int q = p + 1;
+            int quotedLine = ln, quotedLineStart = ls;
+            bool closed = false;
+            for (;;) {
+                char16_t d = text[q];
+                while (d >= 128 || !vxQuotedStop.Of[d])
+                    d = text[++q];
+                if (d == c) {
+                    if (text[q + 1] == c) {
+                        q += 2;
+                        continue;
+                    }
+                    ++q;
+                    closed = true;
+                    break;
+                }
+                if (d == '\n') {
+                    ++q;
+                    ++quotedLine;
+                    quotedLineStart = q;
+                    continue;
+                }
+                if (d == '\r') {
+                    q += text[q + 1] == '\n' ? 2 : 1;
+                    ++quotedLine;
+                    quotedLineStart = q;
+                    continue;
+                }
+                if ((d == 0 && q >= count) || (d == '\\' && tables.StopAtBackslash))
+                    break;
+                ++q;
+            }
+            if (!closed)
+                break;
+            significant(tables.Kind[c], q);
+            ln = quotedLine;
+            ls = quotedLineStart;
+            continue;
+        }
+        default:
+            break;
+        }
+        break;
+    }
+    tokens.push(index - first);
+    fNextSlot = slot;
+    fNextKnown = known;
+    pos = p;
+    line = ln;
+    lineStart = ls;
+    ch = LowerAt(p);
 }
 
 void TvxBaseScanner::ReadTokensUpTo(int AIndex)

@@ -45,6 +45,12 @@ public:
         : fText(AText), fOffset(AOffset), fLine(ALine), fCol(ACol)
     {
     }
+    // A complete token of AKind and ALength characters (neither partial nor
+    // a comment).
+    TvxToken(const QString *AText, int AKind, int AOffset, int ALength, int ALine, int ACol)
+        : fText(AText), fKind(AKind), fOffset(AOffset), fLength(ALength), fLine(ALine), fCol(ACol)
+    {
+    }
 
     int kind() const { return fKind; }
     void SetKind(int AValue) { fKind = AValue; }
@@ -270,6 +276,67 @@ private:
     int fCount = 0;
 };
 
+// What a scanner's reading ahead takes in one loop without its dialect's
+// dispatch (TvxBaseScanner::ReadPlainTokens): runs of whitespace, line
+// breaks, words of ASCII name characters (with their keyword kind), decimal
+// integers, quoted texts closed by their opening character, and one-character
+// symbols. Each table is indexed by a character below 128 as written. A
+// dialect fills them from its own start table and character tests, so that
+// each token read here is the one its dispatch reads; every other token
+// (and a plain one the loop cannot finish, as a word running on into a
+// character from 128 on) is left to the dispatch.
+struct TvxPlainTables
+{
+    // The class of a token's first character.
+    enum TStart : uint8_t {
+        None = 0, // read by the dispatch
+        Space,    // a run of whitespace (codes 1-9, 11, 12, 14-32 and 160)
+        LineFeed, // LF
+        Return,   // CR, or CR LF
+        Word,     // a word: WordLower's characters
+        WordEndExec, // a word, but "end-" (any letter case) is left to the dispatch
+        Number,   // digits: an integer unless ".", "e" or "E" follows (or "0x")
+        Quoted,   // to the same character again, doubled inside; Kind's kind
+        Symbol,   // the one character, Kind's kind
+    };
+    uint8_t Start[128] = {};
+    // A Word or Symbol start is left to the dispatch when the character after
+    // it has one of its Follows bits in After (a character from 128 on has
+    // them all).
+    enum TAfter : uint16_t {
+        AfterMinus = 1,
+        AfterStar = 2,
+        AfterDigit = 4,
+        AfterEqual = 8,
+        AfterGreater = 16,
+        AfterLess = 32,
+        AfterQuote = 64,     // '
+        AfterAmpersand = 128,
+        AfterOperator = 256, // a dialect's own set (SetAfter)
+    };
+    uint16_t Follows[128] = {};
+    uint16_t After[128] = {};
+    // Quoted texts are left to the dispatch at a backslash.
+    bool StopAtBackslash = false;
+    // Each character that continues a word (as the dialect tests it on the
+    // lower-cased character), lower-cased; 0 for the others and for code 0.
+    uint8_t WordLower[128] = {};
+    int32_t Kind[128] = {};
+    // Words become the keyword of their text (no longer than LongestKeyword)
+    // or WordKind; digits IntegerKind.
+    const TvxKeywordIndex *Keywords = nullptr;
+    int LongestKeyword = 0;
+    int WordKind = -1;
+    int IntegerKind = -1;
+
+    TvxPlainTables();
+    // Gives the characters of AChars the After bit ABit.
+    void SetAfter(const char *AChars, uint16_t ABit);
+    // A Word start at ALower (a lower-case letter) and its upper case, left
+    // to the dispatch when a character with an AFollows bit follows.
+    void SetWord(char ALower, uint16_t AFollows);
+};
+
 // The tokens read so far: fixed-size blocks, so a token never moves while the
 // scanner adds more. Clearing keeps the blocks for the next text.
 class TvxTokenStore
@@ -293,6 +360,8 @@ public:
     // The place of the next token (within capacity()); push() then counts it.
     TvxToken *next() { return &(*this)[fSize]; }
     void push() { ++fSize; }
+    // Counts ACount tokens made in place after the last (within capacity()).
+    void push(size_t ACount) { fSize += ACount; }
     void push_back(const TvxToken &AToken)
     {
         reserve(fSize + 1);
@@ -503,6 +572,32 @@ protected:
     }
     // Whether a significant token at or after AIndex is known.
     bool SignificantKnown(int AIndex) const { return AIndex < fNextKnown; }
+    // The plain-token tables (made empty on the first call), which a dialect
+    // fills in InitCharTables; with them, ReadAhead reads plain tokens in
+    // ReadPlainTokens' loop.
+    TvxPlainTables &MakePlainTables();
+    // Reads plain tokens from the current character on, into the current
+    // block of the store (which has room), up to its end or to the first
+    // token that is not plain.
+    void ReadPlainTokens();
+    // ReadAhead with the plain-token tables: plain tokens in one loop, each
+    // other token by AReadOne (made in TokenSlot()'s place and counted with
+    // KeepToken; false at the end of the text), up to the end of the block
+    // where a significant token at or after AFrom is known.
+    template <class TReadOne>
+    void ReadAheadWith(int AFrom, TReadOne &&AReadOne)
+    {
+        for (;;) {
+            if (!BlockHasRoom()) {
+                if (SignificantKnown(AFrom))
+                    return;
+                NextSlots();
+            }
+            ReadPlainTokens();
+            if (BlockHasRoom() && !AReadOne())
+                return;
+        }
+    }
     // Whether the next token goes in the block of the store the last one
     // went in (reading ahead stops at the end of one).
     bool BlockHasRoom() const { return tokens.size() < fSlotEnd; }
@@ -565,6 +660,7 @@ private:
     // tokens (up to the last significant one read).
     std::unique_ptr<int32_t[]> fMatchKinds;
     std::unique_ptr<int32_t[]> fNextSignificant;
+    std::unique_ptr<TvxPlainTables> fPlain;
     size_t fTokenRoom = 0;
     int fNextKnown = 0;
     // The store's place for the next token, and the index up to which the

@@ -1,6 +1,7 @@
 #include "dialects/common/vxAnsiScanner.h"
 
 
+#include <algorithm>
 #include <initializer_list>
 #include <new>
 #include <utility>
@@ -343,6 +344,84 @@ void TvxAnsiScanner::InitCharTables()
     }
     fAsciiState[int('\r')] = fAsciiState[int('\n')] = kLineBreakState;
     fAsciiState[int('-')] = fAsciiState[int('/')] = kCommentState;
+    InitPlainTables();
+}
+
+void TvxAnsiScanner::InitPlainTables()
+{
+    using P = TvxPlainTables;
+    P &plain = MakePlainTables();
+    plain.Keywords = fKinds.Keywords;
+    plain.LongestKeyword = fKinds.LongestKeyword;
+    plain.WordKind = fKinds.Identifier;
+    plain.IntegerKind = fKinds.Integer;
+    // A symbol's kind, -1 when the dialect has none (the dispatch reads it).
+    auto symbol = [&](char16_t c, int AKind, uint16_t AFollows = 0) {
+        if (AKind < 0)
+            return;
+        plain.Start[c] = P::Symbol;
+        plain.Kind[c] = AKind;
+        plain.Follows[c] = AFollows;
+    };
+    std::copy_n(fIdentLower, 128, plain.WordLower);
+    for (int c = 1; c < 128; ++c) {
+        const int state = start->GetItems(vxLowerAscii.Of[c]);
+        switch (state) {
+        case assSpace:
+            plain.Start[c] = P::Space;
+            break;
+        case assIdentifier:
+        case assEndExec:
+            // Words without the keyword index go through CheckKeyword.
+            if (fKinds.Keywords)
+                plain.Start[c] = state == assIdentifier ? P::Word : P::WordEndExec;
+            break;
+        case assNumber:
+            if (IsDigit(c))
+                plain.Start[c] = P::Number;
+            break;
+        case assQuote:
+            if (c == '"') {
+                plain.Start[c] = P::Quoted;
+                plain.Kind[c] = fKinds.QuotedIdentifier;
+            }
+            break;
+        case assString:
+            if (c == '\'') {
+                plain.Start[c] = P::Quoted;
+                plain.Kind[c] = fKinds.String;
+            }
+            break;
+        case assSymbol:
+            // ReadSymbol's one-character symbols; "-" and "/" but before
+            // the second character of a comment, "." but before a digit or
+            // "*", "<" and ">" but before the second of a pair.
+            switch (c) {
+            case '(': symbol(c, Symbol(asLParen) >= 0 ? Symbol(asLParen) : fKinds.Unknown); break;
+            case ')': symbol(c, Symbol(asRParen) >= 0 ? Symbol(asRParen) : fKinds.Unknown); break;
+            case '*': symbol(c, Symbol(asStar) >= 0 ? Symbol(asStar) : fKinds.Unknown); break;
+            case '+': symbol(c, Symbol(asPlus) >= 0 ? Symbol(asPlus) : fKinds.Unknown); break;
+            case ',': symbol(c, Symbol(asComma) >= 0 ? Symbol(asComma) : fKinds.Unknown); break;
+            case ';': symbol(c, Symbol(asSemicolon) >= 0 ? Symbol(asSemicolon) : fKinds.Unknown); break;
+            case '=': symbol(c, Symbol(asEqual) >= 0 ? Symbol(asEqual) : fKinds.Unknown); break;
+            case '%': symbol(c, Symbol(asPercent) >= 0 ? Symbol(asPercent) : fKinds.Unknown); break;
+            case '{': symbol(c, Symbol(asLBrace) >= 0 ? Symbol(asLBrace) : fKinds.Unknown); break;
+            case '}': symbol(c, Symbol(asRBrace) >= 0 ? Symbol(asRBrace) : fKinds.Unknown); break;
+            case '-': symbol(c, Symbol(asMinus) >= 0 ? Symbol(asMinus) : fKinds.Unknown, P::AfterMinus); break;
+            case '/': symbol(c, Symbol(asSlash) >= 0 ? Symbol(asSlash) : fKinds.Unknown, P::AfterStar); break;
+            case '.': symbol(c, Symbol(asDot), P::AfterDigit | P::AfterStar); break;
+            case '<': symbol(c, Symbol(asLess), P::AfterGreater | P::AfterEqual); break;
+            case '>': symbol(c, Symbol(asGreater), P::AfterEqual); break;
+            default: break;
+            }
+            break;
+        default:
+            // A dialect's own state: what the dialect's constructor set.
+            break;
+        }
+    }
+    plain.Start[int('\n')] = P::LineFeed;
+    plain.Start[int('\r')] = P::Return;
 }
 
 bool TvxAnsiScanner::IsAnsiIdentChar(int c)
@@ -452,27 +531,11 @@ TvxToken TvxAnsiScanner::NextToken()
 
 void TvxAnsiScanner::ReadAhead(int AFrom)
 {
-    // The parser asks for the tokens one after the other: reading on to the
-    // end of the store's block (at most a block's worth of tokens past the
-    // one asked for) spares it a call per token, and each token a call here.
-    do {
+    // The plain tokens in one loop; the others through the dispatch, made in
+    // their place in the store.
+    ReadAheadWith(AFrom, [this] {
         TvxToken &t = *::new (TokenSlot()) TvxToken(BeginToken());
-        // The commonest tokens, blanks, without the dispatch.
-        if (static_cast<unsigned>(ch) < 128u) {
-            const int state = fAsciiState[ch];
-            if (state == assSpace) {
-                ReadSpace(t, vxTokenSpace);
-                KeepBlank(t);
-                continue;
-            }
-            if (state == kLineBreakState) {
-                ReadLineBreak(t);
-                KeepBlank(t);
-                continue;
-            }
-        }
         ScanToken(t);
-        if (!KeepToken(t))
-            return;
-    } while (!SignificantKnown(AFrom) || BlockHasRoom());
+        return KeepToken(t);
+    });
 }

@@ -121,6 +121,8 @@ protected:
     {
         return static_cast<unsigned>(c) < 128u ? (fCharClass[c] & ccIdentLower) != 0 : IsIdentChar(c);
     }
+    // The character tables and the plain-token tables (MakePlainTables),
+    // to which a dialect's override adds the starts of its own states.
     void InitCharTables() override;
     // The identifier characters of the ANSI dialects: letters, digits, "_",
     // "$", code 0 and the codes from 126 to 159 and from 161 on.
@@ -135,7 +137,8 @@ protected:
     // Line breaks, comments, the end of the text and the tokens of the
     // shared start states; a dialect's own state goes to ReadDialectToken.
     TvxToken NextToken() override;
-    // Reads a block of tokens at a time (see TvxBaseScanner::ReadAhead).
+    // Reads a block of tokens at a time, the plain ones without the
+    // dispatch (see TvxBaseScanner::ReadAheadWith).
     void ReadAhead(int AFrom) override;
     // The token of a start state from assFirstDialectState on (by default
     // an identifier).
@@ -221,6 +224,9 @@ private:
     inline void ScanIdentifier(TvxToken &AToken);
     void ReadDigits();
     void ReadExponent(TvxToken &AToken);
+    // The plain-token tables from the start table and the identifier
+    // characters (InitCharTables); a dialect adds its own starts after.
+    void InitPlainTables();
 
     TvxAnsiTokenKinds fKinds;
     // Classes of the characters below 128 (InitCharTables).

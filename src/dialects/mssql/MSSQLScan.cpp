@@ -64,7 +64,12 @@ TvxAnsiTokenKinds ScannerKinds()
 
 } // namespace
 
-MSSQLScanner::MSSQLScanner() : TvxAnsiScanner(ScannerKinds()) {}
+MSSQLScanner::MSSQLScanner() : TvxAnsiScanner(ScannerKinds())
+{
+    // A name that starts with N, but not N'...', is read ahead as a plain
+    // word (the shared tables keep the starts of the dialect's states).
+    MakePlainTables().SetWord('n', TvxPlainTables::AfterQuote);
+}
 
 const std::vector<QString> &MSSQLScanner::Keywords()
 {

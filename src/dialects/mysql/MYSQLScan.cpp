@@ -1,6 +1,7 @@
 #include "dialects/mysql/MYSQLScan.h"
 
 #include <iterator>
+#include <utility>
 
 namespace {
 
@@ -164,6 +165,19 @@ MYSQLScanner::MYSQLScanner() : MYSQLScanner(false, true) {}
 MYSQLScanner::MYSQLScanner(bool AAnsiQuotes, bool ABackslashEscapes)
     : TvxAnsiScanner(ScannerKinds()), fAnsiQuotes(AAnsiQuotes), fBackslashEscapes(ABackslashEscapes)
 {
+    // Read ahead as plain tokens (the shared tables keep the starts of the
+    // dialect's states): quoted texts without a backslash where it escapes,
+    // and "=" (ReadOperator's one "=").
+    TvxPlainTables &plain = MakePlainTables();
+    const std::pair<char, int> quoted[] = {
+        {'\'', mykString}, {'"', fAnsiQuotes ? mykDoubleQuotedIdentifier : mykString}, {'`', mykBackquotedIdentifier}};
+    for (const auto &[c, kind] : quoted) {
+        plain.Start[int(c)] = TvxPlainTables::Quoted;
+        plain.Kind[int(c)] = kind;
+    }
+    plain.StopAtBackslash = fBackslashEscapes;
+    plain.Start[int('=')] = TvxPlainTables::Symbol;
+    plain.Kind[int('=')] = mykEqual;
 }
 
 MYSQLANSIScanner::MYSQLANSIScanner() : MYSQLScanner(true, true) {}

@@ -61,7 +61,12 @@ TvxAnsiTokenKinds ScannerKinds()
 
 } // namespace
 
-ORACLEScanner::ORACLEScanner() : TvxAnsiScanner(ScannerKinds()) {}
+ORACLEScanner::ORACLEScanner() : TvxAnsiScanner(ScannerKinds())
+{
+    // A name that starts with N, but not N'...', is read ahead as a plain
+    // word (the shared tables keep the starts of the dialect's states).
+    MakePlainTables().SetWord('n', TvxPlainTables::AfterQuote);
+}
 
 const std::vector<QString> &ORACLEScanner::Keywords()
 {

@@ -302,6 +302,72 @@ void PGSQLScanner::InitStartTable()
         start->SetItems(c, sSymbol);
 }
 
+void PGSQLScanner::InitCharTables()
+{
+    using P = TvxPlainTables;
+    P &plain = MakePlainTables();
+    plain.Keywords = &KeywordIndex();
+    plain.LongestKeyword = kLongestKeyword;
+    plain.WordKind = pgkIdentifier;
+    plain.IntegerKind = pgkInteger;
+    // An operator character before another makes a run (or a comment).
+    static const char kOperators[] = "!#%&*+-/<=>?@^|~";
+    plain.SetAfter(kOperators, P::AfterOperator);
+    for (int c = 1; c < 128; ++c) {
+        if (IsIdentChar(c))
+            plain.WordLower[c] = uint8_t(vxLowerAscii.Of[c]);
+        // The state NextToken finds: the one of the lower-case character.
+        switch (start->GetItems(char16_t(vxLowerAscii.Of[c]))) {
+        case sSpace:
+            plain.Start[c] = P::Space;
+            break;
+        case sIdentifier:
+            // Not "$" (a dollar quote may start there).
+            if (c != '$' && IsIdentChar(c))
+                plain.Start[c] = P::Word;
+            break;
+        case sZero:
+        case sNumber:
+            plain.Start[c] = P::Number;
+            break;
+        case sSymbol:
+            plain.Start[c] = P::Symbol;
+            break;
+        default:
+            break;
+        }
+    }
+    // B'', E'', U&'', X'' and N'' start strings.
+    for (char prefix : {'b', 'e', 'u', 'x', 'n'})
+        plain.SetWord(prefix, P::AfterQuote | P::AfterAmpersand);
+    // An operator character alone, where no other follows: its keyword kind
+    // or the operator kind, as ReadOperatorRun gives it. "@" starts a name
+    // ("?" is not in the start table as an operator).
+    for (const char *o = kOperators; *o; ++o) {
+        const char16_t c = char16_t(*o);
+        if (start->GetItems(c) != sOperator)
+            continue;
+        const int keyword = KeywordIndex().Find(QStringView(&c, 1), kLongestKeyword);
+        plain.Start[c] = P::Symbol;
+        plain.Kind[c] = keyword >= 0 ? keyword : pgkOperator;
+        plain.Follows[c] = P::AfterOperator;
+    }
+    const std::pair<char, int> symbols[] = {{';', pgkSemicolon}, {',', pgkComma},    {'(', pgkLParen},
+                                            {')', pgkRParen},    {'[', pgkLBracket}, {']', pgkRBracket},
+                                            {'{', pgkLBrace},    {'}', pgkRBrace}};
+    for (const auto &[c, kind] : symbols)
+        plain.Kind[int(c)] = kind;
+    plain.Start[int('.')] = P::Symbol;
+    plain.Kind[int('.')] = pgkDot;
+    plain.Follows[int('.')] = P::AfterDigit | P::AfterStar;
+    plain.Start[int('\'')] = P::Quoted;
+    plain.Kind[int('\'')] = pgkString;
+    plain.Start[int('"')] = P::Quoted;
+    plain.Kind[int('"')] = pgkQuotedIdentifier;
+    plain.Start[int('\n')] = P::LineFeed;
+    plain.Start[int('\r')] = P::Return;
+}
+
 void PGSQLScanner::CheckKeyword(TvxToken &AToken)
 {
     const int kind = KeywordIndex().Find(TokenText(AToken), kLongestKeyword);

@@ -94,6 +94,8 @@ protected:
     void CheckKeyword(TvxToken &AToken) override;
     TvxToken NextToken() override;
     void InitStartTable() override;
+    // The plain-token tables (TvxBaseScanner::ReadPlainTokens).
+    void InitCharTables() override;
 
 private:
     // At a single quote or "$": a string; false (nothing read) when a "$"

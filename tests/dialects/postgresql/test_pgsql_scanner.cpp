@@ -83,6 +83,29 @@ TEST(PGSQLScanner, Tokens)
         EXPECT_EQ(Render(QString::fromUtf8(c.Text)), QString::fromUtf8(c.Tokens)) << c.Text;
 }
 
+// Reading ahead takes the common tokens in one loop of its own and hands
+// every other one to the dispatch: at each hand-over the tokens must be those
+// of reading one by one.
+TEST(PGSQLScanner, ReadingAheadAgreesWithReadingOneByOne)
+{
+    const char16_t *const texts[] = {
+        u"n_name N'x' n'y' b'01' B'1' e'\\'' E'a' u&'x' U&\"a\" x'1f' X'1F' nx bx u& n",
+        u"a=-1 a = -1 a=b a<>b a<-1 a*-1 a/*c*/b a--c\nb a-b a/b a/ b ~x !x a|b a@>b @x a?b",
+        u"t.x t.* .5 t. 1.5 1..2 1e5 1E5 1e 0x'1f' 0X1 00x 12abc 0 7",
+        u"'it''s' '' '\n' 'a\r\nb' \"a\"\"b\" \"\" x 'open",
+        u"\"open",
+        u"a\r\nb\rc\nd\r",
+        u"x\u00a0y \u00a0 \u0130x k\u212Aey sel\u00e9ct select\u00e9 a\u0091b",
+        u"$1 $$x$$ $a$ b $a$ a$b $ x",
+        u"::int x::int arr[1:2] ?x :y @z ;,(){}[]",
+        u"abcdefghijklmnopqrstuvwxyzabcdefghij select from",
+    };
+    for (const char16_t *text : texts)
+        ExpectReadingWaysAgree<PGSQLScanner>(QString::fromUtf16(text));
+    // A code 0 inside the text is a name character, unlike the one after it.
+    ExpectReadingWaysAgree<PGSQLScanner>(QString::fromUtf16(u"abc\0def '\0' \0", 14));
+}
+
 TEST(PGSQLScanner, LinesAreCountedInsideStringsAndComments)
 {
     PGSQLScanner s;

@@ -206,6 +206,26 @@ TEST(UniversalScanner, LongAndShortTextsOneAfterAnother)
     }
 }
 
+// Reading ahead takes the common tokens in one loop of its own and hands
+// every other one to the dispatch: at each hand-over the tokens must be those
+// of reading one by one.
+TEST(UniversalScanner, ReadingAheadAgreesWithReadingOneByOne)
+{
+    const char16_t *const texts[] = {
+        u"end-exec END-EXEC end- endx end ende-x e en-d End-Exec",
+        u"`a``b` [a] \"a\"\"b\" 'it''s' '' 'a\r\nb' x 'open",
+        u"a=-1 a<>b a<=b a>=b a<b a>b a!=b a||b a|b a-b a--c\nb a/b a/*c*/b",
+        u"t.x t.* .5 t. 1.5 1e5 1E5 1e 0x1F 0X 00x 12abc 0 7 n'x' N'x'",
+        u"a\r\nb\rc\nd\r",
+        u"x\u00a0y \u00a0 \u0130x k\u212Aey sel\u00e9ct select\u00e9",
+        u"?x :y @z ?= #a &b ;,(){}% * +",
+        u"abcdefghijklmnopqrstuvwxyzabcdefghij select from",
+    };
+    for (const char16_t *text : texts)
+        ExpectReadingWaysAgree<UNIVERSALScanner>(QString::fromUtf16(text));
+    ExpectReadingWaysAgree<UNIVERSALScanner>(QString::fromUtf16(u"abc\0def '\0' \0", 14));
+}
+
 TEST(UniversalScanner, ReadingAheadOverManyBlocks)
 {
     // The parser's reading goes a block of tokens ahead: over many blocks,
