@@ -207,12 +207,24 @@ void TvxSqlTextEditor::MetadataUpdated(QObject *)
     StartCatalogSnapshot();
 }
 
-void TvxSqlTextEditor::StartCatalogSnapshot()
+void TvxSqlTextEditor::SetCatalogSnapshot(std::shared_ptr<const TvxCompletionCatalogSnapshot> AValue)
+{
+    std::shared_ptr<const TvxCompletionCatalogSnapshot> old = FSuggestionObjectList->Catalog();
+    FSuggestionObjectList->SetCatalog(std::move(AValue));
+    vxReleaseOnWorker(fScheduler, std::move(old));
+}
+
+void TvxSqlTextEditor::DropCatalogBuilder()
 {
     fCatalogTimer->Stop();
-    fCatalogBuilder.reset();
+    vxReleaseOnWorker(fScheduler, std::shared_ptr<TvxCompletionCatalogSnapshotBuilder>(std::move(fCatalogBuilder)));
+}
+
+void TvxSqlTextEditor::StartCatalogSnapshot()
+{
+    DropCatalogBuilder();
     if (!FQueryBuilder || fDestroyingEditor) {
-        FSuggestionObjectList->SetCatalog(TvxCompletionCatalogSnapshot::Take(nullptr));
+        SetCatalogSnapshot(TvxCompletionCatalogSnapshot::Take(nullptr));
         return;
     }
     fCatalogBuilder = std::make_unique<TvxCompletionCatalogSnapshotBuilder>(FQueryBuilder);
@@ -227,7 +239,7 @@ void TvxSqlTextEditor::CatalogSliceTimer()
         fCatalogTimer->Start(0);
         return;
     }
-    FSuggestionObjectList->SetCatalog(fCatalogBuilder->Take());
+    SetCatalogSnapshot(fCatalogBuilder->Take());
     fCatalogBuilder.reset();
     if (FSuggestionController)
         FSuggestionController->CatalogSnapshotReady();
@@ -239,7 +251,7 @@ void TvxSqlTextEditor::RefreshCatalogSnapshot()
         return;
     fCatalogTimer->Stop();
     fCatalogBuilder->Step(-1);
-    FSuggestionObjectList->SetCatalog(fCatalogBuilder->Take());
+    SetCatalogSnapshot(fCatalogBuilder->Take());
     fCatalogBuilder.reset();
 }
 
@@ -262,7 +274,11 @@ void TvxSqlTextEditor::ApplySyntaxProvider(TvxQueryBuilderCore *AQueryBuilder, T
     SqlColorizer()->SetSyntaxProvider(provider);
     SqlDocument()->SetSyntaxProvider(provider);
 
+    // The lists' snapshot of the catalog is left empty until the new one is
+    // complete; the old one is freed on a worker.
+    std::shared_ptr<const TvxCompletionCatalogSnapshot> oldCatalog = FSuggestionObjectList->Catalog();
     FSuggestionObjectList->SetQueryBuilder(AQueryBuilder, false);
+    vxReleaseOnWorker(fScheduler, std::move(oldCatalog));
     StartCatalogSnapshot();
     FSuggestionObjectList->ReloadSuggestionsData(true, true, true, FSqlTextEditorOptions->UseAltNames());
     if (!AQueryBuilder || !ASyntaxProvider) {
