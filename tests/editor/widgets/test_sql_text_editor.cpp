@@ -170,20 +170,23 @@ TEST_F(TSqlEditorTest, AReplacedCatalogSnapshotIsFreedOnAWorker)
     Scheduler.RunPendingWork();
     EXPECT_TRUE(first.expired()) << "kept beyond the worker's run";
 
-    // A snapshot under way that a change of the catalog ends: the objects it
-    // copied go the same way.
+    // A second change while a snapshot is under way ends that one: the
+    // snapshot before still goes with the worker's run, and the last one
+    // has both new objects.
     std::weak_ptr<const TvxCompletionCatalogSnapshot> second = Editor->SuggestionObjects()->Catalog();
     Builder->MetadataContainer()->AddTable(QStringLiteral("sales.order_notes"));
     ASSERT_FALSE(Editor->IsCatalogSnapshotReady());
     Builder->MetadataContainer()->AddTable(QStringLiteral("sales.order_tags"));
-    EXPECT_EQ(Scheduler.PendingWorkCount(), 1) << "the ended snapshot";
     Scheduler.Advance(0);
+    ASSERT_TRUE(Editor->IsCatalogSnapshotReady());
+    EXPECT_FALSE(second.expired());
     Scheduler.RunPendingWork();
     EXPECT_TRUE(second.expired());
     Scheduler.SetRunWorkAtOnce(true);
     Key(Qt::Key_Space, Qt::ControlModifier);
     Settle(0);
     ASSERT_TRUE(PopupShown());
+    EXPECT_TRUE(Rows().contains(QStringLiteral("order_notes"))) << Rows().join(", ").toStdString();
     EXPECT_TRUE(Rows().contains(QStringLiteral("order_tags"))) << Rows().join(", ").toStdString();
 }
 
