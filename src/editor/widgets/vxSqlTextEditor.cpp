@@ -38,6 +38,15 @@ static thread_local TvxSqlTextColorizer *tConstructingColorizer = nullptr;
 // The longest a slice of the catalog snapshot holds the main thread.
 constexpr int cCatalogSliceMs = 4;
 
+// A snapshot the editor lets go of is freed on a worker; while the editor
+// is being destroyed, at once (the scheduler given at creation may be gone).
+template <typename T>
+static void ReleaseSnapshot(IvxJobScheduler *AScheduler, bool ADestroying, std::shared_ptr<T> AValue)
+{
+    if (!ADestroying)
+        vxReleaseOnWorker(AScheduler, std::move(AValue));
+}
+
 static std::unique_ptr<TvxTextColorizer> TakeColorizer(IvxJobScheduler *AScheduler)
 {
     tConstructingColorizer = new TvxSqlTextColorizer(nullptr, AScheduler);
@@ -211,13 +220,14 @@ void TvxSqlTextEditor::SetCatalogSnapshot(std::shared_ptr<const TvxCompletionCat
 {
     std::shared_ptr<const TvxCompletionCatalogSnapshot> old = FSuggestionObjectList->Catalog();
     FSuggestionObjectList->SetCatalog(std::move(AValue));
-    vxReleaseOnWorker(fScheduler, std::move(old));
+    ReleaseSnapshot(fScheduler, fDestroyingEditor, std::move(old));
 }
 
 void TvxSqlTextEditor::DropCatalogBuilder()
 {
     fCatalogTimer->Stop();
-    vxReleaseOnWorker(fScheduler, std::shared_ptr<TvxCompletionCatalogSnapshotBuilder>(std::move(fCatalogBuilder)));
+    ReleaseSnapshot(fScheduler, fDestroyingEditor,
+                    std::shared_ptr<TvxCompletionCatalogSnapshotBuilder>(std::move(fCatalogBuilder)));
 }
 
 void TvxSqlTextEditor::StartCatalogSnapshot()
@@ -278,7 +288,7 @@ void TvxSqlTextEditor::ApplySyntaxProvider(TvxQueryBuilderCore *AQueryBuilder, T
     // complete; the old one is freed on a worker.
     std::shared_ptr<const TvxCompletionCatalogSnapshot> oldCatalog = FSuggestionObjectList->Catalog();
     FSuggestionObjectList->SetQueryBuilder(AQueryBuilder, false);
-    vxReleaseOnWorker(fScheduler, std::move(oldCatalog));
+    ReleaseSnapshot(fScheduler, fDestroyingEditor, std::move(oldCatalog));
     StartCatalogSnapshot();
     FSuggestionObjectList->ReloadSuggestionsData(true, true, true, FSqlTextEditorOptions->UseAltNames());
     if (!AQueryBuilder || !ASyntaxProvider) {
