@@ -5,87 +5,16 @@
 // limit: that benchmark times the clean "too complex" error and fails when
 // the text parses or raises anything else. Every benchmark also counts the
 // choice points of one parse ("choices").
-#include "core/vxASTStatements.h"
-#include "core/vxGrammarParser.h"
-#include "core/vxParser.h"
-#include "core/vxSQLContext.h"
+#include "context_parse.h"
 #include "dialects/oracle/vxOracleSynProvider.h"
-#include "dialects/vxStartup.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QString>
 
-#include <memory>
-#include <string>
-
 namespace {
 
-class TOracleParse
-{
-public:
-    TOracleParse()
-    {
-        StartupSyntaxCore();
-        fProvider = std::make_unique<TvxOracleSyntaxProvider>();
-        fContext.SetSyntaxProvider(fProvider.get());
-    }
-    ~TOracleParse() { fContext.SetSyntaxProvider(nullptr); }
-
-    std::unique_ptr<TSQLSelectStatement> Parse(const QString &AText)
-    {
-        return std::unique_ptr<TSQLSelectStatement>(fContext.ParseSelect(AText));
-    }
-
-private:
-    std::unique_ptr<TvxOracleSyntaxProvider> fProvider;
-    TvxBaseSQLContext fContext;
-};
-
-// Made on first use and freed by main, before the way-point pools of the
-// thread go.
-std::unique_ptr<TOracleParse> gParse;
-
-TOracleParse &OracleParse()
-{
-    if (!gParse)
-        gParse = std::make_unique<TOracleParse>();
-    return *gParse;
-}
-
-// Stops a benchmark with a message (kept: the library may read it later).
-void Skip(benchmark::State &AState, const QString &AMessage)
-{
-    static std::string message;
-    message = AMessage.toStdString();
-    AState.SkipWithError(message.c_str());
-}
-
-void CountChoices(benchmark::State &AState, const QString &AText)
-{
-    TvxGrammarParser::TChoiceCounts &counts = TvxGrammarParser::ChoiceCounts();
-    counts = {};
-    OracleParse().Parse(AText);
-    AState.counters["choices"] = static_cast<double>(counts.Predicted + counts.Ambiguous + counts.SeveralWays);
-}
-
-void RunNested(benchmark::State &AState, const QString &AText)
-{
-    try {
-        CountChoices(AState, AText);
-    } catch (const EvxSQLError &e) {
-        Skip(AState, "does not parse: " + e.Message());
-        return;
-    }
-    for (auto _ : AState) {
-        std::unique_ptr<TSQLSelectStatement> tree = OracleParse().Parse(AText);
-        benchmark::DoNotOptimize(tree.get());
-    }
-    AState.SetBytesProcessed(AState.iterations() * AText.toUtf8().size());
-    AState.counters["per_level"] = benchmark::Counter(static_cast<double>(AState.range(0)),
-                                                      benchmark::Counter::kIsIterationInvariantRate |
-                                                          benchmark::Counter::kInvert);
-}
+using TOracle = TvxOracleSyntaxProvider;
 
 QString Brackets(int ADepth, const QString &AInside)
 {
@@ -96,7 +25,8 @@ QString Brackets(int ADepth, const QString &AInside)
 void BM_OracleNestedBrackets(benchmark::State &AState)
 {
     const int depth = static_cast<int>(AState.range(0));
-    RunNested(AState, QStringLiteral("select ") + Brackets(depth, QStringLiteral("1")) + QStringLiteral(" + a from dual"));
+    RunNested<TOracle>(AState, QStringLiteral("select ") + Brackets(depth, QStringLiteral("1")) +
+                                   QStringLiteral(" + a from dual"));
 }
 BENCHMARK(BM_OracleNestedBrackets)->Arg(25)->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMicrosecond);
 
@@ -105,7 +35,7 @@ BENCHMARK(BM_OracleNestedBrackets)->Arg(25)->Arg(50)->Arg(100)->Arg(200)->Unit(b
 void BM_OracleNestedConditions(benchmark::State &AState)
 {
     const int depth = static_cast<int>(AState.range(0));
-    RunNested(AState, QStringLiteral("select a from dual where ") + Brackets(depth, QStringLiteral("x = 1")));
+    RunNested<TOracle>(AState, QStringLiteral("select a from dual where ") + Brackets(depth, QStringLiteral("x = 1")));
 }
 BENCHMARK(BM_OracleNestedConditions)->Arg(25)->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMicrosecond);
 
@@ -116,7 +46,7 @@ void BM_OracleNestedCalls(benchmark::State &AState)
     QString calls = QStringLiteral("1, a");
     for (int i = 0; i < AState.range(0); ++i)
         calls = QStringLiteral("f(") + calls + QStringLiteral(")");
-    RunNested(AState, QStringLiteral("select ") + calls + QStringLiteral(" from dual"));
+    RunNested<TOracle>(AState, QStringLiteral("select ") + calls + QStringLiteral(" from dual"));
 }
 BENCHMARK(BM_OracleNestedCalls)->Arg(2)->Arg(4)->Arg(6)->Arg(8)->Arg(10)->Unit(benchmark::kMicrosecond);
 
@@ -128,12 +58,12 @@ void BM_OracleTooDeep(benchmark::State &AState)
         QStringLiteral(" from dual");
     for (auto _ : AState) {
         try {
-            OracleParse().Parse(text);
+            ContextParse<TOracle>().Parse(text);
             AState.SkipWithError("3,000 brackets parsed");
             return;
         } catch (const EvxSQLError &e) {
             if (!e.Message().contains(QStringLiteral("complex"), Qt::CaseInsensitive)) {
-                Skip(AState, "another error: " + e.Message());
+                SkipWithMessage(AState, "another error: " + e.Message());
                 return;
             }
         }
@@ -151,6 +81,6 @@ int main(int argc, char **argv)
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    gParse.reset();
+    FreeContextParse<TOracle>();
     return 0;
 }

@@ -4,11 +4,8 @@
 // "(" may open an expression, a sub-query or an OVERLAPS pair, so the time
 // per level should stay flat). The bracket benchmarks also count the choice
 // points of one parse ("choices").
-#include "core/vxASTStatements.h"
-#include "core/vxGrammarParser.h"
-#include "core/vxSQLContext.h"
+#include "context_parse.h"
 #include "dialects/sql2003/vxSQL2003SynProvider.h"
-#include "dialects/vxStartup.h"
 
 #include <benchmark/benchmark.h>
 
@@ -17,54 +14,9 @@
 #include <QString>
 #include <QStringList>
 
-#include <memory>
-
 namespace {
 
-class TContextParse
-{
-public:
-    TContextParse()
-    {
-        StartupSyntaxCore();
-        fProvider = std::make_unique<TvxSQL2003SyntaxProvider>();
-        fContext.SetSyntaxProvider(fProvider.get());
-    }
-    ~TContextParse() { fContext.SetSyntaxProvider(nullptr); }
-
-    std::unique_ptr<TSQLSelectStatement> Parse(const QString &AText)
-    {
-        return std::unique_ptr<TSQLSelectStatement>(fContext.ParseSelect(AText));
-    }
-
-    void Run(benchmark::State &AState, const QStringList &ATexts)
-    {
-        int64_t bytes = 0;
-        for (const QString &text : ATexts)
-            bytes += text.toUtf8().size();
-        for (auto _ : AState)
-            for (const QString &text : ATexts) {
-                std::unique_ptr<TSQLSelectStatement> tree = Parse(text);
-                benchmark::DoNotOptimize(tree.get());
-            }
-        AState.SetBytesProcessed(AState.iterations() * bytes);
-    }
-
-private:
-    std::unique_ptr<TvxSQL2003SyntaxProvider> fProvider;
-    TvxBaseSQLContext fContext;
-};
-
-// Made on first use and freed by main, before the way-point pools of the
-// thread go.
-std::unique_ptr<TContextParse> gParse;
-
-TContextParse &ContextParse()
-{
-    if (!gParse)
-        gParse = std::make_unique<TContextParse>();
-    return *gParse;
-}
+using TSQL2003 = TvxSQL2003SyntaxProvider;
 
 // The TPC-H queries as one statement each, without the view of q15 and q11
 // (its column "value" is a reserved word here).
@@ -93,35 +45,23 @@ void BM_SQL2003Tpch(benchmark::State &AState)
         AState.SkipWithError("no TPC-H queries in the corpus folder");
         return;
     }
-    ContextParse().Run(AState, queries);
+    ContextParse<TSQL2003>().Run(AState, queries);
     AState.counters["queries"] = static_cast<double>(queries.size());
 }
 BENCHMARK(BM_SQL2003Tpch)->Unit(benchmark::kMillisecond);
 
 void BM_SQL2003SmallStatement(benchmark::State &AState)
 {
-    ContextParse().Run(AState, {QStringLiteral("SELECT a FROM t")});
+    ContextParse<TSQL2003>().Run(AState, {QStringLiteral("SELECT a FROM t")});
 }
 BENCHMARK(BM_SQL2003SmallStatement)->Unit(benchmark::kMicrosecond);
-
-void RunNested(benchmark::State &AState, const QString &AText)
-{
-    TvxGrammarParser::TChoiceCounts &counts = TvxGrammarParser::ChoiceCounts();
-    counts = {};
-    ContextParse().Parse(AText);
-    AState.counters["choices"] = static_cast<double>(counts.Predicted + counts.Ambiguous + counts.SeveralWays);
-    ContextParse().Run(AState, {AText});
-    AState.counters["per_level"] = benchmark::Counter(static_cast<double>(AState.range(0)),
-                                                      benchmark::Counter::kIsIterationInvariantRate |
-                                                          benchmark::Counter::kInvert);
-}
 
 // ((((a + 1)))) in the select list and ((((x = 1)))) in WHERE.
 void BM_SQL2003NestedExpression(benchmark::State &AState)
 {
     const QString open(AState.range(0), QLatin1Char('(')), close(AState.range(0), QLatin1Char(')'));
-    RunNested(AState, QStringLiteral("SELECT ") + open + QStringLiteral("a + 1") + close +
-                          QStringLiteral(" FROM t WHERE ") + open + QStringLiteral("x = 1") + close);
+    RunNested<TSQL2003>(AState, QStringLiteral("SELECT ") + open + QStringLiteral("a + 1") + close +
+                                    QStringLiteral(" FROM t WHERE ") + open + QStringLiteral("x = 1") + close);
 }
 BENCHMARK(BM_SQL2003NestedExpression)->Arg(8)->Arg(12)->Arg(16)->Arg(20)->Unit(benchmark::kMicrosecond);
 
@@ -129,8 +69,9 @@ BENCHMARK(BM_SQL2003NestedExpression)->Arg(8)->Arg(12)->Arg(16)->Arg(20)->Unit(b
 void BM_SQL2003NestedSubQuery(benchmark::State &AState)
 {
     const QString open(AState.range(0), QLatin1Char('(')), close(AState.range(0), QLatin1Char(')'));
-    RunNested(AState, QStringLiteral("SELECT * FROM ") + open + QStringLiteral("SELECT a FROM u") + close +
-                          QStringLiteral(" q WHERE a IN ") + open + QStringLiteral("SELECT b FROM v") + close);
+    RunNested<TSQL2003>(AState, QStringLiteral("SELECT * FROM ") + open + QStringLiteral("SELECT a FROM u") + close +
+                                    QStringLiteral(" q WHERE a IN ") + open + QStringLiteral("SELECT b FROM v") +
+                                    close);
 }
 BENCHMARK(BM_SQL2003NestedSubQuery)->Arg(8)->Arg(12)->Arg(16)->Arg(20)->Unit(benchmark::kMicrosecond);
 
@@ -143,6 +84,6 @@ int main(int argc, char **argv)
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    gParse.reset();
+    FreeContextParse<TSQL2003>();
     return 0;
 }

@@ -8,13 +8,15 @@
 // completion delay, the reload, the catalog search and the loading of the
 // rows). BM_KeystrokeAfterTheCatalogChanged adds an object to the catalog
 // before each keystroke: the catalog snapshot is then taken again, in slices
-// on the main thread, while the key waits for it. Every event the application delivers on the main thread is timed
-// on its own: max_event_ms is the longest of them over all iterations, the
-// time the main thread was blocked at a stretch (goal: at most 16 ms);
-// shown_ms is the mean time from the key to the pop-up. The machine may be
-// loaded: max_cpu_ms is the most main-thread CPU time one event took
-// (max_event_cpu_ms that of the longest event by the clock), the work the
-// event really did on the main thread. max_landing_ms and
+// on the main thread, while the key waits for it (the keys start once the
+// snapshot taken on binding is complete). Every event the application
+// delivers on the main thread is timed on its own: max_event_ms is the
+// longest of them over all iterations, the time the main thread was blocked
+// at a stretch (goal: at most 16 ms); shown_ms is the mean time from the key
+// to the pop-up. The machine may be loaded: max_cpu_ms is the most
+// main-thread CPU time one event took (max_event_cpu_ms that of the longest
+// event by the clock), the work the event really did on the main thread (in
+// a virtual machine it also counts the time the host gave another guest). max_landing_ms and
 // max_landing_cpu_ms are the same for the events that hand a background
 // result back (colour spans, regions, the completion's steps).
 //
@@ -206,6 +208,13 @@ void RunKeystrokes(benchmark::State &AState, TKeystrokes AMode)
     if (!withCompletion)
         editor->SqlTextEditorOptions()->SetCodeCompletion(ccDisable);
     RunEvents(1500);
+    // On a loaded machine the first catalog snapshot (each name's first
+    // check against the dialect) may take longer: it is part of binding, not
+    // of the keystrokes.
+    QElapsedTimer bound;
+    bound.start();
+    while (!editor->IsCatalogSnapshotReady() && bound.elapsed() < 60000)
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
     // At the end of the script, on a line of its own.
     editor->SetSelection(editor->TextLength() + 1, editor->TextLength() + 1);
     SendKey(editor, Qt::Key_Return, QStringLiteral("\r"));

@@ -1,6 +1,5 @@
 #include "builder/vxDatasourcePropsForm.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -93,23 +92,10 @@ TvxDatasourcePropsForm::TvxDatasourcePropsForm(QWidget *AParent) : TvxQBProperti
     paramsLayout->addWidget(mParams, 1);
     layout->addWidget(pParams, 1);
 
-    pButtons = new QWidget(this);
-    pButtons->setObjectName(QStringLiteral("pButtons"));
-    auto *buttons = new QHBoxLayout(pButtons);
-    buttons->setContentsMargins(8, 4, 8, 5);
-    buttons->addStretch(1);
-    bOk = new QPushButton(pButtons);
-    bOk->setObjectName(QStringLiteral("bOk"));
-    bOk->setDefault(true);
-    bCancel = new QPushButton(pButtons);
-    bCancel->setObjectName(QStringLiteral("bCancel"));
-    bOk->setMinimumWidth(ScaleByDPI(75));
-    bCancel->setMinimumWidth(ScaleByDPI(77));
-    buttons->addWidget(bOk);
-    buttons->addWidget(bCancel);
-    layout->addWidget(pButtons);
-    connect(bOk, &QPushButton::clicked, this, &QDialog::accept);
-    connect(bCancel, &QPushButton::clicked, this, &QDialog::reject);
+    const TButtonRow row = AddButtonRow(layout, 75, 77);
+    pButtons = row.Panel;
+    bOk = row.Ok;
+    bCancel = row.Cancel;
 
     Localizer = new TvxQBLocalizerForm(this);
     Localizer->OnLocalize = [this](QObject *) {

@@ -1,7 +1,6 @@
 #include "builder/vxQueryPropsForm.h"
 
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -45,23 +44,10 @@ TvxQueryPropsForm::TvxQueryPropsForm(QWidget *AParent) : TvxQBPropertiesForm(APa
     selectLayout->addWidget(gbSelectType);
     layout->addWidget(pSelectType);
 
-    pButtons = new QWidget(this);
-    pButtons->setObjectName(QStringLiteral("pButtons"));
-    auto *buttons = new QHBoxLayout(pButtons);
-    buttons->setContentsMargins(8, 4, 8, 5);
-    buttons->addStretch(1);
-    bOk = new QPushButton(pButtons);
-    bOk->setObjectName(QStringLiteral("bOk"));
-    bOk->setDefault(true);
-    bCancel = new QPushButton(pButtons);
-    bCancel->setObjectName(QStringLiteral("bCancel"));
-    bOk->setMinimumWidth(ScaleByDPI(75));
-    bCancel->setMinimumWidth(ScaleByDPI(75));
-    buttons->addWidget(bOk);
-    buttons->addWidget(bCancel);
-    layout->addWidget(pButtons);
-    connect(bOk, &QPushButton::clicked, this, &QDialog::accept);
-    connect(bCancel, &QPushButton::clicked, this, &QDialog::reject);
+    const TButtonRow row = AddButtonRow(layout);
+    pButtons = row.Panel;
+    bOk = row.Ok;
+    bCancel = row.Cancel;
 
     Localizer = new TvxQBLocalizerForm(this);
     Localizer->OnLocalize = [this](QObject *) {

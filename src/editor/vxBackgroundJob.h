@@ -116,6 +116,19 @@ private:
     std::deque<TItem> fPending;
 };
 
+// Drops AValue on a worker of AScheduler: when it held the last reference,
+// the value is freed there, so that freeing a large one (a catalog snapshot
+// of many thousand objects) never holds the main thread. The work touches
+// nothing else; a scheduler that never runs it frees the value with the
+// work.
+template <typename T>
+void vxReleaseOnWorker(IvxJobScheduler *AScheduler, std::shared_ptr<T> AValue)
+{
+    if (!AValue)
+        return;
+    AScheduler->Execute([value = std::move(AValue)]() mutable { value.reset(); }, [] {});
+}
+
 // The untyped core of TvxBackgroundJob: timer, runs and their cancellation.
 class TvxJobRunner
 {

@@ -3,9 +3,12 @@
 #include "core/vxQBLocalizer.h"
 #include "core/vxQBTexts.h"
 #include "widgets/vxEventGuard.h"
+#include "widgets/vxQBGraphics.h"
 
+#include <QHBoxLayout>
 #include <QHash>
 #include <QMessageBox>
+#include <QPushButton>
 
 #include <exception>
 
@@ -15,6 +18,30 @@ TvxQBPropertiesForm::TvxQBPropertiesForm(QWidget *AParent) : QDialog(AParent)
     // Laid out in the reading direction of the current language.
     if (const TvxQBLanguageManager *manager = LanguageManager(); manager && manager->CurrentLanguage())
         setLayoutDirection(manager->LayoutDirection());
+}
+
+TvxQBPropertiesForm::TButtonRow TvxQBPropertiesForm::AddButtonRow(QBoxLayout *ALayout, int AOkMinWidth,
+                                                                  int ACancelMinWidth)
+{
+    TButtonRow row;
+    row.Panel = new QWidget(this);
+    row.Panel->setObjectName(QStringLiteral("pButtons"));
+    auto *buttons = new QHBoxLayout(row.Panel);
+    buttons->setContentsMargins(8, 4, 8, 5);
+    buttons->addStretch(1);
+    row.Ok = new QPushButton(row.Panel);
+    row.Ok->setObjectName(QStringLiteral("bOk"));
+    row.Ok->setDefault(true);
+    row.Cancel = new QPushButton(row.Panel);
+    row.Cancel->setObjectName(QStringLiteral("bCancel"));
+    row.Ok->setMinimumWidth(ScaleByDPI(AOkMinWidth));
+    row.Cancel->setMinimumWidth(ScaleByDPI(ACancelMinWidth));
+    buttons->addWidget(row.Ok);
+    buttons->addWidget(row.Cancel);
+    ALayout->addWidget(row.Panel);
+    connect(row.Ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(row.Cancel, &QPushButton::clicked, this, &QDialog::reject);
+    return row;
 }
 
 bool TvxQBPropertiesForm::Edit(QObject *AObj, TvxBaseSQLContext *ASQLContext)

@@ -16,6 +16,8 @@
 #include <functional>
 #include <memory>
 
+class QBoxLayout;
+class QPushButton;
 class TvxBaseSQLContext;
 
 class TvxQBPropertiesForm : public QDialog
@@ -48,6 +50,18 @@ public:
     void done(int AResult) override;
 
 protected:
+    // The row of OK and Cancel at the dialog's foot: a panel ("pButtons")
+    // added to ALayout, the buttons ("bOk", the default, and "bCancel") at
+    // its end, at least AOkMinWidth and ACancelMinWidth wide at 96 dpi; OK
+    // accepts and Cancel rejects. Their captions are the caller's.
+    struct TButtonRow
+    {
+        QWidget *Panel = nullptr;
+        QPushButton *Ok = nullptr;
+        QPushButton *Cancel = nullptr;
+    };
+    TButtonRow AddButtonRow(QBoxLayout *ALayout, int AOkMinWidth = 75, int ACancelMinWidth = 75);
+
     // Shows a validation error in a message box owned by the dialog, captioned "Error".
     virtual void ShowValidationError(const QString &AMessage);
 

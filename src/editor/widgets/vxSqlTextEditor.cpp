@@ -38,6 +38,15 @@ static thread_local TvxSqlTextColorizer *tConstructingColorizer = nullptr;
 // The longest a slice of the catalog snapshot holds the main thread.
 constexpr int cCatalogSliceMs = 4;
 
+// A snapshot the editor lets go of is freed on a worker; while the editor
+// is being destroyed, at once (the scheduler given at creation may be gone).
+template <typename T>
+static void ReleaseSnapshot(IvxJobScheduler *AScheduler, bool ADestroying, std::shared_ptr<T> AValue)
+{
+    if (!ADestroying)
+        vxReleaseOnWorker(AScheduler, std::move(AValue));
+}
+
 static std::unique_ptr<TvxTextColorizer> TakeColorizer(IvxJobScheduler *AScheduler)
 {
     tConstructingColorizer = new TvxSqlTextColorizer(nullptr, AScheduler);
@@ -207,12 +216,25 @@ void TvxSqlTextEditor::MetadataUpdated(QObject *)
     StartCatalogSnapshot();
 }
 
-void TvxSqlTextEditor::StartCatalogSnapshot()
+void TvxSqlTextEditor::SetCatalogSnapshot(std::shared_ptr<const TvxCompletionCatalogSnapshot> AValue)
+{
+    std::shared_ptr<const TvxCompletionCatalogSnapshot> old = FSuggestionObjectList->Catalog();
+    FSuggestionObjectList->SetCatalog(std::move(AValue));
+    ReleaseSnapshot(fScheduler, fDestroyingEditor, std::move(old));
+}
+
+void TvxSqlTextEditor::DropCatalogBuilder()
 {
     fCatalogTimer->Stop();
-    fCatalogBuilder.reset();
+    ReleaseSnapshot(fScheduler, fDestroyingEditor,
+                    std::shared_ptr<TvxCompletionCatalogSnapshotBuilder>(std::move(fCatalogBuilder)));
+}
+
+void TvxSqlTextEditor::StartCatalogSnapshot()
+{
+    DropCatalogBuilder();
     if (!FQueryBuilder || fDestroyingEditor) {
-        FSuggestionObjectList->SetCatalog(TvxCompletionCatalogSnapshot::Take(nullptr));
+        SetCatalogSnapshot(TvxCompletionCatalogSnapshot::Take(nullptr));
         return;
     }
     fCatalogBuilder = std::make_unique<TvxCompletionCatalogSnapshotBuilder>(FQueryBuilder);
@@ -227,7 +249,7 @@ void TvxSqlTextEditor::CatalogSliceTimer()
         fCatalogTimer->Start(0);
         return;
     }
-    FSuggestionObjectList->SetCatalog(fCatalogBuilder->Take());
+    SetCatalogSnapshot(fCatalogBuilder->Take());
     fCatalogBuilder.reset();
     if (FSuggestionController)
         FSuggestionController->CatalogSnapshotReady();
@@ -239,7 +261,7 @@ void TvxSqlTextEditor::RefreshCatalogSnapshot()
         return;
     fCatalogTimer->Stop();
     fCatalogBuilder->Step(-1);
-    FSuggestionObjectList->SetCatalog(fCatalogBuilder->Take());
+    SetCatalogSnapshot(fCatalogBuilder->Take());
     fCatalogBuilder.reset();
 }
 
@@ -262,7 +284,11 @@ void TvxSqlTextEditor::ApplySyntaxProvider(TvxQueryBuilderCore *AQueryBuilder, T
     SqlColorizer()->SetSyntaxProvider(provider);
     SqlDocument()->SetSyntaxProvider(provider);
 
+    // The lists' snapshot of the catalog is left empty until the new one is
+    // complete; the old one is freed on a worker.
+    std::shared_ptr<const TvxCompletionCatalogSnapshot> oldCatalog = FSuggestionObjectList->Catalog();
     FSuggestionObjectList->SetQueryBuilder(AQueryBuilder, false);
+    ReleaseSnapshot(fScheduler, fDestroyingEditor, std::move(oldCatalog));
     StartCatalogSnapshot();
     FSuggestionObjectList->ReloadSuggestionsData(true, true, true, FSqlTextEditorOptions->UseAltNames());
     if (!AQueryBuilder || !ASyntaxProvider) {

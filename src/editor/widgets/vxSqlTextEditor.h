@@ -139,6 +139,10 @@ private:
     void DocumentChangedHook();
     void StartCatalogSnapshot();
     void CatalogSliceTimer();
+    // Gives the lists the new catalog snapshot; the old one is freed on a worker.
+    void SetCatalogSnapshot(std::shared_ptr<const TvxCompletionCatalogSnapshot> AValue);
+    // Ends the snapshot being taken, if any; its objects are freed on a worker.
+    void DropCatalogBuilder();
 
     IvxJobScheduler *fScheduler;
     bool FUseAltNames = true;

@@ -284,7 +284,6 @@ void TvxSuggestionWindowController::ReloadTimerFired()
     reload->SuggestionListContent = editorList->SuggestionListContent;
     reload->OnCustomizeKeywords = editorList->OnCustomizeKeywords;
     reload->OnCustomizeFunctions = editorList->OnCustomizeFunctions;
-    reload->SetCatalog(editorList->Catalog());
     reload->SetQuery(TvxCompletionQuerySnapshot::Take(builder));
     const bool reloadStatic = editorList->StaticListCount() == 0;
     reload->StaticListUpdate = reloadStatic;

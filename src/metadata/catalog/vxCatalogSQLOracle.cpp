@@ -369,17 +369,32 @@ QString OracleTypeAttributesSQL(const QString &AOwner, const QString &AType, boo
              OracleName(QStringLiteral("TypeName"), AType, AInline));
 }
 
-bool OracleLoadParamsForProcedure(TvxBaseSQLContext *ASQLContext, QObject *AConnection,
-                                  TvxMetadataProcedure *AProcedure, const QString &AName, const QString &ASchema)
+namespace {
+
+// The rows of a query about the procedure ASchema.AName (ASQL gives its
+// text with the names bound or inline); nil without a provider or a
+// procedure, or when the query does not open.
+TvxBaseMetadataProvider::TDataSetPtr OpenProcedureRows(TvxBaseSQLContext *ASQLContext, QObject *AConnection,
+                                                       TvxMetadataProcedure *AProcedure, const QString &AName,
+                                                       const QString &ASchema,
+                                                       QString (*ASQL)(const QString &, const QString &, bool))
 {
     TvxBaseMetadataProvider *provider = SQLProvider(ASQLContext);
     if (!provider || !AProcedure)
-        return false;
+        return nullptr;
     TParams params;
     BindNames(params, QStringLiteral("ObjectSchema"), ASchema, QStringLiteral("ObjectName"), AName);
-    TvxBaseMetadataProvider::TDataSetPtr rows = OpenWithNames(provider, AConnection, params, [&](bool AInline) {
-        return OracleProcedureParamsSQL(AName, ASchema, AInline);
-    });
+    return OpenWithNames(provider, AConnection, params,
+                         [&](bool AInline) { return ASQL(AName, ASchema, AInline); });
+}
+
+} // namespace
+
+bool OracleLoadParamsForProcedure(TvxBaseSQLContext *ASQLContext, QObject *AConnection,
+                                  TvxMetadataProcedure *AProcedure, const QString &AName, const QString &ASchema)
+{
+    TvxBaseMetadataProvider::TDataSetPtr rows =
+        OpenProcedureRows(ASQLContext, AConnection, AProcedure, AName, ASchema, OracleProcedureParamsSQL);
     if (!rows)
         return false;
     TField *name = rows->FindField(QStringLiteral("ARGUMENT_NAME"));
@@ -396,14 +411,8 @@ bool OracleLoadParamsForProcedure(TvxBaseSQLContext *ASQLContext, QObject *AConn
 bool OracleLoadFieldsForProcedure(TvxBaseSQLContext *ASQLContext, QObject *AConnection,
                                   TvxMetadataProcedure *AProcedure, const QString &AName, const QString &ASchema)
 {
-    TvxBaseMetadataProvider *provider = SQLProvider(ASQLContext);
-    if (!provider || !AProcedure)
-        return false;
-    TParams params;
-    BindNames(params, QStringLiteral("ObjectSchema"), ASchema, QStringLiteral("ObjectName"), AName);
-    TvxBaseMetadataProvider::TDataSetPtr rows = OpenWithNames(provider, AConnection, params, [&](bool AInline) {
-        return OracleProcedureResultTypesSQL(AName, ASchema, AInline);
-    });
+    TvxBaseMetadataProvider::TDataSetPtr rows =
+        OpenProcedureRows(ASQLContext, AConnection, AProcedure, AName, ASchema, OracleProcedureResultTypesSQL);
     if (!rows)
         return false;
     TField *ownerField = rows->FindField(QStringLiteral("TYPE_OWNER"));

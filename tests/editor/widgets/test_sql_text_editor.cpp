@@ -144,6 +144,52 @@ TEST_F(TSqlEditorTest, ACatalogSnapshotUnderWayEndsWithTheEditorOrTheBuilder)
     Settle();
 }
 
+TEST_F(TSqlEditorTest, AReplacedCatalogSnapshotIsFreedOnAWorker)
+{
+    Bind();
+    Settle(0);
+    ASSERT_TRUE(Editor->IsCatalogSnapshotReady());
+    std::weak_ptr<const TvxCompletionCatalogSnapshot> first = Editor->SuggestionObjects()->Catalog();
+    ASSERT_FALSE(first.expired());
+
+    // A completion first, so that its reload and look-up have read the
+    // snapshot: none of them may keep it.
+    PutText(QStringLiteral("SELECT * FROM sales.or"));
+    Key(Qt::Key_Space, Qt::ControlModifier);
+    Settle(0);
+    ASSERT_TRUE(PopupShown());
+
+    // The work waits now: the old snapshot outlives the new one's last slice
+    // on the main thread and goes with the worker's run.
+    Scheduler.SetRunWorkAtOnce(false);
+    Builder->MetadataContainer()->AddTable(QStringLiteral("sales.orders_archive"));
+    Scheduler.Advance(0);
+    ASSERT_TRUE(Editor->IsCatalogSnapshotReady());
+    EXPECT_NE(Editor->SuggestionObjects()->Catalog(), first.lock());
+    EXPECT_FALSE(first.expired()) << "freed on the main thread";
+    Scheduler.RunPendingWork();
+    EXPECT_TRUE(first.expired()) << "kept beyond the worker's run";
+
+    // A second change while a snapshot is under way ends that one: the
+    // snapshot before still goes with the worker's run, and the last one
+    // has both new objects.
+    std::weak_ptr<const TvxCompletionCatalogSnapshot> second = Editor->SuggestionObjects()->Catalog();
+    Builder->MetadataContainer()->AddTable(QStringLiteral("sales.order_notes"));
+    ASSERT_FALSE(Editor->IsCatalogSnapshotReady());
+    Builder->MetadataContainer()->AddTable(QStringLiteral("sales.order_tags"));
+    Scheduler.Advance(0);
+    ASSERT_TRUE(Editor->IsCatalogSnapshotReady());
+    EXPECT_FALSE(second.expired());
+    Scheduler.RunPendingWork();
+    EXPECT_TRUE(second.expired());
+    Scheduler.SetRunWorkAtOnce(true);
+    Key(Qt::Key_Space, Qt::ControlModifier);
+    Settle(0);
+    ASSERT_TRUE(PopupShown());
+    EXPECT_TRUE(Rows().contains(QStringLiteral("order_notes"))) << Rows().join(", ").toStdString();
+    EXPECT_TRUE(Rows().contains(QStringLiteral("order_tags"))) << Rows().join(", ").toStdString();
+}
+
 // --- triggers -------------------------------------------------------------------------
 
 TEST_F(TSqlEditorTest, TypingOpensThePopupAfterTheDelayWithRowsOfEveryKind)
