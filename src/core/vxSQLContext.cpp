@@ -538,9 +538,12 @@ bool TvxBaseSQLContext::IsValidIdent(const QString &AIdent) const
         } catch (const EvxSQLError &) {
             survived = false;
         }
-        if (fIdentifierChecks.Count() >= 65536)
-            fIdentifierChecks.Clear();
-        fIdentifierChecks.Insert(AIdent, survived);
+        // At most 65,536 answers are kept; past that, the ones kept stay and
+        // new names are checked each time. Emptying the table instead would
+        // free every kept name and regrow it in one call, which a large
+        // catalog's snapshot, taken in short slices, would feel as a stall.
+        if (fIdentifierChecks.Count() < 65536)
+            fIdentifierChecks.Insert(AIdent, survived);
     }
     return survived && fSyntaxProvider->IsValidIdentInternal(AIdent);
 }
