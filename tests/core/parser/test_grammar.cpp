@@ -1038,11 +1038,11 @@ TEST(GrammarEquivalence, KeptRunsStayExactAsTheTableFillsAndEmpties)
 // follows e, and must not be taken where "+" may follow it too.
 TEST(GrammarEquivalence, KeptRunsAskTheirCallersAgain)
 {
-    TvxGrammar g(QStringLiteral("r = { ( \"(\" `e` \")\" | \"[\" \"(\" `e` \"+\" B \")\" | C `e` ) \",\" }\n"
+    TvxGrammar g(QStringLiteral("r = { ( \"(\" `e` \")\" | D \"(\" `e` \"+\" B \")\" | C `e` ) \",\" }\n"
                                 "e = A [ \"+\" B ]\n"),
                  Table(), TvxPredicateTable());
-    const char *texts[] = {"( a + b ) ,", "[ ( a + b ) ,", "( a + b ) , [ ( a + b ) , c a + b ,",
-                           "[ ( a + b ) , ( a + b ) , c a + b ,", "[ ( a + b ) , ( a + b + b ) ,"};
+    const char *texts[] = {"( a + b ) ,", "d ( a + b ) ,", "( a + b ) , d ( a + b ) , c a + b ,",
+                           "d ( a + b ) , ( a + b ) , c a + b ,", "d ( a + b ) , ( a + b + b ) ,"};
     int accepted = 0;
     for (int round = 0; round < 2; ++round)
         for (const char *text : texts) {
