@@ -82,9 +82,31 @@ struct TFilterKinds
     }
 };
 
+// Reads the parser's settings only: its answer holds for a whole pass.
+struct TWhen
+{
+    std::function<bool(const TvxBaseParser &)> Condition;
+    bool operator()(TvxBaseParser &AParser, TvxWayPointsList &AWays) const
+    {
+        if (!Condition(AParser))
+            AWays.Clear();
+        return !AWays.IsEmpty();
+    }
+};
+
 } // namespace
 
 void TvxPredicateTable::Register(const QString &AName, TvxGrammarPredicate APredicate)
+{
+    TvxPredicateSettle settle;
+    if (const TWhen *when = APredicate.target<TWhen>())
+        settle = [condition = when->Condition](const TvxBaseParser &AParser) {
+            return condition(AParser) ? TvxPredicateSettled::Keeps : TvxPredicateSettled::Drops;
+        };
+    Register(AName, std::move(APredicate), std::move(settle));
+}
+
+void TvxPredicateTable::Register(const QString &AName, TvxGrammarPredicate APredicate, TvxPredicateSettle ASettle)
 {
     int ahead = 0;
     if (APredicate.target<TExcludeKinds>() || APredicate.target<TFilterKinds>())
@@ -93,12 +115,22 @@ void TvxPredicateTable::Register(const QString &AName, TvxGrammarPredicate APred
         ahead = 2;
     fAhead[AName] = ahead;
     fItems[AName] = std::move(APredicate);
+    if (ASettle)
+        fSettles[AName] = std::move(ASettle);
+    else
+        fSettles.erase(AName);
 }
 
 int TvxPredicateTable::Ahead(const QString &AName) const
 {
     auto it = fAhead.find(AName);
     return it == fAhead.end() ? 0 : it->second;
+}
+
+const TvxPredicateSettle *TvxPredicateTable::Settle(const QString &AName) const
+{
+    auto it = fSettles.find(AName);
+    return it == fSettles.end() ? nullptr : &it->second;
 }
 
 const TvxGrammarPredicate *TvxPredicateTable::Find(const QString &AName) const
@@ -124,11 +156,7 @@ TvxGrammarPredicate TvxPredicateTable::FilterKinds(std::vector<int> AKinds)
 
 TvxGrammarPredicate TvxPredicateTable::When(std::function<bool(const TvxBaseParser &)> ACondition)
 {
-    return [cond = std::move(ACondition)](TvxBaseParser &AParser, TvxWayPointsList &AWays) {
-        if (!cond(AParser))
-            AWays.Clear();
-        return !AWays.IsEmpty();
-    };
+    return TWhen{std::move(ACondition)};
 }
 
 // --- Loading ------------------------------------------------------------------
@@ -300,6 +328,9 @@ int TvxGrammarLoader::PredicateIndex(const QString &AName)
     G.fPredicates.push_back(*p);
     G.fPredicateNames.push_back(AName);
     G.fPredicateAhead.push_back(Preds.Ahead(AName));
+    const TvxPredicateSettle *settle = Preds.Settle(AName);
+    G.fPredicateSettles.push_back(settle ? *settle : TvxPredicateSettle());
+    G.fHasPredicateSettles = G.fHasPredicateSettles || settle;
     PredIndex.emplace(AName, index);
     return index;
 }

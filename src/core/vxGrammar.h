@@ -104,16 +104,29 @@ private:
 // answers whether ways remain.
 using TvxGrammarPredicate = std::function<bool(TvxBaseParser &AParser, TvxWayPointsList &AWays)>;
 
+// What a predicate does for a whole pass, told before the pass from the
+// parser's settings alone: it keeps every way, drops every way, or must look
+// at the tokens after each way (Reads: it runs).
+enum class TvxPredicateSettled : int8_t { Reads = -1, Drops = 0, Keeps = 1 };
+using TvxPredicateSettle = std::function<TvxPredicateSettled(const TvxBaseParser &AParser)>;
+
 // Predicates of a dialect by name.
 class TvxPredicateTable
 {
 public:
     void Register(const QString &AName, TvxGrammarPredicate APredicate);
+    // A predicate whose answer the parser's settings may fix for a pass
+    // (ASettle: see TvxPredicateSettled). ASettle must answer Keeps only where
+    // APredicate would keep every way, and Drops only where it would drop
+    // every way, while the settings stay as they are.
+    void Register(const QString &AName, TvxGrammarPredicate APredicate, TvxPredicateSettle ASettle);
     const TvxGrammarPredicate *Find(const QString &AName) const;
     // How many tokens after a way the predicate reads the kinds of, when it
     // reads nothing else (1 for ExcludeKinds and FilterKinds, 2 for
     // ExcludeSecondKinds); 0 for every other predicate.
     int Ahead(const QString &AName) const;
+    // The predicate's settle (When's: from its condition), or nullptr.
+    const TvxPredicateSettle *Settle(const QString &AName) const;
 
     // Ready-made predicates.
     static TvxGrammarPredicate ExcludeSecondKinds(std::vector<int> AKinds);
@@ -125,6 +138,7 @@ public:
 private:
     std::unordered_map<QString, TvxGrammarPredicate> fItems;
     std::unordered_map<QString, int> fAhead;
+    std::unordered_map<QString, TvxPredicateSettle> fSettles;
 };
 
 enum class TvxGrammarNodeType { Terminal, TokenSet, Rule, Sequence, Choice, Option, Repeat, Predicate };
@@ -193,6 +207,10 @@ public:
     QString PredicateName(int AIndex) const { return fPredicateNames[AIndex]; }
     // TvxPredicateTable::Ahead of the predicate.
     int PredicateAhead(int AIndex) const { return fPredicateAhead[AIndex]; }
+    int PredicateCount() const { return static_cast<int>(fPredicates.size()); }
+    // TvxPredicateTable::Settle of the predicate (an empty function when none).
+    const TvxPredicateSettle &PredicateSettle(int AIndex) const { return fPredicateSettles[AIndex]; }
+    bool HasPredicateSettles() const { return fHasPredicateSettles; }
     int KindCount() const { return fKindCount; }
     // Nodes of all rule bodies, numbered in rule order, each before its children.
     int NodeCount() const { return fNodeCount; }
@@ -234,6 +252,8 @@ private:
     std::vector<TvxGrammarPredicate> fPredicates;
     std::vector<QString> fPredicateNames;
     std::vector<int> fPredicateAhead;
+    std::vector<TvxPredicateSettle> fPredicateSettles;
+    bool fHasPredicateSettles = false;
     int fKindCount = 3;
     int fNodeCount = 0;
     bool fAutoFollow = true;

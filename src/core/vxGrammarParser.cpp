@@ -940,8 +940,19 @@ void TvxGrammarParser::BeginPassToEnd(bool ALookahead)
     fRuns = nullptr;
     fRunMarks = TRunMarks();
     fWindowAt = -2;
-    if (ALookahead && fUsePrediction && Scanner->AllowSpaces() && Scanner->AllowComments())
-        fRuns = &TvxRunTable::For(fGrammar, unsigned(fUseDedup) | unsigned(fUseMemo) << 1 | unsigned(fUseFollow) << 2);
+    if (ALookahead && fUsePrediction && Scanner->AllowSpaces() && Scanner->AllowComments()) {
+        // What the predicates that read only the settings answer in this
+        // pass: runs that passed them are kept in the table of those answers.
+        fSettled.clear();
+        if (fGrammar.HasPredicateSettles()) {
+            fSettled.assign(static_cast<size_t>(fGrammar.PredicateCount()), int8_t(TvxPredicateSettled::Reads));
+            for (int i = 0; i < fGrammar.PredicateCount(); ++i)
+                if (const TvxPredicateSettle &settle = fGrammar.PredicateSettle(i))
+                    fSettled[static_cast<size_t>(i)] = static_cast<int8_t>(settle(*this));
+        }
+        fRuns = &TvxRunTable::For(fGrammar, unsigned(fUseDedup) | unsigned(fUseMemo) << 1 | unsigned(fUseFollow) << 2,
+                                  fSettled);
+    }
 }
 
 inline int TvxGrammarParser::LoneSide(const TvxGrammarNode &ANode, int AKind)
@@ -963,23 +974,57 @@ bool TvxGrammarParser::LoneExitMayTake(const TvxGrammarNode &ANode, int AKind)
     // the grammar has is asked.
     if (!fAfter || AKind < 0 || (fMaxDepth > 0 && fDepth + fGrammar.RuleCount() >= fMaxDepth))
         return true;
-    int node = ANode.Id;
+    // An answer that depended on the calls that led here is noted for the
+    // runs being recorded (TRunMarks::Walks).
+    if (fAfter->MayFollow(ANode.Id, AKind))
+        return true;
+    if (!fAfter->MayEnd(ANode.Id))
+        return false;
+    int level;
+    const bool answer = CallerMayTake(AKind, level);
+    if (fRuns && level < static_cast<int>(fCallSites.size()))
+        fRunMarks.NoteWalk(AKind, level, answer);
+    return answer;
+}
+
+bool TvxGrammarParser::CallerMayTake(int AKind, int &ALevel) const
+{
     int level = static_cast<int>(fCallSites.size());
     for (;;) {
-        if (fAfter->MayFollow(node, AKind))
-            break;
-        if (!fAfter->MayEnd(node)) {
-            if (level < fRunMarks.Outer)
-                fRunMarks.Outer = level;
-            return false;
-        }
         if (--level < 0) {
-            fRunMarks.Outer = -1;
+            ALevel = -1;
             return AKind == vxTokenEof;
         }
-        node = fCallSites[static_cast<size_t>(level)];
+        const int node = fCallSites[static_cast<size_t>(level)];
+        if (fAfter->MayFollow(node, AKind)) {
+            ALevel = INT_MAX; // no call further out mattered
+            return true;
+        }
+        if (!fAfter->MayEnd(node)) {
+            ALevel = level;
+            return false;
+        }
     }
-    return true;
+}
+
+void TvxGrammarParser::TRunMarks::NoteWalk(int AKind, int ALevel, bool AAnswer)
+{
+    // Walks of one kind that leave a rule go on alike from its call: the one
+    // that reached furthest out stands for them.
+    for (int i = 0; i < WalkCount; ++i) {
+        TWalk &w = Walks[static_cast<size_t>(i)];
+        if (w.Kind == AKind) {
+            if (ALevel < w.Level) {
+                w.Level = ALevel;
+                w.Answer = AAnswer;
+            }
+            return;
+        }
+    }
+    if (WalkCount < static_cast<int>(Walks.size()))
+        Walks[static_cast<size_t>(WalkCount++)] = TWalk{AKind, ALevel, AAnswer};
+    else if (ALevel < Outer)
+        Outer = ALevel;
 }
 
 int TvxGrammarParser::PredictFar(const TvxGrammarNode &ANode, int AToken)
@@ -1591,6 +1636,15 @@ bool TvxGrammarParser::FinishPassToEnd(TvxWayPointsList &AWays)
 
 bool TvxGrammarParser::LoneGuard(int AGuard, TvxWayPointsList &L)
 {
+    // In a pass that keeps runs, a predicate the settings decide reads
+    // nothing: its answer is the pass's.
+    if (fRuns && !fSettled.empty()) {
+        const int8_t settled = fSettled[static_cast<size_t>(AGuard)];
+        if (settled == int8_t(TvxPredicateSettled::Keeps))
+            return true;
+        if (settled == int8_t(TvxPredicateSettled::Drops))
+            return LoneDies(L);
+    }
     // The point the way started from stands in for it, at its last token.
     PvxWayPoint w = L[0];
     const int32_t token = w->TokenNum;
@@ -1746,15 +1800,22 @@ bool TvxGrammarParser::LoneRuleRuns(int ARule, TvxWayPointsList &L)
     const int64_t handOvers = fHandOvers;
     const int base = fDepth;
     const TRunMarks outer = fRunMarks;
-    fRunMarks = TRunMarks{-1, base, -1, INT_MAX};
+    fRunMarks = TRunMarks();
+    fRunMarks.Need = base;
     const bool lone = LoneDispatchIn(fGrammar.Rule(ARule).Body, L);
     const TRunMarks mine = fRunMarks;
+    fRunMarks = outer;
     fRunMarks.Farthest = std::max(outer.Farthest, mine.Farthest);
     fRunMarks.Need = std::max(outer.Need, mine.Need);
     fRunMarks.Reach = std::max(outer.Reach, mine.Reach);
     fRunMarks.Outer = std::min(outer.Outer, mine.Outer);
+    for (int i = 0; i < mine.WalkCount; ++i) {
+        const TRunMarks::TWalk &w = mine.Walks[static_cast<size_t>(i)];
+        fRunMarks.NoteWalk(w.Kind, w.Level, w.Answer);
+    }
     // A run some of whose decisions hung on the calls that led to the rule
-    // holds only where the same calls lead to it: it is not kept.
+    // holds only where the same calls lead to it: it is not kept, unless
+    // they were walks that a later run can ask again (KeepRun).
     const bool own = mine.Outer >= static_cast<int>(fCallSites.size());
     if (lone && own && fHandOvers == handOvers && !fRuns->KeepsNone())
         KeepRun(ARule, token, trail, predicted, base, mine);
@@ -1767,7 +1828,8 @@ bool TvxGrammarParser::LoneRuleRuns(int ARule, TvxWayPointsList &L)
 TvxGrammarParser::TRunLookup TvxGrammarParser::TakeRun(int ARule)
 {
     static_assert(std::tuple_size_v<decltype(fWindow)> == TvxRunTable::kMaxWindow + 1 &&
-                  std::tuple_size_v<decltype(fWindowKinds)> == TvxRunTable::kMaxWindow);
+                  std::tuple_size_v<decltype(fWindowKinds)> == TvxRunTable::kMaxWindow &&
+                  TvxRunTableWalks == TvxRunTable::kMaxWalks);
     int node = fRuns->Root(ARule);
     if (node < 0)
         return fRuns->Long(ARule) ? TRunLookup::TooLong : TRunLookup::Keep;
@@ -1809,6 +1871,21 @@ TvxGrammarParser::TRunLookup TvxGrammarParser::TakeRun(int ARule)
     }
     if (fMaxDepth > 0 && fDepth + run->Room > fMaxDepth)
         return TRunLookup::Keep;
+    if (run->Walks > 0) {
+        // What followed the call where the run was kept must follow this
+        // one. Near the depth limit LoneExitMayTake asks nothing: the run is
+        // interpreted there.
+        if (!fAfter || (fMaxDepth > 0 && fDepth + run->Room + fGrammar.RuleCount() >= fMaxDepth))
+            return TRunLookup::Keep;
+        const int *walks = fRuns->Walks(*run);
+        int levels[TvxRunTable::kMaxWalks];
+        for (int i = 0; i < run->Walks; ++i)
+            if (CallerMayTake(walks[i] >> 1, levels[i]) != bool(walks[i] & 1))
+                return TRunLookup::Keep;
+        for (int i = 0; i < run->Walks; ++i)
+            if (levels[i] < static_cast<int>(fCallSites.size()))
+                fRunMarks.NoteWalk(walks[i] >> 1, levels[i], walks[i] & 1);
+    }
     const int *decisions = fRuns->Decisions(*run);
     fTrail.insert(fTrail.end(), decisions, decisions + run->DecisionCount);
     if (run->Taken > 0) {
@@ -1881,11 +1958,18 @@ void TvxGrammarParser::KeepRun(int ARule, int AToken, size_t ATrail, int64_t APr
         if (run.Reach < 0)
             return;
     }
+    // The walks that left the rule are asked again where the run is taken.
+    int walks[TvxRunTable::kMaxWalks];
+    for (int i = 0; i < AMarks.WalkCount; ++i) {
+        const TRunMarks::TWalk &w = AMarks.Walks[static_cast<size_t>(i)];
+        if (w.Level < static_cast<int>(fCallSites.size()))
+            walks[run.Walks++] = w.Kind * 2 + int(w.Answer);
+    }
     run.DecisionCount = static_cast<int32_t>(fTrail.size() - ATrail);
     run.Predicted = static_cast<int32_t>(fCounts.Predicted - APredicted);
     run.Room = AMarks.Need - ABase;
     run.Window = static_cast<int8_t>(count);
-    fRuns->Add(ARule, kinds, count, run, fTrail.data() + ATrail);
+    fRuns->Add(ARule, kinds, count, run, fTrail.data() + ATrail, walks);
 }
 
 bool TvxGrammarParser::LoneChoice(const TvxGrammarNode &ANode, TvxWayPointsList &L)

@@ -41,6 +41,8 @@ class TvxAfterTable;
 class TvxGrammarParser;
 class TvxLookahead;
 class TvxRunTable;
+// TvxRunTable::kMaxWalks.
+constexpr int TvxRunTableWalks = 4;
 struct TvxMemoResult;
 struct TvxReplayProgram;
 struct TvxMemoStore;
@@ -463,10 +465,27 @@ private:
         int Farthest = -1; // the last token read ahead
         int Need = 0;      // the deepest rule nesting needed
         int Reach = -1;    // the farthest reach of the left-out sides of predictions
-        // The lowest entry of fCallSites an answer of LoneExitMayTake
-        // depended on (-1: the end of the text).
+        // The lowest entry of fCallSites a decision depended on other than
+        // through the walks below (-1: the end of the text).
         int Outer = INT_MAX;
+        // The answers of LoneExitMayTake that depended on fCallSites: the
+        // kind asked about, the answer and the lowest entry the walk reached
+        // (-1: the end of the text); one per kind, and beyond kMaxWalks the
+        // entry goes to Outer.
+        struct TWalk
+        {
+            int Kind;
+            int Level;
+            bool Answer;
+        };
+        int WalkCount = 0;
+        std::array<TWalk, TvxRunTableWalks> Walks;
+        void NoteWalk(int AKind, int ALevel, bool AAnswer);
     };
+    // What may follow the call of the rule being run (fCallSites' last
+    // entry): LoneExitMayTake's walk from there, for a kind AKind, with the
+    // entry it reached (ALevel).
+    bool CallerMayTake(int AKind, int &ALevel) const;
     void KeepRun(int ARule, int AToken, size_t ATrail, int64_t APredicted, int ABase, const TRunMarks &AMarks);
     bool LoneChoice(const TvxGrammarNode &ANode, TvxWayPointsList &L);
     bool LoneOption(const TvxGrammarNode &ANode, TvxWayPointsList &L);
@@ -587,6 +606,9 @@ private:
     // their kinds, read as far as a look-up needed (rules that begin at the
     // same token share it).
     TvxRunTable *fRuns = nullptr;
+    // With fRuns: per predicate, what the settings settle it to in this pass
+    // (TvxPredicateSettled; empty when the grammar has no such predicate).
+    std::vector<int8_t> fSettled;
     TRunMarks fRunMarks;
     int64_t fHandOvers = 0;
     std::array<int, 9> fWindow{};

@@ -21,20 +21,21 @@ struct TTablesOfThread
 
 } // namespace
 
-TvxRunTable &TvxRunTable::For(const TvxGrammar &AGrammar, unsigned AOptions)
+TvxRunTable &TvxRunTable::For(const TvxGrammar &AGrammar, unsigned AOptions, const std::vector<int8_t> &ASettled)
 {
     thread_local TTablesOfThread tables;
     for (auto &t : tables.Items)
-        if (t->Grammar() == &AGrammar && t->Stamp() == AGrammar.Stamp() && t->Options() == AOptions)
+        if (t->Grammar() == &AGrammar && t->Stamp() == AGrammar.Stamp() && t->Options() == AOptions &&
+            t->Settled() == ASettled)
             return *t;
     if (tables.Items.size() >= TTablesOfThread::kKeep)
         tables.Items.erase(tables.Items.begin());
-    tables.Items.emplace_back(new TvxRunTable(AGrammar, AOptions));
+    tables.Items.emplace_back(new TvxRunTable(AGrammar, AOptions, ASettled));
     return *tables.Items.back();
 }
 
-TvxRunTable::TvxRunTable(const TvxGrammar &AGrammar, unsigned AOptions)
-    : fGrammar(&AGrammar), fStamp(AGrammar.Stamp()), fOptions(AOptions)
+TvxRunTable::TvxRunTable(const TvxGrammar &AGrammar, unsigned AOptions, const std::vector<int8_t> &ASettled)
+    : fGrammar(&AGrammar), fStamp(AGrammar.Stamp()), fOptions(AOptions), fSettled(ASettled)
 {
     Clear();
     // Blanks are told apart by the terminals the look-ahead tables know; a
@@ -119,12 +120,13 @@ int TvxRunTable::Path(int ARule, const int *AKinds, int ACount, bool &AMade, int
     return node;
 }
 
-void TvxRunTable::Add(int ARule, const int *AKinds, int ACount, TRun ARun, const int *ADecisions)
+void TvxRunTable::Add(int ARule, const int *AKinds, int ACount, TRun ARun, const int *ADecisions,
+                      const int *AWalks)
 {
     if (fKeepsNone || ACount < 1 || ACount > kMaxWindow)
         return;
     if (fNodes.size() + static_cast<size_t>(ACount) + 1 > kMaxNodes ||
-        fDecisions.size() + static_cast<size_t>(ARun.DecisionCount) > kMaxDecisions)
+        fDecisions.size() + static_cast<size_t>(ARun.DecisionCount) + static_cast<size_t>(ARun.Walks) > kMaxDecisions)
         Clear();
     bool made;
     int32_t *last = nullptr;
@@ -134,6 +136,7 @@ void TvxRunTable::Add(int ARule, const int *AKinds, int ACount, TRun ARun, const
         return;
     ARun.DecisionsAt = static_cast<int32_t>(fDecisions.size());
     fDecisions.insert(fDecisions.end(), ADecisions, ADecisions + ARun.DecisionCount);
+    fDecisions.insert(fDecisions.end(), AWalks, AWalks + ARun.Walks);
     *last = -2 - static_cast<int32_t>(fRuns.size());
     fRuns.push_back(ARun);
 }

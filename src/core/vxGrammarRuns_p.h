@@ -13,8 +13,19 @@
 // runs. A later run of the rule before the same kinds is taken from the
 // table instead of being interpreted.
 //
-// A table is made per thread for one grammar and one set of parser options,
-// the first time a pass uses it, and kept for later parses. A table that
+// A run may also have asked what can follow the rule where it was called
+// (TvxGrammarParser::LoneExitMayTake: may a skipped option's way take the next
+// token?): it keeps the kinds it asked about and the answers, and is taken
+// only where the calls that lead to the rule give the same answers.
+//
+// A predicate that reads only the parser's settings (or whose settings make
+// it keep or drop every way, TvxPredicateSettled) answers alike in every pass
+// with the same settings: a run that passed one is kept, in the table of
+// those answers.
+//
+// A table is made per thread for one grammar, one set of parser options and
+// the answers its settled predicates give, the first time a pass uses it,
+// and kept for later parses. A table that
 // reaches its bound is emptied and fills again, so a thread's tables stay
 // small whatever the texts and keep what the texts of the moment need. A
 // rule whose runs are seldom found in the table is left to the interpreter
@@ -43,11 +54,15 @@ public:
         int8_t Window = 0;     // tokens it read
         int8_t Taken = 0;      // its last token (0: it took none)
         int8_t Reach = -1;     // how far its look-ahead's left-out sides may go, or -1
+        int8_t Walks = 0;      // questions to its callers (after its decisions: kind * 2 + answer)
     };
+    // Questions a run may ask its callers.
+    static constexpr int kMaxWalks = 4;
 
-    // The table of AGrammar and AOptions (the parser's option bits) for this
-    // thread.
-    static TvxRunTable &For(const TvxGrammar &AGrammar, unsigned AOptions);
+    // The table of AGrammar, AOptions (the parser's option bits) and
+    // ASettled (what each predicate of the grammar settles to, as
+    // TvxPredicateSettled; empty when none settles) for this thread.
+    static TvxRunTable &For(const TvxGrammar &AGrammar, unsigned AOptions, const std::vector<int8_t> &ASettled);
 
     // The trie: the root of a rule (-1 when none of its runs is kept), and
     // what one more token kind leads to from a node: the next node (>= 0),
@@ -92,6 +107,8 @@ public:
         return AStep <= -2 ? &fRuns[static_cast<size_t>(-2 - AStep)] : nullptr;
     }
     const int *Decisions(const TRun &ARun) const { return fDecisions.data() + ARun.DecisionsAt; }
+    // The questions to its callers, each as kind * 2 + answer (Walks of them).
+    const int *Walks(const TRun &ARun) const { return Decisions(ARun) + ARun.DecisionCount; }
 
     // Whether a blank token of match kind AKind is stepped over alike by
     // every terminal and every look-ahead: a complete blank whose kind no
@@ -139,9 +156,10 @@ public:
     // A grammar the look-ahead tables cannot serve keeps no runs.
     bool KeepsNone() const { return fKeepsNone; }
     // Keeps the run of ARule that read the tokens of kinds AKinds (ACount of
-    // them) and made the decisions ADecisions. A run already kept, or one
-    // whose path meets another run's leaf, is left as it is.
-    void Add(int ARule, const int *AKinds, int ACount, TRun ARun, const int *ADecisions);
+    // them), made the decisions ADecisions and asked its callers AWalks
+    // (ARun.Walks of them). A run already kept, or one whose path meets
+    // another run's leaf, is left as it is.
+    void Add(int ARule, const int *AKinds, int ACount, TRun ARun, const int *ADecisions, const int *AWalks);
     // Notes a run of ARule that read more than kMaxWindow tokens, the first
     // of kinds AKinds (kMaxWindow of them): their path, with no run at its
     // end, tells later look-ups that runs beginning so are too long.
@@ -150,9 +168,10 @@ public:
     const TvxGrammar *Grammar() const { return fGrammar; }
     uint64_t Stamp() const { return fStamp; }
     unsigned Options() const { return fOptions; }
+    const std::vector<int8_t> &Settled() const { return fSettled; }
 
 private:
-    TvxRunTable(const TvxGrammar &AGrammar, unsigned AOptions);
+    TvxRunTable(const TvxGrammar &AGrammar, unsigned AOptions, const std::vector<int8_t> &ASettled);
 
     // Token kinds a path may hold (a run over others is not kept); with at
     // most 2^16 nodes a key fits 32 bits.
@@ -184,6 +203,7 @@ private:
     const TvxGrammar *fGrammar;
     uint64_t fStamp;
     unsigned fOptions;
+    std::vector<int8_t> fSettled;
     bool fKeepsNone = false;
     std::vector<uint64_t> fTerminalKinds; // kinds any terminal or token set matches
     std::vector<int> fRoots;              // per rule: its node, or -1 less the long runs noted

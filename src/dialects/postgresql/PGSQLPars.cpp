@@ -41,12 +41,21 @@ TvxPredicateTable MakePredicates()
     p.Register(QStringLiteral("noComparisonNext"),
                TvxPredicateTable::ExcludeKinds({pgkGreater, pgkLess, pgkEqual, pgkGreaterEqual, pgkLessEqual,
                                                 pgkNotEqual, pgkBangEqual}));
-    p.Register(QStringLiteral("notUserComparison"), [](TvxBaseParser &AParser, TvxWayPointsList &AWays) {
-        auto *parser = dynamic_cast<PGSQLParser *>(&AParser);
-        if (!parser || parser->ComparisonOperators().isEmpty())
-            return true;
-        return AParser.ExcludeWaysByTexts(AWays, parser->ComparisonOperators());
-    });
+    // With no operators declared it keeps every way, and runs that pass it
+    // can be kept.
+    p.Register(
+        QStringLiteral("notUserComparison"),
+        [](TvxBaseParser &AParser, TvxWayPointsList &AWays) {
+            auto *parser = dynamic_cast<PGSQLParser *>(&AParser);
+            if (!parser || parser->ComparisonOperators().isEmpty())
+                return true;
+            return AParser.ExcludeWaysByTexts(AWays, parser->ComparisonOperators());
+        },
+        [](const TvxBaseParser &AParser) {
+            auto *parser = dynamic_cast<const PGSQLParser *>(&AParser);
+            return !parser || parser->ComparisonOperators().isEmpty() ? TvxPredicateSettled::Keeps
+                                                                      : TvxPredicateSettled::Reads;
+        });
     p.Register(QStringLiteral("notInterval"), TvxPredicateTable::ExcludeKinds({Kw(u"interval")}));
     // The keywords the server reads as a column alias only after AS.
     p.Register(QStringLiteral("bareLabel"),

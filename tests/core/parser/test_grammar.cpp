@@ -1061,6 +1061,77 @@ TEST(GrammarEquivalence, KeptRunsStayExactAsTheTableFillsAndEmpties)
     }
 }
 
+// A run that asked what may follow its rule's call (may the option's skip
+// take the next token?) is taken only where the call it meets answers the
+// same: here e's run over "a + b" before ")" is kept where nothing but ")"
+// follows e, and must not be taken where "+" may follow it too.
+TEST(GrammarEquivalence, KeptRunsAskTheirCallersAgain)
+{
+    TvxGrammar g(QStringLiteral("r = { ( \"(\" `e` \")\" | D \"(\" `e` \"+\" B \")\" | C `e` ) \",\" }\n"
+                                "e = A [ \"+\" B ]\n"),
+                 Table(), TvxPredicateTable());
+    const char *texts[] = {"( a + b ) ,", "d ( a + b ) ,", "( a + b ) , d ( a + b ) , c a + b ,",
+                           "d ( a + b ) , ( a + b ) , c a + b ,", "d ( a + b ) , ( a + b + b ) ,"};
+    int accepted = 0;
+    for (int round = 0; round < 2; ++round)
+        for (const char *text : texts) {
+            const QString t = QString::fromLatin1(text);
+            const TOutcome expected = Parse(g, t, QStringLiteral("r"), Variant(0));
+            accepted += expected.Ok;
+            for (int variant = 8; variant < kVariants; ++variant)
+                EXPECT_EQ(Parse(g, t, QStringLiteral("r"), Variant(variant)), expected)
+                    << text << " / variant " << variant << " / round " << round;
+        }
+    EXPECT_EQ(accepted, 8);
+}
+
+// A predicate that reads only the settings lets the runs that pass it be kept,
+// but only for parses with the same settings: runs kept under one answer are
+// never taken under another, and a predicate whose settings make it read the
+// tokens again is run again. Settings change from parse to parse on the same
+// thread here, so each parse finds runs kept under the others' settings.
+TEST(GrammarEquivalence, KeptRunsFollowTheSettingsOfTheirPredicates)
+{
+    static QStringList declared; // the words ?declared keeps from starting a name
+    TvxPredicateTable preds;
+    preds.Register(QStringLiteral("loose"),
+                   TvxPredicateTable::When([](const TvxBaseParser &AParser) { return !AParser.StrictLogicalExpressions(); }));
+    preds.Register(
+        QStringLiteral("declared"),
+        [](TvxBaseParser &AParser, TvxWayPointsList &AWays) { return AParser.ExcludeWaysByTexts(AWays, declared); },
+        [](const TvxBaseParser &) { return declared.isEmpty() ? TvxPredicateSettled::Keeps : TvxPredicateSettled::Reads; });
+    TvxGrammar g(QStringLiteral("r = { `x` \",\" }\n"
+                                "x = ( A [ ?loose B ] [ ?declared *identifier* ] | C `y` )\n"
+                                "y = [ ?loose A ] ( ?declared *identifier* | D )\n"),
+                 Table(), preds);
+    const char *texts[] = {"a b , a x1 , c a d , c zz ,", "a b zz , c zz , c a x1 ,", "a zz , a b , c d ,",
+                           "a , a x1 , a zz , c a zz ,"};
+    const QStringList lists[] = {{}, {QStringLiteral("zz")}};
+    int accepted = 0;
+    int failed = 0;
+    for (int round = 0; round < 3; ++round)
+        for (int setting = 0; setting < 4; ++setting) {
+            declared = lists[setting & 1];
+            for (const char *text : texts) {
+                const QString t = QString::fromLatin1(text);
+                TOptions reference = Variant(0);
+                reference.Strict = (setting & 2) != 0;
+                const TOutcome expected = Parse(g, t, QStringLiteral("r"), reference);
+                ++(expected.Ok ? accepted : failed);
+                for (int variant = 8; variant < kVariants; ++variant) {
+                    TOptions o = Variant(variant);
+                    o.Strict = reference.Strict;
+                    EXPECT_EQ(Parse(g, t, QStringLiteral("r"), o), expected)
+                        << text << " / variant " << variant << " / setting " << setting << " / round " << round;
+                }
+            }
+        }
+    declared.clear();
+    // Each text parses under some settings and fails under others.
+    EXPECT_GT(accepted, 0);
+    EXPECT_GT(failed, 0);
+}
+
 // --- Limits ---------------------------------------------------------------------------
 
 TEST(GrammarLimits, WayCapGivesACleanError)
