@@ -674,8 +674,7 @@ TEST_F(TvxFromTreeTest, AliasCheckFollowsEveryChangeOfTheNames)
 {
     TvxMetadataTable *orders = Builder->MetadataContainer()->AddTable("Orders");
     Builder->SetSQL("SELECT * FROM Orders, a INNER JOIN (b INNER JOIN c ON b.x = c.x) ON a.x = b.x");
-    TvxUnionSubQuery *member = Member();
-    auto taken = [member](const char *AName) { return !member->IsUniqueAlias(QString::fromUtf8(AName)); };
+    auto taken = [this](const char *AName) { return !Member()->IsUniqueAlias(QString::fromUtf8(AName)); };
     for (const char *name : {"orders", "A", "b", "c"})
         EXPECT_TRUE(taken(name)) << name;
     EXPECT_FALSE(taken("x"));
@@ -700,7 +699,7 @@ TEST_F(TvxFromTreeTest, AliasCheckFollowsEveryChangeOfTheNames)
     // Data sources that go free their names; new ones take theirs.
     ASSERT_TRUE(Source("b")->Delete());
     EXPECT_FALSE(taken("b"));
-    TvxDatasource *added = member->AddObject("a");
+    TvxDatasource *added = Member()->AddObject("a");
     ASSERT_TRUE(added);
     EXPECT_EQ(added->Alias(), "a1");
     EXPECT_TRUE(taken("a1"));
