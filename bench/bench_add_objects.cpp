@@ -30,6 +30,7 @@
 #include "metadata/vxMetadataObjects.h"
 #include "metadata/vxMetadataStats.h"
 #include "model/vxBoxPlacement.h"
+#include "model/vxBoxPlacer.h"
 #include "model/vxDatasourceGroup.h"
 #include "model/vxLink.h"
 #include "model/vxQueryBuilderCore.h"

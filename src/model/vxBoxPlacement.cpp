@@ -1,4 +1,5 @@
 #include "model/vxBoxPlacement.h"
+#include "model/vxBoxPlacer.h"
 
 #include <QHash>
 #include <QVariant>

@@ -396,7 +396,10 @@ void TvxQueryBuilderControlOwner::AddUpdateChild(TvxQueryBuilderControlOwner *AC
 
 void TvxQueryBuilderControlOwner::RemoveUpdateChild(TvxQueryBuilderControlOwner *AChild)
 {
-    fUpdateChildren.removeOne(AChild);
+    // (A child is listed once; children mostly go last first.)
+    const qsizetype index = fUpdateChildren.lastIndexOf(AChild);
+    if (index >= 0)
+        fUpdateChildren.removeAt(index);
 }
 
 void TvxQueryBuilderControlOwner::DoSQLUpdated() {}
@@ -425,9 +428,10 @@ void TvxQueryBuilderControlOwner::AddChild(TvxQueryBuilderControlOwner *AChild)
 void TvxQueryBuilderControlOwner::RemoveChild(TvxQueryBuilderControlOwner *AChild)
 {
     CheckIsAlive(this);
-    auto it = std::find(fChildren.begin(), fChildren.end(), AChild);
-    if (it != fChildren.end())
-        fChildren.erase(it);
+    // Children mostly go last first: the search starts at the end.
+    auto it = std::find(fChildren.rbegin(), fChildren.rend(), AChild);
+    if (it != fChildren.rend())
+        fChildren.erase(std::next(it).base());
 }
 
 QList<TvxQueryBuilderControlOwner *> TvxQueryBuilderControlOwner::GetChildren(TvxControlOwnerClass AChildType) const

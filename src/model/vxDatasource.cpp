@@ -156,6 +156,8 @@ void TvxDatasource::SetAlias(const QString &AValue)
         alias->Alias.Set(TastTokenIdentifier::Create(SQLContext(), AValue));
         astFromSource->Alias.Set(alias);
     }
+    if (fGroup && fGroup->FromClause())
+        fGroup->FromClause()->DatasourceAliasChanged(this);
     if (TvxUnionSubQuery *member = ParentUnionSubQuery())
         member->NotifySQLUpdatedRecursive();
     else
@@ -675,6 +677,10 @@ void TvxDatasource::UpdateNaturalLinks()
 
 void TvxDatasource::DoAfterUpdated()
 {
+    // Whatever changed, the name the source goes by is read again when next
+    // asked for.
+    if (fGroup && fGroup->FromClause())
+        fGroup->FromClause()->DatasourceAliasChanged(this);
     TvxDatasourceBase::DoAfterUpdated();
     UpdateCaption();
     // A derived table's page is captioned by this source's alias.

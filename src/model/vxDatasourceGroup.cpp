@@ -19,6 +19,7 @@
 #include "metadata/vxMetadataObjects.h"
 #include "model/vxDatasource.h"
 #include "model/vxDatasourceIndex_p.h"
+#include "model/vxDatasourceNames_p.h"
 #include "model/vxLink.h"
 #include "model/vxQueryBuilderCore.h"
 #include "model/vxSubQuery.h"
@@ -173,6 +174,8 @@ void TvxDatasourceBase::ReplaceJoinKind(TSQLJoinKind *AValue)
         delete AValue;
         return;
     }
+    if (fGroup)
+        fGroup->MemberChanging(this);
     astFromSource->JoinKind.Set(AValue);
 }
 
@@ -282,6 +285,8 @@ void TvxDatasourceBase::SetNaturalUILinkFocused(bool AValue)
 
 bool TvxDatasourceBase::LoadFromAST(TSQLFromSource *fs)
 {
+    if (fGroup)
+        fGroup->MemberChanging(this);
     if (fs != astFromSource) {
         delete astFromSource;
         astFromSource = fs;
@@ -292,6 +297,8 @@ bool TvxDatasourceBase::LoadFromAST(TSQLFromSource *fs)
         fs->Data = static_cast<TvxDatasourceBase *>(this);
         ftmpJoin = fs->JoinOn.Extract();
     }
+    if (fGroup && fGroup->FromClause())
+        fGroup->FromClause()->FromSourceReplaced();
     if (fGroup && fGroup->FromClause())
         fGroup->FromClause()->DatasourceRenamed(this);
     NotifySQLUpdated();
@@ -553,6 +560,7 @@ TvxDatasourceGroup::TvxDatasourceGroup(TvxUnionSubQuery *AOwner, TvxQueryBuilder
     : TvxDatasourceBase(AOwner, AQueryBuilder, AOwner)
 {
     fFromClause = this;
+    fItems.SetChangeCounter(&fTreeChanges);
     astFromSource = TSQLFromClause::Create(SQLContext());
     astFromSource->Data = static_cast<TvxDatasourceBase *>(this);
 }
@@ -562,6 +570,7 @@ TvxDatasourceGroup::TvxDatasourceGroup(TvxDatasourceGroup *AOwner, TvxQueryBuild
     : TvxDatasourceBase(AOwner, AQueryBuilder, AUpdateParent)
 {
     fFromClause = AOwner;
+    fItems.SetChangeCounter(&AOwner->fTreeChanges);
 }
 
 TvxDatasourceGroup::~TvxDatasourceGroup()
@@ -674,8 +683,24 @@ TvxDatasourceIndex *TvxDatasourceGroup::DatasourceIndex()
     return fDatasourceIndex.get();
 }
 
+TvxDatasourceNames *TvxDatasourceGroup::DatasourceNames()
+{
+    VX_ASSERT(fFromClause == this);
+    if (!fDatasourceNames)
+        fDatasourceNames = std::make_unique<TvxDatasourceNames>(this);
+    return fDatasourceNames.get();
+}
+
+void TvxDatasourceGroup::DatasourceAliasChanged(TvxDatasourceBase *AItem)
+{
+    if (fDatasourceNames)
+        fDatasourceNames->Changed(AItem);
+}
+
 void TvxDatasourceGroup::DatasourceEntered(TvxDatasourceBase *AItem)
 {
+    if (fDatasourceNames)
+        fDatasourceNames->Add(AItem);
     if (!fDatasourceIndex)
         return;
     if (auto *group = qobject_cast<TvxDatasourceGroup *>(AItem)) {
@@ -688,6 +713,8 @@ void TvxDatasourceGroup::DatasourceEntered(TvxDatasourceBase *AItem)
 
 void TvxDatasourceGroup::DatasourceLeft(TvxDatasourceBase *AItem)
 {
+    if (fDatasourceNames)
+        fDatasourceNames->Remove(AItem);
     if (!fDatasourceIndex)
         return;
     // A group that leaves while it is freed has lost its members already.
@@ -700,6 +727,7 @@ void TvxDatasourceGroup::DatasourceLeft(TvxDatasourceBase *AItem)
 
 void TvxDatasourceGroup::DatasourceRenamed(TvxDatasourceBase *AItem)
 {
+    DatasourceAliasChanged(AItem);
     if (fDatasourceIndex && !qobject_cast<TvxDatasourceGroup *>(AItem))
         fDatasourceIndex->Renamed(AItem);
 }
@@ -734,15 +762,27 @@ bool TvxDatasourceGroup::IsDatasourceBefore(TvxDatasourceBase *ADatasource, TvxD
 
 void TvxDatasourceGroup::GetLinks(QList<TvxLink *> &AList) const
 {
-    AList.append(fLinks);
+    AList.append(fLinks.List());
 }
 
 void TvxDatasourceGroup::GetLinksRecursive(QList<TvxLink *> &AList) const
 {
-    AList.append(fLinks);
+    AList.append(fLinks.List());
     for (TvxDatasourceBase *item : fItems)
         if (auto *group = qobject_cast<TvxDatasourceGroup *>(item))
             group->GetLinksRecursive(AList);
+}
+
+bool TvxDatasourceGroup::HasLinkInPlace(TvxQueryBuilderLinkPlace APlace) const
+{
+    for (TvxLink *link : fLinks)
+        if (link->Place() == APlace)
+            return true;
+    for (TvxDatasourceBase *item : fItems)
+        if (auto *group = qobject_cast<TvxDatasourceGroup *>(item))
+            if (group->HasLinkInPlace(APlace))
+                return true;
+    return false;
 }
 
 QList<TvxLink *> TvxDatasourceGroup::GetLinksRecursive() const
@@ -1020,6 +1060,26 @@ QList<TSQLFromSource *> TvxDatasourceGroup::GetFromSources()
         if (ds->FromSource())
             result << ds->FromSource();
     return result;
+}
+
+const TastNodesList &TvxDatasourceGroup::FromSourceNodes()
+{
+    VX_ASSERT(fFromClause == this);
+    if (!fFromSourceNodesMade || fFromSourceNodesAt != fTreeChanges) {
+        fFromSourceNodes.clear();
+        for (TvxDatasource *ds : GetDatasources())
+            if (ds->FromSource())
+                fFromSourceNodes.append(ds->FromSource());
+        fFromSourceNodesAt = fTreeChanges;
+        fFromSourceNodesMade = true;
+    }
+#ifndef NDEBUG
+    TastNodesList now;
+    for (TSQLFromSource *source : GetFromSources())
+        now.append(source);
+    VX_ASSERT_MSG(now == fFromSourceNodes, QStringLiteral("A change of the FROM tree went unseen"));
+#endif
+    return fFromSourceNodes;
 }
 
 bool TvxDatasourceGroup::ReadsCTE(TSQLWithClauseItem *AItem)

@@ -27,6 +27,7 @@
 
 #include "core/vxAST.h"
 #include "model/vxControlOwner.h"
+#include "model/vxIndexedList.h"
 #include "platform/XmlDom.h"
 
 class TSQLExpressionItem;
@@ -43,6 +44,7 @@ class TSQLBuilder;
 class TvxDatasource;
 class TvxDatasourceGroup;
 class TvxDatasourceIndex;
+class TvxDatasourceNames;
 class TvxLink;
 class TvxMetadataObject;
 class TvxUnionSubQuery;
@@ -172,7 +174,7 @@ public:
     TvxDatasourceGroup *FromClause() const { return fFromClause; }
 
     // --- members
-    int Count() const { return fItems.size(); }
+    int Count() const { return static_cast<int>(fItems.size()); }
     TvxDatasourceBase *Items(int AIndex) const { return fItems.at(AIndex); }
     TvxDatasourceBase *GetItems(int AIndex) const { return fItems.at(AIndex); }
     int IndexOf(TvxDatasourceBase *AItem) const { return fItems.indexOf(AItem); }
@@ -189,13 +191,15 @@ public:
     bool IsDatasourceBefore(TvxDatasourceBase *ADatasource, TvxDatasourceBase *AMember) const;
 
     // --- links
-    int LinksCount() const { return fLinks.size(); }
+    int LinksCount() const { return static_cast<int>(fLinks.size()); }
     TvxLink *Links(int AIndex) const { return fLinks.at(AIndex); }
     TvxLink *GetLink(int AIndex) const { return fLinks.at(AIndex); }
     void GetLinks(QList<TvxLink *> &AList) const;
     // This group's links, then those of nested groups (depth first).
     void GetLinksRecursive(QList<TvxLink *> &AList) const;
     QList<TvxLink *> GetLinksRecursive() const;
+    // Whether a link of the tree below this group is in place APlace.
+    bool HasLinkInPlace(TvxQueryBuilderLinkPlace APlace) const;
     // A new link of the group with condition AST (taken over); a nil owner is
     // derived from the condition.
     TvxLink *AddLinkAST(TvxDatasourceBase *ADatasourceOwner, TSQLExpressionItem *AST, TvxQueryBuilderLinkPlace APlace,
@@ -234,6 +238,11 @@ public:
     void FindTablesByDBName(TSQLQualifiedName *ATableName, QList<TvxDatasource *> &AList);
     // The FROM-source nodes of the data sources, in FROM order.
     QList<TSQLFromSource *> GetFromSources();
+    // The same as a list of nodes (top group), kept from one change of the
+    // tree (its members, their order, a member's node) to the next.
+    const TastNodesList &FromSourceNodes();
+    // A data source of the tree took another FROM-source node.
+    void FromSourceReplaced() { ++fFromClause->fTreeChanges; }
     // Common table expressions read by the tree (unaliased names stay
     // unaliased when renamed); RenameCTEReferences is true when one changed.
     bool ReadsCTE(TSQLWithClauseItem *AItem);
@@ -266,6 +275,12 @@ public:
     void AttachLink(TvxLink *ALink);
     void DetachLink(TvxLink *ALink);
 
+    // A link or member of the group is about to change what the reordering
+    // reads of it (its ends, owner, sides, condition, flags; a member's join
+    // kind or node).
+    void LinkChanging(TvxLink *ALink);
+    void MemberChanging(TvxDatasourceBase *AMember);
+
     // Creates the control of a new link when the group's controls exist.
     void CreateLinkControl(TvxLink *ALink);
 
@@ -277,6 +292,11 @@ public:
     void DatasourceEntered(TvxDatasourceBase *AItem);
     void DatasourceLeft(TvxDatasourceBase *AItem);
     void DatasourceRenamed(TvxDatasourceBase *AItem);
+    // The names the tree's data sources go by (top group), made on first use
+    // and kept true by the hooks above; a data source whose alias may have
+    // changed says so through DatasourceAliasChanged.
+    TvxDatasourceNames *DatasourceNames();
+    void DatasourceAliasChanged(TvxDatasourceBase *AItem);
 
 protected:
     TastNode *BuildResultAST() override;
@@ -302,9 +322,17 @@ private:
 
     TvxDatasourceGroup *fFromClause = nullptr;
     bool fReorderNeeded = false;
-    QList<TvxDatasourceBase *> fItems; // owned
-    QList<TvxLink *> fLinks;           // owned
+    TvxIndexedList<TvxDatasourceBase> fItems; // owned
+    TvxIndexedList<TvxLink> fLinks;           // owned
     std::unique_ptr<TvxDatasourceIndex> fDatasourceIndex;
+    std::unique_ptr<TvxDatasourceNames> fDatasourceNames;
+    // (Top group) Changes of the member lists of the tree's groups and of
+    // their members' nodes, and the FROM-source nodes as they stood at the
+    // count fFromSourceNodesAt.
+    quint64 fTreeChanges = 0;
+    quint64 fFromSourceNodesAt = 0;
+    bool fFromSourceNodesMade = false;
+    TastNodesList fFromSourceNodes;
     std::unique_ptr<TvxSettledOrder, TSettledOrderDeleter> fSettledOrder;
 };
 

@@ -725,6 +725,14 @@ struct TvxSettledOrder
     // The index of the first member of each connected set.
     std::vector<int> SetStarts;
     QHash<TvxDatasourceBase *, int> IndexOf;
+    QSet<TvxLink *> Recorded;
+    // Whether the group may no longer hold what was recorded: a recorded
+    // member or link was about to change, or the member or link list
+    // changed other than by appends. Until then the record is known to be a
+    // prefix of the group without comparing it member by member.
+    bool Touched = false;
+    quint64 ItemsRevision = 0;
+    quint64 LinksRevision = 0;
 
     static TMember MemberOf(TvxDatasourceBase *AMember)
     {
@@ -791,11 +799,58 @@ struct TvxSettledOrder
         IndexOf.insert(AMember, static_cast<int>(Members.size()));
         Members.push_back(MemberOf(AMember));
     }
+    void AddLink(TvxLink *ALink)
+    {
+        Recorded.insert(ALink);
+        Links.push_back(LinkOf(ALink));
+    }
+    void Touch(TvxLink *ALink)
+    {
+        if (!Touched)
+            Touched = Recorded.contains(ALink);
+    }
+    void Touch(TvxDatasourceBase *AMember)
+    {
+        if (!Touched)
+            Touched = IndexOf.contains(AMember);
+    }
+    // What was recorded still stands at the front of the group.
+    bool Holds(TvxDatasourceGroup *AGroup, quint64 AItemsRevision, quint64 ALinksRevision)
+    {
+        if (!Touched && AItemsRevision == ItemsRevision && ALinksRevision == LinksRevision) {
+#ifndef NDEBUG
+            VX_ASSERT_MSG(IsPrefixOf(AGroup), QStringLiteral("A change of the FROM tree went unseen"));
+#endif
+            return true;
+        }
+        if (!IsPrefixOf(AGroup))
+            return false;
+        Untouch(AItemsRevision, ALinksRevision);
+        return true;
+    }
+    void Untouch(quint64 AItemsRevision, quint64 ALinksRevision)
+    {
+        Touched = false;
+        ItemsRevision = AItemsRevision;
+        LinksRevision = ALinksRevision;
+    }
 };
 
 void TvxDatasourceGroup::TSettledOrderDeleter::operator()(TvxSettledOrder *AOrder) const
 {
     delete AOrder;
+}
+
+void TvxDatasourceGroup::LinkChanging(TvxLink *ALink)
+{
+    if (fSettledOrder)
+        fSettledOrder->Touch(ALink);
+}
+
+void TvxDatasourceGroup::MemberChanging(TvxDatasourceBase *AMember)
+{
+    if (fSettledOrder)
+        fSettledOrder->Touch(AMember);
 }
 
 void TvxDatasourceGroup::SettleOrder(bool AReshaped, const QList<int> &ASetStarts)
@@ -814,9 +869,10 @@ void TvxDatasourceGroup::SettleOrder(bool AReshaped, const QList<int> &ASetStart
     for (TvxLink *link : fLinks) {
         if (link->NewFlag() || (link->Place() == lpFrom && !order->IsPlainFromLink(link)))
             return;
-        order->Links.push_back(TvxSettledOrder::LinkOf(link));
+        order->AddLink(link);
     }
     order->SetStarts.assign(ASetStarts.begin(), ASetStarts.end());
+    order->Untouch(fItems.Revision(), fLinks.Revision());
     fSettledOrder = std::move(order);
 }
 
@@ -825,7 +881,8 @@ bool TvxDatasourceGroup::ExtendSettledOrder()
     TvxSettledOrder *order = fSettledOrder.get();
     TvxQueryBuilderCore *builder = QueryBuilder();
     if (!order || fGroup || !builder || !builder->CanReorderDatasources() ||
-        SQLContext()->SyntaxProvider() != order->Provider || !order->IsPrefixOf(this))
+        SQLContext()->SyntaxProvider() != order->Provider ||
+        !order->Holds(this, fItems.Revision(), fLinks.Revision()))
         return false;
     const int known = static_cast<int>(order->Members.size());
     QList<TvxDatasourceBase *> added;
@@ -927,7 +984,7 @@ bool TvxDatasourceGroup::ExtendSettledOrder()
         member->NotifySQLUpdatedRecursive();
     for (TvxLink *link : links) {
         link->SetNewFlag(false);
-        order->Links.push_back(TvxSettledOrder::LinkOf(link));
+        order->AddLink(link);
     }
     if (added.isEmpty()) {
         order->Members[static_cast<size_t>(lastIndex)] = TvxSettledOrder::MemberOf(last);
@@ -935,6 +992,8 @@ bool TvxDatasourceGroup::ExtendSettledOrder()
     } else {
         order->AddMember(last);
     }
+    // The record now holds what this extension changed.
+    order->Untouch(fItems.Revision(), fLinks.Revision());
     fReorderNeeded = false;
     return true;
 }

@@ -164,6 +164,7 @@ void TvxLink::SetDatasourceGroup(TvxDatasourceGroup *Value)
 void TvxLink::SetLinkParamsInternal(TvxDatasourceBase *ADatasourceOwner, TSQLExpressionItem *AExpression, bool ANewFlag,
                                    TvxQueryBuilderLinkPlace APlace)
 {
+    Changing();
     VX_ASSERT_MSG(ADatasourceOwner != nullptr,
                   QStringLiteral("TvxLink.SetLinkParamsInternal:bad param:ADatasourceOwner is nil"));
     fNewFlag = ANewFlag;
@@ -248,6 +249,7 @@ void TvxLink::WatchEnd(TvxDatasource *AOld, TvxDatasource *ANew)
 
 void TvxLink::SetEnd(TvxDatasource *&AEnd, TvxDatasource *AOther, TvxDatasource *AValue)
 {
+    Changing();
     if (AValue == AEnd)
         return;
     TvxDatasource *old = AEnd;
@@ -293,6 +295,7 @@ void TvxLink::EndDestroyed(QObject *ADatasource)
 {
     if (IsDestroying())
         return;
+    Changing();
     auto *going = static_cast<TvxQueryBuilderControlOwner *>(ADatasource);
     if (going != fLeftDatasource && going != fRightDatasource)
         return;
@@ -367,6 +370,7 @@ void TvxLink::LoadDatasourcesList(TvxDatasourceBase *AOwner)
 
 void TvxLink::UpdateDatasources(TvxDatasourceBase *AOwner)
 {
+    Changing();
     QList<TvxDatasource *> rest = fReferencedDatasources;
     fDatasources.clear();
     if (AOwner) {
@@ -404,6 +408,7 @@ void TvxLink::UpdateDatasources(TvxDatasourceBase *AOwner)
 
 void TvxLink::ReplaceDatasourceInList(TvxDatasourceBase *AOld, TvxDatasourceBase *ANew)
 {
+    Changing();
     const int index = fDatasources.indexOf(AOld);
     if (index >= 0) {
         if (fDatasources.contains(ANew))
@@ -419,6 +424,7 @@ void TvxLink::ReplaceDatasourceInList(TvxDatasourceBase *AOld, TvxDatasourceBase
 
 void TvxLink::SwapSides()
 {
+    Changing();
     VX_ASSERT(fSimple);
     TvxDatasource *oldLeft = fLeftDatasource;
     TvxDatasource *oldRight = fRightDatasource;
@@ -618,12 +624,14 @@ bool TvxLink::IsUnSupportExpression() const
 
 TvxQueryBuilderLinkSideType TvxLink::CalcLeftType()
 {
+    Changing();
     fLeftType = CalcSideType(true);
     return fLeftType;
 }
 
 TvxQueryBuilderLinkSideType TvxLink::CalcRightType()
 {
+    Changing();
     fRightType = CalcSideType(false);
     return fRightType;
 }
@@ -667,6 +675,7 @@ TvxQueryBuilderLinkSideType TvxLink::CalcWhereSideType(bool ALeft)
 
 void TvxLink::SetJoinKindClass(TSQLJoinKindClass AJoinKindClass)
 {
+    Changing();
     if (fPlace == lpFrom) {
         if (fDatasourceOwner)
             fDatasourceOwner->SetJoinKindClass(AJoinKindClass);
@@ -1055,6 +1064,7 @@ bool TvxLink::ReferencesDatasource(TvxQueryBuilderControlOwner *ADatasource)
 void TvxLink::ReplaceDatasource(TvxQueryBuilderControlOwner *AOld, TvxQueryBuilderControlOwner *ANew,
                                 TvxFieldRenames *AFieldRenames)
 {
+    Changing();
     auto *oldDs = qobject_cast<TvxDatasource *>(AOld);
     auto *newDs = qobject_cast<TvxDatasource *>(ANew);
     auto *oldBase = qobject_cast<TvxDatasourceBase *>(AOld);

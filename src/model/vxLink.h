@@ -70,7 +70,11 @@ public:
     TvxQueryBuilderLinkPlace Place() const { return fPlace; }
     bool Simple() const { return fSimple; }
     bool NewFlag() const { return fNewFlag; }
-    void SetNewFlag(bool AValue) { fNewFlag = AValue; }
+    void SetNewFlag(bool AValue)
+    {
+        Changing();
+        fNewFlag = AValue;
+    }
     bool NaturalUI() const { return fNaturalUI; }
     void SetNaturalUI(bool AValue) { fNaturalUI = AValue; }
     TvxDatasource *LeftDatasource() const { return fLeftDatasource; }
@@ -91,6 +95,7 @@ public:
     // set by whoever calls this).
     void SetSideTypesDirect(TvxQueryBuilderLinkSideType ALeft, TvxQueryBuilderLinkSideType ARight)
     {
+        Changing();
         fLeftType = ALeft;
         fRightType = ARight;
     }
@@ -139,6 +144,12 @@ public:
     void LoadDatasourcesList(TvxDatasourceBase *AOwner);
 
 private:
+    // Tells the group that what its reordering reads of the link changes.
+    void Changing()
+    {
+        if (fDatasourceGroup)
+            fDatasourceGroup->LinkChanging(this);
+    }
     TvxQueryBuilderLinkSideType CalcLeftType();
     TvxQueryBuilderLinkSideType CalcRightType();
     // The side type the owner's join kind (FROM link) or the condition's

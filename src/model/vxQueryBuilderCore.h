@@ -31,7 +31,6 @@
 #include "core/vxSQLBuilder.h"
 #include "core/vxScanner.h"
 #include "core/vxUpdatable.h"
-#include "model/vxBoxPlacement.h"
 #include "model/vxControlOwner.h"
 #include "model/vxMenuModel.h"
 #include "model/vxQBOptionEnums.h"

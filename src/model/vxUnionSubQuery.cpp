@@ -21,6 +21,7 @@
 #include "core/vxSQLContext.h"
 #include "model/vxDatasourceGroup.h"
 #include "model/vxDatasourceIdentifier_p.h"
+#include "model/vxDatasourceNames_p.h"
 #include "model/vxQueryBuilderCore.h"
 #include "model/vxSelectList.h"
 #include "model/vxSubQuery.h"
@@ -243,96 +244,22 @@ bool TvxUnionSubQuery::IsUniqueAlias(const QString &AAlias) const
     return IsUniqueAliasFor(AAlias, nullptr);
 }
 
-namespace {
-// Names of ASCII letters, digits and underscores only. Lower-cased, two such
-// names collate as equal exactly when they are the same text, so they are
-// compared, and kept in sets, without running the collation.
-bool IsPlainName(QStringView AText)
-{
-    for (const QChar c : AText) {
-        const char16_t u = c.unicode();
-        if (!((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_'))
-            return false;
-    }
-    return true;
-}
-
-// The names of a member's data sources as the alias check compares them:
-// the plain ones in a set, the others lower-cased for the collation.
-class TvxDatasourceNames
-{
-public:
-    TvxDatasourceNames(TvxDatasourceGroup *AFrom, TvxDatasource *AExcept)
-    {
-        for (TvxDatasource *ds : AFrom->GetDatasources()) {
-            if (ds == AExcept || !ds->FromSource())
-                continue;
-            TastTokenIdentifier *id = DatasourceIdentifierOf(ds->FromSource());
-            if (!id)
-                continue;
-            if (IsPlainName(id->Token()))
-                fPlain.insert(id->Token().toLower());
-            else
-                fOther << id->Token().toLower();
-        }
-    }
-    // Whether a data source goes by AName (lower-cased).
-    bool Contains(const QString &AName) const
-    {
-        const bool plain = IsPlainName(AName);
-        if (plain && fPlain.contains(AName))
-            return true;
-        if (!plain)
-            for (const QString &name : fPlain)
-                if (QString::localeAwareCompare(name, AName) == 0)
-                    return true;
-        for (const QString &name : fOther)
-            if (QString::localeAwareCompare(name, AName) == 0)
-                return true;
-        return false;
-    }
-
-private:
-    QSet<QString> fPlain;
-    QStringList fOther;
-};
-} // namespace
-
 bool TvxUnionSubQuery::IsUniqueAliasFor(const QString &AAlias, TvxDatasource *ADataSource) const
 {
     if (!fFrom || fFrom->IsEmpty())
         return true;
-    const QString alias = AAlias.toLower();
-    const bool plain = IsPlainName(alias);
-    for (TvxDatasource *ds : fFrom->GetDatasources()) {
-        if (ds == ADataSource || !ds->FromSource())
-            continue;
-        TastTokenIdentifier *id = DatasourceIdentifierOf(ds->FromSource());
-        if (!id)
-            continue;
-        const QString &name = id->Token();
-        if (plain && IsPlainName(name)) {
-            if (name.size() == alias.size() && name.compare(alias, Qt::CaseInsensitive) == 0)
-                return false;
-        } else if (QString::localeAwareCompare(name.toLower(), alias) == 0) {
-            return false;
-        }
-    }
-    return true;
+    return !fFrom->DatasourceNames()->Taken(AAlias.toLower(), ADataSource);
 }
 
 TastTokenIdentifier *TvxUnionSubQuery::CreateUniqueAliasFor(const QString &APrefix, TvxDatasource *ADataSource) const
 {
     QString name = APrefix;
-    // The names are read once for the numbered tries after the first.
-    if (!IsUniqueAliasFor(name, ADataSource)) {
-        const TvxDatasourceNames taken(fFrom, ADataSource);
+    if (!IsUniqueAliasFor(name, ADataSource))
         for (int n = 1; n < 0x7fffffff; ++n) {
             name = APrefix + QString::number(n);
-            if (!taken.Contains(name.toLower()))
+            if (IsUniqueAliasFor(name, ADataSource))
                 break;
         }
-    }
     return SQLContext()->ParseIdentifierQuoteIfNeed(name);
 }
 
@@ -350,9 +277,8 @@ void TvxUnionSubQuery::GatherPrepareAndFixupContext(TastNodesList &ACTEList, Tas
                                                     bool AInclParentQueryFromSources)
 {
     if (AInclParentQueryFromSources) {
-        const QList<TSQLFromSource *> sources = fFrom->GetFromSources();
-        for (int i = sources.size() - 1; i >= 0; --i)
-            AFromSourcesList.prepend(sources[i]);
+        const TastNodesList &sources = fFrom->FromSourceNodes();
+        AFromSourcesList = AFromSourcesList.isEmpty() ? sources : sources + AFromSourcesList;
     }
     TvxQueryBase::GatherPrepareAndFixupContext(ACTEList, AFromSourcesList, true);
 }
@@ -615,18 +541,12 @@ TSQLExpressionOperatorBinary *TvxUnionSubQuery::CreateExpressionOperator(TvxData
 
 bool TvxUnionSubQuery::HaveAnsiJoins() const
 {
-    for (TvxLink *link : fFrom->GetLinksRecursive())
-        if (link->Place() == lpFrom)
-            return true;
-    return false;
+    return fFrom->HasLinkInPlace(lpFrom);
 }
 
 bool TvxUnionSubQuery::HaveWhereJoins() const
 {
-    for (TvxLink *link : fFrom->GetLinksRecursive())
-        if (link->Place() == lpWhere)
-            return true;
-    return false;
+    return fFrom->HasLinkInPlace(lpWhere);
 }
 
 bool TvxUnionSubQuery::UseANSIJoins() const

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "model/vxBoxPlacement.h"
+#include "model/vxBoxPlacer.h"
 #include "model/vxDatasource.h"
 #include "model_fixture.h"
 

@@ -4,11 +4,15 @@
 
 #include "model_fixture.h"
 
+#include <iterator>
+#include <random>
+
 #include "core/vxASTFromSources.h"
 #include "metadata/vxMetadataContainer.h"
 #include "metadata/vxMetadataObjects.h"
 #include "model/vxDatasource.h"
 #include "model/vxDatasourceGroup.h"
+#include "model/vxIndexedList.h"
 #include "model/vxLink.h"
 #include "model/vxSelectList.h"
 #include "platform/XmlDom.h"
@@ -602,4 +606,108 @@ TEST_F(TvxFromTreeTest, TablesAddedOneByOneMatchTheFullReordering)
         const QStringList expected = RunAddSteps(full, c.Sql, c.Steps, true);
         EXPECT_EQ(RunAddSteps(*Builder, c.Sql, c.Steps, false), expected);
     }
+}
+
+TEST(TvxIndexedListTest, PositionsAgreeWithAPlainListThroughEveryKindOfChange)
+{
+    // Random appends, inserts, removals (at either end and inside), repeats
+    // and clears: after each, every position answered is the plain list's.
+    int pool[12] = {};
+    TvxIndexedList<int> list;
+    QList<int *> plain;
+    std::mt19937 random(46);
+    auto pick = [&](size_t ACount) { return static_cast<qsizetype>(random() % ACount); };
+    for (int step = 0; step < 4000; ++step) {
+        const quint64 revision = list.Revision();
+        bool appended = false;
+        int *item = &pool[pick(std::size(pool))];
+        switch (pick(9)) {
+        case 0:
+        case 1:
+        case 2:
+            list.append(item);
+            plain.append(item);
+            appended = true;
+            break;
+        case 3: {
+            const qsizetype at = pick(static_cast<size_t>(plain.size()) + 1);
+            list.insert(at, item);
+            plain.insert(at, item);
+            appended = at == plain.size() - 1;
+            break;
+        }
+        case 4:
+            EXPECT_EQ(list.removeOne(item), plain.removeOne(item));
+            break;
+        case 5:
+        case 6:
+            if (!plain.isEmpty()) {
+                const qsizetype at = pick(2) ? 0 : plain.size() - 1;
+                list.removeAt(at);
+                plain.removeAt(at);
+            }
+            break;
+        case 7:
+            if (!plain.isEmpty()) {
+                const qsizetype at = pick(static_cast<size_t>(plain.size()));
+                list.removeAt(at);
+                plain.removeAt(at);
+            }
+            break;
+        default:
+            if (pick(20) == 0) {
+                list.clear();
+                plain.clear();
+            }
+            break;
+        }
+        ASSERT_EQ(list.List(), plain) << "step " << step;
+        if (appended) {
+            EXPECT_EQ(list.Revision(), revision) << "step " << step;
+        }
+        for (int &p : pool)
+            ASSERT_EQ(list.indexOf(&p), plain.indexOf(&p)) << "step " << step;
+    }
+}
+
+TEST_F(TvxFromTreeTest, AliasCheckFollowsEveryChangeOfTheNames)
+{
+    TvxMetadataTable *orders = Builder->MetadataContainer()->AddTable("Orders");
+    Builder->SetSQL("SELECT * FROM Orders, a INNER JOIN (b INNER JOIN c ON b.x = c.x) ON a.x = b.x");
+    auto taken = [this](const char *AName) { return !Member()->IsUniqueAlias(QString::fromUtf8(AName)); };
+    for (const char *name : {"orders", "A", "b", "c"})
+        EXPECT_TRUE(taken(name)) << name;
+    EXPECT_FALSE(taken("x"));
+
+    // An alias given, changed, taken away.
+    TvxDatasource *c = Source("c");
+    c->SetAlias("x");
+    EXPECT_TRUE(taken("x"));
+    EXPECT_FALSE(taken("c"));
+    c->SetAlias("y");
+    EXPECT_FALSE(taken("x"));
+    EXPECT_TRUE(taken("y"));
+    c->SetAlias(QString());
+    EXPECT_TRUE(taken("c"));
+    EXPECT_FALSE(taken("y"));
+
+    // The catalog object renamed: the source goes by its new name.
+    orders->SetNameStr("Sales");
+    EXPECT_TRUE(taken("sales"));
+    EXPECT_FALSE(taken("orders"));
+
+    // Data sources that go free their names; new ones take theirs.
+    ASSERT_TRUE(Source("b")->Delete());
+    EXPECT_FALSE(taken("b"));
+    TvxDatasource *added = Member()->AddObject("a");
+    ASSERT_TRUE(added);
+    EXPECT_EQ(added->Alias(), "a1");
+    EXPECT_TRUE(taken("a1"));
+    added->Delete();
+    EXPECT_FALSE(taken("a1"));
+
+    // A reload starts afresh.
+    Builder->SetSQL("SELECT * FROM p AS q");
+    EXPECT_TRUE(taken("q"));
+    EXPECT_FALSE(taken("a"));
 }
