@@ -12,6 +12,10 @@
 #                  file of fresh statements written by gen_select
 #   ROUNDS=7 DIALECT=universal PGQ_BENCH=path/to/pgq_bench  (optional)
 #   FRESH=10000 SEED=1  (the fresh file's statements and seed)
+#   START=1  instead: whole processes that parse one short statement once
+#            (ANCHOR_SECONDS=0 ANCHOR_WARMUP=0), both programs alternately,
+#            ROUNDS*3 times each; prints the median CPU time (task-clock) and
+#            page faults of each and the ratio of the times (needs perf)
 #
 # pgq_bench is built from ../shared/anchors/pgq_bench.c into BUILD_DIR when
 # PGQ_BENCH is not given; it needs the libpg-query-dev package.
@@ -23,7 +27,9 @@ rounds=${ROUNDS:-7}
 dialect=${DIALECT:-universal}
 ours=$build/bench/parse_corpus
 [ -x "$ours" ] || { echo "anchor_compare: no $ours: build the parse_corpus target first" >&2; exit 1; }
-if [ $# -ge 2 ]; then
+if [ -n "${START:-}" ]; then
+  files=()
+elif [ $# -ge 2 ]; then
   files=("$2")
 else
   generator=$build/bench/gen_select
@@ -49,6 +55,31 @@ fi
 
 mbps() { sed -n 's/.* mbps=\([0-9.]*\).*/\1/p'; }
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+if [ -n "${START:-}" ]; then
+  command -v perf >/dev/null || { echo "anchor_compare: START=1 needs perf" >&2; exit 1; }
+  one=$build/one-statement.sql
+  echo "SELECT a FROM t;" >"$one"
+  # task-clock in ms and page faults of one run of the command.
+  cost() {
+    ANCHOR_SECONDS=0 ANCHOR_WARMUP=0 perf stat -x, -e task-clock,page-faults -- "$@" 2>&1 >/dev/null |
+      awk -F, '/task-clock/ { t = $1 } /page-faults/ { p = $1 } END { print t, p }'
+  }
+  at=() ap=() mt=() mp=()
+  echo "load: $(cut -d' ' -f1-3 /proc/loadavg)"
+  for ((i = 1; i <= rounds * 3; i++)); do
+    read -r t p < <(cost "$pgq" -m raw "$one")
+    at+=("$t") ap+=("$p")
+    read -r t p < <(cost "$ours" --speed --dialect "$dialect" "$one")
+    mt+=("$t") mp+=("$p")
+  done
+  echo "load: $(cut -d' ' -f1-3 /proc/loadavg)"
+  a=$(printf '%s\n' "${at[@]}" | median) m=$(printf '%s\n' "${mt[@]}" | median)
+  awk -v a="$a" -v m="$m" -v pa="$(printf '%s\n' "${ap[@]}" | median)" \
+    -v pm="$(printf '%s\n' "${mp[@]}" | median)" -v d="$dialect" \
+    'BEGIN { printf "median one-statement process: pgq_bench %.2f ms %d faults, parse_corpus %s %.2f ms %d faults, ratio %.2f\n", a, pa, d, m, pm, m / a }'
+  exit 0
+fi
 
 for file in "${files[@]}"; do
   [ ${#files[@]} -gt 1 ] && echo "file: $file"

@@ -359,17 +359,17 @@ TvxGrammarNode TvxGrammarLoader::ResolveTerminal(const TLex &ALex, bool AAllowRu
     auto asTerminal = [&](int AKind) {
         node.Type = TvxGrammarNodeType::Terminal;
         node.Kind = AKind;
-        return node;
+        return std::move(node);
     };
     auto asRule = [&](int AIndex) {
         node.Type = TvxGrammarNodeType::Rule;
         node.Index = AIndex;
-        return node;
+        return std::move(node);
     };
     auto asSet = [&](int AIndex) {
         node.Type = TvxGrammarNodeType::TokenSet;
         node.Index = AIndex;
-        return node;
+        return std::move(node);
     };
     switch (ALex.Type) {
     case TLexType::Symbol: {
@@ -888,12 +888,15 @@ void TvxGrammar::Compute()
     // rule is computed again only when a rule it calls changed.
     const int count = RuleCount();
     std::vector<std::vector<int>> callers(count);
+    std::vector<std::vector<int>> callees(count);
     {
         std::function<void(const TvxGrammarNode &, int)> note = [&](const TvxGrammarNode &ANode, int ARule) {
             if (ANode.Type == NT::Rule) {
                 std::vector<int> &c = callers[ANode.Index];
-                if (c.empty() || c.back() != ARule)
+                if (c.empty() || c.back() != ARule) {
                     c.push_back(ARule);
+                    callees[ARule].push_back(ANode.Index);
+                }
             }
             for (const auto &child : ANode.Children)
                 note(child, ARule);
@@ -901,10 +904,37 @@ void TvxGrammar::Compute()
         for (int r = 0; r < count; ++r)
             note(fRules[r].Body, r);
     }
-    std::vector<int> work;
+    // The rules with each one after the rules it calls (but for recursion),
+    // from the first rule and then from every rule not yet reached. The fixed
+    // points do not depend on the order; this one computes most rules once:
+    // FIRST from the called rules up, FOLLOW from the callers down.
+    std::vector<int> calleesFirst;
+    calleesFirst.reserve(count);
+    {
+        std::vector<char> seen(count, 0);
+        std::vector<std::pair<int, size_t>> stack;
+        for (int root = 0; root < count; ++root) {
+            if (seen[root])
+                continue;
+            seen[root] = 1;
+            stack.emplace_back(root, 0);
+            while (!stack.empty()) {
+                auto &[rule, next] = stack.back();
+                if (next < callees[rule].size()) {
+                    const int callee = callees[rule][next++];
+                    if (!seen[callee]) {
+                        seen[callee] = 1;
+                        stack.emplace_back(callee, 0);
+                    }
+                    continue;
+                }
+                calleesFirst.push_back(rule);
+                stack.pop_back();
+            }
+        }
+    }
+    std::vector<int> work(calleesFirst.rbegin(), calleesFirst.rend());
     std::vector<char> queued(count, 1);
-    for (int r = count; r-- > 0;)
-        work.push_back(r);
     while (!work.empty()) {
         const int i = work.back();
         work.pop_back();
@@ -929,8 +959,7 @@ void TvxGrammar::Compute()
         r.Follow.Add(vxTokenEof);
     std::vector<int> grown;
     queued.assign(count, 1);
-    for (int r = count; r-- > 0;)
-        work.push_back(r);
+    work = calleesFirst;
     while (!work.empty()) {
         const int i = work.back();
         work.pop_back();

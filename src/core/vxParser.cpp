@@ -12,6 +12,8 @@
 #include <QVariantList>
 
 #include <algorithm>
+#include <new>
+#include <type_traits>
 
 using namespace vxplatform;
 
@@ -39,19 +41,23 @@ namespace {
 constexpr int kBlockSize = 4096;
 }
 
+static_assert(std::is_trivially_destructible_v<TvxWayPoint>);
+
 TvxQBWayPointsCache::~TvxQBWayPointsCache()
 {
     for (TvxWayPoint *b : fBlocks)
-        delete[] b;
+        ::operator delete(b);
 }
 
 TvxWayPoint *TvxQBWayPointsCache::FromBlock()
 {
+    // A block's points are made as they are handed out, so a thread that
+    // parses a little touches only the pages it uses.
     if (fBlocks.empty() || fBlockUsed == kBlockSize) {
-        fBlocks.push_back(new TvxWayPoint[kBlockSize]);
+        fBlocks.push_back(static_cast<TvxWayPoint *>(::operator new(sizeof(TvxWayPoint) * kBlockSize)));
         fBlockUsed = 0;
     }
-    return &fBlocks.back()[fBlockUsed++];
+    return new (fBlocks.back() + fBlockUsed++) TvxWayPoint;
 }
 
 void TvxQBWayPointsCache::Put(PvxWayPoint AItem)

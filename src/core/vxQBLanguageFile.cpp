@@ -602,6 +602,13 @@ TvxQBLanguageSourceResource::TvxQBLanguageSourceResource(const QString &ALanguag
     ReadOnFirstUse([AResType, AResName] { return LoadResource(AResType, AResName); });
 }
 
+TvxQBLanguageSourceResource::TvxQBLanguageSourceResource(TBuiltIn, const QString &ALanguageName,
+                                                         const QString &AResName, const QString &AResType)
+    : TvxQBLanguageSourceIniFile(ALanguageName)
+{
+    ReadOnFirstUse([AResType, AResName] { return LoadResource(AResType, AResName); });
+}
+
 TvxQBLanguageSourceString::TvxQBLanguageSourceString(const QString &ALanguageName, const QString &AString)
     : TvxQBLanguageSourceIniFile(ALanguageName)
 {

@@ -184,6 +184,13 @@ class TvxQBLanguageSourceResource : public TvxQBLanguageSourceIniFile
 {
 public:
     TvxQBLanguageSourceResource(const QString &ALanguageName, const QString &AResName, const QString &AResType);
+    // A resource compiled into this library (a built-in language): read on
+    // first use, without looking it up first.
+    struct TBuiltIn
+    {
+    };
+    TvxQBLanguageSourceResource(TBuiltIn, const QString &ALanguageName, const QString &AResName,
+                                const QString &AResType);
 };
 
 // A language read from a text.

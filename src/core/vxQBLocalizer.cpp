@@ -547,9 +547,12 @@ void CreateLanguageManager()
     if (gLanguageManager)
         return;
     auto manager = std::make_unique<TvxQBLanguageManager>();
+    // Compiled in with this library: each is looked up when first read.
     for (const TBuiltInLanguage &language : kBuiltInLanguages)
-        manager->AddLanguageFromResource(QString::fromLatin1(language.Name), QString::fromLatin1(language.ResourceName),
-                                         QStringLiteral("LANGUAGE"), false);
+        manager->AddLanguage(std::make_unique<TvxQBLanguageSourceResource>(
+                                 TvxQBLanguageSourceResource::TBuiltIn{}, QString::fromLatin1(language.Name),
+                                 QString::fromLatin1(language.ResourceName), QStringLiteral("LANGUAGE")),
+                             false);
     gLanguageManager = manager.release();
 }
 

@@ -133,6 +133,20 @@ std::u16string ToLowerU16(QStringView AText)
     return result;
 }
 
+// Keywords are nearly always ASCII: their upper case without Unicode tables.
+QString ToUpper(const QString &AText)
+{
+    QString result(AText.size(), Qt::Uninitialized);
+    char16_t *out = reinterpret_cast<char16_t *>(result.data());
+    for (qsizetype i = 0; i < AText.size(); ++i) {
+        const char16_t c = AText[i].unicode();
+        if (c >= 128)
+            return AText.toUpper();
+        out[i] = (c >= 'a' && c <= 'z') ? char16_t(c - 32) : c;
+    }
+    return result;
+}
+
 } // namespace
 
 void TvxTokenTable::NoteKind(int AKind, const QString &AName)
@@ -146,7 +160,7 @@ void TvxTokenTable::NoteKind(int AKind, const QString &AName)
 void TvxTokenTable::AddKeyword(const QString &AName, int AKind)
 {
     fKeywords[ToLowerU16(AName)] = AKind;
-    NoteKind(AKind, AName.toUpper());
+    NoteKind(AKind, ToUpper(AName));
 }
 
 void TvxTokenTable::AddSymbol(const QString &AText, int AKind)

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <random>
 #include <thread>
 
@@ -944,6 +946,82 @@ TEST(GrammarEquivalence, RandomGrammarsAgreeWithTheReference)
     EXPECT_GT(accepted, 200);
     EXPECT_GT(failed, 1000);
     EXPECT_LT(skipped, (accepted + failed) / 10) << accepted << " " << failed << " " << skipped;
+}
+
+QString KindList(const TvxKindSet &ASet)
+{
+    QStringList list;
+    for (int k : ASet.Kinds())
+        list << QString::number(k);
+    return list.join(QLatin1Char(','));
+}
+
+// Everything computed for a node of a rule: nullability, FIRST, FOLLOW,
+// look-ahead and the predicted alternative per kind, its children's after it.
+QString ComputedSets(const TvxGrammarNode &ANode)
+{
+    QString out = QStringLiteral("%1 n%2 f[%3] w[%4] l[%5] p[")
+                      .arg(int(ANode.Type))
+                      .arg(ANode.Nullable)
+                      .arg(KindList(ANode.First), KindList(ANode.Follow), KindList(ANode.Lookahead));
+    for (size_t k = 0; k < ANode.Predict.size(); ++k)
+        if (ANode.Predict[k] != -1)
+            out += QStringLiteral("%1:%2 ").arg(k).arg(ANode.Predict[k]);
+    out += QLatin1Char(']');
+    for (const TvxGrammarNode &child : ANode.Children)
+        out += QLatin1Char('(') + ComputedSets(child) + QLatin1Char(')');
+    return out;
+}
+
+// Rule name -> what was computed for the rule and its body.
+std::map<QString, QString> ComputedSets(const TvxGrammar &AGrammar)
+{
+    std::map<QString, QString> result;
+    for (int i = 0; i < AGrammar.RuleCount(); ++i) {
+        const TvxGrammarRule &rule = AGrammar.Rule(i);
+        result[rule.Name] = QStringLiteral("n%1 f[%2] w[%3] ")
+                                .arg(rule.Nullable)
+                                .arg(KindList(rule.First), KindList(rule.Follow)) +
+                            ComputedSets(rule.Body);
+    }
+    return result;
+}
+
+// The sets are fixed points of the grammar: writing its rules in another
+// order (callers before or after the rules they call, through recursion)
+// computes the same sets for every rule and node.
+TEST(Grammar, ComputedSetsDoNotDependOnTheOrderOfRules)
+{
+    std::vector<QString> grammars(std::begin(kAmbiguousGrammars), std::end(kAmbiguousGrammars));
+    // Mutual and self recursion, nullable rules called first, a rule no one calls.
+    grammars.push_back(QStringLiteral("r = `a` { \",\" `a` }\na = [ `b` ] ( A | \"(\" `r` \")\" )\n"
+                                      "b = { B } C [ `c` ]\nc = [ `d` ] ( A | \"(\" `a` \")\" )\n"
+                                      "d = ( C | B `b` )\nu = `n` `d` A\nn = [ A ] { B }"));
+    std::mt19937 gen(20261216);
+    TRandomGrammar random(gen);
+    while (grammars.size() < 60) {
+        const QString text = random.Make();
+        try {
+            TvxGrammar check(text, Table(), TvxPredicateTable());
+        } catch (const EvxGrammarError &) {
+            continue;
+        }
+        grammars.push_back(text);
+    }
+    for (const QString &text : grammars) {
+        const QStringList lines = text.split(u'\n', Qt::SkipEmptyParts);
+        const std::map<QString, QString> expected = ComputedSets(TvxGrammar(text, Table(), TvxPredicateTable()));
+        QStringList reversed = lines;
+        std::reverse(reversed.begin(), reversed.end());
+        QStringList rotated = lines;
+        std::rotate(rotated.begin(), rotated.begin() + 1, rotated.end());
+        for (const QStringList &order : {reversed, rotated}) {
+            const QString reordered = order.join(u'\n');
+            EXPECT_EQ(ComputedSets(TvxGrammar(reordered, Table(), TvxPredicateTable())), expected)
+                << text.toStdString() << "\nreordered:\n"
+                << reordered.toStdString();
+        }
+    }
 }
 
 TEST(GrammarEquivalence, SqlGrammarVariantsAgree)
