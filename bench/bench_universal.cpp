@@ -19,6 +19,7 @@
 #include "dialects/universal/vxUniversalSynProvider.h"
 #include "dialects/vxStartup.h"
 #include "common/vxSelectGenerator.h"
+#include "context_parse.h"
 
 #include <benchmark/benchmark.h>
 
@@ -235,41 +236,12 @@ BENCHMARK(BM_UniversalParseTree)->Unit(benchmark::kMillisecond);
 
 // Whole parses (first pass, tree, syntax-tree nodes) through a SQL context,
 // as the builder and the editor run them.
-class TContextParse
-{
-public:
-    TContextParse()
-    {
-        StartupSyntaxCore();
-        fProvider = std::make_unique<TvxUniversalSyntaxProvider>();
-        fContext.SetSyntaxProvider(fProvider.get());
-    }
-    ~TContextParse() { fContext.SetSyntaxProvider(nullptr); }
-
-    void Run(benchmark::State &AState, const QString &AText)
-    {
-        for (auto _ : AState) {
-            std::unique_ptr<TSQLSelectStatement> tree(fContext.ParseSelect(AText));
-            benchmark::DoNotOptimize(tree.get());
-        }
-        AState.SetBytesProcessed(AState.iterations() * AText.toUtf8().size());
-    }
-
-private:
-    std::unique_ptr<TvxUniversalSyntaxProvider> fProvider;
-    TvxBaseSQLContext fContext;
-};
-
-TContextParse &ContextParse()
-{
-    static TContextParse parse;
-    return parse;
-}
+using TUniversal = TvxUniversalSyntaxProvider;
 
 // The fixed cost of one statement.
 void BM_UniversalSmallStatement(benchmark::State &AState)
 {
-    ContextParse().Run(AState, QStringLiteral("SELECT a FROM t"));
+    ContextParse<TUniversal>().Run(AState, {QStringLiteral("SELECT a FROM t")});
 }
 BENCHMARK(BM_UniversalSmallStatement)->Unit(benchmark::kMicrosecond);
 
@@ -279,8 +251,8 @@ void BM_UniversalSelectList(benchmark::State &AState)
     QStringList columns;
     for (int i = 0; i < AState.range(0); ++i)
         columns << QStringLiteral("c%1").arg(i);
-    ContextParse().Run(AState, QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) +
-                                   QStringLiteral(" FROM t"));
+    ContextParse<TUniversal>().Run(
+        AState, {QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM t")});
     AState.counters["per_column"] = benchmark::Counter(static_cast<double>(AState.range(0)),
                                                        benchmark::Counter::kIsIterationInvariantRate |
                                                            benchmark::Counter::kInvert);
@@ -292,7 +264,8 @@ void BM_UniversalAndChain(benchmark::State &AState)
     QStringList comparisons;
     for (int i = 0; i < AState.range(0); ++i)
         comparisons << QStringLiteral("c%1 = %1").arg(i);
-    ContextParse().Run(AState, QStringLiteral("SELECT a FROM t WHERE ") + comparisons.join(QStringLiteral(" AND ")));
+    ContextParse<TUniversal>().Run(
+        AState, {QStringLiteral("SELECT a FROM t WHERE ") + comparisons.join(QStringLiteral(" AND "))});
     AState.counters["per_comparison"] = benchmark::Counter(static_cast<double>(AState.range(0)),
                                                            benchmark::Counter::kIsIterationInvariantRate |
                                                                benchmark::Counter::kInvert);
@@ -304,7 +277,7 @@ void BM_UniversalNestedSubQueries(benchmark::State &AState)
     QString text = QStringLiteral("SELECT a FROM t");
     for (int i = 0; i < AState.range(0); ++i)
         text = QStringLiteral("SELECT a FROM (%1) q%2").arg(text).arg(i);
-    ContextParse().Run(AState, text);
+    ContextParse<TUniversal>().Run(AState, {text});
     AState.counters["per_level"] = benchmark::Counter(static_cast<double>(AState.range(0)),
                                                       benchmark::Counter::kIsIterationInvariantRate |
                                                           benchmark::Counter::kInvert);
@@ -354,7 +327,7 @@ double ThreadSeconds()
 // with the CPU column of the steady benchmarks).
 void RunFirst(benchmark::State &AState, const QStringList &ATexts)
 {
-    ContextParse(); // the dialects are registered and the grammar loaded
+    ContextParse<TUniversal>(); // the dialects are registered and the grammar loaded
     qint64 bytes = 0;
     for (const QString &text : ATexts)
         bytes += text.toUtf8().size();
@@ -425,5 +398,6 @@ int main(int argc, char **argv)
     PrintAcceptance();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    FreeContextParse<TUniversal>();
     return 0;
 }
