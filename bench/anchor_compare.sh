@@ -15,7 +15,10 @@
 #   START=1  instead: whole processes that parse one short statement once
 #            (ANCHOR_SECONDS=0 ANCHOR_WARMUP=0), both programs alternately,
 #            ROUNDS*3 times each; prints the median CPU time (task-clock) and
-#            page faults of each and the ratio of the times (needs perf)
+#            page faults of each and the ratio of the times (needs perf);
+#            where BUILD_DIR has bench/qtcore_floor (a program linked only
+#            with Qt Core), it runs in the same rounds and a second line gives
+#            its median, the floor of any process that loads Qt
 #
 # pgq_bench is built from ../shared/anchors/pgq_bench.c into BUILD_DIR when
 # PGQ_BENCH is not given; it needs the libpg-query-dev package.
@@ -65,19 +68,28 @@ if [ -n "${START:-}" ]; then
     ANCHOR_SECONDS=0 ANCHOR_WARMUP=0 perf stat -x, -e task-clock,page-faults -- "$@" 2>&1 >/dev/null |
       awk -F, '/task-clock/ { t = $1 } /page-faults/ { p = $1 } END { print t, p }'
   }
-  at=() ap=() mt=() mp=()
+  floor=$build/bench/qtcore_floor
+  at=() ap=() mt=() mp=() ft=() fp=()
   echo "load: $(cut -d' ' -f1-3 /proc/loadavg)"
   for ((i = 1; i <= rounds * 3; i++)); do
     read -r t p < <(cost "$pgq" -m raw "$one")
     at+=("$t") ap+=("$p")
     read -r t p < <(cost "$ours" --speed --dialect "$dialect" "$one")
     mt+=("$t") mp+=("$p")
+    if [ -x "$floor" ]; then
+      read -r t p < <(cost "$floor" "$one")
+      ft+=("$t") fp+=("$p")
+    fi
   done
   echo "load: $(cut -d' ' -f1-3 /proc/loadavg)"
   a=$(printf '%s\n' "${at[@]}" | median) m=$(printf '%s\n' "${mt[@]}" | median)
   awk -v a="$a" -v m="$m" -v pa="$(printf '%s\n' "${ap[@]}" | median)" \
     -v pm="$(printf '%s\n' "${mp[@]}" | median)" -v d="$dialect" \
     'BEGIN { printf "median one-statement process: pgq_bench %.2f ms %d faults, parse_corpus %s %.2f ms %d faults, ratio %.2f\n", a, pa, d, m, pm, m / a }'
+  if [ ${#ft[@]} -gt 0 ]; then
+    awk -v a="$a" -v f="$(printf '%s\n' "${ft[@]}" | median)" -v pf="$(printf '%s\n' "${fp[@]}" | median)" \
+      'BEGIN { printf "median floor process: qtcore_floor %.2f ms %d faults, ratio %.2f\n", f, pf, f / a }'
+  fi
   exit 0
 fi
 

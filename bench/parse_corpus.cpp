@@ -30,10 +30,12 @@
 // holds them (each is made a string before its parse is timed). The
 // environment variables ANCHOR_SECONDS and ANCHOR_WARMUP change the timed
 // and warm-up seconds.
-// With --threads N (N > 1), the timed passes run on N threads at once, each
-// with a syntax provider and parser of its own and every N-th statement: the
-// line's seconds are then the wall-clock time of the passes and MB/s is what
-// the threads parsed together in it.
+// With --threads N (N > 1), the timed passes run on N threads at once for the
+// timed seconds, each with a syntax provider and parser of its own and every
+// N-th statement, and each thread times what one thread times: the sum of its
+// own per-parse times (each statement made a string before its parse is
+// timed). The line's seconds are the threads' mean of those sums and MB/s is
+// the sum of the threads' own MB/s (each thread's bytes over its own sum).
 //
 // With --choices, one more line after the summary tells how the grammar's
 // choice points went in all parses: predicted (one way, one viable
@@ -53,6 +55,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -76,6 +79,20 @@
 using namespace vxplatform;
 
 namespace {
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define VXQB_PARSE_CORPUS_SANITIZED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define VXQB_PARSE_CORPUS_SANITIZED 1
+#endif
+#ifdef VXQB_PARSE_CORPUS_SANITIZED
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
 
 struct TStatement
 {
@@ -245,7 +262,10 @@ double MBPerSecond(qint64 ABytes, qint64 ANanoseconds)
 int Usage()
 {
     std::fprintf(stderr, "usage: parse_corpus --dialect NAME [--print | --speed [--threads N]] [--model] [--choices] "
-                         "FILE...\n");
+                         "FILE...\n"
+                         "  --speed times parsing only: the sum of the per-parse times, each statement made a\n"
+                         "  string before its clock starts; with --threads N each thread times its own parses\n"
+                         "  so, and MB/s is the sum of the threads' own MB/s\n");
     return 2;
 }
 
@@ -377,14 +397,14 @@ int RunSpeed(TvxSyntaxProviderClass AClass, TvxBaseSQLContext &AContext, const Q
     const double warmup = EnvSeconds("ANCHOR_WARMUP", 0.2);
     if (AThreads > 1) {
         // Each thread warms its own parser on its share, then all parse at
-        // once for the timed seconds; the bytes they parsed count against
-        // the wall-clock time.
+        // once for the timed seconds, each summing its own per-parse times.
         std::mutex lock;
         std::condition_variable changed;
         int ready = 0;
         bool go = false;
         std::atomic<bool> stop{false};
         std::vector<qint64> parsedBytes(AThreads, 0);
+        std::vector<qint64> parseNs(AThreads, 0);
         std::vector<std::thread> workers;
         for (int t = 0; t < AThreads; ++t)
             workers.emplace_back([&, t] {
@@ -403,14 +423,21 @@ int RunSpeed(TvxSyntaxProviderClass AClass, TvxBaseSQLContext &AContext, const Q
                     changed.notify_all();
                     changed.wait(guard, [&] { return go; });
                 }
-                qint64 done = 0;
-                while (!stop.load()) {
+                // Timed as the one-thread passes are: each parse on its
+                // own, its text made before the clock starts.
+                qint64 done = 0, ns = 0;
+                QElapsedTimer timer;
+                while (!stop.load(std::memory_order_relaxed)) {
                     for (size_t i = t; i < statements.size(); i += AThreads) {
-                        ParseOnce(context, Text(statements[i]));
+                        const QString text = Text(statements[i]);
+                        timer.start();
+                        ParseOnce(context, text);
+                        ns += timer.nsecsElapsed();
                         done += statements[i].Bytes;
                     }
                 }
                 parsedBytes[t] = done;
+                parseNs[t] = ns;
                 context.SetSyntaxProvider(nullptr);
             });
         QElapsedTimer wall;
@@ -426,14 +453,17 @@ int RunSpeed(TvxSyntaxProviderClass AClass, TvxBaseSQLContext &AContext, const Q
         stop = true;
         for (std::thread &worker : workers)
             worker.join();
-        const qint64 wallNs = wall.nsecsElapsed();
-        qint64 all = 0;
-        for (qint64 b : parsedBytes)
-            all += b;
+        qint64 all = 0, allNs = 0;
+        double mbps = 0;
+        for (int t = 0; t < AThreads; ++t) {
+            all += parsedBytes[t];
+            allNs += parseNs[t];
+            mbps += MBPerSecond(parsedBytes[t], parseNs[t]);
+        }
         const double passes = bytes > 0 ? double(all) / double(bytes) : 0.0;
         std::printf("bytes=%lld ok=%d failed=%d passes=%.1f seconds=%.3f mbps=%.2f threads=%d\n",
                     static_cast<long long>(bytes), ok, static_cast<int>(statements.size()) - ok, passes,
-                    double(wallNs) / 1e9, MBPerSecond(all, wallNs), AThreads);
+                    double(allNs) / 1e9 / AThreads, mbps, AThreads);
         return 0;
     }
     QElapsedTimer clock;
@@ -522,6 +552,15 @@ int main(int argc, char **argv)
             context.SetSyntaxProvider(nullptr);
         }
         ShutdownSyntaxCore();
+        // What stays loaded (grammars, scanner tables, the way-point pools)
+        // is the process's to the end: a speed run leaves without freeing
+        // it, as a whole process parsing one statement is what is timed.
+        // Builds with sanitizers free everything, so their leak check sees it.
+        if (!kSanitized) {
+            std::fflush(stdout);
+            std::fflush(stderr);
+            std::_Exit(code);
+        }
         return code;
     }
 

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <deque>
 
 #include <set>
 
@@ -729,10 +730,25 @@ bool ComputeFirst(TvxGrammarNode &ANode, const std::vector<TvxGrammarRule> &ARul
     return changed;
 }
 
+// Sets a pass over the nodes works on, one a nesting level, kept from node
+// to node so that their words are allocated once (a deque keeps the sets in
+// place while deeper levels are added).
+struct TScratchSets
+{
+    std::deque<TvxKindSet> Levels;
+    int KindCount = 0;
+    TvxKindSet &At(size_t ALevel)
+    {
+        while (Levels.size() <= ALevel)
+            Levels.emplace_back(KindCount);
+        return Levels[ALevel];
+    }
+};
+
 // Pushes AFollow into the node; answers whether a rule's FOLLOW grew, and
 // adds each rule whose FOLLOW grew to AGrown.
 bool PropagateFollow(TvxGrammarNode &ANode, const TvxKindSet &AFollow, std::vector<TvxGrammarRule> &ARules,
-                     std::vector<int> &AGrown)
+                     std::vector<int> &AGrown, TScratchSets &AScratch, size_t ALevel)
 {
     bool changed = false;
     switch (ANode.Type) {
@@ -749,10 +765,11 @@ bool PropagateFollow(TvxGrammarNode &ANode, const TvxKindSet &AFollow, std::vect
         break;
     case NT::Sequence: {
         ANode.Follow.Unite(AFollow);
-        TvxKindSet cur = AFollow;
+        TvxKindSet &cur = AScratch.At(ALevel);
+        cur = AFollow;
         for (size_t i = ANode.Children.size(); i-- > 0;) {
             TvxGrammarNode &c = ANode.Children[i];
-            changed |= PropagateFollow(c, cur, ARules, AGrown);
+            changed |= PropagateFollow(c, cur, ARules, AGrown, AScratch, ALevel + 1);
             if (c.Nullable) {
                 cur.Unite(c.First);
             } else {
@@ -764,17 +781,18 @@ bool PropagateFollow(TvxGrammarNode &ANode, const TvxKindSet &AFollow, std::vect
     case NT::Choice:
         ANode.Follow.Unite(AFollow);
         for (auto &c : ANode.Children)
-            changed |= PropagateFollow(c, AFollow, ARules, AGrown);
+            changed |= PropagateFollow(c, AFollow, ARules, AGrown, AScratch, ALevel + 1);
         break;
     case NT::Option:
         ANode.Follow.Unite(AFollow);
-        changed |= PropagateFollow(ANode.Children[0], AFollow, ARules, AGrown);
+        changed |= PropagateFollow(ANode.Children[0], AFollow, ARules, AGrown, AScratch, ALevel + 1);
         break;
     case NT::Repeat: {
         ANode.Follow.Unite(AFollow);
-        TvxKindSet inner = AFollow;
+        TvxKindSet &inner = AScratch.At(ALevel);
+        inner = AFollow;
         inner.Unite(ANode.Children[0].First);
-        changed |= PropagateFollow(ANode.Children[0], inner, ARules, AGrown);
+        changed |= PropagateFollow(ANode.Children[0], inner, ARules, AGrown, AScratch, ALevel + 1);
         break;
     }
     }
@@ -790,10 +808,15 @@ void ComputeLookahead(TvxGrammarNode &ANode)
     };
     switch (ANode.Type) {
     case NT::Choice: {
+        // The table reaches the highest kind any alternative may begin with.
         size_t kinds = 0;
         for (auto &c : ANode.Children) {
             lookahead(c, ANode.Follow);
-            kinds = std::max(kinds, c.Lookahead.Bits().size() * 64);
+            const std::vector<uint64_t> &bits = c.Lookahead.Bits();
+            size_t words = bits.size();
+            while (words > 0 && bits[words - 1] == 0)
+                --words;
+            kinds = std::max(kinds, words * 64);
         }
         ANode.Predict.assign(kinds, -1);
         for (size_t i = 0; i < ANode.Children.size(); ++i) {
@@ -958,15 +981,18 @@ void TvxGrammar::Compute()
     for (auto &r : fRules)
         r.Follow.Add(vxTokenEof);
     std::vector<int> grown;
+    TScratchSets scratch;
+    scratch.KindCount = fKindCount;
     queued.assign(count, 1);
     work = calleesFirst;
     while (!work.empty()) {
         const int i = work.back();
         work.pop_back();
         queued[i] = 0;
-        const TvxKindSet follow = fRules[i].Follow;
+        TvxKindSet &follow = scratch.At(0);
+        follow = fRules[i].Follow;
         grown.clear();
-        PropagateFollow(fRules[i].Body, follow, fRules, grown);
+        PropagateFollow(fRules[i].Body, follow, fRules, grown, scratch, 1);
         for (int g : grown)
             if (!queued[g]) {
                 queued[g] = 1;

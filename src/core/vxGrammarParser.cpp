@@ -2,6 +2,9 @@
 
 #if defined(__GLIBC__)
 #include <pthread.h>
+#include <sys/auxv.h>
+#include <sys/resource.h>
+#include <unistd.h>
 #endif
 
 #include <algorithm>
@@ -651,6 +654,34 @@ void TvxGrammarParser::ParseExpressionsListWayCalc(TvxWayPointsList &ways) { Rul
 
 namespace {
 
+#if defined(__GLIBC__)
+// The main thread's stack as the kernel lays it out: its top is the end of
+// the page holding the program's file name (the last thing the kernel puts
+// on the stack), and it may grow down to the stack size limit. Answers false
+// on any other thread and when the limit is unlimited. (pthread_getattr_np
+// finds the same bounds for the main thread by reading /proc/self/maps.)
+bool MainThreadStack(void *&ALow, size_t &ASize)
+{
+    if (gettid() != getpid())
+        return false;
+    rlimit limit{};
+    if (getrlimit(RLIMIT_STACK, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return false;
+    const auto *fileName = reinterpret_cast<const char *>(getauxval(AT_EXECFN));
+    const long page = sysconf(_SC_PAGESIZE);
+    if (!fileName || page <= 0)
+        return false;
+    const uintptr_t end = reinterpret_cast<uintptr_t>(fileName) + std::strlen(fileName) + 1;
+    const uintptr_t top = (end + uintptr_t(page) - 1) & ~(uintptr_t(page) - 1);
+    const size_t size = static_cast<size_t>(limit.rlim_cur) & ~(size_t(page) - 1);
+    if (size == 0 || size >= top)
+        return false;
+    ALow = reinterpret_cast<void *>(top - size);
+    ASize = size;
+    return true;
+}
+#endif
+
 // The lowest stack address a parse on this thread may reach: a sixteenth of
 // the thread's stack (at least 256 KB) stays free for what runs past the parse.
 // The rule-depth limit is counted in rule activations, whose frames are
@@ -661,15 +692,19 @@ const char *ThreadStackFloor()
     thread_local const char *floor = [] {
         const char *result = nullptr;
 #if defined(__GLIBC__)
-        pthread_attr_t attr;
-        if (pthread_getattr_np(pthread_self(), &attr) == 0) {
-            void *low = nullptr;
-            size_t size = 0;
-            if (pthread_attr_getstack(&attr, &low, &size) == 0 && low && size > 0) {
-                const size_t reserve = std::min(std::max<size_t>(size / 16, 256 * 1024), size / 2);
-                result = static_cast<const char *>(low) + reserve;
+        void *low = nullptr;
+        size_t size = 0;
+        bool known = MainThreadStack(low, size);
+        if (!known) {
+            pthread_attr_t attr;
+            if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+                known = pthread_attr_getstack(&attr, &low, &size) == 0 && low && size > 0;
+                pthread_attr_destroy(&attr);
             }
-            pthread_attr_destroy(&attr);
+        }
+        if (known) {
+            const size_t reserve = std::min(std::max<size_t>(size / 16, 256 * 1024), size / 2);
+            result = static_cast<const char *>(low) + reserve;
         }
 #endif
         return result;

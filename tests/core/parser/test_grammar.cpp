@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <random>
 #include <thread>
@@ -1294,6 +1297,32 @@ TEST(GrammarLimits, DepthLimitFollowsTheRulesPerBracketLevel)
     EXPECT_FALSE(deep.Ok);
     EXPECT_TRUE(deep.Message.startsWith(QStringLiteral("The statement is too complex to parse."))) << deep;
     EXPECT_EQ(WayPointsCache().LiveCount(), before);
+}
+
+// The main thread's stack bounds come from its size limit: with the limit
+// lowered to 1 MB, nesting the rule-depth limit would allow fails cleanly
+// instead of running off the stack. Run in a fresh process, whose main thread
+// has not parsed yet (the bounds are read once a thread).
+TEST(GrammarLimits, MainThreadStackLimitGivesACleanError)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            rlimit limit{};
+            getrlimit(RLIMIT_STACK, &limit);
+            limit.rlim_cur = 1024 * 1024;
+            if (setrlimit(RLIMIT_STACK, &limit) != 0)
+                std::_Exit(2);
+            TvxGrammar g(TwelvePrecedenceLevels(), Table(), TvxPredicateTable());
+            g.SetRulesPerBracketLevel(1000); // the depth limit stays far off
+            const QString text = QString(20000, QLatin1Char('(')) + QStringLiteral("a + a") +
+                                 QString(20000, QLatin1Char(')'));
+            const TOutcome out = Parse(g, text);
+            std::_Exit(!out.Ok && out.Message.startsWith(QStringLiteral("The statement is too complex to parse."))
+                           ? 0
+                           : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(GrammarThreads, ParsesOnSeveralThreadsAgree)
