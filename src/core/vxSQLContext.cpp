@@ -23,6 +23,8 @@
 #include <QVarLengthArray>
 #include <QPair>
 
+#include <cstring>
+
 using namespace vxplatform;
 
 namespace {
@@ -50,6 +52,25 @@ std::unique_ptr<TSQLBuilder> NewContextBuilder()
     builder->SetParenthesizeANDGroups(false);
     builder->SetParenthesizeSingleCriterion(false);
     return builder;
+}
+
+// Whether AText, upper-cased as QString::toUpper does it, is AWord (upper-case
+// ASCII letters). Tokens of ASCII only are compared in place: the words a
+// statement is checked for are looked at on every token of a WITH statement.
+// A non-ASCII unit may upper-case into ASCII letters (a dotless i, a long s,
+// ligatures): such a token takes toUpper's own way.
+bool IsUpperWord(QStringView AText, const char *AWord)
+{
+    for (const QChar c : AText)
+        if (c.unicode() >= 128)
+            return AText.toString().toUpper() == QLatin1String(AWord);
+    const qsizetype length = qsizetype(std::strlen(AWord));
+    if (AText.size() != length)
+        return false;
+    for (qsizetype k = 0; k < length; ++k)
+        if (vxLowerAscii.Of[AText[k].unicode()] != vxLowerAscii.Of[uchar(AWord[k])])
+            return false;
+    return true;
 }
 
 } // namespace
@@ -419,7 +440,11 @@ bool TvxBaseSQLContext::IsQualifiedNamesEqual(TSQLQualifiedName *Name1, TSQLQual
         return CompareQualifiedNames(Name1, Name2) == 0;
     TastToken *object1 = Name1->Items(0);
     TastToken *object2 = Name2->Items(0);
-    if (object1 && object2 && object1->Token().compare(object2->Token(), Qt::CaseInsensitive) != 0)
+    // Case folding keeps the number of UTF-16 units: texts of two lengths
+    // differ without being compared.
+    if (object1 && object2 &&
+        (object1->Token().size() != object2->Token().size() ||
+         object1->Token().compare(object2->Token(), Qt::CaseInsensitive) != 0))
         return false;
     return CompareQualifiedNames(Name1, Name2) == 0;
 }
@@ -1202,20 +1227,20 @@ bool TvxBaseSQLContext::IsSelectStatement(TvxBaseScanner *AScanner, int AStartTo
     int i = AStartToken < 0 ? 0 : AStartToken;
     const TvxToken *token = AScanner->GetToken(i);
     while (!token->IsEof() && !beyondStop(i + 1) &&
-           (token->isComment() || token->IsEol() || token->IsIgnored() || token->val() == QLatin1String("("))) {
+           (token->isComment() || token->IsEol() || token->IsIgnored() || token->view() == u"(")) {
         ++i;
         token = AScanner->GetToken(i);
     }
-    const QString word = token->val().toUpper();
-    if (word == QLatin1String("SELECT"))
+    const QStringView word = token->view();
+    if (IsUpperWord(word, "SELECT"))
         return true;
-    if (word == QLatin1String("WITH") && AIsSupportCTE) {
+    if (AIsSupportCTE && IsUpperWord(word, "WITH")) {
         for (int j = i + 1; !beyondStop(j); ++j) {
             const TvxToken *next = AScanner->GetToken(j);
             if (next->IsEof())
                 break;
-            const QString text = next->val().toUpper();
-            if (text == QLatin1String("INSERT") || text == QLatin1String("UPDATE")) {
+            const QStringView text = next->view();
+            if (IsUpperWord(text, "INSERT") || IsUpperWord(text, "UPDATE")) {
                 AErrorToken = next;
                 return false;
             }
