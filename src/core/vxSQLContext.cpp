@@ -23,7 +23,8 @@
 #include <QVarLengthArray>
 #include <QPair>
 
-#include <cstring>
+#include <initializer_list>
+#include <string_view>
 
 using namespace vxplatform;
 
@@ -54,23 +55,42 @@ std::unique_ptr<TSQLBuilder> NewContextBuilder()
     return builder;
 }
 
-// Whether AText, upper-cased as QString::toUpper does it, is AWord (upper-case
-// ASCII letters). Tokens of ASCII only are compared in place: the words a
-// statement is checked for are looked at on every token of a WITH statement.
-// A non-ASCII unit may upper-case into ASCII letters (a dotless i, a long s,
-// ligatures): such a token takes toUpper's own way.
-bool IsUpperWord(QStringView AText, const char *AWord)
+// Whether AText, upper-cased as QString::toUpper does it, is one of AWords
+// (upper-case ASCII letters). A text of ASCII only is compared where it lies:
+// the check looks at every token of a WITH statement. A non-ASCII unit may
+// upper-case into ASCII letters (a dotless i, a long s, ligatures): such a
+// text takes toUpper's own way.
+bool UpperIsOneOf(QStringView AText, std::initializer_list<std::u16string_view> AWords)
 {
-    for (const QChar c : AText)
-        if (c.unicode() >= 128)
-            return AText.toString().toUpper() == QLatin1String(AWord);
-    const qsizetype length = qsizetype(std::strlen(AWord));
-    if (AText.size() != length)
+    if (AText.isEmpty())
         return false;
-    for (qsizetype k = 0; k < length; ++k)
-        if (vxLowerAscii.Of[AText[k].unicode()] != vxLowerAscii.Of[uchar(AWord[k])])
+    // An ASCII first unit upper-cases into one unit alone: most texts are
+    // told apart there.
+    if (const char16_t first = AText[0].unicode(); first < 128) {
+        bool candidate = false;
+        for (const std::u16string_view word : AWords)
+            candidate = candidate || vxLowerAscii.Of[first] == vxLowerAscii.Of[word[0]];
+        if (!candidate)
             return false;
-    return true;
+    }
+    for (const QChar c : AText)
+        if (c.unicode() >= 128) {
+            const QString upper = AText.toString().toUpper();
+            for (const std::u16string_view word : AWords)
+                if (QStringView(upper) == QStringView(word.data(), qsizetype(word.size())))
+                    return true;
+            return false;
+        }
+    for (const std::u16string_view word : AWords) {
+        if (qsizetype(word.size()) != AText.size())
+            continue;
+        size_t k = 0;
+        while (k < word.size() && vxLowerAscii.Of[AText[qsizetype(k)].unicode()] == vxLowerAscii.Of[word[k]])
+            ++k;
+        if (k == word.size())
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -1232,15 +1252,17 @@ bool TvxBaseSQLContext::IsSelectStatement(TvxBaseScanner *AScanner, int AStartTo
         token = AScanner->GetToken(i);
     }
     const QStringView word = token->view();
-    if (IsUpperWord(word, "SELECT"))
+    if (UpperIsOneOf(word, {u"SELECT"}))
         return true;
-    if (AIsSupportCTE && IsUpperWord(word, "WITH")) {
-        for (int j = i + 1; !beyondStop(j); ++j) {
+    if (AIsSupportCTE && UpperIsOneOf(word, {u"WITH"})) {
+        // Blanks, line breaks and complete comments hold neither word: only
+        // the significant tokens are looked at.
+        for (int j = AScanner->NextSignificant(i + 1); AStopToken < 0 || j <= AStopToken;
+             j = AScanner->NextSignificant(j + 1)) {
             const TvxToken *next = AScanner->GetToken(j);
             if (next->IsEof())
                 break;
-            const QStringView text = next->view();
-            if (IsUpperWord(text, "INSERT") || IsUpperWord(text, "UPDATE")) {
+            if (UpperIsOneOf(next->view(), {u"INSERT", u"UPDATE"})) {
                 AErrorToken = next;
                 return false;
             }
