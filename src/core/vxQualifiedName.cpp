@@ -444,8 +444,17 @@ int TSQLQualifiedNamesList::FindByName(TSQLQualifiedName *AObject) const
     if (!AObject)
         return -1;
     TastTokenIdentifier *objectId = FirstIdentifier(AObject);
+    // Two names of as many parts, neither with a link, are told apart by
+    // IsQualifiedNamesEqual first by their first tokens, case-blind, which
+    // never matches texts of two lengths: such items are passed over here.
+    const TastToken *objectFirst = AObject->Count() > 0 && !AObject->DBLink ? AObject->Items(0) : nullptr;
     for (int i = 0; i < Count(); ++i) {
         TSQLQualifiedName *item = fItems[i];
+        if (objectFirst && item && item != AObject && !item->DBLink && item->Count() == AObject->Count()) {
+            const TastToken *itemFirst = item->Items(0);
+            if (itemFirst && itemFirst->Token().size() != objectFirst->Token().size())
+                continue;
+        }
         TastTokenIdentifier *itemId = FirstIdentifier(item);
         if (objectId && itemId && objectId->GetIdString().compare(itemId->GetIdString(), Qt::CaseInsensitive) != 0)
             continue;
