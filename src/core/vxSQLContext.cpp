@@ -55,24 +55,9 @@ std::unique_ptr<TSQLBuilder> NewContextBuilder()
     return builder;
 }
 
-// Whether AText, upper-cased as QString::toUpper does it, is one of AWords
-// (upper-case ASCII letters). A text of ASCII only is compared where it lies:
-// the check looks at every token of a WITH statement. A non-ASCII unit may
-// upper-case into ASCII letters (a dotless i, a long s, ligatures): such a
-// text takes toUpper's own way.
-bool UpperIsOneOf(QStringView AText, std::initializer_list<std::u16string_view> AWords)
+// UpperIsOneOf past its look at the first unit.
+bool UpperIsOneOfAfterFirst(QStringView AText, std::initializer_list<std::u16string_view> AWords)
 {
-    if (AText.isEmpty())
-        return false;
-    // An ASCII first unit upper-cases into one unit alone: most texts are
-    // told apart there.
-    if (const char16_t first = AText[0].unicode(); first < 128) {
-        bool candidate = false;
-        for (const std::u16string_view word : AWords)
-            candidate = candidate || vxLowerAscii.Of[first] == vxLowerAscii.Of[word[0]];
-        if (!candidate)
-            return false;
-    }
     for (const QChar c : AText)
         if (c.unicode() >= 128) {
             const QString upper = AText.toString().toUpper();
@@ -91,6 +76,27 @@ bool UpperIsOneOf(QStringView AText, std::initializer_list<std::u16string_view> 
             return true;
     }
     return false;
+}
+
+// Whether AText, upper-cased as QString::toUpper does it, is one of AWords
+// (upper-case ASCII letters). A text of ASCII only is compared where it lies:
+// the check looks at every token of a WITH statement. A non-ASCII unit may
+// upper-case into ASCII letters (a dotless i, a long s, ligatures): such a
+// text takes toUpper's own way.
+inline bool UpperIsOneOf(QStringView AText, std::initializer_list<std::u16string_view> AWords)
+{
+    if (AText.isEmpty())
+        return false;
+    // An ASCII first unit upper-cases into one unit alone: most texts are
+    // told apart there.
+    if (const char16_t first = AText[0].unicode(); first < 128) {
+        bool candidate = false;
+        for (const std::u16string_view word : AWords)
+            candidate = candidate || vxLowerAscii.Of[first] == vxLowerAscii.Of[word[0]];
+        if (!candidate)
+            return false;
+    }
+    return UpperIsOneOfAfterFirst(AText, AWords);
 }
 
 } // namespace
