@@ -444,9 +444,23 @@ int TSQLQualifiedNamesList::FindByName(TSQLQualifiedName *AObject) const
     if (!AObject)
         return -1;
     TastTokenIdentifier *objectId = FirstIdentifier(AObject);
+    // Two names of as many parts, neither with a link, are told apart by
+    // IsQualifiedNamesEqual first by their first tokens, case-blind, which
+    // never matches texts of two lengths: such items are passed over here.
+    // Each item's first part and its class are read once.
+    const TastToken *objectFirst = AObject->Count() > 0 && !AObject->DBLink ? AObject->Items(0) : nullptr;
+    const TastNodeClass *tokenClass = &TastToken::StaticClass();
+    const TastNodeClass *identifierClass = &TastTokenIdentifier::StaticClass();
     for (int i = 0; i < Count(); ++i) {
         TSQLQualifiedName *item = fItems[i];
-        TastTokenIdentifier *itemId = FirstIdentifier(item);
+        TastNode *first = item->Count() > 0 ? item->TastNodeWithList::Items(0) : nullptr;
+        const TastNodeClass *firstClass = first ? &first->ClassType() : nullptr;
+        if (objectFirst && firstClass && item != AObject && !item->DBLink && item->Count() == AObject->Count() &&
+            firstClass->InheritsFrom(tokenClass) &&
+            static_cast<const TastToken *>(first)->Token().size() != objectFirst->Token().size())
+            continue;
+        TastTokenIdentifier *itemId =
+            firstClass && firstClass->InheritsFrom(identifierClass) ? static_cast<TastTokenIdentifier *>(first) : nullptr;
         if (objectId && itemId && objectId->GetIdString().compare(itemId->GetIdString(), Qt::CaseInsensitive) != 0)
             continue;
         if (fSQLContext->IsQualifiedNamesEqual(AObject, item))

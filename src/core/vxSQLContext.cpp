@@ -23,6 +23,9 @@
 #include <QVarLengthArray>
 #include <QPair>
 
+#include <initializer_list>
+#include <string_view>
+
 using namespace vxplatform;
 
 namespace {
@@ -50,6 +53,50 @@ std::unique_ptr<TSQLBuilder> NewContextBuilder()
     builder->SetParenthesizeANDGroups(false);
     builder->SetParenthesizeSingleCriterion(false);
     return builder;
+}
+
+// UpperIsOneOf past its look at the first unit.
+bool UpperIsOneOfAfterFirst(QStringView AText, std::initializer_list<std::u16string_view> AWords)
+{
+    for (const QChar c : AText)
+        if (c.unicode() >= 128) {
+            const QString upper = AText.toString().toUpper();
+            for (const std::u16string_view word : AWords)
+                if (QStringView(upper) == QStringView(word.data(), qsizetype(word.size())))
+                    return true;
+            return false;
+        }
+    for (const std::u16string_view word : AWords) {
+        if (qsizetype(word.size()) != AText.size())
+            continue;
+        size_t k = 0;
+        while (k < word.size() && vxLowerAscii.Of[AText[qsizetype(k)].unicode()] == vxLowerAscii.Of[word[k]])
+            ++k;
+        if (k == word.size())
+            return true;
+    }
+    return false;
+}
+
+// Whether AText, upper-cased as QString::toUpper does it, is one of AWords
+// (upper-case ASCII letters). A text of ASCII only is compared where it lies:
+// the check looks at every token of a WITH statement. A non-ASCII unit may
+// upper-case into ASCII letters (a dotless i, a long s, ligatures): such a
+// text takes toUpper's own way.
+inline bool UpperIsOneOf(QStringView AText, std::initializer_list<std::u16string_view> AWords)
+{
+    if (AText.isEmpty())
+        return false;
+    // An ASCII first unit upper-cases into one unit alone: most texts are
+    // told apart there.
+    if (const char16_t first = AText[0].unicode(); first < 128) {
+        bool candidate = false;
+        for (const std::u16string_view word : AWords)
+            candidate = candidate || vxLowerAscii.Of[first] == vxLowerAscii.Of[word[0]];
+        if (!candidate)
+            return false;
+    }
+    return UpperIsOneOfAfterFirst(AText, AWords);
 }
 
 } // namespace
@@ -419,7 +466,11 @@ bool TvxBaseSQLContext::IsQualifiedNamesEqual(TSQLQualifiedName *Name1, TSQLQual
         return CompareQualifiedNames(Name1, Name2) == 0;
     TastToken *object1 = Name1->Items(0);
     TastToken *object2 = Name2->Items(0);
-    if (object1 && object2 && object1->Token().compare(object2->Token(), Qt::CaseInsensitive) != 0)
+    // Case folding keeps the number of UTF-16 units: texts of two lengths
+    // differ without being compared.
+    if (object1 && object2 &&
+        (object1->Token().size() != object2->Token().size() ||
+         object1->Token().compare(object2->Token(), Qt::CaseInsensitive) != 0))
         return false;
     return CompareQualifiedNames(Name1, Name2) == 0;
 }
@@ -1202,20 +1253,22 @@ bool TvxBaseSQLContext::IsSelectStatement(TvxBaseScanner *AScanner, int AStartTo
     int i = AStartToken < 0 ? 0 : AStartToken;
     const TvxToken *token = AScanner->GetToken(i);
     while (!token->IsEof() && !beyondStop(i + 1) &&
-           (token->isComment() || token->IsEol() || token->IsIgnored() || token->val() == QLatin1String("("))) {
+           (token->isComment() || token->IsEol() || token->IsIgnored() || token->view() == u"(")) {
         ++i;
         token = AScanner->GetToken(i);
     }
-    const QString word = token->val().toUpper();
-    if (word == QLatin1String("SELECT"))
+    const QStringView word = token->view();
+    if (UpperIsOneOf(word, {u"SELECT"}))
         return true;
-    if (word == QLatin1String("WITH") && AIsSupportCTE) {
-        for (int j = i + 1; !beyondStop(j); ++j) {
+    if (AIsSupportCTE && UpperIsOneOf(word, {u"WITH"})) {
+        // Blanks, line breaks and complete comments hold neither word: only
+        // the significant tokens are looked at.
+        for (int j = AScanner->NextSignificant(i + 1); AStopToken < 0 || j <= AStopToken;
+             j = AScanner->NextSignificant(j + 1)) {
             const TvxToken *next = AScanner->GetToken(j);
             if (next->IsEof())
                 break;
-            const QString text = next->val().toUpper();
-            if (text == QLatin1String("INSERT") || text == QLatin1String("UPDATE")) {
+            if (UpperIsOneOf(next->view(), {u"INSERT", u"UPDATE"})) {
                 AErrorToken = next;
                 return false;
             }

@@ -514,8 +514,10 @@ TvxOwned<TastNode> BuildSelectItem(P &p, const N &n)
         alias->AsKeyword = as;
         alias->Alias.Set(r.Node<TastToken>());
     }
-    // t.* (a table row): all the columns of t; an alias cannot apply.
-    if (auto *row = dynamic_cast<TSQLExpressionTableRow *>(expression.get())) {
+    // t.* (a table row): all the columns of t; an alias cannot apply. (The
+    // class record answers for every select item without a run-time cast.)
+    if (expression && expression->InheritsFrom(TSQLExpressionTableRow::StaticClass())) {
+        auto *row = static_cast<TSQLExpressionTableRow *>(expression.get());
         TvxOwned<TSQLSelectItemAllTableColumns> item = r.New<TSQLSelectItemAllTableColumns>();
         item->DatabaseObject.Set(row->ObjectName.Extract());
         return item;

@@ -165,6 +165,11 @@ TEST_F(AstTest, NamesListFindsSortsAndStoresNames)
     EXPECT_EQ(list.FindByName(QStringLiteral("a.mixed")), -1);
     EXPECT_EQ(list.FindByName(QStringLiteral("a.\"Mixed\"")), 2);
     EXPECT_EQ(list.FindByName(QStringLiteral("count")), 3);
+    // First parts one unit longer or shorter than an item's never match it.
+    EXPECT_EQ(list.FindByName(QStringLiteral("zetas")), -1);
+    EXPECT_EQ(list.FindByName(QStringLiteral("zet")), -1);
+    EXPECT_EQ(list.FindByName(QStringLiteral("counts")), -1);
+    EXPECT_EQ(list.FindByName(QStringLiteral("dbo.order")), -1);
     try {
         list.Add(QStringLiteral("a\"b"));
         FAIL() << "no exception";

@@ -212,6 +212,52 @@ TEST_F(ProviderTest, SelectDetectionOnTokenRanges)
     EXPECT_FALSE(TvxBaseSQLContext::IsSelectStatement(&scanner, 0, -1, error, false));
     ASSERT_NE(error, nullptr);
     EXPECT_EQ(error->val(), QStringLiteral("with"));
+
+    // After WITH every significant token is looked at, in any letter case;
+    // words inside comments and strings, and longer or shorter words, are
+    // none of INSERT and UPDATE. The error token is the word found.
+    const struct
+    {
+        const char16_t *Text;
+        const char16_t *Error; // nullptr: a SELECT
+    } withCases[] = {
+        {u"WITH x AS (SELECT 1) InSeRt INTO t SELECT 1", u"InSeRt"},
+        {u"with x as (select 1)\n  -- update t\n  select /* insert */ 'update' from x", nullptr},
+        {u"with x as (select 1) select inserted, updat, \"update\" from x", nullptr},
+        {u"with x as (select 1) select 1 from x; UPDATE t set a = 1", u"UPDATE"},
+        {u"  (  with x as (select 1) select 1 from x", nullptr},
+    };
+    for (const auto &c : withCases) {
+        const QString text = QString::fromUtf16(c.Text);
+        UNIVERSALScanner withScanner;
+        withScanner.Init(text);
+        error = nullptr;
+        EXPECT_EQ(TvxBaseSQLContext::IsSelectStatement(&withScanner, error, true), c.Error == nullptr) << qPrintable(text);
+        if (c.Error) {
+            ASSERT_NE(error, nullptr) << qPrintable(text);
+            EXPECT_EQ(error->val(), QString::fromUtf16(c.Error)) << qPrintable(text);
+        } else {
+            EXPECT_EQ(error, nullptr) << qPrintable(text);
+        }
+    }
+    // A word with a unit beyond ASCII is upper-cased as Qt does it: a dotless
+    // i upper-cases to I, so this text holds an INSERT wherever the scanner
+    // reads it as one word.
+    const QString dotless = QStringLiteral("with x as (select 1) \u0131nsert into t select 1");
+    UNIVERSALScanner dotlessScanner;
+    dotlessScanner.Init(dotless);
+    bool oneWord = false;
+    for (int i = 0; !dotlessScanner.GetToken(i)->IsEof(); ++i)
+        oneWord = oneWord || dotlessScanner.GetToken(i)->val() == QStringLiteral("\u0131nsert");
+    EXPECT_EQ(TvxBaseSQLContext::IsSelectStatement(&dotlessScanner, error, true), !oneWord);
+    // A stop between the tokens of a statement still ends the search there.
+    UNIVERSALScanner stopScanner;
+    stopScanner.Init(QStringLiteral("with x as (select 1) select 1 -- note\n update t set a = 1"));
+    int updateAt = 0;
+    while (stopScanner.GetToken(updateAt)->val() != QStringLiteral("update"))
+        ++updateAt;
+    EXPECT_TRUE(TvxBaseSQLContext::IsSelectStatement(&stopScanner, 0, updateAt - 1, error, true));
+    EXPECT_FALSE(TvxBaseSQLContext::IsSelectStatement(&stopScanner, 0, updateAt, error, true));
 }
 
 TEST_F(ProviderTest, FromSourcesBuiltFromNamesAndCatalogObjects)
