@@ -52,10 +52,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -125,6 +128,10 @@ bool HasContent(const QString &AText)
     return false;
 }
 
+// A character's code (a UTF-8 text's bytes from 128 on are all >= 128).
+inline uint32_t Code(char AChar) { return static_cast<unsigned char>(AChar); }
+inline uint32_t Code(QChar AChar) { return AChar.unicode(); }
+
 // Lines starting with "#" are directives, not SQL: they are emptied in
 // place (the line count stays). AText is a QString or a UTF-8 QByteArray.
 template <typename TText>
@@ -135,8 +142,13 @@ void DropDirectives(TText &AText)
     qsizetype to = 0;
     for (qsizetype from = 0; from < size;) {
         qsizetype end = from;
-        while (end < size && data[end] != u'\n')
-            ++end;
+        if constexpr (sizeof(*data) == 1) {
+            const void *nl = std::memchr(data + from, '\n', static_cast<size_t>(size - from));
+            end = nl ? static_cast<const char *>(nl) - data : size;
+        } else {
+            while (end < size && data[end] != u'\n')
+                ++end;
+        }
         if (data[from] != u'#' || from == end) {
             if (to != from)
                 std::copy(data + from, data + end, data + to);
@@ -169,7 +181,19 @@ void ForEachPart(const TText &AText, TEach AEach)
     qsizetype start = 0;
     int line = 1;
     int startLine = 1;
+    // The characters that matter below (all ASCII): the others are stepped
+    // over in a tight loop.
+    static constexpr auto kSpecial = [] {
+        std::array<bool, 128> special{};
+        for (const char c : {'\n', '\'', '"', '`', '-', '/', ';'})
+            special[static_cast<unsigned char>(c)] = true;
+        return special;
+    }();
     for (qsizetype i = 0; i < size; ++i) {
+        while (i < size && (Code(text[i]) >= 128u || !kSpecial[Code(text[i])]))
+            ++i;
+        if (i == size)
+            break;
         const auto c = text[i];
         if (c == u'\n') {
             ++line;
@@ -363,6 +387,24 @@ int RunSpeed(TvxSyntaxProviderClass AClass, TvxBaseSQLContext &AContext, const Q
         DropDirectives(text);
         const int index = static_cast<int>(texts.size()) - 1;
         ForEachPart(text, [&](qsizetype AFrom, qsizetype ATo, int) {
+            // Most statements begin and end with ASCII, after ASCII blanks:
+            // found in the bytes. Otherwise (a comment first, or a byte from
+            // 128 on next to the blanks) the string's own tests decide.
+            const char *const data = text.constData();
+            auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+            qsizetype first = AFrom, last = ATo;
+            while (first < last && blank(data[first]))
+                ++first;
+            while (last > first && blank(data[last - 1]))
+                --last;
+            if (first == last)
+                return; // blanks only
+            const bool comment = last - first >= 2 && ((data[first] == '-' && data[first + 1] == '-') ||
+                                                       (data[first] == '/' && data[first + 1] == '*'));
+            if (Code(data[first]) < 128u && Code(data[last - 1]) < 128u && !comment) {
+                statements.push_back(TTimed{index, first, last - first, false});
+                return;
+            }
             // The statement's bytes without the blanks around it (as
             // QString::trimmed finds them).
             const QString statement = QString::fromUtf8(text.constData() + AFrom, ATo - AFrom);

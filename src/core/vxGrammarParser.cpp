@@ -1854,6 +1854,8 @@ bool TvxGrammarParser::LoneRuleRuns(int ARule, TvxWayPointsList &L)
     const bool own = mine.Outer >= static_cast<int>(fCallSites.size());
     if (lone && own && fHandOvers == handOvers && !fRuns->KeepsNone())
         KeepRun(ARule, token, trail, predicted, base, mine);
+    if (lookup == TRunLookup::Keep)
+        fRuns->NoteMissed(ARule, fHandOvers != handOvers);
     return lone;
 }
 

@@ -139,6 +139,8 @@ public:
     {
         TPayoff &p = fPayoff[static_cast<size_t>(ARule)];
         p.Taken += ATaken;
+        if (ATaken)
+            p.HandOvers = 0;
         if (++p.Lookups == kPayoffLookups) {
             if (p.Taken * kPayoffShare < p.Lookups)
                 p.Skipped = 1;
@@ -146,6 +148,28 @@ public:
             p.Taken = 0;
         }
     }
+    // A run of ARule that was looked up and not found ended: AHandedOver
+    // tells whether the lone way was handed over to the lists inside it (a
+    // run with a hand-over is never kept, and the same tokens hand over
+    // again). A rule none of whose look-ups was taken since its payoff was
+    // last judged, whose runs hand over kHandOvers times in a row (none
+    // without a hand-over between), would not pay: it is left to the
+    // interpreter at once, for kHandOverRetry calls (a rule whose runs are
+    // taken at times is judged by its payoff alone).
+    void NoteMissed(int ARule, bool AHandedOver)
+    {
+        TPayoff &p = fPayoff[static_cast<size_t>(ARule)];
+        if (!AHandedOver) {
+            p.HandOvers = 0;
+        } else if (p.Taken == 0 && ++p.HandOvers == kHandOvers) {
+            p.HandOvers = 0;
+            p.Skipped = kPayoffRetry - kHandOverRetry;
+            p.Lookups = 0;
+            p.Taken = 0;
+        }
+    }
+    static constexpr uint32_t kHandOvers = 16;
+    static constexpr uint32_t kHandOverRetry = 1024;
     // Look-ups a rule's payoff is judged on, the share of them (one in
     // kPayoffShare) that must be taken from the table, and the calls a rule
     // that did not pay is left to the interpreter.
@@ -212,6 +236,7 @@ private:
         uint32_t Lookups = 0;
         uint32_t Taken = 0;
         uint32_t Skipped = 0; // calls since the rule was left to the interpreter (0: it is tried)
+        uint32_t HandOvers = 0; // runs in a row that handed over, none taken or keepable since
     };
     std::vector<TPayoff> fPayoff; // per rule
     // Per node: its first child edge (Kind -1: none) and whether it has
