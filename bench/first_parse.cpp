@@ -11,8 +11,9 @@
 //              ("first"), statements 101 to 9,900 unmeasured, then
 //              statements 9,901 to 10,000 ("steady").
 // Prints one line per phase: its thread CPU time in microseconds and the
-// page faults the thread took in it, and the ratio of the times. With --rounds R the whole run is made R times, each
-// on a new thread, and the medians are printed.
+// page faults the thread took in it, and the ratio of the times. With
+// --rounds R the whole run is made R times, each on a new thread, and the
+// medians are printed.
 //
 // Under callgrind (valgrind --tool=callgrind --collect-atstart=no), each
 // phase is collected on its own and dumped as "first" and "steady", so the

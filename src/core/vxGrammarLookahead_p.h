@@ -219,8 +219,12 @@ private:
     // Scratch of Step: the places met so far (open addressing; a slot is in
     // use when its stamp is the current one, so a new step clears nothing).
     bool SeenBefore(uint64_t AKey);
-    std::vector<uint64_t> fSeenKeys;
-    std::vector<uint32_t> fSeenStamps;
+    struct TSeen
+    {
+        uint64_t Key = 0;
+        uint32_t Stamp = 0;
+    };
+    std::vector<TSeen> fSeen;
     uint32_t fSeenStamp = 0;
     size_t fSeenCount = 0;
     std::vector<TConfig> fWork;
