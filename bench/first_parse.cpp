@@ -1,4 +1,4 @@
-// first_parse [--dialect NAME] [--nested N | --fresh] [--rounds R]
+// first_parse [--dialect NAME] [--nested N | --fresh [--again]] [--rounds R]
 //
 // The cost of a thread's first parses beside the same parses once the
 // thread has made them before. The grammar is loaded first and one short
@@ -9,7 +9,8 @@
 //   --fresh:   the first 100 statements of the generator (common/
 //              vxSelectGenerator.h, seed 1, as `gen_select --seed 1`)
 //              ("first"), statements 101 to 9,900 unmeasured, then
-//              statements 9,901 to 10,000 ("steady").
+//              statements 9,901 to 10,000 ("steady"); with --again, the
+//              first 100 once more right after them ("steady").
 // Prints one line per phase: its thread CPU time in microseconds and the
 // page faults the thread took in it, and the ratio of the times. With
 // --rounds R the whole run is made R times, each on a new thread, and the
@@ -88,7 +89,7 @@ TPhase Phase(TvxBaseSQLContext &AContext, const QStringList &ATexts, const char 
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: first_parse [--dialect NAME] [--nested N | --fresh] [--rounds R]\n");
+    std::fprintf(stderr, "usage: first_parse [--dialect NAME] [--nested N | --fresh [--again]] [--rounds R]\n");
     return 2;
 }
 
@@ -106,6 +107,7 @@ int main(int argc, char **argv)
     QString dialect = QStringLiteral("universal");
     int nested = 80;
     bool fresh = false;
+    bool again = false;
     int rounds = 1;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--dialect") == 0 && i + 1 < argc)
@@ -114,6 +116,8 @@ int main(int argc, char **argv)
             nested = std::atoi(argv[++i]);
         else if (std::strcmp(argv[i], "--fresh") == 0)
             fresh = true;
+        else if (std::strcmp(argv[i], "--again") == 0)
+            again = true;
         else if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc)
             rounds = std::max(1, std::atoi(argv[++i]));
         else
@@ -140,6 +144,10 @@ int main(int argc, char **argv)
         for (int i = 0; i < 10000; ++i) {
             QString text = QString::fromStdString(generator.Statement());
             (i < 100 ? first : i < 9900 ? middle : steady) << text;
+        }
+        if (again) {
+            middle.clear();
+            steady = first;
         }
     } else {
         first << QStringLiteral("SELECT f(") + QString(nested, QLatin1Char('('));
