@@ -23,13 +23,36 @@ constexpr size_t kMaxAlternatives = 255;
 // and more of them for each reading of a bracket), so a first parse of deeply
 // nested text would spend its time making states no later text meets again:
 // the prediction answers that it can't tell, and the interpreter calculates.
-constexpr int kMaxStackDepth = 64;
+// 48 calls are about five to nine levels of brackets: predictions on the
+// corpus answer as they do at 64, on fresh statements a few dozen more of a
+// million decisions are left to the interpreter, and a first parse of deeply
+// nested text makes a quarter fewer states.
+constexpr int kMaxStackDepth = 48;
 
 struct TTablesOfThread
 {
     static constexpr size_t kKeep = 16;
     std::vector<std::unique_ptr<TvxLookahead>> Items;
 };
+
+// The nodes of a grammar by id (the grammar's numbering is checked by the
+// shape: used only where it is usable).
+std::vector<const TvxGrammarNode *> NodesOf(const TvxGrammar &AGrammar)
+{
+    std::vector<const TvxGrammarNode *> nodes(static_cast<size_t>(AGrammar.NodeCount()), nullptr);
+    std::vector<const TvxGrammarNode *> todo;
+    for (int r = 0; r < AGrammar.RuleCount(); ++r)
+        todo.push_back(&AGrammar.Rule(r).Body);
+    while (!todo.empty()) {
+        const TvxGrammarNode *n = todo.back();
+        todo.pop_back();
+        if (n->Id >= 0 && static_cast<size_t>(n->Id) < nodes.size())
+            nodes[static_cast<size_t>(n->Id)] = n;
+        for (const TvxGrammarNode &c : n->Children)
+            todo.push_back(&c);
+    }
+    return nodes;
+}
 
 } // namespace
 
@@ -51,6 +74,7 @@ TvxLookaheadShape::TvxLookaheadShape(const TvxGrammar &AGrammar)
     Parent.assign(count, -1);
     Index.assign(count, 0);
     RuleOf.assign(count, -1);
+    Nodes.assign(count, nullptr);
     CallSites.resize(AGrammar.RuleCount());
     std::vector<char> met(count, 0);
     auto addKinds = [this](const std::vector<uint64_t> &ABits) {
@@ -73,6 +97,7 @@ TvxLookaheadShape::TvxLookaheadShape(const TvxGrammar &AGrammar)
                 return;
             }
             Met[ANode.Id] = 1;
+            Self.Nodes[ANode.Id] = &ANode;
             Self.Parent[ANode.Id] = AParent;
             Self.Index[ANode.Id] = AIndex;
             Self.RuleOf[ANode.Id] = Rule;
@@ -106,29 +131,27 @@ TvxLookaheadShape::TvxLookaheadShape(const TvxGrammar &AGrammar)
     for (char m : met)
         if (!m)
             Usable = false;
+    Owner = &AGrammar;
 }
 
 TvxLookahead::TvxLookahead(const TvxGrammar &AGrammar)
     : fGrammar(&AGrammar), fStamp(AGrammar.Stamp()), fShape(AGrammar.LookaheadShape())
 {
     fUsable = fShape->Usable;
-    fNodes.assign(static_cast<size_t>(AGrammar.NodeCount()), nullptr);
-    fStart.assign(static_cast<size_t>(AGrammar.NodeCount()), -1);
-    if (fUsable) {
-        std::vector<const TvxGrammarNode *> todo;
-        for (int r = 0; r < AGrammar.RuleCount(); ++r)
-            todo.push_back(&AGrammar.Rule(r).Body);
-        while (!todo.empty()) {
-            const TvxGrammarNode *n = todo.back();
-            todo.pop_back();
-            fNodes[static_cast<size_t>(n->Id)] = n;
-            for (const TvxGrammarNode &c : n->Children)
-                todo.push_back(&c);
-        }
+    fNodeCount = static_cast<size_t>(AGrammar.NodeCount());
+    if (fShape->Owner == &AGrammar && fShape->Nodes.size() == fNodeCount) {
+        fNodes = fShape->Nodes.data();
+    } else {
+        fOwnNodes = NodesOf(AGrammar);
+        fNodes = fOwnNodes.data();
     }
+    fStart.assign(fNodeCount, -1);
+    fStacks.reserve(256);
+    fStackDepth.reserve(256);
     fStacks.emplace_back(-1, -1); // the empty stack
     fStackDepth.push_back(0);
     fUnionStart.push_back(0);
+    fConfigStart.push_back(0);
 }
 
 int TvxLookahead::PushStack(int AStacks, int ACallSite)
@@ -163,43 +186,73 @@ int TvxLookahead::PushStack(int AStacks, int ACallSite)
     return id;
 }
 
-int TvxLookahead::InternUnion(const std::vector<int32_t> &AItems)
+int TvxLookahead::InternUnion(size_t AFrom)
 {
-    if (AItems.size() == 1)
-        return AItems[0]; // one stack is no union
-    uint64_t hash = AItems.size();
-    for (int32_t item : AItems)
-        hash = Mix(hash * 31 + uint32_t(item));
+    const int32_t *items = fUniteScratch.data() + AFrom;
+    const size_t size = fUniteScratch.size() - AFrom;
+    if (size == 1)
+        return items[0]; // one stack is no union
+    uint64_t hash = size;
+    for (size_t k = 0; k < size; ++k)
+        hash = Mix(hash * 31 + uint32_t(items[k]));
     const size_t count = fUnionDepth.size();
     if ((count + 1) * 2 > fUnionSlots.size()) {
         std::vector<int32_t> slots(std::max<size_t>(fUnionSlots.size() * 2, 64), -1);
         const size_t mask = slots.size() - 1;
         for (size_t id = 0; id < count; ++id) {
-            size_t i = static_cast<size_t>(fUnionHash[id]) & mask;
-            while (slots[i] >= 0)
-                i = (i + 1) & mask;
-            slots[i] = static_cast<int32_t>(id);
+            size_t k = static_cast<size_t>(fUnionHash[id]) & mask;
+            while (slots[k] >= 0)
+                k = (k + 1) & mask;
+            slots[k] = static_cast<int32_t>(id);
         }
         fUnionSlots.swap(slots);
     }
     const size_t mask = fUnionSlots.size() - 1;
-    size_t i = static_cast<size_t>(hash) & mask;
-    while (fUnionSlots[i] >= 0) {
-        const size_t id = static_cast<size_t>(fUnionSlots[i]);
-        if (fUnionHash[id] == hash && fUnionStart[id + 1] - fUnionStart[id] == AItems.size() &&
-            std::equal(AItems.begin(), AItems.end(), fUnionItems.begin() + fUnionStart[id]))
+    size_t k = static_cast<size_t>(hash) & mask;
+    while (fUnionSlots[k] >= 0) {
+        const size_t id = static_cast<size_t>(fUnionSlots[k]);
+        if (fUnionHash[id] == hash && fUnionStart[id + 1] - fUnionStart[id] == size &&
+            std::equal(items, items + size, fUnionItems.begin() + fUnionStart[id]))
             return static_cast<int>(id) | kUnion;
-        i = (i + 1) & mask;
+        k = (k + 1) & mask;
     }
     int depth = 0;
-    for (int32_t item : AItems)
-        depth = std::max(depth, fStackDepth[static_cast<size_t>(item)]);
-    fUnionItems.insert(fUnionItems.end(), AItems.begin(), AItems.end());
+    for (size_t n = 0; n < size; ++n)
+        depth = std::max(depth, fStackDepth[static_cast<size_t>(items[n])]);
+    fUnionItems.insert(fUnionItems.end(), items, items + size);
     fUnionStart.push_back(static_cast<uint32_t>(fUnionItems.size()));
     fUnionDepth.push_back(depth);
     fUnionHash.push_back(hash);
-    fUnionSlots[i] = static_cast<int32_t>(count);
+    fUnionSlots[k] = static_cast<int32_t>(count);
     return static_cast<int>(count) | kUnion;
+}
+
+int *TvxLookahead::FindUnited(uint64_t AKey)
+{
+    // Keys are never 0: the two sets united differ.
+    if ((fUnitedCount + 1) * 2 > fUnitedSlots.size()) {
+        std::vector<std::pair<uint64_t, int32_t>> slots(std::max<size_t>(fUnitedSlots.size() * 2, 256),
+                                                        std::pair<uint64_t, int32_t>(0, -1));
+        const size_t mask = slots.size() - 1;
+        for (const auto &e : fUnitedSlots) {
+            if (!e.first)
+                continue;
+            size_t k = static_cast<size_t>(Mix(e.first)) & mask;
+            while (slots[k].first)
+                k = (k + 1) & mask;
+            slots[k] = e;
+        }
+        fUnitedSlots.swap(slots);
+    }
+    const size_t mask = fUnitedSlots.size() - 1;
+    size_t k = static_cast<size_t>(Mix(AKey)) & mask;
+    while (fUnitedSlots[k].first && fUnitedSlots[k].first != AKey)
+        k = (k + 1) & mask;
+    if (!fUnitedSlots[k].first) {
+        fUnitedSlots[k].first = AKey;
+        ++fUnitedCount;
+    }
+    return &fUnitedSlots[k].second;
 }
 
 int TvxLookahead::UniteStacks(int AFirst, int ASecond)
@@ -209,71 +262,122 @@ int TvxLookahead::UniteStacks(int AFirst, int ASecond)
     if (AFirst > ASecond)
         std::swap(AFirst, ASecond);
     const uint64_t key = (uint64_t(uint32_t(AFirst)) << 32) | uint32_t(ASecond);
-    auto found = fUnions.find(key);
-    if (found != fUnions.end())
-        return found->second;
+    if (const int found = *FindUnited(key); found >= 0)
+        return found;
     // The stacks of each set, sorted by call site; stacks of one call site
     // unite what is under them (the recursion goes as deep as the stacks).
-    const auto stacksOf = [this](int ASet) {
+    // The lists are read by index: a nested union may move fUnionItems.
+    const auto rangeOf = [this](int ASet, uint32_t &AFrom, uint32_t &ATo) {
         if (!(ASet & kUnion))
-            return std::vector<int32_t>(1, ASet);
+            return false; // the set itself is the one stack
         const size_t id = static_cast<size_t>(ASet & ~kUnion);
-        return std::vector<int32_t>(fUnionItems.begin() + fUnionStart[id], fUnionItems.begin() + fUnionStart[id + 1]);
+        AFrom = fUnionStart[id];
+        ATo = fUnionStart[id + 1];
+        return true;
     };
-    const std::vector<int32_t> a = stacksOf(AFirst);
-    const std::vector<int32_t> b = stacksOf(ASecond);
-    std::vector<int32_t> items;
-    items.reserve(a.size() + b.size());
-    size_t i = 0;
-    size_t j = 0;
-    while (i < a.size() && j < b.size()) {
-        const int32_t siteA = fStacks[static_cast<size_t>(a[i])].first;
-        const int32_t siteB = fStacks[static_cast<size_t>(b[j])].first;
+    uint32_t i = 0, endA = 1, j = 0, endB = 1;
+    const bool listA = rangeOf(AFirst, i, endA);
+    const bool listB = rangeOf(ASecond, j, endB);
+    const auto itemA = [&](uint32_t AIndex) { return listA ? fUnionItems[AIndex] : AFirst; };
+    const auto itemB = [&](uint32_t AIndex) { return listB ? fUnionItems[AIndex] : ASecond; };
+    const size_t from = fUniteScratch.size();
+    while (i < endA && j < endB) {
+        const int32_t a = itemA(i);
+        const int32_t b = itemB(j);
+        const int32_t siteA = fStacks[static_cast<size_t>(a)].first;
+        const int32_t siteB = fStacks[static_cast<size_t>(b)].first;
         if (siteA < siteB) {
-            items.push_back(a[i++]);
+            fUniteScratch.push_back(a);
+            ++i;
         } else if (siteB < siteA) {
-            items.push_back(b[j++]);
+            fUniteScratch.push_back(b);
+            ++j;
         } else {
-            if (a[i] == b[j]) {
-                items.push_back(a[i]);
+            if (a == b) {
+                fUniteScratch.push_back(a);
             } else {
-                const int rest = UniteStacks(fStacks[static_cast<size_t>(a[i])].second,
-                                             fStacks[static_cast<size_t>(b[j])].second);
-                items.push_back(PushStack(rest, siteA));
+                const int rest = UniteStacks(fStacks[static_cast<size_t>(a)].second,
+                                             fStacks[static_cast<size_t>(b)].second);
+                fUniteScratch.push_back(PushStack(rest, siteA));
             }
             ++i;
             ++j;
         }
     }
-    items.insert(items.end(), a.begin() + static_cast<std::ptrdiff_t>(i), a.end());
-    items.insert(items.end(), b.begin() + static_cast<std::ptrdiff_t>(j), b.end());
-    const int set = InternUnion(items);
-    fUnions.emplace(key, set);
+    for (; i < endA; ++i)
+        fUniteScratch.push_back(itemA(i));
+    for (; j < endB; ++j)
+        fUniteScratch.push_back(itemB(j));
+    const int set = InternUnion(from);
+    fUniteScratch.resize(from);
+    *FindUnited(key) = set; // found again: the nested calls may have grown the table
     return set;
 }
 
-int TvxLookahead::AddState(std::vector<TConfig> &&AConfigs, int APrediction)
+uint64_t TvxLookahead::HashConfigs(const TConfig *AConfigs, size_t ACount)
+{
+    uint64_t hash = ACount;
+    for (size_t k = 0; k < ACount; ++k) {
+        const TConfig &c = AConfigs[k];
+        hash = Mix(hash ^ (uint64_t(uint32_t(c.Stack)) << 32) ^ (uint64_t(uint32_t(c.Node)) << 10) ^
+                   (uint64_t(uint32_t(c.Mode)) << 8) ^ uint64_t(uint32_t(c.Alt)));
+    }
+    return hash;
+}
+
+int TvxLookahead::NewState(const TState &AState, const TConfig *AConfigs, size_t ACount)
+{
+    const int id = static_cast<int>(fStates.size());
+    fStates.push_back(AState);
+    fConfigs.insert(fConfigs.end(), AConfigs, AConfigs + ACount);
+    fConfigStart.push_back(static_cast<uint32_t>(fConfigs.size()));
+    fStateHash.push_back(0);
+    return id;
+}
+
+int TvxLookahead::AddState(const std::vector<TConfig> &AConfigs, int APrediction)
 {
     if (APrediction != kOpen) {
-        auto it = fFinalStates.find(APrediction);
-        if (it != fFinalStates.end())
-            return it->second;
-        const int id = static_cast<int>(fStates.size());
+        const size_t at = static_cast<size_t>(APrediction + 1);
+        if (at >= fFinalStates.size())
+            fFinalStates.resize(at + 1, -1);
+        if (fFinalStates[at] >= 0)
+            return fFinalStates[at];
         TState st;
         st.Prediction = APrediction;
-        fStates.push_back(st);
-        fConfigs.emplace_back();
-        fFinalStates.emplace(APrediction, id);
-        return id;
+        return fFinalStates[at] = NewState(st, nullptr, 0);
     }
-    auto it = fStateIndex.find(AConfigs);
-    if (it != fStateIndex.end())
-        return it->second;
-    const int id = static_cast<int>(fStates.size());
-    fStates.push_back(TState());
+    const uint64_t hash = HashConfigs(AConfigs.data(), AConfigs.size());
+    if ((fOpenCount + 1) * 2 > fOpenSlots.size()) {
+        std::vector<int32_t> slots(std::max<size_t>(fOpenSlots.size() * 2, 256), -1);
+        const size_t mask = slots.size() - 1;
+        for (int32_t id : fOpenSlots) {
+            if (id < 0)
+                continue;
+            size_t k = static_cast<size_t>(fStateHash[static_cast<size_t>(id)]) & mask;
+            while (slots[k] >= 0)
+                k = (k + 1) & mask;
+            slots[k] = id;
+        }
+        fOpenSlots.swap(slots);
+    }
+    const size_t mask = fOpenSlots.size() - 1;
+    size_t k = static_cast<size_t>(hash) & mask;
+    while (fOpenSlots[k] >= 0) {
+        const int id = fOpenSlots[k];
+        if (fStateHash[static_cast<size_t>(id)] == hash) {
+            size_t count = 0;
+            const TConfig *configs = ConfigsOf(id, count);
+            if (count == AConfigs.size() && std::equal(AConfigs.begin(), AConfigs.end(), configs))
+                return id;
+        }
+        k = (k + 1) & mask;
+    }
+    const int id = NewState(TState(), AConfigs.data(), AConfigs.size());
+    fStateHash[static_cast<size_t>(id)] = hash;
+    fOpenSlots[k] = id;
+    ++fOpenCount;
     fKeptConfigs += AConfigs.size();
-    fConfigs.push_back(AConfigs);
-    fStateIndex.emplace(std::move(AConfigs), id);
     return id;
 }
 
@@ -312,44 +416,35 @@ int TvxLookahead::StartState(const TvxGrammarNode &ADecision)
     std::sort(configs.begin(), configs.end());
     // A start state is never merged with another one: its places are not
     // closed yet, and the first token is read from it like from any state.
-    start = static_cast<int>(fStates.size());
-    fStates.push_back(TState());
-    fConfigs.push_back(std::move(configs));
+    start = NewState(TState(), configs.data(), configs.size());
     return start;
 }
 
 bool TvxLookahead::SeenBefore(uint64_t AKey)
 {
-    if ((fSeenCount + 1) * 2 > fSeenKeys.size()) {
+    if ((fSeenCount + 1) * 2 > fSeen.size()) {
         // Grow (or start): the places met in this step move over.
-        std::vector<uint64_t> keys;
-        keys.swap(fSeenKeys);
-        std::vector<uint32_t> stamps;
-        stamps.swap(fSeenStamps);
-        fSeenKeys.assign(std::max<size_t>(keys.size() * 2, 1024), 0);
-        fSeenStamps.assign(fSeenKeys.size(), 0);
+        std::vector<TSeen> old;
+        old.swap(fSeen);
+        fSeen.assign(std::max<size_t>(old.size() * 2, 256), TSeen());
         const uint32_t stamp = fSeenStamp;
         fSeenStamp = 1;
         fSeenCount = 0;
-        for (size_t i = 0; i < keys.size(); ++i)
-            if (stamps[i] == stamp && stamp != 0)
-                SeenBefore(keys[i]);
+        for (const TSeen &e : old)
+            if (e.Stamp == stamp && stamp != 0)
+                SeenBefore(e.Key);
     }
     // Every bit of the key moves the slot: places that differ only in their
     // stack (the high half) must not share one chain.
-    uint64_t h = AKey;
-    h ^= h >> 33;
-    h *= 0xFF51AFD7ED558CCDull;
-    h ^= h >> 33;
-    const size_t mask = fSeenKeys.size() - 1;
-    size_t i = static_cast<size_t>(h) & mask;
-    while (fSeenStamps[i] == fSeenStamp) {
-        if (fSeenKeys[i] == AKey)
+    const size_t mask = fSeen.size() - 1;
+    size_t i = static_cast<size_t>(Mix(AKey)) & mask;
+    while (fSeen[i].Stamp == fSeenStamp) {
+        if (fSeen[i].Key == AKey)
             return true;
         i = (i + 1) & mask;
     }
-    fSeenStamps[i] = fSeenStamp;
-    fSeenKeys[i] = AKey;
+    fSeen[i].Stamp = fSeenStamp;
+    fSeen[i].Key = AKey;
     ++fSeenCount;
     return false;
 }
@@ -360,14 +455,18 @@ uint32_t TvxLookahead::Step(int AState, int AKind)
 {
     // A new stamp empties the table of places met.
     if (++fSeenStamp == 0) {
-        std::fill(fSeenStamps.begin(), fSeenStamps.end(), 0);
+        for (TSeen &e : fSeen)
+            e.Stamp = 0;
         fSeenStamp = 1;
     }
     fSeenCount = 0;
-    fWork.assign(fConfigs[AState].begin(), fConfigs[AState].end());
+    size_t count = 0;
+    const TConfig *configs = ConfigsOf(AState, count);
+    fWork.assign(configs, configs + count);
     std::vector<TConfig> &moved = fMoved;
     moved.clear();
-    std::vector<int> complete; // alternatives that can end the text here
+    std::vector<int> &complete = fComplete; // alternatives that can end the text here
+    complete.clear();
     int depth = 0;
     bool tooMany = false;
     bool tooDeep = false;
@@ -561,7 +660,7 @@ uint32_t TvxLookahead::Step(int AState, int AKind)
             moved.clear();
         }
     }
-    const uint32_t edge = PackEdge(AddState(std::move(moved), prediction), depth);
+    const uint32_t edge = PackEdge(AddState(moved, prediction), depth);
     AddEdge(AState, AKind, edge);
     return edge;
 }
@@ -591,7 +690,7 @@ int TvxLookahead::Predict(const TvxGrammarNode &ADecision, TvxBaseScanner &AScan
 {
     fLastRead = AFrom;
     fDeepest = 0;
-    if (!fUsable || ADecision.Id < 0 || static_cast<size_t>(ADecision.Id) >= fNodes.size() ||
+    if (!fUsable || ADecision.Id < 0 || static_cast<size_t>(ADecision.Id) >= fNodeCount ||
         fNodes[ADecision.Id] != &ADecision)
         return kUnknown;
     int state = StartState(ADecision);

@@ -22,9 +22,7 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <map>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 class TvxBaseScanner;
@@ -40,6 +38,10 @@ struct TvxLookaheadShape
     std::vector<int> RuleOf;              // the rule whose body a node is in
     std::vector<std::vector<int>> CallSites; // per rule: the nodes that call it
     std::vector<uint64_t> TerminalKinds;  // kinds any terminal or token set matches
+    // The nodes by id, of the grammar the shape was made for (a copy of the
+    // grammar shares the shape but not the nodes: its tables number their own).
+    const TvxGrammar *Owner = nullptr;
+    std::vector<const TvxGrammarNode *> Nodes;
 };
 
 class TvxLookahead
@@ -139,12 +141,12 @@ private:
     int StartState(const TvxGrammarNode &ADecision);
     // Makes the edge of AState for token kind AKind (and the state it leads to).
     uint32_t Step(int AState, int AKind);
-    int AddState(std::vector<TConfig> &&AConfigs, int APrediction);
+    int AddState(const std::vector<TConfig> &AConfigs, int APrediction);
     // Sets of stacks: the set of AStacks with ACallSite pushed on each, and
     // the union of two sets.
     int PushStack(int AStacks, int ACallSite);
     int UniteStacks(int AFirst, int ASecond);
-    int InternUnion(const std::vector<int32_t> &AItems);
+    int InternUnion(size_t AFrom); // the stacks in fUniteScratch from AFrom on
     int StackDepth(int AStacks) const
     {
         return AStacks & kUnion ? fUnionDepth[static_cast<size_t>(AStacks & ~kUnion)]
@@ -163,7 +165,9 @@ private:
     int fLastRead = -1;
     int fDeepest = 0;
     std::shared_ptr<const TvxLookaheadShape> fShape;
-    std::vector<const TvxGrammarNode *> fNodes; // by id
+    const TvxGrammarNode *const *fNodes = nullptr; // by id: the shape's, or fOwnNodes
+    size_t fNodeCount = 0;
+    std::vector<const TvxGrammarNode *> fOwnNodes;
     // A set of stacks is one stack or a union. A stack is a frame: a call
     // site with the set of stacks under it (0: the empty stack). A union
     // lists two or more stacks, at most one per call site, sorted by call
@@ -178,7 +182,11 @@ private:
     std::vector<int32_t> fUnionDepth;              // per union: its deepest stack
     std::vector<uint64_t> fUnionHash;              // per union: the hash of its stacks
     std::vector<int32_t> fUnionSlots;              // interning table of the unions (-1: free)
-    std::unordered_map<uint64_t, int32_t> fUnions; // unions made, by the two sets
+    // Unions made, by the two sets united (open addressing; key 0: free).
+    std::vector<std::pair<uint64_t, int32_t>> fUnitedSlots;
+    size_t fUnitedCount = 0;
+    int *FindUnited(uint64_t AKey);
+    std::vector<int32_t> fUniteScratch; // the stacks of the unions being made, nested calls above
     static uint64_t Mix(uint64_t AValue)
     {
         AValue ^= AValue >> 33;
@@ -187,19 +195,39 @@ private:
         return AValue;
     }
     std::vector<TState> fStates;
-    std::vector<std::vector<TConfig>> fConfigs;      // per state: its places
+    // The places of every state, one state after another (per state: where
+    // its places start, one more entry).
+    std::vector<TConfig> fConfigs;
+    std::vector<uint32_t> fConfigStart;
+    const TConfig *ConfigsOf(int AState, size_t &ACount) const
+    {
+        const uint32_t from = fConfigStart[static_cast<size_t>(AState)];
+        ACount = fConfigStart[static_cast<size_t>(AState) + 1] - from;
+        return fConfigs.data() + from;
+    }
+    int NewState(const TState &AState, const TConfig *AConfigs, size_t ACount);
     std::vector<uint32_t> fTables;                   // edge tables of states with many edges
-    std::map<std::vector<TConfig>, int> fStateIndex; // open states
-    std::map<int, int> fFinalStates;                 // by prediction
+    // Open states by their places (open addressing over state numbers, -1:
+    // free, with each state's hash).
+    std::vector<int32_t> fOpenSlots;
+    std::vector<uint64_t> fStateHash;
+    size_t fOpenCount = 0;
+    static uint64_t HashConfigs(const TConfig *AConfigs, size_t ACount);
+    std::vector<int32_t> fFinalStates; // by prediction + 1 (-1: none yet)
     std::vector<int> fStart; // per node id
     size_t fKeptConfigs = 0;
     // Scratch of Step: the places met so far (open addressing; a slot is in
     // use when its stamp is the current one, so a new step clears nothing).
     bool SeenBefore(uint64_t AKey);
-    std::vector<uint64_t> fSeenKeys;
-    std::vector<uint32_t> fSeenStamps;
+    struct TSeen
+    {
+        uint64_t Key = 0;
+        uint32_t Stamp = 0;
+    };
+    std::vector<TSeen> fSeen;
     uint32_t fSeenStamp = 0;
     size_t fSeenCount = 0;
     std::vector<TConfig> fWork;
     std::vector<TConfig> fMoved;
+    std::vector<int> fComplete; // alternatives that can end the text
 };

@@ -565,6 +565,34 @@ private:
     }
 };
 
+namespace {
+
+// The replay program of a grammar, shared by the threads that parse with it
+// while any of them keeps it (it is read only): a new thread finds it made.
+std::shared_ptr<const TvxReplayProgram> SharedReplayProgram(const TvxGrammar &AGrammar)
+{
+    struct TMade
+    {
+        uint64_t Stamp;
+        std::weak_ptr<const TvxReplayProgram> Program;
+    };
+    static std::mutex lock;
+    static std::vector<TMade> made;
+    std::lock_guard<std::mutex> guard(lock);
+    for (const TMade &m : made)
+        if (m.Stamp == AGrammar.Stamp())
+            if (std::shared_ptr<const TvxReplayProgram> program = m.Program.lock())
+                return program;
+    made.erase(std::remove_if(made.begin(), made.end(),
+                              [&](const TMade &m) { return m.Stamp == AGrammar.Stamp() || m.Program.expired(); }),
+               made.end());
+    auto program = std::make_shared<const TvxReplayProgram>(AGrammar);
+    made.push_back(TMade{AGrammar.Stamp(), program});
+    return program;
+}
+
+} // namespace
+
 TvxGrammarParser::TvxGrammarParser(TvxBaseScanner *AScanner, TvxBaseSQLContext *ASQLContext,
                                    const TvxGrammar &AGrammar, const TvxRuleBuilders *ABuilders)
     : TvxBaseParser(AScanner, ASQLContext), fGrammar(AGrammar), fBuilders(ABuilders),
@@ -615,7 +643,7 @@ TvxGrammarParser::TvxGrammarParser(TvxBaseScanner *AScanner, TvxBaseSQLContext *
         if (k.Grammar == fGrammar.Stamp() && k.RuleBuilders->size() == static_cast<size_t>(fGrammar.RuleCount()))
             fReplay = k.Replay;
     if (!fReplay)
-        fReplay = std::make_shared<const TvxReplayProgram>(fGrammar);
+        fReplay = SharedReplayProgram(fGrammar);
     kept.push_back(TLookups{fGrammar.Stamp(), buildersStamp, fEntryRules, fRuleBuilderRefs, fReplay});
 }
 

@@ -7,8 +7,10 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <random>
 #include <thread>
 
@@ -1343,4 +1345,44 @@ TEST(GrammarThreads, ParsesOnSeveralThreadsAgree)
         th.join();
     for (const TOutcome &r : results)
         EXPECT_EQ(r, expected);
+}
+
+// A grammar's first parses, made by several new threads at once: each makes
+// its own look-ahead tables while they share what is made per grammar (the
+// replay program, made by whichever thread comes first). A copy of the
+// grammar, whose nodes are its own, parses alike; so do new grammars loaded
+// after the earlier ones are gone.
+TEST(GrammarThreads, FirstParsesOfANewGrammarOnSeveralThreadsAgree)
+{
+    const QString texts[] = {
+        QStringLiteral("select c1, f(c2, 3) from t1 where c1 = 1 or c2 like 'x' order by c1"),
+        QStringLiteral("select f(((((c1))))) from t1 where ((c1 = 1)) and c2 in (1, (select c3 from t2))"),
+        QStringLiteral("select c1 from t1 where ((c1) = "), // fails: the error is the same everywhere
+    };
+    std::vector<TOutcome> expected;
+    for (const QString &text : texts)
+        expected.push_back(Parse(SqlGrammarTables(), text, QStringLiteral("selectStatement")));
+    ASSERT_TRUE(expected[0].Ok) << expected[0];
+    ASSERT_TRUE(expected[1].Ok) << expected[1];
+    ASSERT_FALSE(expected[2].Ok) << expected[2];
+    for (int round = 0; round < 3; ++round) {
+        const auto loaded = std::make_unique<TvxGrammar>(SqlGrammar(), Table(), SqlPredicates());
+        const auto copy = std::make_unique<TvxGrammar>(*loaded);
+        const TvxGrammar *grammars[] = {loaded.get(), copy.get()};
+        std::vector<std::vector<TOutcome>> results(4);
+        std::atomic<int> ready{0};
+        std::vector<std::thread> threads;
+        for (size_t t = 0; t < results.size(); ++t)
+            threads.emplace_back([&, t] {
+                ++ready;
+                while (ready < static_cast<int>(results.size()))
+                    std::this_thread::yield();
+                for (const QString &text : texts)
+                    results[t].push_back(Parse(*grammars[t % 2], text, QStringLiteral("selectStatement")));
+            });
+        for (auto &th : threads)
+            th.join();
+        for (const auto &r : results)
+            EXPECT_EQ(r, expected) << "round " << round;
+    }
 }
