@@ -781,11 +781,10 @@ TEST_F(TvxFromTreeTest, FreeingTheTreeKeepsItsOrder)
         }
     };
     auto watch = [](TvxDatasourceGroup *AGroup, TWatcher &AWatcher) {
-        QList<TvxQueryBuilderControlOwner *> objects = AGroup->ChildrenRecursive<TvxDatasourceBase>(false);
-        for (TvxLink *link : AGroup->GetLinksRecursive())
-            objects.append(link);
-        for (TvxQueryBuilderControlOwner *object : objects)
+        for (TvxDatasourceBase *object : AGroup->ChildrenRecursive<TvxDatasourceBase>(false))
             object->OnDestroyEvent()->AddHandler(vxMethod<&TWatcher::Destroyed>(&AWatcher));
+        for (TvxLink *link : AGroup->GetLinksRecursive())
+            link->OnDestroyEvent()->AddHandler(vxMethod<&TWatcher::Destroyed>(&AWatcher));
     };
     ASSERT_GT(From()->LinksCount(), 1);
 
