@@ -440,18 +440,22 @@ void TvxQueryBuilderControlOwner::RemoveChild(TvxQueryBuilderControlOwner *AChil
 
 namespace {
 
-// AList with the entries of ALast taken out and put at its end in ALast's
-// order; unchanged unless AList holds each entry of ALast exactly once.
-template <class TList>
-void ArrangeLast(TList &AList, const QList<TvxQueryBuilderControlOwner *> &ALast)
+// AList with the entries of ALast that AMine accepts taken out and put at
+// its end in ALast's order; unchanged unless AList holds each of them
+// exactly once.
+template <class TList, class TMine>
+void ArrangeLast(TList &AList, const QList<TvxQueryBuilderControlOwner *> &ALast, TMine AMine)
 {
-    if (ALast.isEmpty())
-        return;
+    QList<TvxQueryBuilderControlOwner *> mine;
     QSet<const TvxQueryBuilderControlOwner *> last;
+    mine.reserve(ALast.size());
     last.reserve(ALast.size());
     for (TvxQueryBuilderControlOwner *item : ALast)
-        last.insert(item);
-    if (last.size() != ALast.size())
+        if (AMine(item)) {
+            mine.append(item);
+            last.insert(item);
+        }
+    if (mine.isEmpty() || last.size() != mine.size())
         return;
     TList arranged;
     arranged.reserve(AList.size());
@@ -461,9 +465,9 @@ void ArrangeLast(TList &AList, const QList<TvxQueryBuilderControlOwner *> &ALast
             ++found;
         else
             arranged.push_back(item);
-    if (found != ALast.size())
+    if (found != mine.size())
         return;
-    for (TvxQueryBuilderControlOwner *item : ALast)
+    for (TvxQueryBuilderControlOwner *item : mine)
         arranged.push_back(item);
     AList.swap(arranged);
 }
@@ -472,22 +476,13 @@ void ArrangeLast(TList &AList, const QList<TvxQueryBuilderControlOwner *> &ALast
 
 void TvxQueryBuilderControlOwner::PutChildrenLast(const QList<TvxQueryBuilderControlOwner *> &ALast)
 {
-    QList<TvxQueryBuilderControlOwner *> owned;
-    owned.reserve(ALast.size());
-    for (TvxQueryBuilderControlOwner *item : ALast)
-        if (item->fVxOwner == this)
-            owned.append(item);
-    ArrangeLast(fChildren, owned);
+    ArrangeLast(fChildren, ALast, [this](const TvxQueryBuilderControlOwner *AItem) { return AItem->fVxOwner == this; });
 }
 
 void TvxQueryBuilderControlOwner::PutUpdateChildrenLast(const QList<TvxQueryBuilderControlOwner *> &ALast)
 {
-    QList<TvxQueryBuilderControlOwner *> updated;
-    updated.reserve(ALast.size());
-    for (TvxQueryBuilderControlOwner *item : ALast)
-        if (item->fUpdateParent == this)
-            updated.append(item);
-    ArrangeLast(fUpdateChildren, updated);
+    ArrangeLast(fUpdateChildren, ALast,
+                [this](const TvxQueryBuilderControlOwner *AItem) { return AItem->fUpdateParent == this; });
 }
 
 QList<TvxQueryBuilderControlOwner *> TvxQueryBuilderControlOwner::GetChildren(TvxControlOwnerClass AChildType) const
