@@ -355,8 +355,10 @@ void TvxPrepareAndFixupVisitor::Run(TastNodeBase *ARootNode, const TastNodesList
     TvxPrepareAndFixupParam root(nullptr, ARootNode);
     if (ACTEItems)
         root.AddCTEItemsFrom(*ACTEItems);
+    // The root's list starts empty: it shares the caller's until the walk
+    // adds to it, instead of copying every source of the scope.
     if (AFROMItems)
-        root.AddFROMItemsFrom(*AFROMItems);
+        *root.FROMItems = *AFROMItems;
     Visit(ARootNode, &root);
 }
 
