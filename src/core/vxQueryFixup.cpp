@@ -355,10 +355,8 @@ void TvxPrepareAndFixupVisitor::Run(TastNodeBase *ARootNode, const TastNodesList
     TvxPrepareAndFixupParam root(nullptr, ARootNode);
     if (ACTEItems)
         root.AddCTEItemsFrom(*ACTEItems);
-    // The root's list starts empty: it shares the caller's until the walk
-    // adds to it, instead of copying every source of the scope.
     if (AFROMItems)
-        *root.FROMItems = *AFROMItems;
+        root.AddFROMItemsFrom(*AFROMItems);
     Visit(ARootNode, &root);
 }
 
