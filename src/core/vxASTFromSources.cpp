@@ -293,7 +293,7 @@ TvxMetadataObject *TSQLFromSource::MetadataObject() const
     TvxMetadataContainer *container = SQLContext()->MetadataContainer();
     if (!container)
         container = fMetadataObject->MetadataContainer();
-    if (!container || container->IndexOf(fMetadataObject) == -1)
+    if (!container || !container->Contains(fMetadataObject))
         return nullptr;
     return fMetadataObject;
 }

@@ -1,6 +1,7 @@
 #include "core/vxQueryFixup.h"
 
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <algorithm>
@@ -137,6 +138,31 @@ void MoveChild(TastNodesList &AList, TastNodeBase *ANode, bool AToFront)
         AList.prepend(ANode);
     else
         AList.append(ANode);
+}
+
+// Moves ANodes to the front of AList in their order, the other children
+// keeping theirs: what MoveChild to the front does for each node from the
+// last to the first, in one pass.
+void MoveChildrenToFront(TastNodesList &AList, const TastNodesList &ANodes)
+{
+    QSet<TastNodeBase *> moving;
+    moving.reserve(ANodes.size());
+    for (TastNodeBase *node : ANodes)
+        moving.insert(node);
+    if (moving.size() != ANodes.size()) {
+        // A node listed twice: moved as many times.
+        for (qsizetype i = ANodes.size() - 1; i >= 0; --i)
+            MoveChild(AList, ANodes.at(i), true);
+        return;
+    }
+    TastNodesList moved;
+    moved.reserve(AList.size());
+    moved.append(ANodes);
+    for (TastNodeBase *child : AList)
+        if (!moving.remove(child)) // the first occurrence moves
+            moved.append(child);
+    VX_ASSERT_MSG(moving.isEmpty(), QStringLiteral("vxQueryFixup: the child to move is not among the children"));
+    AList.swap(moved);
 }
 
 // The SQL text of a node written with the context's builder for the server.
@@ -450,8 +476,11 @@ TastNodesList *TvxPrepareAndFixupVisitor::GetChildren(TastNodeBase *ANode, TastN
     } else if (auto *with = As<TSQLWithClause>(ANode)) {
         // Every item twice: all first visits before all second visits.
         if (with->Count() > 0) {
-            for (int i = with->Count() - 1; i >= 0; --i)
-                MoveChild(children, with->Items(i), true);
+            TastNodesList items;
+            items.reserve(with->Count());
+            for (int i = 0; i < with->Count(); ++i)
+                items.append(with->Items(i));
+            MoveChildrenToFront(children, items);
             for (int i = 0; i < with->Count(); ++i)
                 children.append(with->Items(i));
         }
@@ -461,8 +490,11 @@ TastNodesList *TvxPrepareAndFixupVisitor::GetChildren(TastNodeBase *ANode, TastN
             if (source->JoinOn)
                 children.removeOne(source->JoinOn.get());
             if (auto *group = As<TSQLFromGroup>(source); group && group->Count() > 0) {
-                for (int i = group->Count() - 1; i >= 0; --i)
-                    MoveChild(children, group->Items(i), true);
+                TastNodesList items;
+                items.reserve(group->Count());
+                for (int i = 0; i < group->Count(); ++i)
+                    items.append(group->Items(i));
+                MoveChildrenToFront(children, items);
                 TastNodesList doubled;
                 doubled.reserve(children.size() + group->Count());
                 for (TastNodeBase *child : children) {

@@ -88,6 +88,13 @@ int TvxMetadataContainer::IndexOf(const TvxMetadataObject *AItem) const
     return it == fItems.end() ? -1 : static_cast<int>(it - fItems.begin());
 }
 
+bool TvxMetadataContainer::Contains(const TvxMetadataObject *AItem) const
+{
+    // An object is in the list of the container it names exactly while its
+    // flag is set (Add, Insert, Delete, Extract and Clear keep the two together).
+    return AItem && AItem->fInContainerList && AItem->MetadataContainer() == this;
+}
+
 int TvxMetadataContainer::Add(TvxMetadataObject *AItem)
 {
     VX_ASSERT(AItem != nullptr && AItem->Parent() == this);

@@ -72,6 +72,8 @@ public:
     // schema names and all objects dropped. Custom aggregate names stay.
     void Clear();
     int IndexOf(const TvxMetadataObject *AItem) const;
+    // Whether the list holds the object (a look-up, not a search).
+    bool Contains(const TvxMetadataObject *AItem) const;
     // Sorts by database, schema, name (needs a syntax provider); no change report.
     void SortByNames();
 

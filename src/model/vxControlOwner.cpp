@@ -257,34 +257,38 @@ void TvxQueryBuilderControlOwner::EndSQLUpdate()
         // step whatever the number of its siblings.
         // Children last to first; a subtree with no object marked changed
         // runs no change loop, so it just goes one level down.
-        const QList<TvxQueryBuilderControlOwner *> children = fUpdateChildren;
-        // The shift above a child of this object: recomputed after a change
-        // loop, which may move levels of the objects above.
-        int above = PendingShift() + fLevelShift;
-        for (int i = children.size() - 1; i >= 0; --i) {
-            // No child left with a mark below it, and the list as it was: no
-            // change loop runs for the children still to go, so they all go
-            // one level down at once through this object's shift, the
-            // children already done (fewer) raised back.
-            if (fMarkedChildren == 0 && i + 1 >= children.size() - 1 - i &&
-                fUpdateChildren.constData() == children.constData()) {
-                fLevelShift -= 1;
-                for (int k = i + 1; k < children.size(); ++k)
-                    children[k]->ShiftSubtree(1);
-                break;
-            }
-            TvxQueryBuilderControlOwner *child = children[i];
-            // A child that went leaves the list, which then no longer shares
-            // the snapshot's data: only then can an entry be a freed object.
-            if (fUpdateChildren.constData() != children.constData())
-                CheckIsAlive(child);
-            if (child->fMarkedBelow > 0) {
-                child->EndSQLUpdate();
-                above = PendingShift() + fLevelShift;
-            } else {
-                child->ShiftSubtree(-1);
-                VX_ASSERT_MSG((child->fUpdateParent == this ? child->fSQLUpdating + above : child->UpdateLevel()) >= 0,
-                              QStringLiteral("Assertion failure"));
+        // (The snapshot goes before this object's own change loop, which may
+        // add update children: appending then does not copy the list.)
+        {
+            const QList<TvxQueryBuilderControlOwner *> children = fUpdateChildren;
+            // The shift above a child of this object: recomputed after a change
+            // loop, which may move levels of the objects above.
+            int above = PendingShift() + fLevelShift;
+            for (int i = children.size() - 1; i >= 0; --i) {
+                // No child left with a mark below it, and the list as it was: no
+                // change loop runs for the children still to go, so they all go
+                // one level down at once through this object's shift, the
+                // children already done (fewer) raised back.
+                if (fMarkedChildren == 0 && i + 1 >= children.size() - 1 - i &&
+                    fUpdateChildren.constData() == children.constData()) {
+                    fLevelShift -= 1;
+                    for (int k = i + 1; k < children.size(); ++k)
+                        children[k]->ShiftSubtree(1);
+                    break;
+                }
+                TvxQueryBuilderControlOwner *child = children[i];
+                // A child that went leaves the list, which then no longer shares
+                // the snapshot's data: only then can an entry be a freed object.
+                if (fUpdateChildren.constData() != children.constData())
+                    CheckIsAlive(child);
+                if (child->fMarkedBelow > 0) {
+                    child->EndSQLUpdate();
+                    above = PendingShift() + fLevelShift;
+                } else {
+                    child->ShiftSubtree(-1);
+                    VX_ASSERT_MSG((child->fUpdateParent == this ? child->fSQLUpdating + above : child->UpdateLevel()) >= 0,
+                                  QStringLiteral("Assertion failure"));
+                }
             }
         }
         --fChildUpdating;
@@ -432,6 +436,53 @@ void TvxQueryBuilderControlOwner::RemoveChild(TvxQueryBuilderControlOwner *AChil
     auto it = std::find(fChildren.rbegin(), fChildren.rend(), AChild);
     if (it != fChildren.rend())
         fChildren.erase(std::next(it).base());
+}
+
+namespace {
+
+// AList with the entries of ALast that AMine accepts taken out and put at
+// its end in ALast's order; unchanged unless AList holds each of them
+// exactly once.
+template <class TList, class TMine>
+void ArrangeLast(TList &AList, const QList<TvxQueryBuilderControlOwner *> &ALast, TMine AMine)
+{
+    QList<TvxQueryBuilderControlOwner *> mine;
+    QSet<const TvxQueryBuilderControlOwner *> last;
+    mine.reserve(ALast.size());
+    last.reserve(ALast.size());
+    for (TvxQueryBuilderControlOwner *item : ALast)
+        if (AMine(item)) {
+            mine.append(item);
+            last.insert(item);
+        }
+    if (mine.isEmpty() || last.size() != mine.size())
+        return;
+    TList arranged;
+    arranged.reserve(AList.size());
+    qsizetype found = 0;
+    for (TvxQueryBuilderControlOwner *item : AList)
+        if (last.contains(item))
+            ++found;
+        else
+            arranged.push_back(item);
+    if (found != mine.size())
+        return;
+    for (TvxQueryBuilderControlOwner *item : mine)
+        arranged.push_back(item);
+    AList.swap(arranged);
+}
+
+} // namespace
+
+void TvxQueryBuilderControlOwner::PutChildrenLast(const QList<TvxQueryBuilderControlOwner *> &ALast)
+{
+    ArrangeLast(fChildren, ALast, [this](const TvxQueryBuilderControlOwner *AItem) { return AItem->fVxOwner == this; });
+}
+
+void TvxQueryBuilderControlOwner::PutUpdateChildrenLast(const QList<TvxQueryBuilderControlOwner *> &ALast)
+{
+    ArrangeLast(fUpdateChildren, ALast,
+                [this](const TvxQueryBuilderControlOwner *AItem) { return AItem->fUpdateParent == this; });
 }
 
 QList<TvxQueryBuilderControlOwner *> TvxQueryBuilderControlOwner::GetChildren(TvxControlOwnerClass AChildType) const

@@ -223,6 +223,14 @@ protected:
     // (sets the destroying state, fires OnDestroyEvent, takes the controls
     // down without saving their state).
     void BeginDestruction();
+    // Puts the entries of ALast this object owns at the end of its child list
+    // in ALast's order, the other children before them in theirs; objects
+    // then freed last first leave the list from its end. A list that does not
+    // hold each of them once stays as it is.
+    void PutChildrenLast(const QList<TvxQueryBuilderControlOwner *> &ALast);
+    // The same for the entries whose update parent this object is, in its
+    // list of update children.
+    void PutUpdateChildrenLast(const QList<TvxQueryBuilderControlOwner *> &ALast);
 
     virtual TastNode *BuildResultAST();
     virtual QObject *CreateControlInstance(int AIndex);

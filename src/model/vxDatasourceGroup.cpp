@@ -298,7 +298,7 @@ bool TvxDatasourceBase::LoadFromAST(TSQLFromSource *fs)
         ftmpJoin = fs->JoinOn.Extract();
     }
     if (fGroup && fGroup->FromClause())
-        fGroup->FromClause()->FromSourceReplaced();
+        fGroup->FromClause()->FromSourceReplaced(this);
     if (fGroup && fGroup->FromClause())
         fGroup->FromClause()->DatasourceRenamed(this);
     NotifySQLUpdated();
@@ -561,6 +561,7 @@ TvxDatasourceGroup::TvxDatasourceGroup(TvxUnionSubQuery *AOwner, TvxQueryBuilder
 {
     fFromClause = this;
     fItems.SetChangeCounter(&fTreeChanges);
+    fItems.SetAppendCounter(&fTailChanges);
     astFromSource = TSQLFromClause::Create(SQLContext());
     astFromSource->Data = static_cast<TvxDatasourceBase *>(this);
 }
@@ -576,6 +577,8 @@ TvxDatasourceGroup::TvxDatasourceGroup(TvxDatasourceGroup *AOwner, TvxQueryBuild
 TvxDatasourceGroup::~TvxDatasourceGroup()
 {
     BeginDestruction();
+    if (fFromClause == this)
+        ArrangeForFreeing();
     while (!fLinks.isEmpty())
         delete fLinks.last(); // detaches itself
     while (!fItems.isEmpty()) {
@@ -632,6 +635,7 @@ int TvxDatasourceGroup::Remove(TvxDatasourceBase *Item)
 void TvxDatasourceGroup::Clear()
 {
     TvxModelUpdateScope update(this);
+    ArrangeForFreeing();
     while (!fLinks.isEmpty())
         delete fLinks.last();
     while (!fItems.isEmpty()) {
@@ -640,6 +644,30 @@ void TvxDatasourceGroup::Clear()
         fItems.removeOne(item);
     }
     NotifySQLUpdated();
+}
+
+void TvxDatasourceGroup::ArrangeForFreeing()
+{
+    QList<TvxQueryBuilderControlOwner *> order;
+    CollectFreeingOrder(order);
+    fFromClause->PutChildrenLast(order);
+}
+
+void TvxDatasourceGroup::CollectFreeingOrder(QList<TvxQueryBuilderControlOwner *> &AOrder)
+{
+    QList<TvxQueryBuilderControlOwner *> own;
+    own.reserve(fItems.size() + fLinks.size());
+    for (TvxDatasourceBase *item : fItems) {
+        AOrder.append(item);
+        own.append(item);
+        if (auto *group = qobject_cast<TvxDatasourceGroup *>(item))
+            group->CollectFreeingOrder(AOrder);
+    }
+    for (TvxLink *link : fLinks) {
+        AOrder.append(link);
+        own.append(link);
+    }
+    PutUpdateChildrenLast(own);
 }
 
 TvxDatasourceBase *TvxDatasourceGroup::InternalExtract(TvxDatasourceBase *AItem)
@@ -1062,17 +1090,37 @@ QList<TSQLFromSource *> TvxDatasourceGroup::GetFromSources()
     return result;
 }
 
+void TvxDatasourceGroup::FromSourceReplaced(TvxDatasourceBase *AMember)
+{
+    VX_ASSERT(fFromClause == this);
+    ++fTreeChanges;
+    if (fFromSourceNodesMade && AMember->Group() == this && fItems.indexOf(AMember) >= fFromSourceNodesItems)
+        ++fTailChanges;
+}
+
 const TastNodesList &TvxDatasourceGroup::FromSourceNodes()
 {
     VX_ASSERT(fFromClause == this);
-    if (!fFromSourceNodesMade || fFromSourceNodesAt != fTreeChanges) {
+    if (fFromSourceNodesMade && fTreeChanges - fFromSourceNodesAt == fTailChanges - fFromSourceNodesTailAt) {
+        // Only members appended since: the list goes on with their nodes.
+        if (fFromSourceNodesItems < fItems.size()) {
+            QList<TvxDatasource *> appended;
+            for (qsizetype i = fFromSourceNodesItems; i < fItems.size(); ++i)
+                fItems.at(i)->GetDatasources(appended);
+            for (TvxDatasource *ds : appended)
+                if (ds->FromSource())
+                    fFromSourceNodes.append(ds->FromSource());
+        }
+    } else {
         fFromSourceNodes.clear();
         for (TvxDatasource *ds : GetDatasources())
             if (ds->FromSource())
                 fFromSourceNodes.append(ds->FromSource());
-        fFromSourceNodesAt = fTreeChanges;
-        fFromSourceNodesMade = true;
     }
+    fFromSourceNodesAt = fTreeChanges;
+    fFromSourceNodesTailAt = fTailChanges;
+    fFromSourceNodesItems = fItems.size();
+    fFromSourceNodesMade = true;
 #ifndef NDEBUG
     TastNodesList now;
     for (TSQLFromSource *source : GetFromSources())

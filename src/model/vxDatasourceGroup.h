@@ -241,8 +241,8 @@ public:
     // The same as a list of nodes (top group), kept from one change of the
     // tree (its members, their order, a member's node) to the next.
     const TastNodesList &FromSourceNodes();
-    // A data source of the tree took another FROM-source node.
-    void FromSourceReplaced() { ++fFromClause->fTreeChanges; }
+    // (Top group) AMember, a member of the tree, took another FROM-source node.
+    void FromSourceReplaced(TvxDatasourceBase *AMember);
     // Common table expressions read by the tree (unaliased names stay
     // unaliased when renamed); RenameCTEReferences is true when one changed.
     bool ReadsCTE(TSQLWithClauseItem *AItem);
@@ -314,6 +314,11 @@ private:
     // ExtendSettledOrder can work on (ASetStarts: the index of each
     // connected set's first member).
     void SettleOrder(bool AReshaped, const QList<int> &ASetStarts);
+    // Orders the child lists the way the group frees its tree (links last
+    // first, then members last first, a nested group's content before the
+    // group), so that each object leaves them from their ends.
+    void ArrangeForFreeing();
+    void CollectFreeingOrder(QList<TvxQueryBuilderControlOwner *> &AOrder);
 
     struct TSettledOrderDeleter
     {
@@ -328,9 +333,15 @@ private:
     std::unique_ptr<TvxDatasourceNames> fDatasourceNames;
     // (Top group) Changes of the member lists of the tree's groups and of
     // their members' nodes, and the FROM-source nodes as they stood at the
-    // count fFromSourceNodesAt.
+    // count fFromSourceNodesAt. Of the changes, fTailChanges counts those that
+    // leave the nodes listed where they were: members appended to the top
+    // group, and new nodes of top members appended after the first
+    // fFromSourceNodesItems (the members the list was made from).
     quint64 fTreeChanges = 0;
+    quint64 fTailChanges = 0;
     quint64 fFromSourceNodesAt = 0;
+    quint64 fFromSourceNodesTailAt = 0;
+    qsizetype fFromSourceNodesItems = 0;
     bool fFromSourceNodesMade = false;
     TastNodesList fFromSourceNodes;
     std::unique_ptr<TvxSettledOrder, TSettledOrderDeleter> fSettledOrder;

@@ -30,6 +30,8 @@ public:
     quint64 Revision() const { return fRevision; }
     // A counter that every change of the list, appends too, counts up.
     void SetChangeCounter(quint64 *ACounter) { fChanges = ACounter; }
+    // A counter that appends alone count up.
+    void SetAppendCounter(quint64 *ACounter) { fAppends = ACounter; }
 
     // The position of the first occurrence of AItem, or -1.
     int indexOf(const T *AItem) const
@@ -43,6 +45,8 @@ public:
     void append(T *AItem)
     {
         Counted();
+        if (fAppends)
+            ++*fAppends;
         if (fIndexed) {
             if (fPositions.contains(AItem))
                 fDuplicates = true; // the first occurrence keeps its entry
@@ -139,4 +143,5 @@ private:
     mutable bool fDuplicates = false;
     quint64 fRevision = 0;
     quint64 *fChanges = nullptr;
+    quint64 *fAppends = nullptr;
 };

@@ -711,3 +711,103 @@ TEST_F(TvxFromTreeTest, AliasCheckFollowsEveryChangeOfTheNames)
     EXPECT_TRUE(taken("q"));
     EXPECT_FALSE(taken("a"));
 }
+
+TEST_F(TvxFromTreeTest, FromSourceNodesFollowEveryChangeOfTheTree)
+{
+    Builder->SetSQL("SELECT * FROM (a INNER JOIN b ON a.x = b.x) LEFT OUTER JOIN c ON c.x = a.x");
+    // The kept list against one read from the tree as it stands.
+    auto expectNodes = [this](const char *AStep) {
+        SCOPED_TRACE(AStep);
+        TastNodesList now;
+        for (TSQLFromSource *source : From()->GetFromSources())
+            now.append(source);
+        EXPECT_EQ(From()->FromSourceNodes(), now);
+    };
+    expectNodes("loaded");
+    ASSERT_TRUE(Member()->AddObject("d"));
+    expectNodes("one table appended");
+    ASSERT_TRUE(Member()->AddObject("e"));
+    ASSERT_TRUE(Member()->AddObject("f"));
+    expectNodes("two appended between reads");
+    ASSERT_TRUE(Member()->AddDerivedTable("q"));
+    expectNodes("a derived table appended");
+    // A link that moves the table into the first connected set.
+    ASSERT_TRUE(Member()->AddLink(Source("f"), "x", Source("a"), "x"));
+    expectNodes("f joined to a");
+    ASSERT_TRUE(Member()->AddObject("g"));
+    expectNodes("appended after a move");
+    ASSERT_TRUE(Source("b")->Delete());
+    expectNodes("a nested member deleted");
+    ASSERT_TRUE(Source("g")->Delete());
+    expectNodes("the last member deleted");
+    ASSERT_TRUE(Member()->AddObject("h"));
+    ASSERT_TRUE(Member()->AddLink(Source("h"), "y", Source("d"), "y"));
+    expectNodes("appended and linked");
+    Builder->SetSQL("SELECT * FROM p, (r INNER JOIN s ON r.x = s.x)");
+    expectNodes("reloaded");
+    ASSERT_TRUE(Member()->AddObject("t"));
+    expectNodes("appended after the reload");
+}
+
+// The tree goes the way it always has (each group's links last first, then
+// its members last first, a nested group before its content), whatever order
+// its tables and links were made in.
+TEST_F(TvxFromTreeTest, FreeingTheTreeKeepsItsOrder)
+{
+    Builder->SetSQL("SELECT * FROM t0 INNER JOIN (t1 INNER JOIN t2 ON t2.a = t1.a) ON t1.a = t0.a");
+    TvxDatasource *previous = Source("t2");
+    for (int i = 3; i < 8; ++i) {
+        TvxDatasource *ds = Member()->AddObject(QStringLiteral("t%1").arg(i));
+        ASSERT_TRUE(ds);
+        ASSERT_TRUE(Member()->AddLink(ds, "a", previous, "a"));
+        previous = ds;
+    }
+    // A table linked back to the first one, which the reordering moves.
+    TvxDatasource *back = Member()->AddObject("t8");
+    ASSERT_TRUE(Member()->AddLink(back, "b", Source("t0"), "b"));
+
+    struct TWatcher
+    {
+        QList<QObject *> Freed;
+        void Destroyed(QObject *ASender) { Freed.append(ASender); }
+    };
+    auto expectedOrder = [](auto &&ASelf, TvxDatasourceGroup *AGroup, QList<QObject *> &AOrder) -> void {
+        for (int i = AGroup->LinksCount() - 1; i >= 0; --i)
+            AOrder.append(AGroup->Links(i));
+        for (int i = AGroup->Count() - 1; i >= 0; --i) {
+            AOrder.append(AGroup->Items(i));
+            if (auto *group = qobject_cast<TvxDatasourceGroup *>(AGroup->Items(i)))
+                ASelf(ASelf, group, AOrder);
+        }
+    };
+    auto watch = [](TvxDatasourceGroup *AGroup, TWatcher &AWatcher) {
+        for (TvxDatasourceBase *object : AGroup->ChildrenRecursive<TvxDatasourceBase>(false))
+            object->OnDestroyEvent()->AddHandler(vxMethod<&TWatcher::Destroyed>(&AWatcher));
+        for (TvxLink *link : AGroup->GetLinksRecursive())
+            link->OnDestroyEvent()->AddHandler(vxMethod<&TWatcher::Destroyed>(&AWatcher));
+    };
+    ASSERT_GT(From()->LinksCount(), 1);
+
+    // Cleared while the query stays.
+    TWatcher cleared;
+    QList<QObject *> expected;
+    expectedOrder(expectedOrder, From(), expected);
+    watch(From(), cleared);
+    const int others = From()->ChildCount() - static_cast<int>(expected.size());
+    From()->Clear();
+    EXPECT_EQ(cleared.Freed, expected);
+    EXPECT_EQ(From()->ChildCount(), others);
+
+    // Freed with the builder.
+    Builder->SetSQL("SELECT * FROM t0 INNER JOIN (t1 INNER JOIN t2 ON t2.a = t1.a) ON t1.a = t0.a, "
+                    "t3 INNER JOIN t4 ON t4.a = t3.a");
+    TvxDatasource *t5 = Member()->AddObject("t5");
+    ASSERT_TRUE(Member()->AddLink(t5, "a", Source("t1"), "a"));
+    ASSERT_TRUE(Member()->AddLink(Source("t4"), "c", Source("t0"), "c"));
+    TWatcher freed;
+    expected.clear();
+    expectedOrder(expectedOrder, From(), expected);
+    watch(From(), freed);
+    Builder.reset();
+    EXPECT_EQ(freed.Freed, expected);
+}
