@@ -1,6 +1,7 @@
 #include "core/vxQualifiedName.h"
 
 #include "core/vxBaseSyntaxProvider.h"
+#include "core/vxNameSearch_p.h"
 #include "core/vxQBLocalizer.h"
 #include "core/vxSQLContext.h"
 
@@ -438,34 +439,70 @@ TastTokenIdentifier *FirstIdentifier(TSQLQualifiedName *AName)
 
 } // namespace
 
+namespace {
+
+// One searched name against the items of a list: two names of as many parts,
+// neither with a link, are told apart by IsQualifiedNamesEqual first by their
+// first tokens, case-blind, which never matches texts of two lengths: such
+// items are passed over here. Each item's first part and its class are read
+// once.
+class TNameProbe
+{
+public:
+    explicit TNameProbe(TSQLQualifiedName *AObject)
+        : fObject(AObject), fObjectId(FirstIdentifier(AObject)),
+          fObjectFirst(AObject->Count() > 0 && !AObject->DBLink ? AObject->Items(0) : nullptr)
+    {
+    }
+
+    bool Matches(TvxBaseSQLContext *AContext, TSQLQualifiedName *AItem) const
+    {
+        TastNode *first = AItem->Count() > 0 ? AItem->TastNodeWithList::Items(0) : nullptr;
+        const TastNodeClass *firstClass = first ? &first->ClassType() : nullptr;
+        if (fObjectFirst && firstClass && AItem != fObject && !AItem->DBLink && AItem->Count() == fObject->Count() &&
+            firstClass->InheritsFrom(fTokenClass) &&
+            static_cast<const TastToken *>(first)->Token().size() != fObjectFirst->Token().size())
+            return false;
+        TastTokenIdentifier *itemId = firstClass && firstClass->InheritsFrom(fIdentifierClass)
+                                          ? static_cast<TastTokenIdentifier *>(first)
+                                          : nullptr;
+        if (fObjectId && itemId && fObjectId->GetIdString().compare(itemId->GetIdString(), Qt::CaseInsensitive) != 0)
+            return false;
+        return AContext->IsQualifiedNamesEqual(fObject, AItem);
+    }
+
+private:
+    TSQLQualifiedName *fObject;
+    TastTokenIdentifier *fObjectId;
+    const TastToken *fObjectFirst;
+    const TastNodeClass *fTokenClass = &TastToken::StaticClass();
+    const TastNodeClass *fIdentifierClass = &TastTokenIdentifier::StaticClass();
+};
+
+} // namespace
+
 int TSQLQualifiedNamesList::FindByName(TSQLQualifiedName *AObject) const
 {
     VX_ASSERT(fSQLContext->SyntaxProvider() != nullptr);
     if (!AObject)
         return -1;
-    TastTokenIdentifier *objectId = FirstIdentifier(AObject);
-    // Two names of as many parts, neither with a link, are told apart by
-    // IsQualifiedNamesEqual first by their first tokens, case-blind, which
-    // never matches texts of two lengths: such items are passed over here.
-    // Each item's first part and its class are read once.
-    const TastToken *objectFirst = AObject->Count() > 0 && !AObject->DBLink ? AObject->Items(0) : nullptr;
-    const TastNodeClass *tokenClass = &TastToken::StaticClass();
-    const TastNodeClass *identifierClass = &TastTokenIdentifier::StaticClass();
-    for (int i = 0; i < Count(); ++i) {
-        TSQLQualifiedName *item = fItems[i];
-        TastNode *first = item->Count() > 0 ? item->TastNodeWithList::Items(0) : nullptr;
-        const TastNodeClass *firstClass = first ? &first->ClassType() : nullptr;
-        if (objectFirst && firstClass && item != AObject && !item->DBLink && item->Count() == AObject->Count() &&
-            firstClass->InheritsFrom(tokenClass) &&
-            static_cast<const TastToken *>(first)->Token().size() != objectFirst->Token().size())
-            continue;
-        TastTokenIdentifier *itemId =
-            firstClass && firstClass->InheritsFrom(identifierClass) ? static_cast<TastTokenIdentifier *>(first) : nullptr;
-        if (objectId && itemId && objectId->GetIdString().compare(itemId->GetIdString(), Qt::CaseInsensitive) != 0)
-            continue;
-        if (fSQLContext->IsQualifiedNamesEqual(AObject, item))
+    const TNameProbe probe(AObject);
+    for (int i = 0; i < Count(); ++i)
+        if (probe.Matches(fSQLContext, fItems[i]))
             return i;
-    }
+    return -1;
+}
+
+int vxFindNameAmong(const TSQLQualifiedNamesList &AList, TSQLQualifiedName *AObject, const int *AIndexes,
+                    qsizetype ACount)
+{
+    VX_ASSERT(AList.SQLContext()->SyntaxProvider() != nullptr);
+    if (!AObject)
+        return -1;
+    const TNameProbe probe(AObject);
+    for (qsizetype i = 0; i < ACount; ++i)
+        if (probe.Matches(AList.SQLContext(), AList.Items(AIndexes[i])))
+            return AIndexes[i];
     return -1;
 }
 

@@ -10,6 +10,7 @@
 #include "core/vxBaseSyntaxProvider.h"
 #include "core/vxGrammarParser.h"
 #include "core/vxIdentifiers.h"
+#include "core/vxNameSearch_p.h"
 #include "core/vxParser.h"
 #include "core/vxQBTexts.h"
 #include "core/vxQualifiedName.h"
@@ -23,6 +24,8 @@
 #include <QVarLengthArray>
 #include <QPair>
 
+#include <algorithm>
+#include <array>
 #include <initializer_list>
 #include <string_view>
 
@@ -98,6 +101,13 @@ inline bool UpperIsOneOf(QStringView AText, std::initializer_list<std::u16string
     }
     return UpperIsOneOfAfterFirst(AText, AWords);
 }
+
+} // namespace
+
+namespace {
+
+// How many times any context freed its aggregate lists.
+std::atomic<quint64> gAggregateListsFreed{0};
 
 } // namespace
 
@@ -668,6 +678,8 @@ void TvxBaseSQLContext::FreeNameLists()
     f1ParamAggregateNames.reset();
     fStarAggregateNames.reset();
     fMultiparamAggregateNames.reset();
+    // A thread's index of these lists is stale from now on.
+    gAggregateListsFreed.fetch_add(1, std::memory_order_relaxed);
     fBuiltinFunctionsCache.reset();
     fNameListNodes = 0;
 }
@@ -682,6 +694,37 @@ std::unique_ptr<TSQLQualifiedNamesList> MakeNamesList(TvxBaseSQLContext *AContex
     for (const QString &name : ANames)
         list->AddBuiltin(name);
     return list;
+}
+
+// A hash of the text with every code point case-folded: texts that compare
+// equal ignoring case have one key (texts that do not may share one too).
+size_t CaseFoldedKey(const QString &AText)
+{
+    size_t key = 1469598103934665603ULL;
+    const QChar *chars = AText.constData();
+    const qsizetype size = AText.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        char32_t c = chars[i].unicode();
+        if (c < 0x80) {
+            if (c >= 'A' && c <= 'Z')
+                c += 'a' - 'A';
+        } else {
+            if (QChar::isHighSurrogate(c) && i + 1 < size && chars[i + 1].isLowSurrogate()) {
+                c = QChar::surrogateToUcs4(chars[i], chars[i + 1]);
+                ++i;
+            }
+            c = QChar::toCaseFolded(c);
+        }
+        key = (key ^ c) * 1099511628211ULL;
+    }
+    return key;
+}
+
+// The first token of a name searched by its key, or nil when the name must be
+// compared with every entry.
+TastToken *KeyToken(TSQLQualifiedName *AName)
+{
+    return AName && AName->Count() > 0 && !AName->DBLink ? AName->Items(0) : nullptr;
 }
 
 } // namespace
@@ -704,6 +747,75 @@ void TvxBaseSQLContext::FillAggregateLists()
     fNameListNodes += AstNodesCount() - before;
 }
 
+namespace {
+
+// The four aggregate lists' entries by the key of their first tokens' texts:
+// a name without a link whose first part is a token can only equal entries of
+// its own key, and those of "rest" (entries without parts, with a
+// link or with another first part), which are tried with them in list order.
+// Each thread keeps the index of the lists it searched last; it is rebuilt
+// when it was built for other lists or when any context freed its lists since
+// (lists at the same addresses may then be other lists).
+struct TAggregateIndex {
+    struct TList {
+        QHash<size_t, QVarLengthArray<int, 2>> byFirst;
+        QList<int> rest;
+    };
+    const TSQLQualifiedNamesList *lists[4] = {};
+    quint64 freed = 0;
+    TList entries[4];
+};
+
+thread_local TAggregateIndex tAggregateIndex;
+
+// The context's aggregate lists: prefixed, one parameter, star, several
+// parameters.
+using TAggregateLists = std::array<const TSQLQualifiedNamesList *, 4>;
+
+// Index of the first entry of ALists[AList] equal to AName, or -1.
+int FindAggregate(const TAggregateLists &ALists, int AList, TSQLQualifiedName *AName)
+{
+    const TSQLQualifiedNamesList *list = ALists[AList];
+    TastToken *first = KeyToken(AName);
+    if (!first)
+        return list->FindByName(AName);
+    TAggregateIndex &index = tAggregateIndex;
+    const quint64 freed = gAggregateListsFreed.load(std::memory_order_relaxed);
+    if (index.freed != freed || !std::equal(ALists.begin(), ALists.end(), std::begin(index.lists))) {
+        for (int l = 0; l < 4; ++l) {
+            index.lists[l] = ALists[l];
+            index.entries[l] = TAggregateIndex::TList();
+            for (int i = 0; i < ALists[l]->Count(); ++i) {
+                if (TastToken *entryFirst = KeyToken(ALists[l]->Items(i)))
+                    index.entries[l].byFirst[CaseFoldedKey(entryFirst->Token())].append(i);
+                else
+                    index.entries[l].rest.append(i);
+            }
+        }
+        index.freed = freed;
+    }
+    const TAggregateIndex::TList &entries = index.entries[AList];
+    const auto found = entries.byFirst.constFind(CaseFoldedKey(first->Token()));
+    if (entries.rest.isEmpty()) {
+        if (found == entries.byFirst.cend())
+            return -1;
+        return vxFindNameAmong(*list, AName, found->constData(), found->size());
+    }
+    // Both sets in list order.
+    QVarLengthArray<int, 16> candidates;
+    if (found != entries.byFirst.cend())
+        candidates.append(found->constData(), found->size());
+    candidates.append(entries.rest.constData(), entries.rest.size());
+    std::sort(candidates.begin(), candidates.end());
+    return vxFindNameAmong(*list, AName, candidates.constData(), candidates.size());
+}
+
+} // namespace
+
+#define VX_AGGREGATE_LISTS                                                                                      \
+    TAggregateLists{fPrefixed1ParamAggregateNames.get(), f1ParamAggregateNames.get(), fStarAggregateNames.get(), \
+                    fMultiparamAggregateNames.get()}
+
 void TvxBaseSQLContext::FillBuiltinFunctionsList()
 {
     if (fBuiltinFunctionsCache)
@@ -719,25 +831,25 @@ void TvxBaseSQLContext::FillBuiltinFunctionsList()
 bool TvxBaseSQLContext::IsNameOfAggregate(TSQLQualifiedName *AName)
 {
     FillAggregateLists();
-    return f1ParamAggregateNames->FindByName(AName) >= 0;
+    return FindAggregate(VX_AGGREGATE_LISTS, 1, AName) >= 0;
 }
 
 bool TvxBaseSQLContext::IsNameOfPrefixedAggregate(TSQLQualifiedName *AName)
 {
     FillAggregateLists();
-    return fPrefixed1ParamAggregateNames->FindByName(AName) >= 0;
+    return FindAggregate(VX_AGGREGATE_LISTS, 0, AName) >= 0;
 }
 
 bool TvxBaseSQLContext::IsNameOfStarAggregate(TSQLQualifiedName *AName)
 {
     FillAggregateLists();
-    return fStarAggregateNames->FindByName(AName) >= 0;
+    return FindAggregate(VX_AGGREGATE_LISTS, 2, AName) >= 0;
 }
 
 bool TvxBaseSQLContext::IsNameOfMultiparamAggregate(TSQLQualifiedName *AName)
 {
     FillAggregateLists();
-    return fMultiparamAggregateNames->FindByName(AName) >= 0;
+    return FindAggregate(VX_AGGREGATE_LISTS, 3, AName) >= 0;
 }
 
 bool TvxBaseSQLContext::IsNameOfBuiltinFunction(TSQLQualifiedName *AName)
@@ -779,9 +891,10 @@ void TvxBaseSQLContext::AggregateNormalize(TSQLQualifiedName *AName)
     VX_ASSERT(fSyntaxProvider != nullptr);
     VX_ASSERT(AName != nullptr);
     FillAggregateLists();
+    int l = 0;
     for (TSQLQualifiedNamesList *list : {fPrefixed1ParamAggregateNames.get(), f1ParamAggregateNames.get(),
                                          fStarAggregateNames.get(), fMultiparamAggregateNames.get()}) {
-        const int index = list->FindByName(AName);
+        const int index = FindAggregate(VX_AGGREGATE_LISTS, l++, AName);
         if (index >= 0) {
             TakeEntry(AName, list->Items(index));
             return;
@@ -801,6 +914,8 @@ void TvxBaseSQLContext::AggregateNormalize(TSQLQualifiedName *AName)
     if (found)
         TakeEntry(AName, found);
 }
+
+#undef VX_AGGREGATE_LISTS
 
 void TvxBaseSQLContext::BuiltinFunctionNormalize(TSQLQualifiedName *AName)
 {

@@ -260,3 +260,82 @@ TEST(TextAnswers, KeepsOneAnswerPerExactText)
     EXPECT_EQ(answers.Count(), 0);
     EXPECT_EQ(answers.Find(u"a"), -1);
 }
+
+TEST_F(ProviderTest, AggregateLookUpsFollowCaseRulesAndListChanges)
+{
+    auto name = [&](const QString &AText) {
+        std::unique_ptr<TSQLQualifiedName> result(TSQLQualifiedName::Create(Ctx()));
+        result->AddName(AText, false);
+        return result;
+    };
+    auto normalized = [&](const QString &AText) {
+        std::unique_ptr<TSQLQualifiedName> n(name(AText));
+        Ctx()->AggregateNormalize(n.get());
+        return n->QualifiedName();
+    };
+    // Entries that differ only in case, letters beyond ASCII (a final sigma,
+    // a letter outside the basic plane) and names of one first letter but
+    // two lengths.
+    class TAggregates : public TvxGrammarTestSyntaxProvider
+    {
+    public:
+        QStringList Prefixed, OneParam, Star, Multi;
+        void GetPrefixed1ParamAggregateNames(QStringList &Names) override { Names = Prefixed; }
+        void Get1ParamAggregateNames(QStringList &Names) override { Names = OneParam; }
+        void GetStarAggregateNames(QStringList &Names) override { Names = Star; }
+        void GetMultiParamAggregateNames(QStringList &Names) override { Names = Multi; }
+    } first, second;
+    const QString deseretUpper = QString::fromUcs4(U"\U00010400X");
+    const QString deseretLower = QString::fromUcs4(U"\U00010428x");
+    first.Prefixed = {QStringLiteral("Summ"), QStringLiteral("Sum"), QStringLiteral("SUM")};
+    first.OneParam = {QStringLiteral("Median"), QString::fromUtf8("Äggr"), deseretUpper};
+    first.Star = {QString::fromUtf8("ΣΥΣ")};
+    first.Multi = {QStringLiteral("Corr"), QStringLiteral("sum")};
+    second.OneParam = {QStringLiteral("Mode")};
+    second.Multi = {QStringLiteral("COVAR")};
+
+    Ctx()->SetSyntaxProvider(&first);
+    const struct {
+        QString text;
+        bool prefixed, oneParam, star, multi;
+        QString normalized;
+    } cases[] = {
+        {QStringLiteral("sum"), true, false, false, true, QStringLiteral("Sum")}, // first match, prefixed list first
+        {QStringLiteral("SUMM"), true, false, false, false, QStringLiteral("Summ")},
+        {QStringLiteral("su"), false, false, false, false, QStringLiteral("su")},
+        {QStringLiteral("MEDIAN"), false, true, false, false, QStringLiteral("Median")},
+        {QString::fromUtf8("äGGR"), false, true, false, false, QString::fromUtf8("Äggr")},
+        {deseretLower, false, true, false, false, deseretUpper},
+        {QString::fromUtf8("σύς"), false, false, false, false, QString::fromUtf8("σύς")}, // an accent is not case
+        {QString::fromUtf8("σΥς"), false, false, true, false, QString::fromUtf8("ΣΥΣ")},
+        {QString::fromUtf8("συ"), false, false, false, false, QString::fromUtf8("συ")},
+        {QStringLiteral("corr"), false, false, false, true, QStringLiteral("Corr")},
+        {QStringLiteral("mode"), false, false, false, false, QStringLiteral("mode")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        EXPECT_EQ(Ctx()->IsNameOfPrefixedAggregate(name(c.text).get()), c.prefixed);
+        EXPECT_EQ(Ctx()->IsNameOfAggregate(name(c.text).get()), c.oneParam);
+        EXPECT_EQ(Ctx()->IsNameOfStarAggregate(name(c.text).get()), c.star);
+        EXPECT_EQ(Ctx()->IsNameOfMultiparamAggregate(name(c.text).get()), c.multi);
+        EXPECT_EQ(normalized(c.text), c.normalized);
+    }
+    // Two-part names never equal one-part entries of the same first part.
+    std::unique_ptr<TSQLQualifiedName> qualified(name(QStringLiteral("sum")));
+    qualified->AddName(QStringLiteral("x"), false);
+    EXPECT_FALSE(Ctx()->IsNameOfPrefixedAggregate(qualified.get()));
+
+    // Another dialect's lists replace the first's, look-ups included.
+    Ctx()->SetSyntaxProvider(&second);
+    EXPECT_FALSE(Ctx()->IsNameOfPrefixedAggregate(name(QStringLiteral("sum")).get()));
+    EXPECT_FALSE(Ctx()->IsNameOfAggregate(name(QStringLiteral("median")).get()));
+    EXPECT_TRUE(Ctx()->IsNameOfAggregate(name(QStringLiteral("MODE")).get()));
+    EXPECT_EQ(normalized(QStringLiteral("covar")), QStringLiteral("COVAR"));
+    // Coming back to a dialect reads its lists anew.
+    second.OneParam = {QStringLiteral("Median")};
+    Ctx()->SetSyntaxProvider(Provider.get());
+    Ctx()->SetSyntaxProvider(&second);
+    EXPECT_TRUE(Ctx()->IsNameOfAggregate(name(QStringLiteral("median")).get()));
+    EXPECT_FALSE(Ctx()->IsNameOfAggregate(name(QStringLiteral("mode")).get()));
+    Ctx()->SetSyntaxProvider(Provider.get());
+}
