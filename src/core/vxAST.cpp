@@ -309,7 +309,8 @@ TastNodeBase::~TastNodeBase()
     }
 }
 
-void TastNodeBase::AfterConstruction()
+// Inline where TastNode's override calls it: it runs for every node.
+[[gnu::always_inline]] inline void TastNodeBase::AfterConstruction()
 {
     fASTFieldsAlive = true;
     if (fFieldLayout) [[likely]] {
@@ -321,7 +322,7 @@ void TastNodeBase::AfterConstruction()
     RegisterFieldsFirstTime();
 }
 
-void TastNodeBase::RegisterFieldsFirstTime()
+[[gnu::noinline]] void TastNodeBase::RegisterFieldsFirstTime()
 {
     RegisterASTFields(&fASTFields);
     // The first node of its class: its slots become the class's table.
@@ -329,17 +330,18 @@ void TastNodeBase::RegisterFieldsFirstTime()
         fASTFields.UseLayout(fFieldLayout->Publish(fASTFields.MakeLayout(this, fFieldLayout->ObjectSize())), this);
 }
 
-inline void TastNodeBase::FreeStatistics()
+// Out of line: most nodes have no statistics lists, and their destruction
+// only tests for them.
+[[gnu::noinline]] void TastNodeBase::FreeStatistics()
 {
-    if (fUsedDatabaseObjectColumns || fUsedDatabaseObjects) [[unlikely]] {
-        fUsedDatabaseObjectColumns.reset();
-        fUsedDatabaseObjects.reset();
-    }
+    fUsedDatabaseObjectColumns.reset();
+    fUsedDatabaseObjects.reset();
 }
 
 void TastNodeBase::BeforeDestruction()
 {
-    FreeStatistics();
+    if (UsedDatabaseObjects() || UsedDatabaseObjectColumns()) [[unlikely]]
+        FreeStatistics();
 }
 
 void TastNodeBase::PrepareStatistics()
@@ -743,7 +745,8 @@ void TastNode::BeforeDestruction()
         fRegistryCell = nullptr;
     }
     // What TastNodeBase::BeforeDestruction does, without a call per node.
-    FreeStatistics();
+    if (UsedDatabaseObjects() || UsedDatabaseObjectColumns()) [[unlikely]]
+        FreeStatistics();
 }
 
 bool TastNode::DoEditProps(TastNode *ANode, void *AParam)
@@ -761,7 +764,7 @@ void TastNode::AttachExtender()
         SetExtenderClass(extenderClass);
 }
 
-void TastNode::SetExtenderClass(const TastNodeClass *extenderClass)
+[[gnu::noinline]] void TastNode::SetExtenderClass(const TastNodeClass *extenderClass)
 {
     if (!extenderClass) {
         fExtender.Set(nullptr);
