@@ -15,73 +15,37 @@
 #include <new>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define VX_NODE_POOL 0
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VX_NODE_POOL 0
-#endif
-#endif
-#ifndef VX_NODE_POOL
-#define VX_NODE_POOL 1
-#endif
-
 // ---------------------------------------------------------------------------
-// Node memory
-//
-// Blocks are rounded up to 16 bytes; a thread keeps up to 128 KB of freed
-// blocks per size (up to 1 KB blocks) and hands them to its next nodes of
-// that size. Blocks come from and go back to the global heap, so a node may
-// be freed on another thread than the one that made it. Under the address
-// sanitizer every node goes straight to the heap, so freed nodes stay
-// poisoned and a use after free is caught.
+// Node memory (the fast ways are inline in the header)
+
+namespace vxNodeMemory {
 
 namespace {
 
-constexpr size_t kNodeGranule = 16;
-constexpr size_t kNodeSizes = 64;
-constexpr size_t kNodeKeepBytes = 128 * 1024;
-
-size_t NodeBlockSize(size_t ASize)
+size_t BlockSize(size_t ASize)
 {
-    return (ASize + kNodeGranule - 1) / kNodeGranule * kNodeGranule;
+    return (ASize + kGranule - 1) / kGranule * kGranule;
 }
 
+} // namespace
+
 #if VX_NODE_POOL
-// Freed blocks of one size, linked through their first word.
-struct TNodeBlocks
-{
-    void *Head = nullptr;
-    size_t Count = 0;
-};
+constinit thread_local TPool *tPool = nullptr;
 
-struct TNodePool
-{
-    TNodeBlocks Free[kNodeSizes];
-};
+namespace {
 
-// How many blocks of each size a thread keeps.
-constexpr auto kNodeKeepCounts = [] {
-    std::array<size_t, kNodeSizes> counts{};
-    for (size_t i = 0; i < kNodeSizes; ++i)
-        counts[i] = kNodeKeepBytes / ((i + 1) * kNodeGranule);
-    return counts;
-}();
-
-// The thread's pool once it is made; nil before and once the thread is ending.
-constinit thread_local TNodePool *tNodePool = nullptr;
-constinit thread_local bool tNodePoolGone = false;
+constinit thread_local bool tPoolGone = false;
 
 // Owns the thread's pool and gives its blocks back when the thread ends.
-struct TNodePoolOwner
+struct TPoolOwner
 {
-    TNodePool Pool;
-    TNodePoolOwner() { tNodePool = &Pool; }
-    ~TNodePoolOwner()
+    TPool Pool;
+    TPoolOwner() { tPool = &Pool; }
+    ~TPoolOwner()
     {
-        tNodePool = nullptr;
-        tNodePoolGone = true;
-        for (TNodeBlocks &blocks : Pool.Free)
+        tPool = nullptr;
+        tPoolGone = true;
+        for (TBlocks &blocks : Pool.Free)
             while (void *block = blocks.Head) {
                 blocks.Head = *static_cast<void **>(block);
                 ::operator delete(block);
@@ -89,40 +53,33 @@ struct TNodePoolOwner
     }
 };
 
-TNodePool *MakeNodePool()
+TPool *MakePool()
 {
-    if (tNodePoolGone)
+    if (tPoolGone)
         return nullptr;
-    thread_local TNodePoolOwner owner;
+    thread_local TPoolOwner owner;
     return &owner.Pool;
 }
-#endif
 
 } // namespace
 
-#if VX_NODE_POOL
-namespace {
-
-// The slow ways of operator new / delete, kept out of line so the fast ways
-// stay short: the thread's first node, blocks the pool does not keep, or a
-// pool that is full (or gone, while the thread ends).
-[[gnu::noinline]] void *NewNodeBlock(size_t ASize)
+void *NewBlock(size_t ASize)
 {
-    const size_t block = NodeBlockSize(ASize);
-    if (!tNodePool)
-        MakeNodePool();
+    const size_t block = BlockSize(ASize);
+    if (!tPool)
+        MakePool();
     return ::operator new(block);
 }
 
-[[gnu::noinline]] void FreeNodeBlock(void *AMemory, size_t ASize) noexcept
+void FreeBlock(void *AMemory, size_t ASize) noexcept
 {
     if (!AMemory)
         return;
-    const size_t block = NodeBlockSize(ASize);
-    const size_t index = block / kNodeGranule - 1;
-    if (index < kNodeSizes && !tNodePool && MakeNodePool()) {
-        TNodeBlocks &blocks = tNodePool->Free[index];
-        if (blocks.Count < kNodeKeepCounts[index]) {
+    const size_t block = BlockSize(ASize);
+    const size_t index = block / kGranule - 1;
+    if (index < kSizes && !tPool && MakePool()) {
+        TBlocks &blocks = tPool->Free[index];
+        if (blocks.Count < kKeepCounts[index]) {
             *static_cast<void **>(AMemory) = blocks.Head;
             blocks.Head = AMemory;
             ++blocks.Count;
@@ -131,47 +88,20 @@ namespace {
     }
     ::operator delete(AMemory, block);
 }
-
-} // namespace
-#endif
-
-void *TastNodeBase::operator new(size_t ASize)
-{
-#if VX_NODE_POOL
-    const size_t index = (ASize - 1) / kNodeGranule;
-    if (TNodePool *pool = tNodePool; pool && index < kNodeSizes) [[likely]] {
-        TNodeBlocks &blocks = pool->Free[index];
-        if (void *result = blocks.Head) [[likely]] {
-            blocks.Head = *static_cast<void **>(result);
-            --blocks.Count;
-            return result;
-        }
-    }
-    return NewNodeBlock(ASize);
 #else
-    return ::operator new(NodeBlockSize(ASize));
-#endif
+void *NewBlock(size_t ASize)
+{
+    return ::operator new(BlockSize(ASize));
 }
 
-void TastNodeBase::operator delete(void *AMemory, size_t ASize) noexcept
+void FreeBlock(void *AMemory, size_t ASize) noexcept
 {
-#if VX_NODE_POOL
-    const size_t index = (ASize - 1) / kNodeGranule;
-    if (TNodePool *pool = tNodePool; pool && AMemory && index < kNodeSizes) [[likely]] {
-        TNodeBlocks &blocks = pool->Free[index];
-        if (blocks.Count < kNodeKeepCounts[index]) [[likely]] {
-            *static_cast<void **>(AMemory) = blocks.Head;
-            blocks.Head = AMemory;
-            ++blocks.Count;
-            return;
-        }
-    }
-    FreeNodeBlock(AMemory, ASize);
-#else
     if (AMemory)
-        ::operator delete(AMemory, NodeBlockSize(ASize));
-#endif
+        ::operator delete(AMemory, BlockSize(ASize));
 }
+#endif
+
+} // namespace vxNodeMemory
 
 // ---------------------------------------------------------------------------
 // TastNodeClass
@@ -233,13 +163,13 @@ void TastChildBase::SetNode(TastNodeBase *ANode)
     delete old;
 }
 
-int TastFieldsList::AddMore(TastChildBase *AField, const TastNodeClass *AType)
+int TastFieldsList::Add(TastChildBase *AField, const TastNodeClass *AType)
 {
+    VX_ASSERT(AField != nullptr);
     Detach();
-    if (fCount < kInline)
-        fInline[fCount] = TSlot{AField, AType};
-    else
-        fMore.push_back(TSlot{AField, AType});
+    if (!fOwn)
+        fOwn = std::make_unique<std::vector<TSlot>>();
+    fOwn->push_back(TSlot{AField, AType});
     return fCount++;
 }
 
@@ -251,15 +181,13 @@ void TastFieldsList::Detach()
     char *base = fBase;
     fLayout = nullptr;
     fBase = nullptr;
-    fMore.clear();
+    auto own = std::make_unique<std::vector<TSlot>>();
+    own->reserve(static_cast<size_t>(fCount) + 1);
     for (int i = 0; i < fCount; ++i) {
         const TastFieldLayout::TEntry &e = layout->Entries[static_cast<size_t>(i)];
-        const TSlot slot{reinterpret_cast<TastChildBase *>(base + e.Offset), e.Type};
-        if (i < kInline)
-            fInline[i] = slot;
-        else
-            fMore.push_back(slot);
+        own->push_back(TSlot{reinterpret_cast<TastChildBase *>(base + e.Offset), e.Type});
     }
+    fOwn = std::move(own);
 }
 
 void TastFieldsList::SetASTFields(int i, TastChildBase *v)
@@ -284,7 +212,8 @@ void TastFieldsList::SetASTTypes(int i, const TastNodeClass *v)
     fLayout = ALayout;
     fBase = reinterpret_cast<char *>(ABase);
     fCount = static_cast<int>(ALayout->Entries.size());
-    fMore.clear();
+    if (fOwn) [[unlikely]]
+        fOwn.reset();
 }
 
 std::unique_ptr<TastFieldLayout> TastFieldsList::MakeLayout(const TastNodeBase *ABase, size_t AObjectSize) const
@@ -380,32 +309,39 @@ TastNodeBase::~TastNodeBase()
     }
 }
 
-void TastNodeBase::AfterConstruction()
+// Inline where TastNode's override calls it: it runs for every node.
+[[gnu::always_inline]] inline void TastNodeBase::AfterConstruction()
 {
     fASTFieldsAlive = true;
-    if (fFieldLayout) {
-        if (const TastFieldLayout *layout = fFieldLayout->Get()) {
+    if (fFieldLayout) [[likely]] {
+        if (const TastFieldLayout *layout = fFieldLayout->Get()) [[likely]] {
             fASTFields.UseLayout(layout, this);
             return;
         }
     }
+    RegisterFieldsFirstTime();
+}
+
+[[gnu::noinline]] void TastNodeBase::RegisterFieldsFirstTime()
+{
     RegisterASTFields(&fASTFields);
     // The first node of its class: its slots become the class's table.
     if (fFieldLayout)
         fASTFields.UseLayout(fFieldLayout->Publish(fASTFields.MakeLayout(this, fFieldLayout->ObjectSize())), this);
 }
 
-inline void TastNodeBase::FreeStatistics()
+// Out of line: most nodes have no statistics lists, and their destruction
+// only tests for them.
+[[gnu::noinline]] void TastNodeBase::FreeStatistics()
 {
-    if (fUsedDatabaseObjectColumns || fUsedDatabaseObjects) [[unlikely]] {
-        fUsedDatabaseObjectColumns.reset();
-        fUsedDatabaseObjects.reset();
-    }
+    fUsedDatabaseObjectColumns.reset();
+    fUsedDatabaseObjects.reset();
 }
 
 void TastNodeBase::BeforeDestruction()
 {
-    FreeStatistics();
+    if (UsedDatabaseObjects() || UsedDatabaseObjectColumns()) [[unlikely]]
+        FreeStatistics();
 }
 
 void TastNodeBase::PrepareStatistics()
@@ -794,17 +730,23 @@ void TastNode::AfterConstruction()
 {
     inherited::AfterConstruction();
     AttachExtender();
-    fNodeRegistrationIndex = SQLContext()->RegisterAstNode(this);
+    fRegistryCell = SQLContext()->RegisterAstNode(this);
+}
+
+int TastNode::NodeRegistrationIndex() const
+{
+    return fRegistryCell ? TastNodeRegistry::IndexOf(fRegistryCell) : -1;
 }
 
 void TastNode::BeforeDestruction()
 {
-    if (fNodeRegistrationIndex >= 0) {
-        SQLContext()->UnregisterAstNode(this, fNodeRegistrationIndex);
-        fNodeRegistrationIndex = -1;
+    if (fRegistryCell) {
+        SQLContext()->UnregisterAstNode(fRegistryCell);
+        fRegistryCell = nullptr;
     }
     // What TastNodeBase::BeforeDestruction does, without a call per node.
-    FreeStatistics();
+    if (UsedDatabaseObjects() || UsedDatabaseObjectColumns()) [[unlikely]]
+        FreeStatistics();
 }
 
 bool TastNode::DoEditProps(TastNode *ANode, void *AParam)
@@ -817,10 +759,15 @@ void TastNode::AttachExtender()
     const TastNodeClass *extenderClass = nullptr;
     if (TvxBaseSyntaxProvider *provider = SQLContext()->SyntaxProvider())
         extenderClass = provider->ExtenderClassFor(ClassType());
+    // Most nodes have no extender and get none.
+    if (extenderClass || fExtender.IsAssigned()) [[unlikely]]
+        SetExtenderClass(extenderClass);
+}
 
+[[gnu::noinline]] void TastNode::SetExtenderClass(const TastNodeClass *extenderClass)
+{
     if (!extenderClass) {
-        if (fExtender.IsAssigned())
-            fExtender.Set(nullptr);
+        fExtender.Set(nullptr);
         return;
     }
     TastExtender *old = fExtender.get();

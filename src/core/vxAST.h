@@ -52,8 +52,10 @@
 #include <QString>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -64,6 +66,66 @@
 
 class QObject;
 class TvxBaseSQLContext;
+
+// ---------------------------------------------------------------------------
+// Node memory
+//
+// Blocks are rounded up to 16 bytes; a thread keeps up to 128 KB of freed
+// blocks per size (up to 1 KB blocks) and hands them to its next nodes of
+// that size. Blocks come from and go back to the global heap, so a node may
+// be freed on another thread than the one that made it. Under the address
+// sanitizer every node goes straight to the heap, so freed nodes stay
+// poisoned and a use after free is caught.
+
+#if defined(__SANITIZE_ADDRESS__)
+#define VX_NODE_POOL 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VX_NODE_POOL 0
+#endif
+#endif
+#ifndef VX_NODE_POOL
+#define VX_NODE_POOL 1
+#endif
+
+namespace vxNodeMemory {
+
+constexpr size_t kGranule = 16;
+constexpr size_t kSizes = 64;
+constexpr size_t kKeepBytes = 128 * 1024;
+
+// Freed blocks of one size, linked through their first word.
+struct TBlocks
+{
+    void *Head = nullptr;
+    size_t Count = 0;
+};
+
+struct TPool
+{
+    TBlocks Free[kSizes];
+};
+
+// How many blocks of each size a thread keeps.
+inline constexpr auto kKeepCounts = [] {
+    std::array<size_t, kSizes> counts{};
+    for (size_t i = 0; i < kSizes; ++i)
+        counts[i] = kKeepBytes / ((i + 1) * kGranule);
+    return counts;
+}();
+
+#if VX_NODE_POOL
+// The thread's pool once it is made; nil before and once the thread is ending.
+extern constinit thread_local TPool *tPool;
+#endif
+
+// The slow ways of a node's operator new / delete: the thread's first node,
+// blocks the pool does not keep, or a pool that is full (or gone, while the
+// thread ends).
+void *NewBlock(size_t ASize);
+void FreeBlock(void *AMemory, size_t ASize) noexcept;
+
+} // namespace vxNodeMemory
 
 class TSQLBuilder;
 class TSQLBuilderSelectFormat;
@@ -223,16 +285,9 @@ public:
     TastFieldsList &operator=(const TastFieldsList &) = delete;
 
     // Appends a slot; returns its index.
-    int Add(TastChildBase *AField, const TastNodeClass *AType)
-    {
-        VX_ASSERT(AField != nullptr);
-        if (fLayout || fCount >= kInline)
-            return AddMore(AField, AType);
-        fInline[fCount] = TSlot{AField, AType};
-        return fCount++;
-    }
+    int Add(TastChildBase *AField, const TastNodeClass *AType);
     int Count() const { return fCount; }
-    int Capacity() const { return fLayout ? fCount : kInline + static_cast<int>(fMore.capacity()); }
+    int Capacity() const { return fLayout || !fOwn ? fCount : static_cast<int>(fOwn->capacity()); }
 
     TastChildBase *GetASTFields(int i) const
     {
@@ -262,26 +317,23 @@ private:
         TastChildBase *Field;
         const TastNodeClass *Type;
     };
-    // Most classes declare a few slots: those live in the list itself, so a
-    // list costs no allocation of its own.
-    static constexpr int kInline = 6;
-    TSlot &Slot(int i) { return i < kInline ? fInline[i] : fMore[static_cast<size_t>(i - kInline)]; }
-    const TSlot &Slot(int i) const { return i < kInline ? fInline[i] : fMore[static_cast<size_t>(i - kInline)]; }
+    TSlot &Slot(int i) { return (*fOwn)[static_cast<size_t>(i)]; }
+    const TSlot &Slot(int i) const { return (*fOwn)[static_cast<size_t>(i)]; }
     TastChildBase *FieldAt(int i) const
     {
         return fLayout ? reinterpret_cast<TastChildBase *>(fBase + fLayout->Entries[static_cast<size_t>(i)].Offset)
                        : Slot(i).Field;
     }
-    int AddMore(TastChildBase *AField, const TastNodeClass *AType);
     // Copies the shared table's entries into the list's own storage.
     void Detach();
 
     int fCount = 0;
+    // Nearly every list reads its class's table; only the first node of a
+    // class, and lists changed afterwards, hold entries of their own, so
+    // those live on the heap and a node stays small.
     const TastFieldLayout *fLayout = nullptr;
     char *fBase = nullptr;
-    // Entries beyond fCount are never read: left unset.
-    TSlot fInline[kInline];
-    std::vector<TSlot> fMore;
+    std::unique_ptr<std::vector<TSlot>> fOwn;
 };
 
 // The result columns a node exposes to the column binding, made when first
@@ -504,8 +556,10 @@ public:
     template <class T, class... TArgs>
     static TvxOwned<T> New(TvxBaseSQLContext *ASQLContext, TArgs &&...AArgs)
     {
-        TvxOwned<T> node(new TastNodeFinal<T>(ASQLContext));
-        node->AfterConstruction();
+        auto *made = new TastNodeFinal<T>(ASQLContext);
+        TvxOwned<T> node(made);
+        // Called on the final class: no virtual dispatch.
+        made->AfterConstruction();
         if constexpr (sizeof...(TArgs) > 0)
             node->Init(std::forward<TArgs>(AArgs)...);
         return node;
@@ -574,8 +628,38 @@ public:
 
     // Nodes are made and freed by the hundred per statement: each thread keeps
     // a few freed node blocks per size for the next nodes of that size.
-    static void *operator new(size_t ASize);
-    static void operator delete(void *AMemory, size_t ASize) noexcept;
+    static void *operator new(size_t ASize)
+    {
+#if VX_NODE_POOL
+        const size_t index = (ASize - 1) / vxNodeMemory::kGranule;
+        if (vxNodeMemory::TPool *pool = vxNodeMemory::tPool; pool && index < vxNodeMemory::kSizes) [[likely]] {
+            vxNodeMemory::TBlocks &blocks = pool->Free[index];
+            if (void *result = blocks.Head) [[likely]] {
+                blocks.Head = *static_cast<void **>(result);
+                --blocks.Count;
+                return result;
+            }
+        }
+#endif
+        return vxNodeMemory::NewBlock(ASize);
+    }
+    static void operator delete(void *AMemory, size_t ASize) noexcept
+    {
+#if VX_NODE_POOL
+        const size_t index = (ASize - 1) / vxNodeMemory::kGranule;
+        if (vxNodeMemory::TPool *pool = vxNodeMemory::tPool; pool && AMemory && index < vxNodeMemory::kSizes)
+            [[likely]] {
+            vxNodeMemory::TBlocks &blocks = pool->Free[index];
+            if (blocks.Count < vxNodeMemory::kKeepCounts[index]) [[likely]] {
+                *static_cast<void **>(AMemory) = blocks.Head;
+                blocks.Head = AMemory;
+                ++blocks.Count;
+                return;
+            }
+        }
+#endif
+        vxNodeMemory::FreeBlock(AMemory, ASize);
+    }
     bool InheritsFrom(const TastNodeClass &AClass) const { return ClassType().InheritsFrom(&AClass); }
 
     TvxBaseSQLContext *SQLContext() const { return fSQLContext; }
@@ -709,6 +793,10 @@ private:
     template <class>
     friend class TastNodeFinal;
 
+    // AfterConstruction for the first node of its class (or of a class whose
+    // slots cannot be shared): registers the slots.
+    void RegisterFieldsFirstTime();
+
     // The child-field table lives in the node (no allocation of its own);
     // it counts from AfterConstruction until destruction frees the slots.
     mutable TastFieldsList fASTFields;
@@ -752,7 +840,9 @@ class TastNode : public TastExtender
 
 public:
     TastExtender *Extender() const { return fExtender.get(); }
-    int NodeRegistrationIndex() const { return fNodeRegistrationIndex; }
+    // The node's number in its context's registry of live nodes (-1 before
+    // it is registered and once destruction has begun).
+    int NodeRegistrationIndex() const;
 
     // The node's own property editor hook; true when the edited copy is to
     // be taken over. The base returns false.
@@ -783,8 +873,12 @@ protected:
     void BeforeDestruction() override;
 
 private:
+    // AttachExtender once the extender class is known.
+    void SetExtenderClass(const TastNodeClass *AExtenderClass);
+
     TastChild<TastExtender> fExtender;
-    int fNodeRegistrationIndex = -1;
+    // The node's cell in its context's registry while it is registered.
+    std::atomic<std::uintptr_t> *fRegistryCell = nullptr;
 };
 
 // ---------------------------------------------------------------------------

@@ -33,23 +33,6 @@ using namespace vxplatform;
 
 namespace {
 
-// Cells of the registry of live nodes: a node, or (low bit set) the index of
-// the next free cell.
-bool IsFreeAstCell(std::uintptr_t ACell)
-{
-    return (ACell & 1) != 0;
-}
-
-std::uintptr_t FreeAstCell(int ANextFree)
-{
-    return (static_cast<std::uintptr_t>(static_cast<std::intptr_t>(ANextFree)) << 1) | 1;
-}
-
-int NextFreeAstCell(std::uintptr_t ACell)
-{
-    return static_cast<int>(static_cast<std::intptr_t>(ACell) >> 1);
-}
-
 std::unique_ptr<TSQLBuilder> NewContextBuilder()
 {
     auto builder = std::make_unique<TSQLBuilderFast>(nullptr);
@@ -115,7 +98,6 @@ TvxBaseSQLContext::TvxBaseSQLContext(IvxBatchUpdatable *AParent)
     : TvxUpdatablePersistent(AParent), fOnSyntaxProviderChangedEvent(std::make_unique<TvxNotificationEvent>())
 {
     fLog.SetContext(TvxLogHelper::MakeContext(QString::fromLatin1(metaObject()->className()), this));
-    fAstNodesList.reserve(2048);
 
     fSQLBuilderExpression = NewContextBuilder();
     fSQLBuilderExpressionQuoted = NewContextBuilder();
@@ -253,26 +235,10 @@ void TvxBaseSQLContext::DoSyntaxProviderChanged()
     }
     fComparisonOperators.reset();
 
-    // Cells are read one at a time under the lock, so a node freed while the
-    // walk runs (for example with an extender it owned) is never visited.
-    // Cells filled after the walk began beyond its starting count are not
-    // visited either.
-    int count;
-    {
-        QMutexLocker lock(&fAstNodesListLock);
-        count = static_cast<int>(fAstNodesList.size());
-    }
-    for (int i = 0; i < count; ++i) {
-        TastNode *node;
-        {
-            QMutexLocker lock(&fAstNodesListLock);
-            const std::uintptr_t cell =
-                static_cast<size_t>(i) < fAstNodesList.size() ? fAstNodesList[static_cast<size_t>(i)] : 1;
-            node = IsFreeAstCell(cell) ? nullptr : reinterpret_cast<TastNode *>(cell);
-        }
-        if (node)
-            node->SyntaxProviderChanged();
-    }
+    // Each cell is read just before its node is told, so a node freed while
+    // the walk runs is never visited. Cells handed out after the walk began
+    // are not visited.
+    fAstNodes.ForEach([](TastNode *ANode) { ANode->SyntaxProviderChanged(); });
     NotifyUpdated();
 }
 
@@ -336,44 +302,9 @@ void TvxBaseSQLContext::SetSQLBuilderMetadata(TSQLBuilder *AValue)
 // ---------------------------------------------------------------------------
 // Registry of live nodes
 
-int TvxBaseSQLContext::RegisterAstNode(TastNode *ANode)
-{
-    static_assert(alignof(TastNode) > 1, "registry cells tell nodes from free links by the low bit");
-    const auto cell = reinterpret_cast<std::uintptr_t>(ANode);
-    QMutexLocker lock(&fAstNodesListLock);
-    const int index = fAstNodesFreeCell;
-    if (index < 0) [[unlikely]]
-        return AppendAstNodeCell(cell);
-    std::uintptr_t &slot = fAstNodesList[static_cast<size_t>(index)];
-    fAstNodesFreeCell = NextFreeAstCell(slot);
-    slot = cell;
-    ++fAstNodesLive;
-    return index;
-}
-
-int TvxBaseSQLContext::AppendAstNodeCell(std::uintptr_t ACell)
-{
-    const int index = static_cast<int>(fAstNodesList.size());
-    fAstNodesList.push_back(ACell);
-    ++fAstNodesLive;
-    return index;
-}
-
-void TvxBaseSQLContext::UnregisterAstNode(TastNode *ANode, int ARegisterIndex)
-{
-    QMutexLocker lock(&fAstNodesListLock);
-    const auto index = static_cast<size_t>(ARegisterIndex);
-    VX_ASSERT(ARegisterIndex >= 0 && index < fAstNodesList.size());
-    VX_ASSERT(fAstNodesList[index] == reinterpret_cast<std::uintptr_t>(ANode));
-    fAstNodesList[index] = FreeAstCell(fAstNodesFreeCell);
-    fAstNodesFreeCell = ARegisterIndex;
-    --fAstNodesLive;
-}
-
 int TvxBaseSQLContext::AstNodesCount() const
 {
-    QMutexLocker lock(&fAstNodesListLock);
-    return fAstNodesLive - fNameListNodes;
+    return fAstNodes.Count() - fNameListNodes;
 }
 
 // ---------------------------------------------------------------------------

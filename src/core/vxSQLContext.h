@@ -33,6 +33,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/vxASTRegistry.h"
 #include "core/vxIdentifiers.h"
 #include "core/vxLog.h"
 #include "core/vxScanner.h"
@@ -127,11 +128,12 @@ public:
     TSQLBuilder *SQLBuilderMetadata() const { return fSQLBuilderMetadata.get(); }
     void SetSQLBuilderMetadata(TSQLBuilder *AValue);
 
-    // --- registry of live nodes
-    // Takes the most recently freed cell, or appends; returns the index.
-    int RegisterAstNode(TastNode *ANode);
-    // Empties the cell and keeps its index for reuse.
-    void UnregisterAstNode(TastNode *ANode, int ARegisterIndex);
+    // --- registry of live nodes (see core/vxASTRegistry.h)
+    // Takes the calling thread's most recently freed cell, or a new one;
+    // returns the cell.
+    TastNodeCell *RegisterAstNode(TastNode *ANode) { return fAstNodes.Register(ANode); }
+    // Empties the cell and keeps it for reuse.
+    void UnregisterAstNode(TastNodeCell *ACell) { fAstNodes.Unregister(ACell); }
     // Number of live nodes, not counting those of the context's own name
     // lists.
     int AstNodesCount() const;
@@ -323,15 +325,7 @@ private:
     // Raised when the dialect or its options change: older scanners are not kept.
     std::atomic<uint64_t> fScannerGeneration{0};
 
-    // The live nodes by registration index. A free cell holds the index of
-    // the next free cell (shifted left, low bit set; -1 ends the chain), so
-    // freed cells are reused last freed first without a list of their own.
-    mutable QMutex fAstNodesListLock;
-    std::vector<std::uintptr_t> fAstNodesList;
-    int fAstNodesFreeCell = -1;
-    int fAstNodesLive = 0;
-    // Registers a node in a new cell at the end (the lock is held).
-    Q_DECL_COLD_FUNCTION int AppendAstNodeCell(std::uintptr_t ACell);
+    TastNodeRegistry fAstNodes;
 
     std::unique_ptr<TvxBaseScanner> fIdentifiersScanner;
     std::unique_ptr<TvxBaseParser> fIdentifiersParser;

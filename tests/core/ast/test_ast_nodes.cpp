@@ -7,6 +7,7 @@
 #include "metadata/vxMetadataStats.h"
 
 #include <atomic>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -100,8 +101,8 @@ TEST_F(AstTest, NodesOfAClassShareOneSlotTableAndEachReadsItsOwnSlots)
 
 TEST(AstFieldsList, SlotsBeyondTheFirstFewKeepTheirIndexFieldAndType)
 {
-    // The first slots live in the table itself, later ones in its overflow:
-    // indexes, fields and types must read back the same on both sides.
+    // A list filled slot by slot (growing its own storage): indexes, fields
+    // and types must read back as they were added.
     constexpr int kSlots = 13;
     std::vector<TastChild<TastNode>> slots(kSlots);
     const TastNodeClass *types[2] = {&TastNode::StaticClass(), &TastNodeBase::StaticClass()};
@@ -432,6 +433,42 @@ TEST_F(AstTest, NodesLiveOnOtherThreadsAreCountedAndReachedByAProviderChange)
         threads.emplace_back([&kept, t] { kept[size_t((t + 1) % kThreads)].clear(); });
     for (std::thread &t : threads)
         t.join();
+    EXPECT_EQ(Context->AstNodesCount(), 0);
+}
+
+TEST_F(AstTest, ThreadsThatEndLeaveTheirCellsToLaterThreadsWithoutMixingThemUp)
+{
+    // Each round's thread frees half of the nodes the previous thread left
+    // (made on a thread that has ended), makes new ones and ends itself; the
+    // main thread makes nodes between the rounds. Whatever thread a cell was
+    // made or freed on, no two live nodes may share a cell, the count must
+    // stay exact and a provider change must reach every live node.
+    std::vector<std::unique_ptr<TTestA>> kept;
+    for (int round = 0; round < 6; ++round) {
+        std::thread([this, &kept, round] {
+            const size_t half = kept.size() / 2;
+            kept.erase(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(half));
+            for (int i = 0; i < 700 + round; ++i)
+                kept.emplace_back(TTestA::Create(Context.get()));
+        }).join();
+        for (int i = 0; i < 3; ++i)
+            kept.emplace_back(TTestA::Create(Context.get()));
+        EXPECT_EQ(Context->AstNodesCount(), static_cast<int>(kept.size())) << round;
+    }
+    std::set<int> cells;
+    for (const auto &n : kept)
+        cells.insert(n->NodeRegistrationIndex());
+    EXPECT_EQ(cells.size(), kept.size());
+
+    auto provider = std::make_unique<TTestSyntaxProvider>();
+    provider->RegisterExtender(TTestA::StaticClass(), TTestExtender::StaticClass());
+    Context->SetSyntaxProvider(provider.get());
+    int withExtender = 0;
+    for (const auto &n : kept)
+        withExtender += n->Extender() != nullptr;
+    EXPECT_EQ(withExtender, static_cast<int>(kept.size()));
+    Context->SetSyntaxProvider(nullptr);
+    kept.clear();
     EXPECT_EQ(Context->AstNodesCount(), 0);
 }
 
