@@ -16,9 +16,13 @@
 // --rounds R the whole run is made R times, each on a new thread, and the
 // medians are printed.
 //
+// Then the same phases once more on the process's main thread (where a
+// program that parses on one thread does its first parses), printed after
+// the others as "main first", "main steady" and "main ratio".
+//
 // Under callgrind (valgrind --tool=callgrind --collect-atstart=no), each
-// phase is collected on its own and dumped as "first" and "steady", so the
-// two dumps give the instructions of each.
+// phase on the new thread is collected on its own and dumped as "first" and
+// "steady", so the two dumps give the instructions of each.
 
 #include "common/vxSelectGenerator.h"
 #include "core/vxASTStatements.h"
@@ -74,16 +78,20 @@ struct TPhase
     long Faults = 0;
 };
 
-// Parses the texts of one phase, collected on its own under callgrind.
+// Parses the texts of one phase; with a name, collected on its own under
+// callgrind and dumped under that name.
 TPhase Phase(TvxBaseSQLContext &AContext, const QStringList &ATexts, const char *AName)
 {
-    CALLGRIND_TOGGLE_COLLECT;
+    if (AName)
+        CALLGRIND_TOGGLE_COLLECT;
     const long faults = ThreadFaults();
     const double start = ThreadMicroseconds();
     ParseAll(AContext, ATexts);
     TPhase result{ThreadMicroseconds() - start, ThreadFaults() - faults};
-    CALLGRIND_TOGGLE_COLLECT;
-    CALLGRIND_DUMP_STATS_AT(AName);
+    if (AName) {
+        CALLGRIND_TOGGLE_COLLECT;
+        CALLGRIND_DUMP_STATS_AT(AName);
+    }
     return result;
 }
 
@@ -153,14 +161,11 @@ int main(int argc, char **argv)
         first << QStringLiteral("SELECT f(") + QString(nested, QLatin1Char('('));
         steady = first;
     }
-    {
-        // The grammar is loaded (and the main thread's tables made) first.
-        std::unique_ptr<TvxBaseSyntaxProvider> provider(CreateSyntaxProvider(cls));
-        TvxBaseSQLContext context;
-        context.SetSyntaxProvider(provider.get());
-        ParseAll(context, QStringList{QStringLiteral("SELECT 1")});
-        context.SetSyntaxProvider(nullptr);
-    }
+    // The grammar is loaded (and the main thread's tables made) first.
+    std::unique_ptr<TvxBaseSyntaxProvider> mainProvider(CreateSyntaxProvider(cls));
+    auto mainContext = std::make_unique<TvxBaseSQLContext>();
+    mainContext->SetSyntaxProvider(mainProvider.get());
+    ParseAll(*mainContext, QStringList{QStringLiteral("SELECT 1")});
 
     std::vector<double> firsts, steadies, firstFaults, steadyFaults;
     for (int r = 0; r < rounds; ++r) {
@@ -183,6 +188,18 @@ int main(int argc, char **argv)
     const double s = Median(steadies);
     std::printf("first: %.1f us, %.0f page faults\nsteady: %.1f us, %.0f page faults\nratio: %.2f\n", f,
                 Median(firstFaults), s, Median(steadyFaults), s > 0 ? f / s : 0.0);
+
+    // The main thread, in the state the grammar load left it (once: its
+    // tables are made only once a process).
+    const TPhase a = Phase(*mainContext, first, nullptr);
+    ParseAll(*mainContext, middle);
+    const TPhase b = Phase(*mainContext, steady, nullptr);
+    std::printf("main first: %.1f us, %ld page faults\nmain steady: %.1f us, %ld page faults\nmain ratio: %.2f\n",
+                a.Microseconds, a.Faults, b.Microseconds, b.Faults,
+                b.Microseconds > 0 ? a.Microseconds / b.Microseconds : 0.0);
+    mainContext->SetSyntaxProvider(nullptr);
+    mainContext.reset();
+    mainProvider.reset();
     ShutdownSyntaxCore();
     return 0;
 }

@@ -729,7 +729,11 @@ void TastNode::RegisterASTFields(TastFieldsList *AList)
 void TastNode::AfterConstruction()
 {
     inherited::AfterConstruction();
-    AttachExtender();
+    // What AttachExtender does for a node that has no extender yet, without
+    // the call through the table: most nodes get none.
+    if (TvxBaseSyntaxProvider *provider = SQLContext()->SyntaxProvider())
+        if (const TastNodeClass *extenderClass = provider->ExtenderClassFor(ClassType())) [[unlikely]]
+            SetExtenderClass(extenderClass);
     fRegistryCell = SQLContext()->RegisterAstNode(this);
 }
 

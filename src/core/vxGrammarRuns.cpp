@@ -37,6 +37,12 @@ TvxRunTable &TvxRunTable::For(const TvxGrammar &AGrammar, unsigned AOptions, con
 TvxRunTable::TvxRunTable(const TvxGrammar &AGrammar, unsigned AOptions, const std::vector<int8_t> &ASettled)
     : fGrammar(&AGrammar), fStamp(AGrammar.Stamp()), fOptions(AOptions), fSettled(ASettled)
 {
+    // Room for the bounds at once: the memory is only reserved, its pages are
+    // taken as the table fills, and growing never copies the table into
+    // fresh pages (each of which a new thread takes as a page fault).
+    fNodes.reserve(kMaxNodes);
+    fRuns.reserve(kMaxNodes);
+    fDecisions.reserve(kMaxDecisions);
     Clear();
     // Blanks are told apart by the terminals the look-ahead tables know; a
     // grammar those tables cannot serve keeps no runs.

@@ -7,6 +7,7 @@
 #include "metadata/vxMetadataStats.h"
 
 #include <atomic>
+#include <deque>
 #include <set>
 #include <thread>
 #include <vector>
@@ -19,6 +20,50 @@ VX_AST_DEFINE_CLASS(TTestSource)
 VX_AST_DEFINE_CLASS(TTestRef)
 VX_AST_DEFINE_CLASS(TTestExtender)
 VX_AST_DEFINE_CLASS(TTestExtender2)
+
+namespace {
+
+// A node whose child slot is held outside the node itself (in a store that
+// outlives every node): its class can have no shared slot table, and every
+// node registers its slots anew.
+class TTestOutsideSlot : public TastNode
+{
+    VX_AST_CLASS(TTestOutsideSlot, TastNode)
+
+public:
+    TastChild<TastNode> *Held = &sSlots.emplace_back();
+
+protected:
+    void RegisterASTFields(TastFieldsList *AList) override
+    {
+        inherited::RegisterASTFields(AList);
+        AList->Add(Held, &StaticClass());
+    }
+
+private:
+    static inline std::deque<TastChild<TastNode>> sSlots;
+};
+
+// A node class without a class record of its own: its nodes are of its
+// parent's class.
+class TTestUnrecorded : public TTestA
+{
+public:
+    static TvxOwned<TTestUnrecorded> New(TvxBaseSQLContext *AContext)
+    {
+        return TastNodeFactory::New<TTestUnrecorded>(AContext);
+    }
+
+protected:
+    using TTestA::TTestA;
+    friend class ::TastNodeFactory;
+    template <class>
+    friend class ::TastNodeFinal;
+};
+
+} // namespace
+
+VX_AST_DEFINE_CLASS(TTestOutsideSlot)
 
 namespace {
 
@@ -339,6 +384,34 @@ TEST_F(AstTest, ExtenderAnswersFollowLaterRegistrations)
     for (const TastNodeClass *nodeClass : {&TTestA::StaticClass(), &TTestB::StaticClass(), &TastNode::StaticClass()})
         EXPECT_EQ(provider->ExtenderClassFor(*nodeClass), provider->FindExtenderClass(nodeClass, true))
             << nodeClass->RawName();
+    Context->SetSyntaxProvider(nullptr);
+}
+
+// New nodes find their class's extender from the class's shared slot table;
+// nodes of a class that has none (and the first node of every class) ask for
+// their class. Each case: the second node of a class as well as the first.
+TEST_F(AstTest, NewNodesGetTheExtenderOfTheirClassWithOrWithoutASharedSlotTable)
+{
+    TvxBaseSyntaxProvider *provider = UseProvider();
+    provider->RegisterExtender(TTestOutsideSlot::StaticClass(), TTestExtender2::StaticClass());
+    provider->RegisterExtender(TTestA::StaticClass(), TTestExtender::StaticClass());
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        auto outside = TTestOutsideSlot::New(Context.get());
+        ASSERT_NE(outside->Extender(), nullptr);
+        EXPECT_EQ(&outside->Extender()->ClassType(), &TTestExtender2::StaticClass());
+        outside->Held->Set(TTestA::Create(Context.get(), QStringLiteral("held")));
+        ASSERT_EQ(outside->ASTFieldsList()->Count(), 2);
+        EXPECT_EQ(outside->ASTFieldsList()->GetASTFields(1), outside->Held);
+
+        auto unrecorded = TTestUnrecorded::New(Context.get());
+        EXPECT_EQ(&unrecorded->ClassType(), &TTestA::StaticClass());
+        ASSERT_NE(unrecorded->Extender(), nullptr);
+        EXPECT_EQ(&unrecorded->Extender()->ClassType(), &TTestExtender::StaticClass());
+
+        // The two nodes and the held child (extenders are not registered).
+        EXPECT_EQ(Context->AstNodesCount(), 3);
+    }
     Context->SetSyntaxProvider(nullptr);
 }
 
