@@ -615,6 +615,65 @@ TEST(Grammar, BuildersThatHandOnALoneSubRuleAreSkipped)
     EXPECT_EQ(sumNode, QStringLiteral("sum(term/3(c atom(b)) a atom(b))"));
 }
 
+// Where a rule's way ends right after its lone sub-rule (a skipped option or
+// repetition before it, a choice's alternative) or with the skip of an
+// option or repetition after it, the entry operations leave the level out
+// only where the rule holds nothing else; the builders that run are those
+// without the shortcut.
+TEST(Grammar, HandedOnLevelsEndingInAnOptionOrAfterOne)
+{
+    const TvxGrammar g(QStringLiteral("r = `wrap` [ A ]\n"
+                                      "wrap = [ A ] `tail`\n"
+                                      "tail = `pick` [ X ]\n"
+                                      "pick = ( `atom` | D `atom` | `other` )\n"
+                                      "atom = B\n"
+                                      "other = C { C }"),
+                       Table(), SqlPredicates());
+    QStringList calls;
+    auto record = [&calls](TvxGrammarParser &AParser, const TvxConcreteNode &ANode) {
+        calls << ANode.RuleName();
+        for (const TvxConcreteNode::TItem &item : ANode.Items())
+            if (!item.IsToken())
+                AParser.Build(*item.Node);
+        return TvxOwned<TastNode>();
+    };
+    TvxRuleBuilders builders;
+    builders.Register(QStringLiteral("r"), record);
+    for (const char *rule : {"wrap", "tail"})
+        builders.Register(QString::fromLatin1(rule), record, TvxRuleBuilders::kAllAlternatives);
+    builders.Register(QStringLiteral("pick"), record, uint64_t(1) << 0); // `atom` alone only
+    builders.Register(QStringLiteral("atom"), record);
+    builders.Register(QStringLiteral("other"), record, TvxRuleBuilders::kAllAlternatives);
+    auto parseNode = [&](const char *AText, bool APassThrough) {
+        calls.clear();
+        TToyScanner scanner;
+        scanner.Init(QString::fromLatin1(AText));
+        TToyParser parser(&scanner, nullptr, g, &builders);
+        parser.SetEntryRule(TvxParseEntry::Select, QStringLiteral("r"));
+        parser.SetUsePassThrough(APassThrough);
+        EXPECT_EQ(parser.ParseNode(TvxParseEntry::Select), nullptr) << AText;
+        return calls.join(QLatin1Char(' '));
+    };
+    const struct
+    {
+        const char *Text;
+        const char *Calls;
+    } cases[] = {
+        {"b", "r atom"},                     // wrap, tail and pick hand on
+        {"b a", "r atom"},                   // the top rule's option taken after it
+        {"a b", "r wrap atom"},              // wrap's option taken: a token of its own
+        {"b x", "r tail atom"},              // tail's option taken
+        {"a b x", "r wrap tail atom"},       // both
+        {"d b", "r pick atom"},              // an alternative with a token of its own
+        {"c", "r pick other"},               // an alternative not handed on
+        {"c c c", "r pick other"},           // a repetition inside the lone sub-rule
+        {"a c c", "r wrap pick other"},      // the same after wrap's option
+    };
+    for (const auto &c : cases)
+        for (bool passThrough : {true, false})
+            EXPECT_EQ(parseNode(c.Text, passThrough), QString::fromLatin1(c.Calls)) << c.Text << passThrough;
+}
+
 // A tree owns its storage: it outlives its parser, stays intact while other
 // trees are made and freed (whose storage the next parse re-uses), may be
 // freed on another thread, and a tree whose storage grew while it was made
