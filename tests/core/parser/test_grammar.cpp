@@ -527,6 +527,36 @@ TEST(Grammar, ReplayRecordsEveryNodesDecisionsAndItems)
     }
 }
 
+namespace {
+
+// A builder that notes its rule's name in ACalls and builds its sub-rules.
+TvxRuleBuilder Recorder(QStringList &ACalls)
+{
+    return [&ACalls](TvxGrammarParser &AParser, const TvxConcreteNode &ANode) {
+        ACalls << ANode.RuleName();
+        for (const TvxConcreteNode::TItem &item : ANode.Items())
+            if (!item.IsToken())
+                AParser.Build(*item.Node);
+        return TvxOwned<TastNode>();
+    };
+}
+
+// The entry operation from rule r on AText: the builders noted in ACalls.
+QString EntryCalls(const TvxGrammar &AGrammar, const TvxRuleBuilders &ABuilders, QStringList &ACalls,
+                   const char *AText, bool APassThrough)
+{
+    ACalls.clear();
+    TToyScanner scanner;
+    scanner.Init(QString::fromLatin1(AText));
+    TToyParser parser(&scanner, nullptr, AGrammar, &ABuilders);
+    parser.SetEntryRule(TvxParseEntry::Select, QStringLiteral("r"));
+    parser.SetUsePassThrough(APassThrough);
+    EXPECT_EQ(parser.ParseNode(TvxParseEntry::Select), nullptr) << AText;
+    return ACalls.join(QLatin1Char(' '));
+}
+
+} // namespace
+
 // A builder registered as handing a lone sub-rule on is skipped for nodes
 // that hold one sub-rule and nothing else, in the alternatives it names; the
 // sub-rule's builder runs in its place. Every other node reaches its builder.
@@ -539,13 +569,7 @@ TEST(Grammar, BuildersThatHandOnALoneSubRuleAreSkipped)
                                       "other = C"),
                        Table(), SqlPredicates());
     QStringList calls;
-    auto record = [&calls](TvxGrammarParser &AParser, const TvxConcreteNode &ANode) {
-        calls << ANode.RuleName();
-        for (const TvxConcreteNode::TItem &item : ANode.Items())
-            if (!item.IsToken())
-                AParser.Build(*item.Node);
-        return TvxOwned<TastNode>();
-    };
+    const TvxRuleBuilder record = Recorder(calls);
     TvxRuleBuilders builders;
     for (const char *rule : {"atom", "other"})
         builders.Register(QString::fromLatin1(rule), record);
@@ -594,15 +618,8 @@ TEST(Grammar, BuildersThatHandOnALoneSubRuleAreSkipped)
         return record(AParser, ANode);
     }, TvxRuleBuilders::kAllAlternatives);
     auto parseNode = [&](const char *AText, bool APassThrough) {
-        calls.clear();
         sumNode.clear();
-        TToyScanner scanner;
-        scanner.Init(QString::fromLatin1(AText));
-        TToyParser parser(&scanner, nullptr, g, &builders);
-        parser.SetEntryRule(TvxParseEntry::Select, QStringLiteral("r"));
-        parser.SetUsePassThrough(APassThrough);
-        EXPECT_EQ(parser.ParseNode(TvxParseEntry::Select), nullptr);
-        return calls.join(QLatin1Char(' '));
+        return EntryCalls(g, builders, calls, AText, APassThrough);
     };
     for (const auto &c : cases)
         for (bool passThrough : {true, false})
@@ -630,13 +647,7 @@ TEST(Grammar, HandedOnLevelsEndingInAnOptionOrAfterOne)
                                       "other = C { C }"),
                        Table(), SqlPredicates());
     QStringList calls;
-    auto record = [&calls](TvxGrammarParser &AParser, const TvxConcreteNode &ANode) {
-        calls << ANode.RuleName();
-        for (const TvxConcreteNode::TItem &item : ANode.Items())
-            if (!item.IsToken())
-                AParser.Build(*item.Node);
-        return TvxOwned<TastNode>();
-    };
+    const TvxRuleBuilder record = Recorder(calls);
     TvxRuleBuilders builders;
     builders.Register(QStringLiteral("r"), record);
     for (const char *rule : {"wrap", "tail"})
@@ -644,16 +655,6 @@ TEST(Grammar, HandedOnLevelsEndingInAnOptionOrAfterOne)
     builders.Register(QStringLiteral("pick"), record, uint64_t(1) << 0); // `atom` alone only
     builders.Register(QStringLiteral("atom"), record);
     builders.Register(QStringLiteral("other"), record, TvxRuleBuilders::kAllAlternatives);
-    auto parseNode = [&](const char *AText, bool APassThrough) {
-        calls.clear();
-        TToyScanner scanner;
-        scanner.Init(QString::fromLatin1(AText));
-        TToyParser parser(&scanner, nullptr, g, &builders);
-        parser.SetEntryRule(TvxParseEntry::Select, QStringLiteral("r"));
-        parser.SetUsePassThrough(APassThrough);
-        EXPECT_EQ(parser.ParseNode(TvxParseEntry::Select), nullptr) << AText;
-        return calls.join(QLatin1Char(' '));
-    };
     const struct
     {
         const char *Text;
@@ -671,7 +672,8 @@ TEST(Grammar, HandedOnLevelsEndingInAnOptionOrAfterOne)
     };
     for (const auto &c : cases)
         for (bool passThrough : {true, false})
-            EXPECT_EQ(parseNode(c.Text, passThrough), QString::fromLatin1(c.Calls)) << c.Text << passThrough;
+            EXPECT_EQ(EntryCalls(g, builders, calls, c.Text, passThrough), QString::fromLatin1(c.Calls))
+                << c.Text << passThrough;
 }
 
 // A tree owns its storage: it outlives its parser, stays intact while other
