@@ -447,11 +447,15 @@ inline void AppendMove(TvxWayPointsList &ADst, TvxWayPointsList &ASrc)
 //   kJump TO
 //   kEndChoice             kEnd of a rule whose body is a choice: its first
 //                          decision is the alternative
+//   kRuleLast R S          kRule as the last step of a way through its rule
+//                          (the step after it ends the rule)
+//   kOptionEnd SKIP        kOption or kRepeat whose skip ends a rule that
+//                          has no alternatives
 // A jump to the end of a rule is that end itself, and a jump to a jump goes
 // to the last one's target: an alternative ends without a step of its own.
 struct TvxReplayProgram
 {
-    enum : int32_t { kToken, kRule, kChoice, kOption, kRepeat, kJump, kEnd, kEndChoice };
+    enum : int32_t { kToken, kRule, kChoice, kOption, kRepeat, kJump, kEnd, kEndChoice, kRuleLast, kOptionEnd };
     std::vector<int32_t> Code;
     std::vector<int32_t> RuleStart; // per rule: its first step
 
@@ -478,6 +482,8 @@ struct TvxReplayProgram
             while (Code[to] == kJump)
                 to = Code[to + 1];
             Code[t.Word] = to;
+            if ((Code[t.Step] == kOption || Code[t.Step] == kRepeat) && Code[to] == kEnd)
+                Code[t.Step] = kOptionEnd;
         }
         // Absolute places to distances.
         for (const TTarget &j : fJumps)
@@ -485,8 +491,11 @@ struct TvxReplayProgram
                 Code[j.Word] -= j.Step;
         for (const TTarget &t : fTargets)
             Code[t.Word] -= t.Step;
-        for (const TTarget &r : fRules)
+        for (const TTarget &r : fRules) {
             Code[r.Word] = RuleStart[Code[r.Word - 1]] - r.Step;
+            if (Code[r.Step + 3] == kEnd || Code[r.Step + 3] == kEndChoice)
+                Code[r.Step] = kRuleLast;
+        }
     }
 
 private:
@@ -2220,9 +2229,10 @@ TvxConcreteNode *TvxGrammarParser::ReplayRule(int ARule, TvxConcreteStore &AStor
     // Each step jumps straight to the next one's code (labels as values):
     // one indirect jump per step, no loop and no range check.
     static const void *const steps[] = {&&token, &&rule, &&choice, &&optionOrRepeat, &&optionOrRepeat,
-                                        &&jump, &&end, &&endChoice};
+                                        &&jump, &&end, &&endChoice, &&ruleLast, &&optionEnd};
     static_assert(P::kToken == 0 && P::kRule == 1 && P::kChoice == 2 && P::kOption == 3 && P::kRepeat == 4 &&
-                  P::kJump == 5 && P::kEnd == 6 && P::kEndChoice == 7);
+                  P::kJump == 5 && P::kEnd == 6 && P::kEndChoice == 7 && P::kRuleLast == 8 &&
+                  P::kOptionEnd == 9);
     const int32_t *back = nullptr; // the top rule returns nowhere
     const int32_t *pc = fReplay->Code.data() + fReplay->RuleStart[ARule];
     int32_t rule = ARule;
@@ -2243,6 +2253,29 @@ token:
     *stackTop++ = TItem{token, nullptr};
     ++pc;
     goto *steps[*pc];
+ruleLast:
+    // A sub-rule that ends its rule's way, where the rule holds nothing else
+    // yet and hands the sub-rule's node on: the rule would make no node
+    // (see close), so its frame gives way to the sub-rule's at once.
+    if (AHandsOn && stackTop == frameTop[-1].Item && frameTop[-1].Return) {
+        const int *const dec = frameTop[-1].Dec;
+        const uint64_t handsOn = AHandsOn[frameTop[-1].Rule].HandsOn;
+        bool passes;
+        if (pc[3] == P::kEnd) {
+            passes = handsOn == TvxRuleBuilders::kAllAlternatives;
+        } else {
+            const auto a = static_cast<unsigned>(decTop > dec ? *dec : -1);
+            passes = decTop > dec && (a < 64 ? (handsOn >> a) & 1 : handsOn == TvxRuleBuilders::kAllAlternatives);
+        }
+        if (passes) {
+            --frameTop;
+            decTop = const_cast<int *>(dec); // its decisions are never read
+            back = frameTop->Return;
+            rule = pc[1];
+            pc += pc[2];
+            goto enter;
+        }
+    }
 rule:
     rule = pc[1];
     back = pc + 3;
@@ -2262,6 +2295,27 @@ optionOrRepeat : {
     *decTop++ = d;
     pc += d == 1 ? 2 : pc[1];
     goto *steps[*pc];
+}
+optionEnd : {
+    VX_ASSERT_MSG(way < wayEnd, QStringLiteral("the second pass read past the recorded way"));
+    const int d = *way++;
+    if (d == 1) {
+        *decTop++ = d;
+        pc += 2;
+        goto *steps[*pc];
+    }
+    // The skip ends the rule: one that holds a sub-rule alone and hands it
+    // on makes no node (as close tells).
+    const TFrame &frame = frameTop[-1];
+    if (AHandsOn && stackTop == frame.Item + 1 && frame.Item->Node && frame.Return &&
+        AHandsOn[frame.Rule].HandsOn == TvxRuleBuilders::kAllAlternatives) {
+        decTop = const_cast<int *>(frame.Dec); // its decisions are never read
+        pc = frame.Return;
+        --frameTop;
+        goto *steps[*pc];
+    }
+    *decTop++ = d;
+    goto end;
 }
 jump:
     pc += pc[1];

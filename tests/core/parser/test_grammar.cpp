@@ -527,6 +527,36 @@ TEST(Grammar, ReplayRecordsEveryNodesDecisionsAndItems)
     }
 }
 
+namespace {
+
+// A builder that notes its rule's name in ACalls and builds its sub-rules.
+TvxRuleBuilder Recorder(QStringList &ACalls)
+{
+    return [&ACalls](TvxGrammarParser &AParser, const TvxConcreteNode &ANode) {
+        ACalls << ANode.RuleName();
+        for (const TvxConcreteNode::TItem &item : ANode.Items())
+            if (!item.IsToken())
+                AParser.Build(*item.Node);
+        return TvxOwned<TastNode>();
+    };
+}
+
+// The entry operation from rule r on AText: the builders noted in ACalls.
+QString EntryCalls(const TvxGrammar &AGrammar, const TvxRuleBuilders &ABuilders, QStringList &ACalls,
+                   const char *AText, bool APassThrough)
+{
+    ACalls.clear();
+    TToyScanner scanner;
+    scanner.Init(QString::fromLatin1(AText));
+    TToyParser parser(&scanner, nullptr, AGrammar, &ABuilders);
+    parser.SetEntryRule(TvxParseEntry::Select, QStringLiteral("r"));
+    parser.SetUsePassThrough(APassThrough);
+    EXPECT_EQ(parser.ParseNode(TvxParseEntry::Select), nullptr) << AText;
+    return ACalls.join(QLatin1Char(' '));
+}
+
+} // namespace
+
 // A builder registered as handing a lone sub-rule on is skipped for nodes
 // that hold one sub-rule and nothing else, in the alternatives it names; the
 // sub-rule's builder runs in its place. Every other node reaches its builder.
@@ -539,13 +569,7 @@ TEST(Grammar, BuildersThatHandOnALoneSubRuleAreSkipped)
                                       "other = C"),
                        Table(), SqlPredicates());
     QStringList calls;
-    auto record = [&calls](TvxGrammarParser &AParser, const TvxConcreteNode &ANode) {
-        calls << ANode.RuleName();
-        for (const TvxConcreteNode::TItem &item : ANode.Items())
-            if (!item.IsToken())
-                AParser.Build(*item.Node);
-        return TvxOwned<TastNode>();
-    };
+    const TvxRuleBuilder record = Recorder(calls);
     TvxRuleBuilders builders;
     for (const char *rule : {"atom", "other"})
         builders.Register(QString::fromLatin1(rule), record);
@@ -594,15 +618,8 @@ TEST(Grammar, BuildersThatHandOnALoneSubRuleAreSkipped)
         return record(AParser, ANode);
     }, TvxRuleBuilders::kAllAlternatives);
     auto parseNode = [&](const char *AText, bool APassThrough) {
-        calls.clear();
         sumNode.clear();
-        TToyScanner scanner;
-        scanner.Init(QString::fromLatin1(AText));
-        TToyParser parser(&scanner, nullptr, g, &builders);
-        parser.SetEntryRule(TvxParseEntry::Select, QStringLiteral("r"));
-        parser.SetUsePassThrough(APassThrough);
-        EXPECT_EQ(parser.ParseNode(TvxParseEntry::Select), nullptr);
-        return calls.join(QLatin1Char(' '));
+        return EntryCalls(g, builders, calls, AText, APassThrough);
     };
     for (const auto &c : cases)
         for (bool passThrough : {true, false})
@@ -613,6 +630,50 @@ TEST(Grammar, BuildersThatHandOnALoneSubRuleAreSkipped)
     EXPECT_EQ(sumNode, QStringLiteral("sum(atom(b) a term/2(other(c)))"));
     parseNode("c b a b", true); // a level with a token of its own stays
     EXPECT_EQ(sumNode, QStringLiteral("sum(term/3(c atom(b)) a atom(b))"));
+}
+
+// Where a rule's way ends right after its lone sub-rule (a skipped option or
+// repetition before it, a choice's alternative) or with the skip of an
+// option or repetition after it, the entry operations leave the level out
+// only where the rule holds nothing else; the builders that run are those
+// without the shortcut.
+TEST(Grammar, HandedOnLevelsEndingInAnOptionOrAfterOne)
+{
+    const TvxGrammar g(QStringLiteral("r = `wrap` [ A ]\n"
+                                      "wrap = [ A ] `tail`\n"
+                                      "tail = `pick` [ X ]\n"
+                                      "pick = ( `atom` | D `atom` | `other` )\n"
+                                      "atom = B\n"
+                                      "other = C { C }"),
+                       Table(), SqlPredicates());
+    QStringList calls;
+    const TvxRuleBuilder record = Recorder(calls);
+    TvxRuleBuilders builders;
+    builders.Register(QStringLiteral("r"), record);
+    for (const char *rule : {"wrap", "tail"})
+        builders.Register(QString::fromLatin1(rule), record, TvxRuleBuilders::kAllAlternatives);
+    builders.Register(QStringLiteral("pick"), record, uint64_t(1) << 0); // `atom` alone only
+    builders.Register(QStringLiteral("atom"), record);
+    builders.Register(QStringLiteral("other"), record, TvxRuleBuilders::kAllAlternatives);
+    const struct
+    {
+        const char *Text;
+        const char *Calls;
+    } cases[] = {
+        {"b", "r atom"},                     // wrap, tail and pick hand on
+        {"b a", "r atom"},                   // the top rule's option taken after it
+        {"a b", "r wrap atom"},              // wrap's option taken: a token of its own
+        {"b x", "r tail atom"},              // tail's option taken
+        {"a b x", "r wrap tail atom"},       // both
+        {"d b", "r pick atom"},              // an alternative with a token of its own
+        {"c", "r pick other"},               // an alternative not handed on
+        {"c c c", "r pick other"},           // a repetition inside the lone sub-rule
+        {"a c c", "r wrap pick other"},      // the same after wrap's option
+    };
+    for (const auto &c : cases)
+        for (bool passThrough : {true, false})
+            EXPECT_EQ(EntryCalls(g, builders, calls, c.Text, passThrough), QString::fromLatin1(c.Calls))
+                << c.Text << passThrough;
 }
 
 // A tree owns its storage: it outlives its parser, stays intact while other
