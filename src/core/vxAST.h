@@ -847,7 +847,9 @@ public:
     // The node's own property editor hook; true when the edited copy is to
     // be taken over. The base returns false.
     virtual bool DoEditProps(TastNode *ANode, void *AParam);
-    // Finds and attaches the dialect's extender for the node's class.
+    // Finds and attaches the dialect's extender for the node's class. A new
+    // node gets its extender in AfterConstruction without this call (no node
+    // class overrides it); an override runs on provider changes only.
     virtual void AttachExtender();
     // Called by the SQL context on every live node after its syntax
     // provider changed; the base re-attaches the extender.
