@@ -803,15 +803,20 @@ bool PropagateFollow(TvxGrammarNode &ANode, const TvxKindSet &AFollow, std::vect
 // only the kind of the next token (ExcludeKinds, FilterKinds) leaves no way
 // before the others, so a way that enters the part before one of them dies
 // as surely as one the look-ahead keeps out, and a choice whose other
-// alternatives are guarded so is told at the first token.
+// alternatives are guarded so is told at the first token. Such a guard is
+// then left out of the part's guards: every place that runs a part's guards
+// holds its ways to the part's look-ahead too.
 void DropGuardedKinds(TvxGrammarNode &APart, const std::vector<TvxGrammarPredicate> &APredicates)
 {
+    std::vector<int> others;
     for (const int g : APart.Guards) {
         const TvxGrammarPredicate &p = APredicates[static_cast<size_t>(g)];
         const TExcludeKinds *exclude = p.target<TExcludeKinds>();
         const TFilterKinds *filter = p.target<TFilterKinds>();
-        if (!exclude && !filter)
+        if (!exclude && !filter) {
+            others.push_back(g);
             continue;
+        }
         const std::vector<int> &listed = exclude ? exclude->Kinds : filter->Kinds;
         TvxKindSet kept;
         for (const int k : APart.Lookahead.Kinds())
@@ -819,6 +824,7 @@ void DropGuardedKinds(TvxGrammarNode &APart, const std::vector<TvxGrammarPredica
                 kept.Add(k);
         APart.Lookahead = std::move(kept);
     }
+    APart.Guards.swap(others);
 }
 
 void ComputeLookahead(TvxGrammarNode &ANode, const std::vector<TvxGrammarPredicate> &APredicates)
