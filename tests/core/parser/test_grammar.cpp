@@ -251,11 +251,11 @@ TEST(Grammar, NextTokenGuardsDecideAtTheFirstToken)
         const char *Way; // of the winning way; "" when the text fails
         bool Told;       // no choice is left open
     } cases[] = {
-        {"r = ( ?notB `t` | `t` )\nt = ( A | B ) { C }", "b c c", "11110", true},
-        {"r = ( ?notB `t` | `t` )\nt = ( A | B ) { C }", "a c", "0010", false}, // both may go on: the first wins
-        {"r = ( ?onlyA `t` | `t` )\nt = ( A | B ) { C }", "b c", "1110", true},
-        {"r = ( ?onlyA `t` | `t` )\nt = ( A | B ) { C }", "a", "000", false},
-        {"r = [ ?notB `t` ] `t`\nt = ( A | B ) { C }", "b c", "0110", true},
+        {"r = ( ?notB `t` | `t` )\nt = ( A | B ) { C }", "b c c", "011110", true},
+        {"r = ( ?notB `t` | `t` )\nt = ( A | B ) { C }", "a c", "00010", false}, // both may go on: the first wins
+        {"r = ( ?onlyA `t` | `t` )\nt = ( A | B ) { C }", "b c", "01110", true},
+        {"r = ( ?onlyA `t` | `t` )\nt = ( A | B ) { C }", "a", "0000", false},
+        {"r = [ ?notB `t` ] `t`\nt = ( A | B ) { C }", "b c", "00110", true},
         {"r = ( ?notB B C | ?onlyA A )", "b c", "", true},
     };
     for (const auto &c : cases) {
