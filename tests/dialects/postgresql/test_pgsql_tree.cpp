@@ -231,10 +231,10 @@ TEST_F(PGSQLTrees, SubstringAndIntervalAreToldAhead)
     };
     for (const auto &c : substrings) {
         SCOPED_TRACE(c.Text);
-        auto node = Expr(QString::fromLatin1(c.Text));
+        auto node = ParseAny(QString::fromLatin1(c.Text), TvxParseEntry::Expression);
         ASSERT_NE(node, nullptr);
         EXPECT_NE(As<TSQLExpressionFunction>(node.get()), nullptr);
-        EXPECT_EQ(As<TSQLExpressionFunctionSubString>(node.get()) != nullptr, c.SqlForm);
+        EXPECT_EQ(dynamic_cast<TSQLExpressionFunctionSubString *>(node.get()) != nullptr, c.SqlForm);
     }
 
     QStringList values;
