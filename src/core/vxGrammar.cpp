@@ -799,12 +799,42 @@ bool PropagateFollow(TvxGrammarNode &ANode, const TvxKindSet &AFollow, std::vect
     return changed;
 }
 
-void ComputeLookahead(TvxGrammarNode &ANode)
+// A part's look-ahead without the kinds its guards drop: a guard that reads
+// only the kind of the next token (ExcludeKinds, FilterKinds) leaves no way
+// before the others, so a way that enters the part before one of them dies
+// as surely as one the look-ahead keeps out, and a choice whose other
+// alternatives are guarded so is told at the first token. Such a guard is
+// then left out of the part's guards: every place that runs a part's guards
+// holds its ways to the part's look-ahead too.
+void DropGuardedKinds(TvxGrammarNode &APart, const std::vector<TvxGrammarPredicate> &APredicates)
 {
-    auto lookahead = [](TvxGrammarNode &APart, const TvxKindSet &AFollow) {
+    std::vector<int> others;
+    for (const int g : APart.Guards) {
+        const TvxGrammarPredicate &p = APredicates[static_cast<size_t>(g)];
+        const TExcludeKinds *exclude = p.target<TExcludeKinds>();
+        const TFilterKinds *filter = p.target<TFilterKinds>();
+        if (!exclude && !filter) {
+            others.push_back(g);
+            continue;
+        }
+        const std::vector<int> &listed = exclude ? exclude->Kinds : filter->Kinds;
+        TvxKindSet kept;
+        for (const int k : APart.Lookahead.Kinds())
+            if ((std::find(listed.begin(), listed.end(), k) != listed.end()) == bool(filter))
+                kept.Add(k);
+        APart.Lookahead = std::move(kept);
+    }
+    APart.Guards.swap(others);
+}
+
+void ComputeLookahead(TvxGrammarNode &ANode, const std::vector<TvxGrammarPredicate> &APredicates)
+{
+    auto lookahead = [&APredicates](TvxGrammarNode &APart, const TvxKindSet &AFollow) {
         APart.Lookahead = APart.First;
         if (APart.Nullable)
             APart.Lookahead.Unite(AFollow);
+        if (!APart.Guards.empty())
+            DropGuardedKinds(APart, APredicates);
     };
     switch (ANode.Type) {
     case NT::Choice: {
@@ -837,7 +867,7 @@ void ComputeLookahead(TvxGrammarNode &ANode)
         break;
     }
     for (auto &c : ANode.Children)
-        ComputeLookahead(c);
+        ComputeLookahead(c, APredicates);
 }
 
 // Rules that the node can call before it consumes a token.
@@ -1000,7 +1030,7 @@ void TvxGrammar::Compute()
             }
     }
     for (auto &r : fRules)
-        ComputeLookahead(r.Body);
+        ComputeLookahead(r.Body, fPredicates);
     fNodeCount = 0;
     std::function<void(TvxGrammarNode &)> number = [&](TvxGrammarNode &ANode) {
         ANode.Id = fNodeCount++;

@@ -151,7 +151,9 @@ struct TvxGrammarNode
     int Line = 0;       // line of the grammar text (diagnostics)
     int Id = -1;        // number of the node in the grammar (0 .. NodeCount() - 1)
     std::vector<TvxGrammarNode> Children; // Sequence items; Choice alternatives; Option/Repeat: one body
-    // Predicates that guard entry (a Choice alternative, an Option or Repeat body).
+    // Predicates that guard entry (a Choice alternative, an Option or Repeat
+    // body). A guard that reads only the next token's kind is applied by the
+    // part's Lookahead instead and is not listed.
     std::vector<int> Guards;
     // Option skip / Repeat exit guard.
     std::vector<int> ExitGuards;

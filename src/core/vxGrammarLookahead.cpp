@@ -13,7 +13,11 @@ namespace {
 // thread's tables of one grammar stay within a few tens of megabytes however
 // odd the texts; past the bounds the interpreter calculates as it would
 // without them).
-constexpr int kMaxTokens = 256;             // tokens one prediction may read
+// Tokens one prediction may read: enough for a list of some hundred values
+// (x IN ('a', 'b', ...)) that a left-out alternative reads as well before it
+// dies after the list; reading on through cached states costs far less than
+// the way list the interpreter would carry over the same tokens.
+constexpr int kMaxTokens = 1024;
 constexpr size_t kMaxConfigs = 4096;        // places in one state
 constexpr size_t kMaxStates = 20000;        // states of one grammar's tables (edges keep 16 bits)
 constexpr size_t kMaxKeptConfigs = 500000;  // places all its states keep

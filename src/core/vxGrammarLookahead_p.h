@@ -14,7 +14,8 @@
 // so what the automaton says holds whatever called the rule: the per-parse
 // memo, which keeps a rule's results for every caller, stays right. The
 // places are a superset of what the interpreter's ways can reach (predicates,
-// guards and the follow filter are not applied), so an alternative the
+// guards and the follow filter are not applied, but for the next-token
+// guards a part's look-ahead set holds), so an alternative the
 // automaton drops is one whose ways all die. States are made the first time
 // a token leads to them and kept by the thread for later parses.
 

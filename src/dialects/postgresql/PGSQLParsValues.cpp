@@ -413,7 +413,7 @@ TvxOwned<TastNode> BuildCaseFunction(P &p, const N &n)
     return node;
 }
 
-// SUBSTRING "(" a ( FROM | "," ) b [ ( FOR | "," ) c ] ")"
+// SUBSTRING "(" a ( FROM b [ ( FOR | "," ) c ] | "," b FOR c ) ")"
 TvxOwned<TastNode> BuildSubstringFunction(P &p, const N &n)
 {
     TvxRuleReader r(p, n);
@@ -422,11 +422,12 @@ TvxOwned<TastNode> BuildSubstringFunction(P &p, const N &n)
     TvxOwned<TSQLExpressionFunctionSubString> function = r.New<TSQLExpressionFunctionSubString>();
     TvxOwned<TSQLExpressionsList> params = r.New<TSQLExpressionsList>();
     params->Add(r.Node<TSQLExpressionItem>());
-    r.Decision();
+    const bool from = r.Decision() == G::substringFunction::kFROM;
     r.Token(); // FROM or ,
     params->Add(r.Node<TSQLExpressionItem>());
-    if (r.Taken()) {
-        r.Decision();
+    if (!from || r.Taken()) {
+        if (from)
+            r.Decision();
         r.Token(); // FOR or ,
         params->Add(r.Node<TSQLExpressionItem>());
     }

@@ -235,6 +235,48 @@ TEST(Grammar, TokensAfterTheNextPickTheOnlySideThatGoesOn)
     EXPECT_EQ(out.ErrorPos.col, 7);
 }
 
+// A guard that reads only the next token's kind keeps its part out of the
+// choice before the kinds it drops: alternatives that would go on alike are
+// told at the first token, as an option's body is from its skip, and the
+// ways are those of the calculation without prediction.
+TEST(Grammar, NextTokenGuardsDecideAtTheFirstToken)
+{
+    TvxPredicateTable predicates;
+    predicates.Register(QStringLiteral("notB"), TvxPredicateTable::ExcludeKinds({KeywordKind("b")}));
+    predicates.Register(QStringLiteral("onlyA"), TvxPredicateTable::FilterKinds({KeywordKind("a")}));
+    const struct
+    {
+        const char *Grammar;
+        const char *Text;
+        const char *Way; // of the winning way; "" when the text fails
+        bool Told;       // no choice is left open
+    } cases[] = {
+        {"r = ( ?notB `t` | `t` )\nt = ( A | B ) { C }", "b c c", "011110", true},
+        {"r = ( ?notB `t` | `t` )\nt = ( A | B ) { C }", "a c", "00010", false}, // both may go on: the first wins
+        {"r = ( ?onlyA `t` | `t` )\nt = ( A | B ) { C }", "b c", "01110", true},
+        {"r = ( ?onlyA `t` | `t` )\nt = ( A | B ) { C }", "a", "0000", false},
+        {"r = [ ?notB `t` ] `t`\nt = ( A | B ) { C }", "b c", "00110", true},
+        {"r = ( ?notB B C | ?onlyA A )", "b c", "", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.Grammar) + " / " + c.Text);
+        TvxGrammar g(QString::fromUtf8(c.Grammar), Table(), predicates);
+        TvxGrammarParser::TChoiceCounts &counts = TvxGrammarParser::ChoiceCounts();
+        counts = {};
+        const TOutcome out = Parse(g, QString::fromUtf8(c.Text));
+        const TvxGrammarParser::TChoiceCounts seen = counts;
+        TOptions plainOptions;
+        plainOptions.Predict = false;
+        plainOptions.Memo = false;
+        EXPECT_EQ(out, Parse(g, QString::fromUtf8(c.Text), QStringLiteral("r"), plainOptions));
+        EXPECT_EQ(out.Ok ? out.Way : QString(), QString::fromUtf8(c.Way)) << out;
+        if (c.Told) {
+            EXPECT_EQ(seen.Ambiguous, 0);
+            EXPECT_EQ(seen.SeveralWays, 0);
+        }
+    }
+}
+
 // A first pass that its caller drives on past the rule does not read ahead:
 // the tokens after the rule belong to the caller.
 TEST(Grammar, PassDrivenByTheCallerKeepsEveryWay)

@@ -210,3 +210,50 @@ TEST_F(PGSQLTrees, QuotedNamesAreCaseSensitive)
 }
 
 } // namespace
+
+// SUBSTRING( with commas only is a call, with FROM or FOR the SQL form, and
+// INTERVAL '…' starts an interval literal, never a typed one: the reading
+// is told at the look-ahead, also before a list of some hundred values that
+// a left-out reading would follow too, so no way list is needed.
+TEST_F(PGSQLTrees, SubstringAndIntervalAreToldAhead)
+{
+    const struct
+    {
+        const char *Text;
+        bool SqlForm;
+    } substrings[] = {
+        {"SUBSTRING(a, 1, 5)", false},
+        {"SUBSTRING(a, 1)", false},
+        {"SUBSTRING(a FROM 1)", true},
+        {"SUBSTRING(a FROM 1 FOR 5)", true},
+        {"SUBSTRING(a FROM 1, 5)", true},
+        {"SUBSTRING(a, 1 FOR 5)", true},
+    };
+    for (const auto &c : substrings) {
+        SCOPED_TRACE(c.Text);
+        auto node = ParseAny(QString::fromLatin1(c.Text), TvxParseEntry::Expression);
+        ASSERT_NE(node, nullptr);
+        EXPECT_NE(As<TSQLExpressionFunction>(node.get()), nullptr);
+        EXPECT_EQ(dynamic_cast<TSQLExpressionFunctionSubString *>(node.get()) != nullptr, c.SqlForm);
+    }
+
+    QStringList values;
+    for (int i = 0; i < 400; ++i)
+        values << QStringLiteral("'%1'").arg(10000 + i);
+    const QString list = values.join(QStringLiteral(", "));
+    const QString statements[] = {
+        QStringLiteral("SELECT x FROM t WHERE SUBSTRING(ca_zip, 1, 5) IN (%1)").arg(list),
+        QStringLiteral("SELECT x FROM t WHERE SUBSTRING(ca_zip FROM 1 FOR 5) IN (%1) INTERSECT SELECT y FROM u")
+            .arg(list),
+        QStringLiteral("SELECT d + INTERVAL '30' DAY, INTERVAL '1' YEAR FROM t WHERE d < e + INTERVAL '5' day"),
+    };
+    for (const QString &text : statements) {
+        SCOPED_TRACE(text.left(80).toStdString());
+        TvxGrammarParser::TChoiceCounts &counts = TvxGrammarParser::ChoiceCounts();
+        counts = {};
+        ASSERT_NE(ParseAny(text), nullptr);
+        EXPECT_GT(counts.Predicted, 0);
+        EXPECT_EQ(counts.Ambiguous, 0);
+        EXPECT_EQ(counts.SeveralWays, 0);
+    }
+}
