@@ -392,6 +392,30 @@ TEST_F(ProviderTest, LogicalExpressionOptionsReachTheParser)
     Ctx()->SetSyntaxProvider(Provider.get());
 }
 
+// The dialect's aggregate lists are made by the first parse that meets a
+// call, here on several threads at once.
+TEST_F(ProviderTest, AggregateListsFirstReadOnSeveralThreads)
+{
+    const QString text = QStringLiteral("select SUM(a), count(*), max(b) from t group by c");
+    std::vector<std::vector<std::unique_ptr<TSQLSelectStatement>>> trees(4);
+    std::vector<std::thread> threads;
+    for (auto &own : trees)
+        threads.emplace_back([&] {
+            for (int i = 0; i < 10; ++i)
+                own.emplace_back(Ctx()->ParseSelect(text));
+        });
+    for (std::thread &thread : threads)
+        thread.join();
+    std::unique_ptr<TSQLSelectStatement> after(Ctx()->ParseSelect(text));
+    ASSERT_NE(after, nullptr);
+    const QString expected = Sql(after.get());
+    for (auto &own : trees)
+        for (auto &tree : own) {
+            ASSERT_NE(tree, nullptr);
+            EXPECT_EQ(Sql(tree.get()), expected);
+        }
+}
+
 // The context hands the scanner of one parse to the next; parses that overlap
 // (on other threads) and a failed parse in between must not disturb it.
 TEST_F(ProviderTest, ParsesInTurnAndOnSeveralThreadsGiveTheSameTrees)
