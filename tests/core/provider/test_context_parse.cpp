@@ -16,6 +16,7 @@
 #include "metadata/vxMetadataProvider.h"
 
 #include <thread>
+#include <vector>
 
 using namespace vxplatform;
 
@@ -31,6 +32,26 @@ EvxSQLError ParseError(const std::function<void()> &AParse)
     }
     ADD_FAILURE() << "no EvxSQLError";
     return EvxSQLError(QString(), QString());
+}
+
+// The trees of ACount parses of AText on each of four threads at once.
+std::vector<std::unique_ptr<TSQLSelectStatement>> ParseOnFourThreads(TvxBaseSQLContext *AContext,
+                                                                     const QString &AText, int ACount)
+{
+    std::vector<std::vector<std::unique_ptr<TSQLSelectStatement>>> trees(4);
+    std::vector<std::thread> threads;
+    for (auto &own : trees)
+        threads.emplace_back([&] {
+            for (int i = 0; i < ACount; ++i)
+                own.emplace_back(AContext->ParseSelect(AText));
+        });
+    for (std::thread &thread : threads)
+        thread.join();
+    std::vector<std::unique_ptr<TSQLSelectStatement>> all;
+    for (auto &own : trees)
+        for (auto &tree : own)
+            all.push_back(std::move(tree));
+    return all;
 }
 
 } // namespace
@@ -397,23 +418,14 @@ TEST_F(ProviderTest, LogicalExpressionOptionsReachTheParser)
 TEST_F(ProviderTest, AggregateListsFirstReadOnSeveralThreads)
 {
     const QString text = QStringLiteral("select SUM(a), count(*), max(b) from t group by c");
-    std::vector<std::vector<std::unique_ptr<TSQLSelectStatement>>> trees(4);
-    std::vector<std::thread> threads;
-    for (auto &own : trees)
-        threads.emplace_back([&] {
-            for (int i = 0; i < 10; ++i)
-                own.emplace_back(Ctx()->ParseSelect(text));
-        });
-    for (std::thread &thread : threads)
-        thread.join();
+    const auto trees = ParseOnFourThreads(Ctx(), text, 10);
     std::unique_ptr<TSQLSelectStatement> after(Ctx()->ParseSelect(text));
     ASSERT_NE(after, nullptr);
     const QString expected = Sql(after.get());
-    for (auto &own : trees)
-        for (auto &tree : own) {
-            ASSERT_NE(tree, nullptr);
-            EXPECT_EQ(Sql(tree.get()), expected);
-        }
+    for (const auto &tree : trees) {
+        ASSERT_NE(tree, nullptr);
+        EXPECT_EQ(Sql(tree.get()), expected);
+    }
 }
 
 // The context hands the scanner of one parse to the next; parses that overlap
@@ -432,18 +444,8 @@ TEST_F(ProviderTest, ParsesInTurnAndOnSeveralThreadsGiveTheSameTrees)
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(Sql(again.get()), expected);
 
-    std::vector<std::vector<std::unique_ptr<TSQLSelectStatement>>> trees(4);
-    std::vector<std::thread> threads;
-    for (auto &own : trees)
-        threads.emplace_back([&] {
-            for (int i = 0; i < 25; ++i)
-                own.emplace_back(Ctx()->ParseSelect(text));
-        });
-    for (std::thread &thread : threads)
-        thread.join();
-    for (auto &own : trees)
-        for (auto &tree : own) {
-            ASSERT_NE(tree, nullptr);
-            EXPECT_EQ(Sql(tree.get()), expected);
-        }
+    for (const auto &tree : ParseOnFourThreads(Ctx(), text, 25)) {
+        ASSERT_NE(tree, nullptr);
+        EXPECT_EQ(Sql(tree.get()), expected);
+    }
 }
