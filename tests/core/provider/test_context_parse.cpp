@@ -414,12 +414,16 @@ TEST_F(ProviderTest, LogicalExpressionOptionsReachTheParser)
 }
 
 // The dialect's aggregate lists are made by the first parse that meets a
-// call, here on several threads at once.
+// call, here on several threads at once. (A context of its own: while the
+// lists are made, nodes the other threads make count as the lists' own, so
+// the context's count of parse nodes is off afterwards.)
 TEST_F(ProviderTest, AggregateListsFirstReadOnSeveralThreads)
 {
+    TvxBaseSQLContext context;
+    context.SetSyntaxProvider(Provider.get());
     const QString text = QStringLiteral("select SUM(a), count(*), max(b) from t group by c");
-    const auto trees = ParseOnFourThreads(Ctx(), text, 10);
-    std::unique_ptr<TSQLSelectStatement> after(Ctx()->ParseSelect(text));
+    const auto trees = ParseOnFourThreads(&context, text, 10);
+    std::unique_ptr<TSQLSelectStatement> after(context.ParseSelect(text));
     ASSERT_NE(after, nullptr);
     const QString expected = Sql(after.get());
     for (const auto &tree : trees) {
