@@ -87,13 +87,6 @@ inline bool UpperIsOneOf(QStringView AText, std::initializer_list<std::u16string
 
 } // namespace
 
-namespace {
-
-// How many times any context freed its aggregate lists.
-std::atomic<quint64> gAggregateListsFreed{0};
-
-} // namespace
-
 TvxBaseSQLContext::TvxBaseSQLContext(IvxBatchUpdatable *AParent)
     : TvxUpdatablePersistent(AParent), fOnSyntaxProviderChangedEvent(std::make_unique<TvxNotificationEvent>())
 {
@@ -605,12 +598,8 @@ QString TvxBaseSQLContext::ExtractDatabaseFromFullName(const QString &AName)
 
 void TvxBaseSQLContext::FreeNameLists()
 {
-    fPrefixed1ParamAggregateNames.reset();
-    f1ParamAggregateNames.reset();
-    fStarAggregateNames.reset();
-    fMultiparamAggregateNames.reset();
-    // A thread's index of these lists is stale from now on.
-    gAggregateListsFreed.fetch_add(1, std::memory_order_relaxed);
+    fAggregatesReady.store(nullptr, std::memory_order_release);
+    fAggregateNames.reset();
     fBuiltinFunctionsCache.reset();
     fNameListNodes = 0;
 }
@@ -660,92 +649,93 @@ TastToken *KeyToken(TSQLQualifiedName *AName)
 
 } // namespace
 
-void TvxBaseSQLContext::FillAggregateLists()
-{
-    if (f1ParamAggregateNames)
-        return;
-    TvxBaseSyntaxProvider *provider = RequireSyntaxProvider();
-    QStringList prefixed, oneParam, star, multi;
-    provider->GetPrefixed1ParamAggregateNames(prefixed);
-    provider->Get1ParamAggregateNames(oneParam);
-    provider->GetStarAggregateNames(star);
-    provider->GetMultiParamAggregateNames(multi);
-    const int before = AstNodesCount();
-    fPrefixed1ParamAggregateNames = MakeNamesList(this, prefixed);
-    fStarAggregateNames = MakeNamesList(this, star);
-    fMultiparamAggregateNames = MakeNamesList(this, multi);
-    f1ParamAggregateNames = MakeNamesList(this, oneParam);
-    fNameListNodes += AstNodesCount() - before;
-}
-
-namespace {
-
-// The four aggregate lists' entries by the key of their first tokens' texts:
+// The four aggregate lists (prefixed, one parameter, star, several
+// parameters), each with its entries by the key of their first tokens' texts:
 // a name without a link whose first part is a token can only equal entries of
-// its own key, and those of "rest" (entries without parts, with a
-// link or with another first part), which are tried with them in list order.
-// Each thread keeps the index of the lists it searched last; it is rebuilt
-// when it was built for other lists or when any context freed its lists since
-// (lists at the same addresses may then be other lists).
-struct TAggregateIndex {
+// its own key, and those of Rest (entries without parts, with a link or with
+// another first part), which are tried with them in list order.
+struct TvxBaseSQLContext::TAggregateNames {
     struct TList {
-        QHash<size_t, QVarLengthArray<int, 2>> byFirst;
-        QList<int> rest;
+        std::unique_ptr<TSQLQualifiedNamesList> Names;
+        QHash<size_t, QVarLengthArray<int, 2>> ByFirst;
+        QList<int> Rest;
     };
-    const TSQLQualifiedNamesList *lists[4] = {};
-    quint64 freed = 0;
-    TList entries[4];
+    TList Lists[4];
+
+    // A searched name with its first token and that token's key (nil and 0
+    // when every entry must be compared).
+    struct TProbe {
+        TSQLQualifiedName *Name;
+        TastToken *First;
+        size_t Key;
+    };
+    static TProbe Probe(TSQLQualifiedName *AName)
+    {
+        TastToken *first = KeyToken(AName);
+        return TProbe{AName, first, first ? CaseFoldedKey(first->Token()) : 0};
+    }
+
+    void Index(int AList)
+    {
+        TList &list = Lists[AList];
+        for (int i = 0; i < list.Names->Count(); ++i) {
+            if (TastToken *entryFirst = KeyToken(list.Names->Items(i)))
+                list.ByFirst[CaseFoldedKey(entryFirst->Token())].append(i);
+            else
+                list.Rest.append(i);
+        }
+    }
+
+    // Index of the first entry of list AList equal to the probe's name, or -1.
+    int Find(int AList, const TProbe &AProbe) const
+    {
+        const TList &list = Lists[AList];
+        if (!AProbe.First)
+            return list.Names->FindByName(AProbe.Name);
+        const auto found = list.ByFirst.constFind(AProbe.Key);
+        if (list.Rest.isEmpty()) {
+            if (found == list.ByFirst.cend())
+                return -1;
+            return vxFindNameAmong(*list.Names, AProbe.Name, found->constData(), found->size());
+        }
+        // Both sets in list order.
+        QVarLengthArray<int, 16> candidates;
+        if (found != list.ByFirst.cend())
+            candidates.append(found->constData(), found->size());
+        candidates.append(list.Rest.constData(), list.Rest.size());
+        std::sort(candidates.begin(), candidates.end());
+        return vxFindNameAmong(*list.Names, AProbe.Name, candidates.constData(), candidates.size());
+    }
+
+    TSQLQualifiedName *Entry(int AList, int AIndex) const { return Lists[AList].Names->Items(AIndex); }
 };
 
-thread_local TAggregateIndex tAggregateIndex;
-
-// The context's aggregate lists: prefixed, one parameter, star, several
-// parameters.
-using TAggregateLists = std::array<const TSQLQualifiedNamesList *, 4>;
-
-// Index of the first entry of ALists[AList] equal to AName, or -1.
-int FindAggregate(const TAggregateLists &ALists, int AList, TSQLQualifiedName *AName)
+const TvxBaseSQLContext::TAggregateNames &TvxBaseSQLContext::AggregateNames()
 {
-    const TSQLQualifiedNamesList *list = ALists[AList];
-    TastToken *first = KeyToken(AName);
-    if (!first)
-        return list->FindByName(AName);
-    TAggregateIndex &index = tAggregateIndex;
-    const quint64 freed = gAggregateListsFreed.load(std::memory_order_relaxed);
-    if (index.freed != freed || !std::equal(ALists.begin(), ALists.end(), std::begin(index.lists))) {
-        for (int l = 0; l < 4; ++l) {
-            index.lists[l] = ALists[l];
-            index.entries[l] = TAggregateIndex::TList();
-            for (int i = 0; i < ALists[l]->Count(); ++i) {
-                if (TastToken *entryFirst = KeyToken(ALists[l]->Items(i)))
-                    index.entries[l].byFirst[CaseFoldedKey(entryFirst->Token())].append(i);
-                else
-                    index.entries[l].rest.append(i);
-            }
-        }
-        index.freed = freed;
+    if (const TAggregateNames *ready = fAggregatesReady.load(std::memory_order_acquire))
+        return *ready;
+    QMutexLocker lock(&fAggregatesLock);
+    if (!fAggregateNames) {
+        TvxBaseSyntaxProvider *provider = RequireSyntaxProvider();
+        QStringList prefixed, oneParam, star, multi;
+        provider->GetPrefixed1ParamAggregateNames(prefixed);
+        provider->Get1ParamAggregateNames(oneParam);
+        provider->GetStarAggregateNames(star);
+        provider->GetMultiParamAggregateNames(multi);
+        auto names = std::make_unique<TAggregateNames>();
+        const int before = AstNodesCount();
+        names->Lists[0].Names = MakeNamesList(this, prefixed);
+        names->Lists[2].Names = MakeNamesList(this, star);
+        names->Lists[3].Names = MakeNamesList(this, multi);
+        names->Lists[1].Names = MakeNamesList(this, oneParam);
+        fNameListNodes += AstNodesCount() - before;
+        for (int l = 0; l < 4; ++l)
+            names->Index(l);
+        fAggregateNames = std::move(names);
     }
-    const TAggregateIndex::TList &entries = index.entries[AList];
-    const auto found = entries.byFirst.constFind(CaseFoldedKey(first->Token()));
-    if (entries.rest.isEmpty()) {
-        if (found == entries.byFirst.cend())
-            return -1;
-        return vxFindNameAmong(*list, AName, found->constData(), found->size());
-    }
-    // Both sets in list order.
-    QVarLengthArray<int, 16> candidates;
-    if (found != entries.byFirst.cend())
-        candidates.append(found->constData(), found->size());
-    candidates.append(entries.rest.constData(), entries.rest.size());
-    std::sort(candidates.begin(), candidates.end());
-    return vxFindNameAmong(*list, AName, candidates.constData(), candidates.size());
+    fAggregatesReady.store(fAggregateNames.get(), std::memory_order_release);
+    return *fAggregateNames;
 }
-
-} // namespace
-
-#define VX_AGGREGATE_LISTS                                                                                      \
-    TAggregateLists{fPrefixed1ParamAggregateNames.get(), f1ParamAggregateNames.get(), fStarAggregateNames.get(), \
-                    fMultiparamAggregateNames.get()}
 
 void TvxBaseSQLContext::FillBuiltinFunctionsList()
 {
@@ -761,26 +751,22 @@ void TvxBaseSQLContext::FillBuiltinFunctionsList()
 
 bool TvxBaseSQLContext::IsNameOfAggregate(TSQLQualifiedName *AName)
 {
-    FillAggregateLists();
-    return FindAggregate(VX_AGGREGATE_LISTS, 1, AName) >= 0;
+    return AggregateNames().Find(1, TAggregateNames::Probe(AName)) >= 0;
 }
 
 bool TvxBaseSQLContext::IsNameOfPrefixedAggregate(TSQLQualifiedName *AName)
 {
-    FillAggregateLists();
-    return FindAggregate(VX_AGGREGATE_LISTS, 0, AName) >= 0;
+    return AggregateNames().Find(0, TAggregateNames::Probe(AName)) >= 0;
 }
 
 bool TvxBaseSQLContext::IsNameOfStarAggregate(TSQLQualifiedName *AName)
 {
-    FillAggregateLists();
-    return FindAggregate(VX_AGGREGATE_LISTS, 2, AName) >= 0;
+    return AggregateNames().Find(2, TAggregateNames::Probe(AName)) >= 0;
 }
 
 bool TvxBaseSQLContext::IsNameOfMultiparamAggregate(TSQLQualifiedName *AName)
 {
-    FillAggregateLists();
-    return FindAggregate(VX_AGGREGATE_LISTS, 3, AName) >= 0;
+    return AggregateNames().Find(3, TAggregateNames::Probe(AName)) >= 0;
 }
 
 bool TvxBaseSQLContext::IsNameOfBuiltinFunction(TSQLQualifiedName *AName)
@@ -792,14 +778,23 @@ bool TvxBaseSQLContext::IsNameOfBuiltinFunction(TSQLQualifiedName *AName)
 bool TvxBaseSQLContext::IsNameOfCustomAggregate(TSQLQualifiedName *AName)
 {
     VX_ASSERT(AName != nullptr && AName->Count() > 0);
+    return FindCustomAggregate(AName) != nullptr;
+}
+
+TSQLQualifiedName *TvxBaseSQLContext::FindCustomAggregate(TSQLQualifiedName *AName)
+{
     TvxMetadataContainer *catalog = MetadataContainer();
-    if (!catalog || !catalog->CustomAggregateFunctions())
-        return false;
+    if (!catalog || !catalog->CustomAggregateFunctions() || catalog->CustomAggregateFunctions()->Count() == 0 ||
+        AName->Count() == 0)
+        return nullptr;
     std::unique_ptr<TSQLQualifiedNamesList> candidates(GetNameCandidates(AName));
-    for (int i = 0; i < candidates->Count(); ++i)
-        if (catalog->CustomAggregateFunctions()->FindByName(candidates->Items(i)) >= 0)
-            return true;
-    return false;
+    TSQLQualifiedName *found = nullptr;
+    for (int i = 0; i < candidates->Count(); ++i) {
+        const int index = catalog->CustomAggregateFunctions()->FindByName(candidates->Items(i));
+        if (index >= 0)
+            found = catalog->CustomAggregateFunctions()->Items(index);
+    }
+    return found;
 }
 
 namespace {
@@ -817,36 +812,42 @@ void TakeEntry(TSQLQualifiedName *AName, TSQLQualifiedName *AEntry)
 
 } // namespace
 
-void TvxBaseSQLContext::AggregateNormalize(TSQLQualifiedName *AName)
+bool TvxBaseSQLContext::NormalizeIfAggregate(TSQLQualifiedName *AName, unsigned ALists)
 {
     VX_ASSERT(fSyntaxProvider != nullptr);
     VX_ASSERT(AName != nullptr);
-    FillAggregateLists();
-    int l = 0;
-    for (TSQLQualifiedNamesList *list : {fPrefixed1ParamAggregateNames.get(), f1ParamAggregateNames.get(),
-                                         fStarAggregateNames.get(), fMultiparamAggregateNames.get()}) {
-        const int index = FindAggregate(VX_AGGREGATE_LISTS, l++, AName);
-        if (index >= 0) {
-            TakeEntry(AName, list->Items(index));
-            return;
-        }
+    const TAggregateNames &names = AggregateNames();
+    const TAggregateNames::TProbe probe = TAggregateNames::Probe(AName);
+    auto asked = [ALists](int AList) { return (ALists & (1u << AList)) != 0; };
+    // The lists asked for, up to the first that holds the name.
+    int hit = -1;
+    int index = -1;
+    for (int l = 0; l < 4 && hit < 0; ++l)
+        if (asked(l) && (index = names.Find(l, probe)) >= 0)
+            hit = l;
+    TSQLQualifiedName *custom = nullptr;
+    if (hit < 0) {
+        custom = FindCustomAggregate(AName);
+        if (!custom)
+            return false;
     }
-    TvxMetadataContainer *catalog = MetadataContainer();
-    if (!catalog || !catalog->CustomAggregateFunctions() || catalog->CustomAggregateFunctions()->Count() == 0 ||
-        AName->Count() == 0)
-        return;
-    std::unique_ptr<TSQLQualifiedNamesList> candidates(GetNameCandidates(AName));
-    TSQLQualifiedName *found = nullptr;
-    for (int i = 0; i < candidates->Count(); ++i) {
-        const int index = catalog->CustomAggregateFunctions()->FindByName(candidates->Items(i));
-        if (index >= 0)
-            found = catalog->CustomAggregateFunctions()->Items(index);
-    }
-    if (found)
-        TakeEntry(AName, found);
+    // The spelling is the first list's that holds the name (a list not asked
+    // for may come before), else the catalog's.
+    for (int l = 0; l < (hit < 0 ? 4 : hit); ++l)
+        if (!asked(l))
+            if (const int other = names.Find(l, probe); other >= 0) {
+                TakeEntry(AName, names.Entry(l, other));
+                return true;
+            }
+    TakeEntry(AName, hit >= 0 ? names.Entry(hit, index) : custom);
+    return true;
 }
 
-#undef VX_AGGREGATE_LISTS
+void TvxBaseSQLContext::AggregateNormalize(TSQLQualifiedName *AName)
+{
+    NormalizeIfAggregate(AName, alPrefixed | alOneParam | alStar | alMultiParam);
+}
+
 
 void TvxBaseSQLContext::BuiltinFunctionNormalize(TSQLQualifiedName *AName)
 {
@@ -1308,12 +1309,20 @@ bool TvxBaseSQLContext::IsSelectStatement(TvxBaseScanner *AScanner, int AStartTo
         return true;
     if (AIsSupportCTE && UpperIsOneOf(word, {u"WITH"})) {
         // Blanks, line breaks and complete comments hold neither word: only
-        // the significant tokens are looked at.
+        // the significant tokens are looked at, and of those only the ones
+        // whose first character is not an ASCII one other than I or U (in
+        // either case) are compared. The tokens' characters are the text's.
+        const QChar *text = AScanner->Text().constData();
         for (int j = AScanner->NextSignificant(i + 1); AStopToken < 0 || j <= AStopToken;
              j = AScanner->NextSignificant(j + 1)) {
             const TvxToken *next = AScanner->GetToken(j);
             if (next->IsEof())
                 break;
+            if (next->length() <= 0)
+                continue;
+            const char16_t first = text[next->offset()].unicode();
+            if (first < 128 && (first | 32) != 'i' && (first | 32) != 'u')
+                continue;
             if (UpperIsOneOf(next->view(), {u"INSERT", u"UPDATE"})) {
                 AErrorToken = next;
                 return false;

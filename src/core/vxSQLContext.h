@@ -183,6 +183,17 @@ public:
     bool IsNameOfCustomAggregate(TSQLQualifiedName *AName);
     // AName takes the spelling of the list entry it matches.
     void AggregateNormalize(TSQLQualifiedName *AName);
+    // The aggregate lists a call's name may be looked for in.
+    enum TAggregateList : unsigned {
+        alPrefixed = 1,   // IsNameOfPrefixedAggregate's
+        alOneParam = 2,   // IsNameOfAggregate's
+        alStar = 4,       // IsNameOfStarAggregate's
+        alMultiParam = 8, // IsNameOfMultiparamAggregate's
+    };
+    // Whether AName is in one of the lists of ALists (alPrefixed...) or is a
+    // custom aggregate (IsNameOfCustomAggregate); when it is, it has taken
+    // the spelling AggregateNormalize gives it. Each list is searched once.
+    bool NormalizeIfAggregate(TSQLQualifiedName *AName, unsigned ALists);
     void BuiltinFunctionNormalize(TSQLQualifiedName *AName);
 
     // The dialect's comparison operators (filled on first use).
@@ -270,7 +281,13 @@ private:
     TvxBaseSyntaxProvider *RequireSyntaxProvider() const;
     // Frees the name lists (their nodes are of this context).
     void FreeNameLists();
-    void FillAggregateLists();
+    // The aggregate lists with their index, made on first use (under a lock:
+    // parses on several threads may share the context) and read-only after.
+    struct TAggregateNames;
+    const TAggregateNames &AggregateNames();
+    // The last name candidate of AName that is a custom aggregate of the
+    // catalog, or nil.
+    TSQLQualifiedName *FindCustomAggregate(TSQLQualifiedName *AName);
     void FillBuiltinFunctionsList();
     // The dialect names a scanner and a parser.
     bool HasGrammar() const;
@@ -333,10 +350,10 @@ private:
     mutable TvxTextAnswers fIdentifierChecks;
     mutable QMutex fIdentifiersLock;
     std::unique_ptr<QStringList> fComparisonOperators;
-    std::unique_ptr<TSQLQualifiedNamesList> fPrefixed1ParamAggregateNames;
-    std::unique_ptr<TSQLQualifiedNamesList> f1ParamAggregateNames;
-    std::unique_ptr<TSQLQualifiedNamesList> fStarAggregateNames;
-    std::unique_ptr<TSQLQualifiedNamesList> fMultiparamAggregateNames;
+    std::unique_ptr<TAggregateNames> fAggregateNames;
+    // fAggregateNames once made (read without the lock).
+    std::atomic<const TAggregateNames *> fAggregatesReady{nullptr};
+    QMutex fAggregatesLock;
     std::unique_ptr<TSQLQualifiedNamesList> fBuiltinFunctionsCache;
     // Nodes held by the name lists (not counted by AstNodesCount).
     int fNameListNodes = 0;

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
+#include <cstring>
 #include <new>
 #include <typeindex>
 #include <typeinfo>
@@ -499,6 +501,15 @@ struct TvxQuotedStop
 };
 constexpr TvxQuotedStop vxQuotedStop{};
 
+// Four UTF-16 units read as one word, to compare with kFourBlanks.
+inline uint64_t FourUnits(const char16_t *AText)
+{
+    uint64_t units;
+    std::memcpy(&units, AText, sizeof(units));
+    return units;
+}
+constexpr uint64_t kFourBlanks = 0x0020002000200020ULL;
+
 } // namespace
 
 void TvxBaseScanner::ReadPlainTokens()
@@ -539,8 +550,13 @@ void TvxBaseScanner::ReadPlainTokens()
         ::new (slot) TvxToken(source, AKind, p, AEnd - p, ln, p - ls + 1);
         match[index] = AKind;
         const int at = static_cast<int>(index);
-        for (int i = known; i <= at; ++i)
+        // One to three entries mostly: a plain loop (the empty asm keeps the
+        // compiler from vectorizing it, which costs more for so few).
+        int i = known;
+        do {
             next[i] = at;
+            asm("" : "+r"(i));
+        } while (++i <= at);
         known = at + 1;
         p = AEnd;
         ++slot;
@@ -553,6 +569,13 @@ void TvxBaseScanner::ReadPlainTokens()
         const uint8_t start = tables.Start[c];
         if (start == TvxPlainTables::Space) {
             int q = p + 1;
+            // Indentation: after two blanks, four at a time (text[count] is
+            // the closing code 0, so a read up to it stays in the text).
+            if (text[q] == ' ') {
+                ++q;
+                while (q + 3 <= count && FourUnits(text + q) == kFourBlanks)
+                    q += 4;
+            }
             for (;;) {
                 const char16_t d = text[q];
                 if (d < 128 ? !vxAsciiSpace.Of[d] : d != 160)

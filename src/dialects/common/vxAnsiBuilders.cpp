@@ -22,6 +22,13 @@ bool IsAggregateName(TvxBaseSQLContext *AContext, TSQLQualifiedName *AName)
     return AName->Count() == 1 && AName->Items(0) && names.contains(AName->Items(0)->Token(), Qt::CaseInsensitive);
 }
 
+bool NormalizeIfAggregateName(TvxBaseSQLContext *AContext, TSQLQualifiedName *AName)
+{
+    if (AContext && AContext->SyntaxProvider())
+        return AContext->NormalizeIfAggregate(AName, TvxBaseSQLContext::alPrefixed | TvxBaseSQLContext::alOneParam);
+    return IsAggregateName(AContext, AName);
+}
+
 QString Unquote(QStringView AText)
 {
     if (AText.size() < 2)

@@ -79,6 +79,9 @@ constexpr uint64_t kHandsOn = TvxRuleBuilders::kAllAlternatives;
 // of the SQL context, in this order; without a dialect, the five standard
 // aggregates.
 bool IsAggregateName(TvxBaseSQLContext *AContext, TSQLQualifiedName *AName);
+// IsAggregateName; an aggregate's name takes the spelling of the dialect's
+// list (AggregateNormalize) when the context has a dialect.
+bool NormalizeIfAggregateName(TvxBaseSQLContext *AContext, TSQLQualifiedName *AName);
 // A quoted identifier's name: the text between the first and the last
 // character, each doubled closing character reduced to one.
 QString Unquote(QStringView AText);

@@ -213,10 +213,8 @@ TvxOwned<TastNode> BuildSQLFunction(TvxGrammarParser &p, const TvxConcreteNode &
             r.Token(); // ALL or DISTINCT
         }
         TvxOwned<TSQLExpressionsList> params = r.Node<TSQLExpressionsList>();
-        const bool aggregate = IsAggregateName(p.SQLContext(), name.get());
-        // The name as the dialect's list of aggregates writes it.
-        if (aggregate && p.SQLContext() && p.SQLContext()->SyntaxProvider())
-            p.SQLContext()->AggregateNormalize(name.get());
+        // An aggregate's name as the dialect's list of aggregates writes it.
+        const bool aggregate = NormalizeIfAggregateName(p.SQLContext(), name.get());
         result = vxBuildQuantifiedCall(p.SQLContext(), std::move(name), std::move(params), aggregate, quantifier);
     }
     r.Token(); // )

@@ -430,9 +430,7 @@ TvxOwned<TastNode> BuildSQLFunction(P &p, const N &n)
             r.Token();
         }
         TvxOwned<TSQLExpressionsList> params = r.Node<TSQLExpressionsList>();
-        const bool aggregate = AnsiBuilders::IsAggregateName(p.SQLContext(), name.get());
-        if (aggregate && p.SQLContext() && p.SQLContext()->SyntaxProvider())
-            p.SQLContext()->AggregateNormalize(name.get());
+        const bool aggregate = AnsiBuilders::NormalizeIfAggregateName(p.SQLContext(), name.get());
         result = vxBuildQuantifiedCall(p.SQLContext(), std::move(name), std::move(params), aggregate, quantifier);
     }
     r.Token(); // )

@@ -580,9 +580,7 @@ TvxOwned<TastNode> BuildSQLFunction(P &p, const N &n)
             r.Token();
         }
         TvxOwned<TSQLExpressionsList> params = r.Node<TSQLExpressionsList>();
-        const bool aggregate = AnsiBuilders::IsAggregateName(p.SQLContext(), name.get());
-        if (aggregate && p.SQLContext() && p.SQLContext()->SyntaxProvider())
-            p.SQLContext()->AggregateNormalize(name.get());
+        const bool aggregate = AnsiBuilders::NormalizeIfAggregateName(p.SQLContext(), name.get());
         // An ALL before nothing has nothing to print after it.
         if (quantifier == 1 && params && params->Count() == 0)
             quantifier = 0;

@@ -276,12 +276,10 @@ TvxOwned<TastNode> BuildSQLFunction(TvxGrammarParser &p, const TvxConcreteNode &
     TvxOwned<TSQLExpressionsList> params = r.Node<TSQLExpressionsList>();
     r.Token(); // )
     const bool empty = !params || params->Count() == 0;
-    const bool aggregateName = AnsiBuilders::IsAggregateName(p.SQLContext(), name.get());
+    const bool aggregateName = AnsiBuilders::NormalizeIfAggregateName(p.SQLContext(), name.get());
     // A quantifier is kept for any function: DISTINCT changes what the call
     // returns, whether or not the name is a known aggregate.
     if (aggregateName || quantifier == G::SQLFunction::kDISTINCT) {
-        if (aggregateName && p.SQLContext() && p.SQLContext()->SyntaxProvider())
-            p.SQLContext()->AggregateNormalize(name.get());
         // An ALL that was written is kept too (SUM(ALL a)).
         TvxOwned<TSQLExpressionAggregate> aggregate =
             quantifier == G::SQLFunction::kALL && !empty

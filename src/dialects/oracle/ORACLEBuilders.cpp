@@ -1605,9 +1605,7 @@ TvxOwned<TastNode> BuildSQLFunction(P &p, const N &n)
             r.Token();
         }
         TvxOwned<TSQLExpressionsList> params = r.Node<TSQLExpressionsList>();
-        const bool aggregate = AnsiBuilders::IsAggregateName(p.SQLContext(), name.get());
-        if (aggregate && p.SQLContext() && p.SQLContext()->SyntaxProvider())
-            p.SQLContext()->AggregateNormalize(name.get());
+        const bool aggregate = AnsiBuilders::NormalizeIfAggregateName(p.SQLContext(), name.get());
         // ALL and DISTINCT are kept for any function (f(DISTINCT a) is not f(a)).
         result = vxBuildQuantifiedCall(p.SQLContext(), std::move(name), std::move(params), aggregate, quantifier);
     }

@@ -362,18 +362,17 @@ TvxOwned<TastNode> BuildSQLFunction(P &p, const N &n)
         if (r.Taken())
             orderBy = r.Node<TSQLOrderByClause>();
         TvxBaseSQLContext *context = p.SQLContext();
+        // An aggregate's name takes the spelling of the dialect's list.
         bool aggregate = false;
         if (context && context->SyntaxProvider())
-            aggregate = context->IsNameOfPrefixedAggregate(name.get()) || context->IsNameOfAggregate(name.get()) ||
-                        context->IsNameOfMultiparamAggregate(name.get()) ||
-                        context->IsNameOfCustomAggregate(name.get());
+            aggregate = context->NormalizeIfAggregate(name.get(), TvxBaseSQLContext::alPrefixed |
+                                                                      TvxBaseSQLContext::alOneParam |
+                                                                      TvxBaseSQLContext::alMultiParam);
         else
             aggregate = AnsiBuilders::IsAggregateName(context, name.get());
         if (!aggregate)
             NormalizeBuiltinName(r, name.get());
         if (aggregate || distinct || orderBy) {
-            if (aggregate && context && context->SyntaxProvider())
-                context->AggregateNormalize(name.get());
             TvxOwned<TSQLExpressionAggregate> node = r.New<TSQLExpressionAggregate>();
             node->Name.Set(std::move(name));
             node->Params.Set(std::move(params));

@@ -16,6 +16,7 @@
 #include "metadata/vxMetadataProvider.h"
 
 #include <thread>
+#include <vector>
 
 using namespace vxplatform;
 
@@ -31,6 +32,26 @@ EvxSQLError ParseError(const std::function<void()> &AParse)
     }
     ADD_FAILURE() << "no EvxSQLError";
     return EvxSQLError(QString(), QString());
+}
+
+// The trees of ACount parses of AText on each of four threads at once.
+std::vector<std::unique_ptr<TSQLSelectStatement>> ParseOnFourThreads(TvxBaseSQLContext *AContext,
+                                                                     const QString &AText, int ACount)
+{
+    std::vector<std::vector<std::unique_ptr<TSQLSelectStatement>>> trees(4);
+    std::vector<std::thread> threads;
+    for (auto &own : trees)
+        threads.emplace_back([&] {
+            for (int i = 0; i < ACount; ++i)
+                own.emplace_back(AContext->ParseSelect(AText));
+        });
+    for (std::thread &thread : threads)
+        thread.join();
+    std::vector<std::unique_ptr<TSQLSelectStatement>> all;
+    for (auto &own : trees)
+        for (auto &tree : own)
+            all.push_back(std::move(tree));
+    return all;
 }
 
 } // namespace
@@ -392,6 +413,25 @@ TEST_F(ProviderTest, LogicalExpressionOptionsReachTheParser)
     Ctx()->SetSyntaxProvider(Provider.get());
 }
 
+// The dialect's aggregate lists are made by the first parse that meets a
+// call, here on several threads at once. (A context of its own: while the
+// lists are made, nodes the other threads make count as the lists' own, so
+// the context's count of parse nodes is off afterwards.)
+TEST_F(ProviderTest, AggregateListsFirstReadOnSeveralThreads)
+{
+    TvxBaseSQLContext context;
+    context.SetSyntaxProvider(Provider.get());
+    const QString text = QStringLiteral("select SUM(a), count(*), max(b) from t group by c");
+    const auto trees = ParseOnFourThreads(&context, text, 10);
+    std::unique_ptr<TSQLSelectStatement> after(context.ParseSelect(text));
+    ASSERT_NE(after, nullptr);
+    const QString expected = Sql(after.get());
+    for (const auto &tree : trees) {
+        ASSERT_NE(tree, nullptr);
+        EXPECT_EQ(Sql(tree.get()), expected);
+    }
+}
+
 // The context hands the scanner of one parse to the next; parses that overlap
 // (on other threads) and a failed parse in between must not disturb it.
 TEST_F(ProviderTest, ParsesInTurnAndOnSeveralThreadsGiveTheSameTrees)
@@ -408,18 +448,8 @@ TEST_F(ProviderTest, ParsesInTurnAndOnSeveralThreadsGiveTheSameTrees)
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(Sql(again.get()), expected);
 
-    std::vector<std::vector<std::unique_ptr<TSQLSelectStatement>>> trees(4);
-    std::vector<std::thread> threads;
-    for (auto &own : trees)
-        threads.emplace_back([&] {
-            for (int i = 0; i < 25; ++i)
-                own.emplace_back(Ctx()->ParseSelect(text));
-        });
-    for (std::thread &thread : threads)
-        thread.join();
-    for (auto &own : trees)
-        for (auto &tree : own) {
-            ASSERT_NE(tree, nullptr);
-            EXPECT_EQ(Sql(tree.get()), expected);
-        }
+    for (const auto &tree : ParseOnFourThreads(Ctx(), text, 25)) {
+        ASSERT_NE(tree, nullptr);
+        EXPECT_EQ(Sql(tree.get()), expected);
+    }
 }

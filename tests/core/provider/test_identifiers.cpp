@@ -319,6 +319,44 @@ TEST_F(ProviderTest, AggregateLookUpsFollowCaseRulesAndListChanges)
         EXPECT_EQ(Ctx()->IsNameOfStarAggregate(name(c.text).get()), c.star);
         EXPECT_EQ(Ctx()->IsNameOfMultiparamAggregate(name(c.text).get()), c.multi);
         EXPECT_EQ(normalized(c.text), c.normalized);
+        std::unique_ptr<TSQLQualifiedName> all(name(c.text));
+        EXPECT_EQ(Ctx()->NormalizeIfAggregate(all.get(), TvxBaseSQLContext::alPrefixed | TvxBaseSQLContext::alOneParam |
+                                                             TvxBaseSQLContext::alStar |
+                                                             TvxBaseSQLContext::alMultiParam),
+                  c.prefixed || c.oneParam || c.star || c.multi);
+        EXPECT_EQ(all->QualifiedName(), c.normalized);
+    }
+    // A name looked for in some lists only is an aggregate when one of them
+    // or the catalog's custom aggregates hold it; it is then spelled as the
+    // first list holding it spells it (asked for or not), else as the
+    // catalog does.
+    {
+        TvxMetadataContainer catalog(nullptr, Ctx());
+        Ctx()->SetMetadataContainer(&catalog);
+        catalog.CustomAggregateFunctions()->Add(QStringLiteral("CORR"));
+        catalog.CustomAggregateFunctions()->Add(QStringLiteral("Mean"));
+        using C = TvxBaseSQLContext;
+        const struct {
+            QString text;
+            unsigned lists;
+            bool aggregate;
+            QString spelled;
+        } some[] = {
+            {QStringLiteral("sum"), C::alOneParam | C::alMultiParam, true, QStringLiteral("Sum")},
+            {QStringLiteral("SUMM"), C::alOneParam | C::alStar, false, QStringLiteral("SUMM")},
+            {QStringLiteral("corr"), C::alPrefixed | C::alOneParam, true, QStringLiteral("Corr")},
+            {QStringLiteral("MEAN"), C::alPrefixed, true, QStringLiteral("Mean")},
+            {QStringLiteral("median"), C::alStar, false, QStringLiteral("median")},
+            {QStringLiteral("median"), C::alOneParam, true, QStringLiteral("Median")},
+        };
+        for (const auto &c : some) {
+            SCOPED_TRACE(c.text.toStdString());
+            std::unique_ptr<TSQLQualifiedName> n(name(c.text));
+            EXPECT_EQ(Ctx()->NormalizeIfAggregate(n.get(), c.lists), c.aggregate);
+            EXPECT_EQ(n->QualifiedName(), c.spelled);
+        }
+        catalog.CustomAggregateFunctions()->Clear();
+        Ctx()->SetMetadataContainer(nullptr);
     }
     // Two-part names never equal one-part entries of the same first part.
     std::unique_ptr<TSQLQualifiedName> qualified(name(QStringLiteral("sum")));
