@@ -600,6 +600,7 @@ void TvxBaseSQLContext::FreeNameLists()
 {
     fAggregatesReady.store(nullptr, std::memory_order_release);
     fAggregateNames.reset();
+    fBuiltinFunctionsReady.store(nullptr, std::memory_order_release);
     fBuiltinFunctionsCache.reset();
     fNameListNodes = 0;
 }
@@ -614,6 +615,21 @@ std::unique_ptr<TSQLQualifiedNamesList> MakeNamesList(TvxBaseSQLContext *AContex
     for (const QString &name : ANames)
         list->AddBuiltin(name);
     return list;
+}
+
+// The registered nodes of a name list's entries. Counted on the list itself: the context's total moves with other threads' parses too.
+int RegisteredNodesOf(const TSQLQualifiedNamesList *AList)
+{
+    TastNodesList nodes;
+    for (int i = 0; i < AList->Count(); ++i) {
+        nodes.append(AList->Items(i));
+        AList->Items(i)->GetMyChildrenRecursive(nodes, true);
+    }
+    int count = 0;
+    for (TastNodeBase *node : nodes)
+        if (const auto *registered = dynamic_cast<const TastNode *>(node))
+            count += registered->NodeRegistrationIndex() >= 0 ? 1 : 0;
+    return count;
 }
 
 // A hash of the text with every code point case-folded: texts that compare
@@ -723,12 +739,12 @@ const TvxBaseSQLContext::TAggregateNames &TvxBaseSQLContext::AggregateNames()
         provider->GetStarAggregateNames(star);
         provider->GetMultiParamAggregateNames(multi);
         auto names = std::make_unique<TAggregateNames>();
-        const int before = AstNodesCount();
         names->Lists[0].Names = MakeNamesList(this, prefixed);
         names->Lists[2].Names = MakeNamesList(this, star);
         names->Lists[3].Names = MakeNamesList(this, multi);
         names->Lists[1].Names = MakeNamesList(this, oneParam);
-        fNameListNodes += AstNodesCount() - before;
+        for (const auto &list : names->Lists)
+            fNameListNodes += RegisteredNodesOf(list.Names.get());
         for (int l = 0; l < 4; ++l)
             names->Index(l);
         fAggregateNames = std::move(names);
@@ -737,16 +753,21 @@ const TvxBaseSQLContext::TAggregateNames &TvxBaseSQLContext::AggregateNames()
     return *fAggregateNames;
 }
 
-void TvxBaseSQLContext::FillBuiltinFunctionsList()
+const TSQLQualifiedNamesList &TvxBaseSQLContext::BuiltinFunctions()
 {
-    if (fBuiltinFunctionsCache)
-        return;
-    TvxBaseSyntaxProvider *provider = RequireSyntaxProvider();
-    QStringList names;
-    provider->GetBuiltinFunctionNames(names);
-    const int before = AstNodesCount();
-    fBuiltinFunctionsCache = MakeNamesList(this, names);
-    fNameListNodes += AstNodesCount() - before;
+    if (const TSQLQualifiedNamesList *ready = fBuiltinFunctionsReady.load(std::memory_order_acquire))
+        return *ready;
+    QMutexLocker lock(&fAggregatesLock);
+    if (!fBuiltinFunctionsCache) {
+        TvxBaseSyntaxProvider *provider = RequireSyntaxProvider();
+        QStringList names;
+        provider->GetBuiltinFunctionNames(names);
+        auto list = MakeNamesList(this, names);
+        fNameListNodes += RegisteredNodesOf(list.get());
+        fBuiltinFunctionsCache = std::move(list);
+    }
+    fBuiltinFunctionsReady.store(fBuiltinFunctionsCache.get(), std::memory_order_release);
+    return *fBuiltinFunctionsCache;
 }
 
 bool TvxBaseSQLContext::IsNameOfAggregate(TSQLQualifiedName *AName)
@@ -771,8 +792,7 @@ bool TvxBaseSQLContext::IsNameOfMultiparamAggregate(TSQLQualifiedName *AName)
 
 bool TvxBaseSQLContext::IsNameOfBuiltinFunction(TSQLQualifiedName *AName)
 {
-    FillBuiltinFunctionsList();
-    return fBuiltinFunctionsCache->FindByName(AName) >= 0;
+    return BuiltinFunctions().FindByName(AName) >= 0;
 }
 
 bool TvxBaseSQLContext::IsNameOfCustomAggregate(TSQLQualifiedName *AName)
@@ -853,10 +873,10 @@ void TvxBaseSQLContext::BuiltinFunctionNormalize(TSQLQualifiedName *AName)
 {
     VX_ASSERT(fSyntaxProvider != nullptr);
     VX_ASSERT(AName != nullptr);
-    FillBuiltinFunctionsList();
-    const int index = fBuiltinFunctionsCache->FindByName(AName);
+    const TSQLQualifiedNamesList &functions = BuiltinFunctions();
+    const int index = functions.FindByName(AName);
     if (index >= 0)
-        TakeEntry(AName, fBuiltinFunctionsCache->Items(index));
+        TakeEntry(AName, functions.Items(index));
 }
 
 const QStringList *TvxBaseSQLContext::ComparisonOperators()

@@ -288,7 +288,8 @@ private:
     // The last name candidate of AName that is a custom aggregate of the
     // catalog, or nil.
     TSQLQualifiedName *FindCustomAggregate(TSQLQualifiedName *AName);
-    void FillBuiltinFunctionsList();
+    // The built-in functions list, made on first use (any thread).
+    const TSQLQualifiedNamesList &BuiltinFunctions();
     // The dialect names a scanner and a parser.
     bool HasGrammar() const;
 
@@ -355,8 +356,11 @@ private:
     std::atomic<const TAggregateNames *> fAggregatesReady{nullptr};
     QMutex fAggregatesLock;
     std::unique_ptr<TSQLQualifiedNamesList> fBuiltinFunctionsCache;
-    // Nodes held by the name lists (not counted by AstNodesCount).
-    int fNameListNodes = 0;
+    // fBuiltinFunctionsCache once made (read without the lock).
+    std::atomic<const TSQLQualifiedNamesList *> fBuiltinFunctionsReady{nullptr};
+    // Nodes held by the name lists (not counted by AstNodesCount); read
+    // without the lists' locks while other threads parse.
+    std::atomic<int> fNameListNodes{0};
 
     bool fSyntaxProviderChangedFlag = false;
     std::unique_ptr<TvxNotificationEvent> fOnSyntaxProviderChangedEvent;

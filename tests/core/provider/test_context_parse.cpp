@@ -414,9 +414,8 @@ TEST_F(ProviderTest, LogicalExpressionOptionsReachTheParser)
 }
 
 // The dialect's aggregate lists are made by the first parse that meets a
-// call, here on several threads at once. (A context of its own: while the
-// lists are made, nodes the other threads make count as the lists' own, so
-// the context's count of parse nodes is off afterwards.)
+// call, here on several threads at once (on a context of its own, so the
+// lists are made during the test).
 TEST_F(ProviderTest, AggregateListsFirstReadOnSeveralThreads)
 {
     TvxBaseSQLContext context;

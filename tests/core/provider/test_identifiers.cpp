@@ -232,6 +232,44 @@ TEST_F(ProviderTest, IdentifierChecksMayRunOnSeveralThreads)
     EXPECT_EQ(wrong.load(), 0);
 }
 
+// The name lists are made by whichever thread asks first, while the other
+// threads go on making nodes of their own: every thread sees the whole lists,
+// and the context's count of nodes leaves the lists' nodes out exactly.
+TEST_F(ProviderTest, NameListsMadeWhileOtherThreadsMakeNodes)
+{
+    class TFunctions : public TvxGrammarTestSyntaxProvider
+    {
+    public:
+        void GetBuiltinFunctionNames(QStringList &Names) override
+        {
+            for (int i = 0; i < 200; ++i)
+                Names << QStringLiteral("Fn%1").arg(i);
+        }
+    } functions;
+    for (int round = 0; round < 5; ++round) {
+        TvxBaseSQLContext context;
+        context.SetSyntaxProvider(&functions);
+        std::atomic<int> wrong{0};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 4; ++t)
+            threads.emplace_back([&, t] {
+                for (int i = 0; i < 50; ++i) {
+                    std::unique_ptr<TSQLQualifiedName> name(TSQLQualifiedName::Create(&context));
+                    name->AddName(QStringLiteral("FN%1").arg((t * 50 + i) % 200), false);
+                    std::unique_ptr<TSQLQualifiedName> sum(TSQLQualifiedName::Create(&context));
+                    sum->AddName(QStringLiteral("sum"), false);
+                    if (!context.IsNameOfBuiltinFunction(name.get()) || !context.IsNameOfPrefixedAggregate(sum.get()))
+                        ++wrong;
+                }
+            });
+        for (std::thread &thread : threads)
+            thread.join();
+        EXPECT_EQ(wrong.load(), 0);
+        EXPECT_EQ(context.AstNodesCount(), 0);
+        context.SetSyntaxProvider(nullptr);
+    }
+}
+
 TEST(TextAnswers, KeepsOneAnswerPerExactText)
 {
     TvxTextAnswers answers;
