@@ -11,7 +11,8 @@
 // shorter runs of the small sizes anyway, but runs the largest size once,
 // and that first run also pays for growing the process's heap and for the
 // first use of each catalog table. With the warm-up every size is measured
-// the same way.
+// the same way. (Done here rather than through the library's warm-up
+// option, which would rename the benchmarks.)
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -19,6 +20,7 @@
 #include <QString>
 
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "core/vxASTTokens.h"
@@ -66,6 +68,13 @@ QString ManyRows(int ARows)
     return sql + QStringLiteral(" FROM t");
 }
 
+// Whether the workload of a benchmark still has to run once untimed at
+// ASize (ASizes: the sizes it has run at).
+bool FirstRunAt(std::set<int> &ASizes, int ASize)
+{
+    return ASizes.insert(ASize).second;
+}
+
 void PerItem(benchmark::State &AState, int AItems)
 {
     AState.counters["per_item"] =
@@ -77,18 +86,23 @@ void BM_LoadJoinedTables(benchmark::State &AState)
 {
     const int tables = static_cast<int>(AState.range(0));
     const QString sql = JoinedTables(tables);
-    for (auto _ : AState) {
+    auto load = [&sql] {
         TBuilder b;
         b.Core->SetSQL(sql);
         benchmark::DoNotOptimize(b.Member()->FromClause());
-    }
+    };
+    static std::set<int> warmed;
+    if (FirstRunAt(warmed, tables))
+        load();
+    for (auto _ : AState)
+        load();
     PerItem(AState, tables);
 }
 
 void BM_AddTablesWithLinks(benchmark::State &AState)
 {
     const int tables = static_cast<int>(AState.range(0));
-    for (auto _ : AState) {
+    auto add = [tables] {
         TBuilder b;
         TvxUnionSubQuery *member = b.Member();
         TvxDatasource *previous = nullptr;
@@ -98,21 +112,31 @@ void BM_AddTablesWithLinks(benchmark::State &AState)
                 member->AddLink(ds, QStringLiteral("a"), previous, QStringLiteral("a"));
             previous = ds;
         }
-    }
+    };
+    static std::set<int> warmed;
+    if (FirstRunAt(warmed, tables))
+        add();
+    for (auto _ : AState)
+        add();
     PerItem(AState, tables);
 }
 
 void BM_AddSelectRows(benchmark::State &AState)
 {
     const int rows = static_cast<int>(AState.range(0));
-    for (auto _ : AState) {
+    auto add = [rows] {
         TBuilder b;
         b.Core->SetSQL(QStringLiteral("SELECT * FROM t"));
         TvxDatasource *ds = b.Member()->FromClause()->GetDatasources().constFirst();
         TvxSelectList *list = b.Member()->SelectList();
         for (int i = 0; i < rows; ++i)
             list->AddField(ds, QStringLiteral("c%1").arg(i));
-    }
+    };
+    static std::set<int> warmed;
+    if (FirstRunAt(warmed, rows))
+        add();
+    for (auto _ : AState)
+        add();
     PerItem(AState, rows);
 }
 
@@ -166,6 +190,13 @@ void BM_AddTablesWithAutomaticLinks(benchmark::State &AState)
 {
     const int tables = static_cast<int>(AState.range(0));
     TCatalogBuilder &b = CatalogBuilder();
+    static std::set<int> warmed;
+    if (FirstRunAt(warmed, tables)) {
+        b.Core.SetSQL(QString());
+        TvxUnionSubQuery *member = b.Core.Query()->FirstSelect();
+        for (int i = 0; i < tables; ++i)
+            member->AddObjectUI(b.Tables[static_cast<size_t>(i)], QPoint());
+    }
     int links = 0;
     for (auto _ : AState) {
         AState.PauseTiming();
@@ -208,10 +239,10 @@ void BM_EditAliasCell(benchmark::State &AState)
 
 } // namespace
 
-BENCHMARK(BM_LoadJoinedTables)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.1);
-BENCHMARK(BM_AddTablesWithLinks)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.1);
-BENCHMARK(BM_AddTablesWithAutomaticLinks)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.1);
-BENCHMARK(BM_AddSelectRows)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.1);
+BENCHMARK(BM_LoadJoinedTables)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddTablesWithLinks)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddTablesWithAutomaticLinks)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddSelectRows)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EditConditionCell)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EditAliasCell)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
