@@ -6,7 +6,13 @@
 // cell or an alias in a long select list.
 //
 // Each workload runs at several sizes; the counter "per_item" (time per
-// table or row) should stay flat as the size grows.
+// table or row) should stay flat as the size grows. The workloads that build
+// a query run once untimed first (warm-up): the library drops its first,
+// shorter runs of the small sizes anyway, but runs the largest size once,
+// and that first run also pays for growing the process's heap and for the
+// first use of each catalog table. With the warm-up every size is measured
+// the same way. (Done here rather than through the library's warm-up
+// option, which would rename the benchmarks.)
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -14,6 +20,7 @@
 #include <QString>
 
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "core/vxASTTokens.h"
@@ -61,6 +68,13 @@ QString ManyRows(int ARows)
     return sql + QStringLiteral(" FROM t");
 }
 
+// Whether the workload of a benchmark still has to run once untimed at
+// ASize (ASizes: the sizes it has run at).
+bool FirstRunAt(std::set<int> &ASizes, int ASize)
+{
+    return ASizes.insert(ASize).second;
+}
+
 void PerItem(benchmark::State &AState, int AItems)
 {
     AState.counters["per_item"] =
@@ -72,18 +86,23 @@ void BM_LoadJoinedTables(benchmark::State &AState)
 {
     const int tables = static_cast<int>(AState.range(0));
     const QString sql = JoinedTables(tables);
-    for (auto _ : AState) {
+    auto load = [&sql] {
         TBuilder b;
         b.Core->SetSQL(sql);
         benchmark::DoNotOptimize(b.Member()->FromClause());
-    }
+    };
+    static std::set<int> warmed;
+    if (FirstRunAt(warmed, tables))
+        load();
+    for (auto _ : AState)
+        load();
     PerItem(AState, tables);
 }
 
 void BM_AddTablesWithLinks(benchmark::State &AState)
 {
     const int tables = static_cast<int>(AState.range(0));
-    for (auto _ : AState) {
+    auto add = [tables] {
         TBuilder b;
         TvxUnionSubQuery *member = b.Member();
         TvxDatasource *previous = nullptr;
@@ -93,21 +112,31 @@ void BM_AddTablesWithLinks(benchmark::State &AState)
                 member->AddLink(ds, QStringLiteral("a"), previous, QStringLiteral("a"));
             previous = ds;
         }
-    }
+    };
+    static std::set<int> warmed;
+    if (FirstRunAt(warmed, tables))
+        add();
+    for (auto _ : AState)
+        add();
     PerItem(AState, tables);
 }
 
 void BM_AddSelectRows(benchmark::State &AState)
 {
     const int rows = static_cast<int>(AState.range(0));
-    for (auto _ : AState) {
+    auto add = [rows] {
         TBuilder b;
         b.Core->SetSQL(QStringLiteral("SELECT * FROM t"));
         TvxDatasource *ds = b.Member()->FromClause()->GetDatasources().constFirst();
         TvxSelectList *list = b.Member()->SelectList();
         for (int i = 0; i < rows; ++i)
             list->AddField(ds, QStringLiteral("c%1").arg(i));
-    }
+    };
+    static std::set<int> warmed;
+    if (FirstRunAt(warmed, rows))
+        add();
+    for (auto _ : AState)
+        add();
     PerItem(AState, rows);
 }
 
@@ -161,6 +190,13 @@ void BM_AddTablesWithAutomaticLinks(benchmark::State &AState)
 {
     const int tables = static_cast<int>(AState.range(0));
     TCatalogBuilder &b = CatalogBuilder();
+    static std::set<int> warmed;
+    if (FirstRunAt(warmed, tables)) {
+        b.Core.SetSQL(QString());
+        TvxUnionSubQuery *member = b.Core.Query()->FirstSelect();
+        for (int i = 0; i < tables; ++i)
+            member->AddObjectUI(b.Tables[static_cast<size_t>(i)], QPoint());
+    }
     int links = 0;
     for (auto _ : AState) {
         AState.PauseTiming();

@@ -331,8 +331,14 @@ void TvxPrepareAndFixupVisitor::FixupInContext(TastNodeBase *ARootNode, const Ta
     Run(ARootNode, ACTEItems, AFROMItems);
 }
 
+void TvxPrepareAndFixupVisitor::FixupInContextInPlace(TastNodeBase *ARootNode, const TastNodesList *ACTEItems,
+                                                      TastNodesList &AFROMItems)
+{
+    Run(ARootNode, ACTEItems, nullptr, &AFROMItems);
+}
+
 void TvxPrepareAndFixupVisitor::Run(TastNodeBase *ARootNode, const TastNodesList *ACTEItems,
-                                    const TastNodesList *AFROMItems)
+                                    const TastNodesList *AFROMItems, TastNodesList *AFROMItemsInPlace)
 {
     if (!ARootNode)
         return;
@@ -357,6 +363,20 @@ void TvxPrepareAndFixupVisitor::Run(TastNodeBase *ARootNode, const TastNodesList
         root.AddCTEItemsFrom(*ACTEItems);
     if (AFROMItems)
         root.AddFROMItemsFrom(*AFROMItems);
+    // A list given in place only grows at its end while the walk runs (the
+    // scopes cut it back to their own lengths); its own items stay.
+    struct TInPlace
+    {
+        TastNodesList *List;
+        qsizetype Count;
+        ~TInPlace()
+        {
+            if (List && List->size() > Count)
+                List->resize(Count);
+        }
+    } inPlace{AFROMItemsInPlace, AFROMItemsInPlace ? AFROMItemsInPlace->size() : 0};
+    if (AFROMItemsInPlace)
+        root.FROMItems = AFROMItemsInPlace;
     Visit(ARootNode, &root);
 }
 

@@ -127,6 +127,12 @@ public:
     // query that already has the given common table expressions
     // (TSQLWithClauseItem) and FROM sources (TSQLFromSource) in scope.
     void FixupInContext(TastNodeBase *ARootNode, const TastNodesList *ACTEItems, const TastNodesList *AFROMItems);
+    // The same with AFROMItems itself as the walk's list of FROM sources in
+    // scope instead of a copy of it: the walk adds the sources it meets at
+    // the end and takes them back before it returns (also when it raises),
+    // so the list is left as it was given. (Nothing else may change the list
+    // while the walk runs.)
+    void FixupInContextInPlace(TastNodeBase *ARootNode, const TastNodesList *ACTEItems, TastNodesList &AFROMItems);
 
     // The connection a walk uses when its caller gives none: the context's
     // metadata provider's connection, or nil.
@@ -143,7 +149,8 @@ protected:
                        TastNodeVisitorParam *AParentParam) override;
 
 private:
-    void Run(TastNodeBase *ARootNode, const TastNodesList *ACTEItems, const TastNodesList *AFROMItems);
+    void Run(TastNodeBase *ARootNode, const TastNodesList *ACTEItems, const TastNodesList *AFROMItems,
+             TastNodesList *AFROMItemsInPlace = nullptr);
     void PrepareParam(TvxPrepareAndFixupParam *AParam, TastNodeBase *ANode, TastNodeBase *AParent,
                       TvxPrepareAndFixupParam *AParentParam);
     TSQLWithClauseItem *FindEnclosingCTE(TvxPrepareAndFixupParam *AParam);

@@ -2,6 +2,7 @@
 #include "model/vxDatasourceIdentifier_p.h"
 
 #include <QPointer>
+#include <QScopeGuard>
 
 #include <algorithm>
 
@@ -14,6 +15,7 @@
 #include "core/vxASTTokens.h"
 #include "core/vxConditionHelpers.h"
 #include "core/vxQBTexts.h"
+#include "core/vxQueryFixup.h"
 #include "core/vxSQLContext.h"
 #include "metadata/vxMetadataContainer.h"
 #include "metadata/vxMetadataObjects.h"
@@ -23,6 +25,7 @@
 #include "model/vxLink.h"
 #include "model/vxQueryBuilderCore.h"
 #include "model/vxSubQuery.h"
+#include "model/vxTakenItems_p.h"
 #include "model/vxUnionSubQuery.h"
 #include "platform/Exception.h"
 
@@ -950,8 +953,9 @@ bool TvxDatasourceGroup::LoadFromAST(TSQLFromSource *fs)
         node = fFromClause == this ? TSQLFromClause::Create(SQLContext()) : TSQLFromGroup::Create(SQLContext());
     bool result = TvxDatasourceBase::LoadFromAST(node);
     TvxModelUpdateScope update(this);
-    while (node->Count() > 0) {
-        TSQLFromSource *item = node->Extract(0);
+    TvxTakenItems<TSQLFromSource> items(node);
+    while (!items.AtEnd()) {
+        TSQLFromSource *item = items.Next();
         TvxDatasourceBase *member;
         if (dynamic_cast<TSQLFromGroup *>(item))
             member = new TvxDatasourceGroup(fFromClause, QueryBuilder(), this);
@@ -1125,9 +1129,43 @@ const TastNodesList &TvxDatasourceGroup::FromSourceNodes()
     TastNodesList now;
     for (TSQLFromSource *source : GetFromSources())
         now.append(source);
-    VX_ASSERT_MSG(now == fFromSourceNodes, QStringLiteral("A change of the FROM tree went unseen"));
+    // (Compared item by item: an empty list may keep storage that another
+    // empty list lacks.)
+    VX_ASSERT_MSG(std::equal(now.cbegin(), now.cend(), fFromSourceNodes.cbegin(), fFromSourceNodes.cend()),
+                  QStringLiteral("A change of the FROM tree went unseen"));
 #endif
     return fFromSourceNodes;
+}
+
+bool TvxDatasourceGroup::IsFromSourceNodes(const TastNodesList &AList)
+{
+    const TastNodesList &kept = FromSourceNodes();
+    return AList.size() == kept.size() && AList.constData() == kept.constData();
+}
+
+void TvxDatasourceGroup::FixupInFromScope(TastNodeBase *ANode, const TastNodesList &ACTEList)
+{
+    VX_ASSERT(fFromClause == this && ANode != nullptr);
+    FromSourceNodes();
+    // The walk has the list to itself while it runs: should anything ask the
+    // group for it meanwhile, it is made again apart from the walk's.
+    TastNodesList sources;
+    sources.swap(fFromSourceNodes);
+    fFromSourceNodesMade = false;
+    const quint64 at = fFromSourceNodesAt;
+    const quint64 tailAt = fFromSourceNodesTailAt;
+    const qsizetype items = fFromSourceNodesItems;
+    const auto giveBack = qScopeGuard([&] {
+        if (fFromSourceNodesMade)
+            return;
+        fFromSourceNodes.swap(sources);
+        fFromSourceNodesAt = at;
+        fFromSourceNodesTailAt = tailAt;
+        fFromSourceNodesItems = items;
+        fFromSourceNodesMade = true;
+    });
+    TvxPrepareAndFixupVisitor visitor(TvxPrepareAndFixupVisitor::DefaultConnection(ANode->SQLContext()));
+    visitor.FixupInContextInPlace(ANode, &ACTEList, sources);
 }
 
 bool TvxDatasourceGroup::ReadsCTE(TSQLWithClauseItem *AItem)

@@ -241,6 +241,12 @@ public:
     // The same as a list of nodes (top group), kept from one change of the
     // tree (its members, their order, a member's node) to the next.
     const TastNodesList &FromSourceNodes();
+    // (Top group) Whether AList is that list itself (a shared copy of it).
+    bool IsFromSourceNodes(const TastNodesList &AList);
+    // (Top group) Fixes ANode up as if it stood in the FROM clause, with
+    // ACTEList and FromSourceNodes in scope; the walk reads and extends the
+    // kept list in place instead of a copy of it, and leaves it as it was.
+    void FixupInFromScope(TastNodeBase *ANode, const TastNodesList &ACTEList);
     // (Top group) AMember, a member of the tree, took another FROM-source node.
     void FromSourceReplaced(TvxDatasourceBase *AMember);
     // Common table expressions read by the tree (unaliased names stay

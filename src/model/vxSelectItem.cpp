@@ -24,6 +24,7 @@
 #include "metadata/vxMetadataStats.h"
 #include "model/vxQueryBuilderCore.h"
 #include "model/vxSubQuery.h"
+#include "model/vxTakenItems_p.h"
 #include "model/vxUnionSubQuery.h"
 #include "platform/Exception.h"
 #include "platform/Format.h"
@@ -780,8 +781,8 @@ void TvxSelectItem::AddCondition(int AIndex, TSQLExpressionItem *ACond, bool AAs
                          (AAsOr && dynamic_cast<TSQLExpressionOr *>(cell)))) {
         if (&group->ClassType() == &ACond->ClassType()) {
             auto *source = static_cast<TSQLExpressionLogicalCollection *>(ACond);
-            while (source->Count() > 0) {
-                TSQLExpressionItem *item = source->Extract(0);
+            for (TvxTakenItems<TSQLExpressionItem> items(source); !items.AtEnd();) {
+                TSQLExpressionItem *item = items.Next();
                 MoveSubQueriesInProxies(item);
                 group->Add(item);
             }

@@ -19,6 +19,7 @@
 #include "model/vxQueryBuilderCore.h"
 #include "model/vxQueryStatistics.h"
 #include "model/vxSubQuery.h"
+#include "model/vxTakenItems_p.h"
 #include "model/vxUnionSubQuery.h"
 #include "platform/Exception.h"
 #include "platform/Format.h"
@@ -481,8 +482,8 @@ TSQLExpressionItem *TvxSelectList::GetConditionTree(const TvxConditionsTypes &AT
             std::unique_ptr<TSQLExpressionItem> subject(row->GetExpression(applyAggregate));
             cell->RestoreLExpression(subject.get());
             if (auto *group = dynamic_cast<TSQLExpressionAnd *>(cell)) {
-                while (group->Count() > 0)
-                    ands->Add(group->Extract(0));
+                for (TvxTakenItems<TSQLExpressionItem> terms(group); !terms.AtEnd();)
+                    ands->Add(terms.Next());
                 delete group;
             } else {
                 ands->Add(cell);
@@ -578,8 +579,9 @@ void TvxSelectList::LoadSelectListFromAST(TSQLSelectItems *ASelectItems)
     }
     if (!IsSelectItemsEmpty(astSelectList)) {
         int i = 0;
-        while (astSelectList->Count() > 0) {
-            TastNode *node = astSelectList->Extract(0);
+        TvxTakenItems<TastNode> nodes(astSelectList);
+        while (!nodes.AtEnd()) {
+            TastNode *node = nodes.Next();
             while (Count() <= i)
                 AddNewItem();
             TvxSelectItem *item = fItems.at(i);
@@ -707,8 +709,9 @@ void TvxSelectList::LoadConditionFromAST(TSQLExpressionItem *ACondition, TvxCond
     TvxModelUpdateScope update(this);
     if (auto *ors = dynamic_cast<TSQLExpressionOr *>(ACondition)) {
         int column = 0;
-        while (ors->Count() > 0) {
-            TSQLExpressionItem *element = ors->Extract(0);
+        TvxTakenItems<TSQLExpressionItem> elements(ors);
+        while (!elements.AtEnd()) {
+            TSQLExpressionItem *element = elements.Next();
             if (!LoadOrTerm(AGroup, column, element))
                 ++column;
         }
@@ -742,8 +745,8 @@ bool TvxSelectList::LoadOrTerm(TvxConditionsType AGroup, int AColumn, TSQLExpres
     auto *ands = dynamic_cast<TSQLExpressionAnd *>(ATerm);
     if (!ands)
         return LoadConditionPredicate(AGroup, AColumn, true, ATerm);
-    while (ands->Count() > 0)
-        LoadConditionPredicate(AGroup, AColumn, false, ands->Extract(0));
+    for (TvxTakenItems<TSQLExpressionItem> terms(ands); !terms.AtEnd();)
+        LoadConditionPredicate(AGroup, AColumn, false, terms.Next());
     delete ands;
     return false;
 }
@@ -831,8 +834,9 @@ void TvxSelectList::LoadOrderByListFromAST(TSQLOrderByClause *AOrderBy, bool ADo
         if (TvxUnionSubQuery *member = UnionSubQuery())
             member->FixupNode(AOrderBy, false);
     if (AOrderBy) {
-        while (AOrderBy->Count() > 0) {
-            auto *orderItem = static_cast<TSQLOrderByItem *>(AOrderBy->Extract(0));
+        TvxTakenItems<TSQLOrderByItem> orderItems(AOrderBy);
+        while (!orderItems.AtEnd()) {
+            TSQLOrderByItem *orderItem = orderItems.Next();
             TSQLExpressionItem *expression = orderItem->Expression.get();
             TvxSelectItem *row = nullptr;
             int n = 0;

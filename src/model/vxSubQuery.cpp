@@ -15,6 +15,7 @@
 #include "model/vxQueryBuilderCore.h"
 #include "model/vxQueryLayout.h"
 #include "model/vxSelectList.h"
+#include "model/vxTakenItems_p.h"
 #include "model/vxUnionSubQuery.h"
 #include "platform/Exception.h"
 
@@ -313,8 +314,8 @@ TSQLOrderByClause *TvxSubQuery::UnionOrderByClause(TvxUnionSubQuery *AFirst)
             continue;
         if (!orderBy)
             orderBy = TSQLOrderByClause::Create(SQLContext());
-        while (more->Count() > 0)
-            orderBy->Add(more->Extract(0));
+        for (TvxTakenItems<TastNode> items(more.get()); !items.AtEnd();)
+            orderBy->Add(items.Next());
     }
     return orderBy;
 }

@@ -298,6 +298,13 @@ void TvxUnionSubQuery::FixupNode(TastNodeBase *ANode, bool AInclParentQueryFromS
     TastNodesList cte, sources;
     GatherPrepareAndFixupContext(cte, sources, AInclParentQueryFromSources);
     ANode->RestoreColumnPrefixRecursive(true);
+    if (AInclParentQueryFromSources && fFrom->IsFromSourceNodes(sources)) {
+        // Only the member's own FROM sources are in scope: the walk reads the
+        // list the FROM clause keeps, not a copy of it.
+        sources = TastNodesList();
+        fFrom->FixupInFromScope(ANode, cte);
+        return;
+    }
     ANode->PrepareAndFixupRecursive(&cte, &sources, nullptr);
 }
 

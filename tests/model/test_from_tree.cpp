@@ -8,6 +8,7 @@
 #include <random>
 
 #include "core/vxASTFromSources.h"
+#include "core/vxASTReferences.h"
 #include "metadata/vxMetadataContainer.h"
 #include "metadata/vxMetadataObjects.h"
 #include "model/vxDatasource.h"
@@ -747,6 +748,72 @@ TEST_F(TvxFromTreeTest, FromSourceNodesFollowEveryChangeOfTheTree)
     expectNodes("reloaded");
     ASSERT_TRUE(Member()->AddObject("t"));
     expectNodes("appended after the reload");
+}
+
+// A fixup in the FROM clause's scope walks the list the clause keeps in place
+// of a copy: it binds as a walk over a copy does, and leaves the list as it
+// was, whether the node is a FROM source itself (the walk adds it at the end
+// of the list) or opens scopes of its own.
+TEST_F(TvxFromTreeTest, AFixupInTheFromScopeBindsAsOverACopyAndLeavesTheListAsItWas)
+{
+    Builder->SetSQL("SELECT * FROM a, (b INNER JOIN c ON b.x = c.x)");
+    const TastNodesList &kept = From()->FromSourceNodes();
+    // Items copied one by one: a copy that shared the list would be
+    // detached by the walk instead of being walked in place.
+    const TastNodesList before(kept.cbegin(), kept.cend());
+    ASSERT_EQ(before.size(), 3);
+    // Each column reference with the source it is bound to: a source of the
+    // FROM clause by its position, one of the node's own by its name.
+    auto bindings = [&](TastNodeBase *ANode) {
+        TastNodesList nodes;
+        ANode->GetMyChildrenRecursive(nodes, true);
+        QStringList result;
+        for (TastNodeBase *node : std::as_const(nodes)) {
+            auto *column = dynamic_cast<TSQLObjectColumn *>(node);
+            if (!column)
+                continue;
+            QString source = QStringLiteral("unbound");
+            if (const qsizetype i = before.indexOf(column->Datasource); i >= 0) {
+                source = QStringLiteral("from #%1").arg(i);
+            } else if (column->Datasource) {
+                std::unique_ptr<TastTokenIdentifier> id(GetDatasourceIdentifier(column->Datasource));
+                source = QStringLiteral("own ") + (id ? id->Token() : QStringLiteral("?"));
+            }
+            result << column->SimpleSQL(Ctx()->SQLBuilderExpression()) + QStringLiteral(" -> ") + source;
+        }
+        return result;
+    };
+    const struct
+    {
+        const char *Text;
+        bool Source;
+        QStringList Expected;
+    } cases[] = {
+        {"e", true, {}},
+        {"(SELECT d.y FROM d WHERE d.x = a.x AND b.y = 1) q", true,
+         {"d.y -> own d", "d.x -> own d", "a.x -> from #0", "b.y -> from #1"}},
+        {"c.z = (SELECT MAX(d.y) FROM d, (SELECT 1 AS k FROM f) g WHERE d.z = a.z AND g.k = 1)", false,
+         {"c.z -> from #2", "d.y -> own d", "d.z -> own d", "a.z -> from #0", "g.k -> own g"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Text);
+        auto parse = [&]() -> std::unique_ptr<TastNodeBase> {
+            if (c.Source)
+                return std::unique_ptr<TastNodeBase>(Ctx()->ParseDatasource(c.Text));
+            return std::unique_ptr<TastNodeBase>(Ctx()->ParseLogicalExpression(c.Text, false, true));
+        };
+        std::unique_ptr<TastNodeBase> inPlace = parse(), overCopy = parse();
+        ASSERT_TRUE(inPlace && overCopy);
+        From()->FixupInFromScope(inPlace.get(), {});
+        EXPECT_EQ(From()->FromSourceNodes(), before);
+        TastNodesList cte, copy(before.cbegin(), before.cend());
+        overCopy->PrepareAndFixupRecursive(&cte, &copy, nullptr);
+        EXPECT_EQ(copy, before);
+        const QStringList bound = bindings(inPlace.get());
+        EXPECT_EQ(bound, bindings(overCopy.get()));
+        if (!c.Expected.isEmpty())
+            EXPECT_EQ(bound, c.Expected);
+    }
 }
 
 // The tree goes the way it always has (each group's links last first, then
