@@ -2,8 +2,9 @@
 // dialect: loading a query of many joined tables (about 1.5 links a table),
 // adding tables one by one with a link to the table before, adding catalog
 // tables one by one the way the user does, their foreign-key links made
-// automatically, adding select rows one by one, and one edit of a criteria
-// cell or an alias in a long select list.
+// automatically, adding select rows one by one, writing the SQL of a loaded
+// query again, and one edit of a criteria cell or an alias in a long select
+// list.
 //
 // Each workload runs at several sizes; the counter "per_item" (time per
 // table or row) should stay flat as the size grows. The workloads that build
@@ -213,6 +214,22 @@ void BM_AddTablesWithAutomaticLinks(benchmark::State &AState)
     PerItem(AState, tables);
 }
 
+// Writing the SQL of a loaded query of ATables joined tables again after a
+// change that reaches every table (each table writes its join condition
+// from the links it owns).
+void BM_WriteJoinedTables(benchmark::State &AState)
+{
+    const int tables = static_cast<int>(AState.range(0));
+    TBuilder b;
+    b.Core->SetSQL(JoinedTables(tables));
+    for (auto _ : AState) {
+        b.Member()->FromClause()->NotifySQLUpdatedRecursive();
+        b.Core->ResetResultQueryAST();
+        benchmark::DoNotOptimize(b.Core->SQL());
+    }
+    PerItem(AState, tables);
+}
+
 // One edit of a criteria cell in the middle of an ARows-row select list.
 void BM_EditConditionCell(benchmark::State &AState)
 {
@@ -243,6 +260,7 @@ BENCHMARK(BM_LoadJoinedTables)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark:
 BENCHMARK(BM_AddTablesWithLinks)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AddTablesWithAutomaticLinks)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AddSelectRows)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteJoinedTables)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EditConditionCell)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EditAliasCell)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 

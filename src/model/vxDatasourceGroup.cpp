@@ -5,6 +5,7 @@
 #include <QScopeGuard>
 
 #include <algorithm>
+#include <utility>
 
 #include "core/vxASTClauses.h"
 #include "core/vxASTExpressions.h"
@@ -185,10 +186,22 @@ void TvxDatasourceBase::ReplaceJoinKind(TSQLJoinKind *AValue)
 QList<TvxLink *> TvxDatasourceBase::OwnedLinks() const
 {
     QList<TvxLink *> result;
-    if (fGroup)
+    if (!fGroup)
+        return result;
+    if (const auto *owned = fGroup->fOwnedLinksWhileBuilding) {
+        result = owned->value(this);
+#ifndef NDEBUG
+        QList<TvxLink *> scanned;
         for (int i = 0; i < fGroup->LinksCount(); ++i)
             if (fGroup->Links(i)->DatasourceOwner() == this)
-                result << fGroup->Links(i);
+                scanned << fGroup->Links(i);
+        VX_ASSERT(scanned == result);
+#endif
+        return result;
+    }
+    for (int i = 0; i < fGroup->LinksCount(); ++i)
+        if (fGroup->Links(i)->DatasourceOwner() == this)
+            result << fGroup->Links(i);
     return result;
 }
 
@@ -1369,6 +1382,12 @@ TastNode *TvxDatasourceGroup::BuildResultAST()
         result = static_cast<TSQLFromGroup *>(TvxDatasourceBase::BuildResultAST());
         if (!result)
             result = TSQLFromGroup::Create(SQLContext());
+        // Each member writes its join condition from the links it owns.
+        QHash<const TvxDatasourceBase *, QList<TvxLink *>> owned;
+        for (TvxLink *link : fLinks)
+            owned[link->DatasourceOwner()] << link;
+        const auto *outer = std::exchange(fOwnedLinksWhileBuilding, &owned);
+        const auto restore = qScopeGuard([&] { fOwnedLinksWhileBuilding = outer; });
         for (TvxDatasourceBase *item : fItems)
             if (auto *member = static_cast<TSQLFromSource *>(item->ResultAST()))
                 result->Add(member);

@@ -19,6 +19,7 @@
 // nested group, data source and link of the tree; the member and link lists
 // of a group say where each one stands. A group frees its members and links.
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -311,6 +312,7 @@ protected:
 
 private:
     friend class TDatasourcesSet;
+    friend class TvxDatasourceBase; // reads fOwnedLinksWhileBuilding
     TSQLExpressionItem *SplitWhereJoins(TSQLExpressionItem *ACondition, bool &AConsumed);
     // The reordering of a group that a reordering left settled, extended by
     // members and links added since in the ways it knows (vxFromReorder.cpp);
@@ -335,6 +337,10 @@ private:
     bool fReorderNeeded = false;
     TvxIndexedList<TvxDatasourceBase> fItems; // owned
     TvxIndexedList<TvxLink> fLinks;           // owned
+    // While BuildResultAST writes the members: each member's links (those it
+    // owns), in the links' order, so each member finds its own without
+    // reading every link of the group.
+    const QHash<const TvxDatasourceBase *, QList<TvxLink *>> *fOwnedLinksWhileBuilding = nullptr;
     std::unique_ptr<TvxDatasourceIndex> fDatasourceIndex;
     std::unique_ptr<TvxDatasourceNames> fDatasourceNames;
     // (Top group) Changes of the member lists of the tree's groups and of
