@@ -202,9 +202,26 @@ void TSQLDatabaseObject::BuildQualifiedNameNamesFull(TSQLBuilder *Builder, TSQLB
     bool anyDatabasePart = false;
     for (int i = 0; i < n->Count(); ++i)
         anyDatabasePart = anyDatabasePart || (n->Items(i) && !n->Items(i)->Token().isEmpty());
+    const QString databaseSeparator = TvxDialectAnswers::GetDatabaseNameSeparator(context);
+    // A database part of several names where the dialect's database
+    // separator is not a dot (db:ow.er.tab, read as the database db and the
+    // names ow, er, tab): the separator follows the outermost name, where it
+    // was read, and the other names follow it dotted.
+    bool databaseSplit = false;
     if (anyDatabasePart
         && !((skipping == opsSkipAll || skipping == opsSkipDatabase) && IsDefaultDatabase(Builder, n.get()))) {
-        n->BuildQualifiedNameNames(Builder, Format);
+        if (n->Count() > 1 && databaseSeparator != QLatin1String(".")) {
+            n->Items(n->Count() - 1)->BuildSQL(Builder, Format);
+            Builder->WriteSymbol(databaseSeparator);
+            for (int i = n->Count() - 2; i >= 0; --i) {
+                n->Items(i)->BuildSQL(Builder, Format);
+                if (i > 0)
+                    Builder->WriteSymbol(QStringLiteral("."));
+            }
+            databaseSplit = true;
+        } else {
+            n->BuildQualifiedNameNames(Builder, Format);
+        }
         databaseWritten = true;
     }
 
@@ -213,7 +230,7 @@ void TSQLDatabaseObject::BuildQualifiedNameNamesFull(TSQLBuilder *Builder, TSQLB
         const bool skip = !databaseWritten && skipping == opsSkipAll && IsDefaultSchema(Builder, schema.get());
         if (!skip) {
             if (databaseWritten)
-                Builder->WriteSymbol(TvxDialectAnswers::GetDatabaseNameSeparator(context));
+                Builder->WriteSymbol(databaseSplit ? QStringLiteral(".") : databaseSeparator);
             schema->BuildSQL(Builder, Format);
             schemaWritten = true;
         }

@@ -77,13 +77,22 @@ TEST_F(InformixTree, DatabasePrefixesGiveTheDatabaseAsOutermostPart)
         const char *Text, *Parts;
     } cases[] = {{"SELECT * FROM db:owner.tab", "tab,owner,db"},
                  {"SELECT * FROM db:tab", "tab,db"},
-                 {"SELECT * FROM owner.tab", "tab,owner"}};
+                 {"SELECT * FROM owner.tab", "tab,owner"},
+                 {"SELECT * FROM db:ow.er.tab", "tab,er,ow,db"},
+                 {"SELECT * FROM db:a.b.c.tab", "tab,c,b,a,db"}};
     for (const auto &c : cases) {
         auto st = Parse<TSQLSelectStatement>(QString::fromLatin1(c.Text));
         ASSERT_TRUE(st) << c.Text;
         auto *source = dynamic_cast<TSQLFromObject *>(Block(st.get())->From->Items(0));
         ASSERT_NE(source, nullptr) << c.Text;
         EXPECT_EQ(Parts(source->FromObj.get()), QString::fromLatin1(c.Parts)) << c.Text;
+        // Printed with the colon where it was read, so it reads back alike.
+        const QString printed = Sql(st.get());
+        auto again = Parse<TSQLSelectStatement>(printed);
+        ASSERT_TRUE(again) << printed.toStdString();
+        auto *reread = dynamic_cast<TSQLFromObject *>(Block(again.get())->From->Items(0));
+        ASSERT_NE(reread, nullptr) << printed.toStdString();
+        EXPECT_EQ(Parts(reread->FromObj.get()), QString::fromLatin1(c.Parts)) << printed.toStdString();
     }
     auto function = Expr(QStringLiteral("stores:owner.f(1)"));
     ASSERT_TRUE(function);
