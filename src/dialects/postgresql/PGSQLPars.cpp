@@ -14,6 +14,7 @@
 #include "dialects/postgresql/vxPGSQLNodes.h"
 #include "platform/Exception.h"
 
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -28,6 +29,113 @@ int Kw(const char16_t *AWord)
     const int kind = PGSQLScanner::KeywordKind(AWord);
     VX_ASSERT(kind >= 0);
     return kind;
+}
+
+// --- names ----------------------------------------------------------------------------
+
+// Names repeat within a statement and from one statement to the next: a
+// TPC-style query names a few hundred columns, most of them many times, and
+// often both plain and quoted. A table per thread keeps the last text made for
+// each of some thousands of names, found by a hash of the whole name (names
+// that share their first and last characters and their length are common),
+// and hands out shared copies of it, so a repeated name costs a look-up
+// instead of a new string and its release. A plain name and the same name
+// quoted share their entry. No text in the table holds a double quote (no
+// plain name does, and a quoted one that does is never kept): a quoted name
+// equal to an entry has no doubled quote to read as one.
+class TNameTexts
+{
+public:
+    // The text of the name AName; with AQuoted, AName is a quoted name's
+    // text inside its double quotes, which may hold doubled ones. The
+    // reference holds until the next call in this thread.
+    const QString &Get(QStringView AName, bool AQuoted)
+    {
+        const qsizetype size = AName.size();
+        if (size == 0 || size > kMaxText) [[unlikely]]
+            return Made(AName, AQuoted);
+        QString &known = fEntries[Hash(AName) & (kEntries - 1)];
+        if (known.size() == size && std::memcmp(known.constData(), AName.data(), size_t(size) * sizeof(QChar)) == 0)
+            return known;
+        if (AQuoted && AName.contains(u'"'))
+            return Made(AName, AQuoted);
+        known = AName.toString();
+        return known;
+    }
+    const QString &Uncached(QString AText)
+    {
+        fUncached = std::move(AText);
+        return fUncached;
+    }
+
+private:
+    static constexpr size_t kEntries = 2048;
+    static constexpr qsizetype kMaxText = 64;
+    const QString &Made(QStringView AName, bool AQuoted)
+    {
+        if (!AQuoted)
+            return Uncached(AName.toString());
+        // The quotes around the name, as Unquote reads them.
+        QString quoted;
+        quoted.reserve(AName.size() + 2);
+        quoted.append(u'"').append(AName).append(u'"');
+        return Uncached(AnsiBuilders::Unquote(quoted));
+    }
+    // Four characters at a time.
+    static uint32_t Hash(QStringView AText)
+    {
+        const char16_t *chars = AText.utf16();
+        size_t left = size_t(AText.size());
+        uint64_t hash = left * 0x9E3779B97F4A7C15ull;
+        for (; left >= 4; left -= 4, chars += 4) {
+            uint64_t four;
+            std::memcpy(&four, chars, sizeof four);
+            hash = (hash ^ four) * 0xC2B2AE3D27D4EB4Full;
+            hash ^= hash >> 29;
+        }
+        if (left > 0) {
+            uint64_t rest = 0;
+            std::memcpy(&rest, chars, left * sizeof(char16_t));
+            hash = (hash ^ rest) * 0xC2B2AE3D27D4EB4Full;
+        }
+        return uint32_t((hash * 0x9E3779B97F4A7C15ull) >> 40);
+    }
+    std::unique_ptr<QString[]> fEntries{new QString[kEntries]};
+    QString fUncached;
+};
+
+// The text of an identifier token: a quoted one without its quotes, a
+// doubled closing quote inside read as one.
+const QString &NameText(const TvxToken *AToken, bool AQuoted)
+{
+    // On the heap: a table of this size in the thread's static storage would
+    // crowd what libraries loaded later need there.
+    thread_local const std::unique_ptr<TNameTexts> names(new TNameTexts);
+    const QStringView text = AToken->view();
+    if (!AQuoted)
+        return names->Get(text, false);
+    if (text.size() < 2 || text.front() != u'"' || text.back() != u'"') [[unlikely]]
+        return names->Uncached(AnsiBuilders::Unquote(text));
+    return names->Get(text.sliced(1, text.size() - 2), true);
+}
+
+// ( *identifier* | *quoted identifier* | `keywordAsIdentifier` ): a quoted
+// name is case-sensitive and kept without its quotes.
+TvxOwned<TastNode> BuildIdentifier(P &p, const N &n)
+{
+    TvxRuleReader r(p, n);
+    const int alternative = r.Decision();
+    const TvxToken *token = nullptr;
+    if (alternative == G::identifier::kKeywordAsIdentifier) {
+        TvxRuleReader keyword(p, r.Sub()); // keywordAsIdentifier: one keyword
+        token = keyword.Token();
+    } else {
+        token = r.Token();
+    }
+    const bool quoted = alternative == G::identifier::kQuotedIdentifier;
+    TvxOwned<TastTokenIdentifier> id = r.New<TastTokenIdentifier>(NameText(token, quoted), quoted);
+    id->SetPosition(token->pos());
+    return id;
 }
 
 TvxPredicateTable MakePredicates()
@@ -1062,7 +1170,7 @@ TvxRuleBuilders MakeRuleBuilders()
     reg("aliasExpressionList", BuildAliasExpressionList);
     reg("aliasExpression", AnsiBuilders::BuildSubExpression, kHandsOn);
     reg("withClauseItem", BuildWithClauseItem);
-    reg("identifier", AnsiBuilders::BuildIdentifier<G::Choices>);
+    reg("identifier", BuildIdentifier);
     reg("subSelectStatement", BuildSubSelectStatement);
     reg("orderByItem", BuildOrderByItem);
     reg("subQueryExpression", BuildSubQueryExpression, Alternatives({G::subQueryExpression::kQuerySpecification}));

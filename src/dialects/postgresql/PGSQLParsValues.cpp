@@ -839,8 +839,9 @@ void RegisterPGSQLValueBuilders(TvxRuleBuilders &ABuilders)
     using T = G::expressionTerm;
     reg("expressionAdd", BuildExpressionAdd, AnsiBuilders::kHandsOn);
     reg("expressionUnary", BuildExpressionUnary, Alternatives({G::expressionUnary::kPostfix}));
+    // A call without FILTER and OVER is its call's node as it is.
     reg("expressionTerm", BuildExpressionTerm,
-        ~Alternatives({T::kPrefix, T::kBrackets, T::kPositional, T::kColumn, T::kFunction, T::kSubQuery, T::kEXISTS}));
+        ~Alternatives({T::kPrefix, T::kBrackets, T::kPositional, T::kColumn, T::kSubQuery, T::kEXISTS}));
     reg("expressionParameter", BuildExpressionParameter);
     reg("SQLFunction", BuildSQLFunction);
     reg("filterExpression", [](P &p, const N &n) -> TvxOwned<TastNode> {
