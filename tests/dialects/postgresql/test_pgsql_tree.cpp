@@ -209,6 +209,44 @@ TEST_F(PGSQLTrees, QuotedNamesAreCaseSensitive)
     EXPECT_FALSE(plain->CaseSensitive());
 }
 
+// The same name plain, quoted, with a doubled quote and too long to be
+// kept for reuse, in turn and again: each keeps its own text and case flag,
+// whatever spelling of it came before.
+TEST_F(PGSQLTrees, RepeatedNamesKeepTheirOwnSpelling)
+{
+    const QString longName = QStringLiteral("n").repeated(70);
+    const struct
+    {
+        QString Text;
+        QString Name;
+        bool CaseSensitive;
+    } cases[] = {
+        {QStringLiteral("ab"), QStringLiteral("ab"), false},
+        {QStringLiteral("\"ab\""), QStringLiteral("ab"), true},
+        {QStringLiteral("\"a\"\"b\""), QStringLiteral("a\"b"), true},
+        {QStringLiteral("\"\"\"ab\""), QStringLiteral("\"ab"), true},
+        {QStringLiteral("\"ab\""), QStringLiteral("ab"), true},
+        {QStringLiteral("AB"), QStringLiteral("AB"), false},
+        {QStringLiteral("\"AB\""), QStringLiteral("AB"), true},
+        {QStringLiteral("sum"), QStringLiteral("sum"), false},
+        {QStringLiteral("\"sum\""), QStringLiteral("sum"), true},
+        {longName, longName, false},
+        {QLatin1Char('"') + longName + QLatin1Char('"'), longName, true},
+    };
+    for (int round = 0; round < 2; ++round)
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.Text.left(20).toStdString());
+            auto id = Parse<TastTokenIdentifier>(c.Text, TvxParseEntry::Identifier);
+            ASSERT_TRUE(id);
+            EXPECT_EQ(id->Token(), c.Name);
+            EXPECT_EQ(id->CaseSensitive(), c.CaseSensitive);
+        }
+    // In one statement, as the columns of one name.
+    auto st = Parse<TSQLSelectStatement>(QStringLiteral("SELECT \"t\".\"a\", t.a, \"T\".\"a\"\"\" FROM t"));
+    ASSERT_TRUE(st);
+    EXPECT_EQ(Sql(st.get()), QStringLiteral("SELECT t.a, t.a, \"T\".\"a\"\"\" FROM t"));
+}
+
 } // namespace
 
 // SUBSTRING( with commas only is a call, with FROM or FOR the SQL form, and
