@@ -513,13 +513,14 @@ TvxOwned<TastNode> BuildSQLFunction(TvxGrammarParser &AParser, const TvxConcrete
         TvxOwned<TSQLExpressionsList> params = r.Node<TSQLExpressionsList>();
         if (params->Count() == 0)
             params.reset();
-        const bool aggregate = AnsiBuilders::IsAggregateName(AParser.SQLContext(), name.get());
-        if (aggregate && AParser.SQLContext() && AParser.SQLContext()->SyntaxProvider())
-            AParser.SQLContext()->AggregateNormalize(name.get());
-        // A built-in function's name as the dialect's list spells it, the
-        // spelling it is written back in, so a print reads back the same.
-        else if (vxExprServices::IsBuiltinFunctionName(AParser.SQLContext(), name.get()))
-            vxExprServices::BuiltinFunctionNormalize(AParser.SQLContext(), name.get());
+        // An aggregate's name takes the spelling of the dialect's lists (one
+        // search of them); a built-in function's name the spelling of its
+        // list, so a print reads back the same.
+        TvxBaseSQLContext *context = AParser.SQLContext();
+        const bool aggregate = AnsiBuilders::NormalizeIfAggregateName(context, name.get());
+        const bool normalized = aggregate && context && context->SyntaxProvider();
+        if (!normalized && vxExprServices::IsBuiltinFunctionName(context, name.get()))
+            vxExprServices::BuiltinFunctionNormalize(context, name.get());
         result = vxBuildQuantifiedCall(AParser.SQLContext(), std::move(name), std::move(params), aggregate, quantifier);
     }
     r.Token(); // )

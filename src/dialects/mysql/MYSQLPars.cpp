@@ -1068,15 +1068,14 @@ TvxOwned<TastNode> BuildSQLFunction(P &p, const N &n)
             r.Token(); // ALL or DISTINCT
         }
         TvxOwned<TSQLExpressionsList> params = r.Node<TSQLExpressionsList>();
-        const bool aggregate = AnsiBuilders::IsAggregateName(p.SQLContext(), name.get());
-        if (p.SQLContext() && p.SQLContext()->SyntaxProvider()) {
-            // The name as the dialect's lists write it, so that what is
-            // printed reads back as the same name.
-            if (aggregate)
-                p.SQLContext()->AggregateNormalize(name.get());
-            else if (p.SQLContext()->IsNameOfBuiltinFunction(name.get()))
-                p.SQLContext()->BuiltinFunctionNormalize(name.get());
-        }
+        // The name as the dialect's lists write it, so that what is printed
+        // reads back as the same name: an aggregate's lists are searched
+        // once, and only a name that is none is looked for among the
+        // built-in functions.
+        TvxBaseSQLContext *context = p.SQLContext();
+        const bool aggregate = AnsiBuilders::NormalizeIfAggregateName(context, name.get());
+        if (!aggregate && context && context->SyntaxProvider() && context->IsNameOfBuiltinFunction(name.get()))
+            context->BuiltinFunctionNormalize(name.get());
         result = vxBuildQuantifiedCall(p.SQLContext(), std::move(name), std::move(params), aggregate, quantifier);
     }
     r.Token(); // )
