@@ -83,20 +83,24 @@ void PerItem(benchmark::State &AState, int AItems)
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+// One load of ASQL into a new builder (a function of its own, so a profile
+// can count the calls).
+[[gnu::noinline]] void LoadOnce(const QString &ASQL)
+{
+    TBuilder b;
+    b.Core->SetSQL(ASQL);
+    benchmark::DoNotOptimize(b.Member()->FromClause());
+}
+
 void BM_LoadJoinedTables(benchmark::State &AState)
 {
     const int tables = static_cast<int>(AState.range(0));
     const QString sql = JoinedTables(tables);
-    auto load = [&sql] {
-        TBuilder b;
-        b.Core->SetSQL(sql);
-        benchmark::DoNotOptimize(b.Member()->FromClause());
-    };
     static std::set<int> warmed;
     if (FirstRunAt(warmed, tables))
-        load();
+        LoadOnce(sql);
     for (auto _ : AState)
-        load();
+        LoadOnce(sql);
     PerItem(AState, tables);
 }
 
@@ -214,6 +218,15 @@ void BM_AddTablesWithAutomaticLinks(benchmark::State &AState)
     PerItem(AState, tables);
 }
 
+// One write of the SQL after a change that reaches every table (a function
+// of its own, so a profile can count the calls).
+[[gnu::noinline]] void WriteOnce(TBuilder &ABuilder)
+{
+    ABuilder.Member()->FromClause()->NotifySQLUpdatedRecursive();
+    ABuilder.Core->ResetResultQueryAST();
+    benchmark::DoNotOptimize(ABuilder.Core->SQL());
+}
+
 // Writing the SQL of a loaded query of ATables joined tables again after a
 // change that reaches every table (each table writes its join condition
 // from the links it owns).
@@ -222,11 +235,8 @@ void BM_WriteJoinedTables(benchmark::State &AState)
     const int tables = static_cast<int>(AState.range(0));
     TBuilder b;
     b.Core->SetSQL(JoinedTables(tables));
-    for (auto _ : AState) {
-        b.Member()->FromClause()->NotifySQLUpdatedRecursive();
-        b.Core->ResetResultQueryAST();
-        benchmark::DoNotOptimize(b.Core->SQL());
-    }
+    for (auto _ : AState)
+        WriteOnce(b);
     PerItem(AState, tables);
 }
 

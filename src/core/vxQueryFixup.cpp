@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <concepts>
+#include <cstddef>
 #include <cstdint>
 
 #include "core/vxASTClauses.h"
@@ -56,6 +57,88 @@ bool Is(const TastNodeBase *ANode)
     return ANode && dynamic_cast<const T *>(ANode) != nullptr;
 }
 
+// Which of the classes TClasses a node is, tested in their order: the
+// position of the first class that the node's class is or derives from, and
+// Count for none and for nil. Every node class has a class record whose
+// parent is its C++ base, so the answer is that of a dynamic_cast to each
+// class in turn; it is found once per class record and kept. The walk asks
+// this of every node several times, where a chain of dynamic_casts would
+// cost a type-info search per class.
+template <class... TClasses>
+class TClassSwitch
+{
+public:
+    static constexpr int Count = sizeof...(TClasses);
+    static_assert(Count < 255);
+
+    static int Of(const TastNodeBase *ANode)
+    {
+        if (!ANode)
+            return Count;
+        const TastNodeClass &type = ANode->ClassType();
+        const auto index = static_cast<std::size_t>(type.Index());
+        if (index >= kKept) [[unlikely]]
+            return Find(type);
+        const std::uint8_t kept = sKept[index].load(std::memory_order_relaxed);
+        if (kept) [[likely]]
+            return kept - 1;
+        const int found = Find(type);
+        sKept[index].store(static_cast<std::uint8_t>(found + 1), std::memory_order_relaxed);
+        return found;
+    }
+
+private:
+    // Class records numbered beyond this are answered without keeping.
+    static constexpr std::size_t kKept = 1024;
+
+    static int Find(const TastNodeClass &AType)
+    {
+        int position = 0;
+        int found = Count;
+        ((found == Count && AType.InheritsFrom(TClasses::StaticClass()) ? found = position : 0, ++position), ...);
+        return found;
+    }
+
+    // Per class record: 0 while not found yet, else the answer plus one
+    // (threads that find it at once store the same value).
+    static inline std::atomic<std::uint8_t> sKept[kKept];
+};
+
+// A node of a class a switch found: the cast is known to hold.
+template <class T>
+T *Known(TastNodeBase *ANode)
+{
+    return static_cast<T *>(ANode);
+}
+
+// An entry of a scope's list of FROM sources, with the kind of source it is.
+struct TScopeSource
+{
+    TSQLFromSource *Source = nullptr; // nil for an entry that is no FROM source
+    TSQLFromObject *Object = nullptr;
+    TSQLFromFunction *Function = nullptr;
+};
+
+TScopeSource ScopeSource(TastNodeBase *ANode)
+{
+    switch (TClassSwitch<TSQLFromObject, TSQLFromFunction, TSQLFromSource>::Of(ANode)) {
+    case 0:
+        return {Known<TSQLFromSource>(ANode), Known<TSQLFromObject>(ANode), nullptr};
+    case 1:
+        return {Known<TSQLFromSource>(ANode), nullptr, Known<TSQLFromFunction>(ANode)};
+    case 2:
+        return {Known<TSQLFromSource>(ANode), nullptr, nullptr};
+    default:
+        return {};
+    }
+}
+
+// The token as an identifier, or nil.
+TastTokenIdentifier *AsIdentifier(TastToken *AToken)
+{
+    return TClassSwitch<TastTokenIdentifier>::Of(AToken) == 0 ? Known<TastTokenIdentifier>(AToken) : nullptr;
+}
+
 TvxPrepareAndFixupParam *FixupParam(TastNodeVisitorParam *AParam)
 {
     return static_cast<TvxPrepareAndFixupParam *>(AParam);
@@ -69,7 +152,7 @@ TastToken *Prefix(TSQLQualifiedName *AName)
 
 TastTokenIdentifier *PrefixIdentifier(TSQLQualifiedName *AName)
 {
-    return dynamic_cast<TastTokenIdentifier *>(Prefix(AName));
+    return AsIdentifier(Prefix(AName));
 }
 
 // The innermost part of a name (nil without parts).
@@ -123,8 +206,8 @@ void SetFieldNameAlias(F *AField, TSQLAliasExpression *AAlias)
 // Strips enclosing brackets.
 TSQLExpressionItem *Strip(TSQLExpressionItem *AExpression)
 {
-    while (auto *brackets = dynamic_cast<TSQLExpressionBrackets *>(AExpression))
-        AExpression = brackets->LExpression;
+    while (TClassSwitch<TSQLExpressionBrackets>::Of(AExpression) == 0)
+        AExpression = Known<TSQLExpressionBrackets>(AExpression)->LExpression;
     return AExpression;
 }
 
@@ -289,7 +372,7 @@ bool IsAliasReference(TSQLExpressionColumn *AColumn, TvxPrepareAndFixupParam *AA
     TSQLObjectColumn *column = AColumn->Column;
     if (!column || column->Count() != 1 || !AAliases->AliasedSelectItems)
         return false;
-    auto *name = dynamic_cast<TastTokenIdentifier *>(column->Items(0));
+    auto *name = AsIdentifier(column->Items(0));
     if (!name)
         return false;
     TvxBaseSQLContext *context = AColumn->SQLContext();
@@ -344,19 +427,30 @@ void TvxPrepareAndFixupVisitor::Run(TastNodeBase *ARootNode, const TastNodesList
         return;
     // Every reference below the root is unbound first (sub-query proxies
     // are leaves).
-    std::function<void(TastNodeBase *)> clear = [&clear](TastNodeBase *ANode) {
-        if (auto *object = As<TSQLDatabaseObject>(ANode))
-            object->Datasource = nullptr;
-        else if (auto *column = As<TSQLObjectColumn>(ANode)) {
-            column->Datasource = nullptr;
-            column->Ambiguous = false;
-        }
+    {
+        using TKind = TClassSwitch<TSQLDatabaseObject, TSQLObjectColumn>;
+        TastNodesList pending{ARootNode};
         TastNodesList children;
-        ANode->GetMyChildren(children);
-        for (TastNodeBase *child : children)
-            clear(child);
-    };
-    clear(ARootNode);
+        while (!pending.isEmpty()) {
+            TastNodeBase *node = pending.takeLast();
+            switch (TKind::Of(node)) {
+            case 0:
+                Known<TSQLDatabaseObject>(node)->Datasource = nullptr;
+                break;
+            case 1: {
+                auto *column = Known<TSQLObjectColumn>(node);
+                column->Datasource = nullptr;
+                column->Ambiguous = false;
+                break;
+            }
+            default:
+                break;
+            }
+            children.clear();
+            node->GetMyChildren(children);
+            pending.append(children);
+        }
+    }
 
     TvxPrepareAndFixupParam root(nullptr, ARootNode);
     if (ACTEItems)
@@ -399,36 +493,58 @@ TastNodeVisitorParam *TvxPrepareAndFixupVisitor::CreateParam(TastNodeBase *ANode
 void TvxPrepareAndFixupVisitor::PrepareParam(TvxPrepareAndFixupParam *AParam, TastNodeBase *ANode,
                                              TastNodeBase *AParent, TvxPrepareAndFixupParam *AParentParam)
 {
+    enum
+    {
+        kStatement,
+        kBlock,
+        kGroup,
+        kObject,
+        kFunction,
+        kSource,
+        kGroupBy,
+        kColumn,
+        kOrderBy,
+        kOrderByItem
+    };
+    using TKind = TClassSwitch<TSQLSubSelectStatement, TSQLSubQuerySelectExpression, TSQLFromGroup, TSQLFromObject,
+                               TSQLFromFunction, TSQLFromSource, TSQLGroupByList, TSQLExpressionColumn,
+                               TSQLOrderByClause, TSQLOrderByItem>;
     TvxBaseSyntaxProvider *provider = ANode->SQLContext() ? ANode->SQLContext()->SyntaxProvider() : nullptr;
-    if (Is<TSQLSubSelectStatement>(ANode) || Is<TSQLSubQuerySelectExpression>(ANode)) {
+    switch (TKind::Of(ANode)) {
+    case kStatement:
+    case kBlock:
         AParam->SaveCounters();
-    } else if (Is<TSQLFromGroup>(ANode)) {
-        // nothing
-    } else if (auto *object = As<TSQLFromObject>(ANode)) {
-        if (object->FromObj)
+        break;
+    case kObject:
+        if (auto *object = Known<TSQLFromObject>(ANode); object->FromObj)
             object->FromObj->Datasource = object;
-    } else if (auto *function = As<TSQLFromFunction>(ANode)) {
-        if (function->Name)
+        break;
+    case kFunction:
+        if (auto *function = Known<TSQLFromFunction>(ANode); function->Name)
             function->Name->Datasource = function;
-    } else if (Is<TSQLFromSource>(ANode)) {
-        // nothing
-    } else if (Is<TSQLGroupByList>(ANode)) {
+        break;
+    case kGroupBy:
         if (provider && provider->IsSupportGroupByAlias())
             if (TSQLSelectItems *items = AliasSource(AParent))
                 AParam->LoadExpressionAliases(items);
-    } else if (auto *column = As<TSQLExpressionColumn>(ANode)) {
+        break;
+    case kColumn:
         if (provider && provider->IsSupportGroupByAlias() && AParentParam && AParentParam->AliasedSelectItems) {
+            auto *column = Known<TSQLExpressionColumn>(ANode);
             VX_ASSERT_MSG(Is<TSQLGroupByList>(AParent),
                           QStringLiteral("vxQueryFixup: a group-by alias outside GROUP BY"));
             if (IsAliasReference(column, AParentParam))
                 fGroupByAlias.insert(column->Column.get());
         }
-    } else if (Is<TSQLOrderByClause>(ANode)) {
+        break;
+    case kOrderBy:
         if (provider && provider->IsSupportOrderByAlias())
             if (TSQLSelectItems *items = AliasSource(AParent))
                 AParam->LoadExpressionAliases(items);
-    } else if (auto *item = As<TSQLOrderByItem>(ANode)) {
+        break;
+    case kOrderByItem:
         if (provider && provider->IsSupportOrderByAlias() && AParentParam && AParentParam->AliasedSelectItems) {
+            auto *item = Known<TSQLOrderByItem>(ANode);
             VX_ASSERT_MSG(Is<TSQLOrderByClause>(AParent),
                           QStringLiteral("vxQueryFixup: an order-by alias outside ORDER BY"));
             // Only a bare column is an alias reference: (x) is a column.
@@ -436,6 +552,9 @@ void TvxPrepareAndFixupVisitor::PrepareParam(TvxPrepareAndFixupParam *AParam, Ta
             if (column && IsAliasReference(column, AParentParam))
                 fOrderByAlias.insert(column->Column.get());
         }
+        break;
+    default: // FROM groups and other sources, and any other node
+        break;
     }
 }
 
@@ -445,7 +564,8 @@ void TvxPrepareAndFixupVisitor::BeforeChildren(TastNodeBase *, TastNodeVisitorPa
                                                TastNodeVisitorParam *)
 {
     // Every operand of an AND or OR group starts a parameter group of its own.
-    if (AParam && (Is<TSQLExpressionAnd>(AParent) || Is<TSQLExpressionOr>(AParent)))
+    using TLogical = TClassSwitch<TSQLExpressionAnd, TSQLExpressionOr>;
+    if (AParam && TLogical::Of(AParent) != TLogical::Count)
         FixupParam(AParam)->BeginParamGroup();
 }
 
@@ -470,14 +590,29 @@ TastNodesList *TvxPrepareAndFixupVisitor::GetChildren(TastNodeBase *ANode, TastN
     std::unique_ptr<TastNodesList> result(TastNodeVisitor::GetChildren(ANode, AParam, AParent, AParentParam));
     TastNodesList &children = *result;
 
-    if (auto *statement = As<TSQLSubSelectStatement>(ANode)) {
+    enum
+    {
+        kStatement,
+        kBlock,
+        kWith,
+        kGroup,
+        kSource
+    };
+    using TKind =
+        TClassSwitch<TSQLSubSelectStatement, TSQLSubQuerySelectExpression, TSQLWithClause, TSQLFromGroup, TSQLFromSource>;
+    switch (const int kind = TKind::Of(ANode)) {
+    case kStatement: {
         // ORDER BY first, then WITH, then the rest.
+        auto *statement = Known<TSQLSubSelectStatement>(ANode);
         if (statement->WithClause)
             MoveChild(children, statement->WithClause, true);
         if (statement->OrderBy)
             MoveChild(children, statement->OrderBy, true);
-    } else if (auto *block = As<TSQLSubQuerySelectExpression>(ANode)) {
+        break;
+    }
+    case kBlock: {
         // FROM first, ORDER BY last.
+        auto *block = Known<TSQLSubQuerySelectExpression>(ANode);
         if (block->From)
             MoveChild(children, block->From, true);
         if (block->OrderBy)
@@ -493,8 +628,11 @@ TastNodesList *TvxPrepareAndFixupVisitor::GetChildren(TastNodeBase *ANode, TastN
                     children.clear();
             }
         }
-    } else if (auto *with = As<TSQLWithClause>(ANode)) {
+        break;
+    }
+    case kWith: {
         // Every item twice: all first visits before all second visits.
+        auto *with = Known<TSQLWithClause>(ANode);
         if (with->Count() > 0) {
             TastNodesList items;
             items.reserve(with->Count());
@@ -504,12 +642,16 @@ TastNodesList *TvxPrepareAndFixupVisitor::GetChildren(TastNodeBase *ANode, TastN
             for (int i = 0; i < with->Count(); ++i)
                 children.append(with->Items(i));
         }
-    } else if (auto *source = As<TSQLFromSource>(ANode)) {
+        break;
+    }
+    case kGroup:
+    case kSource: {
+        auto *source = Known<TSQLFromSource>(ANode);
         if (!fFromSourcesList.contains(source)) {
             // First visit: the source is bound without its ON condition.
             if (source->JoinOn)
                 children.removeOne(source->JoinOn.get());
-            if (auto *group = As<TSQLFromGroup>(source); group && group->Count() > 0) {
+            if (auto *group = kind == kGroup ? Known<TSQLFromGroup>(source) : nullptr; group && group->Count() > 0) {
                 TastNodesList items;
                 items.reserve(group->Count());
                 for (int i = 0; i < group->Count(); ++i)
@@ -519,7 +661,7 @@ TastNodesList *TvxPrepareAndFixupVisitor::GetChildren(TastNodeBase *ANode, TastN
                 doubled.reserve(children.size() + group->Count());
                 for (TastNodeBase *child : children) {
                     doubled.append(child);
-                    if (Is<TSQLFromSource>(child))
+                    if (TClassSwitch<TSQLFromSource>::Of(child) == 0)
                         doubled.append(child);
                 }
                 children.swap(doubled);
@@ -530,6 +672,10 @@ TastNodesList *TvxPrepareAndFixupVisitor::GetChildren(TastNodeBase *ANode, TastN
             if (source->JoinOn)
                 children.append(source->JoinOn.get());
         }
+        break;
+    }
+    default:
+        break;
     }
     return result.release();
 }
@@ -539,41 +685,81 @@ TastNodesList *TvxPrepareAndFixupVisitor::GetChildren(TastNodeBase *ANode, TastN
 void TvxPrepareAndFixupVisitor::AfterChildren(TastNodeBase *ANode, TastNodeVisitorParam *AParam, TastNodeBase *,
                                               TastNodeVisitorParam *)
 {
+    enum
+    {
+        kStatement,
+        kBlock,
+        kWithItem,
+        kObject,
+        kFunction,
+        kGroup,
+        kSource,
+        kColumn,
+        kDatabaseObject,
+        kBinary,
+        kBetween,
+        kLike,
+        kInSet,
+        kParameter
+    };
+    // (FROM objects, functions and groups are FROM sources.)
+    using TKind = TClassSwitch<TSQLSubSelectStatement, TSQLSubQuerySelectExpression, TSQLWithClauseItem,
+                               TSQLFromObject, TSQLFromFunction, TSQLFromGroup, TSQLFromSource, TSQLObjectColumn,
+                               TSQLDatabaseObject, TSQLExpressionOperatorBinary, TSQLExpressionBetween,
+                               TSQLExpressionLikeTemplate, TSQLExpressionInSet, TSQLExpressionParameter>;
     TvxPrepareAndFixupParam *param = FixupParam(AParam);
-    if (Is<TSQLSubSelectStatement>(ANode)) {
-        return;
-    } else if (auto *block = As<TSQLSubQuerySelectExpression>(ANode)) {
-        CalcBlockFields(block);
-    } else if (auto *item = As<TSQLWithClauseItem>(ANode)) {
+    switch (const int kind = TKind::Of(ANode)) {
+    case kStatement:
+        break;
+    case kBlock:
+        CalcBlockFields(Known<TSQLSubQuerySelectExpression>(ANode));
+        break;
+    case kWithItem: {
+        auto *item = Known<TSQLWithClauseItem>(ANode);
         if (!fWithClauseItemsList.contains(item)) {
             fWithClauseItemsList.insert(item);
             CalcCTEFields(item);
             if (param)
                 param->AddCTEItem(item);
         }
-    } else if (auto *source = As<TSQLFromSource>(ANode)) {
+        break;
+    }
+    case kObject:
+    case kFunction:
+    case kGroup:
+    case kSource: {
+        auto *source = Known<TSQLFromSource>(ANode);
         if (fFromSourcesList.contains(source))
             return;
-        if (auto *object = As<TSQLFromObject>(source)) {
-            BindFromObject(object, param);
-        } else if (auto *function = As<TSQLFromFunction>(source)) {
-            BindFromFunction(function, param);
-        } else if (!Is<TSQLFromGroup>(source)) {
+        if (kind == kObject)
+            BindFromObject(Known<TSQLFromObject>(source), param);
+        else if (kind == kFunction)
+            BindFromFunction(Known<TSQLFromFunction>(source), param);
+        else if (kind != kGroup)
             CalcSourceFields(source, param);
-        }
-        if (param && !Is<TSQLFromGroup>(source))
+        if (param && kind != kGroup)
             param->AddFROMItem(source);
         fFromSourcesList.insert(source);
-    } else if (auto *column = As<TSQLObjectColumn>(ANode)) {
-        BindColumn(column, param);
-    } else if (auto *object = As<TSQLDatabaseObject>(ANode)) {
-        BindDatabaseObject(object, param);
-    } else if (Is<TSQLExpressionOperatorBinary>(ANode) || Is<TSQLExpressionBetween>(ANode) ||
-               Is<TSQLExpressionLikeTemplate>(ANode) || Is<TSQLExpressionInSet>(ANode)) {
+        break;
+    }
+    case kColumn:
+        BindColumn(Known<TSQLObjectColumn>(ANode), param);
+        break;
+    case kDatabaseObject:
+        BindDatabaseObject(Known<TSQLDatabaseObject>(ANode), param);
+        break;
+    case kBinary:
+    case kBetween:
+    case kLike:
+    case kInSet:
         AnnotateParameters(ANode, param);
-    } else if (auto *parameter = As<TSQLExpressionParameter>(ANode)) {
+        break;
+    case kParameter:
         if (param)
-            parameter->Group = param->ParamGroup;
+            Known<TSQLExpressionParameter>(ANode)->Group = param->ParamGroup;
+        break;
+    default:
+        break;
     }
 }
 
@@ -599,7 +785,7 @@ void TvxPrepareAndFixupVisitor::BindFromObject(TSQLFromObject *ASource, TvxPrepa
     TSQLDatabaseObject *name = ASource->FromObj;
     TvxBaseSQLContext *context = ASource->SQLContext();
     TastTokenIdentifier *single =
-        name && name->Count() == 1 ? dynamic_cast<TastTokenIdentifier *>(name->Items(0)) : nullptr;
+        name && name->Count() == 1 ? AsIdentifier(name->Items(0)) : nullptr;
 
     // A single name may name a common table expression in scope.
     if (single && AParam) {
@@ -678,7 +864,7 @@ bool IsAmbiguousColumn(TSQLObjectColumn *AColumn, TSQLFromSource *ABound, TvxPre
     }
     TvxBaseSyntaxProvider *provider = AColumn->SQLContext()->SyntaxProvider();
     for (qsizetype i = first; i < last; ++i) {
-        auto *s = As<TSQLFromSource>(sources.at(i));
+        TSQLFromSource *s = ScopeSource(sources.at(i)).Source;
         if (!s || s == ABound)
             continue;
         TvxMetadataFieldsList *fields = s->FieldsList();
@@ -713,7 +899,8 @@ void TvxPrepareAndFixupVisitor::BindColumn(TSQLObjectColumn *AColumn, TvxPrepare
 
     // First search.
     for (qsizetype i = sources.size() - 1; i >= 0 && !bound; --i) {
-        auto *s = As<TSQLFromSource>(sources.at(i));
+        const TScopeSource entry = ScopeSource(sources.at(i));
+        TSQLFromSource *s = entry.Source;
         if (!s)
             continue;
         TvxMetadataFieldsList *fields = s->FieldsList();
@@ -721,7 +908,7 @@ void TvxPrepareAndFixupVisitor::BindColumn(TSQLObjectColumn *AColumn, TvxPrepare
             break; // an unqualified name is never bound past a source without columns
         TastTokenIdentifier *prefix = PrefixIdentifier(c);
         TastTokenIdentifier *alias = AliasToken(s);
-        auto *object = As<TSQLFromObject>(s);
+        TSQLFromObject *object = entry.Object;
         if (parts > 1 && alias) {
             if (prefix && context->CompareIdentifiers(alias, prefix) == 0) {
                 c->RemoveFirstPrefix();
@@ -735,7 +922,7 @@ void TvxPrepareAndFixupVisitor::BindColumn(TSQLObjectColumn *AColumn, TvxPrepare
             break;
         }
         if (!alias && object && parts == 2 && prefix) {
-            auto *inner = dynamic_cast<TastTokenIdentifier *>(Innermost(object->FromObj));
+            auto *inner = AsIdentifier(Innermost(object->FromObj));
             if (inner && context->CompareIdentifiers(inner, prefix) == 0) {
                 c->RemoveFirstPrefix();
                 DropDBLink(c);
@@ -764,11 +951,12 @@ void TvxPrepareAndFixupVisitor::BindColumn(TSQLObjectColumn *AColumn, TvxPrepare
     // Second search: the object's own name or alternate name while it has an
     // alias.
     for (qsizetype i = sources.size() - 1; i >= 0 && !bound; --i) {
-        auto *s = As<TSQLFromSource>(sources.at(i));
+        const TScopeSource entry = ScopeSource(sources.at(i));
+        TSQLFromSource *s = entry.Source;
         if (!s || !s->HasAlias())
             continue;
         TastTokenIdentifier *prefix = PrefixIdentifier(c);
-        auto *object = As<TSQLFromObject>(s);
+        TSQLFromObject *object = entry.Object;
         if (parts > 1 && prefix && ObjectWithAltName(s) &&
             ObjectWithAltName(s)->AltName().toUpper() == prefix->Token().toUpper()) {
             c->RemoveFirstPrefix();
@@ -776,7 +964,7 @@ void TvxPrepareAndFixupVisitor::BindColumn(TSQLObjectColumn *AColumn, TvxPrepare
             break;
         }
         if (object && parts == 2 && prefix) {
-            auto *inner = dynamic_cast<TastTokenIdentifier *>(Innermost(object->FromObj));
+            auto *inner = AsIdentifier(Innermost(object->FromObj));
             if (inner && context->CompareIdentifiers(inner, prefix) == 0) {
                 c->RemoveFirstPrefix();
                 bound = s;
@@ -820,7 +1008,7 @@ void TvxPrepareAndFixupVisitor::BindDatabaseObject(TSQLDatabaseObject *AObject, 
         return;
     TvxBaseSQLContext *context = AObject->SQLContext();
     const TastNodesList &sources = *AParam->FROMItems;
-    auto *single = AObject->Count() == 1 ? dynamic_cast<TastTokenIdentifier *>(AObject->Items(0)) : nullptr;
+    auto *single = AObject->Count() == 1 ? AsIdentifier(AObject->Items(0)) : nullptr;
     TastToken *onePart = AObject->Count() == 1 ? AObject->Items(0) : nullptr;
     auto equalName = [&](TSQLQualifiedName *AName) {
         return AName && context->IsQualifiedNamesEqual(AName, AObject);
@@ -828,12 +1016,13 @@ void TvxPrepareAndFixupVisitor::BindDatabaseObject(TSQLDatabaseObject *AObject, 
 
     TSQLFromSource *bound = nullptr;
     for (qsizetype i = sources.size() - 1; i >= 0 && !bound; --i) {
-        auto *s = As<TSQLFromSource>(sources.at(i));
+        const TScopeSource entry = ScopeSource(sources.at(i));
+        TSQLFromSource *s = entry.Source;
         if (!s)
             continue;
         TastTokenIdentifier *alias = AliasToken(s);
-        auto *object = As<TSQLFromObject>(s);
-        auto *function = As<TSQLFromFunction>(s);
+        TSQLFromObject *object = entry.Object;
+        TSQLFromFunction *function = entry.Function;
         if ((single && alias && context->CompareIdentifiers(alias, single) == 0) ||
             (!alias && single && ObjectWithAltName(s) &&
              context->IsIdentifiersEqual(ObjectWithAltName(s)->AltNameId(), single)) ||
@@ -841,11 +1030,12 @@ void TvxPrepareAndFixupVisitor::BindDatabaseObject(TSQLDatabaseObject *AObject, 
             bound = s;
     }
     for (qsizetype i = sources.size() - 1; i >= 0 && !bound && onePart; --i) {
-        auto *s = As<TSQLFromSource>(sources.at(i));
+        const TScopeSource entry = ScopeSource(sources.at(i));
+        TSQLFromSource *s = entry.Source;
         if (!s)
             continue;
-        auto *object = As<TSQLFromObject>(s);
-        auto *function = As<TSQLFromFunction>(s);
+        TSQLFromObject *object = entry.Object;
+        TSQLFromFunction *function = entry.Function;
         if (object && !s->HasAlias() && Innermost(object->FromObj) &&
             context->CompareTokens(Innermost(object->FromObj), onePart) == 0)
             bound = s;
@@ -854,12 +1044,13 @@ void TvxPrepareAndFixupVisitor::BindDatabaseObject(TSQLDatabaseObject *AObject, 
             bound = s;
     }
     for (qsizetype i = sources.size() - 1; i >= 0 && !bound; --i) {
-        auto *s = As<TSQLFromSource>(sources.at(i));
+        const TScopeSource entry = ScopeSource(sources.at(i));
+        TSQLFromSource *s = entry.Source;
         if (!s || !s->HasAlias())
             continue;
-        if (auto *object = As<TSQLFromObject>(s); object && equalName(object->FromObj))
+        if (TSQLFromObject *object = entry.Object; object && equalName(object->FromObj))
             bound = s;
-        else if (auto *function = As<TSQLFromFunction>(s); function && equalName(function->Name))
+        else if (TSQLFromFunction *function = entry.Function; function && equalName(function->Name))
             bound = s;
     }
     if (!bound)
@@ -939,10 +1130,18 @@ void TvxPrepareAndFixupVisitor::AnnotateParameters(TastNodeBase *ANode, TvxPrepa
             return;
         TSQLExpressionItem *l = Strip(binary->LExpression);
         TSQLExpressionItem *r = Strip(binary->RExpression);
-        if (Is<TSQLExpressionColumn>(l) && Is<TSQLExpressionParameter>(r))
-            Annotate(As<TSQLExpressionParameter>(r), binary->OperatorName(), ColumnOf(l), AParam);
-        else if (Is<TSQLExpressionParameter>(l) && Is<TSQLExpressionColumn>(r))
-            Annotate(As<TSQLExpressionParameter>(l), MirrorOperator(binary->OperatorName()), ColumnOf(r), AParam);
+        enum
+        {
+            kColumn,
+            kParameter
+        };
+        using TOperand = TClassSwitch<TSQLExpressionColumn, TSQLExpressionParameter>;
+        const int left = TOperand::Of(l);
+        const int right = TOperand::Of(r);
+        if (left == kColumn && right == kParameter)
+            Annotate(Known<TSQLExpressionParameter>(r), binary->OperatorName(), ColumnOf(l), AParam);
+        else if (left == kParameter && right == kColumn)
+            Annotate(Known<TSQLExpressionParameter>(l), MirrorOperator(binary->OperatorName()), ColumnOf(r), AParam);
     } else if (auto *between = As<TSQLExpressionBetween>(ANode)) {
         TSQLObjectColumn *column = ColumnOf(Strip(between->LExpression));
         if (!column)

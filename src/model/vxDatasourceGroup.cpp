@@ -185,23 +185,23 @@ void TvxDatasourceBase::ReplaceJoinKind(TSQLJoinKind *AValue)
 
 QList<TvxLink *> TvxDatasourceBase::OwnedLinks() const
 {
-    QList<TvxLink *> result;
     if (!fGroup)
-        return result;
-    if (const auto *owned = fGroup->fOwnedLinksWhileBuilding) {
-        result = owned->value(this);
-#ifndef NDEBUG
-        QList<TvxLink *> scanned;
+        return {};
+    // Every link of the group, in order, that this member owns.
+    const auto scan = [this] {
+        QList<TvxLink *> links;
         for (int i = 0; i < fGroup->LinksCount(); ++i)
             if (fGroup->Links(i)->DatasourceOwner() == this)
-                scanned << fGroup->Links(i);
-        VX_ASSERT(scanned == result);
+                links << fGroup->Links(i);
+        return links;
+    };
+    const auto *owned = fGroup->fOwnedLinksWhileBuilding;
+    if (!owned)
+        return scan();
+    QList<TvxLink *> result = owned->value(this);
+#ifndef NDEBUG
+    VX_ASSERT(scan() == result);
 #endif
-        return result;
-    }
-    for (int i = 0; i < fGroup->LinksCount(); ++i)
-        if (fGroup->Links(i)->DatasourceOwner() == this)
-            result << fGroup->Links(i);
     return result;
 }
 

@@ -388,9 +388,13 @@ void TvxQueryBuilderCore::PrepareLoadedStatement(TSQLSelectStatement *AStatement
     nodes.append(AStatement);
     AStatement->GetMyChildrenRecursive(nodes, true);
     for (TastNodeBase *node : std::as_const(nodes)) {
-        auto *statement = dynamic_cast<TSQLSubSelectStatement *>(node);
-        if (!statement || dynamic_cast<TSQLSubSelectStatementProxy *>(node) || !statement->OrderBy.get() ||
-            statement->Count() != 1)
+        // (Tested by class record: most nodes are no statement, and a failed
+        // dynamic_cast costs a search of the type's bases.)
+        if (!node->InheritsFrom(TSQLSubSelectStatement::StaticClass()) ||
+            node->InheritsFrom(TSQLSubSelectStatementProxy::StaticClass()))
+            continue;
+        auto *statement = static_cast<TSQLSubSelectStatement *>(node);
+        if (!statement->OrderBy.get() || statement->Count() != 1)
             continue;
         auto *select = dynamic_cast<TSQLSubQuerySelectExpression *>(statement->Items(0));
         if (!select || select->OrderBy.get())

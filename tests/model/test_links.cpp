@@ -3,6 +3,8 @@
 
 #include "model_fixture.h"
 
+#include <QSet>
+
 #include <vector>
 
 #include "core/vxASTExpressions.h"
@@ -14,6 +16,7 @@
 #include "model/vxDatasource.h"
 #include "model/vxDatasourceGroup.h"
 #include "model/vxLink.h"
+#include "dialects/postgresql/vxPGSQLSynProvider.h"
 
 namespace {
 // The universal dialect that also writes old-style outer joins.
@@ -241,6 +244,23 @@ TEST_F(TvxLinkTest, OracleOuterJoinMarks)
     EXPECT_EQ(link->LinkExpressionString(), "a.x(+) = b.x(+)");
     link->SetDefaultLinkType(dltInner);
     EXPECT_EQ(link->LinkExpressionString(), "a.x = b.x");
+    Builder->SetSyntaxProvider(Provider.get());
+}
+
+// PostgreSQL's FROM ONLY makes a source of the dialect's own FROM-object
+// class: binding takes it for a FROM object, so the columns that name it are
+// bound and the join condition becomes a link between the two sources.
+TEST_F(TvxLinkTest, SourceOfADialectsOwnFromObjectClassIsJoinedByALink)
+{
+    TvxPGSQLSyntaxProvider postgres;
+    Builder->SetSyntaxProvider(&postgres);
+    Builder->SetSQL("SELECT o.a FROM ONLY orders o INNER JOIN lines l ON l.order_id = o.id ORDER BY o.a");
+    const QList<TvxLink *> links = Links();
+    ASSERT_EQ(links.size(), 1);
+    EXPECT_EQ(links[0]->Place(), lpFrom);
+    EXPECT_EQ((QSet<TvxDatasource *>{links[0]->LeftDatasource(), links[0]->RightDatasource()}),
+              (QSet<TvxDatasource *>{Source("o"), Source("l")}));
+    EXPECT_EQ(Builder->SQL(), "SELECT o.a FROM ONLY orders o INNER JOIN lines l ON l.order_id = o.id ORDER BY o.a");
     Builder->SetSyntaxProvider(Provider.get());
 }
 
