@@ -73,6 +73,19 @@ public:
 
     static int Of(const TastNodeBase *ANode)
     {
+        const int found = Lookup(ANode);
+#ifndef NDEBUG
+        VX_ASSERT_MSG(found == ByCast(ANode), QStringLiteral("A node class's record does not follow its C++ base"));
+#endif
+        return found;
+    }
+
+private:
+    // Class records numbered beyond this are answered without keeping.
+    static constexpr std::size_t kKept = 1024;
+
+    static int Lookup(const TastNodeBase *ANode)
+    {
         if (!ANode)
             return Count;
         const TastNodeClass &type = ANode->ClassType();
@@ -87,9 +100,17 @@ public:
         return found;
     }
 
-private:
-    // Class records numbered beyond this are answered without keeping.
-    static constexpr std::size_t kKept = 1024;
+#ifndef NDEBUG
+    // The answer of the dynamic_casts the switch stands for (Debug builds
+    // check every answer against it).
+    static int ByCast(const TastNodeBase *ANode)
+    {
+        int position = 0;
+        int found = Count;
+        ((found == Count && dynamic_cast<const TClasses *>(ANode) ? found = position : 0, ++position), ...);
+        return found;
+    }
+#endif
 
     static int Find(const TastNodeClass &AType)
     {
