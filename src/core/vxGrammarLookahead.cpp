@@ -3,6 +3,7 @@
 #include "core/vxScanner.h"
 
 #include <algorithm>
+#include <bit>
 #include <memory>
 
 using NT = TvxGrammarNodeType;
@@ -75,6 +76,8 @@ TvxLookahead &TvxLookahead::ForGrammar(const TvxGrammar &AGrammar)
 TvxLookaheadShape::TvxLookaheadShape(const TvxGrammar &AGrammar)
 {
     const int count = AGrammar.NodeCount();
+    if (count >= (1 << kNodeBits) - 1)
+        Usable = false;
     Parent.assign(count, -1);
     Index.assign(count, 0);
     RuleOf.assign(count, -1);
@@ -136,12 +139,131 @@ TvxLookaheadShape::TvxLookaheadShape(const TvxGrammar &AGrammar)
         if (!m)
             Usable = false;
     Owner = &AGrammar;
+    MakeClasses(AGrammar);
+}
+
+void TvxLookaheadShape::MakeClasses(const TvxGrammar &AGrammar)
+{
+    const size_t kinds = static_cast<size_t>(std::max(AGrammar.KindCount(), 1));
+    // The distinct kind sets (by their bits less the trailing zero words).
+    struct TSet
+    {
+        uint64_t Hash;
+        const uint64_t *Bits;
+        size_t Words;
+    };
+    std::vector<TSet> sets;
+    std::vector<int> alone{vxTokenEof}; // kinds a step compares with itself
+    auto note = [&sets](const TvxKindSet &ASet) {
+        const std::vector<uint64_t> &bits = ASet.Bits();
+        size_t words = bits.size();
+        while (words > 0 && bits[words - 1] == 0)
+            --words;
+        if (words == 0)
+            return;
+        uint64_t hash = words;
+        for (size_t w = 0; w < words; ++w)
+            hash = (hash ^ bits[w]) * 0x9E3779B97F4A7C15ull + (hash >> 29);
+        sets.push_back(TSet{hash, bits.data(), words});
+    };
+    std::vector<const TvxGrammarNode *> todo;
+    // The sets a step reads: every node's FIRST, a part's look-ahead, an
+    // exit set, the FOLLOW of a rule and of each call of one.
+    for (int r = 0; r < AGrammar.RuleCount(); ++r) {
+        note(AGrammar.Rule(r).Follow);
+        todo.push_back(&AGrammar.Rule(r).Body);
+    }
+    while (!todo.empty()) {
+        const TvxGrammarNode *n = todo.back();
+        todo.pop_back();
+        note(n->First);
+        if (n->Type == TvxGrammarNodeType::Rule)
+            note(n->Follow);
+        note(n->Lookahead);
+        if (n->HasExitSet)
+            note(n->ExitSet);
+        if (n->Type == TvxGrammarNodeType::Terminal && n->Kind >= 0)
+            alone.push_back(n->Kind);
+        if (n->Type == TvxGrammarNodeType::TokenSet)
+            note(AGrammar.TokenSet(n->Index));
+        for (const TvxGrammarNode &c : n->Children)
+            todo.push_back(&c);
+    }
+    std::sort(sets.begin(), sets.end(), [](const TSet &A, const TSet &B) {
+        if (A.Hash != B.Hash)
+            return A.Hash < B.Hash;
+        if (A.Words != B.Words)
+            return A.Words < B.Words;
+        return std::lexicographical_compare(A.Bits, A.Bits + A.Words, B.Bits, B.Bits + B.Words);
+    });
+    sets.erase(std::unique(sets.begin(), sets.end(),
+                           [](const TSet &A, const TSet &B) {
+                               return A.Hash == B.Hash && A.Words == B.Words &&
+                                      std::equal(A.Bits, A.Bits + A.Words, B.Bits);
+                           }),
+               sets.end());
+    // Each set splits the classes of the kinds it holds: those kinds move
+    // to a new class per class they leave (the classes are numbered in the
+    // order of their first kind at the end). The work is the kinds the sets
+    // hold, not every kind for every set.
+    std::vector<int> classOf(kinds, 0);
+    std::vector<int> splitTo{-1};     // per class: where its kinds in the current set go
+    std::vector<uint32_t> splitBy{0}; // per class: the set (counted from 1) splitTo is for
+    uint32_t setNo = 0;
+    for (const TSet &set : sets) {
+        ++setNo;
+        for (size_t w = 0; w < set.Words && w * 64 < kinds; ++w)
+            for (uint64_t v = set.Bits[w]; v; v &= v - 1) {
+                const size_t k = w * 64 + static_cast<size_t>(std::countr_zero(v));
+                if (k >= kinds)
+                    break;
+                const size_t c = static_cast<size_t>(classOf[k]);
+                if (splitBy[c] != setNo) {
+                    splitBy[c] = setNo;
+                    splitTo[c] = static_cast<int>(splitTo.size());
+                    splitTo.push_back(-1);
+                    splitBy.push_back(0);
+                }
+                classOf[k] = splitTo[c];
+            }
+    }
+    size_t count = splitTo.size();
+    std::vector<int> renumber;
+    std::sort(alone.begin(), alone.end());
+    alone.erase(std::unique(alone.begin(), alone.end()), alone.end());
+    // A kind a terminal names gets a class of its own.
+    std::vector<char> isAlone(kinds, 0);
+    for (int k : alone)
+        if (static_cast<size_t>(k) < kinds)
+            isAlone[static_cast<size_t>(k)] = 1;
+    {
+        renumber.assign(count, -1);
+        size_t made = 0;
+        for (size_t k = 0; k < kinds; ++k) {
+            if (isAlone[k]) {
+                classOf[k] = static_cast<int>(made++);
+                continue;
+            }
+            int &to = renumber[static_cast<size_t>(classOf[k])];
+            if (to < 0)
+                to = static_cast<int>(made++);
+            classOf[k] = to;
+        }
+        count = made;
+    }
+    if (count > 0xFFFF) {
+        Usable = false;
+        return;
+    }
+    ClassOf.assign(classOf.begin(), classOf.end());
+    ClassCount = static_cast<int>(count);
 }
 
 TvxLookahead::TvxLookahead(const TvxGrammar &AGrammar)
     : fGrammar(&AGrammar), fStamp(AGrammar.Stamp()), fShape(AGrammar.LookaheadShape())
 {
     fUsable = fShape->Usable;
+    fClassOf = fShape->ClassOf.data();
     fNodeCount = static_cast<size_t>(AGrammar.NodeCount());
     if (fShape->Owner == &AGrammar && fShape->Nodes.size() == fNodeCount) {
         fNodes = fShape->Nodes.data();
@@ -236,7 +358,7 @@ int *TvxLookahead::FindUnited(uint64_t AKey)
     // Keys are never 0: the two sets united differ.
     if ((fUnitedCount + 1) * 2 > fUnitedSlots.size()) {
         std::vector<std::pair<uint64_t, int32_t>> slots(std::max<size_t>(fUnitedSlots.size() * 2, 256),
-                                                        std::pair<uint64_t, int32_t>(0, -1));
+                                                         std::pair<uint64_t, int32_t>(0, -1));
         const size_t mask = slots.size() - 1;
         for (const auto &e : fUnitedSlots) {
             if (!e.first)
@@ -323,8 +445,7 @@ uint64_t TvxLookahead::HashConfigs(const TConfig *AConfigs, size_t ACount)
     uint64_t hash = ACount;
     for (size_t k = 0; k < ACount; ++k) {
         const TConfig &c = AConfigs[k];
-        hash = Mix(hash ^ (uint64_t(uint32_t(c.Stack)) << 32) ^ (uint64_t(uint32_t(c.Node)) << 10) ^
-                   (uint64_t(uint32_t(c.Mode)) << 8) ^ uint64_t(uint32_t(c.Alt)));
+        hash = Mix(hash ^ c.Key());
     }
     return hash;
 }
@@ -348,7 +469,7 @@ int TvxLookahead::AddState(const std::vector<TConfig> &AConfigs, int APrediction
         if (fFinalStates[at] >= 0)
             return fFinalStates[at];
         TState st;
-        st.Prediction = APrediction;
+        st.Prediction = static_cast<int16_t>(APrediction);
         return fFinalStates[at] = NewState(st, nullptr, 0);
     }
     const uint64_t hash = HashConfigs(AConfigs.data(), AConfigs.size());
@@ -385,22 +506,22 @@ int TvxLookahead::AddState(const std::vector<TConfig> &AConfigs, int APrediction
     return id;
 }
 
-void TvxLookahead::AddEdge(int AState, int AKind, uint32_t AEdge)
+void TvxLookahead::AddEdge(int AState, int AClass, uint32_t AEdge)
 {
     TState &st = fStates[AState];
     if (st.TableAt < 0 && st.EdgeCount < kInlineEdges) {
-        st.Kinds[st.EdgeCount] = AKind;
+        st.Classes[st.EdgeCount] = static_cast<uint16_t>(AClass);
         st.Edges[st.EdgeCount] = AEdge;
         ++st.EdgeCount;
         return;
     }
     if (st.TableAt < 0) {
         st.TableAt = static_cast<int32_t>(fTables.size());
-        fTables.resize(fTables.size() + static_cast<size_t>(fGrammar->KindCount()), kNoEdge);
+        fTables.resize(fTables.size() + static_cast<size_t>(fShape->ClassCount), kNoEdge);
         for (int i = 0; i < st.EdgeCount; ++i)
-            fTables[static_cast<size_t>(st.TableAt) + static_cast<size_t>(st.Kinds[i])] = st.Edges[i];
+            fTables[static_cast<size_t>(st.TableAt) + st.Classes[i]] = st.Edges[i];
     }
-    fTables[static_cast<size_t>(st.TableAt) + static_cast<size_t>(AKind)] = AEdge;
+    fTables[static_cast<size_t>(st.TableAt) + static_cast<size_t>(AClass)] = AEdge;
     ++st.EdgeCount;
 }
 
@@ -455,7 +576,7 @@ bool TvxLookahead::SeenBefore(uint64_t AKey)
 
 // The places of state AState before a token of kind AKind, followed through
 // everything that matches no token, then moved over the token.
-uint32_t TvxLookahead::Step(int AState, int AKind)
+uint32_t TvxLookahead::Step(int AState, int AKind, int AClass)
 {
     // A new stamp empties the table of places met.
     if (++fSeenStamp == 0) {
@@ -510,65 +631,63 @@ uint32_t TvxLookahead::Step(int AState, int AKind)
     while (!fWork.empty() && !tooDeep) {
         const TConfig c = fWork.back();
         fWork.pop_back();
-        const uint64_t key = (uint64_t(uint32_t(c.Stack)) << 32) ^ (uint64_t(uint32_t(c.Node + 1)) << 10) ^
-                             (uint64_t(c.Mode) << 8) ^ uint64_t(c.Alt);
-        if (SeenBefore(key))
+        if (SeenBefore(c.Key()))
             continue;
         if (fSeenCount > kMaxConfigs * 16) {
             tooMany = true;
             break;
         }
-        if (c.Node < 0) {
+        if (c.Node() < 0) {
             if (AKind == vxTokenEof)
-                complete.push_back(c.Alt);
+                complete.push_back(c.Alt());
             continue;
         }
-        const TvxGrammarNode &n = *fNodes[c.Node];
-        switch (c.Mode) {
+        const TvxGrammarNode &n = *fNodes[c.Node()];
+        switch (c.Mode()) {
         case mEnter:
-            enter(c.Alt, n, c.Stack);
+            enter(c.Alt(), n, c.Stack);
             break;
         case mExit:
-            exit(c.Alt, n, c.Stack);
+            exit(c.Alt(), n, c.Stack);
             break;
         case mBefore:
             switch (n.Type) {
             case NT::Terminal:
             case NT::TokenSet:
-                before(c.Alt, &n, c.Stack);
+                before(c.Alt(), &n, c.Stack);
                 break;
             case NT::Rule: {
                 if (StackDepth(c.Stack) >= kMaxStackDepth) {
                     tooDeep = true;
                     break;
                 }
-                const int s = PushStack(c.Stack, c.Node);
+                const int s = PushStack(c.Stack, c.Node());
                 depth = std::max(depth, fStackDepth[static_cast<size_t>(s)]);
-                before(c.Alt, &fGrammar->Rule(n.Index).Body, s);
+                before(c.Alt(), &fGrammar->Rule(n.Index).Body, s);
                 break;
             }
             case NT::Sequence:
                 if (n.Children.empty())
-                    fWork.push_back(TConfig{c.Alt, mAfter, c.Node, c.Stack});
+                    fWork.push_back(TConfig{c.Alt(), mAfter, c.Node(), c.Stack});
                 else
-                    before(c.Alt, &n.Children[0], c.Stack);
+                    before(c.Alt(), &n.Children[0], c.Stack);
                 break;
             case NT::Choice:
                 for (const TvxGrammarNode &alt : n.Children)
-                    enter(c.Alt, alt, c.Stack);
+                    enter(c.Alt(), alt, c.Stack);
                 break;
             case NT::Option:
             case NT::Repeat:
-                enter(c.Alt, n.Children[0], c.Stack);
-                exit(c.Alt, n, c.Stack);
+                enter(c.Alt(), n.Children[0], c.Stack);
+                exit(c.Alt(), n, c.Stack);
                 break;
             case NT::Predicate:
-                fWork.push_back(TConfig{c.Alt, mAfter, c.Node, c.Stack});
+                fWork.push_back(TConfig{c.Alt(), mAfter, c.Node(), c.Stack});
                 break;
             }
             break;
         case mAfter: {
-            const int p = fShape->Parent[c.Node];
+            const int p = fShape->Parent[c.Node()];
             if (p < 0) {
                 // The end of a rule: back to each call made since the choice
                 // point, and from the empty stack after every call of the
@@ -583,41 +702,41 @@ uint32_t TvxLookahead::Step(int AState, int AKind)
                             continue;
                         }
                         const auto &frame = fStacks[static_cast<size_t>(stack)];
-                        fWork.push_back(TConfig{c.Alt, mAfter, frame.first, frame.second});
+                        fWork.push_back(TConfig{c.Alt(), mAfter, frame.first, frame.second});
                     }
                 } else if (!empty) {
                     const auto &frame = fStacks[static_cast<size_t>(c.Stack)];
-                    fWork.push_back(TConfig{c.Alt, mAfter, frame.first, frame.second});
+                    fWork.push_back(TConfig{c.Alt(), mAfter, frame.first, frame.second});
                 }
                 if (empty) {
                     // Whatever comes after the rule starts with a token of
                     // its FOLLOW set (the end of the text is in every one).
-                    const int rule = fShape->RuleOf[c.Node];
+                    const int rule = fShape->RuleOf[c.Node()];
                     if (!fGrammar->Rule(rule).Follow.Contains(AKind))
                         break;
                     // A call whose own FOLLOW lacks the token leads nowhere.
                     for (int site : fShape->CallSites[rule])
                         if (fNodes[site]->Follow.Contains(AKind))
-                            fWork.push_back(TConfig{c.Alt, mAfter, site, 0});
-                    fWork.push_back(TConfig{c.Alt, mAfter, -1, 0});
+                            fWork.push_back(TConfig{c.Alt(), mAfter, site, 0});
+                    fWork.push_back(TConfig{c.Alt(), mAfter, -1, 0});
                 }
                 break;
             }
             const TvxGrammarNode &parent = *fNodes[p];
             switch (parent.Type) {
             case NT::Sequence: {
-                const size_t next = static_cast<size_t>(fShape->Index[c.Node]) + 1;
+                const size_t next = static_cast<size_t>(fShape->Index[c.Node()]) + 1;
                 if (next < parent.Children.size())
-                    before(c.Alt, &parent.Children[next], c.Stack);
+                    before(c.Alt(), &parent.Children[next], c.Stack);
                 else
-                    fWork.push_back(TConfig{c.Alt, mAfter, p, c.Stack});
+                    fWork.push_back(TConfig{c.Alt(), mAfter, p, c.Stack});
                 break;
             }
             case NT::Repeat:
-                fWork.push_back(TConfig{c.Alt, mBefore, p, c.Stack}); // another pass or the exit
+                fWork.push_back(TConfig{c.Alt(), mBefore, p, c.Stack}); // another pass or the exit
                 break;
             default: // a choice or an option ends with its part
-                fWork.push_back(TConfig{c.Alt, mAfter, p, c.Stack});
+                fWork.push_back(TConfig{c.Alt(), mAfter, p, c.Stack});
                 break;
             }
             break;
@@ -634,7 +753,7 @@ uint32_t TvxLookahead::Step(int AState, int AKind)
         for (size_t i = 0; i < moved.size(); ++i) {
             const TConfig &c = moved[i];
             TConfig *last = kept > 0 ? &moved[kept - 1] : nullptr;
-            if (last && last->Alt == c.Alt && last->Node == c.Node && last->Mode == c.Mode)
+            if (last && last->Place == c.Place)
                 last->Stack = UniteStacks(last->Stack, c.Stack);
             else
                 moved[kept++] = c;
@@ -648,7 +767,7 @@ uint32_t TvxLookahead::Step(int AState, int AKind)
         // Nothing follows the end of the text: the ways that end it (or that
         // a grammar's own end-of-text terminal takes) are all.
         for (const TConfig &c : moved)
-            complete.push_back(c.Alt);
+            complete.push_back(c.Alt());
         std::sort(complete.begin(), complete.end());
         complete.erase(std::unique(complete.begin(), complete.end()), complete.end());
         prediction = complete.size() == 1 ? complete[0] : kUnknown;
@@ -656,8 +775,8 @@ uint32_t TvxLookahead::Step(int AState, int AKind)
     } else {
         if (moved.empty()) {
             prediction = kUnknown; // every way dies here: the interpreter tells where
-        } else if (moved.front().Alt == moved.back().Alt) {
-            prediction = moved.front().Alt;
+        } else if (moved.front().Alt() == moved.back().Alt()) {
+            prediction = moved.front().Alt();
             moved.clear();
         } else if (SameFutures(moved)) {
             prediction = kUnknown; // the alternatives go on alike: no token tells them apart
@@ -665,7 +784,7 @@ uint32_t TvxLookahead::Step(int AState, int AKind)
         }
     }
     const uint32_t edge = PackEdge(AddState(moved, prediction), depth);
-    AddEdge(AState, AKind, edge);
+    AddEdge(AState, AClass, edge);
     return edge;
 }
 
@@ -674,16 +793,16 @@ uint32_t TvxLookahead::Step(int AState, int AKind)
 bool TvxLookahead::SameFutures(const std::vector<TConfig> &AConfigs)
 {
     size_t first = 0;
-    while (first < AConfigs.size() && AConfigs[first].Alt == AConfigs[0].Alt)
+    while (first < AConfigs.size() && AConfigs[first].Alt() == AConfigs[0].Alt())
         ++first;
     if (AConfigs.size() % first != 0)
         return false;
     for (size_t i = first; i < AConfigs.size(); ++i) {
         const TConfig &a = AConfigs[i % first];
         const TConfig &b = AConfigs[i];
-        if (a.Mode != b.Mode || a.Node != b.Node || a.Stack != b.Stack)
+        if (a.Future() != b.Future() || a.Stack != b.Stack)
             return false;
-        if (i % first == 0 ? b.Alt == AConfigs[i - 1].Alt : b.Alt != AConfigs[i - 1].Alt)
+        if (i % first == 0 ? b.Alt() == AConfigs[i - 1].Alt() : b.Alt() != AConfigs[i - 1].Alt())
             return false;
     }
     return true;
@@ -718,11 +837,12 @@ int TvxLookahead::Predict(const TvxGrammarNode &ADecision, TvxBaseScanner &AScan
             return kUnknown; // a partial token
         if (kind < 0 || kind >= fGrammar->KindCount())
             return kUnknown; // no terminal takes it: every way dies there
-        uint32_t edge = FindEdge(fStates[state], kind);
+        const int cls = fClassOf[kind];
+        uint32_t edge = FindEdge(fStates[state], cls);
         if (edge == kNoEdge) {
             if (fStates.size() >= kMaxStates || fKeptConfigs >= kMaxKeptConfigs)
                 return kUnknown;
-            edge = Step(state, kind);
+            edge = Step(state, kind, cls);
         }
         const int deep = static_cast<int>(edge >> 16);
         if (deep > room)

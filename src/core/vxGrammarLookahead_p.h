@@ -33,16 +33,31 @@ class TvxBaseScanner;
 struct TvxLookaheadShape
 {
     explicit TvxLookaheadShape(const TvxGrammar &AGrammar);
+    // The automata number at most 2^kNodeBits - 1 nodes (else the shape is
+    // not usable).
+    static constexpr int kNodeBits = 22;
     bool Usable = true;                   // every node could be numbered
     std::vector<int> Parent;              // -1 for a rule's body
     std::vector<int> Index;               // index in the parent
     std::vector<int> RuleOf;              // the rule whose body a node is in
     std::vector<std::vector<int>> CallSites; // per rule: the nodes that call it
     std::vector<uint64_t> TerminalKinds;  // kinds any terminal or token set matches
+    // Token kinds that every kind set a step of the automata reads (each
+    // node's FIRST, each part's look-ahead, each exit set, the FOLLOW of each
+    // rule and of each call of one, each token set a terminal matches) holds
+    // alike, and that no terminal names alone, are read alike by every step:
+    // they share a class, and a state's edges are kept per class (the
+    // universal grammar's 429 kinds fall into 146). Per kind below the
+    // grammar's KindCount.
+    std::vector<uint16_t> ClassOf;
+    int ClassCount = 0;
     // The nodes by id, of the grammar the shape was made for (a copy of the
     // grammar shares the shape but not the nodes: its tables number their own).
     const TvxGrammar *Owner = nullptr;
     std::vector<const TvxGrammarNode *> Nodes;
+
+private:
+    void MakeClasses(const TvxGrammar &AGrammar);
 };
 
 class TvxLookahead
@@ -88,60 +103,66 @@ private:
     // checked), with the set of stacks of rule calls made since the choice
     // point that it may have been reached with.
     enum TMode : int32_t { mBefore = 0, mAfter = 1, mExit = 2, mEnter = 3 };
+    // Packed in 8 bytes (the states keep many): the alternative, the node
+    // (plus one, so the end of the text is 0) and the mode in one word, in
+    // the order places sort by, then the stack.
+    static constexpr int kNodeBits = TvxLookaheadShape::kNodeBits;
     struct TConfig
     {
-        int32_t Alt;
-        int32_t Mode;
-        int32_t Node; // -1: the end of the text
+        uint32_t Place;
         int32_t Stack;
+        TConfig() = default;
+        TConfig(int32_t AAlt, int32_t AMode, int32_t ANode, int32_t AStack)
+            : Place(uint32_t(AAlt) << (kNodeBits + 2) | uint32_t(ANode + 1) << 2 | uint32_t(AMode)), Stack(AStack)
+        {
+        }
+        int32_t Alt() const { return int32_t(Place >> (kNodeBits + 2)); }
+        int32_t Node() const { return int32_t((Place >> 2) & ((1u << kNodeBits) - 1)) - 1; }
+        int32_t Mode() const { return int32_t(Place & 3); }
+        // Everything but the alternative.
+        uint32_t Future() const { return Place & ((1u << (kNodeBits + 2)) - 1); }
+        uint64_t Key() const { return uint64_t(uint32_t(Stack)) << 32 | Place; }
         bool operator<(const TConfig &A) const
         {
-            if (Alt != A.Alt)
-                return Alt < A.Alt;
-            if (Node != A.Node)
-                return Node < A.Node;
-            if (Mode != A.Mode)
-                return Mode < A.Mode;
-            return Stack < A.Stack;
+            return Place != A.Place ? Place < A.Place : Stack < A.Stack;
         }
-        bool operator==(const TConfig &A) const
-        {
-            return Alt == A.Alt && Mode == A.Mode && Node == A.Node && Stack == A.Stack;
-        }
+        bool operator==(const TConfig &A) const { return Place == A.Place && Stack == A.Stack; }
     };
     static constexpr int kOpen = -3;
     // What the walk reads of a state, kept small and flat: its prediction
-    // and its edges (token kind to the next state and the rule nesting the
-    // places reach on the way there, packed as next | depth << 16). A state
-    // with more edges than fit here gets a table over all token kinds.
-    static constexpr int kInlineEdges = 3;
+    // and its edges (class of token kinds to the next state and the rule
+    // nesting the places reach on the way there, packed as next | depth <<
+    // 16). A state with more edges than fit here gets a table over all
+    // classes.
+    static constexpr int kInlineEdges = 4;
     static constexpr uint32_t kNoEdge = 0xFFFFFFFFu;
     struct TState
     {
-        int32_t Prediction = kOpen;
-        int32_t EdgeCount = 0;
+        int16_t Prediction = kOpen;
+        uint16_t EdgeCount = 0;
         int32_t TableAt = -1; // offset of its table in fTables, or -1
-        int32_t Kinds[kInlineEdges] = {};
+        uint16_t Classes[kInlineEdges] = {};
         uint32_t Edges[kInlineEdges] = {};
     };
     static uint32_t PackEdge(int ANext, int ADepth)
     {
         return uint32_t(ANext) | (uint32_t(std::min(ADepth, 0xFFFF)) << 16);
     }
-    uint32_t FindEdge(const TState &AState, int AKind) const
+    uint32_t FindEdge(const TState &AState, int AClass) const
     {
         if (AState.TableAt >= 0)
-            return fTables[static_cast<size_t>(AState.TableAt) + static_cast<size_t>(AKind)];
+            return fTables[static_cast<size_t>(AState.TableAt) + static_cast<size_t>(AClass)];
         for (int i = 0; i < AState.EdgeCount; ++i)
-            if (AState.Kinds[i] == AKind)
+            if (AState.Classes[i] == AClass)
                 return AState.Edges[i];
         return kNoEdge;
     }
-    void AddEdge(int AState, int AKind, uint32_t AEdge);
+    void AddEdge(int AState, int AClass, uint32_t AEdge);
 
     int StartState(const TvxGrammarNode &ADecision);
-    // Makes the edge of AState for token kind AKind (and the state it leads to).
-    uint32_t Step(int AState, int AKind);
+    // Makes the edge of AState for token kind AKind of class AClass (and the
+    // state it leads to).
+    uint32_t Step(int AState, int AKind, int AClass);
     int AddState(const std::vector<TConfig> &AConfigs, int APrediction);
     // Sets of stacks: the set of AStacks with ACallSite pushed on each, and
     // the union of two sets.
@@ -167,6 +188,7 @@ private:
     int fDeepest = 0;
     std::shared_ptr<const TvxLookaheadShape> fShape;
     const TvxGrammarNode *const *fNodes = nullptr; // by id: the shape's, or fOwnNodes
+    const uint16_t *fClassOf = nullptr;             // the shape's ClassOf
     size_t fNodeCount = 0;
     std::vector<const TvxGrammarNode *> fOwnNodes;
     // A set of stacks is one stack or a union. A stack is a frame: a call

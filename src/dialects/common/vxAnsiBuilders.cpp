@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <type_traits>
 
 #include "core/vxSQLContext.h"
 #include "dialects/common/vxAnsiBuildersExpressions.h"
@@ -75,8 +76,10 @@ public:
             return fUncached;
         }
         TEntry &entry = fEntries[Hash(key) & (KEntries - 1)];
-        const QString &known = KMadeIsKey ? entry.Text : entry.Key;
-        if (known.size() != size || QStringView(known) != key) {
+        const QString *known = &entry.Text;
+        if constexpr (!KMadeIsKey)
+            known = &entry.Key;
+        if (known->size() != size || QStringView(*known) != key) {
             entry.Text = AMake(AToken);
             if constexpr (!KMadeIsKey)
                 entry.Key = key.toString();
@@ -86,11 +89,15 @@ public:
 
 private:
     static constexpr qsizetype kMaxText = 40;
+    struct TNoKey
+    {
+    };
     struct TEntry
     {
         QString Text;
-        // The token's text (empty and unused with KMadeIsKey).
-        QString Key;
+        // The token's text (none with KMadeIsKey: an entry is half the size,
+        // and a new thread's cache takes half the pages).
+        [[no_unique_address]] std::conditional_t<KMadeIsKey, TNoKey, QString> Key;
     };
 
     // The length and the first and last four characters (fewer characters

@@ -1,6 +1,7 @@
 // Grammar loading and the interpreted first and second passes.
 #include "ToySql.h"
 #include "core/vxAST.h"
+#include "core/vxGrammarLookahead_p.h"
 
 #include <gtest/gtest.h>
 
@@ -1151,6 +1152,52 @@ TEST(GrammarEquivalence, SqlGrammarVariantsAgree)
             EXPECT_EQ(Parse(SqlGrammarTables(), QString::fromLatin1(text), QStringLiteral("selectStatement"),
                             Variant(variant)),
                       expected)
+                << text << " / variant " << variant;
+    }
+}
+
+// Token kinds that every kind set of a grammar holds alike share one class,
+// and the look-ahead automata keep one edge per class: a kind read after
+// another of its class takes the edge the first one made. Kinds a terminal
+// names, the end of the text and kinds an exit set or a guard tells apart keep
+// classes of their own. Every text parses as it does without prediction, in
+// the order that makes the later kinds of a class reuse the edges.
+TEST(GrammarEquivalence, KindClassesOfTheLookaheadAgreeWithTheReference)
+{
+    TvxPredicateTable preds = SqlPredicates();
+    const QString grammar = QStringLiteral("r = ( *any keyword* A | *any keyword* B | `kw` C | `kw` `kw` D )"
+                                           " [ `n` ]~<OR> [ OR ]\n"
+                                           "@set kw = SELECT FROM WHERE\n"
+                                           "n = { `kw` | AND }");
+    const TvxGrammar g(grammar, Table(), preds);
+    const TvxLookaheadShape &shape = *g.LookaheadShape();
+    ASSERT_TRUE(shape.Usable);
+    const auto classOf = [&shape](const char *AWord) { return shape.ClassOf[size_t(KeywordKind(AWord))]; };
+    EXPECT_EQ(classOf("select"), classOf("from"));
+    EXPECT_EQ(classOf("select"), classOf("where"));
+    EXPECT_EQ(classOf("group"), classOf("having"));
+    EXPECT_NE(classOf("group"), classOf("select"));
+    EXPECT_NE(classOf("and"), classOf("group")); // the repetition's look-ahead
+    EXPECT_NE(classOf("or"), classOf("group"));  // the exit set
+    for (const char *alone : {"a", "b", "c", "d", "or"}) {
+        for (const char *other : {"a", "b", "c", "d", "or", "select", "group", "and"}) {
+            if (qstrcmp(alone, other) != 0) {
+                EXPECT_NE(classOf(alone), classOf(other)) << alone << " " << other;
+            }
+        }
+    }
+    EXPECT_NE(shape.ClassOf[kEof], shape.ClassOf[kIdent]);
+    EXPECT_EQ(shape.ClassOf[kIdent], shape.ClassOf[kInt]); // neither is read anywhere
+    EXPECT_LT(shape.ClassCount, g.KindCount());
+
+    const char *texts[] = {"group a",        "having b",      "select c",      "from c",   "where b",
+                           "group where d",  "select from d", "from select c", "having c", "where where",
+                           "select a where", "from b and or", "where d",       "a",        "group select d",
+                           "from a select and from or", "having b or", "distinct where a"};
+    for (const char *text : texts) {
+        const TOutcome expected = Parse(g, QString::fromLatin1(text), QStringLiteral("r"), Variant(0));
+        for (int variant = 1; variant < kVariants; ++variant)
+            EXPECT_EQ(Parse(g, QString::fromLatin1(text), QStringLiteral("r"), Variant(variant)), expected)
                 << text << " / variant " << variant;
     }
 }
