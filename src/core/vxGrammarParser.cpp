@@ -608,6 +608,7 @@ TvxGrammarParser::TvxGrammarParser(TvxBaseScanner *AScanner, TvxBaseSQLContext *
       fMaxDepth(AGrammar.DepthLimit())
 {
     vxTakeKeptBuffer(fTrail);
+    vxTakeKeptBuffer(fHandedDecisions);
     // A parser is made per parse: the name lookups are made once per grammar
     // and builders set, and kept by the thread for the next parsers.
     struct TLookups
@@ -666,6 +667,7 @@ TvxGrammarParser::~TvxGrammarParser()
 {
     ResetMemo();
     vxGiveKeptBuffer(fTrail);
+    vxGiveKeptBuffer(fHandedDecisions);
     TChoiceCounts &counts = ChoiceCounts();
     counts.Predicted += fCounts.Predicted;
     counts.Ambiguous += fCounts.Ambiguous;
@@ -994,6 +996,7 @@ inline int TvxGrammarParser::OneWaySide(const TvxGrammarNode &ANode, int AToken,
 
 void TvxGrammarParser::BeginPassToEnd(bool ALookahead)
 {
+    ForgetHandedRuns();
     fPassToEnd = ALookahead;
     fKeepLone = true;
     fLoneKept = false;
@@ -1380,7 +1383,7 @@ void TvxGrammarParser::Materialize(TvxMemoResult &r)
         return;
     const size_t offset = fMemo->Data.size();
     for (PvxWayPoint p = r.Tip; p != r.Root; p = p->Parent) {
-        VX_ASSERT(p);
+        VX_ASSERT(p && !IsHandedRun(p->Data));
         fMemo->Data.push_back(p->Data);
     }
     std::reverse(fMemo->Data.begin() + offset, fMemo->Data.end());
@@ -1639,8 +1642,18 @@ void TvxGrammarParser::LoneToList(TvxWayPointsList &L)
         auto &items = L.Raw();
         PvxWayPoint base = items[0];
         PvxWayPoint p = base;
-        for (const int d : fTrail)
-            p = cache.Get(p, d);
+        if (fKeepLone && n > 1) {
+            // One point stands for the run (see kHandedRun).
+            const int run = static_cast<int>(fHandedRuns.size());
+            fHandedRuns.push_back(THandedRun{static_cast<int>(fHandedDecisions.size()), static_cast<int>(n)});
+            fHandedDecisions.insert(fHandedDecisions.end(), fTrail.begin(), fTrail.end());
+            p = cache.Get(p, kHandedRun - run);
+            fLiveAtStart -= n - 1;
+            fHandedSaved += n - 1;
+        } else {
+            for (const int d : fTrail)
+                p = cache.Get(p, d);
+        }
         --base->RefCount; // the list's hold went to the first new point
         p->RefCount = 1;
         items[0] = p;
@@ -1683,15 +1696,60 @@ bool TvxGrammarParser::FinishPassToEnd(TvxWayPointsList &AWays)
         fLoneKept = false;
         if (!LoneExpect(vxTokenEof, AWays))
             return false;
-        UnrollWay(AWays[0], fTrail);
+        UnrollHanded(AWays[0], fTrail);
         fTrail.clear();
         return true;
     }
     Expect(AWays, vxTokenEof);
     if (AWays.IsEmpty())
         return false;
-    UnrollWay(AWays.First());
+    static const std::vector<int> none;
+    UnrollHanded(AWays.First(), none);
     return true;
+}
+
+// UnrollWay for the ways of a pass to the end, whose points may stand for
+// handed-over runs of decisions.
+void TvxGrammarParser::UnrollHanded(PvxWayPoint ATip, const std::vector<int> &AMore)
+{
+    if (fHandedRuns.empty()) {
+        UnrollWay(ATip, AMore);
+        return;
+    }
+    // Hold the new tip before the old one goes: the new way may share it.
+    if (ATip)
+        RetainWayPoint(ATip);
+    ReleaseWayPoint(fWayTip);
+    fWayTip = ATip;
+    CurrentWay.clear();
+    vxTakeKeptBuffer(fWayData);
+    // One walk counts the points and their decisions, the next writes the
+    // decisions from the last one back.
+    size_t count = 0;
+    size_t decisions = 0;
+    for (PvxWayPoint p = ATip; p; p = p->Parent) {
+        ++count;
+        decisions += IsHandedRun(p->Data) ? static_cast<size_t>(fHandedRuns[kHandedRun - p->Data].Count) : 1;
+    }
+    fWayData.resize(decisions + AMore.size());
+    int *data = fWayData.data() + decisions;
+    fWayRoot = nullptr;
+    for (PvxWayPoint p = ATip; p; p = p->Parent) {
+        if (IsHandedRun(p->Data)) {
+            const THandedRun &run = fHandedRuns[kHandedRun - p->Data];
+            data -= run.Count;
+            std::memcpy(data, fHandedDecisions.data() + run.At, static_cast<size_t>(run.Count) * sizeof(int));
+        } else {
+            *--data = p->Data;
+        }
+        fWayRoot = p;
+    }
+    std::copy(AMore.begin(), AMore.end(), fWayData.begin() + static_cast<std::ptrdiff_t>(decisions));
+    fWayPoints = count;
+    wpnum = -1;
+    t = nullptr;
+    tnum = -1;
+    fLastGoodToken = -1;
 }
 
 // The skip of an option or the exit of a repetition, the only side left.

@@ -382,6 +382,7 @@ public:
         fRuns = nullptr;
         fKeepLone = false;
         fLoneKept = false;
+        ForgetHandedRuns();
     }
     bool BadTokenMayDiffer() const { return fLookaheadReach > fLastGoodToken; }
 
@@ -429,6 +430,25 @@ private:
     // comes back goes on alone (ToLone).
     bool ToLone(TvxWayPointsList &L);
     void LoneToList(TvxWayPointsList &L);
+    // In a pass to the end, the trail the lone way hands over to the lists
+    // becomes one way point whose Data names a run of fHandedDecisions
+    // (kHandedRun - index into fHandedRuns) instead of a point per decision:
+    // FinishPassToEnd unrolls such points (UnrollHanded), and a memo result
+    // never spans one (the lists hold a memo only with ways held aside, when
+    // no way is lone). The way-point limit counts every decision of a run
+    // as a point, as it counted the points it stands for: fLiveAtStart is
+    // lowered by the points a run saves while the pass lasts (the run's
+    // point is the only way's ancestor: it lives until the pass ends).
+    static constexpr int kHandedRun = -2;
+    static bool IsHandedRun(int AData) { return AData <= kHandedRun; }
+    void UnrollHanded(PvxWayPoint ATip, const std::vector<int> &AMore);
+    void ForgetHandedRuns()
+    {
+        fLiveAtStart += fHandedSaved;
+        fHandedSaved = 0;
+        fHandedRuns.clear();
+        fHandedDecisions.clear();
+    }
     bool LoneDies(TvxWayPointsList &L);
     // The kind of the token after the lone way's last one (kept while the
     // way stays there: several constructs in a row ask for it).
@@ -591,6 +611,16 @@ private:
     int fPending = 0;
     // The lone way's decisions since its way point, and its last token.
     std::vector<int> fTrail;
+    // The trails handed over in this pass to the end (see kHandedRun): each
+    // run's first decision and count, the decisions, and the points saved.
+    struct THandedRun
+    {
+        int At;
+        int Count;
+    };
+    std::vector<THandedRun> fHandedRuns;
+    std::vector<int> fHandedDecisions;
+    int64_t fHandedSaved = 0;
     int fLoneToken = -1;
     int fKindAfter = -2; // the token fNextKind follows
     int fNextKind = -1;

@@ -48,6 +48,7 @@ TvxRunTable::TvxRunTable(const TvxGrammar &AGrammar, unsigned AOptions, const st
     // grammar those tables cannot serve keeps no runs.
     const TvxLookahead &lookahead = TvxLookahead::ForGrammar(AGrammar);
     fTerminalKinds = lookahead.TerminalKinds();
+    fPlainLow = fTerminalKinds.empty() ? ~uint64_t(0) : ~fTerminalKinds[0];
     fKeepsNone = !lookahead.Usable();
 }
 

@@ -115,6 +115,9 @@ public:
     // terminal of the grammar matches.
     bool PlainBlank(int AKind) const
     {
+        // Blanks have the first kinds: their answers are kept in one word.
+        if (static_cast<unsigned>(AKind) < 64)
+            return (fPlainLow >> AKind) & 1u;
         if (AKind < 0)
             return false;
         const size_t w = static_cast<size_t>(AKind) >> 6;
@@ -230,6 +233,7 @@ private:
     std::vector<int8_t> fSettled;
     bool fKeepsNone = false;
     std::vector<uint64_t> fTerminalKinds; // kinds any terminal or token set matches
+    uint64_t fPlainLow = ~uint64_t(0);    // PlainBlank of the kinds below 64
     std::vector<int> fRoots;              // per rule: its node, or -1 less the long runs noted
     struct TPayoff
     {

@@ -1392,6 +1392,42 @@ TEST(GrammarLimits, WayCapGivesACleanError)
     EXPECT_EQ(WayPointsCache().LiveCount(), before);
 }
 
+// A lone way that runs through the a's and meets a choice both of whose
+// alternatives go on hands its decisions over to the way lists at once: the
+// way it unrolls is the reference's, and the way-point limit counts each of
+// those decisions as a point, as if they had been marked one by one.
+TEST(GrammarLimits, HandedOverDecisionsCountAsWayPoints)
+{
+    const QString g = QStringLiteral("r = { A } ( B C | B { C } )");
+    const QString text = QStringLiteral("a a a a a a a a b c");
+    TOptions plain;
+    plain.Dedup = false;
+    plain.Memo = false;
+    plain.Follow = false;
+    plain.Predict = false;
+    const TOutcome expected = Parse(g, text, plain);
+    ASSERT_TRUE(expected.Ok);
+    EXPECT_EQ(Parse(g, text), expected);
+
+    const int64_t before = WayPointsCache().LiveCount();
+    // The root and the nine decisions of the repetition are live when the
+    // choice is met, before any way of it is marked.
+    int least = 0;
+    for (int limit = 1; limit <= 40 && !least; ++limit) {
+        TOptions capped;
+        capped.WayPointLimit = limit;
+        const TOutcome out = Parse(g, text, capped);
+        if (out.Ok) {
+            least = limit;
+            EXPECT_EQ(out, expected);
+        } else {
+            EXPECT_TRUE(TooComplex(out)) << limit;
+        }
+    }
+    EXPECT_GT(least, 10);
+    EXPECT_EQ(WayPointsCache().LiveCount(), before);
+}
+
 TEST(GrammarLimits, WorkLimitStopsExponentialTime)
 {
     // Each level of f(f(...)) is read as an expression and as a condition:
