@@ -15,6 +15,21 @@
 #include <new>
 #include <vector>
 
+// The node registry's and the node pools' thread-local state, reached the
+// initial-exec way here, where every node is made and freed: the libraries
+// are linked into programs, never loaded later, so each access is a plain
+// load from the thread's block rather than a call, and the paths that use it
+// keep no registers across one.
+namespace vxNodeRegistry {
+extern constinit thread_local TThreadCache tCache [[gnu::tls_model("initial-exec")]];
+extern constinit thread_local std::uint64_t tSerial [[gnu::tls_model("initial-exec")]];
+} // namespace vxNodeRegistry
+#if VX_NODE_POOL
+namespace vxNodeMemory {
+extern constinit thread_local TPool *tPool [[gnu::tls_model("initial-exec")]];
+} // namespace vxNodeMemory
+#endif
+
 // ---------------------------------------------------------------------------
 // Node memory (the fast ways are inline in the header)
 
@@ -237,10 +252,12 @@ std::unique_ptr<TastFieldLayout> TastFieldsList::MakeLayout(const TastNodeBase *
 {
     if (fLayout) {
         // Freeing a child never touches its parent's list: the table and the
-        // base stay as they are while the loop runs.
-        const TastFieldLayout::TEntry *entries = fLayout->Entries.data();
-        for (int i = fCount - 1; i >= 0; --i) {
-            auto *field = reinterpret_cast<TastChildBase *>(fBase + entries[i].Offset);
+        // base stay as they are while the loop runs (read once).
+        char *const base = fBase;
+        const TastFieldLayout::TEntry *const first = fLayout->Entries.data();
+        for (const TastFieldLayout::TEntry *entry = first + fCount; entry != first;) {
+            --entry;
+            auto *field = reinterpret_cast<TastChildBase *>(base + entry->Offset);
             if (TastNodeBase *child = field->fNode) {
                 field->fNode = nullptr;
                 delete child;
@@ -744,12 +761,20 @@ int TastNode::NodeRegistrationIndex() const
 
 void TastNode::BeforeDestruction()
 {
-    if (fRegistryCell) {
-        SQLContext()->UnregisterAstNode(fRegistryCell);
+    // The node leaves the registry first, then its statistics lists go
+    // (what TastNodeBase::BeforeDestruction does, without a call per node).
+    // Most nodes have none: leaving the registry is then their last step,
+    // so it needs nothing kept for afterwards.
+    const bool statistics = UsedDatabaseObjects() || UsedDatabaseObjectColumns();
+    if (TastNodeCell *cell = fRegistryCell) {
         fRegistryCell = nullptr;
+        if (!statistics) [[likely]] {
+            SQLContext()->UnregisterAstNode(cell);
+            return;
+        }
+        SQLContext()->UnregisterAstNode(cell);
     }
-    // What TastNodeBase::BeforeDestruction does, without a call per node.
-    if (UsedDatabaseObjects() || UsedDatabaseObjectColumns()) [[unlikely]]
+    if (statistics) [[unlikely]]
         FreeStatistics();
 }
 
