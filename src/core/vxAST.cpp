@@ -154,15 +154,6 @@ TastNodeBase *TastNodeClass::Create(TvxBaseSQLContext *ASQLContext) const
 // ---------------------------------------------------------------------------
 // TastChildBase, TastFieldsList, TastGarbage
 
-void TastChildBase::SetNode(TastNodeBase *ANode)
-{
-    if (ANode == fNode)
-        return;
-    TastNodeBase *old = fNode;
-    fNode = ANode;
-    delete old;
-}
-
 int TastFieldsList::Add(TastChildBase *AField, const TastNodeClass *AType)
 {
     VX_ASSERT(AField != nullptr);
@@ -178,14 +169,12 @@ void TastFieldsList::Detach()
     if (!fLayout)
         return;
     const TastFieldLayout *layout = fLayout;
-    char *base = fBase;
     fLayout = nullptr;
-    fBase = nullptr;
     auto own = std::make_unique<std::vector<TSlot>>();
     own->reserve(static_cast<size_t>(fCount) + 1);
     for (int i = 0; i < fCount; ++i) {
         const TastFieldLayout::TEntry &e = layout->Entries[static_cast<size_t>(i)];
-        own->push_back(TSlot{reinterpret_cast<TastChildBase *>(base + e.Offset), e.Type});
+        own->push_back(TSlot{FieldAtOffset(e.Offset), e.Type});
     }
     fOwn = std::move(own);
 }
@@ -205,30 +194,26 @@ void TastFieldsList::SetASTTypes(int i, const TastNodeClass *v)
 }
 
 // Inline: every node reads its class's table once when it is made.
-[[gnu::always_inline]] inline void TastFieldsList::UseLayout(const TastFieldLayout *ALayout, TastNodeBase *ABase)
+[[gnu::always_inline]] inline void TastFieldsList::UseLayout(const TastFieldLayout *ALayout)
 {
-    if (!ALayout)
-        return;
     fLayout = ALayout;
-    fBase = reinterpret_cast<char *>(ABase);
-    fCount = static_cast<int>(ALayout->Entries.size());
-    if (fOwn) [[unlikely]]
-        fOwn.reset();
+    fCount = ALayout->Count;
 }
 
 std::unique_ptr<TastFieldLayout> TastFieldsList::MakeLayout(const TastNodeBase *ABase, size_t AObjectSize) const
 {
     auto layout = std::make_unique<TastFieldLayout>();
     layout->Entries.reserve(static_cast<size_t>(fCount));
-    const auto base = reinterpret_cast<std::uintptr_t>(ABase);
+    const auto base = reinterpret_cast<std::uintptr_t>(this);
     const auto object = reinterpret_cast<std::uintptr_t>(dynamic_cast<const void *>(ABase));
     for (int i = 0; i < fCount; ++i) {
         const auto field = reinterpret_cast<std::uintptr_t>(FieldAt(i));
         // A slot outside the node cannot be found again from another node.
         if (field < object || field + sizeof(TastChildBase) > object + AObjectSize)
             return nullptr;
-        layout->Entries.push_back({static_cast<std::ptrdiff_t>(field) - static_cast<std::ptrdiff_t>(base), GetASTTypes(i)});
+        layout->Entries.push_back({static_cast<std::ptrdiff_t>(field - base), GetASTTypes(i)});
     }
+    layout->Count = fCount;
     return layout;
 }
 
@@ -236,11 +221,13 @@ std::unique_ptr<TastFieldLayout> TastFieldsList::MakeLayout(const TastNodeBase *
 [[gnu::always_inline]] inline void TastFieldsList::FreeNodes()
 {
     if (fLayout) {
-        // Freeing a child never touches its parent's list: the table and the
-        // base stay as they are while the loop runs.
-        const TastFieldLayout::TEntry *entries = fLayout->Entries.data();
-        for (int i = fCount - 1; i >= 0; --i) {
-            auto *field = reinterpret_cast<TastChildBase *>(fBase + entries[i].Offset);
+        // Freeing a child never touches its parent's list: the table stays
+        // as it is while the loop runs.
+        const auto self = reinterpret_cast<std::uintptr_t>(this);
+        const TastFieldLayout::TEntry *first = fLayout->Entries.data();
+        for (const TastFieldLayout::TEntry *entry = first + fCount; entry != first;) {
+            --entry;
+            auto *field = reinterpret_cast<TastChildBase *>(self + entry->Offset);
             if (TastNodeBase *child = field->fNode) {
                 field->fNode = nullptr;
                 delete child;
@@ -296,9 +283,10 @@ const TastNodeClass &TastNodeBase::StaticClass()
     return sClass;
 }
 
-TastNodeBase::TastNodeBase(TvxBaseSQLContext *ASQLContext) : fSQLContext(ASQLContext)
+void TastNodeBase::NoSQLContext()
 {
-    VX_ASSERT_MSG(ASQLContext != nullptr, QStringLiteral("A node needs an SQL context"));
+    vxplatform::vxAssertionFailed("ASQLContext != nullptr", QStringLiteral("A node needs an SQL context"), __FILE__,
+                                  __LINE__);
 }
 
 TastNodeBase::~TastNodeBase()
@@ -315,7 +303,7 @@ TastNodeBase::~TastNodeBase()
     fASTFieldsAlive = true;
     if (fFieldLayout) [[likely]] {
         if (const TastFieldLayout *layout = fFieldLayout->Get()) [[likely]] {
-            fASTFields.UseLayout(layout, this);
+            fASTFields.UseLayout(layout);
             return;
         }
     }
@@ -326,8 +314,25 @@ TastNodeBase::~TastNodeBase()
 {
     RegisterASTFields(&fASTFields);
     // The first node of its class: its slots become the class's table.
-    if (fFieldLayout)
-        fASTFields.UseLayout(fFieldLayout->Publish(fASTFields.MakeLayout(this, fFieldLayout->ObjectSize())), this);
+    if (fFieldLayout) {
+        std::unique_ptr<TastFieldLayout> layout = fASTFields.MakeLayout(this, fFieldLayout->ObjectSize());
+        if (layout)
+            layout->Class = &ClassType();
+        if (const TastFieldLayout *shared = fFieldLayout->Publish(std::move(layout))) {
+            fASTFields.ClearOwn();
+            fASTFields.UseLayout(shared);
+        }
+    }
+}
+
+void TastNodeBase::TStatisticsDeleter::operator()(TvxStatsObjects *AList) const noexcept
+{
+    delete AList;
+}
+
+void TastNodeBase::TStatisticsDeleter::operator()(TvxStatsColumns *AList) const noexcept
+{
+    delete AList;
 }
 
 // Out of line: most nodes have no statistics lists, and their destruction
@@ -338,22 +343,16 @@ TastNodeBase::~TastNodeBase()
     fUsedDatabaseObjects.reset();
 }
 
-void TastNodeBase::BeforeDestruction()
-{
-    if (UsedDatabaseObjects() || UsedDatabaseObjectColumns()) [[unlikely]]
-        FreeStatistics();
-}
-
 void TastNodeBase::PrepareStatistics()
 {
     if (fUsedDatabaseObjects)
         fUsedDatabaseObjects->Clear();
     else
-        fUsedDatabaseObjects = std::make_unique<TvxStatsObjects>(fSQLContext);
+        fUsedDatabaseObjects.reset(new TvxStatsObjects(fSQLContext));
     if (fUsedDatabaseObjectColumns)
         fUsedDatabaseObjectColumns->Clear();
     else
-        fUsedDatabaseObjectColumns = std::make_unique<TvxStatsColumns>(fSQLContext);
+        fUsedDatabaseObjectColumns.reset(new TvxStatsColumns(fSQLContext));
 }
 
 int TastNodeBase::CalcStatistics()
@@ -730,27 +729,20 @@ void TastNode::AfterConstruction()
 {
     inherited::AfterConstruction();
     // What AttachExtender does for a node that has no extender yet, without
-    // the call through the table: most nodes get none.
-    if (TvxBaseSyntaxProvider *provider = SQLContext()->SyntaxProvider())
-        if (const TastNodeClass *extenderClass = provider->ExtenderClassFor(ClassType())) [[unlikely]]
+    // the call through the table: most nodes get none. A node that reads its
+    // class's shared slot table finds its class there.
+    if (TvxBaseSyntaxProvider *provider = SQLContext()->SyntaxProvider()) {
+        const TastFieldLayout *layout = SharedFieldLayout();
+        const TastNodeClass &nodeClass = layout ? *layout->Class : ClassType();
+        if (const TastNodeClass *extenderClass = provider->ExtenderClassFor(nodeClass)) [[unlikely]]
             SetExtenderClass(extenderClass);
+    }
     fRegistryCell = SQLContext()->RegisterAstNode(this);
 }
 
 int TastNode::NodeRegistrationIndex() const
 {
     return fRegistryCell ? TastNodeRegistry::IndexOf(fRegistryCell) : -1;
-}
-
-void TastNode::BeforeDestruction()
-{
-    if (fRegistryCell) {
-        SQLContext()->UnregisterAstNode(fRegistryCell);
-        fRegistryCell = nullptr;
-    }
-    // What TastNodeBase::BeforeDestruction does, without a call per node.
-    if (UsedDatabaseObjects() || UsedDatabaseObjectColumns()) [[unlikely]]
-        FreeStatistics();
 }
 
 bool TastNode::DoEditProps(TastNode *ANode, void *AParam)

@@ -58,9 +58,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
+#include "core/vxASTRegistry.h"
 #include "core/vxOwned.h"
 #include "platform/Exception.h"
 
@@ -116,7 +118,8 @@ inline constexpr auto kKeepCounts = [] {
 
 #if VX_NODE_POOL
 // The thread's pool once it is made; nil before and once the thread is ending.
-extern constinit thread_local TPool *tPool;
+// Reached the initial-exec way (see core/vxASTRegistry.h).
+extern constinit thread_local TPool *tPool [[gnu::tls_model("initial-exec")]];
 #endif
 
 // The slow ways of a node's operator new / delete: the thread's first node,
@@ -200,7 +203,7 @@ public:
     bool IsAssigned() const { return fNode != nullptr; }
 
     // Stores ANode and frees the node held before (when it is another one).
-    void SetNode(TastNodeBase *ANode);
+    inline void SetNode(TastNodeBase *ANode);
     // Takes the node out of the slot without freeing it.
     TastNodeBase *ExtractNode()
     {
@@ -244,9 +247,10 @@ public:
 };
 
 // The child slots that every node of one class registers, as offsets from
-// the node (its TastNodeBase part) with their declaring classes. Every node of
-// a class registers the same slots, so the first node's registration is kept
-// as the class's table and later nodes read it instead of registering again.
+// the node's child-field table (which lies at the same place in every node of
+// the class) with their declaring classes. Every node of a class registers the
+// same slots, so the first node's registration is kept as the class's table
+// and later nodes read it instead of registering again.
 struct TastFieldLayout
 {
     struct TEntry
@@ -255,6 +259,10 @@ struct TastFieldLayout
         const TastNodeClass *Type;
     };
     std::vector<TEntry> Entries;
+    int Count = 0;
+    // The class of the nodes that read the table (what their ClassType
+    // answers).
+    const TastNodeClass *Class = nullptr;
 };
 
 // Where a node class keeps its table: empty until the first node of the
@@ -302,12 +310,18 @@ public:
     }
     void SetASTTypes(int i, const TastNodeClass *v);
 
-    // Reads the slots of the node at ABase from ALayout from now on (no
-    // copy); a nil layout changes nothing.
-    void UseLayout(const TastFieldLayout *ALayout, TastNodeBase *ABase);
-    // The list's entries as a table of offsets from ABase; nil when a slot
-    // lies outside the node (AObjectSize bytes from its most derived object).
+    // The class's shared table the list reads, or nil when it holds
+    // entries of its own.
+    const TastFieldLayout *Layout() const { return fLayout; }
+    // Reads the slots from ALayout from now on (no copy); the list must hold
+    // no entries of its own.
+    void UseLayout(const TastFieldLayout *ALayout);
+    // The list's entries as a table of offsets from the list; nil when a
+    // slot lies outside the node ABase (AObjectSize bytes from its most
+    // derived object), whose part the list is.
     std::unique_ptr<TastFieldLayout> MakeLayout(const TastNodeBase *ABase, size_t AObjectSize) const;
+    // Drops the list's own entries.
+    void ClearOwn() { fOwn.reset(); }
     // Frees the node of every slot, last to first, and empties the slots.
     void FreeNodes();
 
@@ -321,8 +335,11 @@ private:
     const TSlot &Slot(int i) const { return (*fOwn)[static_cast<size_t>(i)]; }
     TastChildBase *FieldAt(int i) const
     {
-        return fLayout ? reinterpret_cast<TastChildBase *>(fBase + fLayout->Entries[static_cast<size_t>(i)].Offset)
-                       : Slot(i).Field;
+        return fLayout ? FieldAtOffset(fLayout->Entries[static_cast<size_t>(i)].Offset) : Slot(i).Field;
+    }
+    TastChildBase *FieldAtOffset(std::ptrdiff_t AOffset) const
+    {
+        return reinterpret_cast<TastChildBase *>(reinterpret_cast<std::uintptr_t>(this) + AOffset);
     }
     // Copies the shared table's entries into the list's own storage.
     void Detach();
@@ -332,7 +349,6 @@ private:
     // class, and lists changed afterwards, hold entries of their own, so
     // those live on the heap and a node stays small.
     const TastFieldLayout *fLayout = nullptr;
-    char *fBase = nullptr;
     std::unique_ptr<std::vector<TSlot>> fOwn;
 };
 
@@ -537,13 +553,20 @@ private:
 
 // The object actually allocated for a node of class T: its destructor runs
 // first, while the object is still complete, and starts the destruction
-// (unregistering from the context) before any class frees its parts.
+// before any class frees its parts: a node leaves its context's registry,
+// then the statistics lists are freed.
 template <class T>
 class TastNodeFinal final : public T
 {
 public:
     explicit TastNodeFinal(TvxBaseSQLContext *ASQLContext) : T(ASQLContext) { this->fFieldLayout = &sFieldLayout; }
-    ~TastNodeFinal() override { this->BeforeDestruction(); }
+    ~TastNodeFinal() override
+    {
+        if constexpr (std::is_base_of_v<TastNode, T>)
+            this->UnregisterNode();
+        if (this->HasStatistics()) [[unlikely]]
+            this->FreeStatistics();
+    }
 
 private:
     // The child slots of every node of this class.
@@ -628,7 +651,7 @@ public:
 
     // Nodes are made and freed by the hundred per statement: each thread keeps
     // a few freed node blocks per size for the next nodes of that size.
-    static void *operator new(size_t ASize)
+    [[gnu::always_inline]] static void *operator new(size_t ASize)
     {
 #if VX_NODE_POOL
         const size_t index = (ASize - 1) / vxNodeMemory::kGranule;
@@ -643,7 +666,7 @@ public:
 #endif
         return vxNodeMemory::NewBlock(ASize);
     }
-    static void operator delete(void *AMemory, size_t ASize) noexcept
+    [[gnu::always_inline]] static void operator delete(void *AMemory, size_t ASize) noexcept
     {
 #if VX_NODE_POOL
         const size_t index = (ASize - 1) / vxNodeMemory::kGranule;
@@ -755,7 +778,11 @@ public:
                                           QObject *AConnection);
 
 protected:
-    explicit TastNodeBase(TvxBaseSQLContext *ASQLContext);
+    explicit TastNodeBase(TvxBaseSQLContext *ASQLContext) : fSQLContext(ASQLContext)
+    {
+        if (!ASQLContext) [[unlikely]]
+            NoSQLContext();
+    }
 
     // Registers the class's child slots: every override calls the inherited
     // one first, then AList->Add once per slot it declares, in declaration
@@ -772,8 +799,6 @@ protected:
     // child-field table and registers the slots. Overrides call the
     // inherited one first.
     virtual void AfterConstruction();
-    // Runs first in destruction, while the object is complete.
-    virtual void BeforeDestruction();
 
     // Frees the child in slot i and empties the slot.
     void FreeField(int i)
@@ -783,8 +808,12 @@ protected:
         field->fNode = nullptr;
         delete child;
     }
+    // The class's shared slot table the node reads (nil when its list holds
+    // entries of its own).
+    const TastFieldLayout *SharedFieldLayout() const { return fASTFields.Layout(); }
     // Creates the statistics lists when missing, else clears them.
     void PrepareStatistics();
+    bool HasStatistics() const { return fUsedDatabaseObjects || fUsedDatabaseObjectColumns; }
     // Frees the statistics lists (most nodes have none).
     void FreeStatistics();
 
@@ -796,6 +825,7 @@ private:
     // AfterConstruction for the first node of its class (or of a class whose
     // slots cannot be shared): registers the slots.
     void RegisterFieldsFirstTime();
+    [[noreturn]] static void NoSQLContext();
 
     // The child-field table lives in the node (no allocation of its own);
     // it counts from AfterConstruction until destruction frees the slots.
@@ -804,8 +834,15 @@ private:
     TastFieldLayoutHolder *fFieldLayout = nullptr;
     bool fASTFieldsAlive = false;
     TvxBaseSQLContext *fSQLContext;
-    std::unique_ptr<TvxStatsObjects> fUsedDatabaseObjects;
-    std::unique_ptr<TvxStatsColumns> fUsedDatabaseObjectColumns;
+    // Freed where the list classes are known: a node's constructor, inline
+    // here, needs no more than their names.
+    struct TStatisticsDeleter
+    {
+        void operator()(TvxStatsObjects *AList) const noexcept;
+        void operator()(TvxStatsColumns *AList) const noexcept;
+    };
+    std::unique_ptr<TvxStatsObjects, TStatisticsDeleter> fUsedDatabaseObjects;
+    std::unique_ptr<TvxStatsColumns, TStatisticsDeleter> fUsedDatabaseObjectColumns;
 };
 
 // ---------------------------------------------------------------------------
@@ -872,11 +909,18 @@ public:
 protected:
     void RegisterASTFields(TastFieldsList *AList) override;
     void AfterConstruction() override;
-    void BeforeDestruction() override;
 
 private:
     // AttachExtender once the extender class is known.
     void SetExtenderClass(const TastNodeClass *AExtenderClass);
+    // Leaves the context's registry (the final destructor calls it first).
+    void UnregisterNode()
+    {
+        if (fRegistryCell) {
+            TastNodeRegistry::Unregister(fRegistryCell);
+            fRegistryCell = nullptr;
+        }
+    }
 
     TastChild<TastExtender> fExtender;
     // The node's cell in its context's registry while it is registered.
@@ -917,6 +961,17 @@ protected:
     virtual void AfterChildren(TastNodeBase *ANode, TastNodeVisitorParam *AParam, TastNodeBase *AParent,
                                TastNodeVisitorParam *AParentParam);
 };
+
+// Inline: slots are set by the thousand while a tree is built, nearly always
+// empty before.
+inline void TastChildBase::SetNode(TastNodeBase *ANode)
+{
+    if (ANode == fNode)
+        return;
+    TastNodeBase *old = fNode;
+    fNode = ANode;
+    delete old;
+}
 
 // ---------------------------------------------------------------------------
 // Helpers

@@ -180,7 +180,6 @@ TastNodeCell *TastNodeRegistry::RegisterSlow(TastNode *ANode)
             cell->store(reinterpret_cast<std::uintptr_t>(ANode), std::memory_order_release);
         else
             cell = NewCell(fCommon, ANode);
-        fCommon->OwnerLive.store(fCommon->OwnerLive.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
         return cell;
     }
     TShard *shard = ShardForThread(*mine);
@@ -202,16 +201,13 @@ void TastNodeRegistry::UnregisterSlow(TastNodeCell *ACell)
         ACell->store(head | 1, std::memory_order_release);
     } while (!shard->RemoteFree.compare_exchange_weak(head, reinterpret_cast<std::uintptr_t>(ACell),
                                                       std::memory_order_release, std::memory_order_relaxed));
-    shard->RemoteFreed.fetch_add(1, std::memory_order_relaxed);
 }
 
 int TastNodeRegistry::Count() const
 {
-    QMutexLocker lock(&fLock);
-    std::int64_t live = 0;
-    for (const std::shared_ptr<TShard> &shard : fShards)
-        live += shard->OwnerLive.load(std::memory_order_relaxed) - shard->RemoteFreed.load(std::memory_order_relaxed);
-    return static_cast<int>(live);
+    int live = 0;
+    ForEach([&live](TastNode *) { ++live; });
+    return live;
 }
 
 std::vector<TastNodeRegistry::TChunkUse> TastNodeRegistry::SnapshotChunks() const

@@ -14,7 +14,8 @@
 // Cells live in chunks that never move: a cell holds its node, or (low bit
 // set) the next free cell of its shard. Readers that walk the registry (the
 // syntax provider change) or count it take the registry's lock, which guards
-// only the list of shards; they read cells and counters atomically.
+// only the list of shards; they read cells atomically. Counting walks the
+// cells, so registering keeps no count.
 //
 // A cell's index (chunk number times cells per chunk plus its place) is
 // unique within the registry: one thread's cells are numbered 0, 1, 2 ... and
@@ -74,11 +75,8 @@ struct TShard
     TChunk *Tail = nullptr;
     // The first chunk (nil until the shard hands out its first cell).
     std::atomic<TChunk *> First{nullptr};
-    // Registrations minus frees by the owner (written by the owner only).
-    std::atomic<std::int64_t> OwnerLive{0};
     // Cells freed by other threads, pushed here for the owner to take.
     std::atomic<std::uintptr_t> RemoteFree{0};
-    std::atomic<std::int64_t> RemoteFreed{0};
 };
 
 // The shard of the calling thread in each of the last two registries it used.
@@ -88,10 +86,13 @@ struct TThreadCache
     std::uint64_t Registry[2] = {0, 0};
     TShard *Shard[2] = {nullptr, nullptr};
 };
-extern constinit thread_local TThreadCache tCache;
+// Thread-local state here is reached the initial-exec way: the libraries are
+// static and linked into programs, never loaded later, so an access is a load
+// from the thread's block, not a call (nodes are made and freed inline).
+extern constinit thread_local TThreadCache tCache [[gnu::tls_model("initial-exec")]];
 // The calling thread's serial number: 0 until it first registers a node,
 // then unique for the life of the program.
-extern constinit thread_local std::uint64_t tSerial;
+extern constinit thread_local std::uint64_t tSerial [[gnu::tls_model("initial-exec")]];
 
 } // namespace vxNodeRegistry
 
@@ -117,19 +118,18 @@ public:
         } else {
             cell = NewCell(shard, ANode);
         }
-        shard->OwnerLive.store(shard->OwnerLive.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
         return cell;
     }
 
-    // Empties ACell (ANode's) and keeps it for reuse.
-    void Unregister(TastNodeCell *ACell)
+    // Empties ACell (ANode's) and keeps it for reuse in its shard (the cell
+    // knows its registry).
+    static void Unregister(TastNodeCell *ACell)
     {
         using namespace vxNodeRegistry;
         TShard *shard = TChunk::Of(ACell)->Shard;
         if (shard->Owner.load(std::memory_order_relaxed) == tSerial) [[likely]] {
             ACell->store(reinterpret_cast<std::uintptr_t>(shard->LocalFree) | 1, std::memory_order_release);
             shard->LocalFree = ACell;
-            shard->OwnerLive.store(shard->OwnerLive.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
             return;
         }
         UnregisterSlow(ACell);
@@ -142,7 +142,8 @@ public:
         return chunk->Number * vxNodeRegistry::TChunk::kCells + static_cast<int>(ACell - chunk->Cells);
     }
 
-    // Live nodes (exact when no other thread makes or frees nodes meanwhile).
+    // Live nodes: the cells that hold a node (exact when no other thread
+    // makes or frees nodes meanwhile).
     int Count() const;
 
     // Calls AVisit on every node that is live when its cell is read; cells
@@ -170,7 +171,7 @@ private:
     // A cell for ANode when the shard has no free cell of its own: one freed
     // by another thread, else a new one.
     TastNodeCell *NewCell(vxNodeRegistry::TShard *AShard, TastNode *ANode);
-    void UnregisterSlow(TastNodeCell *ACell);
+    static void UnregisterSlow(TastNodeCell *ACell);
     // The calling thread's shard, taken over or made (the lock is held).
     vxNodeRegistry::TShard *ShardForThread(vxNodeRegistry::TThreadShards &AOwned);
     vxNodeRegistry::TChunk *AddChunk(vxNodeRegistry::TShard *AShard);

@@ -617,7 +617,8 @@ std::unique_ptr<TSQLQualifiedNamesList> MakeNamesList(TvxBaseSQLContext *AContex
     return list;
 }
 
-// The registered nodes of a name list's entries. Counted on the list itself: the context's total moves with other threads' parses too.
+// The registered nodes of a name list's entries. Counted on the list itself:
+// the context's total moves with other threads' parses too.
 int RegisteredNodesOf(const TSQLQualifiedNamesList *AList)
 {
     TastNodesList nodes;

@@ -763,6 +763,10 @@ TEST_F(AstTest, CloneIntoAnotherContextRegistersThereAndKeepsTheClass)
     EXPECT_EQ(other.AstNodesCount(), 0);
 
     EXPECT_THROW(TastNodeBase::StaticClass().Create(Context.get()), EAssertionFailed);
+    // A node needs a context: nothing is made (nor registered anywhere).
+    EXPECT_THROW(TTestB::Create(nullptr), EAssertionFailed);
+    EXPECT_THROW(TTestB::StaticClass().Create(nullptr), EAssertionFailed);
+    EXPECT_EQ(Context->AstNodesCount(), 1);
 }
 
 namespace {
