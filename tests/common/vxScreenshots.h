@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QPixmap>
+#include <QSaveFile>
 #include <QSet>
 #include <QString>
 #include <QWidget>
@@ -29,12 +30,16 @@ inline QString vxScreenshotPath(const QString &name)
 }
 
 // Saves the widget's current look (QWidget::grab) as <name>.png; an earlier file
-// of that name is replaced. A name may hold a folder ("scale2/builder").
+// of that name is replaced. A name may hold a folder ("scale2/builder"). The
+// file is written beside its place and renamed into it, so a test program
+// reading it while another one saves it sees a whole image.
 inline void vxSaveScreenshot(QWidget *widget, const QString &name)
 {
     const QString path = vxScreenshotPath(name);
     QDir().mkpath(QFileInfo(path).absolutePath());
-    widget->grab().save(path, "PNG");
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly) && widget->grab().save(&file, "PNG"))
+        file.commit();
 }
 
 // The screenshot run at twice the pixel ratio (a test program started with
