@@ -3,8 +3,13 @@
 #include "core/vxScanner.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <mutex>
+#include <type_traits>
 
 using NT = TvxGrammarNodeType;
 
@@ -40,6 +45,84 @@ struct TTablesOfThread
     std::vector<std::unique_ptr<TvxLookahead>> Items;
 };
 
+TTablesOfThread &TablesOfThread()
+{
+    thread_local TTablesOfThread tables;
+    return tables;
+}
+
+// The layout of the saved tables: a head, then each table's items (each
+// table padded to 8 bytes). A change of the layout, of the tables' items or
+// of the bounds above changes kFormat, so older blobs are never taken.
+constexpr uint64_t kFormat = 1;
+constexpr uint64_t kMagic = 0x3144484141584C56ull; // "VLXAAHD1"
+constexpr size_t kTableCount = 17;
+struct TBlobHead
+{
+    uint64_t Magic;
+    uint64_t Check;
+    uint64_t Size; // of the whole blob, head included
+    uint64_t NodeCount;
+    uint64_t OpenCount;
+    uint64_t UnitedCount;
+    uint64_t KeptConfigs;
+    uint64_t Counts[kTableCount]; // items of each table
+};
+
+size_t Padded(size_t ABytes)
+{
+    return (ABytes + 7) & ~size_t(7);
+}
+
+struct TTrainedBlob
+{
+    const unsigned char *Data;
+    size_t Size;
+    uint64_t Check;
+};
+
+struct TTrained
+{
+    std::mutex Lock;
+    std::vector<TTrainedBlob> Blobs;
+};
+
+TTrained &TrainedBlobs()
+{
+    static TTrained trained;
+    return trained;
+}
+
+std::atomic<int> &UseTrainedFlag()
+{
+    static std::atomic<int> flag{[] {
+        const char *off = std::getenv("VXQB_LOOKAHEAD_UNTRAINED");
+        return off && std::strcmp(off, "1") == 0 ? 0 : 1;
+    }()};
+    return flag;
+}
+
+// A hash of words, for the check value of a grammar's shape.
+struct TCheckHash
+{
+    uint64_t Value = 0x243F6A8885A308D3ull;
+    void Add(uint64_t AWord)
+    {
+        Value = (Value ^ AWord) * 0x9E3779B97F4A7C15ull;
+        Value ^= Value >> 29;
+    }
+    void Add(const TvxKindSet &ASet)
+    {
+        const std::vector<uint64_t> &bits = ASet.Bits();
+        size_t words = bits.size();
+        while (words > 0 && bits[words - 1] == 0)
+            --words;
+        Add(words);
+        for (size_t w = 0; w < words; ++w)
+            Add(bits[w]);
+    }
+};
+
 // The nodes of a grammar by id (the grammar's numbering is checked by the
 // shape: used only where it is usable).
 std::vector<const TvxGrammarNode *> NodesOf(const TvxGrammar &AGrammar)
@@ -63,7 +146,7 @@ std::vector<const TvxGrammarNode *> NodesOf(const TvxGrammar &AGrammar)
 
 TvxLookahead &TvxLookahead::ForGrammar(const TvxGrammar &AGrammar)
 {
-    thread_local TTablesOfThread tables;
+    TTablesOfThread &tables = TablesOfThread();
     for (auto &t : tables.Items)
         if (t->Grammar() == &AGrammar && t->Stamp() == AGrammar.Stamp())
             return *t;
@@ -71,6 +154,168 @@ TvxLookahead &TvxLookahead::ForGrammar(const TvxGrammar &AGrammar)
         tables.Items.erase(tables.Items.begin());
     tables.Items.emplace_back(new TvxLookahead(AGrammar));
     return *tables.Items.back();
+}
+
+std::vector<TvxLookahead *> TvxLookahead::OfThisThread()
+{
+    std::vector<TvxLookahead *> result;
+    for (const auto &t : TablesOfThread().Items)
+        result.push_back(t.get());
+    return result;
+}
+
+void TvxLookahead::ForgetThisThread()
+{
+    TablesOfThread().Items.clear();
+}
+
+void TvxLookahead::SetUseTrained(bool AOn)
+{
+    UseTrainedFlag().store(AOn ? 1 : 0);
+}
+
+bool TvxLookahead::UseTrained()
+{
+    return UseTrainedFlag().load() != 0;
+}
+
+void TvxLookahead::AddTrained(const unsigned char *AData, size_t ASize)
+{
+    TTrained &trained = TrainedBlobs();
+    std::lock_guard<std::mutex> lock(trained.Lock);
+    size_t at = 0;
+    while (at + sizeof(TBlobHead) <= ASize) {
+        TBlobHead head;
+        std::memcpy(&head, AData + at, sizeof head);
+        // Tables are read in place: a blob must start on 8 bytes.
+        if (head.Magic != kMagic || head.Size < sizeof head || head.Size > ASize - at ||
+            reinterpret_cast<uintptr_t>(AData + at) % 8 != 0)
+            break;
+        trained.Blobs.push_back(TTrainedBlob{AData + at, static_cast<size_t>(head.Size), head.Check});
+        at += Padded(static_cast<size_t>(head.Size));
+    }
+}
+
+uint64_t TvxLookahead::Check() const
+{
+    TCheckHash hash;
+    hash.Add(fShape->Check);
+    hash.Add(kFormat);
+    hash.Add(kMaxTokens);
+    hash.Add(kMaxConfigs);
+    hash.Add(kMaxStates);
+    hash.Add(kMaxKeptConfigs);
+    hash.Add(kMaxStackDepth);
+    hash.Add(sizeof(TState));
+    hash.Add(sizeof(TConfig));
+    return hash.Value;
+}
+
+std::string TvxLookahead::Save()
+{
+    if (fColdBlob)
+        LoadCold();
+    TBlobHead head{};
+    head.Magic = kMagic;
+    head.Check = Check();
+    head.NodeCount = fNodeCount;
+    head.OpenCount = fOpenCount;
+    head.UnitedCount = 0;
+    head.KeptConfigs = fKeptConfigs;
+    std::string body;
+    size_t table = 0;
+    EachTable(*this, [&](const auto &AItems) {
+        using T = typename std::decay_t<decltype(AItems)>::value_type;
+        // The unions made by pairs of sets are only remembered to be found
+        // again faster: a quarter of the blob, so they are left out.
+        const size_t count = std::is_same_v<T, TUnited> ? 0 : AItems.size();
+        head.Counts[table++] = count;
+        const size_t bytes = count * sizeof(T);
+        body.append(reinterpret_cast<const char *>(AItems.data()), bytes);
+        body.append(Padded(bytes) - bytes, '\0');
+    });
+    head.Size = sizeof head + body.size();
+    std::string blob(reinterpret_cast<const char *>(&head), sizeof head);
+    return blob + body;
+}
+
+void TvxLookahead::LoadTrained()
+{
+    if (!fUsable || !UseTrained())
+        return;
+    const uint64_t check = Check();
+    const unsigned char *data = nullptr;
+    size_t size = 0;
+    {
+        TTrained &trained = TrainedBlobs();
+        std::lock_guard<std::mutex> lock(trained.Lock);
+        for (const TTrainedBlob &b : trained.Blobs)
+            if (b.Check == check) {
+                data = b.Data;
+                size = b.Size;
+                break;
+            }
+    }
+    if (!data)
+        return;
+    TBlobHead head;
+    std::memcpy(&head, data, sizeof head);
+    // The blob must hold what its head says, for as many nodes as the
+    // grammar has, with its tables' counts consistent.
+    size_t need = sizeof head;
+    size_t table = 0;
+    EachTable(*this, [&](const auto &AItems) {
+        using T = typename std::decay_t<decltype(AItems)>::value_type;
+        need += Padded(static_cast<size_t>(head.Counts[table++]) * sizeof(T));
+    });
+    enum { kStates, kTables, kConfigs, kConfigStart, kStateHash, kOpenSlots, kFinal, kStart, kStacks, kStackDepth,
+           kStackSlots, kUnionItems, kUnionStart, kUnionDepth, kUnionHash, kUnionSlots, kUnited };
+    const uint64_t *n = head.Counts;
+    if (need != head.Size || size != head.Size || head.NodeCount != fNodeCount || n[kStart] != fNodeCount ||
+        n[kConfigStart] != n[kStates] + 1 || n[kStateHash] != n[kStates] || n[kStacks] == 0 ||
+        n[kStackDepth] != n[kStacks] || n[kUnionStart] != n[kUnionDepth] + 1 || n[kUnionHash] != n[kUnionDepth] ||
+        n[kStates] > kMaxStates)
+        return;
+    // What a prediction reads through states made before (the states,
+    // their edge tables, the start states) is copied now; what making a
+    // state reads is copied when the thread first makes one.
+    CopyTables(data, true);
+    fColdBlob = data;
+    fOpenCount = static_cast<size_t>(head.OpenCount);
+    fUnitedCount = static_cast<size_t>(head.UnitedCount);
+    fKeptConfigs = static_cast<size_t>(head.KeptConfigs);
+    fTrained = true;
+}
+
+void TvxLookahead::CopyTables(const unsigned char *ABlob, bool AHot)
+{
+    TBlobHead head;
+    std::memcpy(&head, ABlob, sizeof head);
+    const unsigned char *at = ABlob + sizeof head;
+    size_t table = 0;
+    EachTable(*this, [&](auto &AItems) {
+        using T = typename std::decay_t<decltype(AItems)>::value_type;
+        const size_t count = static_cast<size_t>(head.Counts[table]);
+        const bool hot = table == 0 || table == 1 || table == 7; // states, edge tables, start states
+        ++table;
+        if (hot == AHot) {
+            // Room to grow without moving at once (reserved, not yet touched).
+            // (The blob's tables are aligned to 8 bytes: its data is, and
+            // each table is padded.)
+            const T *items = reinterpret_cast<const T *>(at);
+            AItems.clear();
+            AItems.reserve(count + count / 4 + 16);
+            AItems.assign(items, items + count);
+        }
+        at += Padded(count * sizeof(T));
+    });
+}
+
+void TvxLookahead::LoadCold()
+{
+    const unsigned char *blob = fColdBlob;
+    fColdBlob = nullptr;
+    CopyTables(blob, false);
 }
 
 TvxLookaheadShape::TvxLookaheadShape(const TvxGrammar &AGrammar)
@@ -140,6 +385,33 @@ TvxLookaheadShape::TvxLookaheadShape(const TvxGrammar &AGrammar)
             Usable = false;
     Owner = &AGrammar;
     MakeClasses(AGrammar);
+    if (!Usable)
+        return;
+    TCheckHash hash;
+    hash.Add(uint64_t(AGrammar.KindCount()));
+    hash.Add(uint64_t(AGrammar.RuleCount()));
+    hash.Add(uint64_t(count));
+    hash.Add(uint64_t(ClassCount));
+    for (int r = 0; r < AGrammar.RuleCount(); ++r)
+        hash.Add(AGrammar.Rule(r).Follow);
+    for (int id = 0; id < count; ++id) {
+        const TvxGrammarNode &n = *Nodes[id];
+        hash.Add(uint64_t(n.Type) | uint64_t(uint32_t(n.Kind)) << 8 | uint64_t(n.Nullable) << 40 |
+                 uint64_t(n.HasExitSet) << 41);
+        hash.Add(uint64_t(uint32_t(n.Index)) | uint64_t(uint32_t(Parent[id])) << 32);
+        hash.Add(n.Children.size());
+        hash.Add(n.First);
+        hash.Add(n.Lookahead);
+        if (n.HasExitSet)
+            hash.Add(n.ExitSet);
+        if (n.Type == NT::Rule)
+            hash.Add(n.Follow);
+        if (n.Type == NT::TokenSet)
+            hash.Add(AGrammar.TokenSet(n.Index));
+    }
+    for (uint16_t c : ClassOf)
+        hash.Add(c);
+    Check = hash.Value;
 }
 
 void TvxLookaheadShape::MakeClasses(const TvxGrammar &AGrammar)
@@ -278,6 +550,7 @@ TvxLookahead::TvxLookahead(const TvxGrammar &AGrammar)
     fStackDepth.push_back(0);
     fUnionStart.push_back(0);
     fConfigStart.push_back(0);
+    LoadTrained();
 }
 
 int TvxLookahead::PushStack(int AStacks, int ACallSite)
@@ -357,14 +630,13 @@ int *TvxLookahead::FindUnited(uint64_t AKey)
 {
     // Keys are never 0: the two sets united differ.
     if ((fUnitedCount + 1) * 2 > fUnitedSlots.size()) {
-        std::vector<std::pair<uint64_t, int32_t>> slots(std::max<size_t>(fUnitedSlots.size() * 2, 256),
-                                                         std::pair<uint64_t, int32_t>(0, -1));
+        std::vector<TUnited> slots(std::max<size_t>(fUnitedSlots.size() * 2, 256));
         const size_t mask = slots.size() - 1;
-        for (const auto &e : fUnitedSlots) {
-            if (!e.first)
+        for (const TUnited &e : fUnitedSlots) {
+            if (!e.Key)
                 continue;
-            size_t k = static_cast<size_t>(Mix(e.first)) & mask;
-            while (slots[k].first)
+            size_t k = static_cast<size_t>(Mix(e.Key)) & mask;
+            while (slots[k].Key)
                 k = (k + 1) & mask;
             slots[k] = e;
         }
@@ -372,13 +644,13 @@ int *TvxLookahead::FindUnited(uint64_t AKey)
     }
     const size_t mask = fUnitedSlots.size() - 1;
     size_t k = static_cast<size_t>(Mix(AKey)) & mask;
-    while (fUnitedSlots[k].first && fUnitedSlots[k].first != AKey)
+    while (fUnitedSlots[k].Key && fUnitedSlots[k].Key != AKey)
         k = (k + 1) & mask;
-    if (!fUnitedSlots[k].first) {
-        fUnitedSlots[k].first = AKey;
+    if (!fUnitedSlots[k].Key) {
+        fUnitedSlots[k].Key = AKey;
         ++fUnitedCount;
     }
-    return &fUnitedSlots[k].second;
+    return &fUnitedSlots[k].Set;
 }
 
 int TvxLookahead::UniteStacks(int AFirst, int ASecond)
@@ -530,6 +802,8 @@ int TvxLookahead::StartState(const TvxGrammarNode &ADecision)
     int &start = fStart[ADecision.Id];
     if (start >= 0)
         return start;
+    if (fColdBlob)
+        LoadCold();
     std::vector<TConfig> configs;
     if (ADecision.Type == NT::Choice) {
         for (size_t i = 0; i < ADecision.Children.size(); ++i)
@@ -842,6 +1116,8 @@ int TvxLookahead::Predict(const TvxGrammarNode &ADecision, TvxBaseScanner &AScan
         if (edge == kNoEdge) {
             if (fStates.size() >= kMaxStates || fKeptConfigs >= kMaxKeptConfigs)
                 return kUnknown;
+            if (fColdBlob)
+                LoadCold();
             edge = Step(state, kind, cls);
         }
         const int deep = static_cast<int>(edge >> 16);

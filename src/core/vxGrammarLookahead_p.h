@@ -18,12 +18,20 @@
 // guards a part's look-ahead set holds), so an alternative the
 // automaton drops is one whose ways all die. States are made the first time
 // a token leads to them and kept by the thread for later parses.
+//
+// A thread need not start from nothing: the build trains the tables of each
+// dialect's grammar on sample text (tools/lookahead) and links them into the
+// programs as read-only data; a thread's tables of a grammar whose check
+// value matches start as a copy of them and grow from there. What a state
+// answers depends only on its places, so trained tables answer as tables
+// made by the thread would: only the work of making them is saved.
 
 #include "core/vxGrammar.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 class TvxBaseScanner;
@@ -55,6 +63,10 @@ struct TvxLookaheadShape
     // grammar shares the shape but not the nodes: its tables number their own).
     const TvxGrammar *Owner = nullptr;
     std::vector<const TvxGrammarNode *> Nodes;
+    // A hash of everything a step of the automata reads of the grammar (the
+    // nodes, their kind sets, the token sets, the classes): trained tables
+    // are taken only by a grammar whose check value is theirs.
+    uint64_t Check = 0;
 
 private:
     void MakeClasses(const TvxGrammar &AGrammar);
@@ -94,6 +106,29 @@ public:
 
     const TvxGrammar *Grammar() const { return fGrammar; }
     uint64_t Stamp() const { return fStamp; }
+
+    // Trained tables: ASize bytes at AData holding the blobs of Save, one
+    // after another (each padded to 8 bytes). The bytes are not copied: they
+    // must stay for the life of the process (the programs' read-only data).
+    // Blobs of another format or of no grammar loaded are never used.
+    static void AddTrained(const unsigned char *AData, size_t ASize);
+    // Whether tables made from now on start from trained ones (on, unless
+    // the environment sets VXQB_LOOKAHEAD_UNTRAINED to 1): off, every thread
+    // makes its tables from nothing.
+    static void SetUseTrained(bool AOn);
+    static bool UseTrained();
+    // The tables of this thread (oldest first), and forgetting them: the
+    // next ForGrammar of each grammar makes new ones.
+    static std::vector<TvxLookahead *> OfThisThread();
+    static void ForgetThisThread();
+    // The tables as a blob for AddTrained, tagged with the grammar's check
+    // value.
+    std::string Save();
+    // Whether the tables started from trained ones, and how many states they
+    // hold.
+    bool Trained() const { return fTrained; }
+    size_t StateCount() const { return fStates.size(); }
+    uint64_t Check() const;
 
 private:
     explicit TvxLookahead(const TvxGrammar &AGrammar);
@@ -181,9 +216,17 @@ private:
         return AKind >= 0 && static_cast<size_t>(AKind >> 6) < kinds.size() && ((kinds[AKind >> 6] >> (AKind & 63)) & 1u);
     }
 
+    // Starts from the trained tables of the grammar, if any match: copies
+    // the tables a prediction reads (AHot) or the rest from the blob.
+    void LoadTrained();
+    void CopyTables(const unsigned char *ABlob, bool AHot);
+    void LoadCold();
+    const unsigned char *fColdBlob = nullptr; // the trained tables whose rest is not copied yet
+
     const TvxGrammar *fGrammar;
     uint64_t fStamp;
     bool fUsable = true;
+    bool fTrained = false;
     int fLastRead = -1;
     int fDeepest = 0;
     std::shared_ptr<const TvxLookaheadShape> fShape;
@@ -197,7 +240,12 @@ private:
     // site (the empty stack first). Both are interned, so equal sets have one
     // number.
     static constexpr int32_t kUnion = 0x40000000; // a union's number: its index | kUnion
-    std::vector<std::pair<int32_t, int32_t>> fStacks; // call site, the set under it; 0 is the empty stack
+    struct TFrame
+    {
+        int32_t first;  // the call site
+        int32_t second; // the set of stacks under it
+    };
+    std::vector<TFrame> fStacks; // 0 is the empty stack
     std::vector<int32_t> fStackDepth;
     std::vector<int32_t> fStackSlots; // interning table of fStacks (-1: free)
     std::vector<int32_t> fUnionItems;              // the stacks of every union, one union after another
@@ -206,7 +254,13 @@ private:
     std::vector<uint64_t> fUnionHash;              // per union: the hash of its stacks
     std::vector<int32_t> fUnionSlots;              // interning table of the unions (-1: free)
     // Unions made, by the two sets united (open addressing; key 0: free).
-    std::vector<std::pair<uint64_t, int32_t>> fUnitedSlots;
+    struct TUnited
+    {
+        uint64_t Key = 0;
+        int32_t Set = -1;
+        int32_t Spare = 0; // kept 0: the slots are saved as they are
+    };
+    std::vector<TUnited> fUnitedSlots;
     size_t fUnitedCount = 0;
     int *FindUnited(uint64_t AKey);
     std::vector<int32_t> fUniteScratch; // the stacks of the unions being made, nested calls above
@@ -237,7 +291,7 @@ private:
     size_t fOpenCount = 0;
     static uint64_t HashConfigs(const TConfig *AConfigs, size_t ACount);
     std::vector<int32_t> fFinalStates; // by prediction + 1 (-1: none yet)
-    std::vector<int> fStart; // per node id
+    std::vector<int32_t> fStart; // per node id
     size_t fKeptConfigs = 0;
     // Scratch of Step: the places met so far (open addressing; a slot is in
     // use when its stamp is the current one, so a new step clears nothing).
@@ -253,4 +307,27 @@ private:
     std::vector<TConfig> fWork;
     std::vector<TConfig> fMoved;
     std::vector<int> fComplete; // alternatives that can end the text
+
+    // Every table that a blob of Save holds, in the order it holds them.
+    template <class TSelf, class TVisit>
+    static void EachTable(TSelf &ASelf, TVisit &&AVisit)
+    {
+        AVisit(ASelf.fStates);
+        AVisit(ASelf.fTables);
+        AVisit(ASelf.fConfigs);
+        AVisit(ASelf.fConfigStart);
+        AVisit(ASelf.fStateHash);
+        AVisit(ASelf.fOpenSlots);
+        AVisit(ASelf.fFinalStates);
+        AVisit(ASelf.fStart);
+        AVisit(ASelf.fStacks);
+        AVisit(ASelf.fStackDepth);
+        AVisit(ASelf.fStackSlots);
+        AVisit(ASelf.fUnionItems);
+        AVisit(ASelf.fUnionStart);
+        AVisit(ASelf.fUnionDepth);
+        AVisit(ASelf.fUnionHash);
+        AVisit(ASelf.fUnionSlots);
+        AVisit(ASelf.fUnitedSlots);
+    }
 };

@@ -1,0 +1,240 @@
+// Look-ahead tables trained at build time: a thread starts from them only for
+// the grammar they were made for, and parses exactly as it does from nothing.
+#include "ToySql.h"
+#include "common/vxSelectGenerator.h"
+#include "core/vxASTStatements.h"
+#include "core/vxGrammarLookahead_p.h"
+#include "core/vxProviderRegistries.h"
+#include "core/vxSQLBuilder.h"
+#include "core/vxSQLContext.h"
+#include "dialects/vxStartup.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace {
+
+using namespace toy;
+
+// Runs AWork on a thread of its own (whose look-ahead tables are new).
+void OnNewThread(const std::function<void()> &AWork)
+{
+    std::thread worker(AWork);
+    worker.join();
+}
+
+// Blobs handed to AddTrained must outlive every use.
+const unsigned char *Keep(const std::string &ABlob)
+{
+    static std::deque<std::string> kept;
+    kept.push_back(ABlob);
+    return reinterpret_cast<const unsigned char *>(kept.back().data());
+}
+
+// The toy grammar with one more rule, of AVariant + 1 tokens: each variant
+// has its own check value (the names of rules are not part of it), so blobs
+// one test registers never meet another's.
+QString ToyGrammar(int AVariant)
+{
+    QString rule = QStringLiteral("\n- `extra` = A");
+    for (int i = 0; i < AVariant; ++i)
+        rule += QStringLiteral(" B");
+    return SqlGrammar() + rule + QLatin1Char('\n');
+}
+
+const QStringList &ToyTexts()
+{
+    static const QStringList texts = {
+        QStringLiteral("select a, b.c, f(x, y) from t1 x1 where a = 1 and (b < 2 or c like 'x')"),
+        QStringLiteral("select distinct a from t1 union all select b from t2 order by a desc"),
+        QStringLiteral("select f(((((a))))) from t1 inner join t2 on t1.a = t2.b group by a having a > 1"),
+        QStringLiteral("select a from t1 where a between 1 and 2 and b in (1, 2) and c is not null"),
+        QStringLiteral("select from"),
+        QStringLiteral("select a from t1 where (a = "),
+        QStringLiteral("select a, from t1"),
+    };
+    return texts;
+}
+
+// The outcome of each text: the tree or the error.
+QStringList ParseToy(const TvxGrammar &AGrammar)
+{
+    QStringList outcomes;
+    for (const QString &text : ToyTexts()) {
+        TToyScanner scanner;
+        scanner.Init(text);
+        TToyParser parser(&scanner, nullptr, AGrammar);
+        try {
+            auto tree = parser.ParseTree(AGrammar.RuleIndex(QStringLiteral("selectStatement")),
+                                         QStringLiteral("Parse failed."));
+            outcomes << QStringLiteral("ok ") + parser.WinningWay() + QLatin1Char(' ') + tree->Dump();
+        } catch (const EvxSQLError &e) {
+            outcomes << QStringLiteral("fail %1 %2:%3 %4")
+                            .arg(e.ErrorTokenValue())
+                            .arg(e.ErrorPos().line)
+                            .arg(e.ErrorPos().col)
+                            .arg(e.Message());
+        }
+    }
+    return outcomes;
+}
+
+struct TTrainedRun
+{
+    QStringList Outcomes;
+    bool Trained = false;
+    size_t StatesBefore = 0; // when the thread's tables were made
+    size_t StatesAfter = 0;  // after its parses
+    std::string Blob;        // the tables after the parses
+};
+
+// A new thread's parses of the toy texts with a grammar loaded from AText.
+TTrainedRun RunToy(const QString &AText)
+{
+    TTrainedRun run;
+    OnNewThread([&] {
+        const TvxGrammar grammar(AText, Table(), SqlPredicates());
+        TvxLookahead &tables = TvxLookahead::ForGrammar(grammar);
+        run.Trained = tables.Trained();
+        run.StatesBefore = tables.StateCount();
+        run.Outcomes = ParseToy(grammar);
+        run.StatesAfter = tables.StateCount();
+        run.Blob = tables.Save();
+    });
+    return run;
+}
+
+class TrainedLookahead : public ::testing::Test
+{
+protected:
+    void TearDown() override { TvxLookahead::SetUseTrained(true); }
+};
+
+} // namespace
+
+// Tables saved by one thread start another one's tables of a grammar loaded
+// from the same text: the second thread makes no state of its own for the
+// same texts, and answers as the first did; with trained tables switched off
+// it makes them all again, with the same outcomes.
+TEST_F(TrainedLookahead, AThreadStartsWhereTheTrainingLeftOff)
+{
+    const QString text = ToyGrammar(1);
+    const TTrainedRun training = RunToy(text);
+    ASSERT_FALSE(training.Trained);
+    ASSERT_GT(training.StatesAfter, training.StatesBefore);
+    TvxLookahead::AddTrained(Keep(training.Blob), training.Blob.size());
+
+    const TTrainedRun trained = RunToy(text);
+    EXPECT_TRUE(trained.Trained);
+    EXPECT_EQ(trained.StatesBefore, training.StatesAfter);
+    EXPECT_EQ(trained.StatesAfter, trained.StatesBefore);
+    EXPECT_EQ(trained.Outcomes, training.Outcomes);
+    // Saved again, the tables are the ones loaded.
+    EXPECT_EQ(trained.Blob, training.Blob);
+
+    TvxLookahead::SetUseTrained(false);
+    const TTrainedRun untrained = RunToy(text);
+    EXPECT_FALSE(untrained.Trained);
+    EXPECT_EQ(untrained.StatesAfter, training.StatesAfter);
+    EXPECT_EQ(untrained.Outcomes, training.Outcomes);
+}
+
+// A blob that does not fit the grammar loaded, or is damaged, is left
+// alone: the thread makes its tables from nothing.
+TEST_F(TrainedLookahead, ABlobThatDoesNotFitIsIgnored)
+{
+    // Offsets in a blob's head: the check value at 8, the blob's size at 16,
+    // the grammar's node count at 24, the item counts of the tables from 56
+    // (the fourth: the starts of the states' places, one more than the
+    // states).
+    const struct
+    {
+        int Trained;   // the variant of the grammar the blob is made with
+        int Loaded;    // ... and of the grammar loaded after
+        size_t Offset; // a word of the blob changed (0: none)
+        size_t Cut;    // bytes cut off the blob's end
+    } cases[] = {
+        {2, 3, 0, 0}, // another grammar
+        {4, 4, 24, 0},
+        {5, 5, 56 + 3 * 8, 0},
+        {6, 6, 16, 0},
+        {7, 7, 0, 8},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "variant " << c.Trained << " / " << c.Loaded << ", word at " << c.Offset
+                                        << ", cut " << c.Cut);
+        std::string blob = RunToy(ToyGrammar(c.Trained)).Blob;
+        ASSERT_GT(blob.size(), 128u);
+        if (c.Offset) {
+            uint64_t word = 0;
+            std::memcpy(&word, blob.data() + c.Offset, sizeof word);
+            ++word;
+            std::memcpy(blob.data() + c.Offset, &word, sizeof word);
+        }
+        blob.resize(blob.size() - c.Cut);
+        TvxLookahead::AddTrained(Keep(blob), blob.size());
+
+        const TTrainedRun loaded = RunToy(ToyGrammar(c.Loaded));
+        EXPECT_FALSE(loaded.Trained);
+        EXPECT_EQ(loaded.StatesBefore, 0u);
+        TvxLookahead::SetUseTrained(false);
+        EXPECT_EQ(loaded.Outcomes, RunToy(ToyGrammar(c.Loaded)).Outcomes);
+        TvxLookahead::SetUseTrained(true);
+    }
+}
+
+// The tables every dialect's program starts from (trained by the build):
+// each dialect's grammar has them, and its statements parse to the same
+// text, or fail with the same message, as with tables made from nothing.
+TEST_F(TrainedLookahead, EveryDialectParsesAsWithoutTrainedTables)
+{
+    StartupSyntaxCore();
+    QStringList texts;
+    TvxSelectGenerator generator(1);
+    for (int i = 0; i < 60; ++i)
+        texts << QString::fromStdString(generator.Statement());
+    texts << QStringLiteral("SELECT f(") + QString(80, QLatin1Char('('))
+          << QStringLiteral("SELECT f(((((a))))) FROM t WHERE (((b = 1)))")
+          << QStringLiteral("SELECT a FROM t WHERE (b =") << QStringLiteral("SELECT a, FROM t")
+          << QStringLiteral("SELECT FROM t");
+
+    for (int p = 0; p < SyntaxProviders()->Count(); ++p) {
+        TvxSyntaxProviderClass cls = SyntaxProviders()->Items(p);
+        SCOPED_TRACE(cls->className());
+        const auto run = [&](bool AUseTrained, bool &ATrained) {
+            QStringList outcomes;
+            TvxLookahead::SetUseTrained(AUseTrained);
+            OnNewThread([&] {
+                std::unique_ptr<TvxBaseSyntaxProvider> provider(CreateSyntaxProvider(cls));
+                TvxBaseSQLContext context;
+                context.SetSyntaxProvider(provider.get());
+                TSQLBuilderFast builder;
+                for (const QString &text : texts) {
+                    try {
+                        std::unique_ptr<TSQLSelectStatement> tree(context.ParseSelect(text));
+                        outcomes << tree->SimpleSQL(&builder);
+                    } catch (const vxplatform::Exception &e) {
+                        outcomes << QStringLiteral("error: ") + e.Message();
+                    }
+                }
+                ATrained = false;
+                for (const TvxLookahead *t : TvxLookahead::OfThisThread())
+                    ATrained = ATrained || t->Trained();
+                context.SetSyntaxProvider(nullptr);
+            });
+            return outcomes;
+        };
+        bool trained = false, untrained = true;
+        const QStringList withTables = run(true, trained);
+        const QStringList withoutTables = run(false, untrained);
+        EXPECT_TRUE(trained);
+        EXPECT_FALSE(untrained);
+        EXPECT_EQ(withTables, withoutTables);
+    }
+}
