@@ -12,7 +12,7 @@
 //   - the .sql files under DIR/<dialect folder> (the dialect's test cases),
 //     split into statements at lines ending in ";";
 //   - "SELECT f(" followed by 1 to --nested (default 80) open brackets;
-//   - N (default 2000) statements of the SELECT generator
+//   - N (default 1000) statements of the SELECT generator
 //     (common/vxSelectGenerator.h) with seed S (default 3).
 // A grammar's training stops once its tables hold N states (--max-states,
 // default 10,000: half of what a thread's tables may hold, the rest left for
@@ -112,7 +112,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const char *output = nullptr;
     QString cases;
-    long count = 2000;
+    long count = 1000;
     unsigned long seed = 3;
     int nested = 80;
     size_t maxStates = 10000;
