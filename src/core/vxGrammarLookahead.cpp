@@ -57,6 +57,15 @@ TTablesOfThread &TablesOfThread()
 constexpr uint64_t kFormat = 1;
 constexpr uint64_t kMagic = 0x3144484141584C56ull; // "VLXAAHD1"
 constexpr size_t kTableCount = 17;
+// A bundle of blobs starts with an index: this word, the number of blobs and
+// an entry per blob.
+constexpr uint64_t kIndexMagic = 0x3158444E49414C56ull; // "VLAINDX1"
+struct TIndexEntry
+{
+    uint64_t Check;
+    uint64_t Offset; // from the start of the bundle
+    uint64_t Size;
+};
 struct TBlobHead
 {
     uint64_t Magic;
@@ -183,6 +192,26 @@ void TvxLookahead::AddTrained(const unsigned char *AData, size_t ASize)
 {
     TTrained &trained = TrainedBlobs();
     std::lock_guard<std::mutex> lock(trained.Lock);
+    uint64_t magic = 0;
+    if (ASize >= 16)
+        std::memcpy(&magic, AData, sizeof magic);
+    if (magic == kIndexMagic) {
+        // A bundle: its index names each blob's check value, so no blob is
+        // read (its pages are not touched) before a grammar asks for it.
+        uint64_t count = 0;
+        std::memcpy(&count, AData + 8, sizeof count);
+        if (count > (ASize - 16) / sizeof(TIndexEntry))
+            return;
+        for (uint64_t i = 0; i < count; ++i) {
+            TIndexEntry e;
+            std::memcpy(&e, AData + 16 + i * sizeof e, sizeof e);
+            if (e.Offset > ASize || e.Size > ASize - e.Offset || e.Size < sizeof(TBlobHead) ||
+                reinterpret_cast<uintptr_t>(AData + e.Offset) % 8 != 0)
+                continue;
+            trained.Blobs.push_back(TTrainedBlob{AData + e.Offset, static_cast<size_t>(e.Size), e.Check});
+        }
+        return;
+    }
     size_t at = 0;
     while (at + sizeof(TBlobHead) <= ASize) {
         TBlobHead head;
@@ -194,6 +223,28 @@ void TvxLookahead::AddTrained(const unsigned char *AData, size_t ASize)
         trained.Blobs.push_back(TTrainedBlob{AData + at, static_cast<size_t>(head.Size), head.Check});
         at += Padded(static_cast<size_t>(head.Size));
     }
+}
+
+std::string TvxLookahead::Bundle(const std::vector<std::string> &ABlobs)
+{
+    const uint64_t count = ABlobs.size();
+    std::string index(16 + count * sizeof(TIndexEntry), '\0');
+    std::memcpy(index.data(), &kIndexMagic, 8);
+    std::memcpy(index.data() + 8, &count, 8);
+    std::string body;
+    size_t at = Padded(index.size());
+    for (size_t i = 0; i < ABlobs.size(); ++i) {
+        TBlobHead head;
+        if (ABlobs[i].size() < sizeof head)
+            continue;
+        std::memcpy(&head, ABlobs[i].data(), sizeof head);
+        const TIndexEntry e{head.Check, at + body.size(), ABlobs[i].size()};
+        std::memcpy(index.data() + 16 + i * sizeof e, &e, sizeof e);
+        body += ABlobs[i];
+        body.append(Padded(body.size()) - body.size(), '\0');
+    }
+    index.append(Padded(index.size()) - index.size(), '\0');
+    return index + body;
 }
 
 uint64_t TvxLookahead::Check() const
@@ -213,8 +264,8 @@ uint64_t TvxLookahead::Check() const
 
 std::string TvxLookahead::Save()
 {
-    if (fColdBlob)
-        LoadCold();
+    if (fBlob)
+        Own();
     TBlobHead head{};
     head.Magic = kMagic;
     head.Check = Check();
@@ -260,6 +311,8 @@ void TvxLookahead::LoadTrained()
         return;
     TBlobHead head;
     std::memcpy(&head, data, sizeof head);
+    if (head.Magic != kMagic || head.Check != check)
+        return;
     // The blob must hold what its head says, for as many nodes as the
     // grammar has, with its tables' counts consistent.
     size_t need = sizeof head;
@@ -276,46 +329,47 @@ void TvxLookahead::LoadTrained()
         n[kStackDepth] != n[kStacks] || n[kUnionStart] != n[kUnionDepth] + 1 || n[kUnionHash] != n[kUnionDepth] ||
         n[kStates] > kMaxStates)
         return;
-    // What a prediction reads through states made before (the states,
-    // their edge tables, the start states) is copied now; what making a
-    // state reads is copied when the thread first makes one.
-    CopyTables(data, true);
-    fColdBlob = data;
+    // Read in place until the thread makes a state.
+    const unsigned char *at = data + sizeof head;
+    table = 0;
+    EachTable(*this, [&](const auto &AItems) {
+        using T = typename std::decay_t<decltype(AItems)>::value_type;
+        if (table == kStates)
+            fStateView = reinterpret_cast<const TState *>(at);
+        else if (table == kTables)
+            fTableView = reinterpret_cast<const uint32_t *>(at);
+        else if (table == kStart)
+            fStartView = reinterpret_cast<const int32_t *>(at);
+        at += Padded(static_cast<size_t>(head.Counts[table++]) * sizeof(T));
+    });
+    fBlob = data;
+    fBlobStates = static_cast<size_t>(n[kStates]);
     fOpenCount = static_cast<size_t>(head.OpenCount);
     fUnitedCount = static_cast<size_t>(head.UnitedCount);
     fKeptConfigs = static_cast<size_t>(head.KeptConfigs);
     fTrained = true;
 }
 
-void TvxLookahead::CopyTables(const unsigned char *ABlob, bool AHot)
+void TvxLookahead::Own()
 {
     TBlobHead head;
-    std::memcpy(&head, ABlob, sizeof head);
-    const unsigned char *at = ABlob + sizeof head;
+    std::memcpy(&head, fBlob, sizeof head);
+    const unsigned char *at = fBlob + sizeof head;
     size_t table = 0;
     EachTable(*this, [&](auto &AItems) {
         using T = typename std::decay_t<decltype(AItems)>::value_type;
-        const size_t count = static_cast<size_t>(head.Counts[table]);
-        const bool hot = table == 0 || table == 1 || table == 7; // states, edge tables, start states
-        ++table;
-        if (hot == AHot) {
-            // Room to grow without moving at once (reserved, not yet touched).
-            // (The blob's tables are aligned to 8 bytes: its data is, and
-            // each table is padded.)
-            const T *items = reinterpret_cast<const T *>(at);
-            AItems.clear();
-            AItems.reserve(count + count / 4 + 16);
-            AItems.assign(items, items + count);
-        }
+        const size_t count = static_cast<size_t>(head.Counts[table++]);
+        // (The blob's tables are aligned to 8 bytes: its data is, and each
+        // table is padded.) Room to grow without moving at once is
+        // reserved, not yet touched.
+        const T *items = reinterpret_cast<const T *>(at);
+        AItems.clear();
+        AItems.reserve(count + count / 4 + 16);
+        AItems.assign(items, items + count);
         at += Padded(count * sizeof(T));
     });
-}
-
-void TvxLookahead::LoadCold()
-{
-    const unsigned char *blob = fColdBlob;
-    fColdBlob = nullptr;
-    CopyTables(blob, false);
+    fBlob = nullptr;
+    ViewOwn();
 }
 
 TvxLookaheadShape::TvxLookaheadShape(const TvxGrammar &AGrammar)
@@ -550,6 +604,7 @@ TvxLookahead::TvxLookahead(const TvxGrammar &AGrammar)
     fStackDepth.push_back(0);
     fUnionStart.push_back(0);
     fConfigStart.push_back(0);
+    ViewOwn();
     LoadTrained();
 }
 
@@ -799,11 +854,11 @@ void TvxLookahead::AddEdge(int AState, int AClass, uint32_t AEdge)
 
 int TvxLookahead::StartState(const TvxGrammarNode &ADecision)
 {
-    int &start = fStart[ADecision.Id];
-    if (start >= 0)
+    if (const int32_t start = fStartView[ADecision.Id]; start >= 0)
         return start;
-    if (fColdBlob)
-        LoadCold();
+    if (fBlob)
+        Own();
+    int32_t &start = fStart[ADecision.Id];
     std::vector<TConfig> configs;
     if (ADecision.Type == NT::Choice) {
         for (size_t i = 0; i < ADecision.Children.size(); ++i)
@@ -816,6 +871,7 @@ int TvxLookahead::StartState(const TvxGrammarNode &ADecision)
     // A start state is never merged with another one: its places are not
     // closed yet, and the first token is read from it like from any state.
     start = NewState(TState(), configs.data(), configs.size());
+    ViewOwn();
     return start;
 }
 
@@ -1112,13 +1168,14 @@ int TvxLookahead::Predict(const TvxGrammarNode &ADecision, TvxBaseScanner &AScan
         if (kind < 0 || kind >= fGrammar->KindCount())
             return kUnknown; // no terminal takes it: every way dies there
         const int cls = fClassOf[kind];
-        uint32_t edge = FindEdge(fStates[state], cls);
+        uint32_t edge = FindEdge(fStateView[state], cls);
         if (edge == kNoEdge) {
+            if (fBlob)
+                Own();
             if (fStates.size() >= kMaxStates || fKeptConfigs >= kMaxKeptConfigs)
                 return kUnknown;
-            if (fColdBlob)
-                LoadCold();
             edge = Step(state, kind, cls);
+            ViewOwn();
         }
         const int deep = static_cast<int>(edge >> 16);
         if (deep > room)
@@ -1126,7 +1183,7 @@ int TvxLookahead::Predict(const TvxGrammarNode &ADecision, TvxBaseScanner &AScan
         if (deep > fDeepest)
             fDeepest = deep;
         state = static_cast<int>(edge & 0xFFFF);
-        const int prediction = fStates[state].Prediction;
+        const int prediction = fStateView[state].Prediction;
         if (prediction != kOpen) {
             // The alternatives left out take no token after `last`.
             AReach = last;

@@ -22,9 +22,11 @@
 // A thread need not start from nothing: the build trains the tables of each
 // dialect's grammar on sample text (tools/lookahead) and links them into the
 // programs as read-only data; a thread's tables of a grammar whose check
-// value matches start as a copy of them and grow from there. What a state
-// answers depends only on its places, so trained tables answer as tables
-// made by the thread would: only the work of making them is saved.
+// value matches start from them: read in place (one copy for all threads)
+// until the thread makes a state of its own, then copied and grown from
+// there. What a state answers depends only on its places, so trained tables
+// answer as tables made by the thread would: only the work of making them
+// is saved.
 
 #include "core/vxGrammar.h"
 
@@ -107,11 +109,15 @@ public:
     const TvxGrammar *Grammar() const { return fGrammar; }
     uint64_t Stamp() const { return fStamp; }
 
-    // Trained tables: ASize bytes at AData holding the blobs of Save, one
-    // after another (each padded to 8 bytes). The bytes are not copied: they
-    // must stay for the life of the process (the programs' read-only data).
-    // Blobs of another format or of no grammar loaded are never used.
+    // Trained tables: ASize bytes at AData holding a bundle of blobs (see
+    // Bundle), or blobs of Save one after another (each padded to 8 bytes).
+    // The bytes are not copied: they must stay for the life of the process
+    // (the programs' read-only data). Blobs of another format or of no
+    // grammar loaded are never used.
     static void AddTrained(const unsigned char *AData, size_t ASize);
+    // Blobs of Save with an index in front, by which AddTrained registers
+    // them without reading them.
+    static std::string Bundle(const std::vector<std::string> &ABlobs);
     // Whether tables made from now on start from trained ones (on, unless
     // the environment sets VXQB_LOOKAHEAD_UNTRAINED to 1): off, every thread
     // makes its tables from nothing.
@@ -127,7 +133,7 @@ public:
     // Whether the tables started from trained ones, and how many states they
     // hold.
     bool Trained() const { return fTrained; }
-    size_t StateCount() const { return fStates.size(); }
+    size_t StateCount() const { return fBlob ? fBlobStates : fStates.size(); }
     uint64_t Check() const;
 
 private:
@@ -186,7 +192,7 @@ private:
     uint32_t FindEdge(const TState &AState, int AClass) const
     {
         if (AState.TableAt >= 0)
-            return fTables[static_cast<size_t>(AState.TableAt) + static_cast<size_t>(AClass)];
+            return fTableView[static_cast<size_t>(AState.TableAt) + static_cast<size_t>(AClass)];
         for (int i = 0; i < AState.EdgeCount; ++i)
             if (AState.Classes[i] == AClass)
                 return AState.Edges[i];
@@ -216,12 +222,24 @@ private:
         return AKind >= 0 && static_cast<size_t>(AKind >> 6) < kinds.size() && ((kinds[AKind >> 6] >> (AKind & 63)) & 1u);
     }
 
-    // Starts from the trained tables of the grammar, if any match: copies
-    // the tables a prediction reads (AHot) or the rest from the blob.
+    // Starts from the trained tables of the grammar, if any match: until
+    // the thread makes a state of its own, predictions read the states, edge
+    // tables and start states in the blob (read-only data every thread
+    // shares); then the blob's tables are copied into the thread's (Own).
     void LoadTrained();
-    void CopyTables(const unsigned char *ABlob, bool AHot);
-    void LoadCold();
-    const unsigned char *fColdBlob = nullptr; // the trained tables whose rest is not copied yet
+    void Own();
+    const unsigned char *fBlob = nullptr; // the trained tables read in place, if any
+    size_t fBlobStates = 0;
+    // What a prediction reads: the blob's tables or the thread's own.
+    const TState *fStateView = nullptr;
+    const uint32_t *fTableView = nullptr;
+    const int32_t *fStartView = nullptr;
+    void ViewOwn()
+    {
+        fStateView = fStates.data();
+        fTableView = fTables.data();
+        fStartView = fStart.data();
+    }
 
     const TvxGrammar *fGrammar;
     uint64_t fStamp;

@@ -2,11 +2,11 @@
 //                      [--max-states N] [--verbose]
 //
 // Trains the look-ahead tables of every dialect's grammar (core/
-// vxGrammarLookahead_p.h) and writes them to FILE as the blobs
-// TvxLookahead::AddTrained takes, one after another. The programs link FILE
-// as read-only data (vxqb_lookahead_data), so their threads start parsing
-// with the tables made here instead of making them during their first
-// parses.
+// vxGrammarLookahead_p.h) and writes them to FILE as a bundle of blobs
+// (TvxLookahead::Bundle, which TvxLookahead::AddTrained takes). The programs
+// link FILE as read-only data (vxqb_lookahead_data), so their threads start
+// parsing with the tables made here instead of making them during their
+// first parses.
 //
 // Each dialect is trained on a thread of its own, which parses:
 //   - the .sql files under DIR/<dialect folder> (the dialect's test cases),
@@ -148,7 +148,7 @@ int main(int argc, char **argv)
             generated << QString::fromStdString(generator.Statement());
     }
 
-    std::string blobs;
+    std::vector<std::string> blobs;
     std::set<uint64_t> saved;
     for (int i = 0; i < SyntaxProviders()->Count(); ++i) {
         TvxSyntaxProviderClass cls = SyntaxProviders()->Items(i);
@@ -185,8 +185,7 @@ int main(int argc, char **argv)
                 if (verbose)
                     std::fprintf(stderr, "%s: %zu statements, %zu states, %zu bytes\n", name,
                                  static_cast<size_t>(texts.size()), t->StateCount(), blob.size());
-                blobs += blob;
-                blobs.append((8 - blob.size() % 8) % 8, '\0');
+                blobs.push_back(blob);
             }
             context.SetSyntaxProvider(nullptr);
             TvxLookahead::ForgetThisThread();
@@ -195,14 +194,15 @@ int main(int argc, char **argv)
     }
     ShutdownSyntaxCore();
 
+    const std::string bundle = TvxLookahead::Bundle(blobs);
     {
         std::ifstream in(output, std::ios::binary);
         const std::string old((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (in && old == blobs)
+        if (in && old == bundle)
             return 0;
     }
     std::ofstream out(output, std::ios::binary | std::ios::trunc);
-    out.write(blobs.data(), static_cast<std::streamsize>(blobs.size()));
+    out.write(bundle.data(), static_cast<std::streamsize>(bundle.size()));
     if (!out) {
         std::fprintf(stderr, "vxqb_lookahead_train: cannot write %s\n", output);
         return 1;

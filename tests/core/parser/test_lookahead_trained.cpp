@@ -189,6 +189,29 @@ TEST_F(TrainedLookahead, ABlobThatDoesNotFitIsIgnored)
     }
 }
 
+// A bundle registers its blobs by the check values of its index, without
+// reading them: a blob whose head says otherwise is left alone when a
+// grammar of the index's check value asks for it.
+TEST_F(TrainedLookahead, ABundleIsReadByItsIndexAndCheckedAgainstEachBlob)
+{
+    const std::string blob = RunToy(ToyGrammar(8)).Blob;
+    const std::string other = RunToy(ToyGrammar(9)).Blob;
+    const std::string bundle = TvxLookahead::Bundle({blob});
+    TvxLookahead::AddTrained(Keep(bundle), bundle.size());
+    EXPECT_TRUE(RunToy(ToyGrammar(8)).Trained);
+
+    // A blob of a grammar with as many nodes as variant 9, whose index
+    // entry names variant 9 (the check value at 16, the first word of the
+    // first entry; a blob's check value is its second word).
+    QString sameSize = ToyGrammar(9);
+    sameSize.replace(QStringLiteral(" B\n"), QStringLiteral(" C\n"));
+    std::string wrong = TvxLookahead::Bundle({RunToy(sameSize).Blob});
+    wrong.replace(16, 8, other.substr(8, 8));
+    TvxLookahead::AddTrained(Keep(wrong), wrong.size());
+    EXPECT_FALSE(RunToy(ToyGrammar(9)).Trained);
+    EXPECT_FALSE(RunToy(sameSize).Trained);
+}
+
 // The tables every dialect's program starts from (trained by the build):
 // each dialect's grammar has them, and its statements parse to the same
 // text, or fail with the same message, as with tables made from nothing.
