@@ -276,7 +276,7 @@ private:
     {
         uint64_t Key = 0;
         int32_t Set = -1;
-        int32_t Spare = 0; // kept 0: the slots are saved as they are
+        int32_t Spare = 0; // kept 0: no byte of a slot is left undefined
     };
     std::vector<TUnited> fUnitedSlots;
     size_t fUnitedCount = 0;
