@@ -1970,10 +1970,28 @@ TvxGrammarParser::TRunLookup TvxGrammarParser::TakeRun(int ARule)
     if (fUseMemo && fMemo && fMemo->HeadsUsed > static_cast<size_t>(fLoneToken) + 1)
         return TRunLookup::Keep;
     if (fWindowAt != fLoneToken) {
+        // A way that went on from inside the window (mostly by a run just
+        // taken) keeps the part of it past its token: the window moves on.
+        int from = 0;
+        if (fLoneToken > fWindowAt)
+            for (int i = 1; i <= fWindowKnown && fWindow[static_cast<size_t>(i)] <= fLoneToken; ++i)
+                if (fWindow[static_cast<size_t>(i)] == fLoneToken) {
+                    from = i;
+                    break;
+                }
         fWindowAt = fLoneToken;
-        fWindow[0] = fLoneToken;
-        fWindowKnown = 0;
-        fWindowEnds = false;
+        if (from > 0) {
+            fWindowKnown -= from;
+            for (int i = 0; i < fWindowKnown; ++i) {
+                fWindow[static_cast<size_t>(i) + 1] = fWindow[static_cast<size_t>(i + from) + 1];
+                fWindowKinds[static_cast<size_t>(i)] = fWindowKinds[static_cast<size_t>(i + from)];
+            }
+            fWindow[0] = fLoneToken;
+        } else {
+            fWindow[0] = fLoneToken;
+            fWindowKnown = 0;
+            fWindowEnds = false;
+        }
     }
     const TvxRunTable::TRun *run = nullptr;
     for (int read = 0; !run; ++read) {
@@ -2247,6 +2265,13 @@ std::unique_ptr<TvxConcreteNode> TvxGrammarParser::ReplayWith(int ARule, const T
 // stack, stays there as its caller's item (the top rule always makes one).
 TvxConcreteNode *TvxGrammarParser::ReplayRule(int ARule, TvxConcreteStore &AStore, const TRuleBuilderRef *AHandsOn)
 {
+    return AHandsOn ? ReplayRuleAs<true>(ARule, AStore, AHandsOn) : ReplayRuleAs<false>(ARule, AStore, nullptr);
+}
+
+// KHandsOn: whether AHandsOn is given (the steps test it at compile time).
+template <bool KHandsOn>
+TvxConcreteNode *TvxGrammarParser::ReplayRuleAs(int ARule, TvxConcreteStore &AStore, const TRuleBuilderRef *AHandsOn)
+{
     using P = TvxReplayProgram;
     using TItem = TvxConcreteNode::TItem;
     using TFrame = TvxConcreteStore::TFrame;
@@ -2315,7 +2340,7 @@ ruleLast:
     // A sub-rule that ends its rule's way, where the rule holds nothing else
     // yet and hands the sub-rule's node on: the rule would make no node
     // (see close), so its frame gives way to the sub-rule's at once.
-    if (AHandsOn && stackTop == frameTop[-1].Item && frameTop[-1].Return) {
+    if (KHandsOn && stackTop == frameTop[-1].Item && frameTop[-1].Return) {
         const int *const dec = frameTop[-1].Dec;
         const uint64_t handsOn = AHandsOn[frameTop[-1].Rule].HandsOn;
         bool passes;
@@ -2326,12 +2351,14 @@ ruleLast:
             passes = decTop > dec && (a < 64 ? (handsOn >> a) & 1 : handsOn == TvxRuleBuilders::kAllAlternatives);
         }
         if (passes) {
-            --frameTop;
+            // The sub-rule's frame would hold what the rule's holds (its
+            // decisions start where the rule's did, its items where the
+            // rule's do, and it returns where the rule would): only the
+            // rule changes.
+            frameTop[-1].Rule = pc[1];
             decTop = const_cast<int *>(dec); // its decisions are never read
-            back = frameTop->Return;
-            rule = pc[1];
             pc += pc[2];
-            goto enter;
+            goto *steps[*pc];
         }
     }
 rule:
@@ -2342,7 +2369,7 @@ rule:
 choice : {
     VX_ASSERT_MSG(way < wayEnd, QStringLiteral("the second pass read past the recorded way"));
     const int d = *way++;
-    VX_ASSERT(d >= 0 && d < pc[1]);
+    VX_ASSERT(static_cast<unsigned>(d) < static_cast<unsigned>(pc[1])); // a count of alternatives is never negative
     *decTop++ = d;
     pc += pc[2 + d];
     goto *steps[*pc];
@@ -2365,7 +2392,7 @@ optionEnd : {
     // The skip ends the rule: one that holds a sub-rule alone and hands it
     // on makes no node (as close tells).
     const TFrame &frame = frameTop[-1];
-    if (AHandsOn && stackTop == frame.Item + 1 && frame.Item->Node && frame.Return &&
+    if (KHandsOn && stackTop == frame.Item + 1 && frame.Item->Node && frame.Return &&
         AHandsOn[frame.Rule].HandsOn == TvxRuleBuilders::kAllAlternatives) {
         decTop = const_cast<int *>(frame.Dec); // its decisions are never read
         pc = frame.Return;
@@ -2391,7 +2418,7 @@ close : {
     TItem *const item = frameTop->Item;
     const int32_t *const ret = frameTop->Return;
     const int32_t nodeRule = frameTop->Rule;
-    if (AHandsOn && stackTop == item + 1 && item->Node && ret) {
+    if (KHandsOn && stackTop == item + 1 && item->Node && ret) {
         const uint64_t handsOn = AHandsOn[nodeRule].HandsOn;
         const auto a = static_cast<unsigned>(alternative); // -1: no alternatives
         if (a < 64 ? (handsOn >> a) & 1 : handsOn == TvxRuleBuilders::kAllAlternatives) {

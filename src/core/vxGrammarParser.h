@@ -564,6 +564,8 @@ private:
     struct TRuleBuilderRef;
     std::unique_ptr<TvxConcreteNode> ReplayWith(int ARule, const TRuleBuilderRef *AHandsOn);
     TvxConcreteNode *ReplayRule(int ARule, TvxConcreteStore &AStore, const TRuleBuilderRef *AHandsOn);
+    template <bool KHandsOn>
+    TvxConcreteNode *ReplayRuleAs(int ARule, TvxConcreteStore &AStore, const TRuleBuilderRef *AHandsOn);
 
     const TvxGrammar &fGrammar;
     const TvxRuleBuilders *fBuilders;

@@ -1318,6 +1318,40 @@ TEST(GrammarEquivalence, KeptRunsAskTheirCallersAgain)
     EXPECT_EQ(accepted, 8);
 }
 
+// Runs taken one after another read overlapping tokens: the next look-up
+// goes on with the tokens the last one read past its end. What it goes on
+// with must be what reading afresh gives: the same kinds, and the same end
+// where a partial token or the end of the text stops the reading.
+TEST(GrammarEquivalence, KeptRunsMoveTheirTokensOn)
+{
+    TvxGrammar g(QStringLiteral("r = { `p` [ \",\" ] }\n"
+                                "p = `x` `x`\n"
+                                "x = ( A | B | C | *integer* )\n"),
+                 Table(), TvxPredicateTable());
+    const struct
+    {
+        const char *Text;
+        bool Ok;
+    } cases[] = {
+        {"a b a b a b a b", true},
+        {"a b c a b c a", false}, // the last run lacks its second token
+        {"a b , a b /* k */ c a , b c", true},
+        {"a b a b a b /* open", true},  // an open comment at the end stops the last window
+        {"a b a b a 'open", false},     // a partial string inside the last run
+        {"a b a b 1 2 a b , 3", false},
+        {"a b a b a b a b a b a b a b a b a b a b", true},
+    };
+    for (int round = 0; round < 2; ++round)
+        for (const auto &c : cases) {
+            const QString t = QString::fromLatin1(c.Text);
+            const TOutcome expected = Parse(g, t, QStringLiteral("r"), Variant(0));
+            EXPECT_EQ(expected.Ok, c.Ok) << c.Text;
+            for (int variant = 8; variant < kVariants; ++variant)
+                EXPECT_EQ(Parse(g, t, QStringLiteral("r"), Variant(variant)), expected)
+                    << c.Text << " / variant " << variant << " / round " << round;
+        }
+}
+
 // A predicate that reads only the settings lets the runs that pass it be kept,
 // but only for parses with the same settings: runs kept under one answer are
 // never taken under another, and a predicate whose settings make it read the
