@@ -12,6 +12,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <mutex>
 #include <new>
 #include <type_traits>
@@ -453,9 +454,20 @@ inline void AppendMove(TvxWayPointsList &ADst, TvxWayPointsList &ASrc)
 //                          has no alternatives
 // A jump to the end of a rule is that end itself, and a jump to a jump goes
 // to the last one's target: an alternative ends without a step of its own.
+// For a set of builders, HandOnCode settles in a copy of the code the steps
+// that end a rule where the rule's hand-on levels decide them alone (see
+// TvxGrammarParser::ReplayRule): one that always hands on its last sub-rule
+// takes it without asking its builder, one that never hands on closes
+// without looking.
 struct TvxReplayProgram
 {
-    enum : int32_t { kToken, kRule, kChoice, kOption, kRepeat, kJump, kEnd, kEndChoice, kRuleLast, kOptionEnd };
+    enum : int32_t { kToken, kRule, kChoice, kOption, kRepeat, kJump, kEnd, kEndChoice, kRuleLast, kOptionEnd,
+                     // Only in the code settled for a set of builders (HandOnCode):
+                     kRuleLastAll,   // kRuleLast before kEnd in a rule that hands on in every case
+                     kEndKeep,       // kEnd of a rule that never hands on
+                     kEndChoiceKeep, // kEndChoice of a rule that hands on in no alternative
+                     kOptionEndKeep, // kOptionEnd of a rule that does not hand on in every case
+                     kStepKinds };
     std::vector<int32_t> Code;
     std::vector<int32_t> RuleStart; // per rule: its first step
 
@@ -496,6 +508,72 @@ struct TvxReplayProgram
             if (Code[r.Step + 3] == kEnd || Code[r.Step + 3] == kEndChoice)
                 Code[r.Step] = kRuleLast;
         }
+    }
+
+    // AHandsOn (per rule, as TvxRuleBuilders::HandsOn) of the builders
+    // the code is settled for. The steps of each rule are found by following
+    // its code from its start, as a jump turned into a rule's end leaves a
+    // word behind that is no step.
+    template <class THandsOn>
+    std::vector<int32_t> HandOnCode(const THandsOn &AHandsOn) const
+    {
+        constexpr uint64_t kAll = ~uint64_t(0);
+        std::vector<int32_t> code = Code;
+        std::vector<bool> seen(Code.size(), false);
+        std::vector<int32_t> todo;
+        for (size_t r = 0; r < RuleStart.size(); ++r) {
+            const uint64_t handsOn = AHandsOn(static_cast<int>(r));
+            todo.push_back(RuleStart[r]);
+            while (!todo.empty()) {
+                const int32_t at = todo.back();
+                todo.pop_back();
+                if (seen[static_cast<size_t>(at)])
+                    continue;
+                seen[static_cast<size_t>(at)] = true;
+                const int32_t *pc = Code.data() + at;
+                switch (*pc) {
+                case kToken:
+                    todo.push_back(at + 1);
+                    break;
+                case kRule:
+                    todo.push_back(at + 3);
+                    break;
+                case kRuleLast:
+                    todo.push_back(at + 3);
+                    if (pc[3] == kEnd)
+                        code[static_cast<size_t>(at)] = handsOn == kAll ? kRuleLastAll : kRule;
+                    else if (handsOn == 0)
+                        code[static_cast<size_t>(at)] = kRule;
+                    break;
+                case kChoice:
+                    for (int32_t i = 0; i < pc[1]; ++i)
+                        todo.push_back(at + pc[2 + i]);
+                    break;
+                case kOption:
+                case kRepeat:
+                    todo.push_back(at + 2);
+                    todo.push_back(at + pc[1]);
+                    break;
+                case kOptionEnd:
+                    todo.push_back(at + 2);
+                    if (handsOn != kAll)
+                        code[static_cast<size_t>(at)] = kOptionEndKeep;
+                    break;
+                case kJump:
+                    todo.push_back(at + pc[1]);
+                    break;
+                case kEnd:
+                    if (handsOn != kAll)
+                        code[static_cast<size_t>(at)] = kEndKeep;
+                    break;
+                case kEndChoice:
+                    if (handsOn == 0)
+                        code[static_cast<size_t>(at)] = kEndChoiceKeep;
+                    break;
+                }
+            }
+        }
+        return code;
     }
 
 private:
@@ -618,6 +696,7 @@ TvxGrammarParser::TvxGrammarParser(TvxBaseScanner *AScanner, TvxBaseSQLContext *
         std::array<int, vxParseEntryCount> EntryRules;
         std::shared_ptr<const std::vector<TRuleBuilderRef>> RuleBuilders;
         std::shared_ptr<const TvxReplayProgram> Replay;
+        std::shared_ptr<const std::vector<int32_t>> HandOnCode;
     };
     constexpr size_t kKept = 8;
     thread_local std::vector<TLookups> kept;
@@ -629,6 +708,7 @@ TvxGrammarParser::TvxGrammarParser(TvxBaseScanner *AScanner, TvxBaseSQLContext *
             fRuleBuilderRefs = kept[i].RuleBuilders;
             fRuleBuilders = fRuleBuilderRefs->data();
             fReplay = kept[i].Replay;
+            fHandOnCode = kept[i].HandOnCode;
             return;
         }
     }
@@ -654,7 +734,12 @@ TvxGrammarParser::TvxGrammarParser(TvxBaseScanner *AScanner, TvxBaseSQLContext *
             fReplay = k.Replay;
     if (!fReplay)
         fReplay = SharedReplayProgram(fGrammar);
-    kept.push_back(TLookups{fGrammar.Stamp(), buildersStamp, fEntryRules, fRuleBuilderRefs, fReplay});
+    if (fBuilders) {
+        const std::vector<TRuleBuilderRef> &builders = *fRuleBuilderRefs;
+        fHandOnCode = std::make_shared<const std::vector<int32_t>>(
+            fReplay->HandOnCode([&](int ARule) { return builders[static_cast<size_t>(ARule)].HandsOn; }));
+    }
+    kept.push_back(TLookups{fGrammar.Stamp(), buildersStamp, fEntryRules, fRuleBuilderRefs, fReplay, fHandOnCode});
 }
 
 uint64_t TvxRuleBuilders::NextStamp()
@@ -2311,15 +2396,22 @@ TvxConcreteNode *TvxGrammarParser::ReplayRuleAs(int ARule, TvxConcreteStore &ASt
 
     // Each step jumps straight to the next one's code (labels as values):
     // one indirect jump per step, no loop and no range check.
-    static const void *const steps[] = {&&token, &&rule, &&choice, &&optionOrRepeat, &&optionOrRepeat,
-                                        &&jump, &&end, &&endChoice, &&ruleLast, &&optionEnd};
+    static const void *const steps[] = {&&token,     &&rule,      &&choice,       &&optionOrRepeat,
+                                        &&optionOrRepeat, &&jump, &&end,   &&endChoice,
+                                        &&ruleLast,  &&optionEnd, &&ruleLastAll,  &&endKeep,
+                                        &&endChoiceKeep, &&optionEndKeep};
     static_assert(P::kToken == 0 && P::kRule == 1 && P::kChoice == 2 && P::kOption == 3 && P::kRepeat == 4 &&
                   P::kJump == 5 && P::kEnd == 6 && P::kEndChoice == 7 && P::kRuleLast == 8 &&
-                  P::kOptionEnd == 9);
+                  P::kOptionEnd == 9 && P::kRuleLastAll == 10 && P::kEndKeep == 11 && P::kEndChoiceKeep == 12 &&
+                  P::kOptionEndKeep == 13 && P::kStepKinds == std::size(steps));
+    // The code settled for the builders, when these are they.
+    const int32_t *const code =
+        KHandsOn && fHandOnCode && AHandsOn == fRuleBuilders ? fHandOnCode->data() : fReplay->Code.data();
     const int32_t *back = nullptr; // the top rule returns nowhere
-    const int32_t *pc = fReplay->Code.data() + fReplay->RuleStart[ARule];
+    const int32_t *pc = code + fReplay->RuleStart[ARule];
     int32_t rule = ARule;
     int alternative;
+    bool mayHandOn; // whether the rule that closes may hand its sub-rule on
 enter:
     if (frameTop == frameEnd) [[unlikely]] {
         frameTop = AStore.GrowFrames(frameTop);
@@ -2360,6 +2452,15 @@ ruleLast:
             pc += pc[2];
             goto *steps[*pc];
         }
+    }
+    goto rule;
+ruleLastAll:
+    // The same where the rule hands on in every case.
+    if (KHandsOn && stackTop == frameTop[-1].Item && frameTop[-1].Return) {
+        frameTop[-1].Rule = pc[1];
+        decTop = const_cast<int *>(frameTop[-1].Dec); // its decisions are never read
+        pc += pc[2];
+        goto *steps[*pc];
     }
 rule:
     rule = pc[1];
@@ -2402,14 +2503,35 @@ optionEnd : {
     *decTop++ = d;
     goto end;
 }
+optionEndKeep : {
+    // The same in a rule that does not hand on in every case.
+    VX_ASSERT_MSG(way < wayEnd, QStringLiteral("the second pass read past the recorded way"));
+    const int d = *way++;
+    *decTop++ = d;
+    if (d == 1) {
+        pc += 2;
+        goto *steps[*pc];
+    }
+    goto endKeep;
+}
 jump:
     pc += pc[1];
     goto *steps[*pc];
 endChoice:
     alternative = *frameTop[-1].Dec;
+    mayHandOn = true;
+    goto close;
+endChoiceKeep:
+    alternative = *frameTop[-1].Dec;
+    mayHandOn = false;
+    goto close;
+endKeep:
+    alternative = -1;
+    mayHandOn = false;
     goto close;
 end:
     alternative = -1;
+    mayHandOn = true;
 close : {
     // The frame's fields are read one by one (a copy of it would go
     // through memory).
@@ -2418,7 +2540,7 @@ close : {
     TItem *const item = frameTop->Item;
     const int32_t *const ret = frameTop->Return;
     const int32_t nodeRule = frameTop->Rule;
-    if (KHandsOn && stackTop == item + 1 && item->Node && ret) {
+    if (KHandsOn && mayHandOn && stackTop == item + 1 && item->Node && ret) {
         const uint64_t handsOn = AHandsOn[nodeRule].HandsOn;
         const auto a = static_cast<unsigned>(alternative); // -1: no alternatives
         if (a < 64 ? (handsOn >> a) & 1 : handsOn == TvxRuleBuilders::kAllAlternatives) {
