@@ -464,7 +464,7 @@ struct TvxReplayProgram
     enum : int32_t { kToken, kRule, kChoice, kOption, kRepeat, kJump, kEnd, kEndChoice, kRuleLast, kOptionEnd,
                      // Only in the code settled for a set of builders (HandOnCode):
                      kRuleLastAll,   // kRuleLast before kEnd in a rule that hands on in every case
-                     kEndKeep,       // kEnd of a rule that never hands on
+                     kEndKeep,       // kEnd of a rule that does not hand on in every case
                      kEndChoiceKeep, // kEndChoice of a rule that hands on in no alternative
                      kOptionEndKeep, // kOptionEnd of a rule that does not hand on in every case
                      kStepKinds };
