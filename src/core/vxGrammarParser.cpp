@@ -12,6 +12,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <mutex>
 #include <new>
 #include <type_traits>
@@ -453,9 +454,20 @@ inline void AppendMove(TvxWayPointsList &ADst, TvxWayPointsList &ASrc)
 //                          has no alternatives
 // A jump to the end of a rule is that end itself, and a jump to a jump goes
 // to the last one's target: an alternative ends without a step of its own.
+// For a set of builders, HandOnCode settles in a copy of the code the steps
+// that end a rule where the rule's hand-on levels decide them alone (see
+// TvxGrammarParser::ReplayRule): one that always hands on its last sub-rule
+// takes it without asking its builder, one that never hands on closes
+// without looking.
 struct TvxReplayProgram
 {
-    enum : int32_t { kToken, kRule, kChoice, kOption, kRepeat, kJump, kEnd, kEndChoice, kRuleLast, kOptionEnd };
+    enum : int32_t { kToken, kRule, kChoice, kOption, kRepeat, kJump, kEnd, kEndChoice, kRuleLast, kOptionEnd,
+                     // Only in the code settled for a set of builders (HandOnCode):
+                     kRuleLastAll,   // kRuleLast before kEnd in a rule that hands on in every case
+                     kEndKeep,       // kEnd of a rule that does not hand on in every case
+                     kEndChoiceKeep, // kEndChoice of a rule that hands on in no alternative
+                     kOptionEndKeep, // kOptionEnd of a rule that does not hand on in every case
+                     kStepKinds };
     std::vector<int32_t> Code;
     std::vector<int32_t> RuleStart; // per rule: its first step
 
@@ -496,6 +508,72 @@ struct TvxReplayProgram
             if (Code[r.Step + 3] == kEnd || Code[r.Step + 3] == kEndChoice)
                 Code[r.Step] = kRuleLast;
         }
+    }
+
+    // AHandsOn (per rule, as TvxRuleBuilders::HandsOn) of the builders
+    // the code is settled for. The steps of each rule are found by following
+    // its code from its start, as a jump turned into a rule's end leaves a
+    // word behind that is no step.
+    template <class THandsOn>
+    std::vector<int32_t> HandOnCode(const THandsOn &AHandsOn) const
+    {
+        constexpr uint64_t kAll = ~uint64_t(0);
+        std::vector<int32_t> code = Code;
+        std::vector<bool> seen(Code.size(), false);
+        std::vector<int32_t> todo;
+        for (size_t r = 0; r < RuleStart.size(); ++r) {
+            const uint64_t handsOn = AHandsOn(static_cast<int>(r));
+            todo.push_back(RuleStart[r]);
+            while (!todo.empty()) {
+                const int32_t at = todo.back();
+                todo.pop_back();
+                if (seen[static_cast<size_t>(at)])
+                    continue;
+                seen[static_cast<size_t>(at)] = true;
+                const int32_t *pc = Code.data() + at;
+                switch (*pc) {
+                case kToken:
+                    todo.push_back(at + 1);
+                    break;
+                case kRule:
+                    todo.push_back(at + 3);
+                    break;
+                case kRuleLast:
+                    todo.push_back(at + 3);
+                    if (pc[3] == kEnd)
+                        code[static_cast<size_t>(at)] = handsOn == kAll ? kRuleLastAll : kRule;
+                    else if (handsOn == 0)
+                        code[static_cast<size_t>(at)] = kRule;
+                    break;
+                case kChoice:
+                    for (int32_t i = 0; i < pc[1]; ++i)
+                        todo.push_back(at + pc[2 + i]);
+                    break;
+                case kOption:
+                case kRepeat:
+                    todo.push_back(at + 2);
+                    todo.push_back(at + pc[1]);
+                    break;
+                case kOptionEnd:
+                    todo.push_back(at + 2);
+                    if (handsOn != kAll)
+                        code[static_cast<size_t>(at)] = kOptionEndKeep;
+                    break;
+                case kJump:
+                    todo.push_back(at + pc[1]);
+                    break;
+                case kEnd:
+                    if (handsOn != kAll)
+                        code[static_cast<size_t>(at)] = kEndKeep;
+                    break;
+                case kEndChoice:
+                    if (handsOn == 0)
+                        code[static_cast<size_t>(at)] = kEndChoiceKeep;
+                    break;
+                }
+            }
+        }
+        return code;
     }
 
 private:
@@ -618,6 +696,7 @@ TvxGrammarParser::TvxGrammarParser(TvxBaseScanner *AScanner, TvxBaseSQLContext *
         std::array<int, vxParseEntryCount> EntryRules;
         std::shared_ptr<const std::vector<TRuleBuilderRef>> RuleBuilders;
         std::shared_ptr<const TvxReplayProgram> Replay;
+        std::shared_ptr<const std::vector<int32_t>> HandOnCode;
     };
     constexpr size_t kKept = 8;
     thread_local std::vector<TLookups> kept;
@@ -629,6 +708,7 @@ TvxGrammarParser::TvxGrammarParser(TvxBaseScanner *AScanner, TvxBaseSQLContext *
             fRuleBuilderRefs = kept[i].RuleBuilders;
             fRuleBuilders = fRuleBuilderRefs->data();
             fReplay = kept[i].Replay;
+            fHandOnCode = kept[i].HandOnCode;
             return;
         }
     }
@@ -654,7 +734,12 @@ TvxGrammarParser::TvxGrammarParser(TvxBaseScanner *AScanner, TvxBaseSQLContext *
             fReplay = k.Replay;
     if (!fReplay)
         fReplay = SharedReplayProgram(fGrammar);
-    kept.push_back(TLookups{fGrammar.Stamp(), buildersStamp, fEntryRules, fRuleBuilderRefs, fReplay});
+    if (fBuilders) {
+        const std::vector<TRuleBuilderRef> &builders = *fRuleBuilderRefs;
+        fHandOnCode = std::make_shared<const std::vector<int32_t>>(
+            fReplay->HandOnCode([&](int ARule) { return builders[static_cast<size_t>(ARule)].HandsOn; }));
+    }
+    kept.push_back(TLookups{fGrammar.Stamp(), buildersStamp, fEntryRules, fRuleBuilderRefs, fReplay, fHandOnCode});
 }
 
 uint64_t TvxRuleBuilders::NextStamp()
@@ -1970,10 +2055,28 @@ TvxGrammarParser::TRunLookup TvxGrammarParser::TakeRun(int ARule)
     if (fUseMemo && fMemo && fMemo->HeadsUsed > static_cast<size_t>(fLoneToken) + 1)
         return TRunLookup::Keep;
     if (fWindowAt != fLoneToken) {
+        // A way that went on from inside the window (mostly by a run just
+        // taken) keeps the part of it past its token: the window moves on.
+        int from = 0;
+        if (fLoneToken > fWindowAt)
+            for (int i = 1; i <= fWindowKnown && fWindow[static_cast<size_t>(i)] <= fLoneToken; ++i)
+                if (fWindow[static_cast<size_t>(i)] == fLoneToken) {
+                    from = i;
+                    break;
+                }
         fWindowAt = fLoneToken;
-        fWindow[0] = fLoneToken;
-        fWindowKnown = 0;
-        fWindowEnds = false;
+        if (from > 0) {
+            fWindowKnown -= from;
+            for (int i = 0; i < fWindowKnown; ++i) {
+                fWindow[static_cast<size_t>(i) + 1] = fWindow[static_cast<size_t>(i + from) + 1];
+                fWindowKinds[static_cast<size_t>(i)] = fWindowKinds[static_cast<size_t>(i + from)];
+            }
+            fWindow[0] = fLoneToken;
+        } else {
+            fWindow[0] = fLoneToken;
+            fWindowKnown = 0;
+            fWindowEnds = false;
+        }
     }
     const TvxRunTable::TRun *run = nullptr;
     for (int read = 0; !run; ++read) {
@@ -2247,6 +2350,13 @@ std::unique_ptr<TvxConcreteNode> TvxGrammarParser::ReplayWith(int ARule, const T
 // stack, stays there as its caller's item (the top rule always makes one).
 TvxConcreteNode *TvxGrammarParser::ReplayRule(int ARule, TvxConcreteStore &AStore, const TRuleBuilderRef *AHandsOn)
 {
+    return AHandsOn ? ReplayRuleAs<true>(ARule, AStore, AHandsOn) : ReplayRuleAs<false>(ARule, AStore, nullptr);
+}
+
+// KHandsOn: whether AHandsOn is given (the steps test it at compile time).
+template <bool KHandsOn>
+TvxConcreteNode *TvxGrammarParser::ReplayRuleAs(int ARule, TvxConcreteStore &AStore, const TRuleBuilderRef *AHandsOn)
+{
     using P = TvxReplayProgram;
     using TItem = TvxConcreteNode::TItem;
     using TFrame = TvxConcreteStore::TFrame;
@@ -2286,15 +2396,22 @@ TvxConcreteNode *TvxGrammarParser::ReplayRule(int ARule, TvxConcreteStore &AStor
 
     // Each step jumps straight to the next one's code (labels as values):
     // one indirect jump per step, no loop and no range check.
-    static const void *const steps[] = {&&token, &&rule, &&choice, &&optionOrRepeat, &&optionOrRepeat,
-                                        &&jump, &&end, &&endChoice, &&ruleLast, &&optionEnd};
+    static const void *const steps[] = {&&token,     &&rule,      &&choice,       &&optionOrRepeat,
+                                        &&optionOrRepeat, &&jump, &&end,   &&endChoice,
+                                        &&ruleLast,  &&optionEnd, &&ruleLastAll,  &&endKeep,
+                                        &&endChoiceKeep, &&optionEndKeep};
     static_assert(P::kToken == 0 && P::kRule == 1 && P::kChoice == 2 && P::kOption == 3 && P::kRepeat == 4 &&
                   P::kJump == 5 && P::kEnd == 6 && P::kEndChoice == 7 && P::kRuleLast == 8 &&
-                  P::kOptionEnd == 9);
+                  P::kOptionEnd == 9 && P::kRuleLastAll == 10 && P::kEndKeep == 11 && P::kEndChoiceKeep == 12 &&
+                  P::kOptionEndKeep == 13 && P::kStepKinds == std::size(steps));
+    // The code settled for the builders, when these are they.
+    const int32_t *const code =
+        KHandsOn && fHandOnCode && AHandsOn == fRuleBuilders ? fHandOnCode->data() : fReplay->Code.data();
     const int32_t *back = nullptr; // the top rule returns nowhere
-    const int32_t *pc = fReplay->Code.data() + fReplay->RuleStart[ARule];
+    const int32_t *pc = code + fReplay->RuleStart[ARule];
     int32_t rule = ARule;
     int alternative;
+    bool mayHandOn; // whether the rule that closes may hand its sub-rule on
 enter:
     if (frameTop == frameEnd) [[unlikely]] {
         frameTop = AStore.GrowFrames(frameTop);
@@ -2315,7 +2432,7 @@ ruleLast:
     // A sub-rule that ends its rule's way, where the rule holds nothing else
     // yet and hands the sub-rule's node on: the rule would make no node
     // (see close), so its frame gives way to the sub-rule's at once.
-    if (AHandsOn && stackTop == frameTop[-1].Item && frameTop[-1].Return) {
+    if (KHandsOn && stackTop == frameTop[-1].Item && frameTop[-1].Return) {
         const int *const dec = frameTop[-1].Dec;
         const uint64_t handsOn = AHandsOn[frameTop[-1].Rule].HandsOn;
         bool passes;
@@ -2326,13 +2443,24 @@ ruleLast:
             passes = decTop > dec && (a < 64 ? (handsOn >> a) & 1 : handsOn == TvxRuleBuilders::kAllAlternatives);
         }
         if (passes) {
-            --frameTop;
+            // The sub-rule's frame would hold what the rule's holds (its
+            // decisions start where the rule's did, its items where the
+            // rule's do, and it returns where the rule would): only the
+            // rule changes.
+            frameTop[-1].Rule = pc[1];
             decTop = const_cast<int *>(dec); // its decisions are never read
-            back = frameTop->Return;
-            rule = pc[1];
             pc += pc[2];
-            goto enter;
+            goto *steps[*pc];
         }
+    }
+    goto rule;
+ruleLastAll:
+    // The same where the rule hands on in every case.
+    if (KHandsOn && stackTop == frameTop[-1].Item && frameTop[-1].Return) {
+        frameTop[-1].Rule = pc[1];
+        decTop = const_cast<int *>(frameTop[-1].Dec); // its decisions are never read
+        pc += pc[2];
+        goto *steps[*pc];
     }
 rule:
     rule = pc[1];
@@ -2342,7 +2470,7 @@ rule:
 choice : {
     VX_ASSERT_MSG(way < wayEnd, QStringLiteral("the second pass read past the recorded way"));
     const int d = *way++;
-    VX_ASSERT(d >= 0 && d < pc[1]);
+    VX_ASSERT(static_cast<unsigned>(d) < static_cast<unsigned>(pc[1])); // a count of alternatives is never negative
     *decTop++ = d;
     pc += pc[2 + d];
     goto *steps[*pc];
@@ -2365,7 +2493,7 @@ optionEnd : {
     // The skip ends the rule: one that holds a sub-rule alone and hands it
     // on makes no node (as close tells).
     const TFrame &frame = frameTop[-1];
-    if (AHandsOn && stackTop == frame.Item + 1 && frame.Item->Node && frame.Return &&
+    if (KHandsOn && stackTop == frame.Item + 1 && frame.Item->Node && frame.Return &&
         AHandsOn[frame.Rule].HandsOn == TvxRuleBuilders::kAllAlternatives) {
         decTop = const_cast<int *>(frame.Dec); // its decisions are never read
         pc = frame.Return;
@@ -2375,14 +2503,35 @@ optionEnd : {
     *decTop++ = d;
     goto end;
 }
+optionEndKeep : {
+    // The same in a rule that does not hand on in every case.
+    VX_ASSERT_MSG(way < wayEnd, QStringLiteral("the second pass read past the recorded way"));
+    const int d = *way++;
+    *decTop++ = d;
+    if (d == 1) {
+        pc += 2;
+        goto *steps[*pc];
+    }
+    goto endKeep;
+}
 jump:
     pc += pc[1];
     goto *steps[*pc];
 endChoice:
     alternative = *frameTop[-1].Dec;
+    mayHandOn = true;
+    goto close;
+endChoiceKeep:
+    alternative = *frameTop[-1].Dec;
+    mayHandOn = false;
+    goto close;
+endKeep:
+    alternative = -1;
+    mayHandOn = false;
     goto close;
 end:
     alternative = -1;
+    mayHandOn = true;
 close : {
     // The frame's fields are read one by one (a copy of it would go
     // through memory).
@@ -2391,7 +2540,7 @@ close : {
     TItem *const item = frameTop->Item;
     const int32_t *const ret = frameTop->Return;
     const int32_t nodeRule = frameTop->Rule;
-    if (AHandsOn && stackTop == item + 1 && item->Node && ret) {
+    if (KHandsOn && mayHandOn && stackTop == item + 1 && item->Node && ret) {
         const uint64_t handsOn = AHandsOn[nodeRule].HandsOn;
         const auto a = static_cast<unsigned>(alternative); // -1: no alternatives
         if (a < 64 ? (handsOn >> a) & 1 : handsOn == TvxRuleBuilders::kAllAlternatives) {

@@ -564,6 +564,8 @@ private:
     struct TRuleBuilderRef;
     std::unique_ptr<TvxConcreteNode> ReplayWith(int ARule, const TRuleBuilderRef *AHandsOn);
     TvxConcreteNode *ReplayRule(int ARule, TvxConcreteStore &AStore, const TRuleBuilderRef *AHandsOn);
+    template <bool KHandsOn>
+    TvxConcreteNode *ReplayRuleAs(int ARule, TvxConcreteStore &AStore, const TRuleBuilderRef *AHandsOn);
 
     const TvxGrammar &fGrammar;
     const TvxRuleBuilders *fBuilders;
@@ -580,6 +582,10 @@ private:
     const TRuleBuilderRef *fRuleBuilders = nullptr; // fRuleBuilderRefs' items
     // The grammar's replay program (shared the same way).
     std::shared_ptr<const TvxReplayProgram> fReplay;
+    // Its code with the steps that end a rule settled by the builders'
+    // hand-on levels, where the builders settle them (kept with
+    // fRuleBuilderRefs; none without builders).
+    std::shared_ptr<const std::vector<int32_t>> fHandOnCode;
     std::array<int, vxParseEntryCount> fEntryRules;
     bool fUseDedup = true;
     bool fUseMemo = true;

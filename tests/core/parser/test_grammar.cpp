@@ -719,6 +719,59 @@ TEST(Grammar, HandedOnLevelsEndingInAnOptionOrAfterOne)
                 << c.Text << passThrough;
 }
 
+// Which levels the entry operations leave out follows each rule's marks
+// alone, whatever the marks of the rules around it: none, some
+// alternatives, every case, or a mark for an alternative on a rule that has
+// none (it never hands on). The tree the top rule's builder is given shows
+// the levels that stayed.
+TEST(Grammar, HandOnMarksOfEachRuleDecideItsLevels)
+{
+    const TvxGrammar g(QStringLiteral("r = `top` [ A ]\n"
+                                      "top = `lvl`\n"
+                                      "lvl = ( `leaf` | D `leaf` | [ A ] `leaf` )\n"
+                                      "leaf = ( B | `pair` )\n"
+                                      "pair = C [ `leaf` ]"),
+                       Table(), SqlPredicates());
+    constexpr uint64_t kAll = TvxRuleBuilders::kAllAlternatives;
+    const struct
+    {
+        uint64_t Top, Lvl, Leaf, Pair;
+        const char *Text;
+        const char *Tree;
+    } cases[] = {
+        {kAll, kAll, kAll, 0, "b", "r(leaf/0(b))"},
+        {kAll, kAll, kAll, 0, "c b", "r(pair(c leaf/0(b)))"},
+        {kAll, kAll, kAll, 0, "a b", "r(lvl/2(a leaf/0(b)))"},
+        {kAll, kAll, kAll, 0, "b a", "r(leaf/0(b) a)"},
+        {kAll, kAll, kAll, 0, "d c", "r(lvl/1(d pair(c)))"},
+        {0, 1, 0, kAll, "b", "r(top(leaf/0(b)))"},
+        {0, 1, 0, kAll, "d b", "r(top(lvl/1(d leaf/0(b))))"},
+        {0, 1, 0, kAll, "c c", "r(top(leaf/1(pair(c leaf/1(pair(c))))))"},
+        {1, 0, 2, 0, "b", "r(top(lvl/0(leaf/0(b))))"},
+        {1, 0, 2, 0, "c", "r(top(lvl/0(pair(c))))"},
+        {1, 0, 2, 0, "c c b", "r(top(lvl/0(pair(c pair(c leaf/0(b))))))"},
+        {1, 0, 2, 0, "a c", "r(top(lvl/2(a pair(c))))"},
+    };
+    QStringList calls;
+    const TvxRuleBuilder record = Recorder(calls);
+    QString top;
+    for (const auto &c : cases) {
+        TvxRuleBuilders builders;
+        builders.Register(QStringLiteral("r"), [&](TvxGrammarParser &AParser, const TvxConcreteNode &ANode) {
+            top = ANode.Dump();
+            return record(AParser, ANode);
+        });
+        builders.Register(QStringLiteral("top"), record, c.Top);
+        builders.Register(QStringLiteral("lvl"), record, c.Lvl);
+        builders.Register(QStringLiteral("leaf"), record, c.Leaf);
+        builders.Register(QStringLiteral("pair"), record, c.Pair);
+        top.clear();
+        EntryCalls(g, builders, calls, c.Text, true);
+        EXPECT_EQ(top, QString::fromLatin1(c.Tree)) << c.Text << " / " << c.Top << ' ' << c.Lvl << ' ' << c.Leaf
+                                                     << ' ' << c.Pair;
+    }
+}
+
 // A tree owns its storage: it outlives its parser, stays intact while other
 // trees are made and freed (whose storage the next parse re-uses), may be
 // freed on another thread, and a tree whose storage grew while it was made
@@ -1316,6 +1369,40 @@ TEST(GrammarEquivalence, KeptRunsAskTheirCallersAgain)
                     << text << " / variant " << variant << " / round " << round;
         }
     EXPECT_EQ(accepted, 8);
+}
+
+// Runs taken one after another read overlapping tokens: the next look-up
+// goes on with the tokens the last one read past its end. What it goes on
+// with must be what reading afresh gives: the same kinds, and the same end
+// where a partial token or the end of the text stops the reading.
+TEST(GrammarEquivalence, KeptRunsMoveTheirTokensOn)
+{
+    TvxGrammar g(QStringLiteral("r = { `p` [ \",\" ] }\n"
+                                "p = `x` `x`\n"
+                                "x = ( A | B | C | *integer* )\n"),
+                 Table(), TvxPredicateTable());
+    const struct
+    {
+        const char *Text;
+        bool Ok;
+    } cases[] = {
+        {"a b a b a b a b", true},
+        {"a b c a b c a", false}, // the last run lacks its second token
+        {"a b , a b /* k */ c a , b c", true},
+        {"a b a b a b /* open", true},  // an open comment at the end stops the last window
+        {"a b a b a 'open", false},     // a partial string inside the last run
+        {"a b a b 1 2 a b , 3", false},
+        {"a b a b a b a b a b a b a b a b a b a b", true},
+    };
+    for (int round = 0; round < 2; ++round)
+        for (const auto &c : cases) {
+            const QString t = QString::fromLatin1(c.Text);
+            const TOutcome expected = Parse(g, t, QStringLiteral("r"), Variant(0));
+            EXPECT_EQ(expected.Ok, c.Ok) << c.Text;
+            for (int variant = 8; variant < kVariants; ++variant)
+                EXPECT_EQ(Parse(g, t, QStringLiteral("r"), Variant(variant)), expected)
+                    << c.Text << " / variant " << variant << " / round " << round;
+        }
 }
 
 // A predicate that reads only the settings lets the runs that pass it be kept,
