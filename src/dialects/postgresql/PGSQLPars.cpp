@@ -1256,3 +1256,11 @@ PGSQLParser::PGSQLParser(TvxBaseScanner *AScanner, TvxBaseSQLContext *ASQLContex
 {
     SetEntryRule(TvxParseEntry::LogicalExpression, QStringLiteral("expression"));
 }
+
+const PGSQLParser::TKnownAggregate *PGSQLParser::KnownAggregate(const QString &AText, bool ACaseSensitive) const
+{
+    for (const TKnownAggregate &known : fKnownAggregates)
+        if (known.CaseSensitive == ACaseSensitive && known.Text == AText)
+            return &known;
+    return nullptr;
+}
