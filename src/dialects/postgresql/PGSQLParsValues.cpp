@@ -886,6 +886,12 @@ void RegisterPGSQLValueBuilders(TvxRuleBuilders &ABuilders)
     // A call without FILTER and OVER is its call's node as it is.
     reg("expressionTerm", BuildExpressionTerm,
         ~Alternatives({T::kPrefix, T::kBrackets, T::kPositional, T::kColumn, T::kSubQuery, T::kEXISTS}));
+    // The same three levels as a window's PARTITION BY and ORDER BY read them.
+    using WT = G::windowExpressionTerm;
+    reg("windowExpressionAdd", BuildExpressionAdd, AnsiBuilders::kHandsOn);
+    reg("windowExpressionUnary", BuildExpressionUnary, Alternatives({G::windowExpressionUnary::kPostfix}));
+    reg("windowExpressionTerm", BuildExpressionTerm,
+        ~Alternatives({WT::kPrefix, WT::kBrackets, WT::kPositional, WT::kColumn, WT::kSubQuery, WT::kEXISTS}));
     reg("expressionParameter", BuildExpressionParameter);
     reg("SQLFunction", BuildSQLFunction);
     reg("filterExpression", [](P &p, const N &n) -> TvxOwned<TastNode> {
