@@ -3,6 +3,7 @@
 // the host declares).
 #include "PGSQLTree.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <functional>
@@ -250,6 +251,60 @@ TEST_F(PGSQLTrees, WindowValuesAreTheTreesOfOtherValues)
         EXPECT_EQ(shape(partition), expected);
         EXPECT_EQ(shape(order->Items(0)->Expression.get()), expected);
         EXPECT_EQ(order->Items(0)->Sort, obDesc);
+    }
+}
+
+// A parse keeps the aggregate names it has spelled: each call of a statement
+// that names the same aggregates again, in other letter cases or quoted, is
+// what the same call is when read alone (its class, and its name's one
+// token: class, text, case flag, position).
+TEST_F(PGSQLTrees, RepeatedAggregateNamesAreSpelledAsAlone)
+{
+    const char *const calls[] = {
+        "sum(a)", "SUM(b)", "\"sum\"(c)", "Sum(d)", "sum(e)", "\"sum\"(f)", "count(x)", "COUNT(DISTINCT y)",
+        "\"Count\"(z)", "count(*)", "avg(a)", "my.sum(a)", "sum(a) FILTER (WHERE a > 0)", "lower(a)", "LOWER(b)",
+    };
+    auto describe = [&](TSQLExpressionItem *AItem) -> QString {
+        TSQLQualifiedName *name = nullptr;
+        if (auto *aggregate = dynamic_cast<TSQLExpressionAggregate *>(AItem))
+            name = aggregate->Name.get();
+        else if (auto *function = dynamic_cast<TSQLExpressionFunction *>(AItem))
+            name = function->Name.get();
+        QString s = AItem->ClassName();
+        if (!name)
+            return s;
+        for (int i = 0; i < name->Count(); ++i) {
+            TastToken *part = name->Items(i);
+            s += QStringLiteral(" %1:%2").arg(part->ClassName(), part->Token());
+            if (auto *id = dynamic_cast<TastTokenIdentifier *>(part))
+                s += id->CaseSensitive() ? QStringLiteral(" quoted") : QString();
+            s += QStringLiteral(" @%1").arg(part->Position().pos);
+        }
+        return s + QLatin1Char(' ') + Sql(AItem);
+    };
+    QStringList items;
+    for (const char *call : calls)
+        items << QString::fromLatin1(call);
+    auto st = Parse<TSQLSelectStatement>(QStringLiteral("SELECT ") + items.join(QStringLiteral(", ")) +
+                                         QStringLiteral(" FROM t"));
+    ASSERT_TRUE(st);
+    TSQLSelectItems *list = Block(st.get())->SelectItems.get();
+    ASSERT_EQ(list->Count(), items.size());
+    for (int i = 0; i < items.size(); ++i) {
+        SCOPED_TRACE(items[i].toStdString());
+        auto alone = Expr(items[i]);
+        ASSERT_TRUE(alone);
+        auto *item = As<TSQLSelectItemExpression>(list->Items(i));
+        ASSERT_NE(item, nullptr);
+        QString inStatement = describe(item->Expression.get());
+        QString byItself = describe(alone.get());
+        // Positions of names read from the text differ by where the call
+        // stands; the ones the context spells have none of the text's.
+        if (!inStatement.contains(QStringLiteral("TastTokenBuiltin"))) {
+            inStatement.remove(QRegularExpression(QStringLiteral(" @\\d+")));
+            byItself.remove(QRegularExpression(QStringLiteral(" @\\d+")));
+        }
+        EXPECT_EQ(inStatement, byItself);
     }
 }
 
