@@ -1148,6 +1148,45 @@ TvxOwned<TastNode> BuildExpressionPostfixTests(P &p, const N &n)
     return ReadPostfixTests<TSQLExpressionNotNull>(r, std::move(node));
 }
 
+// Whether a rule of the window's copies has the choices of the rule it copies:
+// the same shape once the "Window" its labels take from the copied rules'
+// names is left out.
+constexpr bool SameChoices(const char *ACopy, const char *AOriginal)
+{
+    constexpr char kWindow[] = "Window";
+    while (*ACopy && *ACopy == *AOriginal) {
+        const bool label = *ACopy == 'k';
+        ++ACopy;
+        ++AOriginal;
+        if (label) {
+            int i = 0;
+            while (kWindow[i] && ACopy[i] == kWindow[i])
+                ++i;
+            if (!kWindow[i])
+                ACopy += i;
+        }
+    }
+    return *ACopy == 0 && *AOriginal == 0;
+}
+
+#define PGSQL_SAME_CHOICES(ACopy, AOriginal)                                                                         \
+    static_assert(SameChoices(G::ACopy::Shape, G::AOriginal::Shape), #ACopy " must keep the choices of " #AOriginal)
+PGSQL_SAME_CHOICES(windowOrderByClause, orderByClause);
+PGSQL_SAME_CHOICES(windowOrderByItem, orderByItem);
+PGSQL_SAME_CHOICES(windowExpression, expression);
+PGSQL_SAME_CHOICES(windowExpressionNot, expressionNot);
+PGSQL_SAME_CHOICES(windowExpressionCompare, expressionCompare);
+PGSQL_SAME_CHOICES(windowExpressionLogical, expressionLogical);
+PGSQL_SAME_CHOICES(windowExpressionOper, expressionOper);
+PGSQL_SAME_CHOICES(windowExpressionBetweenIncomplete, expressionBetweenIncomplete);
+PGSQL_SAME_CHOICES(windowExpressionLikeIncomplete, expressionLikeIncomplete);
+PGSQL_SAME_CHOICES(windowExpressionIsNotNull, expressionIsNotNull);
+PGSQL_SAME_CHOICES(windowExpressionAdd, expressionAdd);
+PGSQL_SAME_CHOICES(windowExpressionUnary, expressionUnary);
+PGSQL_SAME_CHOICES(windowExpressionTerm, expressionTerm);
+static_assert(!SameChoices(G::windowExpressionTerm::Shape, G::expressionUnary::Shape));
+#undef PGSQL_SAME_CHOICES
+
 TvxRuleBuilders MakeRuleBuilders()
 {
     TvxRuleBuilders builders;
@@ -1220,6 +1259,18 @@ TvxRuleBuilders MakeRuleBuilders()
     reg("SQLOperator", BuildSQLOperator);
     reg("expressionIsNotNull", BuildExpressionPostfixTests, kHandsOn);
     reg("keywordAsIdentifier", AnsiBuilders::BuildNothing);
+    // The rules a window's PARTITION BY and ORDER BY read are those above
+    // under other names (see the grammar): the same builders, the same trees.
+    reg("windowOrderByClause", AnsiBuilders::BuildOrderByClause);
+    reg("windowOrderByItem", BuildOrderByItem);
+    reg("windowExpression", BuildExpression, kHandsOn);
+    reg("windowExpressionNot", BuildExpressionNot, Alternatives({G::windowExpressionNot::kOperand}));
+    reg("windowExpressionCompare", BuildExpressionCompare, Alternatives({G::windowExpressionCompare::kOperand}));
+    reg("windowExpressionLogical", BuildExpressionLogical, kHandsOn);
+    reg("windowExpressionOper", BuildExpressionOper, kHandsOn);
+    reg("windowExpressionBetweenIncomplete", BuildExpressionBetweenIncomplete);
+    reg("windowExpressionLikeIncomplete", BuildExpressionLikeIncomplete);
+    reg("windowExpressionIsNotNull", BuildExpressionPostfixTests, kHandsOn);
     RegisterPGSQLValueBuilders(builders);
     return builders;
 }
@@ -1255,4 +1306,12 @@ PGSQLParser::PGSQLParser(TvxBaseScanner *AScanner, TvxBaseSQLContext *ASQLContex
     : TvxGrammarParser(AScanner, ASQLContext, GrammarTables(), &RuleBuilders())
 {
     SetEntryRule(TvxParseEntry::LogicalExpression, QStringLiteral("expression"));
+}
+
+const PGSQLParser::TKnownAggregate *PGSQLParser::KnownAggregate(const QString &AText, bool ACaseSensitive) const
+{
+    for (const TKnownAggregate &known : fKnownAggregates)
+        if (known.CaseSensitive == ACaseSensitive && known.Text == AText)
+            return &known;
+    return nullptr;
 }

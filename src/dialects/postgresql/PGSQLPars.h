@@ -16,6 +16,8 @@
 
 #include <QStringList>
 
+#include <vector>
+
 class PGSQLParser : public TvxGrammarParser
 {
 public:
@@ -29,6 +31,20 @@ public:
     // Copies the lines (the caller keeps its list).
     void SetComparisonOperators(const QStringList &AValue) { fComparisonOperators = AValue; }
 
+    // The aggregate names this parse has met, each with the one token the
+    // context made of it. A call names the same few aggregates again and
+    // again: the ones met before are spelled from here instead of being
+    // looked up and copied from the context's lists once more.
+    struct TKnownAggregate
+    {
+        QString Text;           // the name as written (one identifier)
+        bool CaseSensitive;     // whether it was quoted
+        QString Spelling;       // the built-in token the context gave it
+        TvxPos Position;        // that token's position
+    };
+    const TKnownAggregate *KnownAggregate(const QString &AText, bool ACaseSensitive) const;
+    void KeepAggregate(TKnownAggregate AKnown) { fKnownAggregates.push_back(std::move(AKnown)); }
+
 #define PGSQL_RULE_WAYCALC(name)                                                                                     \
     void name##WayCalc(TvxWayPointsList &ends) { RuleWayCalc(static_cast<int>(pr##name), ends); }
     PGSQL_GRAMMAR_RULES(PGSQL_RULE_WAYCALC)
@@ -36,6 +52,7 @@ public:
 
 private:
     QStringList fComparisonOperators;
+    std::vector<TKnownAggregate> fKnownAggregates;
 };
 
 // Builders of the value rules (PGSQLParsValues.cpp), registered with the others.

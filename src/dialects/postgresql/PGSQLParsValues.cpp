@@ -334,6 +334,52 @@ void NormalizeBuiltinName(TvxRuleReader &r, TSQLQualifiedName *AName)
     AName->AddName(TastTokenBuiltin::Create(r.Ctx(), spelling));
 }
 
+// The name's only part when it is a plain identifier token (no link, no
+// other class), else nil.
+TastTokenIdentifier *LoneIdentifier(TSQLQualifiedName *AName)
+{
+    if (AName->Count() != 1 || AName->DBLink)
+        return nullptr;
+    TastToken *part = AName->Items(0);
+    return &part->ClassType() == &TastTokenIdentifier::StaticClass() ? static_cast<TastTokenIdentifier *>(part)
+                                                                      : nullptr;
+}
+
+// NormalizeIfAggregate of the context for the lists a call's name is looked
+// up in. What the context makes of a one-identifier name depends on the
+// name's text and case flag alone, and stays the same through a parse: a
+// name it turned into one built-in token is kept by the parser, and a later
+// call with the same name gets that token anew (what the context's copy of
+// its entry would be: the same class, text and position, no data) without
+// the search and the copy.
+bool NormalizeAggregateName(P &p, TvxBaseSQLContext *AContext, TSQLQualifiedName *AName)
+{
+    constexpr unsigned kLists =
+        TvxBaseSQLContext::alPrefixed | TvxBaseSQLContext::alOneParam | TvxBaseSQLContext::alMultiParam;
+    auto *parser = dynamic_cast<PGSQLParser *>(&p);
+    TastTokenIdentifier *id = parser ? LoneIdentifier(AName) : nullptr;
+    if (!id)
+        return AContext->NormalizeIfAggregate(AName, kLists);
+    if (const PGSQLParser::TKnownAggregate *known = parser->KnownAggregate(id->Token(), id->CaseSensitive())) {
+        TvxOwned<TastTokenBuiltin> token = TastTokenBuiltin::New(AContext, known->Spelling);
+        token->SetPosition(known->Position);
+        AName->Clear();
+        AName->AddName(token.release());
+        return true;
+    }
+    const QString text = id->Token();
+    const bool caseSensitive = id->CaseSensitive();
+    if (!AContext->NormalizeIfAggregate(AName, kLists))
+        return false;
+    if (AName->Count() == 1 && !AName->DBLink) {
+        TastToken *made = AName->Items(0);
+        if (&made->ClassType() == &TastTokenBuiltin::StaticClass() && !made->Data && !made->UsedDatabaseObjects() &&
+            !made->UsedDatabaseObjectColumns())
+            parser->KeepAggregate({text, caseSensitive, made->Token(), made->Position()});
+    }
+    return true;
+}
+
 // A call. An aggregate name (prefixed, one-parameter, multi-parameter or a
 // custom aggregate of the catalog), "*", and any call written with DISTINCT
 // or an ORDER BY give an aggregate node, which keeps them; other calls give a
@@ -365,9 +411,7 @@ TvxOwned<TastNode> BuildSQLFunction(P &p, const N &n)
         // An aggregate's name takes the spelling of the dialect's list.
         bool aggregate = false;
         if (context && context->SyntaxProvider())
-            aggregate = context->NormalizeIfAggregate(name.get(), TvxBaseSQLContext::alPrefixed |
-                                                                      TvxBaseSQLContext::alOneParam |
-                                                                      TvxBaseSQLContext::alMultiParam);
+            aggregate = NormalizeAggregateName(p, context, name.get());
         else
             aggregate = AnsiBuilders::IsAggregateName(context, name.get());
         if (!aggregate)
@@ -842,6 +886,12 @@ void RegisterPGSQLValueBuilders(TvxRuleBuilders &ABuilders)
     // A call without FILTER and OVER is its call's node as it is.
     reg("expressionTerm", BuildExpressionTerm,
         ~Alternatives({T::kPrefix, T::kBrackets, T::kPositional, T::kColumn, T::kSubQuery, T::kEXISTS}));
+    // The same three levels as a window's PARTITION BY and ORDER BY read them.
+    using WT = G::windowExpressionTerm;
+    reg("windowExpressionAdd", BuildExpressionAdd, AnsiBuilders::kHandsOn);
+    reg("windowExpressionUnary", BuildExpressionUnary, Alternatives({G::windowExpressionUnary::kPostfix}));
+    reg("windowExpressionTerm", BuildExpressionTerm,
+        ~Alternatives({WT::kPrefix, WT::kBrackets, WT::kPositional, WT::kColumn, WT::kSubQuery, WT::kEXISTS}));
     reg("expressionParameter", BuildExpressionParameter);
     reg("SQLFunction", BuildSQLFunction);
     reg("filterExpression", [](P &p, const N &n) -> TvxOwned<TastNode> {

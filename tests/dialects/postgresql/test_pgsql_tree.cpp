@@ -3,7 +3,10 @@
 // the host declares).
 #include "PGSQLTree.h"
 
+#include <QRegularExpression>
 #include <QStringList>
+
+#include <functional>
 
 using namespace pgsql_test;
 
@@ -165,6 +168,144 @@ TEST_F(PGSQLTrees, WindowDefinitionTokens)
     EXPECT_EQ(Items(item->Definition.get()),
               QStringLiteral("Partition _ By _ [a] _ Order _ By _ [b] _ Rows _ Between _ Unbounded _ Preceding _ And _ "
                              "Current _ Row _ Exclude _ Ties"));
+}
+
+// A window's PARTITION BY and ORDER BY read their values through rules of
+// their own: each value below is the same tree there as in a select list
+// (classes, tokens and their order alike), at every level of the operators.
+TEST_F(PGSQLTrees, WindowValuesAreTheTreesOfOtherValues)
+{
+    // Classes and token texts of a subtree, depth first.
+    std::function<QString(TastNode *)> shape = [&](TastNode *ANode) {
+        QString s = ANode->ClassName();
+        if (auto *token = dynamic_cast<TastToken *>(ANode))
+            s += QLatin1Char(':') + token->Token();
+        TastNodesList children;
+        ANode->GetMyChildren(children);
+        QStringList inner;
+        for (TastNodeBase *child : children)
+            if (auto *node = dynamic_cast<TastNode *>(child))
+                inner << shape(node);
+        return inner.isEmpty() ? s : s + QLatin1Char('(') + inner.join(QLatin1Char(' ')) + QLatin1Char(')');
+    };
+    const char *const values[] = {
+        "a",
+        "t.a",
+        "f(a, b)",
+        "sum(a) FILTER (WHERE a > 0) OVER (PARTITION BY b)",
+        "a AND b OR NOT c AND d",
+        "a = b",
+        "a >= ALL (SELECT b FROM u)",
+        "a NOT IN (1, 2) BETWEEN b AND c",
+        "a NOT LIKE 'x%' ESCAPE '!'",
+        "a ILIKE ANY (ARRAY['x'])",
+        "a || b @> c OPERATOR(pg_catalog.~~) d",
+        "a IS NOT NULL IS TRUE",
+        "a ISNULL",
+        "a NOTNULL",
+        "-a ^ 2 * b / c % d + e - f",
+        "a::int::text AT TIME ZONE 'UTC'",
+        "a[1][2:3]",
+        "(a, b)",
+        "(a).b",
+        "$1.f",
+        "CASE WHEN a THEN b ELSE c END",
+        "CAST(a AS varchar(3))",
+        "EXISTS (SELECT 1)",
+        "(SELECT max(b) FROM u)",
+        "INTERVAL '1' DAY",
+        "DATE '2020-01-01'",
+        "- - a",
+        "+ a",
+        "SUBSTRING(a FROM 2 FOR 3)",
+        "POSITION('x' IN a)",
+        "ARRAY[[1, 2], [3]]",
+        "EXTRACT(YEAR FROM a)",
+        "(a, b) OVERLAPS (c, d)",
+    };
+    for (const char *value : values) {
+        SCOPED_TRACE(value);
+        const QString text = QString::fromLatin1(value);
+        auto plain = Parse<TSQLSelectStatement>(QStringLiteral("SELECT ") + text + QStringLiteral(" FROM t"), TvxParseEntry::Select, false);
+        auto window = Parse<TSQLSelectStatement>(QStringLiteral("SELECT 1 FROM t WINDOW w AS (PARTITION BY ") + text +
+                                                     QStringLiteral(" ORDER BY ") + text + QStringLiteral(" DESC)"),
+                                                 TvxParseEntry::Select, false);
+        ASSERT_EQ(bool(plain), bool(window));
+        if (!plain)
+            continue;
+        auto *item = As<TSQLSelectItemExpression>(Block(plain.get())->SelectItems->Items(0));
+        ASSERT_NE(item, nullptr);
+        const QString expected = shape(item->Expression.get());
+        TastNodeWithList *definition = Block(window.get())->Window->Items(0)->Definition.get();
+        TastNode *partition = nullptr;
+        TSQLOrderByClause *order = nullptr;
+        for (int i = 0; i < definition->Count(); ++i) {
+            TastNode *node = definition->Items(i);
+            if (auto *clause = dynamic_cast<TSQLOrderByClause *>(node))
+                order = clause;
+            else if (!partition && dynamic_cast<TSQLExpressionItem *>(node))
+                partition = node;
+        }
+        ASSERT_NE(partition, nullptr);
+        ASSERT_NE(order, nullptr);
+        EXPECT_EQ(shape(partition), expected);
+        EXPECT_EQ(shape(order->Items(0)->Expression.get()), expected);
+        EXPECT_EQ(order->Items(0)->Sort, obDesc);
+    }
+}
+
+// A parse keeps the aggregate names it has spelled: each call of a statement
+// that names the same aggregates again, in other letter cases or quoted, is
+// what the same call is when read alone (its class, and its name's one
+// token: class, text, case flag, position).
+TEST_F(PGSQLTrees, RepeatedAggregateNamesAreSpelledAsAlone)
+{
+    const char *const calls[] = {
+        "sum(a)", "SUM(b)", "\"sum\"(c)", "Sum(d)", "sum(e)", "\"sum\"(f)", "count(x)", "COUNT(DISTINCT y)",
+        "\"Count\"(z)", "count(*)", "avg(a)", "my.sum(a)", "sum(a) FILTER (WHERE a > 0)", "lower(a)", "LOWER(b)",
+    };
+    auto describe = [&](TSQLExpressionItem *AItem) -> QString {
+        TSQLQualifiedName *name = nullptr;
+        if (auto *aggregate = dynamic_cast<TSQLExpressionAggregate *>(AItem))
+            name = aggregate->Name.get();
+        else if (auto *function = dynamic_cast<TSQLExpressionFunction *>(AItem))
+            name = function->Name.get();
+        QString s = AItem->ClassName();
+        if (!name)
+            return s;
+        for (int i = 0; i < name->Count(); ++i) {
+            TastToken *part = name->Items(i);
+            s += QStringLiteral(" %1:%2").arg(part->ClassName(), part->Token());
+            if (auto *id = dynamic_cast<TastTokenIdentifier *>(part))
+                s += id->CaseSensitive() ? QStringLiteral(" quoted") : QString();
+            s += QStringLiteral(" @%1").arg(part->Position().pos);
+        }
+        return s + QLatin1Char(' ') + Sql(AItem);
+    };
+    QStringList items;
+    for (const char *call : calls)
+        items << QString::fromLatin1(call);
+    auto st = Parse<TSQLSelectStatement>(QStringLiteral("SELECT ") + items.join(QStringLiteral(", ")) +
+                                         QStringLiteral(" FROM t"));
+    ASSERT_TRUE(st);
+    TSQLSelectItems *list = Block(st.get())->SelectItems.get();
+    ASSERT_EQ(list->Count(), items.size());
+    for (int i = 0; i < items.size(); ++i) {
+        SCOPED_TRACE(items[i].toStdString());
+        auto alone = Expr(items[i]);
+        ASSERT_TRUE(alone);
+        auto *item = As<TSQLSelectItemExpression>(list->Items(i));
+        ASSERT_NE(item, nullptr);
+        QString inStatement = describe(item->Expression.get());
+        QString byItself = describe(alone.get());
+        // Positions of names read from the text differ by where the call
+        // stands; the ones the context spells have none of the text's.
+        if (!inStatement.contains(QStringLiteral("TastTokenBuiltin"))) {
+            inStatement.remove(QRegularExpression(QStringLiteral(" @\\d+")));
+            byItself.remove(QRegularExpression(QStringLiteral(" @\\d+")));
+        }
+        EXPECT_EQ(inStatement, byItself);
+    }
 }
 
 TEST_F(PGSQLTrees, ArraysCastsAndParameters)

@@ -1,0 +1,1 @@
+SELECT sum(x) OVER (ORDER BY a (1) PRECEDING), sum(x) OVER (ORDER BY f(a) DESC, g (b, c) FOLLOWING), count(*) OVER (PARTITION BY f (a) ORDER BY b), rank() OVER (PARTITION BY a (2) + 1 PRECEDING), rank() OVER (ORDER BY sum(a) OVER w (3) PRECEDING) FROM t
