@@ -1584,18 +1584,15 @@ void TvxGrammarParser::GraftMemo(int AEntry, TvxWayPointsList &L)
 
 void TvxGrammarParser::RunRule(int ARule, TvxWayPointsList &L)
 {
+    // Every bracket of a nested text runs a few rules inside each other, so
+    // this frame is kept small: what needs room (a lone way, several ways
+    // merged) is done in calls of its own.
+    //
     // One way and nothing held aside: no other way runs this rule from this
     // token, so no memo result of it would be looked up. With prediction the
     // way runs alone.
     if (fUsePrediction && fPending == 0 && L.Count() == 1) {
-        const bool outermost = fDepth == 0;
-        ToLone(L);
-        if (LoneRule(ARule, L)) {
-            if (fKeepLone && outermost)
-                fLoneKept = true;
-            else
-                LoneToList(L);
-        }
+        RunRuleLone(ARule, L);
         return;
     }
     TDepthGuard depth(fDepth);
@@ -1605,31 +1602,47 @@ void TvxGrammarParser::RunRule(int ARule, TvxWayPointsList &L)
         RunRuleBody(ARule, L);
         return;
     }
-    if (L.Count() == 1) {
-        PvxWayPoint w = L[0];
-        const int start = w->TokenNum;
-        const int entry = FindMemo(ARule, start);
-        if (entry >= 0) {
-            GraftMemo(entry, L);
-            return;
-        }
-        if (fPending == 0) {
-            // No result of it would be looked up (see above).
-            RunRuleBody(ARule, L);
-            return;
-        }
-        RetainWayPoint(w);
-        try {
-            RunRuleBody(ARule, L);
-            StoreMemo(ARule, start, w, L);
-        } catch (...) {
-            ReleaseWayPoint(w);
-            throw;
-        }
-        ReleaseWayPoint(w);
+    if (L.Count() != 1) {
+        RunRuleWays(ARule, L);
         return;
     }
+    PvxWayPoint w = L[0];
+    const int start = w->TokenNum;
+    const int entry = FindMemo(ARule, start);
+    if (entry >= 0) {
+        GraftMemo(entry, L);
+        return;
+    }
+    if (fPending == 0) {
+        // No result of it would be looked up (see above).
+        RunRuleBody(ARule, L);
+        return;
+    }
+    RetainWayPoint(w);
+    try {
+        RunRuleBody(ARule, L);
+        StoreMemo(ARule, start, w, L);
+    } catch (...) {
+        ReleaseWayPoint(w);
+        throw;
+    }
+    ReleaseWayPoint(w);
+}
 
+void TvxGrammarParser::RunRuleLone(int ARule, TvxWayPointsList &L)
+{
+    const bool outermost = fDepth == 0;
+    ToLone(L);
+    if (LoneRule(ARule, L)) {
+        if (fKeepLone && outermost)
+            fLoneKept = true;
+        else
+            LoneToList(L);
+    }
+}
+
+void TvxGrammarParser::RunRuleWays(int ARule, TvxWayPointsList &L)
+{
     // Several ways: take each way's results from the memo (running the rule
     // for positions not seen yet), then merge them in the order that running
     // the rule on the whole list gives. The sources are kept on a stack

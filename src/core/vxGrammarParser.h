@@ -418,6 +418,10 @@ private:
     void RepeatLoop(const TvxGrammarNode &ANode, TvxWayPointsList &L, TvxWayPointsList &ADone, bool AKnown,
                     int AKind, bool AAfterPass);
     void RunRule(int ARule, TvxWayPointsList &L);
+    // The parts of RunRule that need room: the lone way and several ways
+    // merged.
+    __attribute__((noinline)) void RunRuleLone(int ARule, TvxWayPointsList &L);
+    __attribute__((noinline)) void RunRuleWays(int ARule, TvxWayPointsList &L);
     // The memo's results of a rule on the one way of L, in its place.
     void GraftMemo(int AEntry, TvxWayPointsList &L);
 

@@ -11,7 +11,7 @@ namespace {
 // reaches one is emptied and fills again.
 constexpr size_t kMaxNodes = size_t(1) << 16;
 constexpr size_t kMaxDecisions = size_t(1) << 19;
-constexpr size_t kFirstEdgeSlots = 1024; // a power of two
+constexpr size_t kFirstEdgeSlots = 1024; // a power of two, made when the first node gets a second edge
 
 struct TTablesOfThread
 {
@@ -37,12 +37,6 @@ TvxRunTable &TvxRunTable::For(const TvxGrammar &AGrammar, unsigned AOptions, con
 TvxRunTable::TvxRunTable(const TvxGrammar &AGrammar, unsigned AOptions, const std::vector<int8_t> &ASettled)
     : fGrammar(&AGrammar), fStamp(AGrammar.Stamp()), fOptions(AOptions), fSettled(ASettled)
 {
-    // Room for the bounds at once: the memory is only reserved, its pages are
-    // taken as the table fills, and growing never copies the table into
-    // fresh pages (each of which a new thread takes as a page fault).
-    fNodes.reserve(kMaxNodes);
-    fRuns.reserve(kMaxNodes);
-    fDecisions.reserve(kMaxDecisions);
     Clear();
     // Blanks are told apart by the terminals the look-ahead tables know; a
     // grammar those tables cannot serve keeps no runs.
@@ -52,6 +46,17 @@ TvxRunTable::TvxRunTable(const TvxGrammar &AGrammar, unsigned AOptions, const st
     fKeepsNone = !lookahead.Usable();
 }
 
+void TvxRunTable::Reserve()
+{
+    // Room for the bounds at once, when the first run is kept (a thread
+    // whose parses keep none maps nothing): the memory is only reserved, its
+    // pages are taken as the table fills, and growing never copies the table
+    // into fresh pages (each of which a new thread takes as a page fault).
+    fNodes.reserve(kMaxNodes);
+    fRuns.reserve(kMaxNodes);
+    fDecisions.reserve(kMaxDecisions);
+}
+
 void TvxRunTable::Clear()
 {
     fRoots.assign(static_cast<size_t>(fGrammar->RuleCount()), -1);
@@ -59,9 +64,12 @@ void TvxRunTable::Clear()
     fNodes.clear();
     fRuns.clear();
     fDecisions.clear();
-    fEdges.assign(kFirstEdgeSlots, TEdge{0, -1});
-    fEdgeMask = kFirstEdgeSlots - 1;
-    fEdgeShift = 64 - std::countr_zero(kFirstEdgeSlots);
+    // No node has other edges yet: the hash table is made when one does
+    // (a table whose paths never branch, as many of a thread's tables stay,
+    // takes no pages for it).
+    fEdges.clear();
+    fEdgeMask = 0;
+    fEdgeShift = 64;
     fEdgeCount = 0;
 }
 
@@ -77,7 +85,7 @@ int32_t *TvxRunTable::AddEdge(int AFrom, int AKind, int ATo)
     if ((fEdgeCount + 1) * 2 > fEdges.size()) {
         std::vector<TEdge> old;
         old.swap(fEdges);
-        const size_t size = old.size() * 2;
+        const size_t size = old.empty() ? kFirstEdgeSlots : old.size() * 2;
         fEdges.assign(size, TEdge{0, -1});
         fEdgeMask = size - 1;
         fEdgeShift = 64 - std::countr_zero(size);
@@ -132,6 +140,8 @@ void TvxRunTable::Add(int ARule, const int *AKinds, int ACount, TRun ARun, const
 {
     if (fKeepsNone || ACount < 1 || ACount > kMaxWindow)
         return;
+    if (fNodes.capacity() == 0)
+        Reserve();
     if (fNodes.size() + static_cast<size_t>(ACount) + 1 > kMaxNodes ||
         fDecisions.size() + static_cast<size_t>(ARun.DecisionCount) + static_cast<size_t>(ARun.Walks) > kMaxDecisions)
         Clear();
@@ -152,6 +162,8 @@ void TvxRunTable::AddLong(int ARule, const int *AKinds)
 {
     if (fKeepsNone)
         return;
+    if (fNodes.capacity() == 0)
+        Reserve();
     if (fNodes.size() + kMaxWindow + 1 > kMaxNodes)
         Clear();
     bool made;

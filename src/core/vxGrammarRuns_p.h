@@ -219,6 +219,8 @@ private:
         fNodes.push_back(TNode());
         return static_cast<int>(fNodes.size()) - 1;
     }
+    // Reserves the room of the bounds (once: called while nothing is).
+    void Reserve();
     // Forgets every run and what each rule's look-ups paid: a full table
     // starts again and keeps what the texts of the moment need.
     void Clear();

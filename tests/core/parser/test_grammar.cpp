@@ -1659,3 +1659,41 @@ TEST(GrammarThreads, FirstParsesOfANewGrammarOnSeveralThreadsAgree)
             EXPECT_EQ(r, expected) << "round " << round;
     }
 }
+
+// Nested brackets on a thread that has not parsed before, where every table
+// the thread keeps (memo store, kept runs, way-point blocks) starts empty:
+// nesting of several depths, closed and left open, gives the reference
+// result with each speed-up, and the failing parses, thrown out through the
+// rule levels, leave no way point held.
+TEST(GrammarThreads, NestedBracketsOnANewThreadGiveTheReferenceResults)
+{
+    struct TCase
+    {
+        int Depth;
+        bool Closed;
+    };
+    const TCase cases[] = {{1, true}, {1, false}, {9, true}, {9, false}, {80, true}, {80, false}};
+    auto text = [](const TCase &ACase) {
+        QString t = QStringLiteral("select f(") + QString(ACase.Depth, QLatin1Char('(')) + QStringLiteral("c1");
+        if (ACase.Closed)
+            t += QString(ACase.Depth, QLatin1Char(')')) + QStringLiteral(") from t1");
+        return t;
+    };
+    std::vector<TOutcome> expected;
+    for (const TCase &c : cases) {
+        expected.push_back(Parse(SqlGrammarTables(), text(c), QStringLiteral("selectStatement"), Variant(0)));
+        ASSERT_EQ(expected.back().Ok, c.Closed) << c.Depth << " " << expected.back();
+    }
+    for (int v = 0; v < kVariants; ++v) {
+        std::vector<TOutcome> results;
+        int64_t held = -1;
+        std::thread([&] {
+            const int64_t before = WayPointsCache().LiveCount();
+            for (const TCase &c : cases)
+                results.push_back(Parse(SqlGrammarTables(), text(c), QStringLiteral("selectStatement"), Variant(v)));
+            held = WayPointsCache().LiveCount() - before;
+        }).join();
+        EXPECT_EQ(results, expected) << "variant " << v;
+        EXPECT_EQ(held, 0) << "variant " << v;
+    }
+}
