@@ -394,11 +394,22 @@ struct TDepthGuard
 
 // Keeps the calls of the rules being run (TvxGrammarParser::fCallSites) in
 // step on every exit.
+// The growing is out of line: the recursion of a nested text passes through
+// the constructs that hold this scope, and an inline vector growth would
+// give each of their frames room for its spills.
 struct TCallSiteScope
 {
     std::vector<int> &Sites;
-    TCallSiteScope(std::vector<int> &ASites, int ANode) : Sites(ASites) { Sites.push_back(ANode); }
+    TCallSiteScope(std::vector<int> &ASites, int ANode) : Sites(ASites)
+    {
+        if (Sites.size() == Sites.capacity()) [[unlikely]]
+            Grow(Sites);
+        if (Sites.size() == Sites.capacity())
+            __builtin_unreachable(); // Grow made room: no growth path inline
+        Sites.push_back(ANode);
+    }
     ~TCallSiteScope() { Sites.pop_back(); }
+    [[gnu::noinline]] static void Grow(std::vector<int> &ASites) { ASites.reserve(std::max<size_t>(16, ASites.capacity() * 2)); }
 };
 
 // Counts the constructs that hold ways aside while part of them runs on (see
