@@ -11,12 +11,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -221,10 +224,26 @@ TEST_F(TrainedLookahead, AThreadGrowsItsOwnTablesOnTopOfTrainedOnes)
         EXPECT_GT(a[8].size(), trained[8].size());
         EXPECT_GT(a[13].size(), trained[13].size());
         // The states: as many, with as many edges each, and the same
-        // predictions.
+        // predictions; the edges of a state without an edge table (the
+        // class at 8 + 2 i, the edge at 16 + 4 i) the same, in any order.
         ASSERT_EQ(a[0].size(), b[0].size());
-        for (size_t at = 0; at < a[0].size(); at += 32)
+        const auto edgesOf = [](const std::string &AStates, size_t AAt) {
+            std::vector<std::pair<uint16_t, uint32_t>> edges;
+            uint16_t count = 0;
+            std::memcpy(&count, AStates.data() + AAt + 2, sizeof count);
+            for (size_t i = 0; i < count && i < 4; ++i) {
+                std::pair<uint16_t, uint32_t> e;
+                std::memcpy(&e.first, AStates.data() + AAt + 8 + 2 * i, sizeof e.first);
+                std::memcpy(&e.second, AStates.data() + AAt + 16 + 4 * i, sizeof e.second);
+                edges.push_back(e);
+            }
+            std::sort(edges.begin(), edges.end());
+            return edges;
+        };
+        for (size_t at = 0; at < a[0].size(); at += 32) {
             EXPECT_EQ(a[0].substr(at, 4), b[0].substr(at, 4)) << "state " << at / 32;
+            EXPECT_EQ(edgesOf(a[0], at), edgesOf(b[0], at)) << "state " << at / 32;
+        }
         // The trained tables were read, never written.
         EXPECT_EQ(std::memcmp(kept, trainedCopy.data(), trainedCopy.size()), 0);
     }
