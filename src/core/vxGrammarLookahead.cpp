@@ -54,7 +54,7 @@ TTablesOfThread &TablesOfThread()
 // The layout of the saved tables: a head, then each table's items (each
 // table padded to 8 bytes). A change of the layout, of the tables' items or
 // of the bounds above changes kFormat, so older blobs are never taken.
-constexpr uint64_t kFormat = 1;
+constexpr uint64_t kFormat = 2;
 constexpr uint64_t kMagic = 0x3144484141584C56ull; // "VLXAAHD1"
 constexpr size_t kTableCount = 17;
 // A bundle of blobs starts with an index: this word, the number of blobs and
@@ -265,7 +265,7 @@ uint64_t TvxLookahead::Check() const
 std::string TvxLookahead::Save()
 {
     if (fBlob)
-        Own();
+        Flatten();
     TBlobHead head{};
     head.Magic = kMagic;
     head.Check = Check();
@@ -329,47 +329,207 @@ void TvxLookahead::LoadTrained()
         n[kStackDepth] != n[kStacks] || n[kUnionStart] != n[kUnionDepth] + 1 || n[kUnionHash] != n[kUnionDepth] ||
         n[kStates] > kMaxStates)
         return;
-    // Read in place until the thread makes a state.
+    // Open-addressing tables are powers of two (or empty).
+    for (int t : {kOpenSlots, kStackSlots, kUnionSlots})
+        if (n[t] & (n[t] - 1))
+            return;
+    // Read in place, for good.
     const unsigned char *at = data + sizeof head;
-    table = 0;
+    std::vector<const void *> tables;
     EachTable(*this, [&](const auto &AItems) {
         using T = typename std::decay_t<decltype(AItems)>::value_type;
-        if (table == kStates)
-            fStateView = reinterpret_cast<const TState *>(at);
-        else if (table == kTables)
-            fTableView = reinterpret_cast<const uint32_t *>(at);
-        else if (table == kStart)
-            fStartView = reinterpret_cast<const int32_t *>(at);
-        at += Padded(static_cast<size_t>(head.Counts[table++]) * sizeof(T));
+        tables.push_back(at);
+        at += Padded(static_cast<size_t>(head.Counts[tables.size() - 1]) * sizeof(T));
     });
+    TBase base;
+    base.States = static_cast<const TState *>(tables[kStates]);
+    base.Tables = static_cast<const uint32_t *>(tables[kTables]);
+    base.TableCount = static_cast<size_t>(n[kTables]);
+    base.Configs = static_cast<const TConfig *>(tables[kConfigs]);
+    base.ConfigStart = static_cast<const uint32_t *>(tables[kConfigStart]);
+    base.StateHash = static_cast<const uint64_t *>(tables[kStateHash]);
+    base.OpenSlots = static_cast<const int32_t *>(tables[kOpenSlots]);
+    base.OpenSlotCount = static_cast<size_t>(n[kOpenSlots]);
+    base.OpenCount = static_cast<size_t>(head.OpenCount);
+    base.Start = static_cast<const int32_t *>(tables[kStart]);
+    base.Stacks = static_cast<const TFrame *>(tables[kStacks]);
+    base.StackDepth = static_cast<const int32_t *>(tables[kStackDepth]);
+    base.StackSlots = static_cast<const int32_t *>(tables[kStackSlots]);
+    base.StackSlotCount = static_cast<size_t>(n[kStackSlots]);
+    base.UnionItems = static_cast<const int32_t *>(tables[kUnionItems]);
+    base.UnionStart = static_cast<const uint32_t *>(tables[kUnionStart]);
+    base.UnionDepth = static_cast<const int32_t *>(tables[kUnionDepth]);
+    base.UnionHash = static_cast<const uint64_t *>(tables[kUnionHash]);
+    base.UnionSlots = static_cast<const int32_t *>(tables[kUnionSlots]);
+    base.UnionSlotCount = static_cast<size_t>(n[kUnionSlots]);
+    const auto *finals = static_cast<const int32_t *>(tables[kFinal]);
+    fBase = base;
     fBlob = data;
-    fBlobStates = static_cast<size_t>(n[kStates]);
-    fOpenCount = static_cast<size_t>(head.OpenCount);
+    fBaseStates = static_cast<size_t>(n[kStates]);
+    fBaseStacks = static_cast<size_t>(n[kStacks]);
+    fBaseUnions = static_cast<size_t>(n[kUnionDepth]);
+    // The thread's own tables start empty (the trained ones hold the empty
+    // stack); the few final states are the thread's to extend.
+    fStacks.clear();
+    fStackDepth.clear();
+    fStart.clear();
+    fStart.shrink_to_fit();
+    fFinalStates.assign(finals, finals + n[kFinal]);
+    fOpenCount = 0;
     fUnitedCount = static_cast<size_t>(head.UnitedCount);
     fKeptConfigs = static_cast<size_t>(head.KeptConfigs);
     fTrained = true;
 }
 
-void TvxLookahead::Own()
+uint32_t *TvxLookahead::AddSide(uint64_t AKey)
 {
-    TBlobHead head;
-    std::memcpy(&head, fBlob, sizeof head);
-    const unsigned char *at = fBlob + sizeof head;
-    size_t table = 0;
-    EachTable(*this, [&](auto &AItems) {
-        using T = typename std::decay_t<decltype(AItems)>::value_type;
-        const size_t count = static_cast<size_t>(head.Counts[table++]);
-        // (The blob's tables are aligned to 8 bytes: its data is, and each
-        // table is padded.) Room to grow without moving at once is
-        // reserved, not yet touched.
-        const T *items = reinterpret_cast<const T *>(at);
-        AItems.clear();
-        AItems.reserve(count + count / 4 + 16);
-        AItems.assign(items, items + count);
-        at += Padded(count * sizeof(T));
+    if ((fSideCount + 1) * 2 > fSide.size()) {
+        std::vector<TSide> slots(std::max<size_t>(fSide.size() * 2, 64));
+        const size_t mask = slots.size() - 1;
+        for (const TSide &e : fSide) {
+            if (!e.Key)
+                continue;
+            size_t k = SideSlot(e.Key) & mask;
+            while (slots[k].Key)
+                k = (k + 1) & mask;
+            slots[k] = e;
+        }
+        fSide.swap(slots);
+    }
+    const size_t mask = fSide.size() - 1;
+    size_t k = SideSlot(AKey) & mask;
+    while (fSide[k].Key && fSide[k].Key != AKey)
+        k = (k + 1) & mask;
+    if (!fSide[k].Key) {
+        fSide[k].Key = AKey;
+        ++fSideCount;
+    }
+    return &fSide[k].Value;
+}
+
+namespace {
+
+// Puts AId in an open-addressing table of ids (-1: free) holding ACount,
+// doubling it first when it would be more than half full (AHash: an id's
+// hash).
+template <class THash>
+void PutSlot(std::vector<int32_t> &ASlots, size_t &ACount, int32_t AId, const THash &AHash)
+{
+    if ((ACount + 1) * 2 > ASlots.size()) {
+        std::vector<int32_t> slots(std::max<size_t>(ASlots.size() * 2, 256), -1);
+        const size_t mask = slots.size() - 1;
+        for (int32_t id : ASlots) {
+            if (id < 0)
+                continue;
+            size_t k = static_cast<size_t>(AHash(id)) & mask;
+            while (slots[k] >= 0)
+                k = (k + 1) & mask;
+            slots[k] = id;
+        }
+        ASlots.swap(slots);
+    }
+    const size_t mask = ASlots.size() - 1;
+    size_t k = static_cast<size_t>(AHash(AId)) & mask;
+    while (ASlots[k] >= 0)
+        k = (k + 1) & mask;
+    ASlots[k] = AId;
+    ++ACount;
+}
+
+template <class T>
+void Prepend(std::vector<T> &AItems, const T *ABase, size_t ACount)
+{
+    AItems.insert(AItems.begin(), ABase, ABase + ACount);
+}
+
+} // namespace
+
+void TvxLookahead::Flatten()
+{
+    const TBase base = fBase;
+    // The edges the thread added to trained states, by state and class.
+    struct TAdded
+    {
+        int State, Class;
+        uint32_t Edge;
+    };
+    std::vector<TAdded> added;
+    for (size_t s = 0; s < fShadowOf.size(); ++s) {
+        if (!fShadowOf[s])
+            continue;
+        const TState &shadow = fShadows[fShadowOf[s] - 1u];
+        if (shadow.TableAt < 0) {
+            for (int i = 0; i < shadow.EdgeCount; ++i)
+                added.push_back(TAdded{static_cast<int>(s), shadow.Classes[i], shadow.Edges[i]});
+            continue;
+        }
+        for (int c = 0; c < fShape->ClassCount; ++c)
+            if (const uint32_t edge = fTables[static_cast<size_t>(shadow.TableAt) + static_cast<size_t>(c)];
+                edge != kNoEdge)
+                added.push_back(TAdded{static_cast<int>(s), c, edge});
+    }
+    fShadowOf.clear();
+    fShadows.clear();
+    const size_t baseConfigs = base.ConfigStart[fBaseStates];
+    const size_t baseItems = base.UnionStart[fBaseUnions];
+    // States: the thread's edge tables go after the trained ones, its places
+    // after theirs.
+    for (TState &st : fStates)
+        if (st.TableAt >= 0)
+            st.TableAt += static_cast<int32_t>(base.TableCount);
+    Prepend(fStates, base.States, fBaseStates);
+    Prepend(fTables, base.Tables, base.TableCount);
+    Prepend(fConfigs, base.Configs, baseConfigs);
+    for (uint32_t &at : fConfigStart)
+        at += static_cast<uint32_t>(baseConfigs);
+    fConfigStart.erase(fConfigStart.begin());
+    Prepend(fConfigStart, base.ConfigStart, fBaseStates + 1);
+    Prepend(fStateHash, base.StateHash, fBaseStates);
+    Prepend(fStacks, base.Stacks, fBaseStacks);
+    Prepend(fStackDepth, base.StackDepth, fBaseStacks);
+    Prepend(fUnionItems, base.UnionItems, baseItems);
+    for (uint32_t &at : fUnionStart)
+        at += static_cast<uint32_t>(baseItems);
+    fUnionStart.erase(fUnionStart.begin());
+    Prepend(fUnionStart, base.UnionStart, fBaseUnions + 1);
+    Prepend(fUnionDepth, base.UnionDepth, fBaseUnions);
+    Prepend(fUnionHash, base.UnionHash, fBaseUnions);
+    // The interning tables: the trained ones with the thread's items put in.
+    const auto merge = [](std::vector<int32_t> &AOwn, const int32_t *ABase, size_t ABaseSlots, size_t ABaseCount,
+                          const auto &AHash) {
+        std::vector<int32_t> own;
+        own.swap(AOwn);
+        AOwn.assign(ABase, ABase + ABaseSlots);
+        size_t count = ABaseCount;
+        for (int32_t id : own)
+            if (id >= 0)
+                PutSlot(AOwn, count, id, AHash);
+        return count;
+    };
+    fOpenCount = merge(fOpenSlots, base.OpenSlots, base.OpenSlotCount, base.OpenCount,
+                       [this](int32_t AId) { return fStateHash[static_cast<size_t>(AId)]; });
+    size_t trainedStacks = 0;
+    for (size_t i = 0; i < base.StackSlotCount; ++i)
+        trainedStacks += base.StackSlots[i] >= 0;
+    merge(fStackSlots, base.StackSlots, base.StackSlotCount, trainedStacks, [this](int32_t AId) {
+        const TFrame &f = fStacks[static_cast<size_t>(AId)];
+        return Mix((uint64_t(uint32_t(f.second)) << 32) | uint32_t(f.first));
     });
+    merge(fUnionSlots, base.UnionSlots, base.UnionSlotCount, fBaseUnions,
+          [this](int32_t AId) { return fUnionHash[static_cast<size_t>(AId)]; });
+    // Start states, and the edges of trained states the thread made.
+    fStart.assign(base.Start, base.Start + fNodeCount);
+    for (const TAdded &e : added)
+        AddEdgeTo(fStates[static_cast<size_t>(e.State)], e.Class, e.Edge);
+    std::vector<TSide> side;
+    side.swap(fSide);
+    fSideCount = 0;
+    fBase = TBase();
+    fBaseStates = fBaseStacks = fBaseUnions = 0;
     fBlob = nullptr;
-    ViewOwn();
+    for (const TSide &e : side)
+        if (e.Key)
+            fStart[static_cast<size_t>(e.Key & 0xFFFFFFFFu)] = static_cast<int32_t>(e.Value);
 }
 
 TvxLookaheadShape::TvxLookaheadShape(const TvxGrammar &AGrammar)
@@ -604,7 +764,6 @@ TvxLookahead::TvxLookahead(const TvxGrammar &AGrammar)
     fStackDepth.push_back(0);
     fUnionStart.push_back(0);
     fConfigStart.push_back(0);
-    ViewOwn();
     LoadTrained();
 }
 
@@ -614,11 +773,26 @@ int TvxLookahead::PushStack(int AStacks, int ACallSite)
     const auto slotOf = [](int ARest, int ASite) {
         return static_cast<size_t>(Mix((uint64_t(uint32_t(ARest)) << 32) | uint32_t(ASite)));
     };
+    const size_t hash = slotOf(AStacks, ACallSite);
+    if (fBase.StackSlotCount > 0) {
+        // A trained stack first.
+        const size_t mask = fBase.StackSlotCount - 1;
+        size_t i = hash & mask;
+        while (fBase.StackSlots[i] >= 0) {
+            const TFrame &frame = fBase.Stacks[fBase.StackSlots[i]];
+            if (frame.first == ACallSite && frame.second == AStacks)
+                return fBase.StackSlots[i];
+            i = (i + 1) & mask;
+        }
+    }
     if ((fStacks.size() + 1) * 2 > fStackSlots.size()) {
         std::vector<int32_t> slots(std::max<size_t>(fStackSlots.size() * 2, 256), -1);
         const size_t mask = slots.size() - 1;
-        for (size_t id = 1; id < fStacks.size(); ++id) {
-            size_t i = slotOf(fStacks[id].second, fStacks[id].first) & mask;
+        for (size_t own = 0; own < fStacks.size(); ++own) {
+            const size_t id = fBaseStacks + own;
+            if (id == 0)
+                continue; // the empty stack is no frame
+            size_t i = slotOf(fStacks[own].second, fStacks[own].first) & mask;
             while (slots[i] >= 0)
                 i = (i + 1) & mask;
             slots[i] = static_cast<int32_t>(id);
@@ -626,16 +800,17 @@ int TvxLookahead::PushStack(int AStacks, int ACallSite)
         fStackSlots.swap(slots);
     }
     const size_t mask = fStackSlots.size() - 1;
-    size_t i = slotOf(AStacks, ACallSite) & mask;
+    size_t i = hash & mask;
     while (fStackSlots[i] >= 0) {
-        const auto &frame = fStacks[static_cast<size_t>(fStackSlots[i])];
+        const TFrame &frame = Frame(fStackSlots[i]);
         if (frame.first == ACallSite && frame.second == AStacks)
             return fStackSlots[i];
         i = (i + 1) & mask;
     }
-    const int id = static_cast<int>(fStacks.size());
-    fStacks.emplace_back(ACallSite, AStacks);
-    fStackDepth.push_back(StackDepth(AStacks) + 1);
+    const int id = static_cast<int>(fBaseStacks + fStacks.size());
+    const int depth = StackDepth(AStacks) + 1;
+    fStacks.push_back(TFrame{ACallSite, AStacks});
+    fStackDepth.push_back(depth);
     fStackSlots[i] = id;
     return id;
 }
@@ -649,36 +824,49 @@ int TvxLookahead::InternUnion(size_t AFrom)
     uint64_t hash = size;
     for (size_t k = 0; k < size; ++k)
         hash = Mix(hash * 31 + uint32_t(items[k]));
+    if (fBase.UnionSlotCount > 0) {
+        // A trained union first.
+        const size_t mask = fBase.UnionSlotCount - 1;
+        size_t k = static_cast<size_t>(hash) & mask;
+        while (fBase.UnionSlots[k] >= 0) {
+            const size_t id = static_cast<size_t>(fBase.UnionSlots[k]);
+            if (fBase.UnionHash[id] == hash && fBase.UnionStart[id + 1] - fBase.UnionStart[id] == size &&
+                std::equal(items, items + size, fBase.UnionItems + fBase.UnionStart[id]))
+                return static_cast<int>(id) | kUnion;
+            k = (k + 1) & mask;
+        }
+    }
     const size_t count = fUnionDepth.size();
     if ((count + 1) * 2 > fUnionSlots.size()) {
         std::vector<int32_t> slots(std::max<size_t>(fUnionSlots.size() * 2, 64), -1);
         const size_t mask = slots.size() - 1;
-        for (size_t id = 0; id < count; ++id) {
-            size_t k = static_cast<size_t>(fUnionHash[id]) & mask;
+        for (size_t own = 0; own < count; ++own) {
+            size_t k = static_cast<size_t>(fUnionHash[own]) & mask;
             while (slots[k] >= 0)
                 k = (k + 1) & mask;
-            slots[k] = static_cast<int32_t>(id);
+            slots[k] = static_cast<int32_t>(fBaseUnions + own);
         }
         fUnionSlots.swap(slots);
     }
     const size_t mask = fUnionSlots.size() - 1;
     size_t k = static_cast<size_t>(hash) & mask;
     while (fUnionSlots[k] >= 0) {
-        const size_t id = static_cast<size_t>(fUnionSlots[k]);
-        if (fUnionHash[id] == hash && fUnionStart[id + 1] - fUnionStart[id] == size &&
-            std::equal(items, items + size, fUnionItems.begin() + fUnionStart[id]))
-            return static_cast<int>(id) | kUnion;
+        const size_t own = static_cast<size_t>(fUnionSlots[k]) - fBaseUnions;
+        if (fUnionHash[own] == hash && fUnionStart[own + 1] - fUnionStart[own] == size &&
+            std::equal(items, items + size, fUnionItems.begin() + fUnionStart[own]))
+            return static_cast<int>(fBaseUnions + own) | kUnion;
         k = (k + 1) & mask;
     }
     int depth = 0;
     for (size_t n = 0; n < size; ++n)
-        depth = std::max(depth, fStackDepth[static_cast<size_t>(items[n])]);
+        depth = std::max(depth, FrameDepth(items[n]));
     fUnionItems.insert(fUnionItems.end(), items, items + size);
     fUnionStart.push_back(static_cast<uint32_t>(fUnionItems.size()));
     fUnionDepth.push_back(depth);
     fUnionHash.push_back(hash);
-    fUnionSlots[k] = static_cast<int32_t>(count);
-    return static_cast<int>(count) | kUnion;
+    const int id = static_cast<int>(fBaseUnions + count);
+    fUnionSlots[k] = id;
+    return id | kUnion;
 }
 
 int *TvxLookahead::FindUnited(uint64_t AKey)
@@ -720,25 +908,29 @@ int TvxLookahead::UniteStacks(int AFirst, int ASecond)
     // The stacks of each set, sorted by call site; stacks of one call site
     // unite what is under them (the recursion goes as deep as the stacks).
     // The lists are read by index: a nested union may move fUnionItems.
-    const auto rangeOf = [this](int ASet, uint32_t &AFrom, uint32_t &ATo) {
+    const auto countOf = [this](int ASet) {
         if (!(ASet & kUnion))
-            return false; // the set itself is the one stack
-        const size_t id = static_cast<size_t>(ASet & ~kUnion);
-        AFrom = fUnionStart[id];
-        ATo = fUnionStart[id + 1];
-        return true;
+            return size_t(1); // the set itself is the one stack
+        size_t count = 0;
+        UnionItems(static_cast<size_t>(ASet & ~kUnion), count);
+        return count;
     };
-    uint32_t i = 0, endA = 1, j = 0, endB = 1;
-    const bool listA = rangeOf(AFirst, i, endA);
-    const bool listB = rangeOf(ASecond, j, endB);
-    const auto itemA = [&](uint32_t AIndex) { return listA ? fUnionItems[AIndex] : AFirst; };
-    const auto itemB = [&](uint32_t AIndex) { return listB ? fUnionItems[AIndex] : ASecond; };
+    const auto itemOf = [this](int ASet, size_t AIndex) {
+        if (!(ASet & kUnion))
+            return int32_t(ASet);
+        size_t count = 0;
+        return UnionItems(static_cast<size_t>(ASet & ~kUnion), count)[AIndex];
+    };
+    size_t i = 0, j = 0;
+    const size_t endA = countOf(AFirst), endB = countOf(ASecond);
+    const auto itemA = [&](size_t AIndex) { return itemOf(AFirst, AIndex); };
+    const auto itemB = [&](size_t AIndex) { return itemOf(ASecond, AIndex); };
     const size_t from = fUniteScratch.size();
     while (i < endA && j < endB) {
         const int32_t a = itemA(i);
         const int32_t b = itemB(j);
-        const int32_t siteA = fStacks[static_cast<size_t>(a)].first;
-        const int32_t siteB = fStacks[static_cast<size_t>(b)].first;
+        const int32_t siteA = Frame(a).first;
+        const int32_t siteB = Frame(b).first;
         if (siteA < siteB) {
             fUniteScratch.push_back(a);
             ++i;
@@ -749,8 +941,7 @@ int TvxLookahead::UniteStacks(int AFirst, int ASecond)
             if (a == b) {
                 fUniteScratch.push_back(a);
             } else {
-                const int rest = UniteStacks(fStacks[static_cast<size_t>(a)].second,
-                                             fStacks[static_cast<size_t>(b)].second);
+                const int rest = UniteStacks(Frame(a).second, Frame(b).second);
                 fUniteScratch.push_back(PushStack(rest, siteA));
             }
             ++i;
@@ -779,7 +970,7 @@ uint64_t TvxLookahead::HashConfigs(const TConfig *AConfigs, size_t ACount)
 
 int TvxLookahead::NewState(const TState &AState, const TConfig *AConfigs, size_t ACount)
 {
-    const int id = static_cast<int>(fStates.size());
+    const int id = static_cast<int>(fBaseStates + fStates.size());
     fStates.push_back(AState);
     fConfigs.insert(fConfigs.end(), AConfigs, AConfigs + ACount);
     fConfigStart.push_back(static_cast<uint32_t>(fConfigs.size()));
@@ -800,13 +991,28 @@ int TvxLookahead::AddState(const std::vector<TConfig> &AConfigs, int APrediction
         return fFinalStates[at] = NewState(st, nullptr, 0);
     }
     const uint64_t hash = HashConfigs(AConfigs.data(), AConfigs.size());
+    if (fBase.OpenSlotCount > 0) {
+        // A trained state first.
+        const size_t mask = fBase.OpenSlotCount - 1;
+        size_t k = static_cast<size_t>(hash) & mask;
+        while (fBase.OpenSlots[k] >= 0) {
+            const int id = fBase.OpenSlots[k];
+            if (fBase.StateHash[id] == hash) {
+                size_t count = 0;
+                const TConfig *configs = ConfigsOf(id, count);
+                if (count == AConfigs.size() && std::equal(AConfigs.begin(), AConfigs.end(), configs))
+                    return id;
+            }
+            k = (k + 1) & mask;
+        }
+    }
     if ((fOpenCount + 1) * 2 > fOpenSlots.size()) {
         std::vector<int32_t> slots(std::max<size_t>(fOpenSlots.size() * 2, 256), -1);
         const size_t mask = slots.size() - 1;
         for (int32_t id : fOpenSlots) {
             if (id < 0)
                 continue;
-            size_t k = static_cast<size_t>(fStateHash[static_cast<size_t>(id)]) & mask;
+            size_t k = static_cast<size_t>(fStateHash[static_cast<size_t>(id) - fBaseStates]) & mask;
             while (slots[k] >= 0)
                 k = (k + 1) & mask;
             slots[k] = id;
@@ -817,7 +1023,7 @@ int TvxLookahead::AddState(const std::vector<TConfig> &AConfigs, int APrediction
     size_t k = static_cast<size_t>(hash) & mask;
     while (fOpenSlots[k] >= 0) {
         const int id = fOpenSlots[k];
-        if (fStateHash[static_cast<size_t>(id)] == hash) {
+        if (fStateHash[static_cast<size_t>(id) - fBaseStates] == hash) {
             size_t count = 0;
             const TConfig *configs = ConfigsOf(id, count);
             if (count == AConfigs.size() && std::equal(AConfigs.begin(), AConfigs.end(), configs))
@@ -826,7 +1032,7 @@ int TvxLookahead::AddState(const std::vector<TConfig> &AConfigs, int APrediction
         k = (k + 1) & mask;
     }
     const int id = NewState(TState(), AConfigs.data(), AConfigs.size());
-    fStateHash[static_cast<size_t>(id)] = hash;
+    fStateHash[static_cast<size_t>(id) - fBaseStates] = hash;
     fOpenSlots[k] = id;
     ++fOpenCount;
     fKeptConfigs += AConfigs.size();
@@ -835,7 +1041,22 @@ int TvxLookahead::AddState(const std::vector<TConfig> &AConfigs, int APrediction
 
 void TvxLookahead::AddEdge(int AState, int AClass, uint32_t AEdge)
 {
-    TState &st = fStates[AState];
+    if (static_cast<size_t>(AState) >= fBaseStates) {
+        AddEdgeTo(fStates[static_cast<size_t>(AState) - fBaseStates], AClass, AEdge);
+        return;
+    }
+    if (fShadowOf.empty())
+        fShadowOf.assign(fBaseStates, 0);
+    uint16_t &shadow = fShadowOf[static_cast<size_t>(AState)];
+    if (!shadow) {
+        fShadows.emplace_back();
+        shadow = static_cast<uint16_t>(fShadows.size());
+    }
+    AddEdgeTo(fShadows[shadow - 1u], AClass, AEdge);
+}
+
+void TvxLookahead::AddEdgeTo(TState &st, int AClass, uint32_t AEdge)
+{
     if (st.TableAt < 0 && st.EdgeCount < kInlineEdges) {
         st.Classes[st.EdgeCount] = static_cast<uint16_t>(AClass);
         st.Edges[st.EdgeCount] = AEdge;
@@ -854,11 +1075,14 @@ void TvxLookahead::AddEdge(int AState, int AClass, uint32_t AEdge)
 
 int TvxLookahead::StartState(const TvxGrammarNode &ADecision)
 {
-    if (const int32_t start = fStartView[ADecision.Id]; start >= 0)
+    if (fBlob) {
+        if (const int32_t start = fBase.Start[ADecision.Id]; start >= 0)
+            return start;
+        if (const uint32_t start = FindSide(SideStartKey(ADecision.Id)); start != kNoEdge)
+            return static_cast<int>(start);
+    } else if (const int32_t start = fStart[ADecision.Id]; start >= 0) {
         return start;
-    if (fBlob)
-        Own();
-    int32_t &start = fStart[ADecision.Id];
+    }
     std::vector<TConfig> configs;
     if (ADecision.Type == NT::Choice) {
         for (size_t i = 0; i < ADecision.Children.size(); ++i)
@@ -870,8 +1094,11 @@ int TvxLookahead::StartState(const TvxGrammarNode &ADecision)
     std::sort(configs.begin(), configs.end());
     // A start state is never merged with another one: its places are not
     // closed yet, and the first token is read from it like from any state.
-    start = NewState(TState(), configs.data(), configs.size());
-    ViewOwn();
+    const int start = NewState(TState(), configs.data(), configs.size());
+    if (fBlob)
+        *AddSide(SideStartKey(ADecision.Id)) = static_cast<uint32_t>(start);
+    else
+        fStart[ADecision.Id] = start;
     return start;
 }
 
@@ -992,7 +1219,7 @@ uint32_t TvxLookahead::Step(int AState, int AKind, int AClass)
                     break;
                 }
                 const int s = PushStack(c.Stack, c.Node());
-                depth = std::max(depth, fStackDepth[static_cast<size_t>(s)]);
+                depth = std::max(depth, FrameDepth(s));
                 before(c.Alt(), &fGrammar->Rule(n.Index).Body, s);
                 break;
             }
@@ -1024,18 +1251,19 @@ uint32_t TvxLookahead::Step(int AState, int AKind, int AClass)
                 // rule and to the end.
                 bool empty = c.Stack == 0;
                 if (c.Stack & kUnion) {
-                    const size_t id = static_cast<size_t>(c.Stack & ~kUnion);
-                    for (uint32_t k = fUnionStart[id]; k < fUnionStart[id + 1]; ++k) {
-                        const int32_t stack = fUnionItems[k];
+                    size_t count = 0;
+                    const int32_t *stacks = UnionItems(static_cast<size_t>(c.Stack & ~kUnion), count);
+                    for (size_t k = 0; k < count; ++k) {
+                        const int32_t stack = stacks[k];
                         if (stack == 0) {
                             empty = true;
                             continue;
                         }
-                        const auto &frame = fStacks[static_cast<size_t>(stack)];
+                        const TFrame &frame = Frame(stack);
                         fWork.push_back(TConfig{c.Alt(), mAfter, frame.first, frame.second});
                     }
                 } else if (!empty) {
-                    const auto &frame = fStacks[static_cast<size_t>(c.Stack)];
+                    const TFrame &frame = Frame(c.Stack);
                     fWork.push_back(TConfig{c.Alt(), mAfter, frame.first, frame.second});
                 }
                 if (empty) {
@@ -1113,7 +1341,7 @@ uint32_t TvxLookahead::Step(int AState, int AKind, int AClass)
             moved.clear();
         }
     }
-    const uint32_t edge = PackEdge(AddState(moved, prediction), depth);
+    const uint32_t edge = PackEdge(AddState(moved, prediction), depth, prediction != kOpen);
     AddEdge(AState, AClass, edge);
     return edge;
 }
@@ -1141,19 +1369,30 @@ bool TvxLookahead::SameFutures(const std::vector<TConfig> &AConfigs)
 int TvxLookahead::Predict(const TvxGrammarNode &ADecision, TvxBaseScanner &AScanner, int AFrom, int ADepthRoom,
                           int &AReach)
 {
-    fLastRead = AFrom;
-    fDeepest = 0;
+    // The last token read and the deepest nesting, kept in locals on the
+    // way and stored however the walk ends.
+    struct TOut
+    {
+        TvxLookahead &Self;
+        int LastRead;
+        int Deepest = 0;
+        ~TOut()
+        {
+            Self.fLastRead = LastRead;
+            Self.fDeepest = Deepest;
+        }
+    } out{*this, AFrom};
     if (!fUsable || ADecision.Id < 0 || static_cast<size_t>(ADecision.Id) >= fNodeCount ||
         fNodes[ADecision.Id] != &ADecision)
         return kUnknown;
     int state = StartState(ADecision);
     int pos = AFrom + 1;
     int last = AFrom; // the last token every alternative still alive took
-    // Edges keep the nesting in 16 bits: deeper is never predicted.
-    const int room = std::min(ADepthRoom, 0xFFFE);
+    // Edges keep the nesting in 15 bits: deeper is never predicted.
+    const int room = std::min(ADepthRoom, 0x7FFE);
     for (int read = 0; read < kMaxTokens; ++read) {
         const int t = AScanner.NextSignificant(pos);
-        fLastRead = t;
+        out.LastRead = t;
         if (t > pos) {
             // The blanks before the token must be ones that every terminal
             // steps over (the first pass stops at a blank of its own kind).
@@ -1168,26 +1407,32 @@ int TvxLookahead::Predict(const TvxGrammarNode &ADecision, TvxBaseScanner &AScan
         if (kind < 0 || kind >= fGrammar->KindCount())
             return kUnknown; // no terminal takes it: every way dies there
         const int cls = fClassOf[kind];
-        uint32_t edge = FindEdge(fStateView[state], cls);
+        uint32_t edge;
+        if (static_cast<size_t>(state) < fBaseStates) {
+            // The trained states (never moved) come first.
+            edge = FindEdge(fBase.States[state], fBase.Tables, cls);
+            // The edges the thread added to a trained state.
+            if (edge == kNoEdge)
+                edge = ShadowEdge(state, cls);
+        } else {
+            edge = FindEdge(fStates[static_cast<size_t>(state) - fBaseStates], fTables.data(), cls);
+        }
         if (edge == kNoEdge) {
-            if (fBlob)
-                Own();
-            if (fStates.size() >= kMaxStates || fKeptConfigs >= kMaxKeptConfigs)
+            if (StateCount() >= kMaxStates || fKeptConfigs >= kMaxKeptConfigs)
                 return kUnknown;
             edge = Step(state, kind, cls);
-            ViewOwn();
         }
-        const int deep = static_cast<int>(edge >> 16);
+        const int deep = static_cast<int>((edge >> 16) & 0x7FFF);
         if (deep > room)
             return kUnknown;
-        if (deep > fDeepest)
-            fDeepest = deep;
+        if (deep > out.Deepest)
+            out.Deepest = deep;
         state = static_cast<int>(edge & 0xFFFF);
-        const int prediction = fStateView[state].Prediction;
-        if (prediction != kOpen) {
+        if (edge & kAnswers) {
             // The alternatives left out take no token after `last`.
             AReach = last;
-            return prediction;
+            const uint32_t *tables = nullptr;
+            return StateAt(state, tables).Prediction;
         }
         last = t;
         pos = t + 1;

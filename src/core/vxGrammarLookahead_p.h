@@ -22,11 +22,14 @@
 // A thread need not start from nothing: the build trains the tables of each
 // dialect's grammar on sample text (tools/lookahead) and links them into the
 // programs as read-only data; a thread's tables of a grammar whose check
-// value matches start from them: read in place (one copy for all threads)
-// until the thread makes a state of its own, then copied and grown from
-// there. What a state answers depends only on its places, so trained tables
-// answer as tables made by the thread would: only the work of making them
-// is saved.
+// value matches start from them, read in place: one copy for all threads,
+// never written. The trained states, stacks and unions are numbered first;
+// what the thread makes is numbered after them in tables of its own, the
+// edges it adds to a trained state go to a shadow state of its own, and
+// looking a state, a stack or a union up by what it holds searches the
+// trained tables, then the thread's. What a state answers depends only on
+// its places, so trained tables answer as tables made by the thread would:
+// only the work of making them is saved.
 
 #include "core/vxGrammar.h"
 
@@ -133,7 +136,7 @@ public:
     // Whether the tables started from trained ones, and how many states they
     // hold.
     bool Trained() const { return fTrained; }
-    size_t StateCount() const { return fBlob ? fBlobStates : fStates.size(); }
+    size_t StateCount() const { return fBaseStates + fStates.size(); }
     uint64_t Check() const;
 
 private:
@@ -173,8 +176,9 @@ private:
     // What the walk reads of a state, kept small and flat: its prediction
     // and its edges (class of token kinds to the next state and the rule
     // nesting the places reach on the way there, packed as next | depth <<
-    // 16). A state with more edges than fit here gets a table over all
-    // classes.
+    // 16, with the top bit set when the next state answers: the walk reads
+    // no state but the one it leaves on each token). A state with more edges
+    // than fit here gets a table over all classes.
     static constexpr int kInlineEdges = 4;
     static constexpr uint32_t kNoEdge = 0xFFFFFFFFu;
     struct TState
@@ -185,20 +189,32 @@ private:
         uint16_t Classes[kInlineEdges] = {};
         uint32_t Edges[kInlineEdges] = {};
     };
-    static uint32_t PackEdge(int ANext, int ADepth)
+    static constexpr uint32_t kAnswers = 0x80000000u;
+    static uint32_t PackEdge(int ANext, int ADepth, bool AAnswers)
     {
-        return uint32_t(ANext) | (uint32_t(std::min(ADepth, 0xFFFF)) << 16);
+        return uint32_t(ANext) | (uint32_t(std::min(ADepth, 0x7FFF)) << 16) | (AAnswers ? kAnswers : 0u);
     }
-    uint32_t FindEdge(const TState &AState, int AClass) const
+    static uint32_t FindEdge(const TState &AState, const uint32_t *ATables, int AClass)
     {
         if (AState.TableAt >= 0)
-            return fTableView[static_cast<size_t>(AState.TableAt) + static_cast<size_t>(AClass)];
+            return ATables[static_cast<size_t>(AState.TableAt) + static_cast<size_t>(AClass)];
         for (int i = 0; i < AState.EdgeCount; ++i)
             if (AState.Classes[i] == AClass)
                 return AState.Edges[i];
         return kNoEdge;
     }
     void AddEdge(int AState, int AClass, uint32_t AEdge);
+    void AddEdgeTo(TState &AState, int AClass, uint32_t AEdge);
+    // A state by number, with the edge tables its TableAt points in.
+    const TState &StateAt(int AState, const uint32_t *&ATables) const
+    {
+        if (static_cast<size_t>(AState) < fBaseStates) {
+            ATables = fBase.Tables;
+            return fBase.States[AState];
+        }
+        ATables = fTables.data();
+        return fStates[static_cast<size_t>(AState) - fBaseStates];
+    }
 
     int StartState(const TvxGrammarNode &ADecision);
     // Makes the edge of AState for token kind AKind of class AClass (and the
@@ -212,8 +228,7 @@ private:
     int InternUnion(size_t AFrom); // the stacks in fUniteScratch from AFrom on
     int StackDepth(int AStacks) const
     {
-        return AStacks & kUnion ? fUnionDepth[static_cast<size_t>(AStacks & ~kUnion)]
-                                : fStackDepth[static_cast<size_t>(AStacks)];
+        return AStacks & kUnion ? UnionDepth(static_cast<size_t>(AStacks & ~kUnion)) : FrameDepth(AStacks);
     }
     static bool SameFutures(const std::vector<TConfig> &AConfigs);
     bool IsTerminalKind(int AKind) const
@@ -222,23 +237,112 @@ private:
         return AKind >= 0 && static_cast<size_t>(AKind >> 6) < kinds.size() && ((kinds[AKind >> 6] >> (AKind & 63)) & 1u);
     }
 
-    // Starts from the trained tables of the grammar, if any match: until
-    // the thread makes a state of its own, predictions read the states, edge
-    // tables and start states in the blob (read-only data every thread
-    // shares); then the blob's tables are copied into the thread's (Own).
+    // Starts from the trained tables of the grammar, if any match: they are
+    // read in place (read-only data every thread shares) and never copied;
+    // what the thread makes goes to its own tables, numbered after them.
     void LoadTrained();
-    void Own();
+    // Makes the tables one again for Save: the trained ones copied, the
+    // thread's appended (numbered as before), its edges of trained states
+    // and its start states put in.
+    void Flatten();
     const unsigned char *fBlob = nullptr; // the trained tables read in place, if any
-    size_t fBlobStates = 0;
-    // What a prediction reads: the blob's tables or the thread's own.
-    const TState *fStateView = nullptr;
-    const uint32_t *fTableView = nullptr;
-    const int32_t *fStartView = nullptr;
-    void ViewOwn()
+    struct TFrame
     {
-        fStateView = fStates.data();
-        fTableView = fTables.data();
-        fStartView = fStart.data();
+        int32_t first;  // the call site
+        int32_t second; // the set of stacks under it
+    };
+    // The trained tables (all empty without them).
+    struct TBase
+    {
+        const TState *States = nullptr;
+        const uint32_t *Tables = nullptr;
+        const TConfig *Configs = nullptr;
+        const uint32_t *ConfigStart = nullptr;
+        const uint64_t *StateHash = nullptr;
+        const int32_t *OpenSlots = nullptr;
+        size_t OpenSlotCount = 0;
+        size_t OpenCount = 0;
+        size_t TableCount = 0;
+        const int32_t *Start = nullptr;
+        const TFrame *Stacks = nullptr;
+        const int32_t *StackDepth = nullptr;
+        const int32_t *StackSlots = nullptr;
+        size_t StackSlotCount = 0;
+        const int32_t *UnionItems = nullptr;
+        const uint32_t *UnionStart = nullptr;
+        const int32_t *UnionDepth = nullptr;
+        const uint64_t *UnionHash = nullptr;
+        const int32_t *UnionSlots = nullptr;
+        size_t UnionSlotCount = 0;
+    };
+    TBase fBase;
+    size_t fBaseStates = 0; // trained states (the thread's are numbered from here)
+    size_t fBaseStacks = 0; // trained stacks, the empty one included (0 without them)
+    size_t fBaseUnions = 0; // trained unions
+    // Edges the thread added to trained states: per trained state, 1 + the
+    // index of its shadow (0: none; made on the first such edge), a state
+    // of the thread's that holds those edges only (its edge table in the
+    // thread's).
+    std::vector<uint16_t> fShadowOf;
+    std::vector<TState> fShadows;
+    uint32_t ShadowEdge(int AState, int AClass) const
+    {
+        if (fShadowOf.empty())
+            return kNoEdge;
+        const uint16_t shadow = fShadowOf[static_cast<size_t>(AState)];
+        return shadow ? FindEdge(fShadows[shadow - 1u], fTables.data(), AClass) : kNoEdge;
+    }
+    // Start states the thread made for decisions the trained tables have
+    // none for, by key (open addressing; key 0: free).
+    struct TSide
+    {
+        uint64_t Key = 0;
+        uint32_t Value = 0;
+        uint32_t Spare = 0;
+    };
+    std::vector<TSide> fSide;
+    size_t fSideCount = 0;
+    uint32_t *AddSide(uint64_t AKey);
+    static size_t SideSlot(uint64_t AKey) { return static_cast<size_t>((AKey * 0x9E3779B97F4A7C15ull) >> 40); }
+    // The value of AKey in the side table, or kNoEdge.
+    uint32_t FindSide(uint64_t AKey) const
+    {
+        if (fSide.empty())
+            return kNoEdge;
+        const size_t mask = fSide.size() - 1;
+        for (size_t k = SideSlot(AKey) & mask;; k = (k + 1) & mask) {
+            const TSide &e = fSide[k];
+            if (e.Key == AKey)
+                return e.Value;
+            if (!e.Key)
+                return kNoEdge;
+        }
+    }
+    static uint64_t SideStartKey(int ANode) { return 1ull << 48 | uint32_t(ANode); }
+    const TFrame &Frame(int AStack) const
+    {
+        return static_cast<size_t>(AStack) < fBaseStacks ? fBase.Stacks[AStack]
+                                                          : fStacks[static_cast<size_t>(AStack) - fBaseStacks];
+    }
+    int FrameDepth(int AStack) const
+    {
+        return static_cast<size_t>(AStack) < fBaseStacks ? fBase.StackDepth[AStack]
+                                                          : fStackDepth[static_cast<size_t>(AStack) - fBaseStacks];
+    }
+    int UnionDepth(size_t AUnion) const
+    {
+        return AUnion < fBaseUnions ? fBase.UnionDepth[AUnion] : fUnionDepth[AUnion - fBaseUnions];
+    }
+    // The stacks of union AUnion (its index).
+    const int32_t *UnionItems(size_t AUnion, size_t &ACount) const
+    {
+        if (AUnion < fBaseUnions) {
+            ACount = fBase.UnionStart[AUnion + 1] - fBase.UnionStart[AUnion];
+            return fBase.UnionItems + fBase.UnionStart[AUnion];
+        }
+        const size_t own = AUnion - fBaseUnions;
+        ACount = fUnionStart[own + 1] - fUnionStart[own];
+        return fUnionItems.data() + fUnionStart[own];
     }
 
     const TvxGrammar *fGrammar;
@@ -256,13 +360,9 @@ private:
     // site with the set of stacks under it (0: the empty stack). A union
     // lists two or more stacks, at most one per call site, sorted by call
     // site (the empty stack first). Both are interned, so equal sets have one
-    // number.
+    // number. The thread's own tables below hold what it made after the
+    // trained ones (an item of number n at n less the trained count).
     static constexpr int32_t kUnion = 0x40000000; // a union's number: its index | kUnion
-    struct TFrame
-    {
-        int32_t first;  // the call site
-        int32_t second; // the set of stacks under it
-    };
     std::vector<TFrame> fStacks; // 0 is the empty stack
     std::vector<int32_t> fStackDepth;
     std::vector<int32_t> fStackSlots; // interning table of fStacks (-1: free)
@@ -296,8 +396,14 @@ private:
     std::vector<uint32_t> fConfigStart;
     const TConfig *ConfigsOf(int AState, size_t &ACount) const
     {
-        const uint32_t from = fConfigStart[static_cast<size_t>(AState)];
-        ACount = fConfigStart[static_cast<size_t>(AState) + 1] - from;
+        if (static_cast<size_t>(AState) < fBaseStates) {
+            const uint32_t from = fBase.ConfigStart[AState];
+            ACount = fBase.ConfigStart[AState + 1] - from;
+            return fBase.Configs + from;
+        }
+        const size_t own = static_cast<size_t>(AState) - fBaseStates;
+        const uint32_t from = fConfigStart[own];
+        ACount = fConfigStart[own + 1] - from;
         return fConfigs.data() + from;
     }
     int NewState(const TState &AState, const TConfig *AConfigs, size_t ACount);
@@ -309,7 +415,7 @@ private:
     size_t fOpenCount = 0;
     static uint64_t HashConfigs(const TConfig *AConfigs, size_t ACount);
     std::vector<int32_t> fFinalStates; // by prediction + 1 (-1: none yet)
-    std::vector<int32_t> fStart; // per node id
+    std::vector<int32_t> fStart; // per node id (with trained tables: empty, the side table holds the thread's)
     size_t fKeptConfigs = 0;
     // Scratch of Step: the places met so far (open addressing; a slot is in
     // use when its stamp is the current one, so a new step clears nothing).

@@ -11,12 +11,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -63,10 +66,10 @@ const QStringList &ToyTexts()
 }
 
 // The outcome of each text: the tree or the error.
-QStringList ParseToy(const TvxGrammar &AGrammar)
+QStringList ParseToy(const TvxGrammar &AGrammar, const QStringList &ATexts)
 {
     QStringList outcomes;
-    for (const QString &text : ToyTexts()) {
+    for (const QString &text : ATexts) {
         TToyScanner scanner;
         scanner.Init(text);
         TToyParser parser(&scanner, nullptr, AGrammar);
@@ -94,8 +97,9 @@ struct TTrainedRun
     std::string Blob;        // the tables after the parses
 };
 
-// A new thread's parses of the toy texts with a grammar loaded from AText.
-TTrainedRun RunToy(const QString &AText)
+// A new thread's parses of ATexts (the toy texts unless given) with a
+// grammar loaded from AText.
+TTrainedRun RunToy(const QString &AText, const QStringList &ATexts = ToyTexts())
 {
     TTrainedRun run;
     OnNewThread([&] {
@@ -103,11 +107,31 @@ TTrainedRun RunToy(const QString &AText)
         TvxLookahead &tables = TvxLookahead::ForGrammar(grammar);
         run.Trained = tables.Trained();
         run.StatesBefore = tables.StateCount();
-        run.Outcomes = ParseToy(grammar);
+        run.Outcomes = ParseToy(grammar, ATexts);
         run.StatesAfter = tables.StateCount();
         run.Blob = tables.Save();
     });
     return run;
+}
+
+// The tables of a blob of Save, in the order it holds them: each one's
+// bytes.
+std::vector<std::string> BlobTables(const std::string &ABlob)
+{
+    // The head: seven words, then the item count of each table.
+    constexpr size_t kTables = 17;
+    constexpr size_t kItemSize[kTables] = {32, 4, 8, 4, 8, 4, 4, 4, 8, 4, 4, 4, 4, 4, 8, 4, 16};
+    std::vector<std::string> tables;
+    size_t at = 7 * 8 + kTables * 8;
+    for (size_t t = 0; t < kTables; ++t) {
+        uint64_t count = 0;
+        std::memcpy(&count, ABlob.data() + 56 + t * 8, sizeof count);
+        const size_t bytes = static_cast<size_t>(count) * kItemSize[t];
+        tables.push_back(ABlob.substr(at, bytes));
+        at += (bytes + 7) & ~size_t(7);
+    }
+    EXPECT_EQ(at, ABlob.size());
+    return tables;
 }
 
 class TrainedLookahead : public ::testing::Test
@@ -143,6 +167,86 @@ TEST_F(TrainedLookahead, AThreadStartsWhereTheTrainingLeftOff)
     EXPECT_FALSE(untrained.Trained);
     EXPECT_EQ(untrained.StatesAfter, training.StatesAfter);
     EXPECT_EQ(untrained.Outcomes, training.Outcomes);
+}
+
+// A thread whose texts go past the training makes states, stacks and
+// unions of its own after the trained ones and adds edges to trained states
+// (whose tables it shares, unchanged, with every thread): it parses as a
+// thread without trained tables that first parsed the training texts, makes
+// the same states in the same order, and saves the same places, stacks and
+// unions (only where edges and interning slots sit may differ).
+TEST_F(TrainedLookahead, AThreadGrowsItsOwnTablesOnTopOfTrainedOnes)
+{
+    const QString text = ToyGrammar(10);
+    const QStringList all = ToyTexts();
+    // A small training that leaves most of the texts' states to be made,
+    // on top of some the texts meet again.
+    const QStringList training = {QStringLiteral("select f((a)) from t1"), all[4]};
+    const TTrainedRun first = RunToy(text, training);
+    ASSERT_FALSE(first.Trained);
+    ASSERT_GT(first.StatesAfter, 0u);
+    const std::string trainedCopy = first.Blob;
+    const unsigned char *kept = Keep(first.Blob);
+    TvxLookahead::AddTrained(kept, first.Blob.size());
+
+    // Twice on new threads: what one thread made is not seen by the next.
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        const TTrainedRun onTop = RunToy(text);
+        EXPECT_TRUE(onTop.Trained);
+        EXPECT_EQ(onTop.StatesBefore, first.StatesAfter);
+        EXPECT_GT(onTop.StatesAfter, onTop.StatesBefore);
+
+        TvxLookahead::SetUseTrained(false);
+        const TTrainedRun untrained = RunToy(text, training + all);
+        TvxLookahead::SetUseTrained(true);
+        EXPECT_FALSE(untrained.Trained);
+        EXPECT_EQ(onTop.Outcomes, untrained.Outcomes.mid(training.size()));
+        EXPECT_EQ(onTop.StatesAfter, untrained.StatesAfter);
+
+        // The tables of the saved blobs that hold places, stacks and unions
+        // by number (the configs and their starts, the states' hashes, the
+        // final and start states, the stacks, the unions).
+        const std::vector<std::string> a = BlobTables(onTop.Blob);
+        const std::vector<std::string> b = BlobTables(untrained.Blob);
+        for (int t : {2, 3, 4, 6, 7, 8, 9, 11, 12, 13, 14}) {
+            SCOPED_TRACE(t);
+            EXPECT_EQ(a[t].size(), b[t].size());
+            EXPECT_TRUE(a[t] == b[t]);
+        }
+        // Edges were added to trained states (a state's edge count is its
+        // third byte), stacks and unions made after the trained ones.
+        const std::vector<std::string> trained = BlobTables(first.Blob);
+        bool moreEdges = false;
+        for (size_t at = 0; at < trained[0].size(); at += 32)
+            moreEdges = moreEdges || a[0][at + 2] != trained[0][at + 2];
+        EXPECT_TRUE(moreEdges);
+        EXPECT_GT(a[8].size(), trained[8].size());
+        EXPECT_GT(a[13].size(), trained[13].size());
+        // The states: as many, with as many edges each, and the same
+        // predictions; the edges of a state without an edge table (the
+        // class at 8 + 2 i, the edge at 16 + 4 i) the same, in any order.
+        ASSERT_EQ(a[0].size(), b[0].size());
+        const auto edgesOf = [](const std::string &AStates, size_t AAt) {
+            std::vector<std::pair<uint16_t, uint32_t>> edges;
+            uint16_t count = 0;
+            std::memcpy(&count, AStates.data() + AAt + 2, sizeof count);
+            for (size_t i = 0; i < count && i < 4; ++i) {
+                std::pair<uint16_t, uint32_t> e;
+                std::memcpy(&e.first, AStates.data() + AAt + 8 + 2 * i, sizeof e.first);
+                std::memcpy(&e.second, AStates.data() + AAt + 16 + 4 * i, sizeof e.second);
+                edges.push_back(e);
+            }
+            std::sort(edges.begin(), edges.end());
+            return edges;
+        };
+        for (size_t at = 0; at < a[0].size(); at += 32) {
+            EXPECT_EQ(a[0].substr(at, 4), b[0].substr(at, 4)) << "state " << at / 32;
+            EXPECT_EQ(edgesOf(a[0], at), edgesOf(b[0], at)) << "state " << at / 32;
+        }
+        // The trained tables were read, never written.
+        EXPECT_EQ(std::memcmp(kept, trainedCopy.data(), trainedCopy.size()), 0);
+    }
 }
 
 // A blob that does not fit the grammar loaded, or is damaged, is left
