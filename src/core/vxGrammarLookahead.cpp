@@ -760,7 +760,7 @@ TvxLookahead::TvxLookahead(const TvxGrammar &AGrammar)
     fStart.assign(fNodeCount, -1);
     fStacks.reserve(256);
     fStackDepth.reserve(256);
-    fStacks.emplace_back(-1, -1); // the empty stack
+    fStacks.push_back(TFrame{-1, -1}); // the empty stack
     fStackDepth.push_back(0);
     fUnionStart.push_back(0);
     fConfigStart.push_back(0);
