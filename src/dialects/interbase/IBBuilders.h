@@ -511,8 +511,6 @@ TvxOwned<TastNode> BuildSQLFunction(TvxGrammarParser &AParser, const TvxConcrete
             r.Token(); // ALL or DISTINCT
         }
         TvxOwned<TSQLExpressionsList> params = r.Node<TSQLExpressionsList>();
-        if (params->Count() == 0)
-            params.reset();
         // An aggregate's name takes the spelling of the dialect's lists (one
         // search of them); a built-in function's name the spelling of its
         // list, so a print reads back the same.
@@ -521,6 +519,10 @@ TvxOwned<TastNode> BuildSQLFunction(TvxGrammarParser &AParser, const TvxConcrete
         const bool normalized = aggregate && context && context->SyntaxProvider();
         if (!normalized && vxExprServices::IsBuiltinFunctionName(context, name.get()))
             vxExprServices::BuiltinFunctionNormalize(context, name.get());
+        // Empty brackets give a call no argument list, but an aggregate keeps
+        // its empty one: without a list it prints as NAME(*), another call.
+        if (params->Count() == 0 && !aggregate)
+            params.reset();
         result = vxBuildQuantifiedCall(AParser.SQLContext(), std::move(name), std::move(params), aggregate, quantifier);
     }
     r.Token(); // )
