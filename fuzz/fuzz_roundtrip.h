@@ -65,9 +65,14 @@ inline QString ShapeOf(TvxBaseSQLContext *AContext, TastNodeBase *ATree)
     for (TSQLQualifiedName *name : names)
         if (AContext->IsNameOfBuiltinFunction(name))
             AContext->BuiltinFunctionNormalize(name);
-    // An empty leading part of an object name (".s.t", the current
-    // database) is not written back: "s.t" names the same object.
-    return vxTreeShape(ATree).replace(QStringLiteral(" TastTokenIdentifier[])"), QStringLiteral(")"));
+    // Empty leading parts of an object name (".s.t", the current database;
+    // "..t", and its default schema too) are not all written back: "s.t" and
+    // ".t" name the same objects.
+    QString shape = vxTreeShape(ATree);
+    const QString emptyOuterPart = QStringLiteral(" TastTokenIdentifier[])");
+    while (shape.contains(emptyOuterPart))
+        shape.replace(emptyOuterPart, QStringLiteral(")"));
+    return shape;
 }
 
 struct TBuilders
