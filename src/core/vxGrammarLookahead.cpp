@@ -381,30 +381,44 @@ void TvxLookahead::LoadTrained()
     fTrained = true;
 }
 
-uint32_t *TvxLookahead::AddSide(uint64_t AKey)
+namespace {
+
+// The entry of AKey (never 0) in an open-addressing table of entries with a
+// Key (0: free) holding ACount keys, made when missing; the table doubles
+// first (at least to AMinSize) when it would be more than half full. ASlot
+// spreads a key over the table.
+template <class TEntry, class TSlotOf>
+TEntry &EntryOfKey(std::vector<TEntry> &ATable, size_t &ACount, uint64_t AKey, size_t AMinSize, const TSlotOf &ASlot)
 {
-    if ((fSideCount + 1) * 2 > fSide.size()) {
-        std::vector<TSide> slots(std::max<size_t>(fSide.size() * 2, 64));
+    if ((ACount + 1) * 2 > ATable.size()) {
+        std::vector<TEntry> slots(std::max<size_t>(ATable.size() * 2, AMinSize));
         const size_t mask = slots.size() - 1;
-        for (const TSide &e : fSide) {
+        for (const TEntry &e : ATable) {
             if (!e.Key)
                 continue;
-            size_t k = SideSlot(e.Key) & mask;
+            size_t k = ASlot(e.Key) & mask;
             while (slots[k].Key)
                 k = (k + 1) & mask;
             slots[k] = e;
         }
-        fSide.swap(slots);
+        ATable.swap(slots);
     }
-    const size_t mask = fSide.size() - 1;
-    size_t k = SideSlot(AKey) & mask;
-    while (fSide[k].Key && fSide[k].Key != AKey)
+    const size_t mask = ATable.size() - 1;
+    size_t k = ASlot(AKey) & mask;
+    while (ATable[k].Key && ATable[k].Key != AKey)
         k = (k + 1) & mask;
-    if (!fSide[k].Key) {
-        fSide[k].Key = AKey;
-        ++fSideCount;
+    if (!ATable[k].Key) {
+        ATable[k].Key = AKey;
+        ++ACount;
     }
-    return &fSide[k].Value;
+    return ATable[k];
+}
+
+} // namespace
+
+uint32_t *TvxLookahead::AddSide(uint64_t AKey)
+{
+    return &EntryOfKey(fSide, fSideCount, AKey, 64, SideSlot).Value;
 }
 
 namespace {
@@ -872,28 +886,9 @@ int TvxLookahead::InternUnion(size_t AFrom)
 int *TvxLookahead::FindUnited(uint64_t AKey)
 {
     // Keys are never 0: the two sets united differ.
-    if ((fUnitedCount + 1) * 2 > fUnitedSlots.size()) {
-        std::vector<TUnited> slots(std::max<size_t>(fUnitedSlots.size() * 2, 256));
-        const size_t mask = slots.size() - 1;
-        for (const TUnited &e : fUnitedSlots) {
-            if (!e.Key)
-                continue;
-            size_t k = static_cast<size_t>(Mix(e.Key)) & mask;
-            while (slots[k].Key)
-                k = (k + 1) & mask;
-            slots[k] = e;
-        }
-        fUnitedSlots.swap(slots);
-    }
-    const size_t mask = fUnitedSlots.size() - 1;
-    size_t k = static_cast<size_t>(Mix(AKey)) & mask;
-    while (fUnitedSlots[k].Key && fUnitedSlots[k].Key != AKey)
-        k = (k + 1) & mask;
-    if (!fUnitedSlots[k].Key) {
-        fUnitedSlots[k].Key = AKey;
-        ++fUnitedCount;
-    }
-    return &fUnitedSlots[k].Set;
+    return &EntryOfKey(fUnitedSlots, fUnitedCount, AKey, 256,
+                       [](uint64_t AKey) { return static_cast<size_t>(Mix(AKey)); })
+                .Set;
 }
 
 int TvxLookahead::UniteStacks(int AFirst, int ASecond)
