@@ -2,11 +2,12 @@
 #
 # vxqb_lookahead_train (tools/lookahead) parses sample text with every
 # dialect (the dialects' test cases under tests/dialects and generated
-# SELECT statements) and writes the look-ahead tables it made to
+# SELECT statements) and writes the look-ahead tables it made, and the runs
+# of small rules its parses kept and took again, to
 # <build>/generated/lookahead/trained.bin; the object library
 # vxqb_lookahead_data takes that file in as read-only data and hands it to
-# the core at start-up, so a program's threads begin with those tables
-# instead of making them during their first parses. vxqb links the data; the
+# the core at start-up, so a program's threads begin with those tables and
+# runs instead of making them during their first parses. vxqb links the data; the
 # tool itself links only the core and the dialects.
 #
 # The tool is a build tool: no sanitizers in its own code (the libraries it

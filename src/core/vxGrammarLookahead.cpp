@@ -188,6 +188,20 @@ bool TvxLookahead::UseTrained()
     return UseTrainedFlag().load() != 0;
 }
 
+const unsigned char *TvxLookahead::TrainedBlob(uint64_t ACheck, size_t &ASize)
+{
+    TTrained &trained = TrainedBlobs();
+    std::lock_guard<std::mutex> lock(trained.Lock);
+    // The last one registered: a program may put blobs of its own over the
+    // built-in ones.
+    for (auto b = trained.Blobs.rbegin(); b != trained.Blobs.rend(); ++b)
+        if (b->Check == ACheck) {
+            ASize = b->Size;
+            return b->Data;
+        }
+    return nullptr;
+}
+
 void TvxLookahead::AddTrained(const unsigned char *AData, size_t ASize)
 {
     TTrained &trained = TrainedBlobs();

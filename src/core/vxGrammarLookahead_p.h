@@ -126,6 +126,10 @@ public:
     // makes its tables from nothing.
     static void SetUseTrained(bool AOn);
     static bool UseTrained();
+    // The trained blob registered last with check value ACheck (of any
+    // kind: the kept runs share the bundle), its size in ASize; nullptr if
+    // none.
+    static const unsigned char *TrainedBlob(uint64_t ACheck, size_t &ASize);
     // The tables of this thread (oldest first), and forgetting them: the
     // next ForGrammar of each grammar makes new ones.
     static std::vector<TvxLookahead *> OfThisThread();

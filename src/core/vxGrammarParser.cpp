@@ -2102,8 +2102,7 @@ TvxGrammarParser::TRunLookup TvxGrammarParser::TakeRun(int ARule)
             fWindowEnds = false;
         }
     }
-    const TvxRunTable::TRun *run = nullptr;
-    for (int read = 0; !run; ++read) {
+    for (int read = 0;; ++read) {
         if (read == fWindowKnown) {
             if (read == TvxRunTable::kMaxWindow)
                 return TRunLookup::TooLong;
@@ -2124,10 +2123,14 @@ TvxGrammarParser::TRunLookup TvxGrammarParser::TakeRun(int ARule)
             ++fWindowKnown;
         }
         node = fRuns->Next(node, fWindowKinds[static_cast<size_t>(read)]);
-        run = fRuns->RunOf(node);
-        if (node == -1)
-            return TRunLookup::Keep;
+        if (node < 0) {
+            if (node == -1)
+                return TRunLookup::Keep;
+            break; // a run
+        }
     }
+    const TvxRunTable::TRun *run;
+    const int *decisions = fRuns->RunAndDecisions(node, run);
     if (fMaxDepth > 0 && fDepth + run->Room > fMaxDepth)
         return TRunLookup::Keep;
     if (run->Walks > 0) {
@@ -2136,7 +2139,7 @@ TvxGrammarParser::TRunLookup TvxGrammarParser::TakeRun(int ARule)
         // interpreted there.
         if (!fAfter || (fMaxDepth > 0 && fDepth + run->Room + fGrammar.RuleCount() >= fMaxDepth))
             return TRunLookup::Keep;
-        const int *walks = fRuns->Walks(*run);
+        const int *walks = decisions + run->DecisionCount;
         int levels[TvxRunTable::kMaxWalks];
         for (int i = 0; i < run->Walks; ++i)
             if (CallerMayTake(walks[i] >> 1, levels[i]) != bool(walks[i] & 1))
@@ -2145,7 +2148,7 @@ TvxGrammarParser::TRunLookup TvxGrammarParser::TakeRun(int ARule)
             if (levels[i] < static_cast<int>(fCallSites.size()))
                 fRunMarks.NoteWalk(walks[i] >> 1, levels[i], walks[i] & 1);
     }
-    const int *decisions = fRuns->Decisions(*run);
+    fRuns->NoteTaken(node);
     fTrail.insert(fTrail.end(), decisions, decisions + run->DecisionCount);
     if (run->Taken > 0) {
         fLoneToken = fWindow[static_cast<size_t>(run->Taken)];

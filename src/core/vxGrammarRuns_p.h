@@ -30,8 +30,21 @@
 // small whatever the texts and keep what the texts of the moment need. A
 // rule whose runs are seldom found in the table is left to the interpreter
 // for a while (Tried).
+//
+// A table need not start empty: the build keeps the runs of each dialect's
+// sample text (tools/lookahead) in the same read-only data as the trained
+// look-ahead tables, and a table whose check value matches starts from them,
+// read in place and never written. Its trained nodes, runs and decisions
+// are numbered first, the thread's after them; an edge the thread adds to a
+// trained node goes to the thread's own edge table, which a look-up from a
+// trained node asks when the trained edges miss. Emptying a full table
+// drops only the thread's part. A kept run holds only what the grammar
+// decides (alternatives taken, token kinds, places in its window), never a
+// thread's look-ahead states, so a trained run answers as a run the thread
+// kept itself would.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "core/vxGrammar.h"
@@ -86,27 +99,54 @@ public:
     // target. A run is named in the edge that reaches it.
     int Next(int ANode, int AKind) const
     {
-        const TNode &n = fNodes[static_cast<size_t>(ANode)];
+        if (ANode >= fBase.NodeCount) {
+            const TNode &n = fNodes[static_cast<size_t>(ANode - fBase.NodeCount)];
+            if (n.Kind == AKind)
+                return n.Value;
+            if (!n.More || static_cast<unsigned>(AKind) >= kKindLimit)
+                return -1;
+            return Probe(fEdges.data(), fEdgeMask, fEdgeShift, EdgeKey(ANode, AKind));
+        }
+        const TNode &n = fBase.Nodes[ANode];
         if (n.Kind == AKind)
             return n.Value;
-        if (!n.More || static_cast<unsigned>(AKind) >= kKindLimit)
+        if (static_cast<unsigned>(AKind) >= kKindLimit)
             return -1;
+        // The thread's edges first: those it added to a trained node.
         const uint32_t key = EdgeKey(ANode, AKind);
-        for (size_t i = Slot(key);; i = (i + 1) & fEdgeMask) {
-            const TEdge &e = fEdges[i];
-            if (e.Key == key)
-                return e.Value;
-            if (e.Key == 0)
-                return -1;
+        if (fEdgeCount != 0) {
+            const int to = Probe(fEdges.data(), fEdgeMask, fEdgeShift, key);
+            if (to != -1)
+                return to;
         }
+        return n.More ? Probe(fBase.Edges, fBase.EdgeMask, fBase.EdgeShift, key) : -1;
     }
     // The run a step of Next led to, or nullptr when it led to a node or
     // nowhere.
     const TRun *RunOf(int AStep) const
     {
-        return AStep <= -2 ? &fRuns[static_cast<size_t>(-2 - AStep)] : nullptr;
+        if (AStep > -2)
+            return nullptr;
+        const int run = -2 - AStep;
+        return run < fBase.RunCount ? &fBase.Runs[run] : &fRuns[static_cast<size_t>(run - fBase.RunCount)];
     }
-    const int *Decisions(const TRun &ARun) const { return fDecisions.data() + ARun.DecisionsAt; }
+    const int *Decisions(const TRun &ARun) const
+    {
+        const int at = ARun.DecisionsAt;
+        return at < fBase.DecisionCount ? fBase.Decisions + at
+                                        : fDecisions.data() + static_cast<size_t>(at - fBase.DecisionCount);
+    }
+    // The run a step of Next named (ARun) and its decisions, at once.
+    const int *RunAndDecisions(int AStep, const TRun *&ARun) const
+    {
+        const int run = -2 - AStep;
+        if (run < fBase.RunCount) {
+            ARun = &fBase.Runs[run];
+            return fBase.Decisions + ARun->DecisionsAt;
+        }
+        ARun = &fRuns[static_cast<size_t>(run - fBase.RunCount)];
+        return fDecisions.data() + static_cast<size_t>(ARun->DecisionsAt - fBase.DecisionCount);
+    }
     // The questions to its callers, each as kind * 2 + answer (Walks of them).
     const int *Walks(const TRun &ARun) const { return Decisions(ARun) + ARun.DecisionCount; }
 
@@ -179,6 +219,9 @@ public:
     static constexpr uint32_t kPayoffLookups = 512;
     static constexpr uint32_t kPayoffShare = 4;
     static constexpr uint32_t kPayoffRetry = 1 << 15;
+    // Calls a rule left to the interpreter when the runs were trained is
+    // left to it in a table that starts from them.
+    static constexpr uint32_t kTrainedSkip = 512;
 
     // A grammar the look-ahead tables cannot serve keeps no runs.
     bool KeepsNone() const { return fKeepsNone; }
@@ -197,11 +240,43 @@ public:
     unsigned Options() const { return fOptions; }
     const std::vector<int8_t> &Settled() const { return fSettled; }
 
+    // The tables of this thread (oldest first), and forgetting them: the
+    // next For of each key makes a new one.
+    static std::vector<TvxRunTable *> OfThisThread();
+    static void ForgetThisThread();
+    // A hash of what the kept runs depend on: the grammar's shape (as the
+    // look-ahead tables check it), its guards and the reach of its
+    // predicates, the options, the settled answers and the layout of the
+    // table. Trained runs are taken only by a table of the same value.
+    uint64_t Check() const { return fCheck; }
+    // The runs as a blob for TvxLookahead::Bundle (found again by Check);
+    // empty for a table that started from trained runs or keeps none. A
+    // table that counted its runs' uses keeps those taken at least
+    // AMinTaken times.
+    std::string Save(uint32_t AMinTaken = 0) const;
+    // Whether the tables this thread makes from now on count how often each
+    // of their runs is taken (for Save; off unless set).
+    static void SetCountTaken(bool AOn);
+    // A run (a step of Next that RunOf named) was taken.
+    void NoteTaken(int AStep)
+    {
+        if (fCounting) [[unlikely]]
+            ++fTaken[static_cast<size_t>(-2 - AStep)];
+    }
+    // Whether the table started from trained runs, and how many nodes and
+    // runs it holds (trained ones included).
+    bool Trained() const { return fBase.NodeCount > 0; }
+    size_t NodeCount() const { return static_cast<size_t>(fBase.NodeCount) + fNodes.size(); }
+    size_t RunCount() const { return static_cast<size_t>(fBase.RunCount) + fRuns.size(); }
+
 private:
     TvxRunTable(const TvxGrammar &AGrammar, unsigned AOptions, const std::vector<int8_t> &ASettled);
+    uint64_t MakeCheck() const;
+    void LoadTrained();
 
     // Token kinds a path may hold (a run over others is not kept); with at
-    // most 2^16 nodes a key fits 32 bits.
+    // most 2^16 nodes of the thread's and fewer than 2^16 trained ones a
+    // key fits 32 bits.
     static constexpr int kKindBits = 15;
     static constexpr unsigned kKindLimit = 1u << kKindBits;
     static uint32_t EdgeKey(int ANode, int AKind)
@@ -210,14 +285,18 @@ private:
         return (uint32_t(ANode + 1) << kKindBits) | uint32_t(AKind);
     }
     // The top bits of the product: every bit of the key reaches them.
-    size_t Slot(uint32_t AKey) const
+    static size_t Slot(uint32_t AKey, int AShift)
     {
-        return static_cast<size_t>((uint64_t(AKey) * 0x9E3779B97F4A7C15ull) >> fEdgeShift);
+        return static_cast<size_t>((uint64_t(AKey) * 0x9E3779B97F4A7C15ull) >> AShift);
     }
+    size_t Slot(uint32_t AKey) const { return Slot(AKey, fEdgeShift); }
+    // The target of key AKey in a hash table of edges, or -1.
+    struct TEdge;
+    static int Probe(const TEdge *AEdges, size_t AMask, int AShift, uint32_t AKey);
     int NewNode()
     {
         fNodes.push_back(TNode());
-        return static_cast<int>(fNodes.size()) - 1;
+        return fBase.NodeCount + static_cast<int>(fNodes.size()) - 1;
     }
     // Reserves the room of the bounds (once: called while nothing is).
     void Reserve();
@@ -233,7 +312,10 @@ private:
     uint64_t fStamp;
     unsigned fOptions;
     std::vector<int8_t> fSettled;
+    uint64_t fCheck = 0;
     bool fKeepsNone = false;
+    bool fCounting = false;
+    std::vector<uint32_t> fTaken; // per run, when counting
     std::vector<uint64_t> fTerminalKinds; // kinds any terminal or token set matches
     uint64_t fPlainLow = ~uint64_t(0);    // PlainBlank of the kinds below 64
     std::vector<int> fRoots;              // per rule: its node, or -1 less the long runs noted
@@ -253,7 +335,8 @@ private:
         int32_t Value = -1;
         bool More = false;
     };
-    std::vector<TNode> fNodes;
+    std::vector<TNode> fNodes; // the thread's, numbered after the trained ones
+    TNode &OwnNode(int ANode) { return fNodes[static_cast<size_t>(ANode - fBase.NodeCount)]; }
     std::vector<TRun> fRuns;
     std::vector<int> fDecisions;
     // Edges (node, kind) -> node or -2 - run, open addressing; key 0 is a
@@ -267,4 +350,32 @@ private:
     size_t fEdgeMask = 0;
     int fEdgeShift = 64;
     size_t fEdgeCount = 0;
+    // The trained runs, read in place (counts 0: none). The thread's nodes,
+    // runs and decisions are numbered after them.
+    struct TBase
+    {
+        const int32_t *Roots = nullptr; // per rule
+        const uint32_t *Skipped = nullptr; // per rule: TPayoff::Skipped
+        const TNode *Nodes = nullptr;
+        int NodeCount = 0;
+        const TRun *Runs = nullptr;
+        int RunCount = 0;
+        const int *Decisions = nullptr;
+        int DecisionCount = 0;
+        const TEdge *Edges = nullptr; // open addressing, as fEdges
+        size_t EdgeMask = 0;
+        int EdgeShift = 64;
+    };
+    TBase fBase;
 };
+
+inline int TvxRunTable::Probe(const TEdge *AEdges, size_t AMask, int AShift, uint32_t AKey)
+{
+    for (size_t i = Slot(AKey, AShift);; i = (i + 1) & AMask) {
+        const TEdge &e = AEdges[i];
+        if (e.Key == AKey)
+            return e.Value;
+        if (e.Key == 0)
+            return -1;
+    }
+}

@@ -1,12 +1,12 @@
 // vxqb_lookahead_train --output FILE [--cases DIR] [--count N] [--seed S] [--nested N]
-//                      [--max-states N] [--verbose]
+//                      [--max-states N] [--run-count N] [--run-min N] [--verbose]
 //
-// Trains the look-ahead tables of every dialect's grammar (core/
-// vxGrammarLookahead_p.h) and writes them to FILE as a bundle of blobs
-// (TvxLookahead::Bundle, which TvxLookahead::AddTrained takes). The programs
-// link FILE as read-only data (vxqb_lookahead_data), so their threads start
-// parsing with the tables made here instead of making them during their
-// first parses.
+// Trains the look-ahead tables (core/vxGrammarLookahead_p.h) and the kept
+// runs (core/vxGrammarRuns_p.h) of every dialect's grammar and writes them
+// to FILE as a bundle of blobs (TvxLookahead::Bundle, which
+// TvxLookahead::AddTrained takes). The programs link FILE as read-only data
+// (vxqb_lookahead_data), so their threads start parsing with the tables and
+// runs made here instead of making them during their first parses.
 //
 // Each dialect is trained on a thread of its own, which parses:
 //   - the .sql files under DIR/<dialect folder> (the dialect's test cases),
@@ -17,16 +17,23 @@
 // A grammar's training stops once its tables hold N states (--max-states,
 // default 10,000: half of what a thread's tables may hold, the rest left for
 // the text each thread meets). Then every table the thread made is saved; a
-// grammar that two dialects share is saved once. FILE is rewritten only
-// when its content changes.
+// grammar that two dialects share is saved once. The thread then parses
+// --run-count (default 0) more statements of the generator for the kept
+// runs alone, and saves each of its run tables (one per grammar, parser
+// options and settled predicates the default options lead to) with the
+// runs the parses took from it at least --run-min times (default 1): a run
+// kept once and never met again is left out, which keeps the runs a fifth
+// of what the thread kept. FILE is rewritten only when its content changes.
 //
 // The tables are exact whatever text trained them (a state answers only by
-// its places), so the choice of text decides only how much a thread still
-// has to make itself.
+// its places, a run holds only what the grammar decided on the kinds of its
+// tokens), so the choice of text decides only how much a thread still has
+// to make itself.
 
 #include "common/vxSelectGenerator.h"
 #include "core/vxASTStatements.h"
 #include "core/vxGrammarLookahead_p.h"
+#include "core/vxGrammarRuns_p.h"
 #include "core/vxProviderRegistries.h"
 #include "core/vxSQLContext.h"
 #include "dialects/vxStartup.h"
@@ -39,6 +46,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -69,10 +77,16 @@ constexpr TDialectFolder kFolders[] = {
     {"TvxMYSQLSyntaxProvider", "mysql"},
 };
 
+// Statements of the generator parsed after the look-ahead tables are saved,
+// for the kept runs alone, and how often a run must have been taken in the
+// training to be saved.
+constexpr long kRunCount = 0;
+constexpr uint32_t kRunMin = 1;
+
 int Usage()
 {
     std::fprintf(stderr, "usage: vxqb_lookahead_train --output FILE [--cases DIR] [--count N] [--seed S] "
-                         "[--nested N] [--max-states N] [--verbose]\n");
+                         "[--nested N] [--max-states N] [--run-count N] [--run-min N] [--verbose]\n");
     return 2;
 }
 
@@ -116,6 +130,8 @@ int main(int argc, char **argv)
     unsigned long seed = 3;
     int nested = 80;
     size_t maxStates = 10000;
+    long runCount = kRunCount;
+    uint32_t runMin = kRunMin;
     bool verbose = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--output") == 0 && i + 1 < argc)
@@ -130,6 +146,10 @@ int main(int argc, char **argv)
             nested = std::atoi(argv[++i]);
         else if (std::strcmp(argv[i], "--max-states") == 0 && i + 1 < argc)
             maxStates = std::strtoul(argv[++i], nullptr, 10);
+        else if (std::strcmp(argv[i], "--run-count") == 0 && i + 1 < argc)
+            runCount = std::strtol(argv[++i], nullptr, 10);
+        else if (std::strcmp(argv[i], "--run-min") == 0 && i + 1 < argc)
+            runMin = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10));
         else if (std::strcmp(argv[i], "--verbose") == 0)
             verbose = true;
         else
@@ -140,12 +160,15 @@ int main(int argc, char **argv)
 
     StartupSyntaxCore();
     QStringList generated;
+    QStringList runTexts; // parsed for the kept runs alone
     {
         for (int n = 1; n <= nested; ++n)
             generated << QStringLiteral("SELECT f(") + QString(n, QLatin1Char('('));
         TvxSelectGenerator generator(static_cast<unsigned>(seed));
         for (long i = 0; i < count; ++i)
             generated << QString::fromStdString(generator.Statement());
+        for (long i = 0; i < runCount; ++i)
+            runTexts << QString::fromStdString(generator.Statement());
     }
 
     std::vector<std::string> blobs;
@@ -163,10 +186,13 @@ int main(int argc, char **argv)
         // text alone.
         std::thread worker([&] {
             TvxLookahead::SetUseTrained(false);
+            TvxRunTable::SetCountTaken(true);
             std::unique_ptr<TvxBaseSyntaxProvider> provider(CreateSyntaxProvider(cls));
             TvxBaseSQLContext context;
             context.SetSyntaxProvider(provider.get());
+            size_t parsed = 0;
             for (const QString &text : texts) {
+                ++parsed;
                 try {
                     std::unique_ptr<TSQLSelectStatement> tree(context.ParseSelect(text));
                 } catch (const vxplatform::Exception &) {
@@ -183,11 +209,30 @@ int main(int argc, char **argv)
                     continue;
                 const std::string blob = t->Save();
                 if (verbose)
-                    std::fprintf(stderr, "%s: %zu statements, %zu states, %zu bytes\n", name,
+                    std::fprintf(stderr, "%s: %zu of %zu statements, %zu states, %zu bytes\n", name, parsed,
                                  static_cast<size_t>(texts.size()), t->StateCount(), blob.size());
                 blobs.push_back(blob);
             }
+            // The look-ahead tables are saved: more text trains the runs
+            // alone (the tables it adds to are not saved).
+            for (const QString &text : runTexts) {
+                try {
+                    std::unique_ptr<TSQLSelectStatement> tree(context.ParseSelect(text));
+                } catch (const vxplatform::Exception &) {
+                }
+            }
+            // The runs the parses kept, per key of the thread's tables.
+            for (TvxRunTable *t : TvxRunTable::OfThisThread()) {
+                const std::string blob = t->Save(runMin);
+                if (blob.empty() || !saved.insert(t->Check()).second)
+                    continue;
+                if (verbose)
+                    std::fprintf(stderr, "%s: %zu nodes, %zu runs kept, those taken in %zu bytes\n", name,
+                                 t->NodeCount(), t->RunCount(), blob.size());
+                blobs.push_back(blob);
+            }
             context.SetSyntaxProvider(nullptr);
+            TvxRunTable::ForgetThisThread();
             TvxLookahead::ForgetThisThread();
         });
         worker.join();
