@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <utility>
 
 #include "core/vxGrammarLookahead_p.h"
@@ -85,6 +86,25 @@ void AddGuards(TCheckHash &AHash, const TvxGrammarNode &ANode)
         AddGuards(AHash, c);
 }
 
+// The hash of a grammar's guards, made once per grammar loaded (a thread's
+// first table of a grammar would walk every node for it).
+uint64_t GuardHash(const TvxGrammar &AGrammar)
+{
+    static std::mutex lock;
+    static std::vector<std::pair<uint64_t, uint64_t>> known; // by the grammar's stamp
+    std::lock_guard<std::mutex> guard(lock);
+    for (const auto &k : known)
+        if (k.first == AGrammar.Stamp())
+            return k.second;
+    TCheckHash hash;
+    for (int r = 0; r < AGrammar.RuleCount(); ++r)
+        AddGuards(hash, AGrammar.Rule(r).Body);
+    if (known.size() >= 64)
+        known.erase(known.begin());
+    known.emplace_back(AGrammar.Stamp(), hash.Value);
+    return hash.Value;
+}
+
 } // namespace
 
 TvxRunTable &TvxRunTable::For(const TvxGrammar &AGrammar, unsigned AOptions, const std::vector<int8_t> &ASettled)
@@ -157,8 +177,7 @@ uint64_t TvxRunTable::MakeCheck() const
     for (int i = 0; i < fGrammar->PredicateCount(); ++i)
         hash.Add(uint64_t(uint32_t(fGrammar->PredicateAhead(i))));
     hash.Add(uint64_t(fGrammar->RuleCount()));
-    for (int r = 0; r < fGrammar->RuleCount(); ++r)
-        AddGuards(hash, fGrammar->Rule(r).Body);
+    hash.Add(GuardHash(*fGrammar));
     return hash.Value;
 }
 
