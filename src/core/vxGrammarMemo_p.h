@@ -39,9 +39,6 @@ struct TvxMemoStore
     std::vector<TvxMemoResult> Results;
     std::vector<int> Data;
 
-    static constexpr size_t kFirstEntries = 1024;
-    static constexpr size_t kFirstResults = 1024;
-
     // Stores come from a per-thread pool, so the memory of one parse is
     // re-used by the next; Release clears a store and gives it back.
     static TvxMemoStore *Acquire();

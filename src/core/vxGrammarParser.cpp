@@ -883,16 +883,8 @@ std::vector<std::unique_ptr<TvxMemoStore>> &MemoPool()
 TvxMemoStore *TvxMemoStore::Acquire()
 {
     auto &pool = MemoPool();
-    if (pool.empty()) {
-        // A thread's first store starts with room for what a statement of a
-        // few hundred tokens keeps: grown from nothing, each larger copy would
-        // take new pages and leave the smaller ones behind. Room not written
-        // takes no page.
-        auto *store = new TvxMemoStore();
-        store->Entries.reserve(kFirstEntries);
-        store->Results.reserve(kFirstResults);
-        return store;
-    }
+    if (pool.empty())
+        return new TvxMemoStore();
     TvxMemoStore *store = pool.back().release();
     pool.pop_back();
     return store;
