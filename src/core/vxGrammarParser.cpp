@@ -1243,7 +1243,8 @@ int TvxGrammarParser::PredictFar(const TvxGrammarNode &ANode, int AToken)
     return side;
 }
 
-[[gnu::always_inline]] inline TvxGrammarParser::TChoicePick TvxGrammarParser::PickAlternative(const TvxGrammarNode &ANode, TvxWayPointsList &L)
+[[gnu::always_inline]] inline TvxGrammarParser::TChoicePick
+TvxGrammarParser::PickAlternative(const TvxGrammarNode &ANode, TvxWayPointsList &L)
 {
     if (L.Count() != 1) {
         ++fCounts.SeveralWays;
@@ -1273,9 +1274,8 @@ int TvxGrammarParser::PredictFar(const TvxGrammarNode &ANode, int AToken)
 
 void TvxGrammarParser::RunChoice(const TvxGrammarNode &ANode, TvxWayPointsList &L)
 {
-    // The choosing is done in a call of its own: a nested text passes
-    // through here at every bracket, and only the run of the chosen
-    // alternative needs this frame.
+    // A chosen alternative that is a sequence runs in this frame: a nested
+    // text passes through here at every bracket.
     int kind = -1;
     if (fUsePrediction) {
         const TChoicePick pick = PickAlternative(ANode, L);
@@ -1291,8 +1291,9 @@ void TvxGrammarParser::RunChoice(const TvxGrammarNode &ANode, TvxWayPointsList &
     RunChoiceWays(ANode, L, kind);
 }
 
-[[gnu::always_inline]] inline bool TvxGrammarParser::EnterAlternative(const TvxGrammarNode &AAlt, int AIndex, const TvxWayPointsList &ASaved,
-                                        int AOneWayKind, TvxWayPointsList &L)
+[[gnu::always_inline]] inline bool TvxGrammarParser::EnterAlternative(const TvxGrammarNode &AAlt, int AIndex,
+                                                                      const TvxWayPointsList &ASaved, int AOneWayKind,
+                                                                      TvxWayPointsList &L)
 {
     if (AOneWayKind != kNoOneWay) {
         if (!AAlt.Lookahead.Contains(AOneWayKind))

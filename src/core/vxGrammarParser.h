@@ -422,8 +422,8 @@ private:
     // next token's kind when ASaved is one way, else kNoOneWay.
     static constexpr int kNoOneWay = INT_MIN;
     [[gnu::always_inline]] inline bool EnterAlternative(const TvxGrammarNode &AAlt, int AIndex,
-                                                    const TvxWayPointsList &ASaved, int AOneWayKind,
-                                                    TvxWayPointsList &L);
+                                                        const TvxWayPointsList &ASaved, int AOneWayKind,
+                                                        TvxWayPointsList &L);
     [[gnu::always_inline]] static inline void CollectWays(TvxWayPointsList &ADst, TvxWayPointsList &ASrc);
     // EnterPart and ApplyExit for a list of one way before a token of kind
     // AKind: the kind filters are answered from AKind.
