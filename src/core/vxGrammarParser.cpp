@@ -400,13 +400,14 @@ struct TDepthGuard
 struct TCallSiteScope
 {
     std::vector<int> &Sites;
-    TCallSiteScope(std::vector<int> &ASites, int ANode) : Sites(ASites)
+    TCallSiteScope(std::vector<int> &ASites, int ANode) : Sites(ASites) { Push(ASites, ANode); }
+    static void Push(std::vector<int> &ASites, int ANode)
     {
-        if (Sites.size() == Sites.capacity()) [[unlikely]]
-            Grow(Sites);
-        if (Sites.size() == Sites.capacity())
+        if (ASites.size() == ASites.capacity()) [[unlikely]]
+            Grow(ASites);
+        if (ASites.size() == ASites.capacity())
             __builtin_unreachable(); // Grow made room: no growth path inline
-        Sites.push_back(ANode);
+        ASites.push_back(ANode);
     }
     ~TCallSiteScope() { Sites.pop_back(); }
     [[gnu::noinline]] static void Grow(std::vector<int> &ASites) { ASites.reserve(std::max<size_t>(16, ASites.capacity() * 2)); }
@@ -1009,11 +1010,19 @@ void TvxGrammarParser::DedupMany(TvxWayPointsList &L)
     case NT::TokenSet:
         ExpectAny(L, fGrammar.TokenSet(ANode.Index).Bits());
         break;
-    case NT::Rule: {
-        TCallSiteScope site(fCallSites, ANode.Id);
-        RunRule(ANode.Index, L);
+    case NT::Rule:
+        // The call's site is dropped on every exit; the unwinding path
+        // finds the list from this parser, so the frames of the loops this
+        // is inlined in hold no pointer to it.
+        TCallSiteScope::Push(fCallSites, ANode.Id);
+        try {
+            RunRule(ANode.Index, L);
+        } catch (...) {
+            fCallSites.pop_back();
+            throw;
+        }
+        fCallSites.pop_back();
         break;
-    }
     case NT::Predicate:
         fGrammar.Predicate(ANode.Index)(*this, L);
         break;
@@ -1033,13 +1042,26 @@ void TvxGrammarParser::DedupMany(TvxWayPointsList &L)
     }
 }
 
-void TvxGrammarParser::RunChildren(const TvxGrammarNode &ASeq, TvxWayPointsList &L)
+[[gnu::always_inline]] inline void TvxGrammarParser::RunChildrenIn(const TvxGrammarNode &ASeq, TvxWayPointsList &L)
 {
     for (const TvxGrammarNode &c : ASeq.Children) {
         if (L.IsEmpty())
             return;
         Dispatch(c, L);
     }
+}
+
+[[gnu::always_inline]] inline void TvxGrammarParser::RunPartIn(const TvxGrammarNode &APart, TvxWayPointsList &L)
+{
+    if (APart.Type == NT::Sequence)
+        RunChildrenIn(APart, L);
+    else
+        Run(APart, L);
+}
+
+void TvxGrammarParser::RunChildren(const TvxGrammarNode &ASeq, TvxWayPointsList &L)
+{
+    RunChildrenIn(ASeq, L);
 }
 
 void TvxGrammarParser::RunPart(const TvxGrammarNode &APart, TvxWayPointsList &L)
@@ -1221,41 +1243,82 @@ int TvxGrammarParser::PredictFar(const TvxGrammarNode &ANode, int AToken)
     return side;
 }
 
+[[gnu::always_inline]] inline TvxGrammarParser::TChoicePick
+TvxGrammarParser::PickAlternative(const TvxGrammarNode &ANode, TvxWayPointsList &L)
+{
+    if (L.Count() != 1) {
+        ++fCounts.SeveralWays;
+        return TChoicePick{TChoicePick::kWays, -1};
+    }
+    // Alternatives whose look-ahead lacks the next token would be filtered
+    // to nothing: with one left, it runs on the list itself.
+    const int kind = NextKind(L[0]);
+    const int only = ANode.PredictAlternative(kind);
+    if (only == -1) {
+        ++fCounts.Predicted;
+        L.Clear();
+        return TChoicePick{TChoicePick::kDone, kind};
+    }
+    const int chosen = only >= 0 ? only : PredictFar(ANode, L[0]->TokenNum);
+    if (chosen < 0) {
+        ++fCounts.Ambiguous;
+        return TChoicePick{TChoicePick::kWays, kind};
+    }
+    ++fCounts.Predicted;
+    const TvxGrammarNode &alt = ANode.Children[chosen];
+    if (!ApplyGuards(alt.Guards, L))
+        return TChoicePick{TChoicePick::kDone, kind};
+    MarkWays(L, chosen);
+    return TChoicePick{chosen, kind};
+}
+
 void TvxGrammarParser::RunChoice(const TvxGrammarNode &ANode, TvxWayPointsList &L)
 {
+    // A chosen alternative that is a sequence runs in this frame: a nested
+    // text passes through here at every bracket.
     int kind = -1;
     if (fUsePrediction) {
-        if (L.Count() == 1) {
-            // Alternatives whose look-ahead lacks the next token would be
-            // filtered to nothing: with one left, it runs on the list itself.
-            kind = NextKind(L[0]);
-            const int only = ANode.PredictAlternative(kind);
-            if (only == -1) {
-                ++fCounts.Predicted;
-                L.Clear();
-                return;
-            }
-            const int chosen = only >= 0 ? only : PredictFar(ANode, L[0]->TokenNum);
-            if (chosen >= 0) {
-                ++fCounts.Predicted;
-                const TvxGrammarNode &alt = ANode.Children[chosen];
-                if (!ApplyGuards(alt.Guards, L))
-                    return;
-                MarkWays(L, chosen);
-                RunPart(alt, L);
-                Dedup(L);
-                return;
-            }
-            ++fCounts.Ambiguous;
-        } else {
-            ++fCounts.SeveralWays;
+        const TChoicePick pick = PickAlternative(ANode, L);
+        if (pick.Chosen >= 0) {
+            RunPartIn(ANode.Children[pick.Chosen], L);
+            Dedup(L);
+            return;
         }
+        if (pick.Chosen == TChoicePick::kDone)
+            return;
+        kind = pick.Kind;
     }
     RunChoiceWays(ANode, L, kind);
 }
 
+[[gnu::always_inline]] inline bool TvxGrammarParser::EnterAlternative(const TvxGrammarNode &AAlt, int AIndex,
+                                                                      const TvxWayPointsList &ASaved, int AOneWayKind,
+                                                                      TvxWayPointsList &L)
+{
+    if (AOneWayKind != kNoOneWay) {
+        if (!AAlt.Lookahead.Contains(AOneWayKind))
+            return false; // its look-ahead filter would leave nothing
+        L.Add(ASaved.First());
+        if (!ApplyGuards(AAlt.Guards, L))
+            return false;
+    } else {
+        L.CopyFrom(ASaved);
+        if (!EnterPart(AAlt, L))
+            return false;
+    }
+    MarkWays(L, AIndex);
+    return true;
+}
+
+[[gnu::always_inline]] inline void TvxGrammarParser::CollectWays(TvxWayPointsList &ADst, TvxWayPointsList &ASrc)
+{
+    AppendMove(ADst, ASrc);
+}
+
 // The alternatives of a choice each on a copy of the ways (kept out of
-// RunChoice, whose predicted path is the hot one).
+// RunChoice, whose predicted path is the hot one). A nested text passes
+// through here at every bracket: the frame holds only what the loop needs
+// across the run of an alternative.
 void TvxGrammarParser::RunChoiceWays(const TvxGrammarNode &ANode, TvxWayPointsList &L, int kind)
 {
     TvxPooledWayList saved;
@@ -1264,27 +1327,25 @@ void TvxGrammarParser::RunChoiceWays(const TvxGrammarNode &ANode, TvxWayPointsLi
     // With one way (before a token of kind `kind`), an alternative's
     // look-ahead filter is answered from the kind and the way is added to
     // the list instead of copying it; only the guards run.
-    const bool oneWay = fUsePrediction && saved->Count() == 1;
-    // Later alternatives, and the ways of earlier ones, may meet the same rules.
-    TPendingScope pending(fPending, true);
-    const int n = static_cast<int>(ANode.Children.size());
-    for (int i = 0; i < n; ++i) {
-        const TvxGrammarNode &alt = ANode.Children[i];
-        if (oneWay) {
-            if (!alt.Lookahead.Contains(kind))
-                continue; // its look-ahead filter would leave nothing
-            L.Add(saved->First());
-            if (!ApplyGuards(alt.Guards, L))
+    const int oneWayKind = fUsePrediction && saved->Count() == 1 ? kind : kNoOneWay;
+    // Later alternatives, and the ways of earlier ones, may meet the same
+    // rules. (Counted down on every exit; as with the call sites, the
+    // unwinding path reaches the count through this parser.)
+    ++fPending;
+    try {
+        const TvxGrammarNode *alt = ANode.Children.data();
+        const TvxGrammarNode *const end = alt + ANode.Children.size();
+        for (int i = 0; alt != end; ++alt, ++i) {
+            if (!EnterAlternative(*alt, i, *saved, oneWayKind, L))
                 continue;
-        } else {
-            L.CopyFrom(*saved);
-            if (!EnterPart(alt, L))
-                continue;
+            RunPartIn(*alt, L);
+            CollectWays(*result, L);
         }
-        MarkWays(L, i);
-        RunPart(alt, L);
-        AppendMove(*result, L);
+    } catch (...) {
+        --fPending;
+        throw;
     }
+    --fPending;
     L.MoveFrom(*result);
     Dedup(L);
 }
@@ -1606,6 +1667,16 @@ void TvxGrammarParser::RunRule(int ARule, TvxWayPointsList &L)
         RunRuleLone(ARule, L);
         return;
     }
+    // With ways held aside, the rules of a nested text mostly run on one way
+    // and keep their results; a body that is a plain sequence runs in the
+    // frame that keeps them, not in one of its own.
+    if (fPending != 0 && fUseMemo && L.Count() == 1) {
+        const TvxGrammarNode &body = fGrammar.Rule(ARule).Body;
+        if (body.Type == NT::Sequence && body.Guards.empty()) {
+            RunRuleKept(ARule, body, L);
+            return;
+        }
+    }
     TDepthGuard depth(fDepth);
     if ((fMaxDepth > 0 && fDepth > fMaxDepth) || StackIsLow())
         RaiseTooComplex();
@@ -1632,6 +1703,29 @@ void TvxGrammarParser::RunRule(int ARule, TvxWayPointsList &L)
     RetainWayPoint(w);
     try {
         RunRuleBody(ARule, L);
+        StoreMemo(ARule, start, w, L);
+    } catch (...) {
+        ReleaseWayPoint(w);
+        throw;
+    }
+    ReleaseWayPoint(w);
+}
+
+void TvxGrammarParser::RunRuleKept(int ARule, const TvxGrammarNode &ABody, TvxWayPointsList &L)
+{
+    TDepthGuard depth(fDepth);
+    if ((fMaxDepth > 0 && fDepth > fMaxDepth) || StackIsLow())
+        RaiseTooComplex();
+    PvxWayPoint w = L[0];
+    const int start = w->TokenNum;
+    const int entry = FindMemo(ARule, start);
+    if (entry >= 0) {
+        GraftMemo(entry, L);
+        return;
+    }
+    RetainWayPoint(w);
+    try {
+        RunChildrenIn(ABody, L);
         StoreMemo(ARule, start, w, L);
     } catch (...) {
         ReleaseWayPoint(w);

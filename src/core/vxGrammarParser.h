@@ -390,6 +390,10 @@ private:
     void Run(const TvxGrammarNode &ANode, TvxWayPointsList &L);
     [[gnu::always_inline]] inline void Dispatch(const TvxGrammarNode &ANode, TvxWayPointsList &L);
     void RunChildren(const TvxGrammarNode &ASeq, TvxWayPointsList &L);
+    // RunChildren's loop in the caller's frame: a chosen alternative or a
+    // rule's body that is a sequence then takes no frame of its own.
+    [[gnu::always_inline]] inline void RunChildrenIn(const TvxGrammarNode &ASeq, TvxWayPointsList &L);
+    [[gnu::always_inline]] inline void RunPartIn(const TvxGrammarNode &APart, TvxWayPointsList &L);
     // Runs an alternative or a body whose guards were applied.
     void RunPart(const TvxGrammarNode &APart, TvxWayPointsList &L);
     bool ApplyGuards(const std::vector<int> &AGuards, TvxWayPointsList &L)
@@ -400,8 +404,27 @@ private:
     bool EnterPart(const TvxGrammarNode &APart, TvxWayPointsList &L);
     void ApplyExit(const TvxGrammarNode &ANode, TvxWayPointsList &L);
     void RunChoice(const TvxGrammarNode &ANode, TvxWayPointsList &L);
+    // With prediction: the alternative a choice runs, its guards applied and
+    // its decision marked (Chosen), or kDone (no way goes on) or kWays (all
+    // alternatives run, before a token of kind Kind when L is one way).
+    struct TChoicePick
+    {
+        static constexpr int kDone = -1;
+        static constexpr int kWays = -2;
+        int Chosen;
+        int Kind;
+    };
+    [[gnu::always_inline]] inline TChoicePick PickAlternative(const TvxGrammarNode &ANode, TvxWayPointsList &L);
     // The full calculation of a choice (kind: the next token's, with one way).
     __attribute__((noinline)) void RunChoiceWays(const TvxGrammarNode &ANode, TvxWayPointsList &L, int kind);
+    // RunChoiceWays' steps around an alternative's run: its ways made ready
+    // on L (false: none), and its results moved onto ADst. AOneWayKind: the
+    // next token's kind when ASaved is one way, else kNoOneWay.
+    static constexpr int kNoOneWay = INT_MIN;
+    [[gnu::always_inline]] inline bool EnterAlternative(const TvxGrammarNode &AAlt, int AIndex,
+                                                        const TvxWayPointsList &ASaved, int AOneWayKind,
+                                                        TvxWayPointsList &L);
+    [[gnu::always_inline]] static inline void CollectWays(TvxWayPointsList &ADst, TvxWayPointsList &ASrc);
     // EnterPart and ApplyExit for a list of one way before a token of kind
     // AKind: the kind filters are answered from AKind.
     bool EnterPartKnown(const TvxGrammarNode &APart, TvxWayPointsList &L, int AKind);
@@ -422,6 +445,10 @@ private:
     // merged.
     __attribute__((noinline)) void RunRuleLone(int ARule, TvxWayPointsList &L);
     __attribute__((noinline)) void RunRuleWays(int ARule, TvxWayPointsList &L);
+    // One way with ways held aside, a rule whose body is a sequence without
+    // guards: the memo's result, or the body run in this frame and its
+    // result kept (ABody: the rule's body).
+    __attribute__((noinline)) void RunRuleKept(int ARule, const TvxGrammarNode &ABody, TvxWayPointsList &L);
     // The memo's results of a rule on the one way of L, in its place.
     void GraftMemo(int AEntry, TvxWayPointsList &L);
 
@@ -602,7 +629,18 @@ private:
     const char *fStackFloor = nullptr;
     bool StackIsLow() const
     {
-        return fStackFloor && static_cast<const char *>(__builtin_frame_address(0)) < fStackFloor;
+        // The stack pointer itself: asking for the frame's address would make
+        // every rule level keep a frame pointer.
+#if defined(__GNUC__) && defined(__x86_64__)
+        const char *sp;
+        asm("mov %%rsp, %0" : "=r"(sp));
+#elif defined(__GNUC__) && defined(__aarch64__)
+        const char *sp;
+        asm("mov %0, sp" : "=r"(sp));
+#else
+        const char *sp = static_cast<const char *>(__builtin_frame_address(0));
+#endif
+        return fStackFloor && sp < fStackFloor;
     }
     TChoiceCounts fCounts; // this parser's, not yet added to ChoiceCounts()
     bool fPassToEnd = false;

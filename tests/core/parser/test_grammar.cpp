@@ -1697,3 +1697,56 @@ TEST(GrammarThreads, NestedBracketsOnANewThreadGiveTheReferenceResults)
         EXPECT_EQ(held, 0) << "variant " << v;
     }
 }
+
+// A parser that gave up on a text nested past its depth limit, thrown out
+// through rule levels that held ways aside and kept their results, is left
+// as it was: it holds no way point, and with its limit back it parses nested
+// texts, closed and left open, as a new parser does. With each speed-up.
+TEST(GrammarLimits, AParserThatGaveUpOnDepthParsesTheNextTextsAsANewOne)
+{
+    auto text = [](int ADepth, bool AClosed) {
+        QString t = QStringLiteral("select f(") + QString(ADepth, QLatin1Char('(')) + QStringLiteral("c1");
+        if (AClosed)
+            t += QString(ADepth, QLatin1Char(')')) + QStringLiteral(") from t1");
+        return t;
+    };
+    const std::pair<int, bool> after[] = {{9, true}, {80, true}, {80, false}};
+    const int entry = SqlGrammarTables().RuleIndex(QStringLiteral("selectStatement"));
+    for (int v = 0; v < kVariants; ++v) {
+        const TOptions o = Variant(v);
+        const int64_t before = WayPointsCache().LiveCount();
+        TToyScanner scanner;
+        TToyParser parser(&scanner, nullptr, SqlGrammarTables());
+        parser.SetUseDedup(o.Dedup);
+        parser.SetUseMemo(o.Memo);
+        parser.SetUseFollow(o.Follow);
+        parser.SetUsePrediction(o.Predict);
+        auto run = [&](const QString &AText) {
+            scanner.Init(AText);
+            TOutcome out;
+            try {
+                auto tree = parser.ParseTree(entry, QStringLiteral("Parse failed."));
+                out.Ok = true;
+                out.Way = parser.WinningWay();
+                out.Tree = tree->Dump();
+            } catch (const EvxSQLError &e) {
+                out.ErrorToken = e.ErrorTokenValue();
+                out.ErrorPos = e.ErrorPos();
+                out.Message = e.Message();
+            }
+            return out;
+        };
+        const int limit = parser.MaxDepth();
+        parser.SetMaxDepth(60);
+        for (bool closed : {true, false}) {
+            const TOutcome deep = run(text(80, closed));
+            EXPECT_TRUE(TooComplex(deep)) << "variant " << v << " " << deep;
+            EXPECT_EQ(WayPointsCache().LiveCount(), before) << "variant " << v;
+        }
+        parser.SetMaxDepth(limit);
+        for (const auto &[depth, closed] : after)
+            EXPECT_EQ(run(text(depth, closed)),
+                      Parse(SqlGrammarTables(), text(depth, closed), QStringLiteral("selectStatement"), o))
+                << "variant " << v << ", " << depth << (closed ? " closed" : " open");
+    }
+}
