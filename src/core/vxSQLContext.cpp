@@ -20,6 +20,7 @@
 #include "metadata/vxMetadataContainer.h"
 #include "metadata/vxMetadataProvider.h"
 
+#include <climits>
 #include <QMutexLocker>
 #include <QVarLengthArray>
 #include <QPair>
@@ -1334,8 +1335,8 @@ bool TvxBaseSQLContext::IsSelectStatement(TvxBaseScanner *AScanner, int AStartTo
         // whose first character is not an ASCII one other than I or U (in
         // either case) are compared. The tokens' characters are the text's.
         const QChar *text = AScanner->Text().constData();
-        for (int j = AScanner->NextSignificant(i + 1); AStopToken < 0 || j <= AStopToken;
-             j = AScanner->NextSignificant(j + 1)) {
+        const int stop = AStopToken < 0 ? INT_MAX : AStopToken;
+        for (int j = AScanner->NextSignificant(i + 1); j <= stop; j = AScanner->NextSignificant(j + 1)) {
             const TvxToken *next = AScanner->GetToken(j);
             if (next->IsEof())
                 break;

@@ -49,13 +49,13 @@ public:
     // The text of the name AName; with AQuoted, AName is a quoted name's
     // text inside its double quotes, which may hold doubled ones. The
     // reference holds until the next call in this thread.
-    const QString &Get(QStringView AName, bool AQuoted)
+    [[gnu::always_inline]] const QString &Get(QStringView AName, bool AQuoted)
     {
         const qsizetype size = AName.size();
         if (size == 0 || size > kMaxText) [[unlikely]]
             return Made(AName, AQuoted);
         QString &known = fEntries[Hash(AName) & (kEntries - 1)];
-        if (known.size() == size && std::memcmp(known.constData(), AName.data(), size_t(size) * sizeof(QChar)) == 0)
+        if (known.size() == size && SameUnits(known.constData(), AName.data(), size))
             return known;
         if (AQuoted && AName.contains(u'"'))
             return Made(AName, AQuoted);
@@ -81,22 +81,54 @@ private:
         quoted.append(u'"').append(AName).append(u'"');
         return Uncached(AnsiBuilders::Unquote(quoted));
     }
-    // Four characters at a time.
+    // Four units of a name in one word.
+    static uint64_t Four(const QChar *AAt)
+    {
+        uint64_t four;
+        std::memcpy(&four, AAt, sizeof four);
+        return four;
+    }
+    // The first ACount (1 to 3) units in one word, the rest zero.
+    static uint64_t Few(const QChar *AAt, qsizetype ACount)
+    {
+        uint64_t few = AAt[0].unicode();
+        if (ACount > 1)
+            few |= uint64_t(AAt[1].unicode()) << 16;
+        if (ACount > 2)
+            few |= uint64_t(AAt[2].unicode()) << 32;
+        return few;
+    }
+    // Whether ACount units at A and B are equal: four at a time, the last
+    // four of a name of four or more read as one word that may overlap the
+    // one before (names are short; a call of the library's compare costs
+    // more than these few loads).
+    static bool SameUnits(const QChar *A, const QChar *B, qsizetype ACount)
+    {
+        if (ACount < 4)
+            return Few(A, ACount) == Few(B, ACount);
+        for (qsizetype i = 0; i + 4 < ACount; i += 4)
+            if (Four(A + i) != Four(B + i))
+                return false;
+        return Four(A + ACount - 4) == Four(B + ACount - 4);
+    }
+    // Four units at a time, the last four of a name of four or more read as
+    // one word (overlapping the one before when the length is no multiple
+    // of four).
     static uint32_t Hash(QStringView AText)
     {
-        const char16_t *chars = AText.utf16();
-        size_t left = size_t(AText.size());
-        uint64_t hash = left * 0x9E3779B97F4A7C15ull;
-        for (; left >= 4; left -= 4, chars += 4) {
-            uint64_t four;
-            std::memcpy(&four, chars, sizeof four);
-            hash = (hash ^ four) * 0xC2B2AE3D27D4EB4Full;
+        const QChar *chars = AText.data();
+        const qsizetype size = AText.size();
+        uint64_t hash = uint64_t(size) * 0x9E3779B97F4A7C15ull;
+        auto mix = [&hash](uint64_t AWord) {
+            hash = (hash ^ AWord) * 0xC2B2AE3D27D4EB4Full;
             hash ^= hash >> 29;
-        }
-        if (left > 0) {
-            uint64_t rest = 0;
-            std::memcpy(&rest, chars, left * sizeof(char16_t));
-            hash = (hash ^ rest) * 0xC2B2AE3D27D4EB4Full;
+        };
+        if (size < 4) {
+            mix(Few(chars, size));
+        } else {
+            for (qsizetype i = 0; i + 4 < size; i += 4)
+                mix(Four(chars + i));
+            mix(Four(chars + size - 4));
         }
         return uint32_t((hash * 0x9E3779B97F4A7C15ull) >> 40);
     }
@@ -104,14 +136,17 @@ private:
     QString fUncached;
 };
 
-// The text of an identifier token: a quoted one without its quotes, a
-// doubled closing quote inside read as one.
-const QString &NameText(const TvxToken *AToken, bool AQuoted)
+// The text of an identifier token of the text AText: a quoted one without
+// its quotes, a doubled closing quote inside read as one.
+const QString &NameText(const QString &AText, const TvxToken *AToken, bool AQuoted)
 {
     // On the heap: a table of this size in the thread's static storage would
     // crowd what libraries loaded later need there.
     thread_local const std::unique_ptr<TNameTexts> names(new TNameTexts);
-    const QStringView text = AToken->view();
+    // The token's characters where they lie in the scanner's text (what its
+    // view() gives for a token of some characters, without the call).
+    const qsizetype length = AToken->length() > 0 ? AToken->length() : 0;
+    const QStringView text(AText.constData() + (length > 0 ? AToken->offset() : 0), length);
     if (!AQuoted)
         return names->Get(text, false);
     if (text.size() < 2 || text.front() != u'"' || text.back() != u'"') [[unlikely]]
@@ -133,7 +168,8 @@ TvxOwned<TastNode> BuildIdentifier(P &p, const N &n)
         token = r.Token();
     }
     const bool quoted = alternative == G::identifier::kQuotedIdentifier;
-    TvxOwned<TastTokenIdentifier> id = r.New<TastTokenIdentifier>(NameText(token, quoted), quoted);
+    TvxOwned<TastTokenIdentifier> id =
+        r.New<TastTokenIdentifier>(NameText(p.GetScanner()->Text(), token, quoted), quoted);
     id->SetPosition(token->pos());
     return id;
 }
@@ -960,7 +996,7 @@ TvxOwned<TSQLExpressionItem> ReadIn(TvxRuleReader &r, TvxOwned<TSQLExpressionIte
     r.Token(); // IN
     r.Token(); // (
     TvxOwned<TSQLExpressionIn> in;
-    if (r.Decision() == G::expressionLogical::kSubSelectStatement) {
+    if (r.Decision() == G::predicateTests::kSubSelectStatement) {
         TvxOwned<TSQLExpressionInSubQuery> sub = r.New<TSQLExpressionInSubQuery>();
         sub->SubQuery.Set(r.Node<TSQLSubSelectStatement>());
         in = std::move(sub);
@@ -976,25 +1012,62 @@ TvxOwned<TSQLExpressionItem> ReadIn(TvxRuleReader &r, TvxOwned<TSQLExpressionIte
 }
 
 // The predicates over an operand: its IN tests first, then BETWEEN and LIKE.
-TvxOwned<TastNode> BuildExpressionLogical(P &p, const N &n)
+// The choices an IN list or subquery makes, numbered alike wherever it is
+// written.
+static_assert(G::expressionLogical::kSubSelectStatement == G::predicateTests::kSubSelectStatement &&
+              G::expressionLogical::kExpressionsList == G::predicateTests::kExpressionsList);
+
+// ( between: ... | like: ... ) over ALeft, its alternative AChoice.
+TvxOwned<TSQLExpressionItem> ReadBetweenOrLike(TvxRuleReader &r, TvxOwned<TSQLExpressionItem> ALeft, int AChoice)
 {
+    if (AChoice == G::predicateTests::kBetween)
+        return ReadBetween(r, std::move(ALeft));
+    return ReadLike(r, std::move(ALeft), G::predicateTests::kLIKE, G::predicateTests::kILIKE);
+}
+
+// `predicateTests` over AOperand: IN lists, then BETWEEN and LIKE tests, the
+// first of them choosing the alternative.
+TvxOwned<TSQLExpressionItem> ReadPredicateTests(P &p, const N &n, TvxOwned<TSQLExpressionItem> AOperand)
+{
+    using T = G::predicateTests;
     TvxRuleReader r(p, n);
-    if (r.Decision() != G::expressionLogical::kPredicates)
-        return r.Node<TSQLExpressionItem>();
-    TvxOwned<TSQLExpressionItem> node;
-    if (r.Decision() == G::expressionLogical::kIn)
-        node = ReadIn(r, nullptr);
-    else
-        node = r.Node<TSQLExpressionItem>();
-    while (r.Taken())
+    TvxOwned<TSQLExpressionItem> node = std::move(AOperand);
+    const int first = r.Decision();
+    if (first == T::kIn) {
         node = ReadIn(r, std::move(node));
+        while (r.Taken())
+            node = ReadIn(r, std::move(node));
+    } else {
+        node = ReadBetweenOrLike(r, std::move(node), first);
+    }
     while (r.Taken()) {
-        if (r.Decision() == G::expressionLogical::kBetween)
-            node = ReadBetween(r, std::move(node));
-        else
-            node = ReadLike(r, std::move(node), G::expressionLogical::kLIKE, G::expressionLogical::kILIKE);
+        const int next = r.Decision();
+        node = ReadBetweenOrLike(r, std::move(node), next);
     }
     return node;
+}
+
+// An operand (or a loose IN) and its predicates; the loose BETWEEN and LIKE
+// and OVERLAPS are their rules' nodes. An operand without predicates is
+// handed on as it is (the parser builds it in place).
+TvxOwned<TastNode> BuildExpressionLogical(P &p, const N &n)
+{
+    using T = G::expressionLogical;
+    TvxRuleReader r(p, n);
+    TvxOwned<TSQLExpressionItem> node;
+    switch (r.Decision()) {
+    case T::kOperand:
+        node = r.Node<TSQLExpressionItem>();
+        break;
+    case T::kIn:
+        node = ReadIn(r, nullptr);
+        break;
+    default:
+        return r.Node<TSQLExpressionItem>();
+    }
+    if (!r.Taken())
+        return node;
+    return ReadPredicateTests(p, r.Sub(), std::move(node));
 }
 
 TvxOwned<TastNode> BuildExpressionBetweenIncomplete(P &p, const N &n)
@@ -1079,7 +1152,12 @@ TvxOwned<TSQLExpressionItem> ReadPostfixTests(TvxRuleReader &r, TvxOwned<TSQLExp
     return ANode;
 }
 
-// IS [ NOT ] ( TRUE | FALSE | NULL | UNKNOWN ) over ALeft.
+// IS [ NOT ] ( TRUE | FALSE | NULL | UNKNOWN ) over ALeft (the choice of
+// the word numbered alike wherever the test is written).
+static_assert(G::expressionIsNotNull::kTRUE == G::postfixTests::kTRUE &&
+              G::expressionIsNotNull::kFALSE == G::postfixTests::kFALSE &&
+              G::expressionIsNotNull::kNULL == G::postfixTests::kNULL &&
+              G::expressionIsNotNull::kUNKNOWN == G::postfixTests::kUNKNOWN);
 TvxOwned<TSQLExpressionItem> ReadIs(TvxRuleReader &r, TvxOwned<TSQLExpressionItem> ALeft)
 {
     r.Token(); // IS
@@ -1088,21 +1166,21 @@ TvxOwned<TSQLExpressionItem> ReadIs(TvxRuleReader &r, TvxOwned<TSQLExpressionIte
         r.Token();
     TvxOwned<TSQLExpressionItem> node;
     switch (r.Decision()) {
-    case G::expressionIsNotNull::kTRUE: {
+    case G::postfixTests::kTRUE: {
         TvxOwned<TSQLExpressionIsTrue> is = r.New<TSQLExpressionIsTrue>();
         is->HaveNot = haveNot;
         is->LExpression.Set(std::move(ALeft));
         node = std::move(is);
         break;
     }
-    case G::expressionIsNotNull::kFALSE: {
+    case G::postfixTests::kFALSE: {
         TvxOwned<TSQLExpressionIsFalse> is = r.New<TSQLExpressionIsFalse>();
         is->HaveNot = haveNot;
         is->LExpression.Set(std::move(ALeft));
         node = std::move(is);
         break;
     }
-    case G::expressionIsNotNull::kNULL: {
+    case G::postfixTests::kNULL: {
         TvxOwned<TSQLExpressionIsNull> is = r.New<TSQLExpressionIsNull>();
         is->HaveNot = haveNot;
         is->LExpression.Set(std::move(ALeft));
@@ -1121,31 +1199,68 @@ TvxOwned<TSQLExpressionItem> ReadIs(TvxRuleReader &r, TvxOwned<TSQLExpressionIte
     return node;
 }
 
+// A postfix test of class T over ANode, its word read.
+template <class T>
+TvxOwned<TSQLExpressionItem> ReadPostfixTest(TvxRuleReader &r, TvxOwned<TSQLExpressionItem> ANode)
+{
+    r.Token();
+    TvxOwned<T> test = r.New<T>();
+    test->LExpression.Set(std::move(ANode));
+    return test;
+}
+
+// `postfixTests` over AOperand: the tests after an operand, tightest first
+// (IS [ NOT ] TRUE ..., then ISNULL, then NOTNULL), the first of them
+// choosing the alternative.
+TvxOwned<TSQLExpressionItem> ReadPostfixTail(P &p, const N &n, TvxOwned<TSQLExpressionItem> AOperand)
+{
+    using T = G::postfixTests;
+    TvxRuleReader r(p, n);
+    TvxOwned<TSQLExpressionItem> node = std::move(AOperand);
+    switch (r.Decision()) {
+    case T::kIs:
+        node = ReadIs(r, std::move(node));
+        while (r.Taken())
+            node = ReadIs(r, std::move(node));
+        node = ReadPostfixTests<TSQLExpressionIsNullOp>(r, std::move(node));
+        break;
+    case T::kIsNull:
+        node = ReadPostfixTest<TSQLExpressionIsNullOp>(r, std::move(node));
+        node = ReadPostfixTests<TSQLExpressionIsNullOp>(r, std::move(node));
+        break;
+    default:
+        node = ReadPostfixTest<TSQLExpressionNotNull>(r, std::move(node));
+        break;
+    }
+    return ReadPostfixTests<TSQLExpressionNotNull>(r, std::move(node));
+}
+
 // The postfix tests, tightest first: IS [ NOT ] TRUE ..., then ISNULL, then
-// NOTNULL; each may also stand without its operand (the loose forms).
+// NOTNULL; each may also stand without its operand (the loose forms). An
+// operand with none is handed on as it is (the parser builds it in place).
 TvxOwned<TastNode> BuildExpressionPostfixTests(P &p, const N &n)
 {
     using T = G::expressionIsNotNull;
     TvxRuleReader r(p, n);
     TvxOwned<TSQLExpressionItem> node;
-    if (r.Decision() == T::kNotNull) {
+    switch (r.Decision()) {
+    case T::kNotNull:
         r.Token(); // NOTNULL
-        node = r.New<TSQLExpressionNotNull>();
-    } else {
-        if (r.Decision() == T::kIsNull) {
-            r.Token(); // ISNULL
-            node = r.New<TSQLExpressionIsNullOp>();
-        } else {
-            if (r.Decision() == T::kIsLoose)
-                node = ReadIs(r, nullptr);
-            else
-                node = r.Node<TSQLExpressionItem>();
-            while (r.Taken())
-                node = ReadIs(r, std::move(node));
-        }
-        node = ReadPostfixTests<TSQLExpressionIsNullOp>(r, std::move(node));
+        return ReadPostfixTests<TSQLExpressionNotNull>(r, r.New<TSQLExpressionNotNull>());
+    case T::kIsNull:
+        r.Token(); // ISNULL
+        node = ReadPostfixTests<TSQLExpressionIsNullOp>(r, r.New<TSQLExpressionIsNullOp>());
+        return ReadPostfixTests<TSQLExpressionNotNull>(r, std::move(node));
+    case T::kIsLoose:
+        node = ReadIs(r, nullptr);
+        break;
+    default:
+        node = r.Node<TSQLExpressionItem>();
+        break;
     }
-    return ReadPostfixTests<TSQLExpressionNotNull>(r, std::move(node));
+    if (!r.Taken())
+        return node;
+    return ReadPostfixTail(p, r.Sub(), std::move(node));
 }
 
 // Whether a rule of the window's copies has the choices of the rule it copies:
@@ -1177,12 +1292,14 @@ PGSQL_SAME_CHOICES(windowExpression, expression);
 PGSQL_SAME_CHOICES(windowExpressionNot, expressionNot);
 PGSQL_SAME_CHOICES(windowExpressionCompare, expressionCompare);
 PGSQL_SAME_CHOICES(windowExpressionLogical, expressionLogical);
+PGSQL_SAME_CHOICES(windowPredicateTests, predicateTests);
 PGSQL_SAME_CHOICES(windowExpressionOper, expressionOper);
 PGSQL_SAME_CHOICES(windowExpressionBetweenIncomplete, expressionBetweenIncomplete);
 PGSQL_SAME_CHOICES(windowExpressionLikeIncomplete, expressionLikeIncomplete);
 PGSQL_SAME_CHOICES(windowExpressionIsNotNull, expressionIsNotNull);
 PGSQL_SAME_CHOICES(windowExpressionAdd, expressionAdd);
 PGSQL_SAME_CHOICES(windowExpressionUnary, expressionUnary);
+PGSQL_SAME_CHOICES(windowTermSuffixes, termSuffixes);
 PGSQL_SAME_CHOICES(windowExpressionTerm, expressionTerm);
 static_assert(!SameChoices(G::windowExpressionTerm::Shape, G::expressionUnary::Shape));
 #undef PGSQL_SAME_CHOICES
@@ -1252,12 +1369,16 @@ TvxRuleBuilders MakeRuleBuilders()
     reg("comparisonOperator", AnsiBuilders::BuildComparisonOperator);
     reg("expressionCompWithSet", BuildExpressionCompWithSet);
     reg("expressionLogical", BuildExpressionLogical, kHandsOn);
+    // Read by the builder of the level above (ReadPredicateTests), never built alone.
+    reg("predicateTests", AnsiBuilders::BuildNothing);
     reg("expressionOper", BuildExpressionOper, kHandsOn);
     reg("expressionBetweenIncomplete", BuildExpressionBetweenIncomplete);
     reg("expressionLikeIncomplete", BuildExpressionLikeIncomplete);
     reg("expressionOverlaps", BuildExpressionOverlaps);
     reg("SQLOperator", BuildSQLOperator);
     reg("expressionIsNotNull", BuildExpressionPostfixTests, kHandsOn);
+    // Read by the builder of the level above (ReadPostfixTail), never built alone.
+    reg("postfixTests", AnsiBuilders::BuildNothing);
     reg("keywordAsIdentifier", AnsiBuilders::BuildNothing);
     // The rules a window's PARTITION BY and ORDER BY read are those above
     // under other names (see the grammar): the same builders, the same trees.
@@ -1267,6 +1388,7 @@ TvxRuleBuilders MakeRuleBuilders()
     reg("windowExpressionNot", BuildExpressionNot, Alternatives({G::windowExpressionNot::kOperand}));
     reg("windowExpressionCompare", BuildExpressionCompare, Alternatives({G::windowExpressionCompare::kOperand}));
     reg("windowExpressionLogical", BuildExpressionLogical, kHandsOn);
+    reg("windowPredicateTests", AnsiBuilders::BuildNothing);
     reg("windowExpressionOper", BuildExpressionOper, kHandsOn);
     reg("windowExpressionBetweenIncomplete", BuildExpressionBetweenIncomplete);
     reg("windowExpressionLikeIncomplete", BuildExpressionLikeIncomplete);

@@ -106,6 +106,77 @@ TvxOwned<TastNode> BuildExpressionAdd(P &p, const N &n)
 
 // A prefix sign, or a term with its casts, then its AT TIME ZONE, then its
 // subscripts and slices.
+// "::" `SQLType` over ANode.
+TvxOwned<TSQLExpressionItem> ReadCast(TvxRuleReader &r, TvxOwned<TSQLExpressionItem> ANode)
+{
+    r.Token(); // ::
+    TvxOwned<TSQLExpressionCastOperator> cast = r.New<TSQLExpressionCastOperator>();
+    cast->LExpression.Set(std::move(ANode));
+    cast->CastToType.Set(r.Node<TSQLType>());
+    return cast;
+}
+
+// AT TIME ZONE `expressionTerm` over ANode.
+TvxOwned<TSQLExpressionItem> ReadAtTimeZone(TvxRuleReader &r, TvxOwned<TSQLExpressionItem> ANode)
+{
+    r.Token(); // AT
+    r.Token(); // TIME
+    r.Token(); // ZONE
+    TvxOwned<TastNodeWithList> list = r.New<TastNodeWithList>();
+    list->Add(std::move(ANode));
+    for (const char *word : {"At", "Time", "Zone"}) {
+        list->AddSpace(kNewLine);
+        Word(list.get(), QString::fromLatin1(word));
+    }
+    list->AddSpace(kNewLine);
+    list->Add(r.Node<TSQLExpressionItem>());
+    return NodesList(r, std::move(list));
+}
+
+// "[" `expression` [ ":" `expression` ] "]" over ANode.
+TvxOwned<TSQLExpressionItem> ReadSubscript(TvxRuleReader &r, TvxOwned<TSQLExpressionItem> ANode)
+{
+    r.Token(); // [
+    TvxOwned<TPGSQLExpressionArraySelection> selection = r.New<TPGSQLExpressionArraySelection>();
+    selection->LExpression.Set(std::move(ANode));
+    selection->BeginIndex.Set(r.Node<TSQLExpressionItem>());
+    if (r.Taken()) {
+        r.Token(); // :
+        selection->EndIndex.Set(r.Node<TSQLExpressionItem>());
+    }
+    r.Token(); // ]
+    return selection;
+}
+
+// `termSuffixes` over ATerm: casts, then AT TIME ZONE, then subscripts, the
+// first of them choosing the alternative.
+TvxOwned<TSQLExpressionItem> ReadTermSuffixes(P &p, const N &n, TvxOwned<TSQLExpressionItem> ATerm)
+{
+    using T = G::termSuffixes;
+    TvxRuleReader r(p, n);
+    TvxOwned<TSQLExpressionItem> node = std::move(ATerm);
+    switch (r.Decision()) {
+    case T::kCast:
+        node = ReadCast(r, std::move(node));
+        while (r.Taken())
+            node = ReadCast(r, std::move(node));
+        while (r.Taken())
+            node = ReadAtTimeZone(r, std::move(node));
+        break;
+    case T::kAtTimeZone:
+        node = ReadAtTimeZone(r, std::move(node));
+        while (r.Taken())
+            node = ReadAtTimeZone(r, std::move(node));
+        break;
+    default:
+        node = ReadSubscript(r, std::move(node));
+        break;
+    }
+    while (r.Taken())
+        node = ReadSubscript(r, std::move(node));
+    return node;
+}
+
 TvxOwned<TastNode> BuildExpressionUnary(P &p, const N &n)
 {
     TvxRuleReader r(p, n);
@@ -116,41 +187,12 @@ TvxOwned<TastNode> BuildExpressionUnary(P &p, const N &n)
         prefix->LExpression.Set(r.Node<TSQLExpressionItem>());
         return prefix;
     }
+    // A term without suffixes is handed on as it is (the parser builds it
+    // in place).
     TvxOwned<TSQLExpressionItem> node = r.Node<TSQLExpressionItem>();
-    while (r.Taken()) {
-        r.Token(); // ::
-        TvxOwned<TSQLExpressionCastOperator> cast = r.New<TSQLExpressionCastOperator>();
-        cast->LExpression.Set(std::move(node));
-        cast->CastToType.Set(r.Node<TSQLType>());
-        node = std::move(cast);
-    }
-    while (r.Taken()) {
-        r.Token(); // AT
-        r.Token(); // TIME
-        r.Token(); // ZONE
-        TvxOwned<TastNodeWithList> list = r.New<TastNodeWithList>();
-        list->Add(std::move(node));
-        for (const char *word : {"At", "Time", "Zone"}) {
-            list->AddSpace(kNewLine);
-            Word(list.get(), QString::fromLatin1(word));
-        }
-        list->AddSpace(kNewLine);
-        list->Add(r.Node<TSQLExpressionItem>());
-        node = NodesList(r, std::move(list));
-    }
-    while (r.Taken()) {
-        r.Token(); // [
-        TvxOwned<TPGSQLExpressionArraySelection> selection = r.New<TPGSQLExpressionArraySelection>();
-        selection->LExpression.Set(std::move(node));
-        selection->BeginIndex.Set(r.Node<TSQLExpressionItem>());
-        if (r.Taken()) {
-            r.Token(); // :
-            selection->EndIndex.Set(r.Node<TSQLExpressionItem>());
-        }
-        r.Token(); // ]
-        node = std::move(selection);
-    }
-    return node;
+    if (!r.Taken())
+        return node;
+    return ReadTermSuffixes(p, r.Sub(), std::move(node));
 }
 
 // { "." `identifier` }: field selections over ANode.
@@ -883,6 +925,8 @@ void RegisterPGSQLValueBuilders(TvxRuleBuilders &ABuilders)
     using T = G::expressionTerm;
     reg("expressionAdd", BuildExpressionAdd, AnsiBuilders::kHandsOn);
     reg("expressionUnary", BuildExpressionUnary, Alternatives({G::expressionUnary::kPostfix}));
+    // Read by the builder of the level above (ReadTermSuffixes), never built alone.
+    reg("termSuffixes", AnsiBuilders::BuildNothing);
     // A call without FILTER and OVER is its call's node as it is.
     reg("expressionTerm", BuildExpressionTerm,
         ~Alternatives({T::kPrefix, T::kBrackets, T::kPositional, T::kColumn, T::kSubQuery, T::kEXISTS}));
@@ -890,6 +934,7 @@ void RegisterPGSQLValueBuilders(TvxRuleBuilders &ABuilders)
     using WT = G::windowExpressionTerm;
     reg("windowExpressionAdd", BuildExpressionAdd, AnsiBuilders::kHandsOn);
     reg("windowExpressionUnary", BuildExpressionUnary, Alternatives({G::windowExpressionUnary::kPostfix}));
+    reg("windowTermSuffixes", AnsiBuilders::BuildNothing);
     reg("windowExpressionTerm", BuildExpressionTerm,
         ~Alternatives({WT::kPrefix, WT::kBrackets, WT::kPositional, WT::kColumn, WT::kSubQuery, WT::kEXISTS}));
     reg("expressionParameter", BuildExpressionParameter);
