@@ -598,8 +598,8 @@ void TvxBaseScanner::ReadPlainTokens()
             int kind = tables.WordKind;
             const int length = q - p;
             if (length <= tables.LongestKeyword) {
-                const int keyword = tables.Keywords->FindAsciiHashed(
-                    text + p, static_cast<size_t>(length), TvxKeywordIndex::Hash(text + p, static_cast<size_t>(length)));
+                const size_t n = static_cast<size_t>(length);
+                const int keyword = tables.Keywords->FindAsciiHashed(text + p, n, TvxKeywordIndex::Hash(text + p, n));
                 if (keyword >= 0)
                     kind = keyword;
             }

@@ -79,7 +79,8 @@ public:
         const QString *known = &entry.Text;
         if constexpr (!KMadeIsKey)
             known = &entry.Key;
-        if (known->size() != size || !SameUnits(reinterpret_cast<const char16_t *>(known->constData()), key.utf16(), size_t(size))) {
+        if (known->size() != size ||
+            !SameUnits(reinterpret_cast<const char16_t *>(known->constData()), key.utf16(), size_t(size))) {
             entry.Text = AMake(AToken);
             if constexpr (!KMadeIsKey)
                 entry.Key = key.toString();

@@ -213,8 +213,8 @@ void TvxAnsiScanner::ReadParameter(TvxToken &AToken, int AKind, bool AAllowEqual
     if (plain && first == AToken.offset() && fKinds.Keywords) {
         const int length = p - first;
         if (length <= fKinds.LongestKeyword) {
-            const int kind = fKinds.Keywords->FindAsciiHashed(
-                text + first, static_cast<size_t>(length), TvxKeywordIndex::Hash(text + first, static_cast<size_t>(length)));
+            const size_t n = static_cast<size_t>(length);
+            const int kind = fKinds.Keywords->FindAsciiHashed(text + first, n, TvxKeywordIndex::Hash(text + first, n));
             if (kind >= 0)
                 AToken.SetKind(kind);
         }
