@@ -23,13 +23,6 @@ QString TvxToken::val() const
     return view().toString();
 }
 
-QStringView TvxToken::view() const
-{
-    if (!fText || fKind == vxTokenEof || fLength <= 0)
-        return {};
-    return QStringView(*fText).mid(fOffset, fLength);
-}
-
 bool TvxToken::IsEol() const
 {
     const QStringView v = view();
@@ -229,14 +222,6 @@ QString TvxTokenTable::KindName(int AKind) const
 
 // --- TvxKeywordIndex ---------------------------------------------------------
 
-uint32_t TvxKeywordIndex::Hash(const char16_t *AText, size_t ALength)
-{
-    uint32_t h = kHashSeed;
-    for (size_t i = 0; i < ALength; ++i)
-        h = HashStep(h, AText[i]);
-    return h;
-}
-
 const TvxKeywordIndex::TEntry *TvxKeywordIndex::Probe(const char16_t *AText, size_t ALength, uint32_t AHash) const
 {
     if (fTable.empty())
@@ -272,6 +257,8 @@ void TvxKeywordIndex::Add(const char16_t *AWord, int AKind)
 {
     VX_ASSERT(AWord != nullptr);
     const size_t n = std::char_traits<char16_t>::length(AWord);
+    if (n == 0)
+        return;
     // At most half full, so every probe ends at an empty entry soon.
     if (size_t(fCount + 1) * 2 > fTable.size())
         Grow();
@@ -285,6 +272,8 @@ void TvxKeywordIndex::Add(const char16_t *AWord, int AKind)
 
 int TvxKeywordIndex::FindLower(std::u16string_view AWord) const
 {
+    if (AWord.empty())
+        return -1;
     const TEntry *e = Probe(AWord.data(), AWord.size(), Hash(AWord.data(), AWord.size()));
     return e && e->Word ? e->Kind : -1;
 }
@@ -307,16 +296,12 @@ int TvxKeywordIndex::Find(QStringView AText, int ALongest) const
         return FindLower(large);
     }
     char16_t lower[kBuffer];
-    // The hash is Hash()'s, taken while lowering.
     const char16_t *text = reinterpret_cast<const char16_t *>(AText.utf16());
-    uint32_t h = kHashSeed;
     for (qsizetype i = 0; i < n; ++i) {
-        char16_t c = text[i];
-        c = c < 128 ? ((c >= 'A' && c <= 'Z') ? char16_t(c + 32) : c) : QChar(c).toLower().unicode();
-        lower[i] = c;
-        h = HashStep(h, c);
+        const char16_t c = text[i];
+        lower[i] = c < 128 ? vxLowerAscii.Of[c] : QChar(c).toLower().unicode();
     }
-    return FindLowerHashed(lower, static_cast<size_t>(n), h);
+    return FindLowerHashed(lower, static_cast<size_t>(n), Hash(lower, static_cast<size_t>(n)));
 }
 
 // --- TvxPlainTables ----------------------------------------------------------
@@ -523,11 +508,15 @@ void TvxBaseScanner::ReadPlainTokens()
     int p = pos;
     int ln = line;
     int ls = lineStart;
+    // The tokens go to the slots up to fSlotEnd (one block's, side by
+    // side) and their kinds to fMatchKinds beside them: two pointers that
+    // step together, the index only worked out for a significant token.
     const size_t first = tokens.size();
-    size_t index = first;
-    const size_t end = fSlotEnd;
-    TvxToken *slot = fNextSlot;
+    TvxToken *const firstSlot = fNextSlot;
+    TvxToken *slot = firstSlot;
+    TvxToken *const slotEnd = slot + (fSlotEnd > first ? fSlotEnd - first : 0);
     int32_t *const match = fMatchKinds.get();
+    int32_t *kinds = match + first;
     int32_t *const next = fNextSignificant.get();
     int known = fNextKnown;
     // The character after a Word or Symbol start (within the text and its
@@ -541,15 +530,15 @@ void TvxBaseScanner::ReadPlainTokens()
     };
     auto blank = [&](int AKind, int AEnd) {
         ::new (slot) TvxToken(source, AKind, p, AEnd - p, ln, p - ls + 1);
-        match[index] = AKind;
+        *kinds = AKind;
         p = AEnd;
         ++slot;
-        ++index;
+        ++kinds;
     };
     auto significant = [&](int AKind, int AEnd) {
         ::new (slot) TvxToken(source, AKind, p, AEnd - p, ln, p - ls + 1);
-        match[index] = AKind;
-        const int at = static_cast<int>(index);
+        *kinds = AKind;
+        const int at = static_cast<int>(kinds - match);
         // One to three entries mostly: a plain loop (the empty asm keeps the
         // compiler from vectorizing it, which costs more for so few).
         int i = known;
@@ -560,9 +549,9 @@ void TvxBaseScanner::ReadPlainTokens()
         known = at + 1;
         p = AEnd;
         ++slot;
-        ++index;
+        ++kinds;
     };
-    while (index < end) {
+    while (slot < slotEnd) {
         const char16_t c = text[p];
         if (c >= 128)
             break;
@@ -593,16 +582,11 @@ void TvxBaseScanner::ReadPlainTokens()
             if (start == TvxPlainTables::WordEndExec && (text[p + 1] | 32) == 'n' && (text[p + 2] | 32) == 'd' &&
                 text[p + 3] == '-' && tables.WordLower[int('n')] && tables.WordLower[int('d')])
                 break;
-            uint32_t hash = TvxKeywordIndex::kHashSeed;
             int q = p;
             for (;;) {
                 const char16_t d = text[q];
-                if (d >= 128)
+                if (d >= 128 || !tables.WordLower[d])
                     break;
-                const uint8_t lower = tables.WordLower[d];
-                if (!lower)
-                    break;
-                hash = TvxKeywordIndex::HashStep(hash, lower);
                 ++q;
             }
             // A word that runs on into a character from 128 on or a code 0
@@ -614,28 +598,33 @@ void TvxBaseScanner::ReadPlainTokens()
             int kind = tables.WordKind;
             const int length = q - p;
             if (length <= tables.LongestKeyword) {
-                const int keyword = tables.Keywords->FindAsciiHashed(text + p, static_cast<size_t>(length), hash);
+                const size_t n = static_cast<size_t>(length);
+                const int keyword = tables.Keywords->FindAsciiHashed(text + p, n, TvxKeywordIndex::Hash(text + p, n));
                 if (keyword >= 0)
                     kind = keyword;
             }
             significant(kind, q);
             continue;
         }
-        switch (start) {
-        case TvxPlainTables::LineFeed:
+        // The rest in the order of how often they come (tested one by one:
+        // a branch each is better foreseen than one jump through a table).
+        if (start == TvxPlainTables::Symbol) {
+            if (ruledOut(c))
+                break;
+            significant(tables.Kind[c], p + 1);
+            continue;
+        }
+        if (start == TvxPlainTables::LineFeed) {
             blank(vxTokenEol, p + 1);
             ++ln;
             ls = p;
             continue;
+        }
+        switch (start) {
         case TvxPlainTables::Return:
             blank(vxTokenEol, text[p + 1] == '\n' ? p + 2 : p + 1);
             ++ln;
             ls = p;
-            continue;
-        case TvxPlainTables::Symbol:
-            if (ruledOut(c))
-                break;
-            significant(tables.Kind[c], p + 1);
             continue;
         case TvxPlainTables::Number: {
             int q = p + 1;
@@ -697,7 +686,7 @@ void TvxBaseScanner::ReadPlainTokens()
         }
         break;
     }
-    tokens.push(index - first);
+    tokens.push(static_cast<size_t>(slot - firstSlot));
     fNextSlot = slot;
     fNextKnown = known;
     pos = p;

@@ -14,6 +14,7 @@
 
 #include <bitset>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <string>
@@ -64,7 +65,14 @@ public:
     // The token text as written (quotes included); "EOF" for the end of text.
     QString val() const;
     // The same without a copy; empty for the end-of-text token.
-    QStringView view() const;
+    QStringView view() const
+    {
+        if (!fText || fKind == vxTokenEof || fLength <= 0)
+            return {};
+        // A token lies within its text.
+        Q_ASSERT(fOffset >= 0 && fOffset + fLength <= fText->size());
+        return QStringView(fText->constData() + fOffset, fLength);
+    }
 
     bool isComment() const { return (fFlags & FlagComment) != 0; }
     void SetIsComment(bool AValue) { SetFlag(FlagComment, AValue); }
@@ -227,16 +235,14 @@ public:
     // The kind of AText compared without regard to case (each UTF-16 unit
     // lowered on its own), -1 when it is none or longer than ALongest.
     int Find(QStringView AText, int ALongest) const;
-    // The same for a word already lowered, with its hash (HashStep over
-    // its units from kHashSeed), as a scanner may take it while reading.
+    // The same for a word already lowered, with its Hash.
     int FindLowerHashed(const char16_t *AWord, size_t ALength, uint32_t AHash) const
     {
         const TEntry *e = Probe(AWord, ALength, AHash);
         return e && e->Word ? e->Kind : -1;
     }
     // The kind of the word AText (ALength units below 128, in any letter
-    // case) with the hash of its units lowered (as FindLowerHashed's), -1
-    // when it is none.
+    // case) with its Hash, -1 when it is none.
     int FindAsciiHashed(const char16_t *AText, size_t ALength, uint32_t AHash) const
     {
         const TEntry *table = fTable.data();
@@ -256,8 +262,27 @@ public:
             }
         }
     }
-    static constexpr uint32_t kHashSeed = 2166136261u; // FNV-1a over the UTF-16 units
-    static uint32_t HashStep(uint32_t AHash, char16_t AUnit) { return (AHash ^ AUnit) * 16777619u; }
+    // The hash of a word of ALength (at least 1) units, the same in any
+    // letter case of ASCII: taken from its length and its first and last
+    // four units (fewer read one by one), each with bit 5 set, so that a
+    // scanner hashes a word once it has found its end instead of unit by
+    // unit. Units that differ in bit 5 alone ("@" and "`") share a hash.
+    static uint32_t Hash(const char16_t *AText, size_t ALength)
+    {
+        constexpr uint64_t kFold = 0x0020002000200020ULL;
+        uint64_t head, tail;
+        if (ALength >= 4) {
+            std::memcpy(&head, AText, sizeof head);
+            std::memcpy(&tail, AText + ALength - 4, sizeof tail);
+        } else {
+            head = AText[0] | uint64_t(AText[ALength / 2]) << 16;
+            tail = AText[ALength - 1];
+        }
+        head |= kFold;
+        tail |= kFold;
+        const uint64_t hash = (head * 0x9E3779B97F4A7C15ULL) ^ ((tail + ALength) * 0xC2B2AE3D27D4EB4FULL);
+        return static_cast<uint32_t>(hash >> 32);
+    }
     int Count() const { return fCount; }
 
 private:
@@ -268,7 +293,6 @@ private:
         uint32_t Hash = 0;
         int Kind = -1;
     };
-    static uint32_t Hash(const char16_t *AText, size_t ALength);
     const TEntry *Probe(const char16_t *AText, size_t ALength, uint32_t AHash) const;
     void Grow();
 

@@ -79,7 +79,8 @@ public:
         const QString *known = &entry.Text;
         if constexpr (!KMadeIsKey)
             known = &entry.Key;
-        if (known->size() != size || QStringView(*known) != key) {
+        if (known->size() != size ||
+            !SameUnits(reinterpret_cast<const char16_t *>(known->constData()), key.utf16(), size_t(size))) {
             entry.Text = AMake(AToken);
             if constexpr (!KMadeIsKey)
                 entry.Key = key.toString();
@@ -99,6 +100,30 @@ private:
         // and a new thread's cache takes half the pages).
         [[no_unique_address]] std::conditional_t<KMadeIsKey, TNoKey, QString> Key;
     };
+
+    // Whether the ASize (at least 1) characters at A and B are the same:
+    // four at a time, the last four overlapping those before (fewer read
+    // one by one). Inline: most texts are a few characters, and most
+    // lookups find their text.
+    static bool SameUnits(const char16_t *A, const char16_t *B, size_t ASize)
+    {
+        if (ASize < 4) {
+            for (size_t i = 0; i < ASize; ++i)
+                if (A[i] != B[i])
+                    return false;
+            return true;
+        }
+        uint64_t a, b;
+        for (size_t i = 0; i + 4 < ASize; i += 4) {
+            std::memcpy(&a, A + i, sizeof a);
+            std::memcpy(&b, B + i, sizeof b);
+            if (a != b)
+                return false;
+        }
+        std::memcpy(&a, A + ASize - 4, sizeof a);
+        std::memcpy(&b, B + ASize - 4, sizeof b);
+        return a == b;
+    }
 
     // The length and the first and last four characters (fewer characters
     // overlap, or are read one by one).

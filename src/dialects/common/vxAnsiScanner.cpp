@@ -185,15 +185,10 @@ void TvxAnsiScanner::ReadParameter(TvxToken &AToken, int AKind, bool AAllowEqual
     const int first = pos;
     const char16_t *text = fChars;
     int p = pos;
-    uint32_t hash = TvxKeywordIndex::kHashSeed;
     for (;;) {
         const char16_t c = text[p];
-        if (c >= 128)
+        if (c >= 128 || !fIdentLower[c])
             break;
-        const uint8_t lower = fIdentLower[c];
-        if (!lower)
-            break;
-        hash = TvxKeywordIndex::HashStep(hash, lower);
         ++p;
     }
     const char16_t stop = text[p];
@@ -218,7 +213,8 @@ void TvxAnsiScanner::ReadParameter(TvxToken &AToken, int AKind, bool AAllowEqual
     if (plain && first == AToken.offset() && fKinds.Keywords) {
         const int length = p - first;
         if (length <= fKinds.LongestKeyword) {
-            const int kind = fKinds.Keywords->FindAsciiHashed(text + first, static_cast<size_t>(length), hash);
+            const size_t n = static_cast<size_t>(length);
+            const int kind = fKinds.Keywords->FindAsciiHashed(text + first, n, TvxKeywordIndex::Hash(text + first, n));
             if (kind >= 0)
                 AToken.SetKind(kind);
         }

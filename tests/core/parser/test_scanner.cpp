@@ -181,13 +181,18 @@ TEST(ScannerKeywordIndex, FindsWordsWithoutRegardToCase)
     index.Add(u"from", 11);
     index.Add(u"select", 99); // a second entry for a word: the first stays
     index.Add(u"\u00e9t\u00e9", 12);
+    // Words of one to three characters, and one that differs from "a@b" in
+    // bit 5 of a character alone (the same hash, another word).
+    index.Add(u"x", 13);
+    index.Add(u"ab", 14);
+    index.Add(u"a`b", 15);
     // Enough words that the table grows several times.
     std::vector<std::u16string> words;
     for (int i = 0; i < 300; ++i)
         words.push_back(u"kw" + QString::number(i).toStdU16String());
     for (int i = 0; i < 300; ++i)
         index.Add(words[size_t(i)].c_str(), 100 + i);
-    EXPECT_EQ(index.Count(), 303);
+    EXPECT_EQ(index.Count(), 306);
 
     const struct
     {
@@ -198,10 +203,20 @@ TEST(ScannerKeywordIndex, FindsWordsWithoutRegardToCase)
         {u"select", 32, 10}, {u"SeLeCt", 32, 10}, {u"FROM", 32, 11},   {u"\u00c9T\u00c9", 32, 12},
         {u"kw0", 32, 100},   {u"KW299", 32, 399}, {u"kw300", 32, -1},  {u"selec", 32, -1},
         {u"selects", 32, -1}, {u"", 32, -1},      {u"select", 5, -1},  {u"select", 6, 10},
+        {u"X", 32, 13},      {u"aB", 32, 14},     {u"ba", 32, -1},     {u"A`B", 32, 15},
+        {u"a@b", 32, -1},    {u"y", 32, -1},
     };
     for (const auto &c : cases)
         EXPECT_EQ(index.Find(QStringView(c.Text), c.Longest), c.Kind) << QString::fromUtf16(c.Text).toStdString();
+    // As a scanner looks words up: ASCII in any letter case, hashed whole.
+    for (const char16_t *word : {u"SELECT", u"Select", u"kW42", u"X", u"AB", u"A@B", u"SELECTS"}) {
+        const std::u16string_view w(word);
+        EXPECT_EQ(index.FindAsciiHashed(w.data(), w.size(), TvxKeywordIndex::Hash(w.data(), w.size())),
+                  index.Find(QStringView(w), 32))
+            << QString::fromUtf16(word).toStdString();
+    }
     EXPECT_EQ(index.FindLower(u"from"), 11);
+    EXPECT_EQ(index.FindLower(u""), -1);
     EXPECT_EQ(index.FindLower(u"FROM"), -1);
 }
 

@@ -220,9 +220,21 @@ TEST(UniversalScanner, ReadingAheadAgreesWithReadingOneByOne)
         u"x\u00a0y \u00a0 \u0130x k\u212Aey sel\u00e9ct select\u00e9",
         u"?x :y @z ?= #a &b ;,(){}% * +",
         u"abcdefghijklmnopqrstuvwxyzabcdefghij select from",
+        // Words taken eight characters at a time: lengths about 8 and 16,
+        // every kind of word character, other characters right after 7, 8
+        // or 9 of them, keywords in any letter case and words that differ
+        // from one in bit 5 of a character alone.
+        u"abcdefg abcdefgh abcdefghi ABCDEFGHIJKLMNOP ABCDEFGHIJKLMNOPQ a1_B2_c3_D4_e5_Z9 _9z",
+        u"abcdefg$x abcdefgh#y abcdefghi@z a\u00e9bcdefghij abcdefgh\u00e9 abcdefghijklmno\u0100p x\u00e0yzabcdefgh",
+        u"SeLeCt FROM wHeRe DISTINCT distinctx s@lect selec` SELECT_ GROUP9 aZ[b] ab{c} a`b@",
     };
     for (const char16_t *text : texts)
         ExpectReadingWaysAgree<UNIVERSALScanner>(QString::fromUtf16(text));
+    // A word that ends the text 6 to 17 characters long (the closing code 0
+    // stops it).
+    for (int length = 6; length <= 17; ++length)
+        ExpectReadingWaysAgree<UNIVERSALScanner>(QStringLiteral("x ") +
+                                                 QStringLiteral("aBcDeFgHiJkLmNoPq").left(length));
     ExpectReadingWaysAgree<UNIVERSALScanner>(QString::fromUtf16(u"abc\0def '\0' \0", 14));
 }
 
