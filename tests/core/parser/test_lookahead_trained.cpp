@@ -9,6 +9,8 @@
 #include "core/vxSQLContext.h"
 #include "dialects/vxStartup.h"
 
+#include "TrainedSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,20 +27,9 @@ namespace {
 
 using namespace toy;
 
-// Runs AWork on a thread of its own (whose look-ahead tables are new).
-void OnNewThread(const std::function<void()> &AWork)
-{
-    std::thread worker(AWork);
-    worker.join();
-}
 
-// Blobs handed to AddTrained must outlive every use.
-const unsigned char *Keep(const std::string &ABlob)
-{
-    static std::deque<std::string> kept;
-    kept.push_back(ABlob);
-    return reinterpret_cast<const unsigned char *>(kept.back().data());
-}
+using trained::Keep;
+using trained::OnNewThread;
 
 // The toy grammar with one more rule, of AVariant + 1 tokens: each variant
 // has its own check value (the names of rules are not part of it), so blobs

@@ -10,6 +10,8 @@
 #include "core/vxSQLContext.h"
 #include "dialects/vxStartup.h"
 
+#include "TrainedSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -23,19 +25,9 @@
 
 namespace {
 
-void OnNewThread(const std::function<void()> &AWork)
-{
-    std::thread worker(AWork);
-    worker.join();
-}
 
-// Blobs handed to AddTrained must outlive every use.
-const unsigned char *Keep(const std::string &ABlob)
-{
-    static std::deque<std::string> kept;
-    kept.push_back(ABlob);
-    return reinterpret_cast<const unsigned char *>(kept.back().data());
-}
+using trained::Keep;
+using trained::OnNewThread;
 
 class TrainedRuns : public ::testing::Test
 {
