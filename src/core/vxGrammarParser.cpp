@@ -692,6 +692,77 @@ std::shared_ptr<const TvxReplayProgram> SharedReplayProgram(const TvxGrammar &AG
 
 } // namespace
 
+namespace {
+
+// The name lookups of parsers (see the constructor) for a grammar and
+// builders set, made by any thread and shared while a thread keeps them
+// (they are read only): a new thread's first parser takes them instead of
+// looking up every rule's builders again. Out of line and cold: the
+// constructor runs for every parse, these only for a thread's first parser
+// of a grammar and builders set.
+template <typename TLookups>
+struct TSharedLookups
+{
+    template <typename T>
+    using TWeak = std::weak_ptr<typename T::element_type>;
+    struct TItem
+    {
+        uint64_t Grammar;
+        uint64_t Builders;
+        decltype(TLookups::EntryRules) EntryRules;
+        TWeak<decltype(TLookups::RuleBuilders)> RuleBuilders;
+        TWeak<decltype(TLookups::Replay)> Replay;
+        TWeak<decltype(TLookups::HandOnCode)> HandOnCode;
+    };
+    std::mutex Lock;
+    std::vector<TItem> Items;
+
+    static TSharedLookups &Instance()
+    {
+        static TSharedLookups shared;
+        return shared;
+    }
+
+    // Fills ALookups (Grammar and Builders set) from the shared ones, if any.
+    [[gnu::noinline, gnu::cold]] static bool Take(TLookups &ALookups, size_t ARuleCount, bool AWithBuilders)
+    {
+        TSharedLookups &shared = Instance();
+        std::lock_guard<std::mutex> guard(shared.Lock);
+        for (const TItem &item : shared.Items) {
+            if (item.Grammar != ALookups.Grammar || item.Builders != ALookups.Builders)
+                continue;
+            auto refs = item.RuleBuilders.lock();
+            auto replay = item.Replay.lock();
+            auto handOn = item.HandOnCode.lock();
+            if (!refs || refs->size() != ARuleCount || !replay || (AWithBuilders && !handOn))
+                return false;
+            ALookups.EntryRules = item.EntryRules;
+            ALookups.RuleBuilders = std::move(refs);
+            ALookups.Replay = std::move(replay);
+            ALookups.HandOnCode = std::move(handOn);
+            return true;
+        }
+        return false;
+    }
+
+    [[gnu::noinline, gnu::cold]] static void Put(const TLookups &ALookups)
+    {
+        TSharedLookups &shared = Instance();
+        std::lock_guard<std::mutex> guard(shared.Lock);
+        shared.Items.erase(std::remove_if(shared.Items.begin(), shared.Items.end(),
+                                          [&](const TItem &AItem) {
+                                              return AItem.RuleBuilders.expired() ||
+                                                     (AItem.Grammar == ALookups.Grammar &&
+                                                      AItem.Builders == ALookups.Builders);
+                                          }),
+                           shared.Items.end());
+        shared.Items.push_back(TItem{ALookups.Grammar, ALookups.Builders, ALookups.EntryRules, ALookups.RuleBuilders,
+                                     ALookups.Replay, ALookups.HandOnCode});
+    }
+};
+
+} // namespace
+
 TvxGrammarParser::TvxGrammarParser(TvxBaseScanner *AScanner, TvxBaseSQLContext *ASQLContext,
                                    const TvxGrammar &AGrammar, const TvxRuleBuilders *ABuilders)
     : TvxBaseParser(AScanner, ASQLContext), fGrammar(AGrammar), fBuilders(ABuilders),
@@ -724,6 +795,18 @@ TvxGrammarParser::TvxGrammarParser(TvxBaseScanner *AScanner, TvxBaseSQLContext *
             return;
         }
     }
+    TLookups shared{fGrammar.Stamp(), buildersStamp, {}, nullptr, nullptr, nullptr};
+    if (TSharedLookups<TLookups>::Take(shared, static_cast<size_t>(fGrammar.RuleCount()), fBuilders != nullptr)) {
+        if (kept.size() >= kKept)
+            kept.erase(kept.begin());
+        fEntryRules = shared.EntryRules;
+        fRuleBuilderRefs = shared.RuleBuilders;
+        fRuleBuilders = fRuleBuilderRefs->data();
+        fReplay = shared.Replay;
+        fHandOnCode = shared.HandOnCode;
+        kept.push_back(std::move(shared));
+        return;
+    }
     for (int i = 0; i < vxParseEntryCount; ++i)
         fEntryRules[i] = fGrammar.RuleIndex(QString::fromLatin1(kDefaultEntryRules[i]));
     auto refs = std::make_shared<std::vector<TRuleBuilderRef>>(fGrammar.RuleCount(), TRuleBuilderRef{});
@@ -752,6 +835,7 @@ TvxGrammarParser::TvxGrammarParser(TvxBaseScanner *AScanner, TvxBaseSQLContext *
             fReplay->HandOnCode([&](int ARule) { return builders[static_cast<size_t>(ARule)].HandsOn; }));
     }
     kept.push_back(TLookups{fGrammar.Stamp(), buildersStamp, fEntryRules, fRuleBuilderRefs, fReplay, fHandOnCode});
+    TSharedLookups<TLookups>::Put(kept.back());
 }
 
 uint64_t TvxRuleBuilders::NextStamp()

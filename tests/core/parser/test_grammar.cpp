@@ -1620,6 +1620,45 @@ TEST(GrammarThreads, ParsesOnSeveralThreadsAgree)
         EXPECT_EQ(r, expected);
 }
 
+// A parser's lookups of the builders by rule name are made once for a
+// grammar and builders set and taken by the parsers of other threads: a new
+// thread's parser builds with the builders it was given, not with another
+// set's, and a set changed since the lookups were made is looked up again.
+TEST(GrammarThreads, BuilderLookupsTakenFromAnotherThreadFollowTheBuilders)
+{
+    const int entry = SqlGrammarTables().RuleIndex(QStringLiteral("selectStatement"));
+    QStringList calls;
+    auto recorder = [&](const QString &AName) {
+        return [&calls, AName](TvxGrammarParser &, const TvxConcreteNode &) {
+            calls << AName;
+            return TvxOwned<TastNode>();
+        };
+    };
+    TvxRuleBuilders first;
+    first.Register(QStringLiteral("selectStatement"), recorder(QStringLiteral("first")));
+    TvxRuleBuilders second;
+    second.Register(QStringLiteral("selectStatement"), recorder(QStringLiteral("second")));
+    auto build = [&](const TvxRuleBuilders &ABuilders) {
+        calls.clear();
+        TToyScanner scanner;
+        scanner.Init(QStringLiteral("select c1 from t1"));
+        TToyParser parser(&scanner, nullptr, SqlGrammarTables(), &ABuilders);
+        parser.Build(*parser.ParseTree(entry, QStringLiteral("Parse failed.")));
+        return calls.join(QLatin1Char(' '));
+    };
+    EXPECT_EQ(build(first), QStringLiteral("first"));
+    std::thread([&] {
+        EXPECT_EQ(build(first), QStringLiteral("first"));
+        EXPECT_EQ(build(second), QStringLiteral("second"));
+    }).join();
+    first.Register(QStringLiteral("selectStatement"), recorder(QStringLiteral("changed")));
+    EXPECT_EQ(build(first), QStringLiteral("changed"));
+    std::thread([&] {
+        EXPECT_EQ(build(first), QStringLiteral("changed"));
+        EXPECT_EQ(build(second), QStringLiteral("second"));
+    }).join();
+}
+
 // A grammar's first parses, made by several new threads at once: each makes
 // its own look-ahead tables while they share what is made per grammar (the
 // replay program, made by whichever thread comes first). A copy of the
