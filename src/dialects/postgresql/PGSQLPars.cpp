@@ -1085,25 +1085,6 @@ TvxOwned<TastNode> BuildExpressionLikeIncomplete(P &p, const N &n)
     return ReadLike(r, nullptr, G::expressionLikeIncomplete::kLIKE, G::expressionLikeIncomplete::kILIKE);
 }
 
-TvxOwned<TastNode> BuildExpressionOper(P &p, const N &n)
-{
-    TvxRuleReader r(p, n);
-    TvxOwned<TSQLExpressionItem> node;
-    if (r.Decision() == G::expressionOper::kLoose) {
-        TvxOwned<TSQLOperator> op = r.Node<TSQLOperator>();
-        r.Decision();
-        node = Binary(r, nullptr, std::move(op), r.Node<TSQLExpressionItem>());
-    } else {
-        node = r.Node<TSQLExpressionItem>();
-    }
-    while (r.Taken()) {
-        TvxOwned<TSQLOperator> op = r.Node<TSQLOperator>();
-        r.Decision();
-        node = Binary(r, std::move(node), std::move(op), r.Node<TSQLExpressionItem>());
-    }
-    return node;
-}
-
 TvxOwned<TastNode> BuildExpressionOverlaps(P &p, const N &n)
 {
     TvxRuleReader r(p, n);
@@ -1157,7 +1138,11 @@ TvxOwned<TSQLExpressionItem> ReadPostfixTests(TvxRuleReader &r, TvxOwned<TSQLExp
 static_assert(G::expressionIsNotNull::kTRUE == G::postfixTests::kTRUE &&
               G::expressionIsNotNull::kFALSE == G::postfixTests::kFALSE &&
               G::expressionIsNotNull::kNULL == G::postfixTests::kNULL &&
-              G::expressionIsNotNull::kUNKNOWN == G::postfixTests::kUNKNOWN);
+              G::expressionIsNotNull::kUNKNOWN == G::postfixTests::kUNKNOWN &&
+              G::expressionOper::kTRUE == G::postfixTests::kTRUE &&
+              G::expressionOper::kFALSE == G::postfixTests::kFALSE &&
+              G::expressionOper::kNULL == G::postfixTests::kNULL &&
+              G::expressionOper::kUNKNOWN == G::postfixTests::kUNKNOWN);
 TvxOwned<TSQLExpressionItem> ReadIs(TvxRuleReader &r, TvxOwned<TSQLExpressionItem> ALeft)
 {
     r.Token(); // IS
@@ -1235,6 +1220,29 @@ TvxOwned<TSQLExpressionItem> ReadPostfixTail(P &p, const N &n, TvxOwned<TSQLExpr
     return ReadPostfixTests<TSQLExpressionNotNull>(r, std::move(node));
 }
 
+// A postfix test without its operand (NOTNULL ..., ISNULL ..., IS [ NOT ]
+// TRUE ...), as AForm tells, and the tests after it.
+enum class TLoosePostfix { NotNull, IsNull, Is };
+TvxOwned<TSQLExpressionItem> ReadLoosePostfix(P &p, TvxRuleReader &r, TLoosePostfix AForm)
+{
+    TvxOwned<TSQLExpressionItem> node;
+    switch (AForm) {
+    case TLoosePostfix::NotNull:
+        r.Token(); // NOTNULL
+        return ReadPostfixTests<TSQLExpressionNotNull>(r, r.New<TSQLExpressionNotNull>());
+    case TLoosePostfix::IsNull:
+        r.Token(); // ISNULL
+        node = ReadPostfixTests<TSQLExpressionIsNullOp>(r, r.New<TSQLExpressionIsNullOp>());
+        return ReadPostfixTests<TSQLExpressionNotNull>(r, std::move(node));
+    case TLoosePostfix::Is:
+        break;
+    }
+    node = ReadIs(r, nullptr);
+    if (!r.Taken())
+        return node;
+    return ReadPostfixTail(p, r.Sub(), std::move(node));
+}
+
 // The postfix tests, tightest first: IS [ NOT ] TRUE ..., then ISNULL, then
 // NOTNULL; each may also stand without its operand (the loose forms). An
 // operand with none is handed on as it is (the parser builds it in place).
@@ -1242,25 +1250,63 @@ TvxOwned<TastNode> BuildExpressionPostfixTests(P &p, const N &n)
 {
     using T = G::expressionIsNotNull;
     TvxRuleReader r(p, n);
-    TvxOwned<TSQLExpressionItem> node;
     switch (r.Decision()) {
     case T::kNotNull:
-        r.Token(); // NOTNULL
-        return ReadPostfixTests<TSQLExpressionNotNull>(r, r.New<TSQLExpressionNotNull>());
+        return ReadLoosePostfix(p, r, TLoosePostfix::NotNull);
     case T::kIsNull:
-        r.Token(); // ISNULL
-        node = ReadPostfixTests<TSQLExpressionIsNullOp>(r, r.New<TSQLExpressionIsNullOp>());
-        return ReadPostfixTests<TSQLExpressionNotNull>(r, std::move(node));
+        return ReadLoosePostfix(p, r, TLoosePostfix::IsNull);
     case T::kIsLoose:
-        node = ReadIs(r, nullptr);
-        break;
+        return ReadLoosePostfix(p, r, TLoosePostfix::Is);
     default:
-        node = r.Node<TSQLExpressionItem>();
         break;
     }
+    TvxOwned<TSQLExpressionItem> node = r.Node<TSQLExpressionItem>();
     if (!r.Taken())
         return node;
     return ReadPostfixTail(p, r.Sub(), std::move(node));
+}
+
+// Operators of operator characters (and OPERATOR(...)) from the left. The
+// first operand is read here with the postfix tests after it, as
+// expressionIsNotNull reads them (a bare operand so passes one level less);
+// the operands after an operator go through expressionIsNotNull.
+TvxOwned<TastNode> BuildExpressionOper(P &p, const N &n)
+{
+    using T = G::expressionOper;
+    TvxRuleReader r(p, n);
+    TvxOwned<TSQLExpressionItem> node;
+    switch (r.Decision()) {
+    case T::kLoose: {
+        TvxOwned<TSQLOperator> op = r.Node<TSQLOperator>();
+        r.Decision();
+        node = Binary(r, nullptr, std::move(op), r.Node<TSQLExpressionItem>());
+        break;
+    }
+    case T::kOperand:
+        node = r.Node<TSQLExpressionItem>();
+        if (r.Taken())
+            node = ReadPostfixTail(p, r.Sub(), std::move(node));
+        break;
+    default:
+        switch (r.Decision()) {
+        case T::kNotNull:
+            node = ReadLoosePostfix(p, r, TLoosePostfix::NotNull);
+            break;
+        case T::kIsNull:
+            node = ReadLoosePostfix(p, r, TLoosePostfix::IsNull);
+            break;
+        default:
+            node = ReadLoosePostfix(p, r, TLoosePostfix::Is);
+            break;
+        }
+        break;
+    }
+    while (r.Taken()) {
+        TvxOwned<TSQLOperator> op = r.Node<TSQLOperator>();
+        r.Decision();
+        node = Binary(r, std::move(node), std::move(op), r.Node<TSQLExpressionItem>());
+    }
+    return node;
 }
 
 // Whether a rule of the window's copies has the choices of the rule it copies:
@@ -1410,9 +1456,10 @@ const TvxGrammar &PGSQLParser::GrammarTables()
     static const std::unique_ptr<TvxGrammar> grammar = [] {
         std::unique_ptr<TvxGrammar> g =
             LoadAnsiGrammar(QStringLiteral("PGSQL"), PGSQLScanner::TokenTable(), Predicates(), G::RuleNames);
-        // One bracket level of an expression activates the eight rules from
-        // expression down to expressionTerm.
-        g->SetRulesPerBracketLevel(8);
+        // One bracket level of an expression activates the seven rules from
+        // expression down to expressionTerm (expressionIsNotNull is passed
+        // by: expressionOper reads the first operand's postfix tests).
+        g->SetRulesPerBracketLevel(7);
         return g;
     }();
     return *grammar;
