@@ -132,6 +132,50 @@ TEST_F(PGSQLTrees, LooseNotBeforeIlikeIsALogicalNot)
     EXPECT_TRUE(plain->HaveNot);
 }
 
+TEST_F(PGSQLTrees, OperatorTakesThePostfixTestsOfItsOperands)
+{
+    // a IS NULL || b NOTNULL: (a IS NULL) || (b NOTNULL).
+    auto plain = Expr(QStringLiteral("a IS NULL || b NOTNULL"));
+    auto *bin = As<TSQLExpressionOperatorBinary>(plain.get());
+    ASSERT_NE(bin, nullptr);
+    EXPECT_EQ(bin->OperatorObj->OperatorName, QStringLiteral("||"));
+    auto *isNull = As<TSQLExpressionIsNull>(bin->LExpression.get());
+    ASSERT_NE(isNull, nullptr);
+    EXPECT_FALSE(isNull->HaveNot);
+    EXPECT_NE(As<TSQLExpressionColumn>(isNull->LExpression.get()), nullptr);
+    auto *notNull = As<TSQLExpressionNotNull>(bin->RExpression.get());
+    ASSERT_NE(notNull, nullptr);
+    EXPECT_NE(As<TSQLExpressionColumn>(notNull->LExpression.get()), nullptr);
+
+    // The loose forms: ISNULL NOTNULL || a and IS NOT TRUE ~~ 'x'.
+    struct TLoose
+    {
+        const char *Text;
+        std::function<bool(TSQLExpressionItem *)> IsLeft;
+    };
+    const TLoose cases[] = {
+        {"ISNULL NOTNULL || a",
+         [](TSQLExpressionItem *ALeft) {
+             auto *outer = dynamic_cast<TSQLExpressionNotNull *>(ALeft);
+             auto *inner = outer ? dynamic_cast<TSQLExpressionIsNullOp *>(outer->LExpression.get()) : nullptr;
+             return inner && !inner->LExpression;
+         }},
+        {"IS NOT TRUE ~~ 'x'",
+         [](TSQLExpressionItem *ALeft) {
+             auto *is = dynamic_cast<TSQLExpressionIsTrue *>(ALeft);
+             return is && is->HaveNot && !is->LExpression;
+         }},
+    };
+    for (const TLoose &c : cases) {
+        SCOPED_TRACE(c.Text);
+        auto loose = Logical(QString::fromLatin1(c.Text), false);
+        auto *op = As<TSQLExpressionOperatorBinary>(loose.get());
+        ASSERT_NE(op, nullptr);
+        EXPECT_TRUE(c.IsLeft(op->LExpression.get()));
+        EXPECT_NE(op->RExpression.get(), nullptr);
+    }
+}
+
 TEST_F(PGSQLTrees, JoinKinds)
 {
     auto st = Parse<TSQLSelectStatement>(
@@ -203,6 +247,8 @@ TEST_F(PGSQLTrees, WindowValuesAreTheTreesOfOtherValues)
         "a IS NOT NULL IS TRUE",
         "a ISNULL",
         "a NOTNULL",
+        "a IS NULL || b ISNULL",
+        "a NOTNULL @> -b::int IS NOT TRUE",
         "-a ^ 2 * b / c % d + e - f",
         "a::int::text AT TIME ZONE 'UTC'",
         "a[1][2:3]",
