@@ -881,6 +881,16 @@ TvxOwned<TSQLExpressionItem> ReadLooseComparison(TvxRuleReader &r)
     return Binary(r, nullptr, std::move(op), r.Node<TSQLExpressionItem>());
 }
 
+// The comparison over ALeft, if written.
+TvxOwned<TSQLExpressionItem> ReadComparisonOver(TvxRuleReader &r, TvxOwned<TSQLExpressionItem> ALeft)
+{
+    if (!r.Taken())
+        return ALeft;
+    TvxOwned<TSQLOperator> op = r.Node<TSQLOperator>();
+    r.Decision(); // an operand or a quantified comparison
+    return Binary(r, std::move(ALeft), std::move(op), r.Node<TSQLExpressionItem>());
+}
+
 // An operand and, if written, the comparison over it.
 TvxOwned<TSQLExpressionItem> ReadComparison(TvxRuleReader &r)
 {
@@ -890,23 +900,6 @@ TvxOwned<TSQLExpressionItem> ReadComparison(TvxRuleReader &r)
     TvxOwned<TSQLOperator> op = r.Node<TSQLOperator>();
     r.Decision(); // an operand or a quantified comparison
     return Binary(r, std::move(left), std::move(op), r.Node<TSQLExpressionItem>());
-}
-
-// NOT, or the comparison level read in the same rule.
-TvxOwned<TastNode> BuildExpressionNot(P &p, const N &n)
-{
-    using T = G::expressionNot;
-    TvxRuleReader r(p, n);
-    switch (r.Decision()) {
-    case T::kNOT: {
-        r.Token(); // NOT
-        TvxOwned<TSQLExpressionNot> node = r.New<TSQLExpressionNot>();
-        node->LExpression.Set(r.Node<TSQLExpressionItem>());
-        return node;
-    }
-    case T::kLoose: return ReadLooseComparison(r);
-    default: return ReadComparison(r);
-    }
 }
 
 TvxOwned<TastNode> BuildExpressionCompare(P &p, const N &n)
@@ -1068,6 +1061,44 @@ TvxOwned<TastNode> BuildExpressionLogical(P &p, const N &n)
     if (!r.Taken())
         return node;
     return ReadPredicateTests(p, r.Sub(), std::move(node));
+}
+
+// NOT, or the comparison level read in the same rule, and the level of IN,
+// BETWEEN and LIKE with it: the operand's predicates are read here as
+// expressionLogical reads them (a bare operand so passes one level less),
+// as are the loose IN, BETWEEN and LIKE and OVERLAPS; the right operand of a
+// comparison goes through expressionLogical.
+static_assert(G::expressionNot::kSubSelectStatement == G::predicateTests::kSubSelectStatement &&
+              G::expressionNot::kExpressionsList == G::predicateTests::kExpressionsList);
+TvxOwned<TastNode> BuildExpressionNot(P &p, const N &n)
+{
+    using T = G::expressionNot;
+    TvxRuleReader r(p, n);
+    TvxOwned<TSQLExpressionItem> node;
+    switch (r.Decision()) {
+    case T::kNOT: {
+        r.Token(); // NOT
+        TvxOwned<TSQLExpressionNot> negation = r.New<TSQLExpressionNot>();
+        negation->LExpression.Set(r.Node<TSQLExpressionItem>());
+        return negation;
+    }
+    case T::kLoose: return ReadLooseComparison(r);
+    case T::kOperand:
+        node = r.Node<TSQLExpressionItem>();
+        if (r.Taken())
+            node = ReadPredicateTests(p, r.Sub(), std::move(node));
+        break;
+    default:
+        if (r.Decision() == T::kIn) {
+            node = ReadIn(r, nullptr);
+            if (r.Taken())
+                node = ReadPredicateTests(p, r.Sub(), std::move(node));
+        } else {
+            node = r.Node<TSQLExpressionItem>();
+        }
+        break;
+    }
+    return ReadComparisonOver(r, std::move(node));
 }
 
 TvxOwned<TastNode> BuildExpressionBetweenIncomplete(P &p, const N &n)
@@ -1456,10 +1487,12 @@ const TvxGrammar &PGSQLParser::GrammarTables()
     static const std::unique_ptr<TvxGrammar> grammar = [] {
         std::unique_ptr<TvxGrammar> g =
             LoadAnsiGrammar(QStringLiteral("PGSQL"), PGSQLScanner::TokenTable(), Predicates(), G::RuleNames);
-        // One bracket level of an expression activates the seven rules from
-        // expression down to expressionTerm (expressionIsNotNull is passed
-        // by: expressionOper reads the first operand's postfix tests).
-        g->SetRulesPerBracketLevel(7);
+        // One bracket level of an expression activates the six rules
+        // expression, expressionNot, expressionOper, expressionAdd,
+        // expressionUnary and expressionTerm (expressionNot reads the
+        // operand's predicates and expressionOper its postfix tests, so
+        // expressionLogical and expressionIsNotNull are passed by).
+        g->SetRulesPerBracketLevel(6);
         return g;
     }();
     return *grammar;
@@ -1475,6 +1508,10 @@ PGSQLParser::PGSQLParser(TvxBaseScanner *AScanner, TvxBaseSQLContext *ASQLContex
     : TvxGrammarParser(AScanner, ASQLContext, GrammarTables(), &RuleBuilders())
 {
     SetEntryRule(TvxParseEntry::LogicalExpression, QStringLiteral("expression"));
+    // Room for the bracket levels and one level more for the rules from the
+    // statement down to its outermost value: a statement nests as many
+    // brackets as it did when a level took eight rules.
+    SetMaxDepth(GrammarTables().DepthLimit() + GrammarTables().RulesPerBracketLevel());
 }
 
 const PGSQLParser::TKnownAggregate *PGSQLParser::KnownAggregate(const QString &AText, bool ACaseSensitive) const

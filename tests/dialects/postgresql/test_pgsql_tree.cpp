@@ -176,6 +176,48 @@ TEST_F(PGSQLTrees, OperatorTakesThePostfixTestsOfItsOperands)
     }
 }
 
+TEST_F(PGSQLTrees, ComparisonTakesThePredicatesOfItsLeftOperand)
+{
+    // Plain and loose: the IN, BETWEEN or LIKE test is the comparison's left operand.
+    struct TCase
+    {
+        const char *Text;
+        bool Strict;
+        std::function<bool(TSQLExpressionItem *)> IsLeft;
+    };
+    const TCase cases[] = {
+        {"a IN (1) IN (2) = b", true,
+         [](TSQLExpressionItem *ALeft) {
+             auto *outer = dynamic_cast<TSQLExpressionInSet *>(ALeft);
+             return outer && dynamic_cast<TSQLExpressionInSet *>(outer->LExpression.get());
+         }},
+        {"NOT IN (1) = TRUE", false,
+         [](TSQLExpressionItem *ALeft) {
+             auto *in = dynamic_cast<TSQLExpressionInSet *>(ALeft);
+             return in && in->HaveNot && !in->LExpression;
+         }},
+        {"IN (1) BETWEEN 2 AND 3 > a", false,
+         [](TSQLExpressionItem *ALeft) {
+             auto *between = dynamic_cast<TSQLExpressionBetween *>(ALeft);
+             auto *in = between ? dynamic_cast<TSQLExpressionInSet *>(between->LExpression.get()) : nullptr;
+             return in && !in->LExpression;
+         }},
+        {"LIKE 'x' <> b", false,
+         [](TSQLExpressionItem *ALeft) {
+             auto *like = dynamic_cast<TSQLExpressionLikeTemplate *>(ALeft);
+             return like && !like->LExpression;
+         }},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Text);
+        auto value = Logical(QString::fromLatin1(c.Text), c.Strict);
+        auto *cmp = As<TSQLExpressionOperatorBinary>(value.get());
+        ASSERT_NE(cmp, nullptr);
+        EXPECT_TRUE(c.IsLeft(cmp->LExpression.get()));
+        EXPECT_NE(cmp->RExpression.get(), nullptr);
+    }
+}
+
 TEST_F(PGSQLTrees, JoinKinds)
 {
     auto st = Parse<TSQLSelectStatement>(
@@ -248,6 +290,9 @@ TEST_F(PGSQLTrees, WindowValuesAreTheTreesOfOtherValues)
         "a ISNULL",
         "a NOTNULL",
         "a IS NULL || b ISNULL",
+        "a IN (1) = b",
+        "a NOT BETWEEN 1 AND 2 <> ALL (SELECT c FROM u)",
+        "(a, b) OVERLAPS (c, d) = TRUE",
         "a NOTNULL @> -b::int IS NOT TRUE",
         "-a ^ 2 * b / c % d + e - f",
         "a::int::text AT TIME ZONE 'UTC'",
