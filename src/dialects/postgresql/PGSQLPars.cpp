@@ -1063,10 +1063,13 @@ TvxOwned<TastNode> BuildExpressionLogical(P &p, const N &n)
     return ReadPredicateTests(p, r.Sub(), std::move(node));
 }
 
-// NOT, or the comparison level read in the same rule, and the level of IN,
-// BETWEEN and LIKE with it: the operand's predicates are read here as
-// expressionLogical reads them (a bare operand so passes one level less),
-// as are the loose IN, BETWEEN and LIKE and OVERLAPS; the right operand of a
+TvxOwned<TSQLExpressionItem> ReadOperatorChain(P &p, TvxRuleReader &r);
+
+// NOT, or the comparison level read in the same rule, and the levels of IN,
+// BETWEEN and LIKE and of the operators of operator characters with it: the
+// operand's operators and predicates are read here as expressionOper and
+// expressionLogical read them (a bare operand so passes two levels less), as
+// are the loose IN, BETWEEN and LIKE and OVERLAPS; the right operand of a
 // comparison goes through expressionLogical.
 static_assert(G::expressionNot::kSubSelectStatement == G::predicateTests::kSubSelectStatement &&
               G::expressionNot::kExpressionsList == G::predicateTests::kExpressionsList);
@@ -1084,7 +1087,7 @@ TvxOwned<TastNode> BuildExpressionNot(P &p, const N &n)
     }
     case T::kLoose: return ReadLooseComparison(r);
     case T::kOperand:
-        node = r.Node<TSQLExpressionItem>();
+        node = ReadOperatorChain(p, r);
         if (r.Taken())
             node = ReadPredicateTests(p, r.Sub(), std::move(node));
         break;
@@ -1300,11 +1303,20 @@ TvxOwned<TastNode> BuildExpressionPostfixTests(P &p, const N &n)
 // Operators of operator characters (and OPERATOR(...)) from the left. The
 // first operand is read here with the postfix tests after it, as
 // expressionIsNotNull reads them (a bare operand so passes one level less);
-// the operands after an operator go through expressionIsNotNull.
-TvxOwned<TastNode> BuildExpressionOper(P &p, const N &n)
+// the operands after an operator go through expressionIsNotNull. Read where
+// expressionOper is written out: its rule and the operand of expressionNot.
+static_assert(G::expressionNot::kLooseOperator == G::expressionOper::kLoose &&
+              G::expressionNot::kTerm == G::expressionOper::kOperand &&
+              G::expressionNot::kLoosePostfix == G::expressionOper::kLoosePostfix &&
+              G::expressionNot::kNotNull == G::expressionOper::kNotNull &&
+              G::expressionNot::kIsNull == G::expressionOper::kIsNull &&
+              G::expressionNot::kTRUE == G::expressionOper::kTRUE &&
+              G::expressionNot::kFALSE == G::expressionOper::kFALSE &&
+              G::expressionNot::kNULL == G::expressionOper::kNULL &&
+              G::expressionNot::kUNKNOWN == G::expressionOper::kUNKNOWN);
+TvxOwned<TSQLExpressionItem> ReadOperatorChain(P &p, TvxRuleReader &r)
 {
     using T = G::expressionOper;
-    TvxRuleReader r(p, n);
     TvxOwned<TSQLExpressionItem> node;
     switch (r.Decision()) {
     case T::kLoose: {
@@ -1338,6 +1350,12 @@ TvxOwned<TastNode> BuildExpressionOper(P &p, const N &n)
         node = Binary(r, std::move(node), std::move(op), r.Node<TSQLExpressionItem>());
     }
     return node;
+}
+
+TvxOwned<TastNode> BuildExpressionOper(P &p, const N &n)
+{
+    TvxRuleReader r(p, n);
+    return ReadOperatorChain(p, r);
 }
 
 // Whether a rule of the window's copies has the choices of the rule it copies:
@@ -1487,12 +1505,12 @@ const TvxGrammar &PGSQLParser::GrammarTables()
     static const std::unique_ptr<TvxGrammar> grammar = [] {
         std::unique_ptr<TvxGrammar> g =
             LoadAnsiGrammar(QStringLiteral("PGSQL"), PGSQLScanner::TokenTable(), Predicates(), G::RuleNames);
-        // One bracket level of an expression activates the six rules
-        // expression, expressionNot, expressionOper, expressionAdd,
-        // expressionUnary and expressionTerm (expressionNot reads the
-        // operand's predicates and expressionOper its postfix tests, so
-        // expressionLogical and expressionIsNotNull are passed by).
-        g->SetRulesPerBracketLevel(6);
+        // One bracket level of an expression activates the five rules
+        // expression, expressionNot, expressionAdd, expressionUnary and
+        // expressionTerm (expressionNot reads the operand's operators,
+        // postfix tests and predicates, so expressionOper,
+        // expressionIsNotNull and expressionLogical are passed by).
+        g->SetRulesPerBracketLevel(5);
         return g;
     }();
     return *grammar;

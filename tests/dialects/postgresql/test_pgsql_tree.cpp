@@ -191,6 +191,18 @@ TEST_F(PGSQLTrees, ComparisonTakesThePredicatesOfItsLeftOperand)
              auto *outer = dynamic_cast<TSQLExpressionInSet *>(ALeft);
              return outer && dynamic_cast<TSQLExpressionInSet *>(outer->LExpression.get());
          }},
+        {"a || b ISNULL IN (1) = c", true,
+         [](TSQLExpressionItem *ALeft) {
+             auto *in = dynamic_cast<TSQLExpressionInSet *>(ALeft);
+             auto *op = in ? dynamic_cast<TSQLExpressionOperatorBinary *>(in->LExpression.get()) : nullptr;
+             return op && dynamic_cast<TSQLExpressionIsNullOp *>(op->RExpression.get());
+         }},
+        {"|| a IN (1) = b", false,
+         [](TSQLExpressionItem *ALeft) {
+             auto *in = dynamic_cast<TSQLExpressionInSet *>(ALeft);
+             auto *op = in ? dynamic_cast<TSQLExpressionOperatorBinary *>(in->LExpression.get()) : nullptr;
+             return op && !op->LExpression;
+         }},
         {"NOT IN (1) = TRUE", false,
          [](TSQLExpressionItem *ALeft) {
              auto *in = dynamic_cast<TSQLExpressionInSet *>(ALeft);
@@ -291,6 +303,7 @@ TEST_F(PGSQLTrees, WindowValuesAreTheTreesOfOtherValues)
         "a NOTNULL",
         "a IS NULL || b ISNULL",
         "a IN (1) = b",
+        "a || b IS NULL IN (1) = c",
         "a NOT BETWEEN 1 AND 2 <> ALL (SELECT c FROM u)",
         "(a, b) OVERLAPS (c, d) = TRUE",
         "a NOTNULL @> -b::int IS NOT TRUE",
