@@ -881,6 +881,16 @@ TvxOwned<TSQLExpressionItem> ReadLooseComparison(TvxRuleReader &r)
     return Binary(r, nullptr, std::move(op), r.Node<TSQLExpressionItem>());
 }
 
+// The comparison over ALeft, if written.
+TvxOwned<TSQLExpressionItem> ReadComparisonOver(TvxRuleReader &r, TvxOwned<TSQLExpressionItem> ALeft)
+{
+    if (!r.Taken())
+        return ALeft;
+    TvxOwned<TSQLOperator> op = r.Node<TSQLOperator>();
+    r.Decision(); // an operand or a quantified comparison
+    return Binary(r, std::move(ALeft), std::move(op), r.Node<TSQLExpressionItem>());
+}
+
 // An operand and, if written, the comparison over it.
 TvxOwned<TSQLExpressionItem> ReadComparison(TvxRuleReader &r)
 {
@@ -890,23 +900,6 @@ TvxOwned<TSQLExpressionItem> ReadComparison(TvxRuleReader &r)
     TvxOwned<TSQLOperator> op = r.Node<TSQLOperator>();
     r.Decision(); // an operand or a quantified comparison
     return Binary(r, std::move(left), std::move(op), r.Node<TSQLExpressionItem>());
-}
-
-// NOT, or the comparison level read in the same rule.
-TvxOwned<TastNode> BuildExpressionNot(P &p, const N &n)
-{
-    using T = G::expressionNot;
-    TvxRuleReader r(p, n);
-    switch (r.Decision()) {
-    case T::kNOT: {
-        r.Token(); // NOT
-        TvxOwned<TSQLExpressionNot> node = r.New<TSQLExpressionNot>();
-        node->LExpression.Set(r.Node<TSQLExpressionItem>());
-        return node;
-    }
-    case T::kLoose: return ReadLooseComparison(r);
-    default: return ReadComparison(r);
-    }
 }
 
 TvxOwned<TastNode> BuildExpressionCompare(P &p, const N &n)
@@ -1070,6 +1063,47 @@ TvxOwned<TastNode> BuildExpressionLogical(P &p, const N &n)
     return ReadPredicateTests(p, r.Sub(), std::move(node));
 }
 
+TvxOwned<TSQLExpressionItem> ReadOperatorChain(P &p, TvxRuleReader &r);
+
+// NOT, or the comparison level read in the same rule, and the levels of IN,
+// BETWEEN and LIKE and of the operators of operator characters with it: the
+// operand's operators and predicates are read here as expressionOper and
+// expressionLogical read them (a bare operand so passes two levels less), as
+// are the loose IN, BETWEEN and LIKE and OVERLAPS; the right operand of a
+// comparison goes through expressionLogical.
+static_assert(G::expressionNot::kSubSelectStatement == G::predicateTests::kSubSelectStatement &&
+              G::expressionNot::kExpressionsList == G::predicateTests::kExpressionsList);
+TvxOwned<TastNode> BuildExpressionNot(P &p, const N &n)
+{
+    using T = G::expressionNot;
+    TvxRuleReader r(p, n);
+    TvxOwned<TSQLExpressionItem> node;
+    switch (r.Decision()) {
+    case T::kNOT: {
+        r.Token(); // NOT
+        TvxOwned<TSQLExpressionNot> negation = r.New<TSQLExpressionNot>();
+        negation->LExpression.Set(r.Node<TSQLExpressionItem>());
+        return negation;
+    }
+    case T::kLoose: return ReadLooseComparison(r);
+    case T::kOperand:
+        node = ReadOperatorChain(p, r);
+        if (r.Taken())
+            node = ReadPredicateTests(p, r.Sub(), std::move(node));
+        break;
+    default:
+        if (r.Decision() == T::kIn) {
+            node = ReadIn(r, nullptr);
+            if (r.Taken())
+                node = ReadPredicateTests(p, r.Sub(), std::move(node));
+        } else {
+            node = r.Node<TSQLExpressionItem>();
+        }
+        break;
+    }
+    return ReadComparisonOver(r, std::move(node));
+}
+
 TvxOwned<TastNode> BuildExpressionBetweenIncomplete(P &p, const N &n)
 {
     TvxRuleReader r(p, n);
@@ -1083,25 +1117,6 @@ TvxOwned<TastNode> BuildExpressionLikeIncomplete(P &p, const N &n)
 {
     TvxRuleReader r(p, n);
     return ReadLike(r, nullptr, G::expressionLikeIncomplete::kLIKE, G::expressionLikeIncomplete::kILIKE);
-}
-
-TvxOwned<TastNode> BuildExpressionOper(P &p, const N &n)
-{
-    TvxRuleReader r(p, n);
-    TvxOwned<TSQLExpressionItem> node;
-    if (r.Decision() == G::expressionOper::kLoose) {
-        TvxOwned<TSQLOperator> op = r.Node<TSQLOperator>();
-        r.Decision();
-        node = Binary(r, nullptr, std::move(op), r.Node<TSQLExpressionItem>());
-    } else {
-        node = r.Node<TSQLExpressionItem>();
-    }
-    while (r.Taken()) {
-        TvxOwned<TSQLOperator> op = r.Node<TSQLOperator>();
-        r.Decision();
-        node = Binary(r, std::move(node), std::move(op), r.Node<TSQLExpressionItem>());
-    }
-    return node;
 }
 
 TvxOwned<TastNode> BuildExpressionOverlaps(P &p, const N &n)
@@ -1157,7 +1172,11 @@ TvxOwned<TSQLExpressionItem> ReadPostfixTests(TvxRuleReader &r, TvxOwned<TSQLExp
 static_assert(G::expressionIsNotNull::kTRUE == G::postfixTests::kTRUE &&
               G::expressionIsNotNull::kFALSE == G::postfixTests::kFALSE &&
               G::expressionIsNotNull::kNULL == G::postfixTests::kNULL &&
-              G::expressionIsNotNull::kUNKNOWN == G::postfixTests::kUNKNOWN);
+              G::expressionIsNotNull::kUNKNOWN == G::postfixTests::kUNKNOWN &&
+              G::expressionOper::kTRUE == G::postfixTests::kTRUE &&
+              G::expressionOper::kFALSE == G::postfixTests::kFALSE &&
+              G::expressionOper::kNULL == G::postfixTests::kNULL &&
+              G::expressionOper::kUNKNOWN == G::postfixTests::kUNKNOWN);
 TvxOwned<TSQLExpressionItem> ReadIs(TvxRuleReader &r, TvxOwned<TSQLExpressionItem> ALeft)
 {
     r.Token(); // IS
@@ -1235,6 +1254,29 @@ TvxOwned<TSQLExpressionItem> ReadPostfixTail(P &p, const N &n, TvxOwned<TSQLExpr
     return ReadPostfixTests<TSQLExpressionNotNull>(r, std::move(node));
 }
 
+// A postfix test without its operand (NOTNULL ..., ISNULL ..., IS [ NOT ]
+// TRUE ...), as AForm tells, and the tests after it.
+enum class TLoosePostfix { NotNull, IsNull, Is };
+TvxOwned<TSQLExpressionItem> ReadLoosePostfix(P &p, TvxRuleReader &r, TLoosePostfix AForm)
+{
+    TvxOwned<TSQLExpressionItem> node;
+    switch (AForm) {
+    case TLoosePostfix::NotNull:
+        r.Token(); // NOTNULL
+        return ReadPostfixTests<TSQLExpressionNotNull>(r, r.New<TSQLExpressionNotNull>());
+    case TLoosePostfix::IsNull:
+        r.Token(); // ISNULL
+        node = ReadPostfixTests<TSQLExpressionIsNullOp>(r, r.New<TSQLExpressionIsNullOp>());
+        return ReadPostfixTests<TSQLExpressionNotNull>(r, std::move(node));
+    case TLoosePostfix::Is:
+        break;
+    }
+    node = ReadIs(r, nullptr);
+    if (!r.Taken())
+        return node;
+    return ReadPostfixTail(p, r.Sub(), std::move(node));
+}
+
 // The postfix tests, tightest first: IS [ NOT ] TRUE ..., then ISNULL, then
 // NOTNULL; each may also stand without its operand (the loose forms). An
 // operand with none is handed on as it is (the parser builds it in place).
@@ -1242,25 +1284,78 @@ TvxOwned<TastNode> BuildExpressionPostfixTests(P &p, const N &n)
 {
     using T = G::expressionIsNotNull;
     TvxRuleReader r(p, n);
-    TvxOwned<TSQLExpressionItem> node;
     switch (r.Decision()) {
     case T::kNotNull:
-        r.Token(); // NOTNULL
-        return ReadPostfixTests<TSQLExpressionNotNull>(r, r.New<TSQLExpressionNotNull>());
+        return ReadLoosePostfix(p, r, TLoosePostfix::NotNull);
     case T::kIsNull:
-        r.Token(); // ISNULL
-        node = ReadPostfixTests<TSQLExpressionIsNullOp>(r, r.New<TSQLExpressionIsNullOp>());
-        return ReadPostfixTests<TSQLExpressionNotNull>(r, std::move(node));
+        return ReadLoosePostfix(p, r, TLoosePostfix::IsNull);
     case T::kIsLoose:
-        node = ReadIs(r, nullptr);
-        break;
+        return ReadLoosePostfix(p, r, TLoosePostfix::Is);
     default:
-        node = r.Node<TSQLExpressionItem>();
         break;
     }
+    TvxOwned<TSQLExpressionItem> node = r.Node<TSQLExpressionItem>();
     if (!r.Taken())
         return node;
     return ReadPostfixTail(p, r.Sub(), std::move(node));
+}
+
+// Operators of operator characters (and OPERATOR(...)) from the left. The
+// first operand is read here with the postfix tests after it, as
+// expressionIsNotNull reads them (a bare operand so passes one level less);
+// the operands after an operator go through expressionIsNotNull. Read where
+// expressionOper is written out: its rule and the operand of expressionNot.
+static_assert(G::expressionNot::kLooseOperator == G::expressionOper::kLoose &&
+              G::expressionNot::kTerm == G::expressionOper::kOperand &&
+              G::expressionNot::kLoosePostfix == G::expressionOper::kLoosePostfix &&
+              G::expressionNot::kNotNull == G::expressionOper::kNotNull &&
+              G::expressionNot::kIsNull == G::expressionOper::kIsNull &&
+              G::expressionNot::kTRUE == G::expressionOper::kTRUE &&
+              G::expressionNot::kFALSE == G::expressionOper::kFALSE &&
+              G::expressionNot::kNULL == G::expressionOper::kNULL &&
+              G::expressionNot::kUNKNOWN == G::expressionOper::kUNKNOWN);
+TvxOwned<TSQLExpressionItem> ReadOperatorChain(P &p, TvxRuleReader &r)
+{
+    using T = G::expressionOper;
+    TvxOwned<TSQLExpressionItem> node;
+    switch (r.Decision()) {
+    case T::kLoose: {
+        TvxOwned<TSQLOperator> op = r.Node<TSQLOperator>();
+        r.Decision();
+        node = Binary(r, nullptr, std::move(op), r.Node<TSQLExpressionItem>());
+        break;
+    }
+    case T::kOperand:
+        node = r.Node<TSQLExpressionItem>();
+        if (r.Taken())
+            node = ReadPostfixTail(p, r.Sub(), std::move(node));
+        break;
+    default:
+        switch (r.Decision()) {
+        case T::kNotNull:
+            node = ReadLoosePostfix(p, r, TLoosePostfix::NotNull);
+            break;
+        case T::kIsNull:
+            node = ReadLoosePostfix(p, r, TLoosePostfix::IsNull);
+            break;
+        default:
+            node = ReadLoosePostfix(p, r, TLoosePostfix::Is);
+            break;
+        }
+        break;
+    }
+    while (r.Taken()) {
+        TvxOwned<TSQLOperator> op = r.Node<TSQLOperator>();
+        r.Decision();
+        node = Binary(r, std::move(node), std::move(op), r.Node<TSQLExpressionItem>());
+    }
+    return node;
+}
+
+TvxOwned<TastNode> BuildExpressionOper(P &p, const N &n)
+{
+    TvxRuleReader r(p, n);
+    return ReadOperatorChain(p, r);
 }
 
 // Whether a rule of the window's copies has the choices of the rule it copies:
@@ -1410,9 +1505,12 @@ const TvxGrammar &PGSQLParser::GrammarTables()
     static const std::unique_ptr<TvxGrammar> grammar = [] {
         std::unique_ptr<TvxGrammar> g =
             LoadAnsiGrammar(QStringLiteral("PGSQL"), PGSQLScanner::TokenTable(), Predicates(), G::RuleNames);
-        // One bracket level of an expression activates the eight rules from
-        // expression down to expressionTerm.
-        g->SetRulesPerBracketLevel(8);
+        // One bracket level of an expression activates the five rules
+        // expression, expressionNot, expressionAdd, expressionUnary and
+        // expressionTerm (expressionNot reads the operand's operators,
+        // postfix tests and predicates, so expressionOper,
+        // expressionIsNotNull and expressionLogical are passed by).
+        g->SetRulesPerBracketLevel(5);
         return g;
     }();
     return *grammar;
@@ -1428,6 +1526,10 @@ PGSQLParser::PGSQLParser(TvxBaseScanner *AScanner, TvxBaseSQLContext *ASQLContex
     : TvxGrammarParser(AScanner, ASQLContext, GrammarTables(), &RuleBuilders())
 {
     SetEntryRule(TvxParseEntry::LogicalExpression, QStringLiteral("expression"));
+    // Room for the bracket levels and one level more for the rules from the
+    // statement down to its outermost value: a statement nests as many
+    // brackets as it did when a level took eight rules.
+    SetMaxDepth(GrammarTables().DepthLimit() + GrammarTables().RulesPerBracketLevel());
 }
 
 const PGSQLParser::TKnownAggregate *PGSQLParser::KnownAggregate(const QString &AText, bool ACaseSensitive) const

@@ -132,6 +132,104 @@ TEST_F(PGSQLTrees, LooseNotBeforeIlikeIsALogicalNot)
     EXPECT_TRUE(plain->HaveNot);
 }
 
+TEST_F(PGSQLTrees, OperatorTakesThePostfixTestsOfItsOperands)
+{
+    // a IS NULL || b NOTNULL: (a IS NULL) || (b NOTNULL).
+    auto plain = Expr(QStringLiteral("a IS NULL || b NOTNULL"));
+    auto *bin = As<TSQLExpressionOperatorBinary>(plain.get());
+    ASSERT_NE(bin, nullptr);
+    EXPECT_EQ(bin->OperatorObj->OperatorName, QStringLiteral("||"));
+    auto *isNull = As<TSQLExpressionIsNull>(bin->LExpression.get());
+    ASSERT_NE(isNull, nullptr);
+    EXPECT_FALSE(isNull->HaveNot);
+    EXPECT_NE(As<TSQLExpressionColumn>(isNull->LExpression.get()), nullptr);
+    auto *notNull = As<TSQLExpressionNotNull>(bin->RExpression.get());
+    ASSERT_NE(notNull, nullptr);
+    EXPECT_NE(As<TSQLExpressionColumn>(notNull->LExpression.get()), nullptr);
+
+    // The loose forms: ISNULL NOTNULL || a and IS NOT TRUE ~~ 'x'.
+    struct TLoose
+    {
+        const char *Text;
+        std::function<bool(TSQLExpressionItem *)> IsLeft;
+    };
+    const TLoose cases[] = {
+        {"ISNULL NOTNULL || a",
+         [](TSQLExpressionItem *ALeft) {
+             auto *outer = dynamic_cast<TSQLExpressionNotNull *>(ALeft);
+             auto *inner = outer ? dynamic_cast<TSQLExpressionIsNullOp *>(outer->LExpression.get()) : nullptr;
+             return inner && !inner->LExpression;
+         }},
+        {"IS NOT TRUE ~~ 'x'",
+         [](TSQLExpressionItem *ALeft) {
+             auto *is = dynamic_cast<TSQLExpressionIsTrue *>(ALeft);
+             return is && is->HaveNot && !is->LExpression;
+         }},
+    };
+    for (const TLoose &c : cases) {
+        SCOPED_TRACE(c.Text);
+        auto loose = Logical(QString::fromLatin1(c.Text), false);
+        auto *op = As<TSQLExpressionOperatorBinary>(loose.get());
+        ASSERT_NE(op, nullptr);
+        EXPECT_TRUE(c.IsLeft(op->LExpression.get()));
+        EXPECT_NE(op->RExpression.get(), nullptr);
+    }
+}
+
+TEST_F(PGSQLTrees, ComparisonTakesThePredicatesOfItsLeftOperand)
+{
+    // Plain and loose: the IN, BETWEEN or LIKE test is the comparison's left operand.
+    struct TCase
+    {
+        const char *Text;
+        bool Strict;
+        std::function<bool(TSQLExpressionItem *)> IsLeft;
+    };
+    const TCase cases[] = {
+        {"a IN (1) IN (2) = b", true,
+         [](TSQLExpressionItem *ALeft) {
+             auto *outer = dynamic_cast<TSQLExpressionInSet *>(ALeft);
+             return outer && dynamic_cast<TSQLExpressionInSet *>(outer->LExpression.get());
+         }},
+        {"a || b ISNULL IN (1) = c", true,
+         [](TSQLExpressionItem *ALeft) {
+             auto *in = dynamic_cast<TSQLExpressionInSet *>(ALeft);
+             auto *op = in ? dynamic_cast<TSQLExpressionOperatorBinary *>(in->LExpression.get()) : nullptr;
+             return op && dynamic_cast<TSQLExpressionIsNullOp *>(op->RExpression.get());
+         }},
+        {"|| a IN (1) = b", false,
+         [](TSQLExpressionItem *ALeft) {
+             auto *in = dynamic_cast<TSQLExpressionInSet *>(ALeft);
+             auto *op = in ? dynamic_cast<TSQLExpressionOperatorBinary *>(in->LExpression.get()) : nullptr;
+             return op && !op->LExpression;
+         }},
+        {"NOT IN (1) = TRUE", false,
+         [](TSQLExpressionItem *ALeft) {
+             auto *in = dynamic_cast<TSQLExpressionInSet *>(ALeft);
+             return in && in->HaveNot && !in->LExpression;
+         }},
+        {"IN (1) BETWEEN 2 AND 3 > a", false,
+         [](TSQLExpressionItem *ALeft) {
+             auto *between = dynamic_cast<TSQLExpressionBetween *>(ALeft);
+             auto *in = between ? dynamic_cast<TSQLExpressionInSet *>(between->LExpression.get()) : nullptr;
+             return in && !in->LExpression;
+         }},
+        {"LIKE 'x' <> b", false,
+         [](TSQLExpressionItem *ALeft) {
+             auto *like = dynamic_cast<TSQLExpressionLikeTemplate *>(ALeft);
+             return like && !like->LExpression;
+         }},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Text);
+        auto value = Logical(QString::fromLatin1(c.Text), c.Strict);
+        auto *cmp = As<TSQLExpressionOperatorBinary>(value.get());
+        ASSERT_NE(cmp, nullptr);
+        EXPECT_TRUE(c.IsLeft(cmp->LExpression.get()));
+        EXPECT_NE(cmp->RExpression.get(), nullptr);
+    }
+}
+
 TEST_F(PGSQLTrees, JoinKinds)
 {
     auto st = Parse<TSQLSelectStatement>(
@@ -203,6 +301,12 @@ TEST_F(PGSQLTrees, WindowValuesAreTheTreesOfOtherValues)
         "a IS NOT NULL IS TRUE",
         "a ISNULL",
         "a NOTNULL",
+        "a IS NULL || b ISNULL",
+        "a IN (1) = b",
+        "a || b IS NULL IN (1) = c",
+        "a NOT BETWEEN 1 AND 2 <> ALL (SELECT c FROM u)",
+        "(a, b) OVERLAPS (c, d) = TRUE",
+        "a NOTNULL @> -b::int IS NOT TRUE",
         "-a ^ 2 * b / c % d + e - f",
         "a::int::text AT TIME ZONE 'UTC'",
         "a[1][2:3]",

@@ -1,0 +1,1 @@
+SELECT a IN (1) = b, a NOT BETWEEN 1 AND 2 <> ALL (SELECT c FROM u), a LIKE 'x%' = (b ILIKE 'y'), (a, b) OVERLAPS (c, d) = TRUE, NOT a IN (1) > b, count(*) OVER (PARTITION BY a IN (1) = b ORDER BY (a, b) OVERLAPS (c, d) = TRUE) FROM t WHERE a IS NULL = b NOTNULL

@@ -1,0 +1,3 @@
+-- entry: logical-expression
+-- loose
+ISNULL || a AND IS NOT NULL ~~ 'x' ISNULL AND NOTNULL NOTNULL || b IS TRUE AND IS UNKNOWN IS FALSE NOTNULL

@@ -1,0 +1,1 @@
+SELECT a IS NULL || b, a ISNULL ~~ 'x' NOTNULL, a NOTNULL @> b IS NOT TRUE, -a::int IS UNKNOWN # 1 ISNULL, a || b IS TRUE || c, count(*) OVER (PARTITION BY a IS NULL || b, c ISNULL ORDER BY d NOTNULL @> e IS FALSE) FROM t
