@@ -2,10 +2,9 @@
 // Engine internal (included only by vxGrammarParser.cpp): the per-parse memo
 // of the grammar interpreter, what each rule produced from each start token.
 
+#include "core/vxPodArray_p.h"
+
 #include <cstddef>
-#include <cstdlib>
-#include <new>
-#include <type_traits>
 
 struct TvxWayPoint;
 
@@ -34,67 +33,14 @@ struct TvxMemoEntry
     int Next;
 };
 
-// A growable array of trivially copyable values that grows by realloc: a
-// block at the top of the heap is extended where it lies (mremap for a large
-// one), so doubling touches only the pages it adds instead of a whole new
-// copy; the part past the size is left as it is.
-template <class T>
-class TvxMemoArray
-{
-    static_assert(std::is_trivially_copyable_v<T>);
-
-public:
-    TvxMemoArray() = default;
-    TvxMemoArray(const TvxMemoArray &) = delete;
-    TvxMemoArray &operator=(const TvxMemoArray &) = delete;
-    ~TvxMemoArray() { std::free(fData); }
-
-    size_t size() const { return fSize; }
-    size_t capacity() const { return fCapacity; }
-    T *data() { return fData; }
-    T *begin() { return fData; }
-    T *end() { return fData + fSize; }
-    const T *begin() const { return fData; }
-    const T *end() const { return fData + fSize; }
-    T &operator[](size_t AIndex) { return fData[AIndex]; }
-    const T &operator[](size_t AIndex) const { return fData[AIndex]; }
-    void clear() { fSize = 0; }
-    void push_back(const T &AValue)
-    {
-        if (fSize == fCapacity) [[unlikely]]
-            Grow(fSize + 1);
-        fData[fSize++] = AValue;
-    }
-    // Grows to ASize values, the new ones set to AValue.
-    void resize(size_t ASize, const T &AValue)
-    {
-        if (ASize > fCapacity)
-            Grow(ASize);
-        for (size_t i = fSize; i < ASize; ++i)
-            fData[i] = AValue;
-        fSize = ASize;
-    }
-
-private:
-    __attribute__((noinline)) void Grow(size_t ANeed)
-    {
-        size_t cap = fCapacity ? fCapacity * 2 : 16;
-        while (cap < ANeed)
-            cap *= 2;
-        void *p = std::realloc(fData, cap * sizeof(T));
-        if (!p)
-            throw std::bad_alloc();
-        fData = static_cast<T *>(p);
-        fCapacity = cap;
-    }
-
-    T *fData = nullptr;
-    size_t fSize = 0;
-    size_t fCapacity = 0;
-};
 
 struct TvxMemoStore
 {
+    // Grown from a small first block and not zeroed: a first parse touches
+    // only the pages its memo needs.
+    template <class T>
+    using TvxMemoArray = TvxPodArray<T, 16, false>;
+
     TvxMemoArray<int> Heads; // per start token + 1: first entry or -1
     size_t HeadsUsed = 0;    // Heads beyond this are all -1
     TvxMemoArray<TvxMemoEntry> Entries;

@@ -26,6 +26,7 @@
 #include "core/vxGrammarAfter_p.h"
 #include "core/vxGrammarLookahead_p.h"
 #include "core/vxGrammarMemo_p.h"
+#include "core/vxPodArray_p.h"
 #include "core/vxGrammarRuns_p.h"
 
 using NT = TvxGrammarNodeType;
@@ -34,79 +35,6 @@ using NT = TvxGrammarNodeType;
 
 namespace {
 
-// A growable array of trivially copyable values whose push and append stay
-// inline (the replay makes hundreds of nodes per statement).
-template <class T>
-class TPodArray
-{
-    static_assert(std::is_trivially_copyable_v<T>);
-
-public:
-    TPodArray() = default;
-    TPodArray(const TPodArray &) = delete;
-    TPodArray &operator=(const TPodArray &) = delete;
-    ~TPodArray() { std::free(fData); }
-
-    size_t Size() const { return fSize; }
-    size_t Capacity() const { return fCapacity; }
-    T *Data() { return fData; }
-    T &operator[](size_t AIndex) { return fData[AIndex]; }
-    [[gnu::always_inline]] void Push(const T &AValue)
-    {
-        if (fSize == fCapacity) [[unlikely]]
-            Grow(fSize + 1);
-        fData[fSize++] = AValue;
-    }
-    void Append(const T *AFrom, size_t ACount)
-    {
-        if (fSize + ACount > fCapacity)
-            Grow(fSize + ACount);
-        T *to = fData + fSize;
-        if (ACount <= 4) { // most runs are this short: no call
-            for (size_t i = 0; i < ACount; ++i)
-                to[i] = AFrom[i];
-        } else {
-            std::memcpy(to, AFrom, ACount * sizeof(T));
-        }
-        fSize += ACount;
-    }
-    void Truncate(size_t ASize) { fSize = ASize; }
-    // Room for ACount more values; returns where they go (written through
-    // the pointer, then counted with Grown).
-    T *Reserve(size_t ACount)
-    {
-        if (fSize + ACount > fCapacity)
-            Grow(fSize + ACount);
-        return fData + fSize;
-    }
-    void Grown(size_t ACount) { fSize += ACount; }
-    void Swap(TPodArray &AOther)
-    {
-        std::swap(fData, AOther.fData);
-        std::swap(fSize, AOther.fSize);
-        std::swap(fCapacity, AOther.fCapacity);
-    }
-
-private:
-    void Grow(size_t ANeed)
-    {
-        size_t cap = std::max<size_t>(fCapacity * 2, 64);
-        while (cap < ANeed)
-            cap *= 2;
-        void *p = std::realloc(fData, cap * sizeof(T));
-        if (!p)
-            throw std::bad_alloc();
-        // The new part starts zeroed: the replay copies a fixed number of
-        // values past a stack's top and must never read indeterminate ones.
-        std::memset(static_cast<char *>(p) + fCapacity * sizeof(T), 0, (cap - fCapacity) * sizeof(T));
-        fData = static_cast<T *>(p);
-        fCapacity = cap;
-    }
-
-    T *fData = nullptr;
-    size_t fSize = 0;
-    size_t fCapacity = 0;
-};
 
 } // namespace
 
@@ -130,10 +58,10 @@ struct TvxConcreteStore : TvxConcreteTree
 
     std::vector<std::unique_ptr<TvxConcreteNode[]>> Blocks;
     size_t Used = 0;
-    TPodArray<int> Ints; // decisions
-    TPodArray<TItem> Items;
-    TPodArray<int> DecStack;
-    TPodArray<TItem> ItemStack;
+    TvxPodArray<int> Ints; // decisions
+    TvxPodArray<TItem> Items;
+    TvxPodArray<int> DecStack;
+    TvxPodArray<TItem> ItemStack;
     // The rules the replay is inside (innermost last).
     struct TFrame
     {
@@ -142,11 +70,11 @@ struct TvxConcreteStore : TvxConcreteTree
         const int32_t *Return; // where its caller's program goes on (none for the top rule)
         int32_t Rule;
     };
-    TPodArray<TFrame> Frames;
+    TvxPodArray<TFrame> Frames;
     // The token and sub-rule lists (Index), and the root, whose lists are
     // its top node's.
-    TPodArray<int> Tokens;
-    TPodArray<const TvxConcreteNode *> Children;
+    TvxPodArray<int> Tokens;
+    TvxPodArray<const TvxConcreteNode *> Children;
     TvxConcreteNode *Root = nullptr;
     const TvxConcreteNode *Top = nullptr;
     std::atomic<bool> Indexed{false};
@@ -189,7 +117,7 @@ struct TvxConcreteStore : TvxConcreteTree
     {
         TItem *const old = ItemStack.Data();
         const size_t size = static_cast<size_t>(ATop - old);
-        TPodArray<TItem> moved;
+        TvxPodArray<TItem> moved;
         moved.Reserve(std::max(ItemStack.Capacity() * 2, size + 1 + ASlack));
         moved.Append(old, size);
         for (TFrame *f = Frames.Data(); f != AFrameTop; ++f)
@@ -207,7 +135,7 @@ struct TvxConcreteStore : TvxConcreteTree
         Items.Truncate(size);
         if (size + ACount <= Items.Capacity())
             return AItems;
-        TPodArray<TItem> moved;
+        TvxPodArray<TItem> moved;
         moved.Reserve(std::max(Items.Capacity() * 2, size + ACount));
         moved.Append(from, size);
         const size_t used = UsedAt(ANext);
@@ -976,7 +904,7 @@ TvxMemoStore *TvxMemoStore::Acquire()
 
 void TvxMemoStore::Release(TvxMemoStore *AStore)
 {
-    if (AStore->Data.capacity() > kMemoKeepLimit || MemoPool().size() >= 4) {
+    if (AStore->Data.Capacity() > kMemoKeepLimit || MemoPool().size() >= 4) {
         delete AStore;
         return;
     }
@@ -984,9 +912,9 @@ void TvxMemoStore::Release(TvxMemoStore *AStore)
     // statement is re-used by short ones (identifier checks) at little cost.
     std::fill(AStore->Heads.begin(), AStore->Heads.begin() + AStore->HeadsUsed, -1);
     AStore->HeadsUsed = 0;
-    AStore->Entries.clear();
-    AStore->Results.clear();
-    AStore->Data.clear();
+    AStore->Entries.Clear();
+    AStore->Results.Clear();
+    AStore->Data.Clear();
     MemoPool().emplace_back(AStore);
 }
 
@@ -1604,16 +1532,16 @@ int TvxGrammarParser::StoreMemo(int ARule, int AStart, PvxWayPoint ARoot, const 
     if (!fMemo)
         fMemo = TvxMemoStore::Acquire();
     const size_t slot = static_cast<size_t>(AStart + 1);
-    if (slot >= fMemo->Heads.size())
-        fMemo->Heads.resize(std::max(slot + 1, fMemo->Heads.size() * 2), -1);
+    if (slot >= fMemo->Heads.Size())
+        fMemo->Heads.Resize(std::max(slot + 1, fMemo->Heads.Size() * 2), -1);
     fMemo->HeadsUsed = std::max(fMemo->HeadsUsed, slot + 1);
-    const int entry = static_cast<int>(fMemo->Entries.size());
-    fMemo->Entries.push_back(TvxMemoEntry{ARule, static_cast<int>(fMemo->Results.size()), AResults.Count(), fMemo->Heads[slot]});
+    const int entry = static_cast<int>(fMemo->Entries.Size());
+    fMemo->Entries.Push(TvxMemoEntry{ARule, static_cast<int>(fMemo->Results.Size()), AResults.Count(), fMemo->Heads[slot]});
     fMemo->Heads[slot] = entry;
     for (int i = 0; i < AResults.Count(); ++i) {
         PvxWayPoint tip = AResults[i];
         RetainWayPoint(tip);
-        fMemo->Results.push_back(TvxMemoResult{tip->TokenNum, -1, 0, tip, ARoot});
+        fMemo->Results.Push(TvxMemoResult{tip->TokenNum, -1, 0, tip, ARoot});
     }
     return entry;
 }
@@ -1622,15 +1550,15 @@ void TvxGrammarParser::Materialize(TvxMemoResult &r)
 {
     if (r.Offset >= 0)
         return;
-    const size_t offset = fMemo->Data.size();
+    const size_t offset = fMemo->Data.Size();
     for (PvxWayPoint p = r.Tip; p != r.Root; p = p->Parent) {
         VX_ASSERT(p && !IsHandedRun(p->Data));
-        fMemo->Data.push_back(p->Data);
+        fMemo->Data.Push(p->Data);
     }
     std::reverse(fMemo->Data.begin() + offset, fMemo->Data.end());
     r.Offset = static_cast<int>(offset);
-    r.Length = static_cast<int>(fMemo->Data.size() - offset);
-    if (fWayPointLimit > 0 && static_cast<int64_t>(fMemo->Data.size()) > fWayPointLimit * 4)
+    r.Length = static_cast<int>(fMemo->Data.Size() - offset);
+    if (fWayPointLimit > 0 && static_cast<int64_t>(fMemo->Data.Size()) > fWayPointLimit * 4)
         RaiseTooComplex();
 }
 
@@ -1879,7 +1807,7 @@ void TvxGrammarParser::RunRuleWays(int ARule, TvxWayPointsList &L)
         for (TMergeRef &ref : fMergeRefs) {
             TvxMemoResult &mr = fMemo->Results[fMemo->Entries[fSources[ref.Source].Entry].First + ref.Result];
             Materialize(mr);
-            const int *cursor = fMemo->Data.data() + mr.Offset;
+            const int *cursor = fMemo->Data.Data() + mr.Offset;
             ref.KeyOffset = static_cast<int>(fMergeKeys.size());
             SortKey(fGrammar.Rule(ARule).Body, cursor, fMergeKeys);
             ref.KeyLength = static_cast<int>(fMergeKeys.size()) - ref.KeyOffset;
