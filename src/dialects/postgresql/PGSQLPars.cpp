@@ -1393,10 +1393,13 @@ PGSQL_SAME_CHOICES(windowExpressionBetweenIncomplete, expressionBetweenIncomplet
 PGSQL_SAME_CHOICES(windowExpressionLikeIncomplete, expressionLikeIncomplete);
 PGSQL_SAME_CHOICES(windowExpressionIsNotNull, expressionIsNotNull);
 PGSQL_SAME_CHOICES(windowExpressionAdd, expressionAdd);
+PGSQL_SAME_CHOICES(windowArithmeticTail, arithmeticTail);
 PGSQL_SAME_CHOICES(windowExpressionUnary, expressionUnary);
 PGSQL_SAME_CHOICES(windowTermSuffixes, termSuffixes);
 PGSQL_SAME_CHOICES(windowExpressionTerm, expressionTerm);
 static_assert(!SameChoices(G::windowExpressionTerm::Shape, G::expressionUnary::Shape));
+static_assert(SameChoices(G::frameExpression::Shape, G::expression::Shape) &&
+              SameChoices(G::frameExpressionNot::Shape, G::expressionNot::Shape));
 #undef PGSQL_SAME_CHOICES
 
 TvxRuleBuilders MakeRuleBuilders()
@@ -1460,6 +1463,11 @@ TvxRuleBuilders MakeRuleBuilders()
     reg("functionParametersList", AnsiBuilders::BuildFunctionParametersList<G::Choices>);
     reg("expression", BuildExpression, kHandsOn);
     reg("expressionNot", BuildExpressionNot, Alternatives({G::expressionNot::kOperand}));
+    // A frame bound's value: its first operand reads the arithmetic levels as
+    // loops, so that a bound after a window's value is told apart as it
+    // always was.
+    reg("frameExpression", BuildExpression, kHandsOn);
+    reg("frameExpressionNot", BuildExpressionNot, Alternatives({G::frameExpressionNot::kOperand}));
     reg("expressionCompare", BuildExpressionCompare, Alternatives({G::expressionCompare::kOperand}));
     reg("comparisonOperator", AnsiBuilders::BuildComparisonOperator);
     reg("expressionCompWithSet", BuildExpressionCompWithSet);

@@ -48,18 +48,23 @@ void Symbol(TastNodeWithList *AList, const char *ASymbol)
 // a right operand may be a quantified comparison (ALL/SOME/ANY), which ends
 // the tighter levels.
 
+// "^" ( `expressionUnary` | `expressionCompWithSet` ) over ALeft.
+TvxOwned<TSQLExpressionItem> ReadPower(TvxRuleReader &r, TvxOwned<TSQLExpressionItem> ALeft)
+{
+    r.Token(); // ^
+    r.Decision(); // an operand or a quantified comparison
+    TvxOwned<TSQLExpressionOperatorBinary> bin = r.New<TSQLExpressionOperatorBinary>();
+    bin->LExpression.Set(std::move(ALeft));
+    bin->OperatorObj.Set(r.New<TSQLOperator>(QStringLiteral("^")));
+    bin->RExpression.Set(r.Node<TSQLExpressionItem>());
+    return bin;
+}
+
 // { "^" ( `expressionUnary` | `expressionCompWithSet` ) } over ALeft.
 TvxOwned<TSQLExpressionItem> ReadPowers(TvxRuleReader &r, TvxOwned<TSQLExpressionItem> ALeft)
 {
-    while (r.Taken()) {
-        r.Token(); // ^
-        r.Decision(); // an operand or a quantified comparison
-        TvxOwned<TSQLExpressionOperatorBinary> bin = r.New<TSQLExpressionOperatorBinary>();
-        bin->LExpression.Set(std::move(ALeft));
-        bin->OperatorObj.Set(r.New<TSQLOperator>(QStringLiteral("^")));
-        bin->RExpression.Set(r.Node<TSQLExpressionItem>());
-        ALeft = std::move(bin);
-    }
+    while (r.Taken())
+        ALeft = ReadPower(r, std::move(ALeft));
     return ALeft;
 }
 
@@ -72,7 +77,7 @@ TvxOwned<TSQLExpressionItem> ReadBinaryStep(TvxRuleReader &r, TvxOwned<TSQLExpre
 {
     r.Decision(); // which operator
     TvxOwned<TSQLOperator> op = r.New<TSQLOperator>(AnsiBuilders::OperatorText(r.Token()));
-    const bool operand = r.Decision() == G::expressionAdd::kExpressionUnary;
+    const bool operand = r.Decision() == G::arithmeticTail::kExpressionUnary;
     TvxOwned<TSQLExpressionOperatorBinary> bin = r.New<TSQLExpressionOperatorBinary>();
     bin->LExpression.Set(std::move(ALeft));
     bin->OperatorObj.Set(std::move(op));
@@ -95,13 +100,53 @@ TvxOwned<TSQLExpressionItem> ReadFactor(TvxRuleReader &r, TvxOwned<TSQLExpressio
     return ReadProducts(r, ReadPowers(r, std::move(AOperand)));
 }
 
+// { ( "+" | "-" ) ( `expressionUnary` powers products | `expressionCompWithSet` ) } over ALeft.
+TvxOwned<TSQLExpressionItem> ReadSums(TvxRuleReader &r, TvxOwned<TSQLExpressionItem> ALeft)
+{
+    while (r.Taken())
+        ALeft = ReadBinaryStep(r, std::move(ALeft), ReadFactor);
+    return ALeft;
+}
+
+// `arithmeticTail` over ALeft: the first operator chooses the alternative,
+// the looser levels' loops follow it.
+static_assert(G::windowArithmeticTail::kWindowExpressionUnary == G::arithmeticTail::kExpressionUnary &&
+              G::frameExpressionAdd::kExpressionUnary == G::arithmeticTail::kExpressionUnary);
+TvxOwned<TSQLExpressionItem> ReadArithmeticTail(P &p, const N &n, TvxOwned<TSQLExpressionItem> ALeft)
+{
+    using T = G::arithmeticTail;
+    TvxRuleReader r(p, n);
+    switch (r.Decision()) {
+    case T::kPower:
+        ALeft = ReadProducts(r, ReadPowers(r, ReadPower(r, std::move(ALeft))));
+        break;
+    case T::kProduct:
+        ALeft = ReadProducts(r, ReadBinaryStep(r, std::move(ALeft), ReadPowers));
+        break;
+    default:
+        ALeft = ReadBinaryStep(r, std::move(ALeft), ReadFactor);
+        break;
+    }
+    return ReadSums(r, std::move(ALeft));
+}
+
+// `expressionUnary` [ `arithmeticTail` ]: an operand without operators is
+// handed on as it is.
 TvxOwned<TastNode> BuildExpressionAdd(P &p, const N &n)
 {
     TvxRuleReader r(p, n);
-    TvxOwned<TSQLExpressionItem> left = ReadFactor(r, r.Node<TSQLExpressionItem>());
-    while (r.Taken())
-        left = ReadBinaryStep(r, std::move(left), ReadFactor);
-    return left;
+    TvxOwned<TSQLExpressionItem> left = r.Node<TSQLExpressionItem>();
+    if (!r.Taken())
+        return left;
+    return ReadArithmeticTail(p, r.Sub(), std::move(left));
+}
+
+// The arithmetic levels as loops after the first operand (the value of a
+// window's frame bound).
+TvxOwned<TastNode> BuildExpressionAddLoops(P &p, const N &n)
+{
+    TvxRuleReader r(p, n);
+    return ReadSums(r, ReadFactor(r, r.Node<TSQLExpressionItem>()));
 }
 
 // A prefix sign, or a term with its casts, then its AT TIME ZONE, then its
@@ -924,6 +969,9 @@ void RegisterPGSQLValueBuilders(TvxRuleBuilders &ABuilders)
     using AnsiBuilders::Alternatives;
     using T = G::expressionTerm;
     reg("expressionAdd", BuildExpressionAdd, AnsiBuilders::kHandsOn);
+    // Read by the builder of the level above (ReadArithmeticTail), never built alone.
+    reg("arithmeticTail", AnsiBuilders::BuildNothing);
+    reg("frameExpressionAdd", BuildExpressionAddLoops, AnsiBuilders::kHandsOn);
     reg("expressionUnary", BuildExpressionUnary, Alternatives({G::expressionUnary::kPostfix}));
     // Read by the builder of the level above (ReadTermSuffixes), never built alone.
     reg("termSuffixes", AnsiBuilders::BuildNothing);
@@ -933,6 +981,7 @@ void RegisterPGSQLValueBuilders(TvxRuleBuilders &ABuilders)
     // The same three levels as a window's PARTITION BY and ORDER BY read them.
     using WT = G::windowExpressionTerm;
     reg("windowExpressionAdd", BuildExpressionAdd, AnsiBuilders::kHandsOn);
+    reg("windowArithmeticTail", AnsiBuilders::BuildNothing);
     reg("windowExpressionUnary", BuildExpressionUnary, Alternatives({G::windowExpressionUnary::kPostfix}));
     reg("windowTermSuffixes", AnsiBuilders::BuildNothing);
     reg("windowExpressionTerm", BuildExpressionTerm,
