@@ -359,6 +359,14 @@ struct TPendingScope
     }
 };
 
+// Appending to ways already there grows the list: out of line, so the
+// loops this is inlined in keep no slots for the growth.
+[[gnu::noinline]] void AppendMoveTo(std::vector<PvxWayPoint> &ADst, std::vector<PvxWayPoint> &ASrc)
+{
+    ADst.insert(ADst.end(), ASrc.begin(), ASrc.end());
+    ASrc.clear(); // the references moved
+}
+
 inline void AppendMove(TvxWayPointsList &ADst, TvxWayPointsList &ASrc)
 {
     auto &d = ADst.Raw();
@@ -367,8 +375,7 @@ inline void AppendMove(TvxWayPointsList &ADst, TvxWayPointsList &ASrc)
         d.swap(s);
         return;
     }
-    d.insert(d.end(), s.begin(), s.end());
-    s.clear(); // the references moved
+    AppendMoveTo(d, s);
 }
 
 } // namespace
@@ -1307,9 +1314,23 @@ void TvxGrammarParser::RunChoice(const TvxGrammarNode &ANode, TvxWayPointsList &
                                                                       const TvxWayPointsList &ASaved, int AOneWayKind,
                                                                       TvxWayPointsList &L)
 {
-    if (AOneWayKind != kNoOneWay) {
-        if (!AAlt.Lookahead.Contains(AOneWayKind))
-            return false; // its look-ahead filter would leave nothing
+    const bool oneWay = AOneWayKind != kNoOneWay;
+    // The kind's word and bit are worked out here for each alternative: held
+    // across the loop they would take three slots of its frame.
+    int kind = AOneWayKind;
+    asm("" : "+r"(kind));
+    if (oneWay && !AAlt.Lookahead.Contains(kind))
+        return false; // its look-ahead filter would leave nothing
+    return EnterAdmittedAlternative(AAlt, AIndex, ASaved, oneWay, L);
+}
+
+// Out of line: the copies of the ways and the new way points need room that
+// the loop over the alternatives, whose frame a nested text has at every
+// bracket, would otherwise keep across the alternatives' runs.
+bool TvxGrammarParser::EnterAdmittedAlternative(const TvxGrammarNode &AAlt, int AIndex,
+                                                const TvxWayPointsList &ASaved, bool AOneWay, TvxWayPointsList &L)
+{
+    if (AOneWay) {
         L.Add(ASaved.First());
         if (!ApplyGuards(AAlt.Guards, L))
             return false;

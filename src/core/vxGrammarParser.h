@@ -424,6 +424,11 @@ private:
     [[gnu::always_inline]] inline bool EnterAlternative(const TvxGrammarNode &AAlt, int AIndex,
                                                         const TvxWayPointsList &ASaved, int AOneWayKind,
                                                         TvxWayPointsList &L);
+    // The ways of an alternative that its look-ahead admits, made ready out
+    // of the loop over the alternatives (see EnterAlternative).
+    [[gnu::noinline]] bool EnterAdmittedAlternative(const TvxGrammarNode &AAlt, int AIndex,
+                                                    const TvxWayPointsList &ASaved, bool AOneWay,
+                                                    TvxWayPointsList &L);
     [[gnu::always_inline]] static inline void CollectWays(TvxWayPointsList &ADst, TvxWayPointsList &ASrc);
     // EnterPart and ApplyExit for a list of one way before a token of kind
     // AKind: the kind filters are answered from AKind.
