@@ -1278,17 +1278,26 @@ TvxGrammarParser::PickAlternative(const TvxGrammarNode &ANode, TvxWayPointsList 
         L.Clear();
         return TChoicePick{TChoicePick::kDone, kind};
     }
+    // The kind is asked again after the far look-ahead rather than held
+    // across it: RunChoice's frame keeps no slot for it.
     const int chosen = only >= 0 ? only : PredictFar(ANode, L[0]->TokenNum);
     if (chosen < 0) {
         ++fCounts.Ambiguous;
-        return TChoicePick{TChoicePick::kWays, kind};
+        return TChoicePick{TChoicePick::kWays, NextKind(L[0])};
     }
     ++fCounts.Predicted;
     const TvxGrammarNode &alt = ANode.Children[chosen];
     if (!ApplyGuards(alt.Guards, L))
-        return TChoicePick{TChoicePick::kDone, kind};
-    MarkWays(L, chosen);
-    return TChoicePick{chosen, kind};
+        return TChoicePick{TChoicePick::kDone, -1};
+    MarkChosen(L, chosen);
+    return TChoicePick{chosen, -1};
+}
+
+// The new way point's making (the thread's cache, the limit) would keep
+// slots in RunChoice's frame across the chosen alternative's run.
+void TvxGrammarParser::MarkChosen(TvxWayPointsList &L, int AIndex)
+{
+    MarkWays(L, AIndex);
 }
 
 void TvxGrammarParser::RunChoice(const TvxGrammarNode &ANode, TvxWayPointsList &L)

@@ -415,6 +415,8 @@ private:
         int Kind;
     };
     [[gnu::always_inline]] inline TChoicePick PickAlternative(const TvxGrammarNode &ANode, TvxWayPointsList &L);
+    // MarkWays out of line, for the frame of RunChoice (see there).
+    [[gnu::noinline]] void MarkChosen(TvxWayPointsList &L, int AIndex);
     // The full calculation of a choice (kind: the next token's, with one way).
     __attribute__((noinline)) void RunChoiceWays(const TvxGrammarNode &ANode, TvxWayPointsList &L, int kind);
     // RunChoiceWays' steps around an alternative's run: its ways made ready
