@@ -331,14 +331,21 @@ struct TCallSiteScope
     TCallSiteScope(std::vector<int> &ASites, int ANode) : Sites(ASites) { Push(ASites, ANode); }
     static void Push(std::vector<int> &ASites, int ANode)
     {
-        if (ASites.size() == ASites.capacity()) [[unlikely]]
-            Grow(ASites);
+        // The growing call adds the site itself: no value is held across it.
+        if (ASites.size() == ASites.capacity()) [[unlikely]] {
+            GrowPush(ASites, ANode);
+            return;
+        }
         if (ASites.size() == ASites.capacity())
-            __builtin_unreachable(); // Grow made room: no growth path inline
+            __builtin_unreachable(); // room was checked: no growth path inline
         ASites.push_back(ANode);
     }
     ~TCallSiteScope() { Sites.pop_back(); }
-    [[gnu::noinline]] static void Grow(std::vector<int> &ASites) { ASites.reserve(std::max<size_t>(16, ASites.capacity() * 2)); }
+    [[gnu::noinline]] static void GrowPush(std::vector<int> &ASites, int ANode)
+    {
+        ASites.reserve(std::max<size_t>(16, ASites.capacity() * 2));
+        ASites.push_back(ANode);
+    }
 };
 
 // Counts the constructs that hold ways aside while part of them runs on (see
