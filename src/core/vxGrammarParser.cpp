@@ -331,14 +331,21 @@ struct TCallSiteScope
     TCallSiteScope(std::vector<int> &ASites, int ANode) : Sites(ASites) { Push(ASites, ANode); }
     static void Push(std::vector<int> &ASites, int ANode)
     {
-        if (ASites.size() == ASites.capacity()) [[unlikely]]
-            Grow(ASites);
+        // The growing call adds the site itself: no value is held across it.
+        if (ASites.size() == ASites.capacity()) [[unlikely]] {
+            GrowPush(ASites, ANode);
+            return;
+        }
         if (ASites.size() == ASites.capacity())
-            __builtin_unreachable(); // Grow made room: no growth path inline
+            __builtin_unreachable(); // room was checked: no growth path inline
         ASites.push_back(ANode);
     }
     ~TCallSiteScope() { Sites.pop_back(); }
-    [[gnu::noinline]] static void Grow(std::vector<int> &ASites) { ASites.reserve(std::max<size_t>(16, ASites.capacity() * 2)); }
+    [[gnu::noinline]] static void GrowPush(std::vector<int> &ASites, int ANode)
+    {
+        ASites.reserve(std::max<size_t>(16, ASites.capacity() * 2));
+        ASites.push_back(ANode);
+    }
 };
 
 // Counts the constructs that hold ways aside while part of them runs on (see
@@ -359,6 +366,14 @@ struct TPendingScope
     }
 };
 
+// Appending to ways already there grows the list: out of line, so the
+// loops this is inlined in keep no slots for the growth.
+[[gnu::noinline]] void AppendMoveTo(std::vector<PvxWayPoint> &ADst, std::vector<PvxWayPoint> &ASrc)
+{
+    ADst.insert(ADst.end(), ASrc.begin(), ASrc.end());
+    ASrc.clear(); // the references moved
+}
+
 inline void AppendMove(TvxWayPointsList &ADst, TvxWayPointsList &ASrc)
 {
     auto &d = ADst.Raw();
@@ -367,8 +382,7 @@ inline void AppendMove(TvxWayPointsList &ADst, TvxWayPointsList &ASrc)
         d.swap(s);
         return;
     }
-    d.insert(d.end(), s.begin(), s.end());
-    s.clear(); // the references moved
+    AppendMoveTo(d, s);
 }
 
 } // namespace
@@ -1271,17 +1285,26 @@ TvxGrammarParser::PickAlternative(const TvxGrammarNode &ANode, TvxWayPointsList 
         L.Clear();
         return TChoicePick{TChoicePick::kDone, kind};
     }
+    // The kind is asked again after the far look-ahead rather than held
+    // across it: RunChoice's frame keeps no slot for it.
     const int chosen = only >= 0 ? only : PredictFar(ANode, L[0]->TokenNum);
     if (chosen < 0) {
         ++fCounts.Ambiguous;
-        return TChoicePick{TChoicePick::kWays, kind};
+        return TChoicePick{TChoicePick::kWays, NextKind(L[0])};
     }
     ++fCounts.Predicted;
     const TvxGrammarNode &alt = ANode.Children[chosen];
     if (!ApplyGuards(alt.Guards, L))
-        return TChoicePick{TChoicePick::kDone, kind};
-    MarkWays(L, chosen);
-    return TChoicePick{chosen, kind};
+        return TChoicePick{TChoicePick::kDone, -1};
+    MarkChosen(L, chosen);
+    return TChoicePick{chosen, -1};
+}
+
+// The new way point's making (the thread's cache, the limit) would keep
+// slots in RunChoice's frame across the chosen alternative's run.
+void TvxGrammarParser::MarkChosen(TvxWayPointsList &L, int AIndex)
+{
+    MarkWays(L, AIndex);
 }
 
 void TvxGrammarParser::RunChoice(const TvxGrammarNode &ANode, TvxWayPointsList &L)
@@ -1307,9 +1330,23 @@ void TvxGrammarParser::RunChoice(const TvxGrammarNode &ANode, TvxWayPointsList &
                                                                       const TvxWayPointsList &ASaved, int AOneWayKind,
                                                                       TvxWayPointsList &L)
 {
-    if (AOneWayKind != kNoOneWay) {
-        if (!AAlt.Lookahead.Contains(AOneWayKind))
-            return false; // its look-ahead filter would leave nothing
+    const bool oneWay = AOneWayKind != kNoOneWay;
+    // The kind's word and bit are worked out here for each alternative: held
+    // across the loop they would take three slots of its frame.
+    int kind = AOneWayKind;
+    asm("" : "+r"(kind));
+    if (oneWay && !AAlt.Lookahead.Contains(kind))
+        return false; // its look-ahead filter would leave nothing
+    return EnterAdmittedAlternative(AAlt, AIndex, ASaved, oneWay, L);
+}
+
+// Out of line: the copies of the ways and the new way points need room that
+// the loop over the alternatives, whose frame a nested text has at every
+// bracket, would otherwise keep across the alternatives' runs.
+bool TvxGrammarParser::EnterAdmittedAlternative(const TvxGrammarNode &AAlt, int AIndex,
+                                                const TvxWayPointsList &ASaved, bool AOneWay, TvxWayPointsList &L)
+{
+    if (AOneWay) {
         L.Add(ASaved.First());
         if (!ApplyGuards(AAlt.Guards, L))
             return false;

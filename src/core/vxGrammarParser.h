@@ -415,6 +415,8 @@ private:
         int Kind;
     };
     [[gnu::always_inline]] inline TChoicePick PickAlternative(const TvxGrammarNode &ANode, TvxWayPointsList &L);
+    // MarkWays out of line, for the frame of RunChoice (see there).
+    [[gnu::noinline]] void MarkChosen(TvxWayPointsList &L, int AIndex);
     // The full calculation of a choice (kind: the next token's, with one way).
     __attribute__((noinline)) void RunChoiceWays(const TvxGrammarNode &ANode, TvxWayPointsList &L, int kind);
     // RunChoiceWays' steps around an alternative's run: its ways made ready
@@ -424,6 +426,11 @@ private:
     [[gnu::always_inline]] inline bool EnterAlternative(const TvxGrammarNode &AAlt, int AIndex,
                                                         const TvxWayPointsList &ASaved, int AOneWayKind,
                                                         TvxWayPointsList &L);
+    // The ways of an alternative that its look-ahead admits, made ready out
+    // of the loop over the alternatives (see EnterAlternative).
+    [[gnu::noinline]] bool EnterAdmittedAlternative(const TvxGrammarNode &AAlt, int AIndex,
+                                                    const TvxWayPointsList &ASaved, bool AOneWay,
+                                                    TvxWayPointsList &L);
     [[gnu::always_inline]] static inline void CollectWays(TvxWayPointsList &ADst, TvxWayPointsList &ASrc);
     // EnterPart and ApplyExit for a list of one way before a token of kind
     // AKind: the kind filters are answered from AKind.
