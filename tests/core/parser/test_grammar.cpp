@@ -53,6 +53,24 @@ struct TOptions
     int MaxDepth = -1; // the grammar's
 };
 
+// What AParser makes of its scanner's text from rule ARule: the tree and
+// winning way, or the error.
+TOutcome ParseWith(TToyParser &AParser, int ARule)
+{
+    TOutcome out;
+    try {
+        auto tree = AParser.ParseTree(ARule, QStringLiteral("Parse failed."));
+        out.Ok = true;
+        out.Way = AParser.WinningWay();
+        out.Tree = tree->Dump();
+    } catch (const EvxSQLError &e) {
+        out.ErrorToken = e.ErrorTokenValue();
+        out.ErrorPos = e.ErrorPos();
+        out.Message = e.Message();
+    }
+    return out;
+}
+
 TOutcome Parse(const TvxGrammar &AGrammar, const QString &AText, const QString &ARule = QStringLiteral("r"),
                const TOptions &AOptions = TOptions())
 {
@@ -68,18 +86,7 @@ TOutcome Parse(const TvxGrammar &AGrammar, const QString &AText, const QString &
     parser.SetWayPointLimit(AOptions.WayPointLimit);
     if (AOptions.MaxDepth >= 0)
         parser.SetMaxDepth(AOptions.MaxDepth);
-    TOutcome out;
-    try {
-        auto tree = parser.ParseTree(AGrammar.RuleIndex(ARule), QStringLiteral("Parse failed."));
-        out.Ok = true;
-        out.Way = parser.WinningWay();
-        out.Tree = tree->Dump();
-    } catch (const EvxSQLError &e) {
-        out.ErrorToken = e.ErrorTokenValue();
-        out.ErrorPos = e.ErrorPos();
-        out.Message = e.Message();
-    }
-    return out;
+    return ParseWith(parser, AGrammar.RuleIndex(ARule));
 }
 
 TOutcome Parse(const QString &AGrammar, const QString &AText, const TOptions &AOptions = TOptions(),
@@ -1762,18 +1769,7 @@ TEST(GrammarLimits, AParserThatGaveUpOnDepthParsesTheNextTextsAsANewOne)
         parser.SetUsePrediction(o.Predict);
         auto run = [&](const QString &AText) {
             scanner.Init(AText);
-            TOutcome out;
-            try {
-                auto tree = parser.ParseTree(entry, QStringLiteral("Parse failed."));
-                out.Ok = true;
-                out.Way = parser.WinningWay();
-                out.Tree = tree->Dump();
-            } catch (const EvxSQLError &e) {
-                out.ErrorToken = e.ErrorTokenValue();
-                out.ErrorPos = e.ErrorPos();
-                out.Message = e.Message();
-            }
-            return out;
+            return ParseWith(parser, entry);
         };
         const int limit = parser.MaxDepth();
         parser.SetMaxDepth(60);
