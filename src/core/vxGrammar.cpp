@@ -1039,6 +1039,30 @@ void TvxGrammar::Compute()
     };
     for (auto &r : fRules)
         number(r.Body);
+    fPacked.clear();
+    for (auto &r : fRules)
+        Pack(r.Body);
+}
+
+void TvxGrammar::Pack(TvxGrammarNode &ANode)
+{
+    auto pack = [this](const TvxKindSet &ASet, int32_t &AAt, uint16_t &AWords) {
+        const std::vector<uint64_t> &bits = ASet.Bits();
+        size_t words = bits.size();
+        while (words > 0 && bits[words - 1] == 0)
+            --words;
+        if (words > UINT16_MAX)
+            throw EvxGrammarError(QStringLiteral("Grammar error: too many token kinds"));
+        AAt = static_cast<int32_t>(fPacked.size());
+        AWords = static_cast<uint16_t>(words);
+        fPacked.insert(fPacked.end(), bits.begin(), bits.begin() + static_cast<std::ptrdiff_t>(words));
+    };
+    if (ANode.Type == NT::Option || ANode.Type == NT::Repeat) {
+        pack(ANode.Children[0].Lookahead, ANode.BodyAt, ANode.BodyWords);
+        pack(ANode.Follow, ANode.FollowAt, ANode.FollowWords);
+    }
+    for (auto &c : ANode.Children)
+        Pack(c);
 }
 
 void TvxGrammar::Validate()

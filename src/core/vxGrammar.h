@@ -143,32 +143,48 @@ private:
 
 enum class TvxGrammarNodeType { Terminal, TokenSet, Rule, Sequence, Choice, Option, Repeat, Predicate };
 
-struct TvxGrammarNode
+// The interpreter visits thousands of these per statement, most of them
+// once, so the fields are laid out by how often it reads them: the first 64
+// bytes (a node starts a cache line) hold what every visit reads (type,
+// kind or index, id, the children and the entry guards), the next 64 what a
+// choice, an option or a repetition reads at its decision (its prediction
+// table, the exit guards and exit set flag), then the look-ahead and follow
+// sets, then what the first pass reads seldom.
+struct alignas(64) TvxGrammarNode
 {
     TvxGrammarNodeType Type = TvxGrammarNodeType::Sequence;
     int Kind = -1;      // Terminal: the token kind
     int Index = -1;     // Rule: rule index; TokenSet: set index; Predicate: predicate index
-    int Line = 0;       // line of the grammar text (diagnostics)
     int Id = -1;        // number of the node in the grammar (0 .. NodeCount() - 1)
     std::vector<TvxGrammarNode> Children; // Sequence items; Choice alternatives; Option/Repeat: one body
     // Predicates that guard entry (a Choice alternative, an Option or Repeat
     // body). A guard that reads only the next token's kind is applied by the
     // part's Lookahead instead and is not listed.
     std::vector<int> Guards;
+
+    // Choice: per token kind, the only alternative whose look-ahead holds the
+    // kind, -1 when none does, -2 when several do (computed).
+    std::vector<int16_t> Predict;
     // Option skip / Repeat exit guard.
     std::vector<int> ExitGuards;
     bool HasExitSet = false;
-    TvxKindSet ExitSet;
+    bool Nullable = false; // computed
+    // Option and Repeat: where the body's Lookahead and the node's Follow
+    // sit in the grammar's packed sets (TvxGrammar::BodyMayStart and
+    // FollowHolds read them there, beside the fields above; computed).
+    uint16_t BodyWords = 0;
+    uint16_t FollowWords = 0;
+    int32_t BodyAt = 0;
+    int32_t FollowAt = 0;
 
-    // Computed.
-    bool Nullable = false;
-    TvxKindSet First;
-    TvxKindSet Follow;
-    // Entry look-ahead (FIRST, with FOLLOW when the part can match nothing).
-    TvxKindSet Lookahead;
-    // Choice: per token kind, the only alternative whose look-ahead holds the
-    // kind, -1 when none does, -2 when several do.
-    std::vector<int16_t> Predict;
+    // Entry look-ahead (FIRST, with FOLLOW when the part can match nothing;
+    // computed).
+    alignas(64) TvxKindSet Lookahead;
+    TvxKindSet Follow; // computed
+    TvxKindSet ExitSet;
+    TvxKindSet First; // computed
+    int Line = 0;     // line of the grammar text (diagnostics)
+
     int PredictAlternative(int AKind) const
     {
         return AKind >= 0 && static_cast<size_t>(AKind) < Predict.size() ? Predict[AKind] : -1;
@@ -230,6 +246,20 @@ public:
     // Filters the skip of every option and the exit of every repetition by
     // the tokens that can follow it (on by default; never changes a result).
     bool AutoFollow() const { return fAutoFollow; }
+
+    // For an Option or Repeat node: ANode.Children[0].Lookahead.Contains(AKind)
+    // and ANode.Follow.Contains(AKind), read from copies of the sets packed
+    // side by side in rule order (the first pass asks them at most options
+    // and repetitions it passes, and a node's own fields and a dense table
+    // stay in cache better than each set's own block).
+    bool BodyMayStart(const TvxGrammarNode &ANode, int AKind) const
+    {
+        return PackedHolds(ANode.BodyAt, ANode.BodyWords, AKind);
+    }
+    bool FollowHolds(const TvxGrammarNode &ANode, int AKind) const
+    {
+        return PackedHolds(ANode.FollowAt, ANode.FollowWords, AKind);
+    }
     void SetAutoFollow(bool AValue) { fAutoFollow = AValue; }
 
     // Differs between any two grammars loaded in the process (a copy keeps
@@ -244,6 +274,12 @@ public:
 
 private:
     friend class TvxGrammarLoader;
+    bool PackedHolds(int32_t AAt, unsigned AWords, int AKind) const
+    {
+        const unsigned w = static_cast<unsigned>(AKind) >> 6; // a negative kind is past every set
+        return w < AWords && ((fPacked[static_cast<size_t>(AAt) + w] >> (AKind & 63)) & 1u);
+    }
+    void Pack(TvxGrammarNode &ANode);
     void Compute();
     void Validate();
 
@@ -263,4 +299,5 @@ private:
     int fRulesPerBracketLevel = 5;
     std::shared_ptr<const TvxAfterTable> fAfterTable;
     std::shared_ptr<const TvxLookaheadShape> fLookaheadShape;
+    std::vector<uint64_t> fPacked; // see BodyMayStart
 };

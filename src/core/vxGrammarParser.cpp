@@ -56,7 +56,13 @@ struct TvxConcreteStore : TvxConcreteTree
     static constexpr size_t kKeepNodes = 1 << 16; // larger stores are not pooled
     static constexpr size_t kKeepEntries = 1 << 20;
 
-    std::vector<std::unique_ptr<TvxConcreteNode[]>> Blocks;
+    // Blocks of raw room: the nodes in them are made once and never
+    // destroyed (they own nothing).
+    struct TBlockFree
+    {
+        void operator()(TvxConcreteNode *ABlock) const { ::operator delete(static_cast<void *>(ABlock)); }
+    };
+    std::vector<std::unique_ptr<TvxConcreteNode, TBlockFree>> Blocks;
     size_t Used = 0;
     TvxPodArray<int> Ints; // decisions
     TvxPodArray<TItem> Items;
@@ -71,10 +77,13 @@ struct TvxConcreteStore : TvxConcreteTree
         int32_t Rule;
     };
     TvxPodArray<TFrame> Frames;
-    // The token and sub-rule lists (Index), and the root, whose lists are
-    // its top node's.
+    // The token and sub-rule lists (Index): the tokens and the sub-rules of
+    // all items in order, and per place in Items the tokens before it (a
+    // node's lists are the parts of these its items span). The root, whose
+    // lists are its top node's.
     TvxPodArray<int> Tokens;
     TvxPodArray<const TvxConcreteNode *> Children;
+    TvxPodArray<uint32_t> TokensBefore;
     TvxConcreteNode *Root = nullptr;
     const TvxConcreteNode *Top = nullptr;
     std::atomic<bool> Indexed{false};
@@ -97,9 +106,10 @@ struct TvxConcreteStore : TvxConcreteTree
         Used = ANext ? UsedAt(ANext) : 0;
         const size_t block = Used / kBlock;
         if (block == Blocks.size()) {
-            Blocks.emplace_back(new TvxConcreteNode[kBlock]);
+            auto *room = static_cast<TvxConcreteNode *>(::operator new(kBlock * sizeof(TvxConcreteNode)));
+            Blocks.emplace_back(room);
             for (size_t i = 0; i < kBlock; ++i)
-                Blocks.back()[i].fTree = this;
+                (new (room + i) TvxConcreteNode)->fTree = this;
         }
         return Blocks[block].get();
     }
@@ -140,8 +150,8 @@ struct TvxConcreteStore : TvxConcreteTree
         moved.Append(from, size);
         const size_t used = UsedAt(ANext);
         for (size_t i = 0; i < used; ++i) {
-            TvxConcreteNode &n = Blocks[i / kBlock][i % kBlock];
-            n.fItems = TvxConcreteSpan<TItem>(moved.Data() + (n.fItems.data() - from), n.fItems.size());
+            TvxConcreteNode &n = Blocks[i / kBlock].get()[i % kBlock];
+            n.fItems = moved.Data() + (n.fItems - from);
         }
         Items.Swap(moved);
         return Items.Data() + size;
@@ -155,33 +165,28 @@ struct TvxConcreteStore : TvxConcreteTree
         std::lock_guard<std::mutex> lock(IndexLock);
         if (Indexed.load(std::memory_order_relaxed))
             return;
-        size_t tokens = 0;
-        for (size_t i = 0; i < Items.Size(); ++i)
-            tokens += Items[i].IsToken() ? 1 : 0;
+        const size_t size = Items.Size();
         Tokens.Truncate(0);
         Children.Truncate(0);
-        int *tok = Tokens.Reserve(tokens);
-        const TvxConcreteNode **child = Children.Reserve(Items.Size() - tokens);
-        for (size_t i = 0; i < Used; ++i) {
-            TvxConcreteNode &n = Blocks[i / kBlock][i % kBlock];
-            const int *tokFrom = tok;
-            const TvxConcreteNode *const *childFrom = child;
-            for (const TItem &it : n.fItems) {
-                if (it.Node)
-                    *child++ = it.Node;
-                else
-                    *tok++ = it.TokenIndex;
+        TokensBefore.Truncate(0);
+        int *tok = Tokens.Reserve(size);
+        const TvxConcreteNode **child = Children.Reserve(size);
+        uint32_t *before = TokensBefore.Reserve(size + 1);
+        uint32_t tokens = 0;
+        for (size_t i = 0; i < size; ++i) {
+            before[i] = tokens;
+            const TItem &it = Items[i];
+            if (it.Node) {
+                *child++ = it.Node;
+            } else {
+                *tok++ = it.TokenIndex;
+                ++tokens;
             }
-            n.fTokens = TvxConcreteSpan<int>(tokFrom, static_cast<size_t>(tok - tokFrom));
-            n.fChildren = TvxConcreteSpan<const TvxConcreteNode *>(childFrom, static_cast<size_t>(child - childFrom));
         }
+        before[size] = tokens;
         Tokens.Grown(tokens);
-        Children.Grown(Items.Size() - tokens);
-        if (Root && Top) {
-            // The root copies its top node.
-            Root->fTokens = Top->fTokens;
-            Root->fChildren = Top->fChildren;
-        }
+        Children.Grown(size - tokens);
+        TokensBefore.Grown(size + 1);
         Indexed.store(true, std::memory_order_release);
     }
 
@@ -198,6 +203,7 @@ struct TvxConcreteStore : TvxConcreteTree
         Frames.Truncate(0);
         Tokens.Truncate(0);
         Children.Truncate(0);
+        TokensBefore.Truncate(0);
         Root = nullptr;
         Indexed.store(false, std::memory_order_relaxed);
     }
@@ -259,21 +265,37 @@ void TvxConcreteStore::Release(TvxConcreteStore *AStore)
     pool.Stores.push_back(AStore);
 }
 
+// Only the root is ever destroyed (the nodes in blocks are not): it owns the
+// tree's storage.
 TvxConcreteNode::~TvxConcreteNode()
 {
-    if (fStore)
-        TvxConcreteStore::Release(fStore);
+    auto *store = static_cast<TvxConcreteStore *>(fTree);
+    if (store && store->Root == this)
+        TvxConcreteStore::Release(store);
 }
 
-const TvxConcreteNode &TvxConcreteNode::Indexed() const
+TvxConcreteSpan<int> TvxConcreteNode::Tokens() const
 {
-    static_cast<TvxConcreteStore *>(fTree)->Index();
-    return *this;
+    auto *store = static_cast<TvxConcreteStore *>(fTree);
+    store->Index();
+    const size_t at = static_cast<size_t>(fItems - store->Items.Data());
+    const uint32_t from = store->TokensBefore[at];
+    return TvxConcreteSpan<int>(store->Tokens.Data() + from, store->TokensBefore[at + fItemCount] - from);
+}
+
+TvxConcreteSpan<const TvxConcreteNode *> TvxConcreteNode::Children() const
+{
+    auto *store = static_cast<TvxConcreteStore *>(fTree);
+    store->Index();
+    const size_t at = static_cast<size_t>(fItems - store->Items.Data());
+    const size_t from = at - store->TokensBefore[at];
+    const size_t to = at + fItemCount - store->TokensBefore[at + fItemCount];
+    return TvxConcreteSpan<const TvxConcreteNode *>(store->Children.Data() + from, to - from);
 }
 
 const TvxConcreteNode *TvxConcreteNode::FindChild(int ARule, int ANth) const
 {
-    for (const TvxConcreteNode *c : Indexed().fChildren)
+    for (const TvxConcreteNode *c : Children())
         if (c->fRule == ARule && ANth-- == 0)
             return c;
     return nullptr;
@@ -281,7 +303,7 @@ const TvxConcreteNode *TvxConcreteNode::FindChild(int ARule, int ANth) const
 
 bool TvxConcreteNode::HasTokenKind(int AKind) const
 {
-    for (int t : Indexed().fTokens)
+    for (int t : Tokens())
         if (fTree->Scanner->GetToken(t)->kind() == AKind)
             return true;
     return false;
@@ -294,7 +316,7 @@ QString TvxConcreteNode::Dump() const
         s += QLatin1Char('/') + QString::number(fAlternative);
     s += QLatin1Char('(');
     bool first = true;
-    for (const TItem &item : fItems) {
+    for (const TItem &item : Items()) {
         if (!first)
             s += QLatin1Char(' ');
         first = false;
@@ -1115,23 +1137,23 @@ namespace {
 
 // Whether a way before a token of kind AKind passes the node's skip (exit)
 // sets: the listed terminals, then the follow filter when it is on.
-inline bool ExitSetsAdmit(const TvxGrammarNode &ANode, int AKind, bool AFollow)
+inline bool ExitSetsAdmit(const TvxGrammar &AGrammar, const TvxGrammarNode &ANode, int AKind, bool AFollow)
 {
     if (ANode.HasExitSet && !ANode.ExitSet.Contains(AKind))
         return false;
-    return !AFollow || ANode.Follow.Contains(AKind);
+    return !AFollow || AGrammar.FollowHolds(ANode, AKind);
 }
 
 } // namespace
 
 bool TvxGrammarParser::ExitMayPass(const TvxGrammarNode &ANode, int AKind) const
 {
-    return !ANode.ExitGuards.empty() || ExitSetsAdmit(ANode, AKind, FollowFilter());
+    return !ANode.ExitGuards.empty() || ExitSetsAdmit(fGrammar, ANode, AKind, FollowFilter());
 }
 
 inline int TvxGrammarParser::OneWaySide(const TvxGrammarNode &ANode, int AToken, int AKind)
 {
-    if (!ANode.Children[0].Lookahead.Contains(AKind))
+    if (!fGrammar.BodyMayStart(ANode, AKind))
         return 0;
     if (!ExitMayPass(ANode, AKind))
         return 1;
@@ -1176,7 +1198,7 @@ void TvxGrammarParser::BeginPassToEnd(bool ALookahead)
 
 inline int TvxGrammarParser::LoneSide(const TvxGrammarNode &ANode, int AKind)
 {
-    if (!ANode.Children[0].Lookahead.Contains(AKind))
+    if (!fGrammar.BodyMayStart(ANode, AKind))
         return 0;
     if (!ExitMayPass(ANode, AKind) || !LoneExitMayTake(ANode, AKind))
         return 1;
@@ -1413,7 +1435,7 @@ void TvxGrammarParser::ApplyExitKnown(const TvxGrammarNode &ANode, TvxWayPointsL
 {
     if (L.IsEmpty() || !ApplyGuards(ANode.ExitGuards, L))
         return;
-    if (!ExitSetsAdmit(ANode, AKind, FollowFilter()))
+    if (!ExitSetsAdmit(fGrammar, ANode, AKind, FollowFilter()))
         L.Clear();
 }
 
@@ -2010,7 +2032,7 @@ void TvxGrammarParser::UnrollHanded(PvxWayPoint ATip, const std::vector<int> &AM
 {
     if (!ANode.ExitGuards.empty() && !LoneGuards(ANode.ExitGuards, L))
         return false;
-    if (!ExitSetsAdmit(ANode, AKind, FollowFilter()))
+    if (!ExitSetsAdmit(fGrammar, ANode, AKind, FollowFilter()))
         return LoneDies(L);
     fTrail.push_back(0);
     return true;
@@ -2094,7 +2116,7 @@ bool TvxGrammarParser::LoneOnList(const TvxGrammarNode &ANode, TvxWayPointsList 
         // Most options and repetitions are skipped: their body cannot start
         // at the next token (OneWaySide's first answer).
         const int kind = LoneKind();
-        if (!ANode.Children[0].Lookahead.Contains(kind))
+        if (!fGrammar.BodyMayStart(ANode, kind))
             return LoneExit(ANode, L, kind);
         return ANode.Type == NT::Option ? LoneOption(ANode, L) : LoneRepeat(ANode, L);
     }
@@ -2414,7 +2436,7 @@ bool TvxGrammarParser::LoneOption(const TvxGrammarNode &ANode, TvxWayPointsList 
     }
     if (!body.Guards.empty() && !LoneGuards(body.Guards, L))
         return false;
-    if (!body.Lookahead.Contains(kind))
+    if (!fGrammar.BodyMayStart(ANode, kind))
         return LoneDies(L);
     fTrail.push_back(1);
     return LonePart(body, L);
@@ -2437,7 +2459,7 @@ bool TvxGrammarParser::LoneRepeat(const TvxGrammarNode &ANode, TvxWayPointsList 
     for (;;) {
         if (!body.Guards.empty() && !LoneGuards(body.Guards, L))
             return false;
-        if (!body.Lookahead.Contains(kind))
+        if (!fGrammar.BodyMayStart(ANode, kind))
             return LoneDies(L);
         fTrail.push_back(1);
         if (!LonePart(body, L)) {
@@ -2498,9 +2520,10 @@ std::unique_ptr<TvxConcreteNode> TvxGrammarParser::ReplayWith(int ARule, const T
     root->fRule = top->fRule;
     root->fAlternative = top->fAlternative;
     root->fDecisions = top->fDecisions;
+    root->fDecisionCount = top->fDecisionCount;
     root->fItems = top->fItems;
+    root->fItemCount = top->fItemCount;
     root->fTree = guard.Store;
-    root->fStore = guard.Store;
     guard.Store->Root = root.get();
     guard.Store = nullptr;
     return root;
@@ -2727,7 +2750,8 @@ close : {
     node->fRule = nodeRule;
     node->fAlternative = alternative;
     const size_t decCount = static_cast<size_t>(decTop - dec);
-    node->fDecisions = TvxConcreteSpan<int>(ints, decCount);
+    node->fDecisions = ints;
+    node->fDecisionCount = static_cast<uint32_t>(decCount);
     ints = CopyRun(ints, dec, decCount);
     decTop = const_cast<int *>(dec);
     const size_t count = static_cast<size_t>(stackTop - item);
@@ -2735,7 +2759,8 @@ close : {
         items = AStore.GrowItems(items, count + kSlack, node);
         itemsEnd = AStore.Items.Data() + (AStore.Items.Capacity() - kSlack);
     }
-    node->fItems = TvxConcreteSpan<TItem>(items, count);
+    node->fItems = items;
+    node->fItemCount = static_cast<uint32_t>(count);
     items = CopyRun(items, item, count);
     stackTop = item;
     if (!ret) [[unlikely]] {
@@ -2863,7 +2888,7 @@ TvxOwned<TastNode> TvxGrammarParser::Build(const TvxConcreteNode &ANode)
     // per level.
     const TvxConcreteNode *node = &ANode;
     const TRuleBuilderRef *ref = &fRuleBuilders[node->fRule];
-    while (ref->HandsOn && node->fItems.size() == 1 && node->fItems[0].Node) {
+    while (ref->HandsOn && node->fItemCount == 1 && node->fItems[0].Node) {
         const unsigned alternative = static_cast<unsigned>(node->fAlternative); // -1: no alternatives
         const bool handsOn = alternative < 64 ? (ref->HandsOn >> alternative) & 1
                                               : ref->HandsOn == TvxRuleBuilders::kAllAlternatives;

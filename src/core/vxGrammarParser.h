@@ -30,6 +30,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <array>
 #include <functional>
 #include <memory>
@@ -120,11 +121,11 @@ public:
     int Rule() const { return fRule; }
     QString RuleName() const { return fTree->Grammar->Rule(fRule).Name; }
     int Alternative() const { return fAlternative; }
-    TvxConcreteSpan<int> Decisions() const { return fDecisions; }
-    TvxConcreteSpan<TItem> Items() const { return fItems; }
+    TvxConcreteSpan<int> Decisions() const { return TvxConcreteSpan<int>(fDecisions, fDecisionCount); }
+    TvxConcreteSpan<TItem> Items() const { return TvxConcreteSpan<TItem>(fItems, fItemCount); }
 
-    int ChildCount() const { return static_cast<int>(Indexed().fChildren.size()); }
-    const TvxConcreteNode &Child(int AIndex) const { return *Indexed().fChildren[AIndex]; }
+    int ChildCount() const { return static_cast<int>(Children().size()); }
+    const TvxConcreteNode &Child(int AIndex) const { return *Children()[AIndex]; }
     // The first (or ANth) sub-rule of rule index ARule (TvxGrammar::RuleIndex);
     // nullptr when none.
     const TvxConcreteNode *FindChild(int ARule, int ANth = 0) const;
@@ -134,9 +135,9 @@ public:
         return FindChild(fTree->Grammar->RuleIndex(ARule), ANth);
     }
 
-    int TokenCount() const { return static_cast<int>(Indexed().fTokens.size()); }
+    int TokenCount() const { return static_cast<int>(Tokens().size()); }
     // Scanner index of the ANth token of this rule itself.
-    int TokenIndex(int AIndex) const { return Indexed().fTokens[AIndex]; }
+    int TokenIndex(int AIndex) const { return Tokens()[AIndex]; }
     const TvxToken *Token(int AIndex) const { return fTree->Scanner->GetToken(TokenIndex(AIndex)); }
     QString TokenText(int AIndex) const { return Token(AIndex)->val(); }
     bool HasTokenKind(int AKind) const;
@@ -148,17 +149,22 @@ private:
     friend class TvxGrammarParser;
     friend struct TvxConcreteStore;
     TvxConcreteNode() = default;
-    // This node, once the token and sub-rule lists of its tree are made.
-    const TvxConcreteNode &Indexed() const;
+    // This node's tokens and sub-rules alone (made for the whole tree on the
+    // first call).
+    TvxConcreteSpan<int> Tokens() const;
+    TvxConcreteSpan<const TvxConcreteNode *> Children() const;
 
+    // What the builders read, first: a node is made once and read once or
+    // twice, and most of the bytes it takes are written and read cold. The
+    // token and sub-rule lists are not kept here: the tree finds them from
+    // where the node's items lie in its storage.
+    const TItem *fItems = nullptr;
     int fRule = -1;
     int fAlternative = -1;
-    TvxConcreteSpan<int> fDecisions;
-    TvxConcreteSpan<int> fTokens;                      // made by Indexed
-    TvxConcreteSpan<const TvxConcreteNode *> fChildren; // made by Indexed
-    TvxConcreteSpan<TItem> fItems;
-    TvxConcreteTree *fTree = nullptr;   // the tree's storage (a TvxConcreteStore), set once per block
-    TvxConcreteStore *fStore = nullptr; // the same, set on the root only: it owns the storage
+    uint32_t fItemCount = 0;
+    uint32_t fDecisionCount = 0;
+    const int *fDecisions = nullptr;
+    TvxConcreteTree *fTree = nullptr; // the tree's storage (a TvxConcreteStore), set once per block
 };
 
 // Per-rule builders of a dialect: rule name to a function that turns the

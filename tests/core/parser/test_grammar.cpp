@@ -470,6 +470,47 @@ TEST(Grammar, FirstAndFollowSets)
     EXPECT_EQ(s.Follow.Kinds(), follow);
 }
 
+// The first pass reads an option's or a repetition's body look-ahead and
+// its follow set from packed copies: they answer as the sets do for every
+// kind (none, the highest and past it included), also in a copy of the
+// grammar that outlives the original.
+TEST(Grammar, PackedSetsAnswerAsTheSets)
+{
+    auto check = [](const TvxGrammar &AGrammar, const TvxGrammar &ASets) {
+        int checked = 0;
+        auto walk = [&](const TvxGrammarNode &ANode, const TvxGrammarNode &ASet, auto &&AWalk) -> void {
+            if (ANode.Type == TvxGrammarNodeType::Option || ANode.Type == TvxGrammarNodeType::Repeat) {
+                ++checked;
+                for (int k = -2; k < AGrammar.KindCount() + 130; ++k) {
+                    ASSERT_EQ(AGrammar.BodyMayStart(ANode, k), ASet.Children[0].Lookahead.Contains(k))
+                        << "node " << ANode.Id << " kind " << k;
+                    ASSERT_EQ(AGrammar.FollowHolds(ANode, k), ASet.Follow.Contains(k))
+                        << "node " << ANode.Id << " kind " << k;
+                }
+            }
+            ASSERT_EQ(ANode.Children.size(), ASet.Children.size());
+            for (size_t i = 0; i < ANode.Children.size(); ++i)
+                AWalk(ANode.Children[i], ASet.Children[i], AWalk);
+        };
+        for (int r = 0; r < AGrammar.RuleCount(); ++r)
+            walk(AGrammar.Rule(r).Body, ASets.Rule(r).Body, walk);
+        return checked;
+    };
+    EXPECT_GT(check(SqlGrammarTables(), SqlGrammarTables()), 5);
+    // Options and repetitions whose body can match nothing, guarded exits and
+    // exit sets; a copy answers from its own packed sets once the original is
+    // gone.
+    std::unique_ptr<TvxGrammar> copy;
+    {
+        TvxPredicateTable preds;
+        preds.Register(QStringLiteral("never"), TvxPredicateTable::When([](const TvxBaseParser &) { return false; }));
+        TvxGrammar g(QStringLiteral("r = [ `s` ] { B [ C ] }~<D> [ A ]~?never D\ns = [ A ] { C }"), Table(), preds);
+        EXPECT_EQ(check(g, g), 6);
+        copy = std::make_unique<TvxGrammar>(g);
+    }
+    EXPECT_EQ(check(*copy, *copy), 6);
+}
+
 TEST(Grammar, ConcreteTreeAndBuilders)
 {
     TvxRuleBuilders builders;
@@ -856,8 +897,14 @@ TEST(Grammar, ConcreteTreesSurviveGrowingStorage)
 TEST(Grammar, ConcreteListsFollowTheItems)
 {
     const int rule = SqlGrammarTables().RuleIndex(QStringLiteral("selectStatement"));
+    // The wide list makes more nodes than a block of the storage holds and
+    // more items than its first room, which move as it grows.
+    QString wide = QStringLiteral("select c0");
+    for (int i = 1; i < 300; ++i)
+        wide += QStringLiteral(", f(c%1)").arg(i);
+    wide += QStringLiteral(" from t1");
     const QString texts[] = {QStringLiteral("select f(c2, 3), c1 from t1 where c1 = 1 order by c1"),
-                             QStringLiteral("select c1 from t1 where c1 = f(2)")};
+                             QStringLiteral("select c1 from t1 where c1 = f(2)"), wide};
     auto check = [](const TvxConcreteNode &ANode, auto &&ACheck) -> void {
         std::vector<int> tokens;
         std::vector<const TvxConcreteNode *> children;
