@@ -1334,6 +1334,10 @@ bool TvxBaseSQLContext::IsSelectStatement(TvxBaseScanner *AScanner, int AStartTo
         // the significant tokens are looked at, and of those only the ones
         // whose first character is not an ASCII one other than I or U (in
         // either case) are compared. The tokens' characters are the text's.
+        // Mostly neither word is there: the scanner tells that by the
+        // tokens' kinds without a look at each token.
+        if (!AScanner->MayHoldWords(i + 1, AStopToken, {u"insert", u"update"}))
+            return true;
         const QChar *text = AScanner->Text().constData();
         const int stop = AStopToken < 0 ? INT_MAX : AStopToken;
         for (int j = AScanner->NextSignificant(i + 1); j <= stop; j = AScanner->NextSignificant(j + 1)) {

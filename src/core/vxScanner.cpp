@@ -371,6 +371,7 @@ void TvxBaseScanner::Init(const QString &AString)
     // A scanner that reads one text after another keeps its token blocks,
     // arrays and buffer.
     tokens.clear();
+    fDispatched.clear();
     fTokenRoom = std::min(fTokenRoom, tokens.capacity());
     fNextKnown = 0;
     fSlotEnd = 0;
@@ -743,6 +744,62 @@ TvxToken TvxBaseScanner::ReadNextToken()
         fStreamEnded = true;
     }
     return t;
+}
+
+bool TvxBaseScanner::MayHoldWords(int AFrom, int ATo, std::initializer_list<std::u16string_view> AWords)
+{
+    if (!fPlain || !fPlain->Keywords || AWords.size() == 0 || AWords.size() > 2)
+        return true;
+    // The words' keyword kinds (a word of no keyword kind may be any plain
+    // word); each compared in one pass over the kinds.
+    int32_t kinds[2];
+    char16_t initials[2];
+    int n = 0;
+    for (const std::u16string_view word : AWords) {
+        if (word.empty() || word.size() > static_cast<size_t>(fPlain->LongestKeyword))
+            return true;
+        const int kind = fPlain->Keywords->FindLower(word);
+        if (kind < 0)
+            return true;
+        kinds[n] = kind;
+        initials[n] = word[0];
+        ++n;
+    }
+    if (n == 1) {
+        kinds[1] = kinds[0];
+        initials[1] = initials[0];
+    }
+    if (AFrom < 0)
+        AFrom = 0;
+    const int last = ATo < 0 || ATo == INT_MAX ? INT_MAX - 1 : ATo;
+    // Reads on until a significant token at or after the last is known (or
+    // the text is done).
+    NextSignificant(last);
+    const int end = std::min(last, ReadCount() - 1);
+    if (AFrom > end)
+        return false;
+    const int32_t *match = fMatchKinds.get();
+    const int32_t first = kinds[0], second = kinds[1];
+    // No early exit: the loop runs on whole vectors.
+    int hits = 0;
+    for (int j = AFrom; j <= end; ++j)
+        hits += (match[j] == first) | (match[j] == second);
+    if (hits)
+        return true;
+    const char16_t *text = fChars;
+    for (auto it = std::lower_bound(fDispatched.begin(), fDispatched.end(), AFrom);
+         it != fDispatched.end() && *it <= end; ++it) {
+        const TvxToken &token = tokens[static_cast<size_t>(*it)];
+        if (token.length() <= 0 || token.IsEof())
+            continue;
+        const char16_t c = text[token.offset()];
+        if (c >= 128)
+            return true;
+        const char16_t lower = vxLowerAscii.Of[c];
+        if (lower == initials[0] || lower == initials[1])
+            return true;
+    }
+    return false;
 }
 
 int TvxBaseScanner::GetCount()

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstring>
 #include <deque>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -483,6 +484,15 @@ public:
     // the next token, the end-of-text token once the text is done (and again
     // after). Not to be mixed with GetToken after the same Init.
     TvxToken ReadNextToken();
+    // Whether a token from AFrom to ATo (both included; an ATo of -1, or one
+    // beyond the last token, means to the end of the text) may read as one
+    // of AWords (one or two words of lower-case ASCII letters) in some
+    // letter case, as QString::toUpper compares: false only when none can.
+    // Reads the tokens up to ATo. A word the plain-token loop reads is told
+    // by its keyword kind; a token the dialect's dispatch reads by its first
+    // unit (one from 128 on may upper-case into ASCII letters). True when
+    // the scanner has no plain-token tables or a word is no keyword of them.
+    bool MayHoldWords(int AFrom, int ATo, std::initializer_list<std::u16string_view> AWords);
     // Reads the whole text; the number of tokens with the end-of-text token.
     int GetCount();
     int Count() { return GetCount(); }
@@ -685,6 +695,9 @@ private:
     std::unique_ptr<int32_t[]> fMatchKinds;
     std::unique_ptr<int32_t[]> fNextSignificant;
     std::unique_ptr<TvxPlainTables> fPlain;
+    // With plain-token tables: the indices of the tokens read otherwise (by
+    // the dialect's dispatch, through KeepToken), in order.
+    std::vector<int32_t> fDispatched;
     size_t fTokenRoom = 0;
     int fNextKnown = 0;
     // The store's place for the next token, and the index up to which the
@@ -703,6 +716,8 @@ inline bool TvxBaseScanner::KeepToken(TvxToken &AToken)
     const size_t index = tokens.size();
     ++fNextSlot;
     tokens.push();
+    if (fPlain)
+        fDispatched.push_back(static_cast<int32_t>(index));
     if (AToken.partial() || AToken.isComment()) [[unlikely]]
         return KeepMarkedToken(AToken, index);
     const int kind = AToken.kind();

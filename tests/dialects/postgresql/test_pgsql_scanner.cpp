@@ -7,6 +7,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -131,4 +133,65 @@ TEST(PGSQLScanner, KeywordTableNamesEveryWordOnce)
     for (size_t i = 0; i < words.size(); ++i)
         EXPECT_EQ(PGSQLScanner::KeywordKind(words[i].toUpper()), PGSQLScanner::KeywordKindAt(int(i))) << words[i].toStdString();
     EXPECT_EQ(PGSQLScanner::KeywordKind(u"notakeyword"), -1);
+}
+
+// A range of tokens holds INSERT or UPDATE when one of its tokens upper-cases
+// to one of them; MayHoldWords may answer true without one, never false with
+// one, and answers false for plain words, strings, quoted names, comments and
+// operators that are none of them.
+TEST(PGSQLScanner, MayHoldWordsNeverMissesAWord)
+{
+    QString many = QStringLiteral("select ");
+    for (int i = 0; i < 400; ++i)
+        many += QStringLiteral("a%1 <= 1.5, ").arg(i);
+    const QString longTail = many + QStringLiteral("UpDaTe");
+    const struct
+    {
+        QString Text;
+        int From;
+        int To;
+        bool May;
+    } cases[] = {
+        {QStringLiteral("with x as (select 1) select a from x"), 0, -1, false},
+        {QStringLiteral("with x as (select 1) InSeRt into t select 1"), 0, -1, true},
+        {QStringLiteral("with x as (select 1) select 1 from x; update t set a = 1"), 0, -1, true},
+        // The UPDATE is token 21: a range that stops before it, or starts after it.
+        {QStringLiteral("with x as (select 1) select 1 from x; update t set a = 1"), 0, 20, false},
+        {QStringLiteral("with x as (select 1) select 1 from x; update t set a = 1"), 22, -1, false},
+        {QStringLiteral("with x as (select 1) select 1 from x; update t set a = 1"), 21, 21, true},
+        {QStringLiteral("select 'update', \"insert\", updated, inserts from x -- update\n/* insert */"), 0, -1, false},
+        {QStringLiteral("select 1.5e3 <= a::text, $1, b || c from x"), 0, -1, false},
+        // A unit beyond ASCII may upper-case into ASCII letters (a dotless i).
+        {QString::fromUtf16(u"select \u0131nsert from x"), 0, -1, true},
+        {many, 0, -1, false},
+        {longTail, 0, -1, true},
+        {longTail, 0, 1000, false},
+        {QStringLiteral("update"), 0, 100, true},
+        {QStringLiteral("x"), 5, -1, false},
+    };
+    for (const auto &c : cases) {
+        // Once on a fresh scanner (the call reads the tokens ahead, in the
+        // plain-token loop), once after all are read one by one (each then
+        // told by its first unit: a word starting with I or U may be one).
+        for (const bool oneByOne : {false, true}) {
+            PGSQLScanner s;
+            s.Init(c.Text);
+            if (oneByOne)
+                s.GetCount();
+            const bool may = s.MayHoldWords(c.From, c.To, {u"insert", u"update"});
+            if (!oneByOne || c.May)
+                EXPECT_EQ(may, c.May) << qPrintable(c.Text.left(80)) << " " << c.From << ".." << c.To;
+            const int last = c.To < 0 ? s.GetCount() - 1 : std::min(c.To, s.GetCount() - 1);
+            for (int i = std::max(c.From, 0); i <= last; ++i) {
+                const QString upper = s.Token(i)->val().toUpper();
+                if (upper == QLatin1String("INSERT") || upper == QLatin1String("UPDATE"))
+                    EXPECT_TRUE(may) << qPrintable(c.Text.left(80)) << " token " << i;
+            }
+        }
+    }
+    // A word that is no keyword may be any plain word.
+    PGSQLScanner s;
+    s.Init(QStringLiteral("select frobnicate"));
+    EXPECT_TRUE(s.MayHoldWords(0, -1, {u"frobnicate"}));
+    EXPECT_FALSE(s.MayHoldWords(0, -1, {u"update"}));
 }
