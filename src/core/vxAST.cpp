@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <vector>
 
@@ -26,6 +27,10 @@ size_t BlockSize(size_t ASize)
 {
     return (ASize + kGranule - 1) / kGranule * kGranule;
 }
+
+// Blocks start on a cache line: a node's first 64 bytes, which making and
+// freeing it read and write, are then one line, not parts of two.
+constexpr std::align_val_t kBlockAlign{64};
 
 } // namespace
 
@@ -48,7 +53,7 @@ struct TPoolOwner
         for (TBlocks &blocks : Pool.Free)
             while (void *block = blocks.Head) {
                 blocks.Head = *static_cast<void **>(block);
-                ::operator delete(block);
+                ::operator delete(block, kBlockAlign);
             }
     }
 };
@@ -68,7 +73,7 @@ void *NewBlock(size_t ASize)
     const size_t block = BlockSize(ASize);
     if (!tPool)
         MakePool();
-    return ::operator new(block);
+    return ::operator new(block, kBlockAlign);
 }
 
 void FreeBlock(void *AMemory, size_t ASize) noexcept
@@ -86,7 +91,7 @@ void FreeBlock(void *AMemory, size_t ASize) noexcept
             return;
         }
     }
-    ::operator delete(AMemory, block);
+    ::operator delete(AMemory, block, kBlockAlign);
 }
 #else
 void *NewBlock(size_t ASize)
@@ -158,25 +163,32 @@ int TastFieldsList::Add(TastChildBase *AField, const TastNodeClass *AType)
 {
     VX_ASSERT(AField != nullptr);
     Detach();
-    if (!fOwn)
-        fOwn = std::make_unique<std::vector<TSlot>>();
-    fOwn->push_back(TSlot{AField, AType});
+    TOwnSlots *own = Own();
+    if (!own) {
+        own = new TOwnSlots;
+        fTable = reinterpret_cast<std::uintptr_t>(own) | kOwnTag;
+    }
+    own->push_back(TSlot{AField, AType});
     return fCount++;
+}
+
+void TastFieldsList::FreeOwn()
+{
+    TOwnSlots *own = Own();
+    fTable = 0;
+    delete own;
 }
 
 void TastFieldsList::Detach()
 {
-    if (!fLayout)
+    const TastFieldLayout *layout = Layout();
+    if (!layout)
         return;
-    const TastFieldLayout *layout = fLayout;
-    fLayout = nullptr;
-    auto own = std::make_unique<std::vector<TSlot>>();
+    auto own = std::make_unique<TOwnSlots>();
     own->reserve(static_cast<size_t>(fCount) + 1);
-    for (int i = 0; i < fCount; ++i) {
-        const TastFieldLayout::TEntry &e = layout->Entries[static_cast<size_t>(i)];
-        own->push_back(TSlot{FieldAtOffset(e.Offset), e.Type});
-    }
-    fOwn = std::move(own);
+    for (int i = 0; i < fCount; ++i)
+        own->push_back(TSlot{FieldAtOffset(layout->Offsets()[i]), layout->Types()[i]});
+    fTable = reinterpret_cast<std::uintptr_t>(own.release()) | kOwnTag;
 }
 
 void TastFieldsList::SetASTFields(int i, TastChildBase *v)
@@ -193,17 +205,57 @@ void TastFieldsList::SetASTTypes(int i, const TastNodeClass *v)
     Slot(i).Type = v;
 }
 
-// Inline: every node reads its class's table once when it is made.
-[[gnu::always_inline]] inline void TastFieldsList::UseLayout(const TastFieldLayout *ALayout)
+namespace {
+
+// The tables of the node classes, packed side by side in blocks that live
+// for the rest of the program.
+class TLayoutArena
 {
-    fLayout = ALayout;
-    fCount = ALayout->Count;
+public:
+    void *Allocate(size_t ASize)
+    {
+        ASize = (ASize + 7) & ~size_t(7);
+        std::lock_guard<std::mutex> lock(fLock);
+        if (ASize > fLeft) {
+            const size_t block = std::max(ASize, kBlockBytes);
+            fNext = static_cast<char *>(::operator new(block));
+            fLeft = block;
+        }
+        void *result = fNext;
+        fNext += ASize;
+        fLeft -= ASize;
+        return result;
+    }
+
+private:
+    static constexpr size_t kBlockBytes = 16 * 1024;
+    std::mutex fLock;
+    char *fNext = nullptr;
+    size_t fLeft = 0;
+};
+
+TLayoutArena &LayoutArena()
+{
+    static TLayoutArena *arena = new TLayoutArena; // never freed: tables outlive every node
+    return *arena;
 }
 
-std::unique_ptr<TastFieldLayout> TastFieldsList::MakeLayout(const TastNodeBase *ABase, size_t AObjectSize) const
+} // namespace
+
+TastFieldLayout *TastFieldLayout::Make(int ACount)
 {
-    auto layout = std::make_unique<TastFieldLayout>();
-    layout->Entries.reserve(static_cast<size_t>(fCount));
+    const size_t size = TypesOffset(ACount) + static_cast<size_t>(ACount) * sizeof(const TastNodeClass *);
+    auto *layout = new (LayoutArena().Allocate(size)) TastFieldLayout;
+    layout->Count = ACount;
+    for (int i = 0; i < ACount; ++i) {
+        layout->MutableOffsets()[i] = 0;
+        layout->MutableTypes()[i] = nullptr;
+    }
+    return layout;
+}
+
+const TastFieldLayout *TastFieldsList::MakeLayout(const TastNodeBase *ABase, size_t AObjectSize) const
+{
     const auto base = reinterpret_cast<std::uintptr_t>(this);
     const auto object = reinterpret_cast<std::uintptr_t>(dynamic_cast<const void *>(ABase));
     for (int i = 0; i < fCount; ++i) {
@@ -211,23 +263,27 @@ std::unique_ptr<TastFieldLayout> TastFieldsList::MakeLayout(const TastNodeBase *
         // A slot outside the node cannot be found again from another node.
         if (field < object || field + sizeof(TastChildBase) > object + AObjectSize)
             return nullptr;
-        layout->Entries.push_back({static_cast<std::ptrdiff_t>(field - base), GetASTTypes(i)});
     }
-    layout->Count = fCount;
+    TastFieldLayout *layout = TastFieldLayout::Make(fCount);
+    for (int i = 0; i < fCount; ++i) {
+        layout->MutableOffsets()[i] =
+            static_cast<std::int32_t>(reinterpret_cast<std::uintptr_t>(FieldAt(i)) - base);
+        layout->MutableTypes()[i] = GetASTTypes(i);
+    }
     return layout;
 }
 
 // Inline: runs once per freed node, from the node's destructor.
 [[gnu::always_inline]] inline void TastFieldsList::FreeNodes()
 {
-    if (fLayout) {
+    if (const TastFieldLayout *layout = Layout()) [[likely]] {
         // Freeing a child never touches its parent's list: the table stays
         // as it is while the loop runs.
         const auto self = reinterpret_cast<std::uintptr_t>(this);
-        const TastFieldLayout::TEntry *first = fLayout->Entries.data();
-        for (const TastFieldLayout::TEntry *entry = first + fCount; entry != first;) {
-            --entry;
-            auto *field = reinterpret_cast<TastChildBase *>(self + entry->Offset);
+        const std::int32_t *first = layout->Offsets();
+        for (const std::int32_t *offset = first + fCount; offset != first;) {
+            --offset;
+            auto *field = reinterpret_cast<TastChildBase *>(self + *offset);
             if (TastNodeBase *child = field->fNode) {
                 field->fNode = nullptr;
                 delete child;
@@ -244,13 +300,15 @@ std::unique_ptr<TastFieldLayout> TastFieldsList::MakeLayout(const TastNodeBase *
     }
 }
 
-const TastFieldLayout *TastFieldLayoutHolder::Publish(std::unique_ptr<TastFieldLayout> ALayout)
+const TastFieldLayout *TastFieldLayoutHolder::Publish(const TastFieldLayout *ALayout)
 {
     const TastFieldLayout *expected = nullptr;
     if (!ALayout)
         return Get();
-    if (fLayout.compare_exchange_strong(expected, ALayout.get(), std::memory_order_acq_rel))
-        return ALayout.release(); // kept for the rest of the program
+    // A table that loses the race stays unused in the arena (a few bytes,
+    // once per class at most).
+    if (fLayout.compare_exchange_strong(expected, ALayout, std::memory_order_acq_rel))
+        return ALayout;
     return expected;
 }
 
@@ -289,81 +347,82 @@ void TastNodeBase::NoSQLContext()
                                   __LINE__);
 }
 
+static_assert(sizeof(void *) != 8 || sizeof(TastNode) == 64,
+              "what making and freeing a node touches fits one cache line's size");
+
 TastNodeBase::~TastNodeBase()
 {
-    if (fASTFieldsAlive) {
+    if (fASTFields.fAlive) {
         fASTFields.FreeNodes();
-        fASTFieldsAlive = false;
+        fASTFields.fAlive = false;
     }
+    // Reached only when the final destructor did not run (a node not made
+    // by its class's factory).
+    if (fStatistics) [[unlikely]]
+        FreeStatistics();
 }
 
-// Inline where TastNode's override calls it: it runs for every node.
+// Inline where TastNode's override calls it: it runs for every node. The
+// final class's constructor has read the class's table when there is one.
 [[gnu::always_inline]] inline void TastNodeBase::AfterConstruction()
 {
-    fASTFieldsAlive = true;
-    if (fFieldLayout) [[likely]] {
-        if (const TastFieldLayout *layout = fFieldLayout->Get()) [[likely]] {
-            fASTFields.UseLayout(layout);
-            return;
-        }
-    }
-    RegisterFieldsFirstTime();
+    fASTFields.fAlive = true;
+    if (fASTFields.fTable == 0) [[unlikely]]
+        RegisterFieldsFirstTime();
 }
 
 [[gnu::noinline]] void TastNodeBase::RegisterFieldsFirstTime()
 {
     RegisterASTFields(&fASTFields);
     // The first node of its class: its slots become the class's table.
-    if (fFieldLayout) {
-        std::unique_ptr<TastFieldLayout> layout = fASTFields.MakeLayout(this, fFieldLayout->ObjectSize());
-        if (layout)
+    if (TastFieldLayoutHolder *holder = FieldLayoutHolder()) {
+        const TastFieldLayout *made = fASTFields.MakeLayout(this, holder->ObjectSize());
+        if (made) {
+            auto *layout = const_cast<TastFieldLayout *>(made);
             layout->Class = &ClassType();
-        if (const TastFieldLayout *shared = fFieldLayout->Publish(std::move(layout))) {
+            layout->ClassIndex = layout->Class->Index();
+        }
+        if (const TastFieldLayout *shared = holder->Publish(made)) {
             fASTFields.ClearOwn();
             fASTFields.UseLayout(shared);
         }
     }
 }
 
-void TastNodeBase::TStatisticsDeleter::operator()(TvxStatsObjects *AList) const noexcept
-{
-    delete AList;
-}
-
-void TastNodeBase::TStatisticsDeleter::operator()(TvxStatsColumns *AList) const noexcept
-{
-    delete AList;
-}
-
 // Out of line: most nodes have no statistics lists, and their destruction
 // only tests for them.
 [[gnu::noinline]] void TastNodeBase::FreeStatistics()
 {
-    fUsedDatabaseObjectColumns.reset();
-    fUsedDatabaseObjects.reset();
+    TStatistics *statistics = fStatistics;
+    fStatistics = nullptr;
+    delete statistics->Columns;
+    delete statistics->Objects;
+    delete statistics;
 }
 
 void TastNodeBase::PrepareStatistics()
 {
-    if (fUsedDatabaseObjects)
-        fUsedDatabaseObjects->Clear();
+    if (!fStatistics)
+        fStatistics = new TStatistics;
+    if (fStatistics->Objects)
+        fStatistics->Objects->Clear();
     else
-        fUsedDatabaseObjects.reset(new TvxStatsObjects(fSQLContext));
-    if (fUsedDatabaseObjectColumns)
-        fUsedDatabaseObjectColumns->Clear();
+        fStatistics->Objects = new TvxStatsObjects(fSQLContext);
+    if (fStatistics->Columns)
+        fStatistics->Columns->Clear();
     else
-        fUsedDatabaseObjectColumns.reset(new TvxStatsColumns(fSQLContext));
+        fStatistics->Columns = new TvxStatsColumns(fSQLContext);
 }
 
 int TastNodeBase::CalcStatistics()
 {
-    VX_ASSERT(fUsedDatabaseObjects != nullptr && fUsedDatabaseObjectColumns != nullptr);
+    VX_ASSERT(UsedDatabaseObjects() != nullptr && UsedDatabaseObjectColumns() != nullptr);
     int result = 0;
     TastNodesList children;
     GetMyChildren(children);
     for (TastNodeBase *child : children) {
-        result += fUsedDatabaseObjects->AddObjects(child->fUsedDatabaseObjects.get());
-        result += fUsedDatabaseObjectColumns->AddColumns(child->fUsedDatabaseObjectColumns.get());
+        result += fStatistics->Objects->AddObjects(child->UsedDatabaseObjects());
+        result += fStatistics->Columns->AddColumns(child->UsedDatabaseObjectColumns());
     }
     return result;
 }
@@ -412,23 +471,23 @@ void TastNodeBase::DoConditionalAssign(TastNodeBase *ASource, const TvxCondition
 {
     Data = ASource->Data;
 
-    if (ASource->fUsedDatabaseObjects || ASource->fUsedDatabaseObjectColumns) {
+    if (ASource->UsedDatabaseObjects() || ASource->UsedDatabaseObjectColumns()) {
         // Copied first, so reading a source that lives in this subtree is safe.
         std::unique_ptr<TvxStatsObjects> objects;
         std::unique_ptr<TvxStatsColumns> columns;
-        if (ASource->fUsedDatabaseObjectColumns) {
+        if (ASource->UsedDatabaseObjectColumns()) {
             columns = std::make_unique<TvxStatsColumns>(fSQLContext);
-            columns->Assign(*ASource->fUsedDatabaseObjectColumns);
+            columns->Assign(*ASource->UsedDatabaseObjectColumns());
         }
-        if (ASource->fUsedDatabaseObjects) {
+        if (ASource->UsedDatabaseObjects()) {
             objects = std::make_unique<TvxStatsObjects>(fSQLContext);
-            objects->Assign(*ASource->fUsedDatabaseObjects);
+            objects->Assign(*ASource->UsedDatabaseObjects());
         }
         PrepareStatistics();
         if (columns)
-            fUsedDatabaseObjectColumns->Assign(*columns);
+            fStatistics->Columns->Assign(*columns);
         if (objects)
-            fUsedDatabaseObjects->Assign(*objects);
+            fStatistics->Objects->Assign(*objects);
     }
 
     TastFieldsList *own = ASTFieldsList();
@@ -732,9 +791,11 @@ void TastNode::AfterConstruction()
     // the call through the table: most nodes get none. A node that reads its
     // class's shared slot table finds its class there.
     if (TvxBaseSyntaxProvider *provider = SQLContext()->SyntaxProvider()) {
+        // The class's number from its table: the class record is not read.
         const TastFieldLayout *layout = SharedFieldLayout();
-        const TastNodeClass &nodeClass = layout ? *layout->Class : ClassType();
-        if (const TastNodeClass *extenderClass = provider->ExtenderClassFor(nodeClass)) [[unlikely]]
+        const TastNodeClass *extenderClass = layout ? provider->ExtenderClassFor(*layout->Class, layout->ClassIndex)
+                                                    : provider->ExtenderClassFor(ClassType());
+        if (extenderClass) [[unlikely]]
             SetExtenderClass(extenderClass);
     }
     fRegistryCell = SQLContext()->RegisterAstNode(this);

@@ -72,10 +72,11 @@ class TvxBaseSQLContext;
 // ---------------------------------------------------------------------------
 // Node memory
 //
-// Blocks are rounded up to 16 bytes; a thread keeps up to 128 KB of freed
-// blocks per size (up to 1 KB blocks) and hands them to its next nodes of
-// that size. Blocks come from and go back to the global heap, so a node may
-// be freed on another thread than the one that made it. Under the address
+// Blocks are rounded up to 16 bytes and start on a cache line; a thread
+// keeps up to 128 KB of freed blocks per size (up to 1 KB blocks) and hands
+// them to its next nodes of that size, the last freed first. Blocks come from
+// and go back to the global heap, so a node may be freed on another thread
+// than the one that made it. Under the address
 // sanitizer every node goes straight to the heap, so freed nodes stay
 // poisoned and a use after free is caught.
 
@@ -251,19 +252,45 @@ public:
 // the class) with their declaring classes. Every node of a class registers the
 // same slots, so the first node's registration is kept as the class's table
 // and later nodes read it instead of registering again.
+//
+// A table is one block: this header, then Count offsets, then Count declaring
+// classes. Freeing a node reads only the header and the offsets (16 bytes and
+// 4 per slot); the tables of all classes are packed side by side (see Make),
+// so those of the classes a statement uses share a few cache lines.
 struct TastFieldLayout
 {
-    struct TEntry
-    {
-        std::ptrdiff_t Offset;
-        const TastNodeClass *Type;
-    };
-    std::vector<TEntry> Entries;
-    int Count = 0;
     // The class of the nodes that read the table (what their ClassType
     // answers).
     const TastNodeClass *Class = nullptr;
+    // Class->Index(), kept here so that a new node need not read its class
+    // record.
+    int ClassIndex = -1;
+    int Count = 0;
+
+    const std::int32_t *Offsets() const { return reinterpret_cast<const std::int32_t *>(this + 1); }
+    const TastNodeClass *const *Types() const
+    {
+        return reinterpret_cast<const TastNodeClass *const *>(reinterpret_cast<const char *>(this) +
+                                                               TypesOffset(Count));
+    }
+
+    // A table of ACount slots with empty entries, for the life of the
+    // program.
+    static TastFieldLayout *Make(int ACount);
+
+private:
+    static constexpr size_t TypesOffset(int ACount)
+    {
+        return (sizeof(TastFieldLayout) + static_cast<size_t>(ACount) * sizeof(std::int32_t) + 7) & ~size_t(7);
+    }
+    std::int32_t *MutableOffsets() { return reinterpret_cast<std::int32_t *>(this + 1); }
+    const TastNodeClass **MutableTypes()
+    {
+        return reinterpret_cast<const TastNodeClass **>(reinterpret_cast<char *>(this) + TypesOffset(Count));
+    }
+    friend class TastFieldsList;
 };
+static_assert(sizeof(TastFieldLayout) == 16);
 
 // Where a node class keeps its table: empty until the first node of the
 // class has registered its slots. Tables live until the program ends.
@@ -275,7 +302,7 @@ public:
     size_t ObjectSize() const { return fObjectSize; }
     // Keeps ALayout as the class's table unless another thread was first;
     // answers the table in use.
-    const TastFieldLayout *Publish(std::unique_ptr<TastFieldLayout> ALayout);
+    const TastFieldLayout *Publish(const TastFieldLayout *ALayout);
 
 private:
     std::atomic<const TastFieldLayout *> fLayout{nullptr};
@@ -289,13 +316,14 @@ class TastFieldsList
 {
 public:
     TastFieldsList() = default;
+    ~TastFieldsList() { ClearOwn(); }
     TastFieldsList(const TastFieldsList &) = delete;
     TastFieldsList &operator=(const TastFieldsList &) = delete;
 
     // Appends a slot; returns its index.
     int Add(TastChildBase *AField, const TastNodeClass *AType);
     int Count() const { return fCount; }
-    int Capacity() const { return fLayout || !fOwn ? fCount : static_cast<int>(fOwn->capacity()); }
+    int Capacity() const { return Own() ? static_cast<int>(Own()->capacity()) : fCount; }
 
     TastChildBase *GetASTFields(int i) const
     {
@@ -306,36 +334,57 @@ public:
     const TastNodeClass *GetASTTypes(int i) const
     {
         VX_ASSERT(i >= 0 && i < fCount);
-        return fLayout ? fLayout->Entries[static_cast<size_t>(i)].Type : Slot(i).Type;
+        const TastFieldLayout *layout = Layout();
+        return layout ? layout->Types()[i] : Slot(i).Type;
     }
     void SetASTTypes(int i, const TastNodeClass *v);
 
     // The class's shared table the list reads, or nil when it holds
     // entries of its own.
-    const TastFieldLayout *Layout() const { return fLayout; }
+    const TastFieldLayout *Layout() const
+    {
+        return (fTable & kOwnTag) ? nullptr : reinterpret_cast<const TastFieldLayout *>(fTable);
+    }
     // Reads the slots from ALayout from now on (no copy); the list must hold
     // no entries of its own.
-    void UseLayout(const TastFieldLayout *ALayout);
+    void UseLayout(const TastFieldLayout *ALayout)
+    {
+        fTable = reinterpret_cast<std::uintptr_t>(ALayout);
+        fCount = ALayout->Count;
+    }
     // The list's entries as a table of offsets from the list; nil when a
     // slot lies outside the node ABase (AObjectSize bytes from its most
     // derived object), whose part the list is.
-    std::unique_ptr<TastFieldLayout> MakeLayout(const TastNodeBase *ABase, size_t AObjectSize) const;
+    const TastFieldLayout *MakeLayout(const TastNodeBase *ABase, size_t AObjectSize) const;
     // Drops the list's own entries.
-    void ClearOwn() { fOwn.reset(); }
+    void ClearOwn()
+    {
+        if (fTable & kOwnTag) [[unlikely]]
+            FreeOwn();
+    }
     // Frees the node of every slot, last to first, and empties the slots.
     void FreeNodes();
 
 private:
+    friend class TastNodeBase;
     struct TSlot
     {
         TastChildBase *Field;
         const TastNodeClass *Type;
     };
-    TSlot &Slot(int i) { return (*fOwn)[static_cast<size_t>(i)]; }
-    const TSlot &Slot(int i) const { return (*fOwn)[static_cast<size_t>(i)]; }
+    using TOwnSlots = std::vector<TSlot>;
+    static constexpr std::uintptr_t kOwnTag = 1;
+
+    TOwnSlots *Own() const
+    {
+        return (fTable & kOwnTag) ? reinterpret_cast<TOwnSlots *>(fTable & ~kOwnTag) : nullptr;
+    }
+    TSlot &Slot(int i) { return (*Own())[static_cast<size_t>(i)]; }
+    const TSlot &Slot(int i) const { return (*Own())[static_cast<size_t>(i)]; }
     TastChildBase *FieldAt(int i) const
     {
-        return fLayout ? FieldAtOffset(fLayout->Entries[static_cast<size_t>(i)].Offset) : Slot(i).Field;
+        const TastFieldLayout *layout = Layout();
+        return layout ? FieldAtOffset(layout->Offsets()[i]) : Slot(i).Field;
     }
     TastChildBase *FieldAtOffset(std::ptrdiff_t AOffset) const
     {
@@ -343,13 +392,17 @@ private:
     }
     // Copies the shared table's entries into the list's own storage.
     void Detach();
+    void FreeOwn();
 
+    // The class's shared table; or, with the low bit set, the list's own
+    // entries (only the first node of a class, and lists changed
+    // afterwards, hold entries of their own, so those live on the heap and
+    // a node stays small); 0 while the list has none.
+    std::uintptr_t fTable = 0;
     int fCount = 0;
-    // Nearly every list reads its class's table; only the first node of a
-    // class, and lists changed afterwards, hold entries of their own, so
-    // those live on the heap and a node stays small.
-    const TastFieldLayout *fLayout = nullptr;
-    std::unique_ptr<std::vector<TSlot>> fOwn;
+    // The owning node's flag (TastNodeBase::IsAlive), kept here where the
+    // list's size leaves room.
+    bool fAlive = false;
 };
 
 // The result columns a node exposes to the column binding, made when first
@@ -473,11 +526,11 @@ public:
     QList<T *> toList() const { return QList<T *>(begin(), end()); }
 
 private:
-    static constexpr qsizetype kInline = 4;
+    static constexpr int kInline = 4;
 
     void Grow()
     {
-        const qsizetype capacity = fCapacity * 2;
+        const int capacity = fCapacity * 2;
         T **data = new T *[static_cast<size_t>(capacity)];
         std::copy(fData, fData + fSize, data);
         if (fData != fInline)
@@ -502,8 +555,9 @@ private:
     }
 
     T **fData = fInline;
-    qsizetype fSize = 0;
-    qsizetype fCapacity = kInline;
+    // Ints: a list node is 8 bytes smaller.
+    int fSize = 0;
+    int fCapacity = kInline;
     T *fInline[kInline];
 };
 
@@ -559,7 +613,13 @@ template <class T>
 class TastNodeFinal final : public T
 {
 public:
-    explicit TastNodeFinal(TvxBaseSQLContext *ASQLContext) : T(ASQLContext) { this->fFieldLayout = &sFieldLayout; }
+    explicit TastNodeFinal(TvxBaseSQLContext *ASQLContext) : T(ASQLContext)
+    {
+        // The class's table when it is known: the holder's line is read
+        // here, where the node's own first line is being written anyway.
+        if (const TastFieldLayout *layout = sFieldLayout.Get()) [[likely]]
+            this->fASTFields.UseLayout(layout);
+    }
     ~TastNodeFinal() override
     {
         if constexpr (std::is_base_of_v<TastNode, T>)
@@ -569,6 +629,8 @@ public:
     }
 
 private:
+    TastFieldLayoutHolder *FieldLayoutHolder() const override { return &sFieldLayout; }
+
     // The child slots of every node of this class.
     static constinit inline TastFieldLayoutHolder sFieldLayout{sizeof(TastNodeFinal)};
 };
@@ -686,18 +748,16 @@ public:
     bool InheritsFrom(const TastNodeClass &AClass) const { return ClassType().InheritsFrom(&AClass); }
 
     TvxBaseSQLContext *SQLContext() const { return fSQLContext; }
-    // Untyped reference for the caller's use; not owned, copied by assignment.
-    void *Data = nullptr;
 
     // The database objects and columns the subtree uses (nil until the
     // statistics pass or a copy from a node that had them); owned.
-    TvxStatsObjects *UsedDatabaseObjects() const { return fUsedDatabaseObjects.get(); }
-    TvxStatsColumns *UsedDatabaseObjectColumns() const { return fUsedDatabaseObjectColumns.get(); }
+    TvxStatsObjects *UsedDatabaseObjects() const { return fStatistics ? fStatistics->Objects : nullptr; }
+    TvxStatsColumns *UsedDatabaseObjectColumns() const { return fStatistics ? fStatistics->Columns : nullptr; }
 
     // The child-field table (nil once destruction has freed it).
-    TastFieldsList *ASTFieldsList() const { return fASTFieldsAlive ? &fASTFields : nullptr; }
+    TastFieldsList *ASTFieldsList() const { return fASTFields.fAlive ? &fASTFields : nullptr; }
     // True until destruction has freed the child-field table.
-    bool IsAlive() const { return fASTFieldsAlive; }
+    bool IsAlive() const { return fASTFields.fAlive; }
 
     // Copies ASource (which must not be nil) into this node: the same as
     // ConditionalAssign (ASource, no filter, no mapping).
@@ -813,7 +873,7 @@ protected:
     const TastFieldLayout *SharedFieldLayout() const { return fASTFields.Layout(); }
     // Creates the statistics lists when missing, else clears them.
     void PrepareStatistics();
-    bool HasStatistics() const { return fUsedDatabaseObjects || fUsedDatabaseObjectColumns; }
+    bool HasStatistics() const { return fStatistics != nullptr; }
     // Frees the statistics lists (most nodes have none).
     void FreeStatistics();
 
@@ -822,27 +882,36 @@ private:
     template <class>
     friend class TastNodeFinal;
 
+    // The holder of the class's shared slot table (the node's final class
+    // answers its own); nil for a node that keeps its slots to itself.
+    virtual TastFieldLayoutHolder *FieldLayoutHolder() const { return nullptr; }
     // AfterConstruction for the first node of its class (or of a class whose
     // slots cannot be shared): registers the slots.
     void RegisterFieldsFirstTime();
     [[noreturn]] static void NoSQLContext();
 
+    // The statistics lists, made together when first asked for.
+    struct TStatistics
+    {
+        TvxStatsObjects *Objects = nullptr;
+        TvxStatsColumns *Columns = nullptr;
+    };
+
+    // A node's fields are laid out for the cache: what making and freeing
+    // every node reads and writes (the child-field table, the context, the
+    // statistics test, and in TastNode the registry cell and the extender
+    // slot) lies in its first 64 bytes, before any field of a subclass.
+
     // The child-field table lives in the node (no allocation of its own);
     // it counts from AfterConstruction until destruction frees the slots.
     mutable TastFieldsList fASTFields;
-    // The node class's shared slot table (set by the node's final class).
-    TastFieldLayoutHolder *fFieldLayout = nullptr;
-    bool fASTFieldsAlive = false;
     TvxBaseSQLContext *fSQLContext;
-    // Freed where the list classes are known: a node's constructor, inline
-    // here, needs no more than their names.
-    struct TStatisticsDeleter
-    {
-        void operator()(TvxStatsObjects *AList) const noexcept;
-        void operator()(TvxStatsColumns *AList) const noexcept;
-    };
-    std::unique_ptr<TvxStatsObjects, TStatisticsDeleter> fUsedDatabaseObjects;
-    std::unique_ptr<TvxStatsColumns, TStatisticsDeleter> fUsedDatabaseObjectColumns;
+    // Owned; nil for nearly every node.
+    TStatistics *fStatistics = nullptr;
+
+public:
+    // Untyped reference for the caller's use; not owned, copied by assignment.
+    void *Data = nullptr;
 };
 
 // ---------------------------------------------------------------------------
@@ -914,7 +983,7 @@ private:
     // AttachExtender once the extender class is known.
     void SetExtenderClass(const TastNodeClass *AExtenderClass);
     // Leaves the context's registry (the final destructor calls it first).
-    void UnregisterNode()
+    [[gnu::always_inline]] void UnregisterNode()
     {
         if (fRegistryCell) {
             TastNodeRegistry::Unregister(fRegistryCell);
@@ -922,9 +991,9 @@ private:
         }
     }
 
-    TastChild<TastExtender> fExtender;
     // The node's cell in its context's registry while it is registered.
     std::atomic<std::uintptr_t> *fRegistryCell = nullptr;
+    TastChild<TastExtender> fExtender;
 };
 
 // ---------------------------------------------------------------------------

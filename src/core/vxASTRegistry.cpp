@@ -55,13 +55,22 @@ TThreadShards *ThreadShards()
 
 std::atomic<std::uint64_t> gNextRegistry{1};
 
-// Takes a cell out of the shard: its own free cells first. The caller owns
-// the shard (or holds the registry's lock, for the shard without owner).
-inline TastNodeCell *PopFree(TShard *AShard)
+// Hands out a cell of AChunk for ANode: the next one in order, else one freed
+// in it; nil when it has none. The caller owns the chunk's shard (or holds
+// the registry's lock, for the shard without owner).
+TastNodeCell *TakeCell(TChunk *AChunk, TastNode *ANode)
 {
-    TastNodeCell *cell = AShard->LocalFree;
-    if (cell)
-        AShard->LocalFree = reinterpret_cast<TastNodeCell *>(cell->load(std::memory_order_relaxed) - 1);
+    TastNodeCell *cell;
+    if (AChunk->Fresh < TChunk::kCells) {
+        cell = &AChunk->Cells[AChunk->Fresh++];
+        cell->store(reinterpret_cast<std::uintptr_t>(ANode), std::memory_order_release);
+    } else if ((cell = AChunk->Free) != nullptr) {
+        AChunk->Free = reinterpret_cast<TastNodeCell *>(cell->load(std::memory_order_relaxed) - 1);
+        cell->store(reinterpret_cast<std::uintptr_t>(ANode), std::memory_order_release);
+    } else {
+        return nullptr;
+    }
+    ++AChunk->Live;
     return cell;
 }
 
@@ -85,7 +94,7 @@ TastNodeRegistry::~TastNodeRegistry()
         shard->RegistryGone.store(true, std::memory_order_release);
         TChunk *chunk = shard->First.exchange(nullptr, std::memory_order_relaxed);
         shard->Tail = nullptr;
-        shard->LocalFree = nullptr;
+        shard->Current = nullptr;
         while (chunk) {
             TChunk *next = chunk->Next.load(std::memory_order_relaxed);
             delete chunk;
@@ -97,6 +106,8 @@ TastNodeRegistry::~TastNodeRegistry()
 TChunk *TastNodeRegistry::AddChunk(TShard *AShard)
 {
     auto *chunk = new TChunk;
+    for (TastNodeCell &cell : chunk->Cells)
+        cell.store(1, std::memory_order_relaxed);
     chunk->Shard = AShard;
     chunk->Number = fChunks.fetch_add(1, std::memory_order_relaxed);
     if (AShard->Tail)
@@ -109,24 +120,45 @@ TChunk *TastNodeRegistry::AddChunk(TShard *AShard)
 
 TastNodeCell *TastNodeRegistry::NewCell(TShard *AShard, TastNode *ANode)
 {
+    // Cells freed by other threads go back to their chunks first.
     if (AShard->RemoteFree.load(std::memory_order_relaxed) != 0) {
-        AShard->LocalFree =
-            reinterpret_cast<TastNodeCell *>(AShard->RemoteFree.exchange(0, std::memory_order_acquire));
-        TastNodeCell *cell = PopFree(AShard);
-        cell->store(reinterpret_cast<std::uintptr_t>(ANode), std::memory_order_release);
-        return cell;
+        std::uintptr_t next = AShard->RemoteFree.exchange(0, std::memory_order_acquire);
+        while (next) {
+            auto *cell = reinterpret_cast<TastNodeCell *>(next);
+            next = cell->load(std::memory_order_relaxed) & ~std::uintptr_t(1);
+            FreeOwnCell(TChunk::Of(cell), cell);
+        }
     }
-    TChunk *chunk = AShard->Tail;
-    int used = chunk ? chunk->Used.load(std::memory_order_relaxed) : TChunk::kCells;
-    if (used == TChunk::kCells) {
-        chunk = AddChunk(AShard);
-        used = 0;
+    if (AShard->Current && AShard->Current->Fresh < TChunk::kCells)
+        return TakeCell(AShard->Current, ANode);
+    // The chunk's cells in order are used up. Next: a chunk without nodes
+    // (it starts over from its first cell); else, while the chunks' free
+    // cells add up to less than a chunk, a new chunk, so that a few nodes
+    // that live on do not make every later node take a cell here and there;
+    // else the free cells, the chunk with the most first.
+    TChunk *empty = nullptr;
+    TChunk *fullest = nullptr;
+    int freeCells = 0;
+    for (TChunk *chunk = AShard->First.load(std::memory_order_relaxed); chunk;
+         chunk = chunk->Next.load(std::memory_order_relaxed)) {
+        if (chunk->Live == 0 || chunk->Fresh < TChunk::kCells) {
+            empty = chunk;
+            break;
+        }
+        const int cells = TChunk::kCells - chunk->Live;
+        freeCells += cells;
+        if (chunk->Free && (!fullest || cells > TChunk::kCells - fullest->Live))
+            fullest = chunk;
     }
-    TastNodeCell *cell = &chunk->Cells[used];
-    // The cell is written before the walkers may read it.
-    cell->store(reinterpret_cast<std::uintptr_t>(ANode), std::memory_order_relaxed);
-    chunk->Used.store(used + 1, std::memory_order_release);
-    return cell;
+    if (empty) {
+        AShard->Current = empty;
+        return TakeCell(empty, ANode);
+    }
+    if (freeCells < TChunk::kCells || !fullest) {
+        AShard->Current = AddChunk(AShard);
+        return TakeCell(AShard->Current, ANode);
+    }
+    return TakeCell(fullest, ANode);
 }
 
 TShard *TastNodeRegistry::ShardForThread(TThreadShards &AOwned)
@@ -149,7 +181,7 @@ TShard *TastNodeRegistry::ShardForThread(TThreadShards &AOwned)
     if (!taken) {
         taken = std::make_shared<TShard>();
         taken->Registry = this;
-        AddChunk(taken.get());
+        taken->Current = AddChunk(taken.get());
         taken->Owner.store(tSerial, std::memory_order_relaxed);
         fShards.push_back(taken);
     }
@@ -175,12 +207,7 @@ TastNodeCell *TastNodeRegistry::RegisterSlow(TastNode *ANode)
     QMutexLocker lock(&fLock);
     if (!mine) {
         // The thread is ending: the shard without owner, under the lock.
-        TastNodeCell *cell = PopFree(fCommon);
-        if (cell)
-            cell->store(reinterpret_cast<std::uintptr_t>(ANode), std::memory_order_release);
-        else
-            cell = NewCell(fCommon, ANode);
-        return cell;
+        return NewCell(fCommon, ANode);
     }
     TShard *shard = ShardForThread(*mine);
     lock.unlock();
@@ -210,12 +237,12 @@ int TastNodeRegistry::Count() const
     return live;
 }
 
-std::vector<TastNodeRegistry::TChunkUse> TastNodeRegistry::SnapshotChunks() const
+std::vector<const TChunk *> TastNodeRegistry::SnapshotChunks() const
 {
     QMutexLocker lock(&fLock);
-    std::vector<TChunkUse> chunks;
+    std::vector<const TChunk *> chunks;
     for (const std::shared_ptr<TShard> &shard : fShards)
         for (TChunk *chunk = shard->First.load(std::memory_order_acquire); chunk; chunk = chunk->Next.load(std::memory_order_acquire))
-            chunks.push_back(TChunkUse{chunk, chunk->Used.load(std::memory_order_acquire)});
+            chunks.push_back(chunk);
     return chunks;
 }

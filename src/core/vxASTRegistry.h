@@ -12,14 +12,20 @@
 // that context takes one over.
 //
 // Cells live in chunks that never move: a cell holds its node, or (low bit
-// set) the next free cell of its shard. Readers that walk the registry (the
+// set) the next free cell of its chunk. Readers that walk the registry (the
 // syntax provider change) or count it take the registry's lock, which guards
 // only the list of shards; they read cells atomically. Counting walks the
-// cells, so registering keeps no count.
+// cells.
+//
+// A chunk hands its cells out in order; once every node registered in it is
+// freed (a statement's tree, as a rule) it starts over from its first cell.
+// So the cells of the nodes being made lie side by side in memory touched a
+// moment ago, eight to a cache line, instead of wherever the last nodes freed
+// happened to lie. Cells freed in a chunk that still holds nodes are reused
+// once its cells in order are used up.
 //
 // A cell's index (chunk number times cells per chunk plus its place) is
-// unique within the registry: one thread's cells are numbered 0, 1, 2 ... and
-// the most recently freed one is reused first.
+// unique within the registry among live nodes.
 
 #include <QMutex>
 
@@ -40,15 +46,26 @@ constexpr std::size_t kChunkBytes = 4096;
 
 struct TShard;
 
-struct alignas(kChunkBytes) TChunk
+struct TChunk;
+
+struct TChunkHeader
 {
     TShard *Shard = nullptr;
     int Number = 0;
-    // Cells handed out so far (written by the shard's owner).
-    std::atomic<int> Used{0};
     std::atomic<TChunk *> Next{nullptr};
-    static constexpr int kCells = static_cast<int>(
-        (kChunkBytes - sizeof(TShard *) - 2 * sizeof(int) - sizeof(std::atomic<TChunk *>)) / sizeof(TastNodeCell));
+    // Owner's state: cells freed while the chunk still holds nodes (linked
+    // through the cells), the next cell to hand out in order, and the cells
+    // that hold a node.
+    TastNodeCell *Free = nullptr;
+    int Fresh = 0;
+    int Live = 0;
+};
+
+struct alignas(kChunkBytes) TChunk : TChunkHeader
+{
+    static constexpr int kCells = static_cast<int>((kChunkBytes - sizeof(TChunkHeader)) / sizeof(TastNodeCell));
+    // Every cell is free (low bit set) until it is handed out, so walkers
+    // may read them all.
     TastNodeCell Cells[kCells];
 
     static TChunk *Of(const TastNodeCell *ACell)
@@ -69,9 +86,9 @@ struct TShard
     // Set when the registry is gone (the shard may outlive it in its thread's
     // list until that list is tidied).
     std::atomic<bool> RegistryGone{false};
-    // Owner's state: its own free cells (linked through the cells) and the
-    // chunk it hands new cells out of.
-    TastNodeCell *LocalFree = nullptr;
+    // Owner's state: the chunk it hands cells out of (nil until the first),
+    // and the last chunk.
+    TChunk *Current = nullptr;
     TChunk *Tail = nullptr;
     // The first chunk (nil until the shard hands out its first cell).
     std::atomic<TChunk *> First{nullptr};
@@ -111,25 +128,25 @@ public:
         TShard *shard = tCache.Registry[0] == fSerial ? tCache.Shard[0] : nullptr;
         if (!shard) [[unlikely]]
             return RegisterSlow(ANode);
-        TastNodeCell *cell = shard->LocalFree;
-        if (cell) [[likely]] {
-            shard->LocalFree = reinterpret_cast<TastNodeCell *>(cell->load(std::memory_order_relaxed) - 1);
+        TChunk *chunk = shard->Current;
+        if (chunk && chunk->Fresh < TChunk::kCells) [[likely]] {
+            const int index = chunk->Fresh++;
+            ++chunk->Live;
+            TastNodeCell *cell = &chunk->Cells[index];
             cell->store(reinterpret_cast<std::uintptr_t>(ANode), std::memory_order_release);
-        } else {
-            cell = NewCell(shard, ANode);
+            return cell;
         }
-        return cell;
+        return NewCell(shard, ANode);
     }
 
     // Empties ACell (ANode's) and keeps it for reuse in its shard (the cell
     // knows its registry).
-    static void Unregister(TastNodeCell *ACell)
+    [[gnu::always_inline]] static void Unregister(TastNodeCell *ACell)
     {
         using namespace vxNodeRegistry;
-        TShard *shard = TChunk::Of(ACell)->Shard;
-        if (shard->Owner.load(std::memory_order_relaxed) == tSerial) [[likely]] {
-            ACell->store(reinterpret_cast<std::uintptr_t>(shard->LocalFree) | 1, std::memory_order_release);
-            shard->LocalFree = ACell;
+        TChunk *chunk = TChunk::Of(ACell);
+        if (chunk->Shard->Owner.load(std::memory_order_relaxed) == tSerial) [[likely]] {
+            FreeOwnCell(chunk, ACell);
             return;
         }
         UnregisterSlow(ACell);
@@ -146,36 +163,44 @@ public:
     // makes or frees nodes meanwhile).
     int Count() const;
 
-    // Calls AVisit on every node that is live when its cell is read; cells
-    // handed out after the walk began are not visited.
+    // Calls AVisit on every node that is live when its cell is read (a node
+    // made while the walk runs may or may not be visited).
     template <class TVisit>
     void ForEach(TVisit &&AVisit) const
     {
-        const std::vector<TChunkUse> chunks = SnapshotChunks();
-        for (const TChunkUse &use : chunks)
-            for (int i = 0; i < use.Used; ++i) {
-                const std::uintptr_t value = use.Chunk->Cells[i].load(std::memory_order_acquire);
+        const std::vector<const vxNodeRegistry::TChunk *> chunks = SnapshotChunks();
+        for (const vxNodeRegistry::TChunk *chunk : chunks)
+            for (int i = 0; i < vxNodeRegistry::TChunk::kCells; ++i) {
+                const std::uintptr_t value = chunk->Cells[i].load(std::memory_order_acquire);
                 if ((value & 1) == 0)
                     AVisit(reinterpret_cast<TastNode *>(value));
             }
     }
 
 private:
-    struct TChunkUse
-    {
-        vxNodeRegistry::TChunk *Chunk;
-        int Used;
-    };
-
     TastNodeCell *RegisterSlow(TastNode *ANode);
-    // A cell for ANode when the shard has no free cell of its own: one freed
-    // by another thread, else a new one.
+    // A cell for ANode when the shard's chunk has no cell left to hand out
+    // in order (cells freed by other threads are taken back first): see
+    // there for which chunk comes next.
     TastNodeCell *NewCell(vxNodeRegistry::TShard *AShard, TastNode *ANode);
+    // Keeps ACell for reuse in AChunk, which the caller owns (or holds the
+    // lock for); a chunk left without nodes starts over.
+    [[gnu::always_inline]] static void FreeOwnCell(vxNodeRegistry::TChunk *AChunk, TastNodeCell *ACell)
+    {
+        if (--AChunk->Live == 0) {
+            AChunk->Fresh = 0;
+            AChunk->Free = nullptr;
+            ACell->store(1, std::memory_order_release);
+            return;
+        }
+        ACell->store(reinterpret_cast<std::uintptr_t>(AChunk->Free) | 1, std::memory_order_release);
+        AChunk->Free = ACell;
+    }
     static void UnregisterSlow(TastNodeCell *ACell);
     // The calling thread's shard, taken over or made (the lock is held).
     vxNodeRegistry::TShard *ShardForThread(vxNodeRegistry::TThreadShards &AOwned);
     vxNodeRegistry::TChunk *AddChunk(vxNodeRegistry::TShard *AShard);
-    std::vector<TChunkUse> SnapshotChunks() const;
+    std::vector<const vxNodeRegistry::TChunk *> SnapshotChunks() const;
 
     const std::uint64_t fSerial;
     mutable QMutex fLock;

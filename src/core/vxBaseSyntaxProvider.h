@@ -232,7 +232,13 @@ public:
     // FindExtenderClass that calls this class's one answers the same).
     const TastNodeClass *ExtenderClassFor(const TastNodeClass &ANodeClass) const
     {
-        const int index = ANodeClass.Index();
+        return ExtenderClassFor(ANodeClass, ANodeClass.Index());
+    }
+    // The same, with AIndex the class's Index() (the class record is read
+    // only when the answer is not kept yet).
+    const TastNodeClass *ExtenderClassFor(const TastNodeClass &ANodeClass, int AIndex) const
+    {
+        const int index = AIndex;
         if (index < kExtenderCacheSize)
             if (const TastNodeClass *known = fExtenderCache[index].load(std::memory_order_acquire))
                 return known == &sNoExtender ? nullptr : known;

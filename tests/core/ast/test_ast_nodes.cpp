@@ -440,17 +440,73 @@ TEST_F(AstTest, ProviderChangeIsAnnouncedOnceAfterTheOutermostUpdate)
     EXPECT_EQ(listener.Fired, 2);
 }
 
-TEST_F(AstTest, RegistryReusesTheMostRecentlyFreedCell)
+TEST_F(AstTest, RegistryHandsCellsOutInOrderAndStartsOverOnceAllAreFree)
 {
-    std::unique_ptr<TastNode> n1(TastNode::Create(Context.get()));
-    std::unique_ptr<TastNode> n2(TastNode::Create(Context.get()));
-    std::unique_ptr<TastNode> n3(TastNode::Create(Context.get()));
-    const int second = n2->NodeRegistrationIndex();
-    EXPECT_EQ(Context->AstNodesCount(), 3);
-    n2.reset();
-    EXPECT_EQ(Context->AstNodesCount(), 2);
-    std::unique_ptr<TastNode> n4(TastNode::Create(Context.get()));
-    EXPECT_EQ(n4->NodeRegistrationIndex(), second);
+    auto make = [this](int ACount) {
+        std::vector<std::unique_ptr<TastNode>> nodes;
+        for (int i = 0; i < ACount; ++i)
+            nodes.emplace_back(TastNode::Create(Context.get()));
+        return nodes;
+    };
+    std::vector<std::unique_ptr<TastNode>> nodes = make(3);
+    const int first = nodes[0]->NodeRegistrationIndex();
+    EXPECT_EQ(nodes[1]->NodeRegistrationIndex(), first + 1);
+    EXPECT_EQ(nodes[2]->NodeRegistrationIndex(), first + 2);
+    // Freed in another order than made: the next nodes still take the same
+    // cells from the first on.
+    nodes[1].reset();
+    nodes[0].reset();
+    nodes[2].reset();
+    EXPECT_EQ(Context->AstNodesCount(), 0);
+    nodes = make(3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(nodes[size_t(i)]->NodeRegistrationIndex(), first + i);
+}
+
+TEST_F(AstTest, RegistryReusesFreedCellsBesideNodesThatStayAlive)
+{
+    constexpr int kCells = vxNodeRegistry::TChunk::kCells;
+    auto indexOf = [](const std::unique_ptr<TastNode> &ANode) { return ANode->NodeRegistrationIndex(); };
+
+    // A node that lives on keeps its chunk from starting over; statements
+    // parsed meanwhile must not make the registry grow.
+    std::unique_ptr<TastNode> kept(TastNode::Create(Context.get()));
+    std::set<int> cells;
+    for (int round = 0; round < 40; ++round) {
+        std::vector<std::unique_ptr<TastNode>> nodes;
+        for (int i = 0; i < 200; ++i) {
+            nodes.emplace_back(TastNode::Create(Context.get()));
+            cells.insert(indexOf(nodes.back()));
+        }
+        for (size_t i = 0; i < nodes.size(); i += 2)
+            nodes[i].reset();
+        nodes.emplace_back(TastNode::Create(Context.get()));
+        cells.insert(indexOf(nodes.back()));
+        EXPECT_EQ(Context->AstNodesCount(), 1 + 101) << round;
+    }
+    EXPECT_EQ(cells.count(indexOf(kept)), 0u);
+    EXPECT_LE(cells.size(), size_t(2 * kCells));
+
+    // Every other node of three chunks stays alive: no chunk is empty, and
+    // the next nodes take the cells freed between the live ones.
+    std::vector<std::unique_ptr<TastNode>> nodes;
+    for (int i = 0; i < 3 * kCells; ++i)
+        nodes.emplace_back(TastNode::Create(Context.get()));
+    int highest = 0;
+    for (const auto &n : nodes)
+        highest = std::max(highest, indexOf(n));
+    for (size_t i = 0; i < nodes.size(); i += 2)
+        nodes[i].reset();
+    std::erase(nodes, nullptr);
+    for (int i = 0; i < kCells; ++i) {
+        nodes.emplace_back(TastNode::Create(Context.get()));
+        EXPECT_LE(indexOf(nodes.back()), highest);
+    }
+    std::set<int> live{indexOf(kept)};
+    for (const auto &n : nodes)
+        live.insert(indexOf(n));
+    EXPECT_EQ(live.size(), nodes.size() + 1);
+    EXPECT_EQ(Context->AstNodesCount(), static_cast<int>(nodes.size()) + 1);
 }
 
 TEST_F(AstTest, NodesMayBeCreatedAndFreedOnSeveralThreads)
