@@ -915,8 +915,31 @@ TvxGrammar::TvxGrammar(const QString &AText, const TvxTokenTable &ATokens, const
     loader.Load(AText);
     Compute();
     Validate();
+    MakeBriefs();
     fAfterTable = std::make_shared<const TvxAfterTable>(*this);
     fLookaheadShape = std::make_shared<const TvxLookaheadShape>(*this);
+}
+
+TvxGrammar::TvxGrammar(const TvxGrammar &AOther)
+    : fRules(AOther.fRules),
+      fRuleIndex(AOther.fRuleIndex),
+      fSets(AOther.fSets),
+      fSetIndex(AOther.fSetIndex),
+      fPredicates(AOther.fPredicates),
+      fPredicateNames(AOther.fPredicateNames),
+      fPredicateAhead(AOther.fPredicateAhead),
+      fPredicateSettles(AOther.fPredicateSettles),
+      fHasPredicateSettles(AOther.fHasPredicateSettles),
+      fKindCount(AOther.fKindCount),
+      fNodeCount(AOther.fNodeCount),
+      fAutoFollow(AOther.fAutoFollow),
+      fStamp(AOther.fStamp),
+      fRulesPerBracketLevel(AOther.fRulesPerBracketLevel),
+      fAfterTable(AOther.fAfterTable),
+      fLookaheadShape(AOther.fLookaheadShape),
+      fPacked(AOther.fPacked)
+{
+    MakeBriefs();
 }
 
 std::unique_ptr<TvxGrammar> TvxGrammar::FromResource(const QString &AResourceName, const TvxTokenTable &ATokens,
@@ -1063,6 +1086,49 @@ void TvxGrammar::Pack(TvxGrammarNode &ANode)
     }
     for (auto &c : ANode.Children)
         Pack(c);
+}
+
+void TvxGrammar::MakeBriefs()
+{
+    fBriefs.assign(fRules.size(), TvxGrammarBrief());
+    fNodes.assign(static_cast<size_t>(fNodeCount), nullptr);
+    fPredicts.clear();
+    // Each node's children get a block at the end, then each child its own
+    // in turn: a sequence's items lie together and near what they hold.
+    std::function<void(const TvxGrammarNode &, size_t)> place = [&](const TvxGrammarNode &ANode, size_t AAt) {
+        if (ANode.Children.size() > UINT16_MAX)
+            throw EvxGrammarError(QStringLiteral("Grammar error: too many parts in a construct"));
+        fNodes[static_cast<size_t>(ANode.Id)] = &ANode;
+        const size_t first = fBriefs.size();
+        fBriefs.resize(first + ANode.Children.size());
+        TvxGrammarBrief &b = fBriefs[AAt];
+        b.Type = ANode.Type;
+        b.Value = ANode.Type == NT::Terminal ? ANode.Kind : ANode.Index;
+        b.Id = ANode.Id;
+        b.First = static_cast<int32_t>(first);
+        b.Count = static_cast<uint16_t>(ANode.Children.size());
+        b.BodyAt = ANode.BodyAt;
+        b.FollowAt = ANode.FollowAt;
+        b.BodyWords = ANode.BodyWords;
+        b.FollowWords = ANode.FollowWords;
+        if (ANode.Type == NT::Choice) {
+            // Predict tables reach a multiple of 64 kinds (Compute).
+            const size_t words = (ANode.Predict.size() + 63) / 64;
+            if (words > UINT16_MAX)
+                throw EvxGrammarError(QStringLiteral("Grammar error: too many token kinds"));
+            b.BodyAt = static_cast<int32_t>(fPredicts.size());
+            b.BodyWords = static_cast<uint16_t>(words);
+            fPredicts.insert(fPredicts.end(), ANode.Predict.begin(), ANode.Predict.end());
+            fPredicts.resize(static_cast<size_t>(b.BodyAt) + words * 64, int16_t(-1));
+        }
+        b.Flags = static_cast<uint8_t>((ANode.Guards.empty() ? 0 : TvxGrammarBrief::HasGuards) |
+                                       (ANode.ExitGuards.empty() ? 0 : TvxGrammarBrief::HasExitGuards) |
+                                       (ANode.HasExitSet ? TvxGrammarBrief::HasExitSetFlag : 0));
+        for (size_t i = 0; i < ANode.Children.size(); ++i)
+            place(ANode.Children[i], first + i);
+    };
+    for (size_t i = 0; i < fRules.size(); ++i)
+        place(fRules[i].Body, i);
 }
 
 void TvxGrammar::Validate()

@@ -196,6 +196,30 @@ struct alignas(64) TvxGrammarNode
     }
 };
 
+// What the lone-way walk reads of a grammar node on most visits, 32 bytes
+// a node in one array (TvxGrammar::Brief): a node's children sit side by
+// side there, each node near its parent's siblings, so a sequence's items
+// share cache lines instead of taking one each. The rest of the node is
+// reached by Id (TvxGrammar::Node) when a decision needs it.
+struct TvxGrammarBrief
+{
+    enum : uint8_t { HasGuards = 1, HasExitGuards = 2, HasExitSetFlag = 4 };
+    TvxGrammarNodeType Type = TvxGrammarNodeType::Sequence;
+    int32_t Value = -1; // Terminal: the token kind; else the node's Index
+    int32_t Id = -1;
+    int32_t First = 0; // the children: Count briefs from this one on
+    // Option and Repeat: as in the node. Choice: BodyAt and BodyWords place
+    // its Predict table among the grammar's packed ones (BodyWords * 64
+    // entries; TvxGrammar::PredictAlternative).
+    int32_t BodyAt = 0;
+    int32_t FollowAt = 0;
+    uint16_t BodyWords = 0;
+    uint16_t FollowWords = 0;
+    uint16_t Count = 0;
+    uint8_t Flags = 0;
+};
+static_assert(sizeof(TvxGrammarBrief) == 32);
+
 struct TvxGrammarRule
 {
     QString Name;
@@ -213,6 +237,9 @@ public:
     // on an unknown rule, token or predicate, a repetition whose body can
     // match nothing, left recursion or a malformed line.
     TvxGrammar(const QString &AText, const TvxTokenTable &ATokens, const TvxPredicateTable &APredicates);
+    // A copy has the same rules and stamp; its briefs point at its own nodes.
+    TvxGrammar(const TvxGrammar &AOther);
+    TvxGrammar &operator=(const TvxGrammar &) = delete;
     // Loads the text of a resource (":/GRAMMAR/NAME").
     static std::unique_ptr<TvxGrammar> FromResource(const QString &AResourceName, const TvxTokenTable &ATokens,
                                                     const TvxPredicateTable &APredicates);
@@ -262,6 +289,30 @@ public:
     }
     void SetAutoFollow(bool AValue) { fAutoFollow = AValue; }
 
+    // The brief of a rule's body (see TvxGrammarBrief), of a brief's
+    // children, and the node a brief stands for.
+    const TvxGrammarBrief &RuleBrief(int ARule) const { return fBriefs[static_cast<size_t>(ARule)]; }
+    const TvxGrammarBrief *Briefs() const { return fBriefs.data(); }
+    const TvxGrammarNode &Node(const TvxGrammarBrief &ABrief) const
+    {
+        return *fNodes[static_cast<size_t>(ABrief.Id)];
+    }
+    bool BodyMayStart(const TvxGrammarBrief &ABrief, int AKind) const
+    {
+        return PackedHolds(ABrief.BodyAt, ABrief.BodyWords, AKind);
+    }
+    bool FollowHolds(const TvxGrammarBrief &ABrief, int AKind) const
+    {
+        return PackedHolds(ABrief.FollowAt, ABrief.FollowWords, AKind);
+    }
+    // A choice's TvxGrammarNode::PredictAlternative.
+    int PredictAlternative(const TvxGrammarBrief &AChoice, int AKind) const
+    {
+        return static_cast<unsigned>(AKind) < unsigned(AChoice.BodyWords) * 64u
+                   ? fPredicts[static_cast<size_t>(AChoice.BodyAt) + static_cast<unsigned>(AKind)]
+                   : -1;
+    }
+
     // Differs between any two grammars loaded in the process (a copy keeps
     // it: it has the same rules), so tables derived from the rules can be
     // cached by it.
@@ -280,6 +331,7 @@ private:
         return w < AWords && ((fPacked[static_cast<size_t>(AAt) + w] >> (AKind & 63)) & 1u);
     }
     void Pack(TvxGrammarNode &ANode);
+    void MakeBriefs();
     void Compute();
     void Validate();
 
@@ -300,4 +352,7 @@ private:
     std::shared_ptr<const TvxAfterTable> fAfterTable;
     std::shared_ptr<const TvxLookaheadShape> fLookaheadShape;
     std::vector<uint64_t> fPacked; // see BodyMayStart
+    std::vector<TvxGrammarBrief> fBriefs; // rule bodies first, by rule index
+    std::vector<const TvxGrammarNode *> fNodes; // by Id
+    std::vector<int16_t> fPredicts; // the choices' Predict tables, side by side
 };

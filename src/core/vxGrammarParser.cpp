@@ -1196,16 +1196,23 @@ void TvxGrammarParser::BeginPassToEnd(bool ALookahead)
     }
 }
 
-inline int TvxGrammarParser::LoneSide(const TvxGrammarNode &ANode, int AKind)
+inline int TvxGrammarParser::LoneSide(const TvxGrammarBrief &ANode, int AKind)
 {
     if (!fGrammar.BodyMayStart(ANode, AKind))
         return 0;
-    if (!ExitMayPass(ANode, AKind) || !LoneExitMayTake(ANode, AKind))
+    // ExitMayPass, from the brief unless the node lists exit kinds.
+    if (!(ANode.Flags & TvxGrammarBrief::HasExitGuards)) {
+        if ((ANode.Flags & TvxGrammarBrief::HasExitSetFlag) && !fGrammar.Node(ANode).ExitSet.Contains(AKind))
+            return 1;
+        if (FollowFilter() && !fGrammar.FollowHolds(ANode, AKind))
+            return 1;
+    }
+    if (!LoneExitMayTake(ANode.Id, AKind))
         return 1;
-    return PredictFar(ANode, fLoneToken);
+    return PredictFar(fGrammar.Node(ANode), fLoneToken);
 }
 
-bool TvxGrammarParser::LoneExitMayTake(const TvxGrammarNode &ANode, int AKind)
+bool TvxGrammarParser::LoneExitMayTake(int ANodeId, int AKind)
 {
     // The way that skips the option goes on after it in its rule, then after
     // the call of each rule it is in, and ends the text after the entry rule.
@@ -1217,9 +1224,9 @@ bool TvxGrammarParser::LoneExitMayTake(const TvxGrammarNode &ANode, int AKind)
         return true;
     // An answer that depended on the calls that led here is noted for the
     // runs being recorded (TRunMarks::Walks).
-    if (fAfter->MayFollow(ANode.Id, AKind))
+    if (fAfter->MayFollow(ANodeId, AKind))
         return true;
-    if (!fAfter->MayEnd(ANode.Id))
+    if (!fAfter->MayEnd(ANodeId))
         return false;
     int level;
     const bool answer = CallerMayTake(AKind, level);
@@ -2027,12 +2034,17 @@ void TvxGrammarParser::UnrollHanded(PvxWayPoint ATip, const std::vector<int> &AM
 }
 
 // The skip of an option or the exit of a repetition, the only side left.
-[[gnu::always_inline]] inline bool TvxGrammarParser::LoneExit(const TvxGrammarNode &ANode, TvxWayPointsList &L,
+[[gnu::always_inline]] inline bool TvxGrammarParser::LoneExit(const TvxGrammarBrief &ANode, TvxWayPointsList &L,
                                                              int AKind)
 {
-    if (!ANode.ExitGuards.empty() && !LoneGuards(ANode.ExitGuards, L))
-        return false;
-    if (!ExitSetsAdmit(fGrammar, ANode, AKind, FollowFilter()))
+    if (ANode.Flags & (TvxGrammarBrief::HasExitGuards | TvxGrammarBrief::HasExitSetFlag)) [[unlikely]] {
+        const TvxGrammarNode &node = fGrammar.Node(ANode);
+        if (!node.ExitGuards.empty() && !LoneGuards(node.ExitGuards, L))
+            return false;
+        if (node.HasExitSet && !node.ExitSet.Contains(AKind))
+            return LoneDies(L);
+    }
+    if (FollowFilter() && !fGrammar.FollowHolds(ANode, AKind))
         return LoneDies(L);
     fTrail.push_back(0);
     return true;
@@ -2080,33 +2092,33 @@ bool TvxGrammarParser::LoneGuards(const std::vector<int> &AGuards, TvxWayPointsL
 }
 
 // A predicate, or a sequence with guards.
-bool TvxGrammarParser::LoneOnList(const TvxGrammarNode &ANode, TvxWayPointsList &L)
+bool TvxGrammarParser::LoneOnList(const TvxGrammarBrief &ANode, TvxWayPointsList &L)
 {
     if (ANode.Type == NT::Predicate)
-        return LoneGuard(ANode.Index, L);
-    if (!LoneGuards(ANode.Guards, L))
+        return LoneGuard(ANode.Value, L);
+    if (!LoneGuards(fGrammar.Node(ANode).Guards, L))
         return false;
     return LoneChildren(ANode, L);
 }
 
 // One construct in place (in a sequence's loop and a rule's body: a call
 // less per part).
-[[gnu::always_inline]] inline bool TvxGrammarParser::LoneDispatchIn(const TvxGrammarNode &ANode,
+[[gnu::always_inline]] inline bool TvxGrammarParser::LoneDispatchIn(const TvxGrammarBrief &ANode,
                                                                    TvxWayPointsList &L)
 {
     switch (ANode.Type) {
     case NT::Terminal:
-        return LoneExpect(ANode.Kind, L);
+        return LoneExpect(ANode.Value, L);
     case NT::TokenSet:
-        return LoneExpectSet(fGrammar.TokenSet(ANode.Index), L);
+        return LoneExpectSet(fGrammar.TokenSet(ANode.Value), L);
     case NT::Rule: {
         TCallSiteScope site(fCallSites, ANode.Id);
-        return LoneRule(ANode.Index, L);
+        return LoneRule(ANode.Value, L);
     }
     case NT::Predicate:
         return LoneOnList(ANode, L);
     case NT::Sequence:
-        if (!ANode.Guards.empty()) [[unlikely]]
+        if (ANode.Flags & TvxGrammarBrief::HasGuards) [[unlikely]]
             return LoneOnList(ANode, L);
         return LoneChildren(ANode, L);
     case NT::Choice:
@@ -2124,15 +2136,15 @@ bool TvxGrammarParser::LoneOnList(const TvxGrammarNode &ANode, TvxWayPointsList 
     return true;
 }
 
-bool TvxGrammarParser::LoneDispatch(const TvxGrammarNode &ANode, TvxWayPointsList &L)
+bool TvxGrammarParser::LoneDispatch(const TvxGrammarBrief &ANode, TvxWayPointsList &L)
 {
     return LoneDispatchIn(ANode, L);
 }
 
-bool TvxGrammarParser::LoneChildren(const TvxGrammarNode &ASeq, TvxWayPointsList &L)
+bool TvxGrammarParser::LoneChildren(const TvxGrammarBrief &ASeq, TvxWayPointsList &L)
 {
-    const TvxGrammarNode *c = ASeq.Children.data();
-    const TvxGrammarNode *end = c + ASeq.Children.size();
+    const TvxGrammarBrief *c = fGrammar.Briefs() + ASeq.First;
+    const TvxGrammarBrief *end = c + ASeq.Count;
     for (; c != end; ++c)
         if (!LoneDispatchIn(*c, L)) [[unlikely]]
             break;
@@ -2153,12 +2165,12 @@ bool TvxGrammarParser::LoneChildren(const TvxGrammarNode &ASeq, TvxWayPointsList
                 return true;
             continue;
         }
-        Dispatch(*c, L);
+        Dispatch(fGrammar.Node(*c), L);
     }
     return ToLone(L);
 }
 
-bool TvxGrammarParser::LonePart(const TvxGrammarNode &APart, TvxWayPointsList &L)
+bool TvxGrammarParser::LonePart(const TvxGrammarBrief &APart, TvxWayPointsList &L)
 {
     if (APart.Type == NT::Sequence)
         return LoneChildren(APart, L);
@@ -2180,7 +2192,7 @@ bool TvxGrammarParser::LoneRule(int ARule, TvxWayPointsList &L)
     }
     if (fRuns)
         return LoneRuleRuns(ARule, L);
-    return LoneDispatchIn(fGrammar.Rule(ARule).Body, L);
+    return LoneDispatchIn(fGrammar.RuleBrief(ARule), L);
 }
 
 bool TvxGrammarParser::LoneRuleRuns(int ARule, TvxWayPointsList &L)
@@ -2188,7 +2200,7 @@ bool TvxGrammarParser::LoneRuleRuns(int ARule, TvxWayPointsList &L)
     if (fDepth > fRunMarks.Need)
         fRunMarks.Need = fDepth;
     if (!fRuns->Tried(ARule))
-        return LoneDispatchIn(fGrammar.Rule(ARule).Body, L);
+        return LoneDispatchIn(fGrammar.RuleBrief(ARule), L);
     const TRunLookup lookup = TakeRun(ARule);
     fRuns->NoteLookup(ARule, lookup == TRunLookup::Taken);
     if (lookup == TRunLookup::Taken)
@@ -2196,7 +2208,7 @@ bool TvxGrammarParser::LoneRuleRuns(int ARule, TvxWayPointsList &L)
     if (lookup == TRunLookup::TooLong) {
         // Nor will any run around it be kept: it reads even more.
         fRunMarks.Farthest = INT_MAX;
-        return LoneDispatchIn(fGrammar.Rule(ARule).Body, L);
+        return LoneDispatchIn(fGrammar.RuleBrief(ARule), L);
     }
     const int token = fLoneToken;
     const size_t trail = fTrail.size();
@@ -2206,7 +2218,7 @@ bool TvxGrammarParser::LoneRuleRuns(int ARule, TvxWayPointsList &L)
     const TRunMarks outer = fRunMarks;
     fRunMarks = TRunMarks();
     fRunMarks.Need = base;
-    const bool lone = LoneDispatchIn(fGrammar.Rule(ARule).Body, L);
+    const bool lone = LoneDispatchIn(fGrammar.RuleBrief(ARule), L);
     const TRunMarks mine = fRunMarks;
     fRunMarks = outer;
     fRunMarks.Farthest = std::max(outer.Farthest, mine.Farthest);
@@ -2399,84 +2411,85 @@ void TvxGrammarParser::KeepRun(int ARule, int AToken, size_t ATrail, int64_t APr
     fRuns->Add(ARule, kinds, count, run, fTrail.data() + ATrail, walks);
 }
 
-bool TvxGrammarParser::LoneChoice(const TvxGrammarNode &ANode, TvxWayPointsList &L)
+bool TvxGrammarParser::LoneChoice(const TvxGrammarBrief &ABrief, TvxWayPointsList &L)
 {
     const int kind = LoneKind();
-    const int only = ANode.PredictAlternative(kind);
+    const int only = fGrammar.PredictAlternative(ABrief, kind);
     if (only == -1) {
         ++fCounts.Predicted;
         return LoneDies(L);
     }
-    const int chosen = only >= 0 ? only : PredictFar(ANode, fLoneToken);
+    const int chosen = only >= 0 ? only : PredictFar(fGrammar.Node(ABrief), fLoneToken);
     if (chosen < 0) {
         ++fCounts.Ambiguous;
         LoneToList(L);
-        RunChoiceWays(ANode, L, kind);
+        RunChoiceWays(fGrammar.Node(ABrief), L, kind);
         return ToLone(L);
     }
     ++fCounts.Predicted;
-    const TvxGrammarNode &alt = ANode.Children[chosen];
-    if (!alt.Guards.empty() && !LoneGuards(alt.Guards, L))
+    const TvxGrammarBrief &alt = fGrammar.Briefs()[ABrief.First + chosen];
+    if ((alt.Flags & TvxGrammarBrief::HasGuards) && !LoneGuards(fGrammar.Node(alt).Guards, L))
         return false;
     fTrail.push_back(chosen);
     return LonePart(alt, L);
 }
 
-bool TvxGrammarParser::LoneOption(const TvxGrammarNode &ANode, TvxWayPointsList &L)
+bool TvxGrammarParser::LoneOption(const TvxGrammarBrief &ABrief, TvxWayPointsList &L)
 {
-    const TvxGrammarNode &body = ANode.Children[0];
+    const TvxGrammarBrief &body = fGrammar.Briefs()[ABrief.First];
     const int kind = LoneKind();
-    const int side = LoneSide(ANode, kind);
+    const int side = LoneSide(ABrief, kind);
     if (side == 0)
-        return LoneExit(ANode, L, kind);
+        return LoneExit(ABrief, L, kind);
     if (side < 0) {
         LoneToList(L);
-        RunOptionWays(ANode, L, kind);
+        RunOptionWays(fGrammar.Node(ABrief), L, kind);
         return ToLone(L);
     }
-    if (!body.Guards.empty() && !LoneGuards(body.Guards, L))
+    if ((body.Flags & TvxGrammarBrief::HasGuards) && !LoneGuards(fGrammar.Node(body).Guards, L))
         return false;
-    if (!fGrammar.BodyMayStart(ANode, kind))
+    if (!fGrammar.BodyMayStart(ABrief, kind))
         return LoneDies(L);
     fTrail.push_back(1);
     return LonePart(body, L);
 }
 
-bool TvxGrammarParser::LoneRepeat(const TvxGrammarNode &ANode, TvxWayPointsList &L)
+bool TvxGrammarParser::LoneRepeat(const TvxGrammarBrief &ABrief, TvxWayPointsList &L)
 {
-    const TvxGrammarNode &body = ANode.Children[0];
+    const TvxGrammarBrief &body = fGrammar.Briefs()[ABrief.First];
     int kind = LoneKind();
-    const int side = LoneSide(ANode, kind);
+    const int side = LoneSide(ABrief, kind);
     if (side == 0)
-        return LoneExit(ANode, L, kind);
+        return LoneExit(ABrief, L, kind);
     if (side < 0) {
         LoneToList(L);
-        RunRepeatKnown(ANode, L, true, kind, side);
+        RunRepeatKnown(fGrammar.Node(ABrief), L, true, kind, side);
         return ToLone(L);
     }
     // Passes while only another pass can go on: no exit is held aside.
-    const bool plainExit = ANode.ExitGuards.empty() && !ANode.HasExitSet && !FollowFilter();
+    const bool plainExit =
+        !(ABrief.Flags & (TvxGrammarBrief::HasExitGuards | TvxGrammarBrief::HasExitSetFlag)) && !FollowFilter();
     for (;;) {
-        if (!body.Guards.empty() && !LoneGuards(body.Guards, L))
+        if ((body.Flags & TvxGrammarBrief::HasGuards) && !LoneGuards(fGrammar.Node(body).Guards, L))
             return false;
-        if (!fGrammar.BodyMayStart(ANode, kind))
+        if (!fGrammar.BodyMayStart(ABrief, kind))
             return LoneDies(L);
         fTrail.push_back(1);
         if (!LonePart(body, L)) {
             TvxPooledWayList done;
-            RepeatLoop(ANode, L, *done, false, -1, true);
+            RepeatLoop(fGrammar.Node(ABrief), L, *done, false, -1, true);
             return ToLone(L);
         }
         kind = LoneKind();
-        const int next = plainExit ? -1 : LoneSide(ANode, kind);
+        const int next = plainExit ? -1 : LoneSide(ABrief, kind);
         if (next == 1)
             continue;
         if (next == 0)
-            return LoneExit(ANode, L, kind);
+            return LoneExit(ABrief, L, kind);
         // An exit and another pass both may go on.
         LoneToList(L);
         TvxPooledWayList done;
-        RepeatLoop(ANode, L, *done, true, kind, true);
+        RepeatLoop(fGrammar.Node(ABrief), L, *done, true, kind, true);
         return ToLone(L);
     }
 }

@@ -504,16 +504,16 @@ private:
         }
         return fNextKind;
     }
-    bool LoneDispatch(const TvxGrammarNode &ANode, TvxWayPointsList &L);
-    [[gnu::always_inline]] inline bool LoneDispatchIn(const TvxGrammarNode &ANode, TvxWayPointsList &L);
-    bool LoneOnList(const TvxGrammarNode &ANode, TvxWayPointsList &L);
+    bool LoneDispatch(const TvxGrammarBrief &ANode, TvxWayPointsList &L);
+    [[gnu::always_inline]] inline bool LoneDispatchIn(const TvxGrammarBrief &ANode, TvxWayPointsList &L);
+    bool LoneOnList(const TvxGrammarBrief &ANode, TvxWayPointsList &L);
     // A guard or predicate on the lone way, which stays lone: a predicate
     // looks at the tokens after a way and at the parser's settings, never at
     // its decisions. False when the way died.
     bool LoneGuard(int AGuard, TvxWayPointsList &L);
     bool LoneGuards(const std::vector<int> &AGuards, TvxWayPointsList &L);
-    bool LoneChildren(const TvxGrammarNode &ASeq, TvxWayPointsList &L);
-    bool LonePart(const TvxGrammarNode &APart, TvxWayPointsList &L);
+    bool LoneChildren(const TvxGrammarBrief &ASeq, TvxWayPointsList &L);
+    bool LonePart(const TvxGrammarBrief &APart, TvxWayPointsList &L);
     bool LoneRule(int ARule, TvxWayPointsList &L);
     // A lone rule in a pass that keeps runs: taken from the table, or run
     // and kept there (vxGrammarRuns_p.h).
@@ -551,10 +551,10 @@ private:
     // entry it reached (ALevel).
     bool CallerMayTake(int AKind, int &ALevel) const;
     void KeepRun(int ARule, int AToken, size_t ATrail, int64_t APredicted, int ABase, const TRunMarks &AMarks);
-    bool LoneChoice(const TvxGrammarNode &ANode, TvxWayPointsList &L);
-    bool LoneOption(const TvxGrammarNode &ANode, TvxWayPointsList &L);
-    bool LoneRepeat(const TvxGrammarNode &ANode, TvxWayPointsList &L);
-    [[gnu::always_inline]] inline bool LoneExit(const TvxGrammarNode &ANode, TvxWayPointsList &L, int AKind);
+    bool LoneChoice(const TvxGrammarBrief &ANode, TvxWayPointsList &L);
+    bool LoneOption(const TvxGrammarBrief &ANode, TvxWayPointsList &L);
+    bool LoneRepeat(const TvxGrammarBrief &ANode, TvxWayPointsList &L);
+    [[gnu::always_inline]] inline bool LoneExit(const TvxGrammarBrief &ANode, TvxWayPointsList &L, int AKind);
     [[gnu::always_inline]] inline bool LoneExpect(int AKind, TvxWayPointsList &L);
     bool LoneExpectSet(const TvxKindSet &AKinds, TvxWayPointsList &L);
     void RunRuleBody(int ARule, TvxWayPointsList &L);
@@ -582,12 +582,12 @@ private:
     int OneWaySide(const TvxGrammarNode &ANode, int AToken, int AKind);
     // The same for the lone way, which also asks LoneExitMayTake before it
     // reads ahead.
-    int LoneSide(const TvxGrammarNode &ANode, int AKind);
+    int LoneSide(const TvxGrammarBrief &ANode, int AKind);
     // With the lone way before a token of kind AKind at an option or a
     // repetition: false when the way that skips (leaves) it dies at that
     // token, told by what may come after the option in its rule and after
     // each call that led there (fCallSites); true when it may not die.
-    bool LoneExitMayTake(const TvxGrammarNode &ANode, int AKind);
+    bool LoneExitMayTake(int ANodeId, int AKind);
 
     inline int FindMemo(int ARule, int AStart) const; // entry index or -1
     int StoreMemo(int ARule, int AStart, PvxWayPoint ARoot, const TvxWayPointsList &AResults);

@@ -511,6 +511,58 @@ TEST(Grammar, PackedSetsAnswerAsTheSets)
     EXPECT_EQ(check(*copy, *copy), 6);
 }
 
+// The lone way reads a node's brief instead of the node: each brief stands
+// for its own node (in a copy: the copy's node), its children are the
+// node's in order, and its flags, sets and prediction answer as the node's
+// for every kind (none, the highest and past it included).
+TEST(Grammar, BriefsAnswerAsTheirNodes)
+{
+    using NT = TvxGrammarNodeType;
+    auto check = [](const TvxGrammar &AGrammar) {
+        int decisions = 0;
+        auto walk = [&](const TvxGrammarBrief &ABrief, const TvxGrammarNode &ANode, auto &&AWalk) -> void {
+            ASSERT_EQ(&AGrammar.Node(ABrief), &ANode);
+            ASSERT_EQ(ABrief.Type, ANode.Type);
+            ASSERT_EQ(ABrief.Id, ANode.Id);
+            ASSERT_EQ(ABrief.Value, ANode.Type == NT::Terminal ? ANode.Kind : ANode.Index);
+            ASSERT_EQ(bool(ABrief.Flags & TvxGrammarBrief::HasGuards), !ANode.Guards.empty());
+            ASSERT_EQ(bool(ABrief.Flags & TvxGrammarBrief::HasExitGuards), !ANode.ExitGuards.empty());
+            ASSERT_EQ(bool(ABrief.Flags & TvxGrammarBrief::HasExitSetFlag), ANode.HasExitSet);
+            if (ANode.HasDecision())
+                ++decisions;
+            for (int k = -2; k < AGrammar.KindCount() + 130; ++k) {
+                if (ANode.Type == NT::Choice)
+                    ASSERT_EQ(AGrammar.PredictAlternative(ABrief, k), ANode.PredictAlternative(k))
+                        << "node " << ANode.Id << " kind " << k;
+                if (ANode.Type == NT::Option || ANode.Type == NT::Repeat) {
+                    ASSERT_EQ(AGrammar.BodyMayStart(ABrief, k), AGrammar.BodyMayStart(ANode, k));
+                    ASSERT_EQ(AGrammar.FollowHolds(ABrief, k), AGrammar.FollowHolds(ANode, k));
+                }
+            }
+            ASSERT_EQ(ABrief.Count, ANode.Children.size());
+            for (size_t i = 0; i < ANode.Children.size(); ++i)
+                AWalk(AGrammar.Briefs()[ABrief.First + static_cast<int32_t>(i)], ANode.Children[i], AWalk);
+        };
+        for (int r = 0; r < AGrammar.RuleCount(); ++r)
+            walk(AGrammar.RuleBrief(r), AGrammar.Rule(r).Body, walk);
+        return decisions;
+    };
+    EXPECT_GT(check(SqlGrammarTables()), 10);
+    // Guarded alternatives, bodies and exits, exit sets; a copy that
+    // outlives the original.
+    std::unique_ptr<TvxGrammar> copy;
+    {
+        TvxPredicateTable preds;
+        preds.Register(QStringLiteral("never"), TvxPredicateTable::When([](const TvxBaseParser &) { return false; }));
+        TvxGrammar g(QStringLiteral("r = ( ?never A | B `s` | `s` ) { B [ C ] }~<D> [ ?never A ]~?never D\n"
+                                    "s = [ A ] { C } ( C | D )"),
+                     Table(), preds);
+        EXPECT_EQ(check(g), 7);
+        copy = std::make_unique<TvxGrammar>(g);
+    }
+    EXPECT_EQ(check(*copy), 7);
+}
+
 TEST(Grammar, ConcreteTreeAndBuilders)
 {
     TvxRuleBuilders builders;
