@@ -1977,8 +1977,7 @@ bool TvxGrammarParser::FinishPassToEnd(TvxWayPointsList &AWays)
         fLoneKept = false;
         if (!LoneExpect(vxTokenEof, AWays))
             return false;
-        UnrollHanded(AWays[0], fTrail);
-        fTrail.clear();
+        UnrollTrail(AWays[0]);
         return true;
     }
     Expect(AWays, vxTokenEof);
@@ -1987,6 +1986,51 @@ bool TvxGrammarParser::FinishPassToEnd(TvxWayPointsList &AWays)
     static const std::vector<int> none;
     UnrollHanded(AWays.First(), none);
     return true;
+}
+
+// UnrollHanded(ATip, fTrail), where the trail's buffer becomes the way's:
+// the decisions of the points go in front of the trail's (a few values as a
+// rule), which move up in place, instead of the whole trail being copied
+// into a zeroed buffer of its own. The trail takes the way's old buffer,
+// emptied.
+void TvxGrammarParser::UnrollTrail(PvxWayPoint ATip)
+{
+    // Hold the new tip before the old one goes: the new way may share it.
+    if (ATip)
+        RetainWayPoint(ATip);
+    ReleaseWayPoint(fWayTip);
+    fWayTip = ATip;
+    CurrentWay.clear();
+    size_t count = 0;
+    size_t decisions = 0;
+    for (PvxWayPoint p = ATip; p; p = p->Parent) {
+        ++count;
+        decisions += IsHandedRun(p->Data) ? static_cast<size_t>(fHandedRuns[kHandedRun - p->Data].Count) : 1;
+    }
+    const size_t trail = fTrail.size();
+    fTrail.resize(decisions + trail);
+    int *const base = fTrail.data();
+    if (trail > 0)
+        std::memmove(base + decisions, base, trail * sizeof(int));
+    int *data = base + decisions;
+    fWayRoot = nullptr;
+    for (PvxWayPoint p = ATip; p; p = p->Parent) {
+        if (IsHandedRun(p->Data)) {
+            const THandedRun &run = fHandedRuns[kHandedRun - p->Data];
+            data -= run.Count;
+            std::memcpy(data, fHandedDecisions.data() + run.At, static_cast<size_t>(run.Count) * sizeof(int));
+        } else {
+            *--data = p->Data;
+        }
+        fWayRoot = p;
+    }
+    fWayData.swap(fTrail);
+    fTrail.clear();
+    fWayPoints = count;
+    wpnum = -1;
+    t = nullptr;
+    tnum = -1;
+    fLastGoodToken = -1;
 }
 
 // UnrollWay for the ways of a pass to the end, whose points may stand for

@@ -486,6 +486,9 @@ private:
     static constexpr int kHandedRun = -2;
     static bool IsHandedRun(int AData) { return AData <= kHandedRun; }
     void UnrollHanded(PvxWayPoint ATip, const std::vector<int> &AMore);
+    // UnrollHanded(ATip, fTrail) that hands the trail's buffer to the way
+    // (the trail is left empty).
+    void UnrollTrail(PvxWayPoint ATip);
     void ForgetHandedRuns()
     {
         fLiveAtStart += fHandedSaved;
