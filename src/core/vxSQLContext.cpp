@@ -894,6 +894,13 @@ const QStringList *TvxBaseSQLContext::ComparisonOperators()
 // ---------------------------------------------------------------------------
 // Parsing
 
+namespace {
+// A text to parse of up to this many characters has all its tokens read
+// right after Init (TvxBaseScanner::ReadAllUpTo): in a shorter one the cache
+// gains outweigh the tokens read in vain when the parse fails early.
+constexpr int kReadAllChars = 1 << 16;
+} // namespace
+
 std::unique_ptr<TvxBaseSQLContext::TParseScanner> TvxBaseSQLContext::TakeScanner(TvxBaseSyntaxProvider *AProvider)
 {
     const TvxBaseScannerClass scannerClass = AProvider->GetScannerClass();
@@ -932,10 +939,12 @@ TastNodeBase *TvxBaseSQLContext::RunParse(TvxParseEntry AEntry, const QString &A
         std::unique_ptr<TvxBaseScanner> scanner = provider->CreateScanner();
         AScannerSetup(scanner.get());
         scanner->Init(AText);
+        scanner->ReadAllUpTo(kReadAllChars);
         return RunParseOn(AEntry, scanner.get(), AFailure, AParserSetup);
     }
     std::unique_ptr<TParseScanner> scanner = TakeScanner(provider);
     scanner->Scanner->Init(AText);
+    scanner->Scanner->ReadAllUpTo(kReadAllChars);
     TastNodeBase *result = RunParseOn(AEntry, scanner->Scanner.get(), AFailure, AParserSetup);
     KeepScanner(std::move(scanner));
     return result;
@@ -1054,6 +1063,7 @@ TSQLSelectStatement *TvxBaseSQLContext::ParseSelect(const QString &SQL)
     // The check and the parse read the same tokens: one scanner serves both.
     std::unique_ptr<TParseScanner> scanner = TakeScanner(provider);
     scanner->Scanner->Init(SQL);
+    scanner->Scanner->ReadAllUpTo(kReadAllChars);
     const TvxToken *errorToken = nullptr;
     if (!IsSelectStatement(scanner->Scanner.get(), errorToken, true))
         throw EvxSQLError(vxQBMsg::NotSelectStatement(), errorToken, ekNotSelectStatement);

@@ -802,6 +802,12 @@ bool TvxBaseScanner::MayHoldWords(int AFrom, int ATo, std::initializer_list<std:
     return false;
 }
 
+void TvxBaseScanner::ReadAllUpTo(int AMaxChars)
+{
+    if (Buffer && !tokensCompleted && fCharCount <= AMaxChars)
+        ReadSignificant(INT_MAX - 1);
+}
+
 int TvxBaseScanner::GetCount()
 {
     ReadTokensUpTo(INT_MAX - 1);

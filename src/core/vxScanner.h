@@ -495,6 +495,14 @@ public:
     bool MayHoldWords(int AFrom, int ATo, std::initializer_list<std::u16string_view> AWords);
     // Reads the whole text; the number of tokens with the end-of-text token.
     int GetCount();
+    // Reads the whole text at once when it has at most AMaxChars characters
+    // (a parse that gets to its end reads every token anyway), in the loop
+    // that reads ahead. Called right after Init, it reads the text while its
+    // characters are still in the data cache from their making, and the
+    // token store is written before the parser's own data is, instead of
+    // pushing it out of the cache block by block as the parse goes on. A
+    // longer text is read on demand.
+    void ReadAllUpTo(int AMaxChars);
     int Count() { return GetCount(); }
     // Tokens read so far (no scanning).
     int ReadCount() const { return static_cast<int>(tokens.size()); }

@@ -11,20 +11,25 @@
 #include <QString>
 #include <QStringList>
 
-// Reads AText three ways and expects the same tokens: one by one on demand
+// Reads AText four ways and expects the same tokens: one by one on demand
 // (Token), ahead of the requests as the parser reads (NextSignificant from
-// significant token to significant token) and as one stream (ReadNextToken).
+// significant token to significant token), all at once as a parse does
+// before it starts (ReadAllUpTo) and as one stream (ReadNextToken).
 template <class TScanner>
 void ExpectReadingWaysAgree(const QString &AText)
 {
-    TScanner lazy, ahead, stream;
+    TScanner lazy, ahead, whole, stream;
     lazy.Init(AText);
     ahead.Init(AText);
+    whole.Init(AText);
     stream.Init(AText);
     for (int i = ahead.NextSignificant(0); !ahead.Token(i)->IsEof(); i = ahead.NextSignificant(i + 1)) {
     }
+    whole.ReadAllUpTo(static_cast<int>(AText.size()));
+    EXPECT_TRUE(whole.Completed()) << AText.toStdString();
     const int count = lazy.Count();
     ASSERT_EQ(ahead.Count(), count) << AText.toStdString();
+    ASSERT_EQ(whole.ReadCount(), count) << AText.toStdString();
     auto same = [](const TvxToken &A, const TvxToken &B) {
         return A.kind() == B.kind() && A.pos() == B.pos() && A.length() == B.length() &&
                A.partial() == B.partial() && A.isComment() == B.isComment() && A.val() == B.val();
@@ -33,9 +38,12 @@ void ExpectReadingWaysAgree(const QString &AText)
         const TvxToken &one = *lazy.Token(i);
         const TvxToken streamed = stream.ReadNextToken();
         EXPECT_TRUE(same(one, *ahead.Token(i))) << "token " << i << " of " << AText.toStdString();
+        EXPECT_TRUE(same(one, *whole.Token(i))) << "token " << i << " of " << AText.toStdString();
         EXPECT_TRUE(same(one, streamed)) << "token " << i << " of " << AText.toStdString();
         EXPECT_EQ(lazy.MatchKindAt(i), ahead.MatchKindAt(i)) << i;
         EXPECT_EQ(lazy.NextSignificant(i), ahead.NextSignificant(i)) << i;
+        EXPECT_EQ(lazy.MatchKindAt(i), whole.MatchKindAt(i)) << i;
+        EXPECT_EQ(lazy.NextSignificant(i), whole.NextSignificant(i)) << i;
     }
 }
 

@@ -1,6 +1,8 @@
 // Scanner base: buffer, start table, char set, lazy token list, positions.
 #include "ToySql.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -92,6 +94,44 @@ TEST(Scanner, LazyReadingAndStableTokens)
     EXPECT_EQ(r5, inOrder[5]);
     EXPECT_EQ(r2, inOrder[2]);
     EXPECT_EQ(r7, inOrder[7]);
+}
+
+TEST(Scanner, ReadAllUpToReadsAShortTextWholeAndLeavesALongerOneToDemand)
+{
+    const QString text = QStringLiteral("select a,\n  'b c' from x -- note\n");
+    TToyScanner lazy;
+    lazy.Init(text);
+    const int count = lazy.Count();
+
+    TToyScanner s;
+    for (const int limit : {int(text.size()), int(text.size()) + 1, 1 << 16}) {
+        s.Init(text);
+        s.ReadAllUpTo(limit);
+        EXPECT_TRUE(s.Completed()) << limit;
+        ASSERT_EQ(s.ReadCount(), count) << limit;
+        for (int i = 0; i < count; ++i) {
+            EXPECT_EQ(s.Token(i)->val(), lazy.Token(i)->val()) << i;
+            EXPECT_EQ(s.Token(i)->pos(), lazy.Token(i)->pos()) << i;
+            EXPECT_EQ(s.NextSignificant(i), lazy.NextSignificant(i)) << i;
+        }
+        // A second call once the text is done reads nothing more.
+        s.ReadAllUpTo(limit);
+        EXPECT_EQ(s.ReadCount(), count);
+    }
+    // One character over the limit: nothing is read until asked for.
+    s.Init(text);
+    s.ReadAllUpTo(int(text.size()) - 1);
+    EXPECT_EQ(s.ReadCount(), 0);
+    EXPECT_FALSE(s.Completed());
+    EXPECT_EQ(s.Count(), count);
+    // An empty text is its end-of-text token; no text yet reads nothing.
+    s.Init(QString());
+    s.ReadAllUpTo(0);
+    EXPECT_EQ(s.ReadCount(), 1);
+    EXPECT_TRUE(s.Token(0)->IsEof());
+    TToyScanner fresh;
+    fresh.ReadAllUpTo(1 << 16);
+    EXPECT_EQ(fresh.ReadCount(), 0);
 }
 
 TEST(Scanner, KindsFlagsAndText)
@@ -218,6 +258,50 @@ TEST(ScannerKeywordIndex, FindsWordsWithoutRegardToCase)
     EXPECT_EQ(index.FindLower(u"from"), 11);
     EXPECT_EQ(index.FindLower(u""), -1);
     EXPECT_EQ(index.FindLower(u"FROM"), -1);
+}
+
+TEST(ScannerKeywordIndex, LongWordsWideKindsAndNearMisses)
+{
+    // Words about the length where short keywords end (eight), long ones,
+    // one beyond ASCII, and kinds at and beyond the 16-bit bounds: each found
+    // in any letter case, and no word one character off.
+    const struct
+    {
+        const char16_t *Word;
+        int Kind;
+    } words[] = {
+        {u"distinct", 20},          // eight: the longest kept in the entry
+        {u"interval", 21},          // eight
+        {u"intervals", 22},         // nine: compared from the word
+        {u"current_timestamp", 23}, // long
+        {u"wide", 70000},           // a kind beyond 16 bits
+        {u"low", -32768},           // the least 16-bit kind
+        {u"high", 32767},
+        {u"neg", -5},
+        {u"caf\u00e9", 24},         // a unit from 128 on
+    };
+    TvxKeywordIndex index;
+    for (const auto &w : words)
+        index.Add(w.Word, w.Kind);
+    for (const auto &w : words) {
+        const std::u16string lower(w.Word);
+        EXPECT_EQ(index.FindLower(lower), w.Kind) << QString::fromStdU16String(lower).toStdString();
+        const QString upper = QString::fromStdU16String(lower).toUpper();
+        EXPECT_EQ(index.Find(upper, 32), w.Kind) << upper.toStdString();
+        const std::u16string u = upper.toStdU16String();
+        if (std::any_of(u.begin(), u.end(), [](char16_t c) { return c >= 128; }))
+            continue; // not ASCII: no scanner asks FindAsciiHashed
+        EXPECT_EQ(index.FindAsciiHashed(u.data(), u.size(), TvxKeywordIndex::Hash(u.data(), u.size())), w.Kind)
+            << upper.toStdString();
+    }
+    // Near misses: one character more, less or other, in either table part.
+    for (const char16_t *miss : {u"distinc", u"distincts", u"distinkt", u"interval_", u"intervalz", u"current_timestam",
+                                 u"current_timestampx", u"current-timestamp", u"wid", u"lows"}) {
+        const std::u16string_view w(miss);
+        EXPECT_EQ(index.FindAsciiHashed(w.data(), w.size(), TvxKeywordIndex::Hash(w.data(), w.size())), -1)
+            << QString::fromUtf16(miss).toStdString();
+        EXPECT_EQ(index.Find(QStringView(w), 32), -1) << QString::fromUtf16(miss).toStdString();
+    }
 }
 
 TEST(Scanner, FlagsDefaultOn)
