@@ -1977,68 +1977,27 @@ bool TvxGrammarParser::FinishPassToEnd(TvxWayPointsList &AWays)
         fLoneKept = false;
         if (!LoneExpect(vxTokenEof, AWays))
             return false;
-        UnrollTrail(AWays[0]);
+        UnrollHanded(AWays[0], true);
         return true;
     }
     Expect(AWays, vxTokenEof);
     if (AWays.IsEmpty())
         return false;
-    static const std::vector<int> none;
-    UnrollHanded(AWays.First(), none);
+    UnrollHanded(AWays.First(), false);
     return true;
 }
 
-// UnrollHanded(ATip, fTrail), where the trail's buffer becomes the way's:
-// the decisions of the points go in front of the trail's (a few values as a
-// rule), which move up in place, instead of the whole trail being copied
-// into a zeroed buffer of its own. The trail takes the way's old buffer,
-// emptied.
-void TvxGrammarParser::UnrollTrail(PvxWayPoint ATip)
-{
-    // Hold the new tip before the old one goes: the new way may share it.
-    if (ATip)
-        RetainWayPoint(ATip);
-    ReleaseWayPoint(fWayTip);
-    fWayTip = ATip;
-    CurrentWay.clear();
-    size_t count = 0;
-    size_t decisions = 0;
-    for (PvxWayPoint p = ATip; p; p = p->Parent) {
-        ++count;
-        decisions += IsHandedRun(p->Data) ? static_cast<size_t>(fHandedRuns[kHandedRun - p->Data].Count) : 1;
-    }
-    const size_t trail = fTrail.size();
-    fTrail.resize(decisions + trail);
-    int *const base = fTrail.data();
-    if (trail > 0)
-        std::memmove(base + decisions, base, trail * sizeof(int));
-    int *data = base + decisions;
-    fWayRoot = nullptr;
-    for (PvxWayPoint p = ATip; p; p = p->Parent) {
-        if (IsHandedRun(p->Data)) {
-            const THandedRun &run = fHandedRuns[kHandedRun - p->Data];
-            data -= run.Count;
-            std::memcpy(data, fHandedDecisions.data() + run.At, static_cast<size_t>(run.Count) * sizeof(int));
-        } else {
-            *--data = p->Data;
-        }
-        fWayRoot = p;
-    }
-    fWayData.swap(fTrail);
-    fTrail.clear();
-    fWayPoints = count;
-    wpnum = -1;
-    t = nullptr;
-    tnum = -1;
-    fLastGoodToken = -1;
-}
-
 // UnrollWay for the ways of a pass to the end, whose points may stand for
-// handed-over runs of decisions.
-void TvxGrammarParser::UnrollHanded(PvxWayPoint ATip, const std::vector<int> &AMore)
+// handed-over runs of decisions. With ATrail, the lone way's trail follows
+// the points' decisions: they go in front of it in the trail's own buffer (a
+// few values as a rule, the trail moved up in place), which becomes the
+// way's, instead of the whole trail being copied into a zeroed buffer of its
+// own; the trail takes the way's old buffer, emptied.
+void TvxGrammarParser::UnrollHanded(PvxWayPoint ATip, bool ATrail)
 {
-    if (fHandedRuns.empty()) {
-        UnrollWay(ATip, AMore);
+    if (!ATrail && fHandedRuns.empty()) {
+        static const std::vector<int> none;
+        UnrollWay(ATip, none);
         return;
     }
     // Hold the new tip before the old one goes: the new way may share it.
@@ -2047,7 +2006,6 @@ void TvxGrammarParser::UnrollHanded(PvxWayPoint ATip, const std::vector<int> &AM
     ReleaseWayPoint(fWayTip);
     fWayTip = ATip;
     CurrentWay.clear();
-    vxTakeKeptBuffer(fWayData);
     // One walk counts the points and their decisions, the next writes the
     // decisions from the last one back.
     size_t count = 0;
@@ -2056,8 +2014,17 @@ void TvxGrammarParser::UnrollHanded(PvxWayPoint ATip, const std::vector<int> &AM
         ++count;
         decisions += IsHandedRun(p->Data) ? static_cast<size_t>(fHandedRuns[kHandedRun - p->Data].Count) : 1;
     }
-    fWayData.resize(decisions + AMore.size());
-    int *data = fWayData.data() + decisions;
+    std::vector<int> &way = ATrail ? fTrail : fWayData;
+    if (ATrail) {
+        const size_t trail = fTrail.size();
+        fTrail.resize(decisions + trail);
+        if (trail > 0)
+            std::memmove(fTrail.data() + decisions, fTrail.data(), trail * sizeof(int));
+    } else {
+        vxTakeKeptBuffer(fWayData);
+        fWayData.resize(decisions);
+    }
+    int *data = way.data() + decisions;
     fWayRoot = nullptr;
     for (PvxWayPoint p = ATip; p; p = p->Parent) {
         if (IsHandedRun(p->Data)) {
@@ -2069,7 +2036,10 @@ void TvxGrammarParser::UnrollHanded(PvxWayPoint ATip, const std::vector<int> &AM
         }
         fWayRoot = p;
     }
-    std::copy(AMore.begin(), AMore.end(), fWayData.begin() + static_cast<std::ptrdiff_t>(decisions));
+    if (ATrail) {
+        fWayData.swap(fTrail);
+        fTrail.clear();
+    }
     fWayPoints = count;
     wpnum = -1;
     t = nullptr;

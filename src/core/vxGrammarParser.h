@@ -485,10 +485,9 @@ private:
     // point is the only way's ancestor: it lives until the pass ends).
     static constexpr int kHandedRun = -2;
     static bool IsHandedRun(int AData) { return AData <= kHandedRun; }
-    void UnrollHanded(PvxWayPoint ATip, const std::vector<int> &AMore);
-    // UnrollHanded(ATip, fTrail) that hands the trail's buffer to the way
-    // (the trail is left empty).
-    void UnrollTrail(PvxWayPoint ATip);
+    // ATrail: the lone way's trail follows the points' decisions (the trail
+    // is left empty).
+    void UnrollHanded(PvxWayPoint ATip, bool ATrail);
     void ForgetHandedRuns()
     {
         fLiveAtStart += fHandedSaved;
