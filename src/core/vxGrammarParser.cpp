@@ -1996,8 +1996,7 @@ bool TvxGrammarParser::FinishPassToEnd(TvxWayPointsList &AWays)
 void TvxGrammarParser::UnrollHanded(PvxWayPoint ATip, bool ATrail)
 {
     if (!ATrail && fHandedRuns.empty()) {
-        static const std::vector<int> none;
-        UnrollWay(ATip, none);
+        UnrollWay(ATip);
         return;
     }
     // Hold the new tip before the old one goes: the new way may share it.

@@ -453,12 +453,6 @@ void TvxBaseParser::AddMarkedWays(TvxWayPointsList &ADst, const TvxWayPointsList
 
 void TvxBaseParser::UnrollWay(PvxWayPoint AFromWayPoint)
 {
-    static const std::vector<int> none;
-    UnrollWay(AFromWayPoint, none);
-}
-
-void TvxBaseParser::UnrollWay(PvxWayPoint AFromWayPoint, const std::vector<int> &AMore)
-{
     // Hold the new tip before the old one goes: the new way may share it.
     if (AFromWayPoint)
         RetainWayPoint(AFromWayPoint);
@@ -471,14 +465,13 @@ void TvxBaseParser::UnrollWay(PvxWayPoint AFromWayPoint, const std::vector<int> 
     size_t count = 0;
     for (PvxWayPoint p = AFromWayPoint; p; p = p->Parent)
         ++count;
-    fWayData.resize(count + AMore.size());
+    fWayData.resize(count);
     int *data = fWayData.data() + count;
     fWayRoot = nullptr;
     for (PvxWayPoint p = AFromWayPoint; p; p = p->Parent) {
         *--data = p->Data;
         fWayRoot = p;
     }
-    std::copy(AMore.begin(), AMore.end(), fWayData.begin() + static_cast<std::ptrdiff_t>(count));
     fWayPoints = count;
     wpnum = -1;
     t = nullptr;

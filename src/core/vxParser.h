@@ -337,9 +337,6 @@ public:
 
     // --- second pass
     void UnrollWay(PvxWayPoint AFromWayPoint);
-    // The same for a way whose last decisions (AMore) have no way points:
-    // GetWayNode reads the points, the decisions go on with AMore.
-    void UnrollWay(PvxWayPoint AFromWayPoint, const std::vector<int> &AMore);
     PvxWayPoint GetWayNode();
     void AdvanceToken();
     static QString UnrollWayStr(PvxWayPoint AFromWayPoint);
