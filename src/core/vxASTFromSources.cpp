@@ -853,6 +853,8 @@ void TSQLFromGroup::BuildSQLDirect(TSQLBuilder *Builder, TSQLBuilderSelectFormat
             Builder->WriteSymbol(QStringLiteral("("));
             group->BuildSQL(Builder, Format);
             Builder->WriteSymbol(QStringLiteral(")"));
+            // A group's alias (where the dialect gives one) follows its brackets.
+            group->BuildAlias(Builder, Format);
         } else {
             source->BuildSQL(Builder, Format);
         }

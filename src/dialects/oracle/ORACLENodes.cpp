@@ -574,7 +574,9 @@ void ToraSQLFromSourceExtender::BuildQueryPartition(TSQLBuilder *Builder, TSQLBu
 void ToraSQLFromSourceExtender::BuildSQLForNode(TastNode *n, TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
     auto *source = dynamic_cast<TSQLFromSource *>(n);
-    if (!source) {
+    // A bracketed group holds none of these clauses, and its alias follows
+    // the brackets that the group around it writes.
+    if (!source || dynamic_cast<TSQLFromGroup *>(source)) {
         inherited::BuildSQLForNode(n, Builder, Format);
         return;
     }

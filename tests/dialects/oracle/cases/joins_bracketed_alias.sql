@@ -1,0 +1,1 @@
+select * from (t x) d, (a join b on a.x = b.x) e, u
