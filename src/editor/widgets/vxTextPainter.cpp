@@ -4,6 +4,9 @@
 #include "platform/Exception.h"
 #include "widgets/vxQBGraphics.h"
 
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetricsF>
 #include <QHash>
 #include <QPainter>
 #include <QPalette>
@@ -15,12 +18,48 @@ using namespace vxplatform;
 
 // --- fonts ------------------------------------------------------------
 
+namespace {
+
+// Equal advances for a narrow, a wide and a digit glyph: what the editor's
+// columns and tab cells need, whatever the font database says of the face.
+bool hasEqualAdvances(const QFont &AFont)
+{
+    const QFontMetricsF metrics(AFont);
+    const qreal narrow = metrics.horizontalAdvance(QLatin1Char('i'));
+    return narrow > 0 && narrow == metrics.horizontalAdvance(QLatin1Char('W')) &&
+           narrow == metrics.horizontalAdvance(QLatin1Char('0'));
+}
+
+// A family whose glyphs all advance alike: the system's fixed font where it
+// is one, else the first such installed family. Empty where there is none.
+// Fonts come and go only with a new process, so the answer is kept.
+QString equalAdvanceFamily()
+{
+    static const QString family = [] {
+        QStringList candidates{QFontDatabase::systemFont(QFontDatabase::FixedFont).family()};
+        const QStringList families = QFontDatabase::families();
+        for (const QString &f : families)
+            if (QFontDatabase::isFixedPitch(f))
+                candidates.append(f);
+        candidates.append(families);
+        for (const QString &f : std::as_const(candidates)) {
+            QFont probe(f, 10);
+            if (QFontInfo(probe).family().compare(f, Qt::CaseInsensitive) == 0 && hasEqualAdvances(probe))
+                return f;
+        }
+        return QString();
+    }();
+    return family;
+}
+
+} // namespace
+
 QFont vxEditorFont(const TFont &AFont)
 {
     QFont font(AFont.Name());
-    // Where the named font is not installed, the substitute is a fixed-pitch
-    // one (the editor's columns and tab cells assume equal widths); a font
-    // that is installed is used as it is.
+    // Where the named font is not installed, the substitute is one whose
+    // glyphs advance alike (the editor's columns and tab cells assume equal
+    // widths); a font that is installed is used as it is.
     font.setStyleHint(QFont::TypeWriter);
     font.setPointSize(std::max(AFont.Size(), 1));
     font.setBold(AFont.Style() & fsBold);
@@ -28,6 +67,14 @@ QFont vxEditorFont(const TFont &AFont)
     font.setUnderline(AFont.Style() & fsUnderline);
     font.setStrikeOut(AFont.Style() & fsStrikeOut);
     font.setKerning(false);
+    // The font database's fixed-pitch flag is not to be trusted (a face may
+    // lack it though its glyphs are all alike, or the type-writer hint may
+    // still find a proportional face): the substitute is judged by its advances.
+    if (!QFontDatabase::hasFamily(AFont.Name()) && !hasEqualAdvances(font)) {
+        const QString family = equalAdvanceFamily();
+        if (!family.isEmpty())
+            font.setFamilies({AFont.Name(), family});
+    }
     return font;
 }
 

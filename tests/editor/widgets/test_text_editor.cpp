@@ -8,6 +8,13 @@
 #include "editor/vxTextAreas.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetricsF>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTest>
@@ -567,15 +574,88 @@ TEST_F(TEditorWidgetTest, AnUnfocusedSelectionStaysReadable)
     }
 }
 
+namespace {
+
+// Whether a narrow, a wide and a digit glyph take the same room: what the
+// editor needs of its font, whatever the font database calls the face.
+bool AdvancesAlike(const QFont &AFont)
+{
+    const QFontMetricsF metrics(AFont);
+    const qreal narrow = metrics.horizontalAdvance(QLatin1Char('i'));
+    return narrow > 0 && narrow == metrics.horizontalAdvance(QLatin1Char('W')) &&
+           narrow == metrics.horizontalAdvance(QLatin1Char('0'));
+}
+
+} // namespace
+
 TEST_F(TEditorWidgetTest, AMissingEditorFontFallsBackToAFixedPitchOne)
 {
     const QFont font = vxEditorFont(TFont(QStringLiteral("No Such Typeface Zq"), 10));
     EXPECT_EQ(font.family(), QStringLiteral("No Such Typeface Zq")) << "the name is kept";
-    EXPECT_TRUE(QFontInfo(font).fixedPitch()) << "substituted by " << QFontInfo(font).family().toStdString();
+    EXPECT_TRUE(AdvancesAlike(font)) << "substituted by " << QFontInfo(font).family().toStdString();
     // The options' default font, whether or not it is installed here.
     auto editor = MakeSqlEditor(false);
-    EXPECT_TRUE(QFontInfo(editor->TextPainter()->Metrics().Font()).fixedPitch());
+    EXPECT_TRUE(AdvancesAlike(editor->TextPainter()->Metrics().Font()))
+        << QFontInfo(editor->TextPainter()->Metrics().Font()).family().toStdString();
     EXPECT_EQ(editor->TextPainter()->Metrics().TextWidth(u"iiii"), editor->TextPainter()->Metrics().TextWidth(u"MMMM"));
+    // An installed font is used as it is, even a proportional one.
+    if (QFontDatabase::hasFamily(QStringLiteral("DejaVu Sans"))) {
+        const QFont named = vxEditorFont(TFont(QStringLiteral("DejaVu Sans"), 10));
+        EXPECT_EQ(QFontInfo(named).family(), QStringLiteral("DejaVu Sans"));
+    }
+}
+
+// The same fallback with other sets of installed fonts: each set is a private
+// font configuration naming its own folders, read by a child run of the test
+// above (the font database is read once per process).
+TEST_F(TEditorWidgetTest, TheFallbackHoldsWithOtherInstalledFonts)
+{
+    const QString dejavu = QStringLiteral("/usr/share/fonts/truetype/dejavu");
+    const QString noto = QStringLiteral("/usr/share/fonts/truetype/noto");
+    ASSERT_TRUE(QFileInfo::exists(dejavu + QStringLiteral("/DejaVuSansMono.ttf"))) << "fonts-dejavu-core";
+    ASSERT_TRUE(QFileInfo::exists(noto + QStringLiteral("/NotoSansMono-Regular.ttf")))
+        << "fonts-noto-mono is not installed (scripts/setup installs it)";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    struct TSet
+    {
+        const char *Name;
+        QStringList Folders;
+        bool SystemRules; // the system's aliases (monospace and the like) too
+    };
+    const TSet sets[] = {
+        {"a common desktop: the system's rules, DejaVu and Noto Mono", {dejavu, noto}, true},
+        {"Noto Mono beside DejaVu, no aliases", {dejavu, noto}, false},
+        {"DejaVu alone, no aliases", {dejavu}, false},
+        {"Noto Mono alone, no aliases", {noto}, false},
+    };
+    int index = 0;
+    for (const TSet &set : sets) {
+        SCOPED_TRACE(set.Name);
+        const QString file = dir.filePath(QStringLiteral("fonts%1.conf").arg(index++));
+        QFile conf(file);
+        ASSERT_TRUE(conf.open(QIODevice::WriteOnly | QIODevice::Text));
+        QString text = QStringLiteral("<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig>\n");
+        if (set.SystemRules)
+            text += QStringLiteral("  <include ignore_missing=\"yes\">/etc/fonts/conf.d</include>\n");
+        for (const QString &folder : set.Folders)
+            text += QStringLiteral("  <dir>%1</dir>\n").arg(folder);
+        text += QStringLiteral("  <cachedir>%1</cachedir>\n</fontconfig>\n").arg(dir.filePath(QStringLiteral("cache")));
+        conf.write(text.toUtf8());
+        conf.close();
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("FONTCONFIG_FILE"), file);
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=TEditorWidgetTest.AMissingEditorFontFallsBackToAFixedPitchOne")});
+        ASSERT_TRUE(child.waitForFinished(120000));
+        const QByteArray output = child.readAll();
+        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+        EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+    }
 }
 
 TEST_F(TEditorWidgetTest, FoldingMarksAreDrawnForThePixelRatio)
