@@ -6,6 +6,7 @@
 #include "demo/fuZKDEditConnection.h"
 #include "demo/fuZKDEditODBCConnection.h"
 #include "demo/uDialectCodes.h"
+#include "demo/uSecretStore.h"
 #include "dialects/universal/vxUniversalSynProvider.h"
 #include "metadata/providers/vxADOMetadataProvider.h"
 #include "metadata/providers/vxFireDACMetadataProvider.h"
@@ -40,6 +41,10 @@ constexpr QFileDevice::Permissions kOwnerOnlyFile =
 
 const QString kConnectionString = QStringLiteral("ConnectionString");
 const QString kSavePassword = QStringLiteral("SavePassword");
+const QString kPassword = QStringLiteral("Password");
+// A key's reference to the secret service: "<key>Store=SecretService".
+const QString kStoreSuffix = QStringLiteral("Store");
+const QString kSecretService = QStringLiteral("SecretService");
 
 // --- connection string pairs -------------------------------------------------
 
@@ -412,6 +417,9 @@ bool TZKDBaseConnectionFactory::EditConnection(QString &, QWidget *)
 
 void TZKDBaseConnectionFactory::DeleteConnection(const QString &AConnName)
 {
+    for (const QString &key : {kConnectionString, kPassword})
+        if (ReadValue(AConnName, key + kStoreSuffix) == kSecretService)
+            zkdsecrets::Remove(SecretKeyOf(AConnName, key));
     fIniFile->EraseSection(SectionOf(AConnName));
 }
 
@@ -443,6 +451,35 @@ void TZKDBaseConnectionFactory::WriteValue(const QString &AConnName, const QStri
 void TZKDBaseConnectionFactory::DeleteValue(const QString &AConnName, const QString &AKey)
 {
     fIniFile->DeleteKey(SectionOf(AConnName), AKey);
+}
+
+QString TZKDBaseConnectionFactory::SecretKeyOf(const QString &AConnName, const QString &AKey) const
+{
+    return QFileInfo(FileName()).absoluteFilePath() + QLatin1Char('\n') + SectionOf(AConnName) +
+           QLatin1Char('\n') + AKey;
+}
+
+QString TZKDBaseConnectionFactory::ReadSecretValue(const QString &AConnName, const QString &AKey) const
+{
+    if (ReadValue(AConnName, AKey + kStoreSuffix) == kSecretService) {
+        // Where the service does not answer now, the file's value less its
+        // secret: the login then asks for the password.
+        if (const std::optional<QString> secret = zkdsecrets::Read(SecretKeyOf(AConnName, AKey)))
+            return *secret;
+    }
+    return ReadValue(AConnName, AKey);
+}
+
+void TZKDBaseConnectionFactory::WriteSecretValue(const QString &AConnName, const QString &AKey,
+                                                 const QString &ASecretValue, const QString &APublicValue)
+{
+    if (zkdsecrets::Write(SecretKeyOf(AConnName, AKey), ASecretValue)) {
+        WriteValue(AConnName, AKey, APublicValue);
+        WriteValue(AConnName, AKey + kStoreSuffix, kSecretService);
+    } else {
+        WriteValue(AConnName, AKey, ASecretValue);
+        DeleteValue(AConnName, AKey + kStoreSuffix);
+    }
 }
 
 void TZKDBaseConnectionFactory::HandOver(TvxQueryBuilderCore *AQueryBuilder, TvxBaseMetadataProvider *AProvider)
@@ -488,8 +525,11 @@ namespace {
 void storeConnectionString(TZKDBaseConnectionFactory *AFactory, const QString &AConnName,
                                   const QString &AConnectionString, bool ASavePassword)
 {
-    AFactory->WriteValue(AConnName, kConnectionString,
-                         ASavePassword ? AConnectionString : zkdconn::RemovePassword(AConnectionString));
+    if (ASavePassword)
+        AFactory->WriteSecretValue(AConnName, kConnectionString, AConnectionString,
+                                   zkdconn::RemovePassword(AConnectionString));
+    else
+        AFactory->WriteValue(AConnName, kConnectionString, zkdconn::RemovePassword(AConnectionString));
     if (ASavePassword)
         AFactory->WriteValue(AConnName, kSavePassword, QStringLiteral("1"));
 }
@@ -500,7 +540,7 @@ bool editStringConnection(TZKDBaseConnectionFactory *AFactory, QWidget *AParent,
 {
     const QString oldName = AExisting ? AConnName : QString();
     QString name = AConnName;
-    QString text = AExisting ? AFactory->ReadValue(AConnName, kConnectionString) : QString();
+    QString text = AExisting ? AFactory->ReadSecretValue(AConnName, kConnectionString) : QString();
     bool save = AExisting && AFactory->SavePassword(AConnName);
     if (!runEditDialog(AFactory, AParent, AFactory->ConnectionType(), oldName, name, text, save))
         return false;
@@ -530,7 +570,7 @@ TZKDADOConnectionFactory::TZKDADOConnectionFactory(const QString &AFileName, QOb
 bool TZKDADOConnectionFactory::SetupQueryBuilder(TvxQueryBuilderCore *AQueryBuilder, const QString &AConnName,
                                                  bool APrompt)
 {
-    const QString stored = ReadValue(AConnName, kConnectionString);
+    const QString stored = ReadSecretValue(AConnName, kConnectionString);
     if (stored.trimmed().isEmpty())
         return true;
     QString user = zkdconn::UserNameOf(stored);
@@ -616,7 +656,7 @@ TZKDFireDACConnectionFactory::TZKDFireDACConnectionFactory(const QString &AFileN
 bool TZKDFireDACConnectionFactory::SetupQueryBuilder(TvxQueryBuilderCore *AQueryBuilder, const QString &AConnName,
                                                      bool APrompt)
 {
-    const QString stored = ReadValue(AConnName, kConnectionString);
+    const QString stored = ReadSecretValue(AConnName, kConnectionString);
     if (stored.trimmed().isEmpty())
         return true;
     QString user = zkdconn::UserNameOf(stored);
@@ -670,11 +710,11 @@ TZKDODBCConnectionFactory::TZKDODBCConnectionFactory(const QString &AFileName, Q
 bool TZKDODBCConnectionFactory::SetupQueryBuilder(TvxQueryBuilderCore *AQueryBuilder, const QString &AConnName,
                                                   bool APrompt)
 {
-    const QString stored = ReadValue(AConnName, kConnectionString);
+    const QString stored = ReadSecretValue(AConnName, kConnectionString);
     if (stored.trimmed().isEmpty())
         return true;
     QString user = ReadValue(AConnName, QStringLiteral("Username"));
-    QString password = SavePassword(AConnName) ? ReadValue(AConnName, QStringLiteral("Password")) : QString();
+    QString password = SavePassword(AConnName) ? ReadSecretValue(AConnName, kPassword) : QString();
     if (!resolveLogin(AConnName, APrompt, user, password))
         return false;
     QString text = zkdconn::RemovePassword(stored);
@@ -700,12 +740,12 @@ static bool editOdbcConnection(TZKDBaseConnectionFactory *AFactory, QWidget *APa
     };
     dialog.editName->setText(AConnName);
     if (AExisting) {
-        dialog.SetConnectionString(AFactory->ReadValue(AConnName, kConnectionString));
+        dialog.SetConnectionString(AFactory->ReadSecretValue(AConnName, kConnectionString));
         dialog.edLogin->setText(AFactory->ReadValue(AConnName, QStringLiteral("Username")));
         const bool save = AFactory->SavePassword(AConnName);
         dialog.cbSavePassword->setChecked(save);
         if (save)
-            dialog.edPassword->setText(AFactory->ReadValue(AConnName, QStringLiteral("Password")));
+            dialog.edPassword->setText(AFactory->ReadSecretValue(AConnName, kPassword));
     }
     if (dialog.exec() != QDialog::Accepted)
         return false;
@@ -718,10 +758,14 @@ static bool editOdbcConnection(TZKDBaseConnectionFactory *AFactory, QWidget *APa
         AFactory->DeleteConnection(oldName);
     AFactory->DeleteConnection(name);
     const QString text = dialog.ConnectionString();
-    AFactory->WriteValue(name, kConnectionString, save ? text : zkdconn::RemovePassword(text));
+    // A password written into the string itself is a secret like the other.
+    if (save && text != zkdconn::RemovePassword(text))
+        AFactory->WriteSecretValue(name, kConnectionString, text, zkdconn::RemovePassword(text));
+    else
+        AFactory->WriteValue(name, kConnectionString, zkdconn::RemovePassword(text));
     AFactory->WriteValue(name, QStringLiteral("Username"), dialog.edLogin->text());
     if (save) {
-        AFactory->WriteValue(name, QStringLiteral("Password"), dialog.edPassword->text());
+        AFactory->WriteSecretValue(name, kPassword, dialog.edPassword->text(), QString());
         AFactory->WriteValue(name, kSavePassword, QStringLiteral("1"));
     }
     AConnName = name;

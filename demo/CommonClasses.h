@@ -188,6 +188,15 @@ public:
     // (before its first write) in a 0700 folder.
     void WriteValue(const QString &AConnName, const QString &AKey, const QString &AValue);
     void DeleteValue(const QString &AConnName, const QString &AKey);
+    // A key whose value may hold a secret (a saved password, or a connection
+    // string with one): the value the desktop's secret service keeps where
+    // the file refers to it and the service answers, else the file's own.
+    QString ReadSecretValue(const QString &AConnName, const QString &AKey) const;
+    // Where a secret service runs, ASecretValue goes there and the file keeps
+    // APublicValue (the value less its secret) and a reference ("<AKey>Store");
+    // else the file keeps ASecretValue, as WriteValue writes it.
+    void WriteSecretValue(const QString &AConnName, const QString &AKey, const QString &ASecretValue,
+                          const QString &APublicValue);
 
 protected:
     // The provider that SetupQueryBuilder made for a builder: hands it over
@@ -199,6 +208,9 @@ protected:
     bool fIsSupportMultiQueries = false;
 
 private:
+    // The secret service's key of a connection's value: the file, the section and the key.
+    QString SecretKeyOf(const QString &AConnName, const QString &AKey) const;
+
     std::unique_ptr<vxplatform::TIniFile> fIniFile;
 };
 

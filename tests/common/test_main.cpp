@@ -30,6 +30,11 @@ int main(int argc, char **argv)
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeDir.path()));
     }
     QStandardPaths::setTestModeEnabled(true);
+    // A test reaches a session bus only where it runs in one of its own
+    // (VXQB_TEST_SESSION_BUS): never the desktop's, and so never the person's
+    // secret service.
+    if (!qEnvironmentVariableIsSet("VXQB_TEST_SESSION_BUS"))
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
 
     ::testing::InitGoogleTest(&argc, argv);
 #ifdef VXQB_WIDGET_TESTS
