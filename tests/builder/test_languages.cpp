@@ -4,6 +4,7 @@
 // did not come through the localizer; with texts 40 % longer every dialog
 // still gives each text the room it asks for, at 96 and at 144 dots per inch;
 // and a right-to-left language lays the builder out right to left.
+#include "common/test_paths.h"
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -190,7 +191,7 @@ TEST_F(Languages, EveryPathAFormLocalizerListsIsReachedAndHasItsKeyInTheEnglishF
 {
     TvxQBLanguageManager *manager = LanguageManager();
     const int english = manager->AddLanguageFromFile(
-        QStringLiteral("Shipped English"), QStringLiteral(VXQB_SOURCE_DIR "/resources/LANGUAGE/ENGLISH.LNG"));
+        QStringLiteral("Shipped English"), (vxqbtest::SourceDir() + QStringLiteral("/resources/LANGUAGE/ENGLISH.LNG")));
     TvxQBLanguageSourceBase *file = manager->GetLanguage(english);
     const QString missing = QStringLiteral("\x01missing");
     int checked = 0;

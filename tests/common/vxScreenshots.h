@@ -3,6 +3,7 @@
 // vxSaveScreenshot(widget, "builder_empty") writes the widget as it is drawn
 // now to <build dir>/screenshots/builder_empty.png.
 
+#include "common/test_paths.h"
 #include <QColor>
 #include <QDir>
 #include <QFileInfo>
@@ -13,14 +14,10 @@
 #include <QString>
 #include <QWidget>
 
-#ifndef VXQB_SCREENSHOTS_DIR
-#error "VXQB_SCREENSHOTS_DIR is set by the widget tests' build (tests/CMakeLists.txt)"
-#endif
-
 // The folder the screenshots go to.
 inline QString vxScreenshotsDir()
 {
-    return QStringLiteral(VXQB_SCREENSHOTS_DIR);
+    return vxqbtest::ScreenshotsDir();
 }
 
 // The file a screenshot of that name is saved to.

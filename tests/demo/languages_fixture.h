@@ -3,6 +3,7 @@
 // of the sample database, a language switched through the Languages menu as
 // a person does, and a reader of every text a window shows.
 
+#include "common/test_paths.h"
 #include <gtest/gtest.h>
 
 #include "core/vxQBLocalizer.h"
@@ -37,7 +38,7 @@
 
 namespace languagestest {
 
-inline const QString kSample = QStringLiteral(VXQB_BINARY_DIR "/demo/sample.sqlite");
+inline const QString kSample = (vxqbtest::BinaryDir() + QStringLiteral("/demo/sample.sqlite"));
 
 inline void Settle()
 {

@@ -2,6 +2,7 @@
 // dialect codes, passwords kept out of the file unless asked for, the XML
 // sample and catalog files, and connections to the test servers.
 
+#include "common/test_paths.h"
 #include <gtest/gtest.h>
 
 #include "connections_fixture.h"
@@ -290,7 +291,7 @@ TEST_F(ConnectionsFile, LoginIsAskedWithoutAStoredPasswordAndCancelLeavesTheBuil
 
 TEST_F(ConnectionsFile, XmlConnectionIsNamedByItsFileAndLoadsItsCatalogOffline)
 {
-    const QString catalog = QStringLiteral(VXQB_SOURCE_DIR "/tests/core/binding/data/catalog.xml");
+    const QString catalog = (vxqbtest::SourceDir() + QStringLiteral("/tests/core/binding/data/catalog.xml"));
     const QString copy = Dir.filePath(QStringLiteral("shop.xml"));
     ASSERT_TRUE(QFile::copy(catalog, copy));
     Xml()->LoadMetadataWizard = [copy](QWidget *) { return copy; };
@@ -340,7 +341,7 @@ TEST_F(ConnectionsFile, TheSampleConnectionFollowsTheSampleFile)
     const QString sample = QCoreApplication::applicationDirPath() + QStringLiteral("/Northwind.xml");
     const bool made = !QFile::exists(sample);
     if (made) {
-        ASSERT_TRUE(QFile::copy(QStringLiteral(VXQB_SOURCE_DIR "/tests/core/binding/data/catalog.xml"), sample));
+        ASSERT_TRUE(QFile::copy((vxqbtest::SourceDir() + QStringLiteral("/tests/core/binding/data/catalog.xml")), sample));
     }
     const QString found = FindSampleMetadataFile();
     EXPECT_EQ(found, QFileInfo(sample).absoluteFilePath());

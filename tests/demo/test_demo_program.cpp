@@ -8,6 +8,7 @@
 // the metadata cache file's name, and the main window's actions with no
 // window and after the current window closed.
 
+#include "common/test_paths.h"
 #include <gtest/gtest.h>
 
 #include "builder/vxQBDatasourceControl.h"
@@ -75,7 +76,7 @@
 
 namespace {
 
-const QString kSample = QStringLiteral(VXQB_BINARY_DIR "/demo/sample.sqlite");
+const QString kSample = (vxqbtest::BinaryDir() + QStringLiteral("/demo/sample.sqlite"));
 
 void Settle()
 {
@@ -865,7 +866,7 @@ TEST_F(DemoProgram, XmlSampleWorksOffline)
     TZKDBaseConnectionFactory *xml = ConnectionFactories().at(3);
     ASSERT_EQ(xml->Name(), "XML");
     xml->WriteValue(QStringLiteral("Northwind.xml"), QStringLiteral("FilePath"),
-                    QStringLiteral(VXQB_BINARY_DIR "/demo/Northwind.xml"));
+                    (vxqbtest::BinaryDir() + QStringLiteral("/demo/Northwind.xml")));
     const int dialogs = ParamsDialogs;
     TfmZKDBuilder *w = Main->OpenQuery(QStringLiteral("Noname1"), QStringLiteral("Northwind.xml"), xml, false);
     Settle();

@@ -1,6 +1,7 @@
 // The SQL document's statement and sub-query regions, found in the
 // background and driven here by a manual clock.
 
+#include "common/test_paths.h"
 #include "editor/vxSqlTextDocument.h"
 
 #include "dialects/sql2003/vxSQL2003SynProvider.h"
@@ -141,7 +142,7 @@ TEST_F(TSqlDocumentTest, WithQueriesInADialectWithCommonTableExpressions)
 TEST_F(TSqlDocumentTest, StatementRegionsAreTheScriptSplittersStatements)
 {
     for (const char *name : {"/tpc-ds-fixture.sql", "/speed/tpc-common.sql"}) {
-        QFile file(QStringLiteral(VXQB_CORPUS_DIR) + QString::fromUtf8(name));
+        QFile file(vxqbtest::CorpusDir() + QString::fromUtf8(name));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name;
         const QString text = QString::fromUtf8(file.readAll());
         TvxSqlScript script(text, Provider.get());
@@ -161,7 +162,7 @@ TEST_F(TSqlDocumentTest, StatementRegionsAreTheScriptSplittersStatements)
 // whole text at hand, with and without word wrap's line starts.
 TEST_F(TSqlDocumentTest, RegionsOfATextReadInWindowsAreThoseOfOneScan)
 {
-    QFile file(QStringLiteral(VXQB_CORPUS_DIR "/tpc-ds-fixture.sql"));
+    QFile file((vxqbtest::CorpusDir() + QStringLiteral("/tpc-ds-fixture.sql")));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     QString text = QString::fromUtf8(file.readAll());
     text = text.repeated(3 * TvxSqlTokenStream::cWindow / int(text.size()) + 2);

@@ -1,6 +1,7 @@
 // What a query uses (objects, columns, output columns) as the builder's
 // statistics give it, and the query-structure XML.
 
+#include "common/test_paths.h"
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -94,7 +95,7 @@ protected:
     // The SELECT of a TPC-H query file (without its closing semicolon).
     static QString Tpch(const char *AName)
     {
-        QFile file(QStringLiteral(VXQB_CORPUS_DIR "/tpch/") + QLatin1String(AName));
+        QFile file((vxqbtest::CorpusDir() + QStringLiteral("/tpch/")) + QLatin1String(AName));
         if (!file.open(QIODevice::ReadOnly))
             return QString();
         QString text = QString::fromUtf8(file.readAll()).trimmed();
@@ -146,7 +147,7 @@ TEST_F(TvxQueryStatisticsTest, TpchQueriesListTheirObjectsAndColumns)
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.File);
         const QString sql = Tpch(c.File);
-        ASSERT_FALSE(sql.isEmpty()) << "no TPC-H corpus at " VXQB_CORPUS_DIR;
+        ASSERT_FALSE(sql.isEmpty()) << "no TPC-H corpus at " << vxqbtest::CorpusDir().toStdString();
         Builder->SetSQL(sql);
         TvxQueryStatistics *statistics = Builder->QueryStatistics();
         EXPECT_EQ(UsedObjects(statistics).join(' ').toStdString(), c.Objects.join(' ').toStdString());

@@ -1,5 +1,6 @@
 // The grammar generator: named alternatives, the choices check that keeps
 // builders and grammar in step, and the errors of a malformed grammar.
+#include "common/test_paths.h"
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -60,7 +61,7 @@ protected:
         if (AUpdate)
             args << QStringLiteral("--update-choices");
         QProcess p;
-        p.start(QStringLiteral(VXQB_GRAMMARGEN), args);
+        p.start(vxqbtest::GrammarGen(), args);
         TRun run;
         if (!p.waitForFinished(30000))
             return run;
@@ -75,12 +76,12 @@ protected:
 
 QString UniversalGrammar()
 {
-    return ReadText(QStringLiteral(VXQB_SOURCE_DIR "/src/dialects/universal/UNIVERSAL.grammar"));
+    return ReadText((vxqbtest::SourceDir() + QStringLiteral("/src/dialects/universal/UNIVERSAL.grammar")));
 }
 
 QString UniversalChoices()
 {
-    return ReadText(QStringLiteral(VXQB_SOURCE_DIR "/src/dialects/universal/UNIVERSAL.choices"));
+    return ReadText((vxqbtest::SourceDir() + QStringLiteral("/src/dialects/universal/UNIVERSAL.choices")));
 }
 
 } // namespace

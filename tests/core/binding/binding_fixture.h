@@ -4,6 +4,7 @@
 // small catalog read from data/catalog.xml, and parsing with the universal
 // grammar. After each test nothing may stay registered in the context.
 
+#include "common/test_paths.h"
 #include <gtest/gtest.h>
 
 #include <QString>
@@ -57,7 +58,7 @@ protected:
         Context->SetSyntaxProvider(Provider.get());
         Catalog = std::make_unique<TvxMetadataContainer>(nullptr, Ctx());
         Catalog->SetWorkOffline(true);
-        Catalog->LoadFromXMLFile(QStringLiteral(VXQB_SOURCE_DIR "/tests/core/binding/data/catalog.xml"));
+        Catalog->LoadFromXMLFile((vxqbtest::SourceDir() + QStringLiteral("/tests/core/binding/data/catalog.xml")));
         Context->SetMetadataContainer(Catalog.get());
         Fast = std::make_unique<TSQLBuilderFast>();
         Fast->SetKeywordFormat(akfUpperCase);

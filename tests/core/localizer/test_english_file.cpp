@@ -1,3 +1,4 @@
+#include "common/test_paths.h"
 #include "core/vxQBLanguageFile.h"
 #include "core/vxQBTexts.h"
 #include "platform/Resources.h"
@@ -30,7 +31,7 @@ struct TEnglish
 TEnglish BuildEnglish()
 {
     TEnglish result;
-    result.Uses = vxQBCollectTextUses(QStringLiteral(VXQB_SOURCE_DIR), vxQBTextSourceFolders(), &result.Errors);
+    result.Uses = vxQBCollectTextUses(vxqbtest::SourceDir(), vxQBTextSourceFolders(), &result.Errors);
     result.File = vxQBBuildEnglishLanguageFile(result.Uses, &result.Errors);
     return result;
 }
@@ -41,7 +42,7 @@ TEST(EnglishLanguageFile, ShippedFileMatchesTheTextsInTheSources)
     EXPECT_TRUE(english.Errors.isEmpty()) << english.Errors.join('\n').toStdString();
 
     if (qEnvironmentVariableIsSet("VXQB_UPDATE_ENGLISH")) {
-        QSaveFile file(QStringLiteral(VXQB_SOURCE_DIR "/resources/LANGUAGE/ENGLISH.LNG"));
+        QSaveFile file((vxqbtest::SourceDir() + QStringLiteral("/resources/LANGUAGE/ENGLISH.LNG")));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(english.File);
         ASSERT_TRUE(file.commit());

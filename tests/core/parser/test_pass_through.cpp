@@ -3,6 +3,7 @@
 // dialect builds the same syntax trees, prints the same text and fails at the
 // same token with it as without, on its own cases, the TPC-H queries and
 // generated statements.
+#include "common/test_paths.h"
 #include "common/dialect_cases.h"
 #include "common/vxSelectGenerator.h"
 
@@ -60,14 +61,14 @@ struct TText
 std::vector<TText> Texts(const char *AFolder)
 {
     std::vector<TText> texts;
-    const QString cases = QStringLiteral(VXQB_SOURCE_DIR "/tests/dialects/") + QString::fromLatin1(AFolder) +
+    const QString cases = (vxqbtest::SourceDir() + QStringLiteral("/tests/dialects/")) + QString::fromLatin1(AFolder) +
                           QStringLiteral("/cases");
     for (const dialect_cases::TCase &c : dialect_cases::ListCases(cases)) {
         const dialect_cases::TCaseText text = dialect_cases::ReadCase(c);
         if (text.Error.isEmpty())
             texts.push_back({text.Sql, text.Entry, text.Strict, c.SqlPath});
     }
-    const QDir tpch(QStringLiteral(VXQB_CORPUS_DIR "/tpch"));
+    const QDir tpch((vxqbtest::CorpusDir() + QStringLiteral("/tpch")));
     for (const QString &name : tpch.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name)) {
         QFile file(tpch.filePath(name));
         if (file.open(QIODevice::ReadOnly))

@@ -1,6 +1,7 @@
 // The DB2 dialect: the cases of cases/*.sql, each parsed from its entry,
 // printed back by the fast builder and compared with <name>.expected (see
 // common/dialect_cases.h; VXQB_UPDATE_CASES=1 rewrites the expected files).
+#include "common/test_paths.h"
 #include "DB2Tree.h"
 #include "common/dialect_cases.h"
 
@@ -9,7 +10,7 @@ using namespace dialect_cases;
 
 namespace {
 
-const QString kCasesFolder = QStringLiteral(VXQB_SOURCE_DIR "/tests/dialects/db2/cases");
+const QString kCasesFolder = (vxqbtest::SourceDir() + QStringLiteral("/tests/dialects/db2/cases"));
 
 class DB2Cases : public DB2TreeTest, public ::testing::WithParamInterface<TCase>
 {

@@ -3,6 +3,7 @@
 // fast builder and compared with <name>.expected (see
 // common/dialect_cases.h; VXQB_UPDATE_CASES=1 rewrites the expected files).
 // The version gates are tested in test_fb_tree.cpp.
+#include "common/test_paths.h"
 #include "FBTree.h"
 
 #include "common/dialect_cases.h"
@@ -12,7 +13,7 @@ using namespace dialect_cases;
 
 namespace {
 
-const QString kCasesFolder = QStringLiteral(VXQB_SOURCE_DIR "/tests/dialects/firebird/cases");
+const QString kCasesFolder = (vxqbtest::SourceDir() + QStringLiteral("/tests/dialects/firebird/cases"));
 
 class FBCases : public FBTreeTest, public ::testing::WithParamInterface<TCase>
 {

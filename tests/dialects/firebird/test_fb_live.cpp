@@ -5,6 +5,7 @@
 // accepts must be prepared by the server as written and as printed. A server
 // that did not start fails here with a clear message.
 
+#include "common/test_paths.h"
 #include "FBTree.h"
 
 #include "common/server_settings.h"
@@ -131,7 +132,7 @@ TEST_F(FBLive, PagedQueriesRun)
 TEST_F(FBLive, TheServerPreparesWhatTheDialectAcceptsOfTheCorpus)
 {
     Provider->SetServerVersion(svFirebird3);
-    QFile forms(QStringLiteral(VXQB_SOURCE_DIR "/tests/dialects/firebird/corpus/select_forms.sql"));
+    QFile forms((vxqbtest::SourceDir() + QStringLiteral("/tests/dialects/firebird/corpus/select_forms.sql")));
     ASSERT_TRUE(forms.open(QIODevice::ReadOnly));
     int accepted = 0;
     QStringList refused;

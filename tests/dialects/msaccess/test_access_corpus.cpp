@@ -1,5 +1,6 @@
 // The Access corpus (corpus/access_select.sql, one statement a line): every
 // statement parses as Jet 4 and its print reads back to the same tree.
+#include "common/test_paths.h"
 #include <QFile>
 
 #include "AccessTree.h"
@@ -8,7 +9,7 @@ using namespace access_test;
 
 TEST_F(AccessTreeTest, CorpusStatementsPrintBackToTheSameTree)
 {
-    QFile file(QStringLiteral(VXQB_SOURCE_DIR "/tests/dialects/msaccess/corpus/access_select.sql"));
+    QFile file((vxqbtest::SourceDir() + QStringLiteral("/tests/dialects/msaccess/corpus/access_select.sql")));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
     int statements = 0;
     for (const QString &line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {

@@ -1,6 +1,7 @@
 // MS Access scanner: the fixed token kinds, words ending in "$", END-EXEC,
 // numbers, the quoting styles, date and GUID literals, parameters, comments
 // and partial tokens.
+#include "common/test_paths.h"
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -135,7 +136,7 @@ TEST(ACCESSScanner, KeywordKindsFollowTheList)
 
 TEST(ACCESSScanner, EveryReadingWayAgreesOnTheTpchQueries)
 {
-    const QString folder = QStringLiteral(VXQB_CORPUS_DIR "/tpch");
+    const QString folder = (vxqbtest::CorpusDir() + QStringLiteral("/tpch"));
     int files = 0;
     for (int q = 1; q <= 22; ++q) {
         QFile file(folder + QStringLiteral("/q%1.sql").arg(q, 2, 10, QLatin1Char('0')));

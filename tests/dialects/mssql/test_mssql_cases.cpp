@@ -2,6 +2,7 @@
 // as 2017), each parsed from its entry, printed back by the fast builder and
 // compared with <name>.expected (see common/dialect_cases.h;
 // VXQB_UPDATE_CASES=1 rewrites the expected files).
+#include "common/test_paths.h"
 #include "MSSQLTree.h"
 
 #include "common/dialect_cases.h"
@@ -11,7 +12,7 @@ using namespace dialect_cases;
 
 namespace {
 
-const QString kCasesFolder = QStringLiteral(VXQB_SOURCE_DIR "/tests/dialects/mssql/cases");
+const QString kCasesFolder = (vxqbtest::SourceDir() + QStringLiteral("/tests/dialects/mssql/cases"));
 
 class MSSQLCases : public MSSQLTreeTest, public ::testing::WithParamInterface<TCase>
 {

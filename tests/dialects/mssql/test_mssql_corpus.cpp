@@ -1,5 +1,6 @@
 // The Transact-SQL corpus (corpus/tsql_select.sql, one statement a line):
 // every statement parses and its print reads back to the same tree.
+#include "common/test_paths.h"
 #include "MSSQLTree.h"
 
 #include <QFile>
@@ -8,7 +9,7 @@ using namespace mssql_test;
 
 TEST_F(MSSQLTreeTest, CorpusStatementsPrintBackToTheSameTree)
 {
-    QFile file(QStringLiteral(VXQB_SOURCE_DIR "/tests/dialects/mssql/corpus/tsql_select.sql"));
+    QFile file((vxqbtest::SourceDir() + QStringLiteral("/tests/dialects/mssql/corpus/tsql_select.sql")));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
     int statements = 0;
     for (const QString &line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {

@@ -5,6 +5,7 @@
 // and as printed (prepared on a database holding the corpus tables, nothing
 // run). A server that did not start fails here with a clear message.
 
+#include "common/test_paths.h"
 #include "MYSQLTree.h"
 
 #include "common/server_settings.h"
@@ -164,7 +165,7 @@ TEST_F(MYSQLLive, LoadsTheCatalogOfTheFixture)
 
 TEST_F(MYSQLLive, TheServerAcceptsWhatTheDialectAcceptsOfTheCorpus)
 {
-    const QString folder = QStringLiteral(VXQB_SOURCE_DIR "/tests/dialects/mysql/corpus/");
+    const QString folder = (vxqbtest::SourceDir() + QStringLiteral("/tests/dialects/mysql/corpus/"));
     QFile schemaFile(folder + QStringLiteral("schema.sql"));
     QFile formsFile(folder + QStringLiteral("select_forms.sql"));
     ASSERT_TRUE(schemaFile.open(QIODevice::ReadOnly) && formsFile.open(QIODevice::ReadOnly));

@@ -3,6 +3,7 @@
 // compared with <name>.expected (see common/dialect_cases.h;
 // VXQB_UPDATE_CASES=1 rewrites the expected files). The version gates are
 // tested in test_oracle_tree.cpp.
+#include "common/test_paths.h"
 #include "OracleTree.h"
 #include "common/dialect_cases.h"
 
@@ -11,7 +12,7 @@ using namespace dialect_cases;
 
 namespace {
 
-const QString kCasesFolder = QStringLiteral(VXQB_SOURCE_DIR "/tests/dialects/oracle/cases");
+const QString kCasesFolder = (vxqbtest::SourceDir() + QStringLiteral("/tests/dialects/oracle/cases"));
 
 class OracleCases : public OracleTreeTest, public ::testing::WithParamInterface<TCase>
 {

@@ -1,6 +1,7 @@
 // PostgreSQL dialect: the cases of cases/*.sql, each parsed from its entry,
 // printed back by the fast builder and compared with <name>.expected (see
 // common/dialect_cases.h; VXQB_UPDATE_CASES=1 rewrites the expected files).
+#include "common/test_paths.h"
 #include "PGSQLTree.h"
 
 #include "common/dialect_cases.h"
@@ -10,7 +11,7 @@ using namespace dialect_cases;
 
 namespace {
 
-const QString kCasesFolder = QStringLiteral(VXQB_SOURCE_DIR "/tests/dialects/postgresql/cases");
+const QString kCasesFolder = (vxqbtest::SourceDir() + QStringLiteral("/tests/dialects/postgresql/cases"));
 
 class PGSQLCases : public PGSQLTreeTest, public ::testing::WithParamInterface<TCase>
 {

@@ -4,6 +4,7 @@
 // dialect accepts must be accepted by the server as written and as printed.
 // A server that did not start fails here with a clear message.
 
+#include "common/test_paths.h"
 #include "PGSQLTree.h"
 
 #include "common/server_settings.h"
@@ -169,7 +170,7 @@ TEST_F(PGSQLLive, CustomAggregatesLoseTheirDefaultSchema)
 
 TEST_F(PGSQLLive, TheServerAcceptsWhatTheDialectAcceptsOfTheCorpus)
 {
-    const QString folder = QStringLiteral(VXQB_SOURCE_DIR "/tests/dialects/postgresql/corpus/");
+    const QString folder = (vxqbtest::SourceDir() + QStringLiteral("/tests/dialects/postgresql/corpus/"));
     QFile schemaFile(folder + QStringLiteral("schema.sql"));
     QFile formsFile(folder + QStringLiteral("select_forms.sql"));
     ASSERT_TRUE(schemaFile.open(QIODevice::ReadOnly) && formsFile.open(QIODevice::ReadOnly));

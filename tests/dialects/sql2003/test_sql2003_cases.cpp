@@ -1,6 +1,7 @@
 // SQL-2003 dialect: the cases of cases/*.sql, each parsed from its entry,
 // printed back by the fast builder and compared with <name>.expected (see
 // common/dialect_cases.h; VXQB_UPDATE_CASES=1 rewrites the expected files).
+#include "common/test_paths.h"
 #include "SQL2003Tree.h"
 
 #include "common/dialect_cases.h"
@@ -10,7 +11,7 @@ using namespace dialect_cases;
 
 namespace {
 
-const QString kCasesFolder = QStringLiteral(VXQB_SOURCE_DIR "/tests/dialects/sql2003/cases");
+const QString kCasesFolder = (vxqbtest::SourceDir() + QStringLiteral("/tests/dialects/sql2003/cases"));
 
 class SQL2003Cases : public SQL2003TreeTest, public ::testing::WithParamInterface<TCase>
 {

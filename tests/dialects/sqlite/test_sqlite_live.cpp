@@ -3,6 +3,7 @@
 // SQLite on a file holding corpus/schema.sql, parsed by the dialect, and its
 // print is prepared by SQLite again; every TPC-H statement that SQLite
 // prepares parses, and its print is prepared too.
+#include "common/test_paths.h"
 #include "SQLiteFile.h"
 #include "SQLiteTree.h"
 
@@ -71,7 +72,7 @@ private:
     QString fName;
 };
 
-const QString kCorpus = QStringLiteral(VXQB_SOURCE_DIR "/tests/dialects/sqlite/corpus");
+const QString kCorpus = (vxqbtest::SourceDir() + QStringLiteral("/tests/dialects/sqlite/corpus"));
 
 } // namespace
 
@@ -96,7 +97,7 @@ TEST_F(SQLiteLive, TheCorpusIsSQLitesAndEveryPrintIsToo)
 
 TEST_F(SQLiteLive, TPCHStatementsThatSQLiteAcceptsParse)
 {
-    const QString folder = QStringLiteral(VXQB_CORPUS_DIR "/tpch");
+    const QString folder = (vxqbtest::CorpusDir() + QStringLiteral("/tpch"));
     const QStringList files = QDir(folder).entryList({QStringLiteral("q*.sql")}, QDir::Files, QDir::Name);
     ASSERT_EQ(files.size(), 22) << "no TPC-H corpus in " << folder.toStdString();
     ASSERT_NO_FATAL_FAILURE(OpenWith({

@@ -1,5 +1,6 @@
 // The Sybase corpus (corpus/sybase_select.sql, one statement a line): every
 // statement parses as SQL Anywhere and its print reads back to the same tree.
+#include "common/test_paths.h"
 #include <QFile>
 
 #include "SybaseTree.h"
@@ -8,7 +9,7 @@ using namespace sybase_test;
 
 TEST_F(SybaseTreeTest, CorpusStatementsPrintBackToTheSameTree)
 {
-    QFile file(QStringLiteral(VXQB_SOURCE_DIR "/tests/dialects/sybase/corpus/sybase_select.sql"));
+    QFile file((vxqbtest::SourceDir() + QStringLiteral("/tests/dialects/sybase/corpus/sybase_select.sql")));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
     int statements = 0;
     for (const QString &line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {

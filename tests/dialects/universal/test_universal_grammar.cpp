@@ -1,5 +1,6 @@
 // Universal grammar: decisions of the way calculation, what parses and what
 // does not, which reading wins, error positions, and the TPC-H queries.
+#include "common/test_paths.h"
 #include "common/universal_outcome.h"
 #include "common/vxSelectGenerator.h"
 
@@ -444,8 +445,8 @@ TEST(UniversalGrammar, TpchQueries)
         {"q17.sql", nullptr, 0},  {"q18.sql", nullptr, 0},   {"q19.sql", nullptr, 0}, {"q20.sql", "date", 50},
         {"q21.sql", nullptr, 0},  {"q22.sql", nullptr, 0},
     };
-    const QDir dir(QStringLiteral(VXQB_CORPUS_DIR "/tpch"));
-    ASSERT_TRUE(dir.exists()) << VXQB_CORPUS_DIR;
+    const QDir dir((vxqbtest::CorpusDir() + QStringLiteral("/tpch")));
+    ASSERT_TRUE(dir.exists()) << vxqbtest::CorpusDir().toStdString();
     for (const auto &c : cases) {
         QFile f(dir.filePath(QString::fromLatin1(c.File)));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << c.File;

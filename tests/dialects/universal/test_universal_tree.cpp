@@ -1,5 +1,6 @@
 // Universal dialect: the syntax trees the second pass builds, their SQL, and
 // round trips of the TPC-H queries (the printed-back cases are data: cases/*.sql).
+#include "common/test_paths.h"
 #include "UniversalTree.h"
 
 #include <QDir>
@@ -342,7 +343,7 @@ TEST_F(UniversalTreeTest, TrueIsAConstantOnlyWhenNotStrict)
 
 TEST_F(UniversalTreeTest, TpchQueriesRoundTrip)
 {
-    const QDir dir(QStringLiteral(VXQB_CORPUS_DIR "/tpch"));
+    const QDir dir((vxqbtest::CorpusDir() + QStringLiteral("/tpch")));
     const QStringList files = dir.entryList({QStringLiteral("q*.sql")}, QDir::Files, QDir::Name);
     if (files.isEmpty())
         GTEST_SKIP() << "no TPC-H corpus at " << dir.absolutePath().toStdString();

@@ -3,6 +3,7 @@
 // dialect, a few keywords, colour spans and regions parsed on a manual
 // clock), both with fixed RGB colours so that pixels can be checked.
 
+#include "common/test_paths.h"
 #include "core/vxBaseSyntaxProvider.h"
 #include "dialects/universal/vxUniversalSynProvider.h"
 #include "dialects/vxStartup.h"
@@ -135,7 +136,7 @@ protected:
 
     static QString CorpusFile(const QString &AName)
     {
-        QFile file(QStringLiteral(VXQB_CORPUS_DIR "/") + AName);
+        QFile file((vxqbtest::CorpusDir() + QStringLiteral("/")) + AName);
         if (!file.open(QIODevice::ReadOnly))
             return QString();
         return QString::fromUtf8(file.readAll());
