@@ -7,9 +7,11 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <arpa/inet.h>
 #include <cstdlib>
@@ -81,7 +83,15 @@ private:
 class TStopped
 {
 public:
-    explicit TStopped(pid_t APid) : fPid(APid) { fStopped = fPid > 0 && kill(fPid, SIGSTOP) == 0; }
+    explicit TStopped(pid_t APid) : fPid(APid)
+    {
+        fStopped = fPid > 0 && kill(fPid, SIGSTOP) == 0;
+        // kill returns before every thread has stopped: on a busy machine
+        // a thread could still answer a statement sent at once.
+        QDeadlineTimer limit(std::chrono::seconds(5));
+        while (fStopped && !AllThreadsStopped() && !limit.hasExpired())
+            QThread::msleep(10);
+    }
     ~TStopped()
     {
         if (fStopped)
@@ -90,6 +100,25 @@ public:
     bool Stopped() const { return fStopped; }
 
 private:
+    bool AllThreadsStopped() const
+    {
+        const QDir tasks(QStringLiteral("/proc/%1/task").arg(fPid));
+        for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile stat(tasks.filePath(task) + QStringLiteral("/stat"));
+            if (!stat.open(QIODevice::ReadOnly))
+                continue;  // the thread has ended
+            // "pid (name) S ...": the state follows the name's closing bracket.
+            const QByteArray line = stat.readAll();
+            const qsizetype close = line.lastIndexOf(')');
+            if (close < 0 || close + 2 >= line.size())
+                return false;
+            const char state = line.at(close + 2);
+            if (state != 'T' && state != 't')
+                return false;
+        }
+        return true;
+    }
+
     pid_t fPid;
     bool fStopped = false;
 };
