@@ -914,9 +914,12 @@ int TSqlQuery::StopWatch()
 
 QString TSqlQuery::LostText(TSqlConnection *AConnection, const QString &AReason) const
 {
+    QString reason = AReason;
+    while (reason.endsWith(QLatin1Char('.')))
+        reason.chop(1);
     return QStringLiteral("The connection to %1 was lost: %2. It opens again on the next statement; "
                           "the statement was not run again.")
-               .arg(AConnection->Description(), AReason) +
+               .arg(AConnection->Description(), reason) +
            lostWorkText(fTransactionOpen);
 }
 

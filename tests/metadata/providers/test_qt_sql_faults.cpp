@@ -319,7 +319,7 @@ TEST(QtSqlLive, AStatementOverTheCommandTimeoutIsCancelled)
     const TCase cases[] = {
         {&kPostgreSQL, "select pg_sleep(30)"},
         {&kMariaDB, "select benchmark(100000000000, md5('x'))"},
-        {&kFirebird, "select count(*) from rdb$fields a, rdb$fields b, rdb$fields c"},
+        {&kFirebird, "select count(*) from rdb$fields a, rdb$fields b, rdb$fields c, rdb$fields d"},
     };
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.Server->Name);
@@ -430,6 +430,37 @@ TEST(QtSqlLive, ARestartedServerIsReachedAgainOnTheNextStatement)
         // Opened again; neither the rolled back insert nor the failed one is there.
         EXPECT_EQ(FirstText(connection, QStringLiteral("select count(*) from t")), QStringLiteral("0"));
         EXPECT_TRUE(connection.Connected());
+    }
+}
+
+// MariaDB tells whether a transaction was open through the client library's
+// server status, found by its number in the library's list: a session killed
+// in a transaction says the transaction was lost, one killed outside does not.
+TEST(QtSqlLive, ASessionKilledInATransactionSaysTheTransactionWasLost)
+{
+    ASSERT_NO_FATAL_FAILURE(RequireServer(kMariaDB));
+    for (const bool inTransaction : {true, false}) {
+        SCOPED_TRACE(inTransaction ? "in a transaction" : "no transaction");
+        TSqlConnection victim, killer;
+        SetUpQt(kMariaDB, victim);
+        SetUpQt(kMariaDB, killer);
+        Exec(victim, QStringLiteral("create temporary table lost_t (x integer)"));
+        if (inTransaction) {
+            Exec(victim, QStringLiteral("begin"));
+            Exec(victim, QStringLiteral("insert into lost_t values (1)"));
+        }
+        const QString id = FirstText(victim, QStringLiteral("select connection_id()"));
+        Exec(killer, QStringLiteral("kill connection %1").arg(id));
+        QThread::msleep(200);
+        try {
+            Exec(victim, QStringLiteral("insert into lost_t values (2)"));
+            ADD_FAILURE() << "the killed session answered";
+        } catch (const EDatabaseConnectionLost &e) {
+            EXPECT_EQ(e.Message().contains(QLatin1String("transaction was lost")), inTransaction)
+                << e.Message().toStdString();
+        }
+        EXPECT_FALSE(victim.Connected());
+        EXPECT_EQ(FirstText(victim, QStringLiteral("select 42")), QStringLiteral("42"));
     }
 }
 
