@@ -212,6 +212,29 @@ qsizetype skipQuoted(const QString &S, qsizetype AFrom, QChar AClose)
 
 } // namespace
 
+namespace {
+
+// Raises when a statement text holds a NUL character: the client libraries
+// read their text as a C string and would run only what stands before it,
+// so "DELETE FROM t<NUL> WHERE id = 1" would delete every row. A NUL value
+// goes in a bound parameter instead.
+void CheckStatementText(const QString &ASQL)
+{
+    const qsizetype at = ASQL.indexOf(QChar(u'\0'));
+    if (at < 0)
+        return;
+    // Line and column as an editor counts them.
+    const QStringView before = QStringView(ASQL).left(at);
+    const qsizetype line = before.count(QLatin1Char('\n')) + 1;
+    const qsizetype column = at - (before.lastIndexOf(QLatin1Char('\n')) + 1) + 1;
+    throw EDatabaseError(QStringLiteral("The statement text holds a NUL character (line %1, column %2); "
+                                        "it was not run. Pass such a value as a parameter.")
+                             .arg(line)
+                             .arg(column));
+}
+
+} // namespace
+
 TParsedSQL ParseSQLParams(const QString &ASQL)
 {
     TParsedSQL result;
@@ -468,6 +491,7 @@ void TDataSet::Open()
 {
     if (fActive)
         return;
+    CheckStatementText(fCommandText);
     TFieldDefs defs;
     DoOpen(defs);
     fFieldDefs = defs;
@@ -538,6 +562,7 @@ void TDataSet::UpdateFieldDefs()
 {
     if (fActive)
         return;
+    CheckStatementText(fCommandText);
     TFieldDefs defs;
     DoDescribe(defs);
     fFieldDefs = defs;
@@ -546,12 +571,14 @@ void TDataSet::UpdateFieldDefs()
 int TDataSet::ExecSQL()
 {
     Close();
+    CheckStatementText(fCommandText);
     return DoExecute(fCommandText, fParams);
 }
 
 int TDataSet::ExecuteStatement(const QString &ASQL, const TParams &AParams)
 {
     Close();
+    CheckStatementText(ASQL);
     return DoExecute(ASQL, AParams);
 }
 

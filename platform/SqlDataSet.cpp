@@ -14,11 +14,14 @@
 
 #include <dlfcn.h>
 #include <sql.h>
+#include <sys/socket.h>
 
 #include <chrono>
 #include <condition_variable>
 #include <initializer_list>
+#include <map>
 #include <mutex>
+#include <string>
 #include <thread>
 
 namespace vxplatform {
@@ -207,11 +210,255 @@ std::function<bool()> firebirdCancel(unsigned int AAttachment)
     };
 }
 
+// fb_cancel_operation with fb_cancel_abort: the client closes its side of
+// the attachment, so that a wait on a server that does not answer ends.
+std::function<void()> firebirdAbort(unsigned int AAttachment)
+{
+    using TCancel = intptr_t (*)(intptr_t *, unsigned int *, unsigned short);
+    static const auto cancel = reinterpret_cast<TCancel>(loadedSymbol({"libfbclient.so.2"}, "fb_cancel_operation"));
+    if (!AAttachment || !cancel)
+        return {};
+    return [AAttachment] {
+        intptr_t status[20] = {};
+        unsigned int handle = AAttachment;
+        cancel(status, &handle, 4 /* fb_cancel_abort */);
+    };
+}
+
 std::function<bool()> odbcCancel(void *AStatement)
 {
     if (!AStatement)
         return {};
-    return [AStatement] { return SQL_SUCCEEDED(SQLCancel(AStatement)); };
+    return [AStatement] {
+        return SQL_SUCCEEDED(SQLCancel(AStatement));
+    };
+}
+
+// --- the command timeout of the server drivers --------------------------------------
+
+// One thread watches the deadlines of the statements that run with a command
+// timeout. At a statement's deadline it starts the driver's cancel on a
+// thread of its own (the cancel may itself wait on a server that does not
+// answer); when the statement still runs after a grace of its own, it
+// abandons the connection: the connection's socket is shut down, so that the
+// client library's wait ends with an error. Neither thread touches Qt: both
+// may outlive main.
+class TStatementWatch
+{
+public:
+    using TClock = std::chrono::steady_clock;
+    // What the watch did to the current run.
+    enum TStage : int { wsNone = 0, wsCancelled = 1, wsAbandoned = 2 };
+    static constexpr std::chrono::seconds Grace{2};
+
+    static TStatementWatch &Instance()
+    {
+        // Never destroyed: its thread may still wait on it at exit.
+        static TStatementWatch *watch = new TStatementWatch;
+        return *watch;
+    }
+
+    // A watched entry, idle until Start.
+    quint64 Add(std::function<void()> ACancel, std::function<void()> AAbandon)
+    {
+        std::lock_guard<std::mutex> lock(fMutex);
+        if (!fStarted) {
+            fStarted = true;
+            std::thread([this] { Loop(); }).detach();
+        }
+        const quint64 id = ++fLastId;
+        TEntry &e = fEntries[id];
+        e.Cancel = std::move(ACancel);
+        e.Abandon = std::move(AAbandon);
+        return id;
+    }
+    void Start(quint64 AId, int ASeconds)
+    {
+        std::lock_guard<std::mutex> lock(fMutex);
+        auto it = fEntries.find(AId);
+        if (it == fEntries.end())
+            return;
+        it->second.Due = TClock::now() + std::chrono::seconds(ASeconds);
+        it->second.Stage = wsNone;
+        if (it->second.Due < fWakeAt)
+            fWake.notify_one();
+    }
+    // Ends the current run; what the watch did to it. Waits while the
+    // connection is being abandoned, so that the caller may close it after.
+    TStage Stop(quint64 AId)
+    {
+        std::unique_lock<std::mutex> lock(fMutex);
+        auto it = fEntries.find(AId);
+        if (it == fEntries.end())
+            return wsNone;
+        fIdle.wait(lock, [&] { return !it->second.Busy; });
+        const TStage stage = it->second.Stage;
+        it->second.Due = TClock::time_point::max();
+        it->second.Stage = wsNone;
+        return stage;
+    }
+    void Remove(quint64 AId)
+    {
+        std::unique_lock<std::mutex> lock(fMutex);
+        auto it = fEntries.find(AId);
+        if (it == fEntries.end())
+            return;
+        fIdle.wait(lock, [&] { return !it->second.Busy; });
+        fEntries.erase(it);
+    }
+
+private:
+    struct TEntry
+    {
+        TClock::time_point Due = TClock::time_point::max();
+        std::function<void()> Cancel;
+        std::function<void()> Abandon;
+        TStage Stage = wsNone;
+        bool Busy = false;
+    };
+
+    void Loop()
+    {
+        std::unique_lock<std::mutex> lock(fMutex);
+        for (;;) {
+            auto next = fEntries.end();
+            for (auto it = fEntries.begin(); it != fEntries.end(); ++it)
+                if (it->second.Stage != wsAbandoned && (next == fEntries.end() || it->second.Due < next->second.Due))
+                    next = it;
+            const TClock::time_point now = TClock::now();
+            if (next == fEntries.end() || next->second.Due > now) {
+                fWakeAt = next == fEntries.end() ? TClock::time_point::max() : next->second.Due;
+                if (fWakeAt == TClock::time_point::max())
+                    fWake.wait(lock);
+                else
+                    fWake.wait_until(lock, fWakeAt);
+                fWakeAt = TClock::time_point::min();
+                continue;
+            }
+            TEntry &e = next->second;
+            if (e.Stage == wsNone) {
+                e.Stage = wsCancelled;
+                e.Due = now + Grace;
+                if (e.Cancel)
+                    std::thread(e.Cancel).detach();
+            } else {
+                e.Stage = wsAbandoned;
+                e.Due = TClock::time_point::max();
+                e.Busy = true;
+                std::function<void()> abandon = e.Abandon;
+                lock.unlock();
+                if (abandon)
+                    abandon();
+                lock.lock();
+                e.Busy = false; // entries are not erased while busy
+                fIdle.notify_all();
+            }
+        }
+    }
+
+    std::mutex fMutex;
+    std::condition_variable fWake;
+    std::condition_variable fIdle;
+    std::map<quint64, TEntry> fEntries;
+    quint64 fLastId = 0;
+    bool fStarted = false;
+    // When the loop wakes by itself (min while it is awake).
+    TClock::time_point fWakeAt = TClock::time_point::min();
+};
+
+// The socket of a connection shut down: a read or write that waits on it
+// ends with an error, and the client library calls the connection broken.
+std::function<void()> shutdownSocket(int ASocket)
+{
+    if (ASocket < 0)
+        return {};
+    return [ASocket] {
+        ::shutdown(ASocket, SHUT_RDWR);
+    };
+}
+
+// KILL QUERY for a thread id on a connection of its own, through the client
+// library alone (the command timeout's cancel runs on a thread that may
+// outlive Qt). Connect, read and write wait ATimeout seconds at most.
+std::function<void()> mysqlKillQuery(void *AConnection, const TSqlConnection &ASettings, unsigned ATimeout)
+{
+    using TThreadId = unsigned long (*)(void *);
+    using TInit = void *(*)(void *);
+    using TOptions = int (*)(void *, int, const void *);
+    using TConnect = void *(*)(void *, const char *, const char *, const char *, const char *, unsigned int,
+                               const char *, unsigned long);
+    using TQuery = int (*)(void *, const char *, unsigned long);
+    using TClose = void (*)(void *);
+    const std::initializer_list<const char *> libs = {"libmariadb.so.3", "libmysqlclient.so.21"};
+    static const auto threadId = reinterpret_cast<TThreadId>(loadedSymbol(libs, "mysql_thread_id"));
+    static const auto init = reinterpret_cast<TInit>(loadedSymbol(libs, "mysql_init"));
+    static const auto options = reinterpret_cast<TOptions>(loadedSymbol(libs, "mysql_options"));
+    static const auto connect = reinterpret_cast<TConnect>(loadedSymbol(libs, "mysql_real_connect"));
+    static const auto query = reinterpret_cast<TQuery>(loadedSymbol(libs, "mysql_real_query"));
+    static const auto close = reinterpret_cast<TClose>(loadedSymbol(libs, "mysql_close"));
+    if (!AConnection || !threadId || !init || !options || !connect || !query || !close)
+        return {};
+    const std::string kill = "KILL QUERY " + std::to_string(threadId(AConnection));
+    const std::string host = ASettings.HostName().toStdString(), user = ASettings.UserName().toStdString(),
+                      password = ASettings.Password().toStdString(), database = ASettings.DatabaseName().toStdString();
+    const unsigned port = ASettings.Port() > 0 ? unsigned(ASettings.Port()) : 0;
+    return [=] {
+        void *m = init(nullptr);
+        if (!m)
+            return;
+        // MYSQL_OPT_CONNECT_TIMEOUT, MYSQL_OPT_READ_TIMEOUT, MYSQL_OPT_WRITE_TIMEOUT
+        for (int option : {0, 11, 12})
+            options(m, option, &ATimeout);
+        if (connect(m, host.empty() ? nullptr : host.c_str(), user.c_str(), password.c_str(),
+                    database.empty() ? nullptr : database.c_str(), port, nullptr, 0))
+            query(m, kill.data(), (unsigned long)kill.size());
+        close(m);
+    };
+}
+
+// Whether the connection has a transaction open: 1 yes, 0 no, -1 the driver
+// cannot tell. Asked before a statement runs (no round trip), so that a
+// connection lost during the statement can say whether work was lost.
+int transactionOpen(const QSqlDatabase &ADatabase, const TSqlConnection &ASettings)
+{
+    const QVariant v = ADatabase.driver() ? ADatabase.driver()->handle() : QVariant();
+    if (!v.isValid() || v.metaType().sizeOf() != sizeof(void *))
+        return -1;
+    void *handle = *static_cast<void *const *>(v.constData());
+    if (!handle)
+        return -1;
+    const QString driver = ADatabase.driverName();
+    if (driver == QLatin1String("QPSQL")) {
+        using TStatus = int (*)(const void *);
+        static const auto status = reinterpret_cast<TStatus>(loadedSymbol({"libpq.so.5"}, "PQtransactionStatus"));
+        if (!status)
+            return -1;
+        const int s = status(handle); // PQTRANS_IDLE, _ACTIVE, _INTRANS, _INERROR, _UNKNOWN
+        return s == 2 || s == 3 ? 1 : s == 4 ? -1 : 0;
+    }
+    if (driver == QLatin1String("QMYSQL")) {
+        // mariadb_get_infov: MARIADB_CONNECTION_SERVER_STATUS, whose number
+        // is checked through MARIADB_CONNECTION_USER beside it.
+        using TInfo = int (*)(void *, int, void *, ...);
+        static const auto info = reinterpret_cast<TInfo>(loadedSymbol({"libmariadb.so.3"}, "mariadb_get_infov"));
+        const char *user = nullptr;
+        unsigned int status = 0;
+        if (!info || info(handle, 27, &user) != 0 || !user || ASettings.UserName() != QString::fromUtf8(user) ||
+            info(handle, 30, &status) != 0)
+            return -1;
+        return (status & 1) ? 1 : 0; // SERVER_STATUS_IN_TRANS
+    }
+    return -1;
+}
+
+// The sentence a lost connection's error ends with.
+QString lostWorkText(int ATransactionOpen)
+{
+    if (ATransactionOpen > 0)
+        return QStringLiteral(" The open transaction was lost: its changes were rolled back.");
+    if (ATransactionOpen < 0)
+        return QStringLiteral(" Any transaction that was open on it was lost.");
+    return QString();
 }
 
 // Whether the failure of a statement came from a connection that no longer
@@ -308,43 +555,98 @@ bool firebirdRemote(const QString &AHost, const QString &ADatabase)
            !ADatabase.left(colon).startsWith(QLatin1Char('/'));
 }
 
-// Qt's Firebird driver takes no connect timeout, and its client library waits
-// minutes for a server that accepted the connection but does not answer. The
-// server is therefore first reached by a throw-away connection on a worker
-// thread, given up on after ASeconds; the worker ends alone when the client
-// library gives up too. Returns the driver's error (null when the server let
-// the probe in); raises when the server did not answer in time.
-QString probeFirebird(const QString &ADescription, const QString &ADatabase, const QString &AHost, int APort,
-                      const QString &AUser, const QString &APassword, const QString &AOptions, int ASeconds)
+// The Firebird client library, for the connect probe: loaded on first use
+// (the QIBASE driver loads the same library) and never unloaded.
+struct TFirebirdClient
 {
+    using TStatus = intptr_t;
+    using TAttach = TStatus (*)(TStatus *, short, const char *, unsigned int *, short, const char *);
+    using TDetach = TStatus (*)(TStatus *, unsigned int *);
+    using TInterpret = TStatus (*)(char *, unsigned int, const TStatus **);
+    TAttach Attach = nullptr;
+    TDetach Detach = nullptr;
+    TInterpret Interpret = nullptr;
+
+    static const TFirebirdClient *Get()
+    {
+        static const TFirebirdClient client = [] {
+            TFirebirdClient c;
+            if (void *lib = dlopen("libfbclient.so.2", RTLD_NOW)) {
+                c.Attach = reinterpret_cast<TAttach>(dlsym(lib, "isc_attach_database"));
+                c.Detach = reinterpret_cast<TDetach>(dlsym(lib, "isc_detach_database"));
+                c.Interpret = reinterpret_cast<TInterpret>(dlsym(lib, "fb_interpret"));
+            }
+            return c;
+        }();
+        return client.Attach && client.Detach && client.Interpret ? &client : nullptr;
+    }
+};
+
+// Qt's Firebird driver takes no connect timeout, and its client library waits
+// minutes (the client's ConnectTimeout, 180 s by default) for a server that
+// accepted the connection but does not answer. The server is therefore first
+// reached by a throw-away attachment on a worker thread, given up on after
+// ASeconds. The attachment asks the client library for the same timeout
+// (isc_dpb_connect_timeout), so the worker ends soon after too; it is
+// detached and may outlive main, so it works on the client library and the
+// standard library alone, never on Qt (whose globals may be gone by then).
+// Returns the client's error (null when the server let the probe in); raises
+// when the server did not answer in time.
+QString probeFirebird(const QString &ADescription, const QString &ADatabase, const QString &AHost, int APort,
+                      const QString &AUser, const QString &APassword, int ASeconds)
+{
+    const TFirebirdClient *client = TFirebirdClient::Get();
+    if (!client)
+        return QString(); // the driver reports a missing client itself
     struct TProbe
     {
         std::mutex Mutex;
         std::condition_variable Done;
         bool Finished = false;
-        QString Error;
+        std::string Error;
+        bool Failed = false;
     };
     auto probe = std::make_shared<TProbe>();
-    const QString name = QStringLiteral("vxqb-probe-%1").arg(++gConnectionCounter);
-    std::thread([=] {
-        QString error;
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), name);
-            db.setDatabaseName(ADatabase);
-            db.setHostName(AHost);
-            if (APort > 0)
-                db.setPort(APort);
-            db.setUserName(AUser);
-            db.setPassword(APassword);
-            db.setConnectOptions(AOptions);
-            if (!db.open())
-                error = errorText(db.lastError());
-            db.close();
+    // As the QIBASE driver names the database: host/port:path.
+    QByteArray target = ADatabase.toUtf8();
+    if (!AHost.isEmpty())
+        target = AHost.toUtf8() + (APort > 0 ? "/" + QByteArray::number(APort) : QByteArray()) + ':' + target;
+    std::string dpb(1, char(1)); // isc_dpb_version1
+    auto add = [&dpb](char ATag, const QByteArray &AValue) {
+        dpb += ATag;
+        dpb += char(qMin<qsizetype>(AValue.size(), 255));
+        dpb.append(AValue.constData(), size_t(qMin<qsizetype>(AValue.size(), 255)));
+    };
+    add(28, AUser.toUtf8());                                // isc_dpb_user_name
+    add(29, APassword.toUtf8());                            // isc_dpb_password
+    add(57, QByteArray(1, char(qBound(1, ASeconds, 255)))); // isc_dpb_connect_timeout
+    std::string name(target.constData(), size_t(target.size()));
+    std::thread([probe, client, name = std::move(name), dpb = std::move(dpb)] {
+        TFirebirdClient::TStatus status[20] = {};
+        unsigned int handle = 0;
+        client->Attach(status, short(qMin<size_t>(name.size(), 32767)), name.data(), &handle, short(dpb.size()),
+                       dpb.data());
+        std::string error;
+        const bool failed = status[0] == 1 && status[1] != 0;
+        if (failed) {
+            const TFirebirdClient::TStatus *vector = status;
+            char line[512];
+            while (client->Interpret(line, sizeof(line), &vector) > 0) {
+                if (!error.empty())
+                    error += ' ';
+                error += line;
+            }
+            if (error.empty())
+                error = "error " + std::to_string(status[1]);
         }
-        QSqlDatabase::removeDatabase(name);
+        if (handle) {
+            TFirebirdClient::TStatus detach[20] = {};
+            client->Detach(detach, &handle);
+        }
         std::lock_guard<std::mutex> lock(probe->Mutex);
         probe->Finished = true;
-        probe->Error = error;
+        probe->Failed = failed;
+        probe->Error = std::move(error);
         probe->Done.notify_all();
     }).detach();
     std::unique_lock<std::mutex> lock(probe->Mutex);
@@ -352,7 +654,7 @@ QString probeFirebird(const QString &ADescription, const QString &ADatabase, con
         throw EDatabaseError(QStringLiteral("Cannot open %1: the server did not answer within %2 seconds")
                                  .arg(ADescription)
                                  .arg(ASeconds));
-    return probe->Error;
+    return probe->Failed ? QString::fromUtf8(probe->Error.data(), qsizetype(probe->Error.size())) : QString();
 }
 
 } // namespace
@@ -461,8 +763,8 @@ void TSqlConnection::DoConnect()
         !QFileInfo::exists(fDatabaseName))
         throw EDatabaseError(QStringLiteral("Cannot open %1: the file does not exist").arg(Description()));
     if (fDriverName == QLatin1String("QIBASE") && fConnectTimeout > 0 && firebirdRemote(fHostName, fDatabaseName)) {
-        const QString error = probeFirebird(Description(), fDatabaseName, fHostName, fPort, fUserName, fPassword,
-                                            fConnectOptions, fConnectTimeout);
+        const QString error =
+            probeFirebird(Description(), fDatabaseName, fHostName, fPort, fUserName, fPassword, fConnectTimeout);
         if (!error.isNull())
             throw EDatabaseError(QStringLiteral("Cannot open %1: %2").arg(Description(), error));
     }
@@ -517,9 +819,13 @@ void TSqlQuery::SetRunning(TSqlConnection *AConnection, const QSqlQuery &AQuery)
     const QSqlDatabase db = AConnection->Database();
     const QString driver = db.driverName();
     const QVariant v = db.driver() ? db.driver()->handle() : QVariant();
+    void *handle =
+        v.isValid() && v.metaType().sizeOf() == sizeof(void *) ? *static_cast<void *const *>(v.constData()) : nullptr;
     std::function<bool()> cancel;
+    // The command timeout of the server drivers: their cancel, then the
+    // connection abandoned (TStatementWatch).
+    std::function<void()> timeoutCancel, abandon;
     if (driver == QLatin1String("QSQLITE") && v.isValid() && qstrcmp(v.typeName(), "sqlite3*") == 0) {
-        void *handle = *static_cast<void *const *>(v.constData());
         if (handle && CommandTimeout() > 0)
             if (TSqliteProgressHandler progress = sqliteProgressHandler()) {
                 fDeadline = QDeadlineTimer(qint64(CommandTimeout()) * 1000);
@@ -532,17 +838,49 @@ void TSqlQuery::SetRunning(TSqlConnection *AConnection, const QSqlQuery &AQuery)
                     interrupt(handle);
                     return true;
                 };
-    } else if (driver == QLatin1String("QPSQL") && v.isValid()) {
-        cancel = postgresCancel(*static_cast<void *const *>(v.constData()));
-    } else if (driver == QLatin1String("QMYSQL") && v.isValid()) {
-        cancel = mysqlCancel(*static_cast<void *const *>(v.constData()), *AConnection);
+    } else if (driver == QLatin1String("QPSQL") && handle) {
+        cancel = postgresCancel(handle);
+        if (CommandTimeout() > 0) {
+            using TSocket = int (*)(const void *);
+            static const auto socketOf = reinterpret_cast<TSocket>(loadedSymbol({"libpq.so.5"}, "PQsocket"));
+            if (cancel)
+                timeoutCancel = [cancel] {
+                    cancel();
+                };
+            if (socketOf)
+                abandon = shutdownSocket(socketOf(handle));
+        }
+    } else if (driver == QLatin1String("QMYSQL") && handle) {
+        cancel = mysqlCancel(handle, *AConnection);
+        if (CommandTimeout() > 0) {
+            using TSocket = int (*)(void *);
+            static const auto socketOf = reinterpret_cast<TSocket>(
+                loadedSymbol({"libmariadb.so.3", "libmysqlclient.so.21"}, "mysql_get_socket"));
+            timeoutCancel = mysqlKillQuery(handle, *AConnection, unsigned(TStatementWatch::Grace.count()));
+            if (socketOf)
+                abandon = shutdownSocket(socketOf(handle));
+        }
     } else if (driver == QLatin1String("QIBASE") && v.isValid() && v.metaType().sizeOf() == sizeof(unsigned int)) {
-        cancel = firebirdCancel(*static_cast<const unsigned int *>(v.constData()));
+        const unsigned int attachment = *static_cast<const unsigned int *>(v.constData());
+        cancel = firebirdCancel(attachment);
+        if (CommandTimeout() > 0) {
+            if (cancel)
+                timeoutCancel = [cancel] {
+                    cancel();
+                };
+            abandon = firebirdAbort(attachment);
+        }
     } else if (driver == QLatin1String("QODBC") && AQuery.result()) {
         const QVariant statement = AQuery.result()->handle();
         if (statement.isValid() && statement.metaType().sizeOf() == sizeof(void *))
             cancel = odbcCancel(*static_cast<void *const *>(statement.constData()));
     }
+    if (fWatch) {
+        TStatementWatch::Instance().Remove(fWatch);
+        fWatch = 0;
+    }
+    if (timeoutCancel || abandon)
+        fWatch = TStatementWatch::Instance().Add(std::move(timeoutCancel), std::move(abandon));
     QMutexLocker lock(&fCancelLock);
     fCancel = std::move(cancel);
 }
@@ -553,10 +891,56 @@ void TSqlQuery::ClearRunning()
         sqliteProgressHandler()(fTimeoutHandle, 0, nullptr, nullptr);
         fTimeoutHandle = nullptr;
     }
+    if (fWatch) {
+        TStatementWatch::Instance().Remove(fWatch);
+        fWatch = 0;
+    }
     std::function<bool()> cancel;
     QMutexLocker lock(&fCancelLock);
     std::swap(cancel, fCancel);
     lock.unlock();
+}
+
+void TSqlQuery::StartWatch()
+{
+    if (fWatch)
+        TStatementWatch::Instance().Start(fWatch, CommandTimeout());
+}
+
+int TSqlQuery::StopWatch()
+{
+    return fWatch ? TStatementWatch::Instance().Stop(fWatch) : TStatementWatch::wsNone;
+}
+
+QString TSqlQuery::LostText(TSqlConnection *AConnection, const QString &AReason) const
+{
+    QString reason = AReason;
+    while (reason.endsWith(QLatin1Char('.')))
+        reason.chop(1);
+    return QStringLiteral("The connection to %1 was lost: %2. It opens again on the next statement; "
+                          "the statement was not run again.")
+               .arg(AConnection->Description(), reason) +
+           lostWorkText(fTransactionOpen);
+}
+
+// The statement outlived the command timeout (what the watch did to it:
+// AStage), or failed on its own. Raises in either case.
+void TSqlQuery::Fail(TSqlConnection *AConnection, const QSqlError &AError, int AStage)
+{
+    const QString text = errorText(AError);
+    if (AStage == TStatementWatch::wsAbandoned)
+        throw EDatabaseConnectionLost(LostText(
+            AConnection, QStringLiteral("the statement timed out (it ran longer than %1 seconds) and did not stop "
+                                        "when cancelled, so the connection was closed")
+                             .arg(CommandTimeout())));
+    if (AStage == TStatementWatch::wsCancelled)
+        throw EDatabaseError(QStringLiteral("The statement timed out: it ran longer than %1 seconds and was cancelled")
+                                 .arg(CommandTimeout()) +
+                             (AError.type() == QSqlError::NoError ? QString() : QStringLiteral(" (%1)").arg(text)));
+    const QSqlDatabase db = AConnection->Database();
+    if (connectionLost(db, AError))
+        throw EDatabaseConnectionLost(LostText(AConnection, text));
+    throw EDatabaseError(text);
 }
 
 std::unique_ptr<QSqlQuery> TSqlQuery::Run(const QString &ASQL, const TParams &AParams, bool AForwardOnly,
@@ -565,27 +949,25 @@ std::unique_ptr<QSqlQuery> TSqlQuery::Run(const QString &ASQL, const TParams &AP
     auto *connection = qobject_cast<TSqlConnection *>(RequireConnection());
     if (!connection)
         throw EDatabaseError(QStringLiteral("TSqlQuery: the connection is not a Qt Sql connection"));
+    try {
+        // The queries are gone when a lost connection is closed below.
+        return [&]() -> std::unique_ptr<QSqlQuery> {
     const QSqlDatabase db = connection->Database();
-    auto fail = [&](const QSqlError &AError) -> void {
-        const QString text = errorText(AError);
-        if (connectionLost(db, AError))
-            throw EDatabaseConnectionLost(
-                QStringLiteral("The connection to %1 was lost: %2").arg(connection->Description(), text));
-        throw EDatabaseError(text);
-    };
     if (!db.isOpen())
-        fail(db.lastError());
+                Fail(connection, db.lastError(), TStatementWatch::wsNone);
     auto query = std::make_unique<QSqlQuery>(db);
     query->setForwardOnly(AForwardOnly);
     const TParsedSQL parsed = ParseSQLParams(ASQL);
-    // Without parameters the text runs as it stands: a prepared statement
-    // takes more round trips and the server refuses to prepare SET, BEGIN,
-    // DO or several statements. ODBC prepares anyway, so that its statement
-    // handle exists for Cancel before the statement runs.
+            // Without parameters the text runs as it stands: a prepared
+            // statement takes more round trips and the server refuses to
+            // prepare SET, BEGIN, DO or several statements. ODBC prepares
+            // anyway, so that its statement handle exists for Cancel before
+            // the statement runs.
     const bool direct = parsed.Occurrences.isEmpty() && db.driverName() != QLatin1String("QODBC");
+            fTransactionOpen = transactionOpen(db, *connection);
     if (!direct) {
         if (!query->prepare(parsed.Occurrences.isEmpty() ? ASQL : parsed.PositionalText))
-            fail(query->lastError());
+                    Fail(connection, query->lastError(), TStatementWatch::wsNone);
         for (const QString &name : parsed.Occurrences) {
             const TParam *param = AParams.FindParam(name);
             if (!param)
@@ -594,12 +976,23 @@ std::unique_ptr<QSqlQuery> TSqlQuery::Run(const QString &ASQL, const TParams &AP
         }
     }
     SetRunning(connection, *query);
+            StartWatch();
     const bool ok = direct ? query->exec(ASQL) : query->exec();
-    if (!ok || !AKeepCancellable)
+            const int stage = StopWatch();
+            // Cancelled at the timeout: a statement that then ended without
+            // an error may have been cut short (MariaDB ends SLEEP so).
+            if (!ok || !AKeepCancellable || stage != TStatementWatch::wsNone)
         ClearRunning();
-    if (!ok)
-        fail(query->lastError());
+            if (!ok || stage != TStatementWatch::wsNone)
+                Fail(connection, query->lastError(), stage);
     return query;
+        }();
+    } catch (const EDatabaseConnectionLost &) {
+        // Closed, so that the next statement opens it again.
+        ClearRunning();
+        connection->Close();
+        throw;
+    }
 }
 
 void TSqlQuery::Describe(const QSqlQuery &AQuery, const QString &ADatabaseOptions, TFieldDefs &ADefs)
@@ -644,17 +1037,30 @@ bool TSqlQuery::DoFetch(QVariantList &ARow)
 {
     if (!fQuery || fColumns == 0)
         return false;
-    if (!fQuery->next()) {
+    // Reading a row may wait on the server like running the statement
+    // (Firebird computes as it fetches; PostgreSQL streams forward-only
+    // results).
+    StartWatch();
+    const bool more = fQuery->next();
+    const int stage = StopWatch();
+    if (!more || stage != TStatementWatch::wsNone) {
         // The end of the rows, or a failure while they were read (a broken
         // connection): the latter must not look like the end.
         const QSqlError error = fQuery->lastError();
-        if (error.isValid() && error.type() != QSqlError::NoError) {
+        if (stage != TStatementWatch::wsNone || (error.isValid() && error.type() != QSqlError::NoError)) {
             auto *connection = qobject_cast<TSqlConnection *>(Connection());
-            const QString text = errorText(error);
-            if (connection && connection->Connected() && connectionLost(connection->Database(), error))
-                throw EDatabaseConnectionLost(
-                    QStringLiteral("The connection to %1 was lost: %2").arg(connection->Description(), text));
-            throw EDatabaseError(text);
+            if (!connection || !connection->Connected())
+                throw EDatabaseError(errorText(error));
+            try {
+                Fail(connection, error, stage);
+            } catch (const EDatabaseConnectionLost &) {
+                // Closed (this dataset with it), so that the next statement
+                // opens it again.
+                ClearRunning();
+                fQuery.reset();
+                connection->Close();
+                throw;
+            }
         }
         return false;
     }

@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 
+class QSqlError;
 class QSqlQuery;
 
 namespace vxplatform {
@@ -146,11 +147,17 @@ private:
 // A query over a TSqlConnection. Parameters (":name") are bound by position;
 // a text without parameters runs as it stands, without a prepare on the
 // server (so SET, BEGIN, DO and texts of several statements run too). A
-// failure because the connection broke raises EDatabaseConnectionLost.
+// failure because the connection broke raises EDatabaseConnectionLost and
+// closes the connection, so that the next statement opens it again (the
+// failed one is not run again).
 // Cancel stops the running statement through the driver's own call:
 // sqlite3_interrupt (QSQLITE), PQcancel (QPSQL), KILL QUERY on a connection
 // of its own (QMYSQL), fb_cancel_operation (QIBASE), SQLCancel (QODBC).
-// On SQLite, CommandTimeout stops a statement that runs longer.
+// CommandTimeout limits how long a statement runs and how long reading a
+// row waits: SQLite stops it itself; on PostgreSQL, MariaDB and Firebird the
+// driver's cancel goes out at the timeout (the error says the statement
+// timed out), and a statement that has not ended 2 seconds later has its
+// connection abandoned: closed, with EDatabaseConnectionLost saying so.
 class TSqlQuery : public TDataSet
 {
     Q_OBJECT
@@ -177,6 +184,11 @@ private:
     QString DatabaseOptions() const;
     void SetRunning(TSqlConnection *AConnection, const QSqlQuery &AQuery);
     void ClearRunning();
+    // The command timeout's watch over one run or one row (owner thread).
+    void StartWatch();
+    int StopWatch();
+    [[noreturn]] void Fail(TSqlConnection *AConnection, const QSqlError &AError, int AStage);
+    QString LostText(TSqlConnection *AConnection, const QString &AReason) const;
 
     std::unique_ptr<QSqlQuery> fQuery;
     int fColumns = 0;
@@ -187,6 +199,12 @@ private:
     // while this query runs (owner thread only).
     QDeadlineTimer fDeadline;
     void *fTimeoutHandle = nullptr;
+    // The command timeout of the server drivers: the watch's entry while a
+    // statement of this query can run (0 without one).
+    quint64 fWatch = 0;
+    // Whether a transaction was open when the last statement started (1, 0,
+    // -1 unknown): a lost connection says so.
+    int fTransactionOpen = 0;
 };
 
 } // namespace vxplatform

@@ -103,14 +103,11 @@ QString ErrorExecutingQueryText(const QString &AMessage, const QString &ASQL)
 
 bool IsConnectionLost(const std::exception &AError)
 {
-    return dynamic_cast<const EvxConnectionLostError *>(&AError) ||
-           dynamic_cast<const vxplatform::EDatabaseConnectionLost *>(&AError);
+    return dynamic_cast<const vxplatform::EDatabaseConnectionLost *>(&AError) != nullptr;
 }
 
 void RethrowIfConnectionLost(const std::exception &AError)
 {
-    if (auto *e = dynamic_cast<const EvxConnectionLostError *>(&AError))
-        throw EvxConnectionLostError(*e);
     if (auto *e = dynamic_cast<const vxplatform::EDatabaseConnectionLost *>(&AError))
         throw vxplatform::EDatabaseConnectionLost(*e);
 }
@@ -123,7 +120,7 @@ namespace {
 {
     const QString text = ErrorExecutingQueryText(messageOf(AError), ASQL);
     if (IsConnectionLost(AError))
-        throw EvxConnectionLostError(text);
+        throw vxplatform::EDatabaseConnectionLost(text);
     throw EvxQueryBuilderError(text);
 }
 

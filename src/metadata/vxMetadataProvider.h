@@ -82,17 +82,10 @@ inline const QString vxLineEnd = QStringLiteral("\n");
 // joined with vxLineEnd.
 QString ErrorExecutingQueryText(const QString &AMessage, const QString &ASQL);
 
-// The failure of SQL whose connection broke (vxplatform::
-// EDatabaseConnectionLost underneath): catalog loading stops at the first
-// one instead of going on object by object.
-class EvxConnectionLostError : public EvxQueryBuilderError
-{
-public:
-    using EvxQueryBuilderError::EvxQueryBuilderError;
-    QString ClassName() const override { return QStringLiteral("EvxConnectionLostError"); }
-};
-
-// Whether the failure is a lost connection (of either class above).
+// Whether the failure is a lost connection: vxplatform::EDatabaseConnectionLost,
+// the one class a lost connection raises (the provider's statement errors
+// keep it). Catalog loading stops at the first one instead of going on
+// object by object.
 bool IsConnectionLost(const std::exception &AError);
 // Raises the failure again as it stands when it is a lost connection.
 void RethrowIfConnectionLost(const std::exception &AError);

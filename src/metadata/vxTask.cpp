@@ -640,17 +640,21 @@ void TvxAsyncSql::RunInternal()
             } catch (const EAssertionFailed &) {
                 throw;
             } catch (const std::exception &e) {
-                throw EvxQueryBuilderError(ErrorExecutingQueryText(messageOf(e), fSql));
+                const QString text = ErrorExecutingQueryText(messageOf(e), fSql);
+                if (IsConnectionLost(e))
+                    throw vxplatform::EDatabaseConnectionLost(text);
+                throw EvxQueryBuilderError(text);
             }
         } else {
             provider->ExecSQL(fConnection, fSql, &fParams);
         }
     } catch (const EAssertionFailed &) {
         throw;
-    } catch (const EvxQueryBuilderError &e) {
-        // The provider's statement error names the message and the SQL already.
+    } catch (const vxplatform::Exception &e) {
         Log().Exception(QStringLiteral("TvxAsyncSql.RunInternal"), e);
-        if (!fReturnResults)
+        // The provider's statement error names the message and the SQL
+        // already (a lost connection keeps its class).
+        if (!fReturnResults && (dynamic_cast<const EvxQueryBuilderError *>(&e) || IsConnectionLost(e)))
             throw;
         throw EvxQueryBuilderError(Format(LinesOfPlatform(vxQBMsg::ErrorExecQuery()), {e.Message(), fSql}));
     } catch (const std::exception &e) {

@@ -292,15 +292,17 @@ TEST_F(CatalogHostileTest, ALostConnectionStopsTheLoadAndLeavesTheCatalogAsItWas
         SCOPED_TRACE(server->Name);
         ASSERT_NO_FATAL_FAILURE(Open(*server));
         auto catalog = NewCatalog();
-        const QString id = First(Connection, server == &kPG ? QStringLiteral("select pg_backend_pid()")
-                                                           : QStringLiteral("select connection_id()"));
-        First(Admin, server == &kPG ? QStringLiteral("select pg_terminate_backend(%1)").arg(id)
-                                    : QStringLiteral("select 1 from dual where 0 = 1"));
-        if (server == &kMy)
-            Run(Admin, QStringLiteral("kill connection %1").arg(id));
-        QThread::msleep(200);
         for (bool setwise : {true, false}) {
             SCOPED_TRACE(setwise ? "set-wise" : "one by one");
+            // A connection found dead is closed and opens again on the next
+            // statement: each load meets a session ended anew.
+            const QString id = First(Connection, server == &kPG ? QStringLiteral("select pg_backend_pid()")
+                                                               : QStringLiteral("select connection_id()"));
+            First(Admin, server == &kPG ? QStringLiteral("select pg_terminate_backend(%1)").arg(id)
+                                        : QStringLiteral("select 1 from dual where 0 = 1"));
+            if (server == &kMy)
+                Run(Admin, QStringLiteral("kill connection %1").arg(id));
+            QThread::msleep(200);
             try {
                 if (setwise)
                     Context.LoadMetadataFieldsForObjects(&Connection, catalog.get(), nullptr, nullptr);

@@ -148,7 +148,8 @@ TEST(QtSqlLive, SQLiteOpensAMissingFileOnlyWhenAskedToCreateIt)
 }
 
 // The server ends the session: the next statement fails as a lost
-// connection with a cause, not as an ordinary error or with an empty text.
+// connection with a cause, not as an ordinary error or with an empty text;
+// the connection is closed then, and the statement after opens it again.
 TEST(QtSqlLive, AKilledSessionIsReportedAsALostConnection)
 {
     struct TKill
@@ -172,17 +173,19 @@ TEST(QtSqlLive, AKilledSessionIsReportedAsALostConnection)
         const QString id = FirstText(victim, QString::fromLatin1(k.Id));
         FirstText(killer, QString::fromLatin1(k.Kill).arg(id));
         QThread::msleep(200);
-        for (int i = 0; i < 2; ++i) {
-            try {
-                FirstText(victim, QStringLiteral("select 1"));
-                ADD_FAILURE() << "the killed session answered";
-            } catch (const EDatabaseConnectionLost &e) {
-                EXPECT_TRUE(e.Message().contains(QLatin1String("was lost: "))) << e.Message().toStdString();
-                EXPECT_FALSE(e.Message().endsWith(QLatin1String("lost: "))) << e.Message().toStdString();
-            } catch (const std::exception &e) {
-                ADD_FAILURE() << "not reported as a lost connection: " << e.what();
-            }
+        try {
+            FirstText(victim, QStringLiteral("select 1"));
+            ADD_FAILURE() << "the killed session answered";
+        } catch (const EDatabaseConnectionLost &e) {
+            EXPECT_TRUE(e.Message().contains(QLatin1String("was lost: "))) << e.Message().toStdString();
+            EXPECT_FALSE(e.Message().contains(QLatin1String("lost: ."))) << e.Message().toStdString();
+            EXPECT_FALSE(e.Message().contains(QLatin1String("no reason"))) << e.Message().toStdString();
+        } catch (const std::exception &e) {
+            ADD_FAILURE() << "not reported as a lost connection: " << e.what();
         }
+        EXPECT_FALSE(victim.Connected());
+        EXPECT_EQ(FirstText(victim, QStringLiteral("select 1")), QStringLiteral("1"));
+        EXPECT_TRUE(victim.Connected());
     }
 }
 
