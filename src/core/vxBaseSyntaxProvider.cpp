@@ -10,6 +10,7 @@
 #include "core/vxQualifiedName.h"
 #include "core/vxSQLBuilder.h"
 #include "core/vxSQLContext.h"
+#include "core/vxStringLiterals.h"
 #include "metadata/vxMetadataContainer.h"
 #include "metadata/vxMetadataObjects.h"
 #include "metadata/vxMetadataProvider.h"
@@ -51,7 +52,7 @@ bool SingleStringConstant(TSQLExpressionItem *AExpr, QString &AText)
         return false;
     const QString text = str->Token();
     if (text.size() >= 2 && text.front() == QLatin1Char('\'') && text.back() == QLatin1Char('\'')) {
-        AText = text.mid(1, text.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
+        AText = UnquoteStringValue(constant->SQLContext(), text);
         return true;
     }
     AText = text;
@@ -593,7 +594,7 @@ QString TvxBaseSyntaxProvider::GetEditPropsFormClass(QObject *)
 
 QString TvxBaseSyntaxProvider::QuoteStringValue(const QString &AText) const
 {
-    return QuoteStringLiteral(AText);
+    return QuoteStringLiteral(AText, IsBackslashEscapeInStrings());
 }
 
 QString TvxBaseSyntaxProvider::ServerName() const
@@ -1090,9 +1091,7 @@ bool TvxBaseSyntaxProvider::TryParseDateTime(const QString &ADateTimeString, QDa
 
 QString TvxBaseSyntaxProvider::QuoteDateLiteral(const QString &ADate)
 {
-    QString text = ADate;
-    text.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return QLatin1Char('\'') + text + QLatin1Char('\'');
+    return QuoteStringValue(ADate);
 }
 
 // ---------------------------------------------------------------------------

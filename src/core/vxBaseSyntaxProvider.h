@@ -314,9 +314,9 @@ public:
     // The class name of the property dialog for a query, data source or link
     // of the model; empty for none.
     virtual QString GetEditPropsFormClass(QObject *ForObj);
-    // The literal of a text value as the server reads it: quoted, inner
-    // quotes doubled (QuoteStringLiteral); a dialect whose server reads
-    // escapes in strings doubles its escape character too.
+    // The one quoting answer: the literal the server reads back as AText,
+    // quotes doubled and backslashes too when IsBackslashEscapeInStrings (the
+    // only hook dialects answer; see vxStringLiterals.h for the reverse).
     virtual QString QuoteStringValue(const QString &AText) const;
     // The provider's class name in the base.
     virtual QString ServerName() const;
@@ -404,9 +404,9 @@ public:
     virtual void DoDetectServerVersion(TvxBaseMetadataProvider *AMetadataProvider, QObject *AConnection);
 
     virtual bool IsQueryWithIntoClause(TSQLSelectStatement *AQuery);
-    // In the dialect's string literals a backslash escapes the next
-    // character (MySQL's default mode), so a literal made from a value must
-    // double it.
+    // In the server's string literals a backslash escapes the next character
+    // (MySQL without NO_BACKSLASH_ESCAPES, PostgreSQL with
+    // standard_conforming_strings off): values' literals double it.
     virtual bool IsBackslashEscapeInStrings() const { return false; }
     virtual bool IsQueryTransformable(TSQLSelectStatement *AQuery);
     virtual bool IsSupportLimitOffset() const { return false; }
@@ -428,7 +428,7 @@ public:
     virtual QString GetDateTimeString(const QDateTime &ADateTime);
     virtual QString GetDateTime(TSQLExpressionItem *AParsedExpression);
     virtual bool TryParseDateTime(const QString &ADateTimeString, QDateTime &ADateTime);
-    // The text as an SQL string literal.
+    // The text as a date literal; the base's is QuoteStringValue's.
     virtual QString QuoteDateLiteral(const QString &ADate);
 
     // The keyword list of the first class up the ancestry that has one

@@ -2,6 +2,7 @@
 
 #include "core/vxMasks.h"
 #include "core/vxSQLContext.h"
+#include "core/vxStringLiterals.h"
 #include "metadata/vxMetadataContextBridge.h"
 #include "metadata/vxMetadataObjects.h"
 #include "platform/Exception.h"
@@ -169,28 +170,25 @@ QString MetadataFilterMaskToLikePattern(const QString &AMask, const QString &ASt
 namespace {
 
 // The condition of one mask on one column; empty when the mask takes every name.
-QString MaskCondition(const QString &AMask, bool ACaseSensitive, const QString &AFieldName, bool AExclude,
-                      const QString &AUpper, const QString &AStringWildCard, const QString &ACharWildCard,
-                      const QString &AEscape)
+QString MaskCondition(TvxBaseSQLContext *AContext, const QString &AMask, bool ACaseSensitive,
+                      const QString &AFieldName, bool AExclude, const QString &AUpper, const QString &AStringWildCard,
+                      const QString &ACharWildCard, const QString &AEscape)
 {
     if (AMask.isEmpty() || AMask == QLatin1String("%"))
         return QString();
-    // The pattern stands in an SQL string literal: its quotes are doubled so
-    // that a quote in a mask can never end the literal.
-    QString pattern = MetadataFilterMaskToLikePattern(AMask, AStringWildCard, ACharWildCard, AEscape);
-    pattern.replace(QLatin1Char('\''), QLatin1String("''"));
+    // The pattern stands in an SQL string literal of the dialect (its one
+    // quoting answer), so that no mask can end the literal.
+    const QString pattern =
+        QuoteStringValue(AContext, MetadataFilterMaskToLikePattern(AMask, AStringWildCard, ACharWildCard, AEscape));
     QString escape;
-    if (!AEscape.isEmpty()) {
-        QString quoted = AEscape;
-        quoted.replace(QLatin1Char('\''), QLatin1String("''"));
-        escape = QLatin1String(" escape '") + quoted + QLatin1Char('\'');
-    }
+    if (!AEscape.isEmpty())
+        escape = QLatin1String(" escape ") + QuoteStringValue(AContext, AEscape);
     const QString like = AExclude ? QStringLiteral("not like") : QStringLiteral("like");
     if (ACaseSensitive)
-        return QLatin1Char('(') + AFieldName + QLatin1Char(' ') + like + QLatin1String(" '") + pattern +
-               QLatin1Char('\'') + escape + QLatin1Char(')');
+        return QLatin1Char('(') + AFieldName + QLatin1Char(' ') + like + QLatin1Char(' ') + pattern + escape +
+               QLatin1Char(')');
     return QLatin1Char('(') + AUpper + QLatin1Char('(') + AFieldName + QLatin1String(") ") + like + QLatin1Char(' ') +
-           AUpper + QLatin1String("('") + pattern + QLatin1String("')") + escape + QLatin1Char(')');
+           AUpper + QLatin1Char('(') + pattern + QLatin1Char(')') + escape + QLatin1Char(')');
 }
 
 } // namespace
@@ -210,9 +208,9 @@ QString TvxMetadataFilter::CreatePrefilterCondition(TvxBaseSQLContext *ASQLConte
             const TvxMetadataFilterItem *item = GetItem(i);
             if (item->Exclude() != AExclude || !(item->ApplyFor() & AForObjects))
                 continue;
-            const QString schema = MaskCondition(item->SchemaMask(), item->SchemaMaskCaseSensitive(),
+            const QString schema = MaskCondition(ASQLContext, item->SchemaMask(), item->SchemaMaskCaseSensitive(),
                                                  ASchemaFieldName, AExclude, upper, AStringWildCard, ACharWildCard, AEscape);
-            const QString object = MaskCondition(item->ObjectMask(), item->ObjectMaskCaseSensitive(),
+            const QString object = MaskCondition(ASQLContext, item->ObjectMask(), item->ObjectMaskCaseSensitive(),
                                                  AObjectFieldName, AExclude, upper, AStringWildCard, ACharWildCard, AEscape);
             QString rule;
             if (!schema.isEmpty() && !object.isEmpty())

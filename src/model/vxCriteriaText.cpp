@@ -10,7 +10,9 @@
 #include "core/vxBaseSyntaxProvider.h"
 #include "core/vxConditionHelpers.h"
 #include "core/vxQBHelper.h"
+#include "core/vxQBTexts.h"
 #include "core/vxSQLContext.h"
+#include "core/vxStringLiterals.h"
 #include "platform/FieldTypes.h"
 
 using namespace vxplatform;
@@ -116,6 +118,15 @@ bool IsCriteriaDateText(const QString &AText)
     return CriteriaDateValue(AText, nullptr);
 }
 
+bool HasCriteriaDateShape(const QString &AText)
+{
+    // Day and month of one or two digits around a year of two or four, with
+    // one separator twice; or a year first, with "-".
+    static const QRegularExpression dayFirst(QStringLiteral("^[0-9]{1,2}([-/.])[0-9]{1,2}\\1([0-9]{2}|[0-9]{4})$"));
+    static const QRegularExpression yearFirst(QStringLiteral("^([0-9]{2}|[0-9]{4})-[0-9]{1,2}-[0-9]{1,2}$"));
+    return dayFirst.match(AText).hasMatch() || yearFirst.match(AText).hasMatch();
+}
+
 namespace {
 
 // "not in (...)" without its "not ", else the text itself.
@@ -152,6 +163,16 @@ private:
     TvxBaseSQLContext *fCtx;
 
     bool IsText() const { return fIn.FieldClass == cfcText; }
+    // A date field's text shaped like a date that names no day (2024-02-30,
+    // 2024-13-01, 0000-00-00) is refused, as the criteria items refuse it;
+    // read as an expression it would be a subtraction no one means.
+    void RefuseImpossibleDate(const QString &AText) const
+    {
+        if (fIn.FieldClass == cfcDateTime && HasCriteriaDateShape(AText) && !IsCriteriaDateText(AText))
+            throw EvxQueryBuilderError(
+                VXQB_TEXT("Criteria Builder", "strErrorValueForColumn", "The value \"%s\" does not fit the column's type.")
+                    .replace(QStringLiteral("%s"), AText));
+    }
     bool IsDateOrNone() const { return fIn.FieldClass == cfcNone || fIn.FieldClass == cfcDateTime; }
     bool NamesField(const QString &AName) const { return fIn.FindFieldSource && fIn.FindFieldSource(AName); }
 
@@ -180,11 +201,14 @@ private:
         return TvxOwned<TSQLExpressionItem>(like);
     }
 
+    // A value as the dialect's string literal: the one quoting answer, which
+    // knows whether the server reads backslashes as escapes.
+    QString Quote(const QString &AValue) const { return QuoteStringValue(fCtx, AValue); }
     // The text as typed made a literal: a text in single quotes (blanks
     // around them aside) is taken as the user's own literal (unquoted, then
     // quoted again, so every inner quote ends doubled), a lone leading quote
     // is dropped; any other text keeps its blanks.
-    static QString Requote(const QString &V)
+    QString Requote(const QString &V) const
     {
         QString s = V;
         const QString t = V.trimmed();
@@ -192,7 +216,7 @@ private:
             s = UnquoteSQLString(t);
         else if (t.size() > 1 && t.startsWith(QLatin1Char('\'')))
             s = t.mid(1);
-        return QuoteSQLString(s);
+        return Quote(s);
     }
 
     TvxOwned<TSQLExpressionItem> MakeText(const QString &V)
@@ -213,7 +237,7 @@ private:
         // form (a keyword or a function around the quoted text) is trusted to
         // quote the value, the base form is a plain quoted string.
         TvxBaseSyntaxProvider *provider = fCtx->SyntaxProvider();
-        return provider ? provider->QuoteDateLiteral(V) : QuoteSQLString(V);
+        return provider ? provider->QuoteDateLiteral(V) : Quote(V);
     }
     // The date literal of the dialect, written from the date the text was
     // recognised as: the server then reads the day and month the user meant
@@ -221,8 +245,7 @@ private:
     QString DateExpressionText(const QDate &ADate) const
     {
         TvxBaseSyntaxProvider *provider = fCtx->SyntaxProvider();
-        return provider ? provider->GetDateString(ADate)
-                        : QuoteSQLString(ADate.toString(QStringLiteral("yyyy-MM-dd")));
+        return provider ? provider->GetDateString(ADate) : Quote(ADate.toString(QStringLiteral("yyyy-MM-dd")));
     }
     // A recognised date as the dialect's literal; any other text as the
     // string literal a date column compares with.
@@ -233,7 +256,7 @@ private:
             return String(DateLiteral(AText));
         if (TSQLExpressionItem *literal = fCtx->ParseExpression(DateExpressionText(date)))
             return literal;
-        return String(QuoteSQLString(date.toString(QStringLiteral("yyyy-MM-dd"))));
+        return String(Quote(date.toString(QStringLiteral("yyyy-MM-dd"))));
     }
     // The text with every unquoted date (as the cell recognises dates)
     // written as the dialect's date literal, so that a condition the parser
@@ -368,9 +391,9 @@ TvxOwned<TSQLExpressionItem> TCellReader::MakeInList(const QString &AText)
         else if (IsCriteriaDateText(e) && IsDateOrNone())
             item = DateValue(e);
         else
-            item = String(QuoteSQLString(
-                e.size() > 1 && e.startsWith(QLatin1Char('\'')) && e.endsWith(QLatin1Char('\'')) ? UnquoteSQLString(e)
-                                                                                                 : e));
+            item = String(Quote(e.size() > 1 && e.startsWith(QLatin1Char('\'')) && e.endsWith(QLatin1Char('\''))
+                                    ? UnquoteSQLString(e)
+                                    : e));
         items->Add(item);
     }
     return result;
@@ -395,6 +418,7 @@ TvxCriteriaCellResult TCellReader::Read(const QString &AValue)
     }
     if (IsDateOrNone() && IsCriteriaDateText(t))
         return done(MakeDate(AValue), csmDirect);
+    RefuseImpossibleDate(t);
 
     if (IsCriteriaInListText(t)) {
         TvxOwned<TSQLExpressionItem> parsed = ParseAsCondition(IsDateOrNone() ? WithDateLiterals(t) : t, false);
@@ -403,11 +427,11 @@ TvxCriteriaCellResult TCellReader::Read(const QString &AValue)
                 for (int i = 0; i < items->Count(); ++i) {
                     TSQLExpressionItem *e = items->Items(i);
                     if (IsBareNonFieldName(e))
-                        items->SetItems(i, String(QuoteSQLString(IdentifierText(e))));
+                        items->SetItems(i, String(Quote(IdentifierText(e))));
                     else if (IsText()) {
                         auto *c = dynamic_cast<TSQLExpressionConstant *>(e);
                         if (c && c->Count() == 1 && dynamic_cast<TastTokenNumber *>(c->Items(0)))
-                            items->SetItems(i, String(QuoteSQLString(static_cast<TastToken *>(c->Items(0))->Token())));
+                            items->SetItems(i, String(Quote(static_cast<TastToken *>(c->Items(0))->Token())));
                     }
                 }
             }
@@ -442,8 +466,12 @@ TvxCriteriaCellResult TCellReader::Read(const QString &AValue)
     // An operator and a date: the parser would read 2020-02-01 as a
     // subtraction, which no one typing it into a date column means.
     if (IsDateOrNone())
-        if (const QString op = LeadingOperator(t); !op.isEmpty() && IsCriteriaDateText(t.mid(op.size()).trimmed()))
-            return done(MakeDateComparison(op, t), csmFull);
+        if (const QString op = LeadingOperator(t); !op.isEmpty()) {
+            const QString rest = t.mid(op.size()).trimmed();
+            if (IsCriteriaDateText(rest))
+                return done(MakeDateComparison(op, t), csmFull);
+            RefuseImpossibleDate(rest);
+        }
 
     if (TvxOwned<TSQLExpressionItem> parsed =
             ParseAsCondition(IsDateOrNone() ? WithDateLiterals(t) : t, fIn.RowIsCondition)) {
@@ -467,7 +495,7 @@ TvxCriteriaCellResult TCellReader::Read(const QString &AValue)
             return done(Compare(QStringLiteral("="), operand), csmFull);
         }
         if (comparison && !cmp->LExpression && IsBareNonFieldName(cmp->RExpression))
-            cmp->RExpression.Set(String(QuoteSQLString(IdentifierText(cmp->RExpression))));
+            cmp->RExpression.Set(String(Quote(IdentifierText(cmp->RExpression))));
         if (cond)
             return done(std::move(cond), csmFull);
     }

@@ -5,9 +5,11 @@
 //
 // The condition never holds the row's expression as its left operand; the
 // row supplies that when the WHERE or HAVING clause is built. Every value
-// typed by the user ends in a number token or a quoted string literal
-// (single quotes, inner quotes doubled), so cell text can never close its
-// literal and continue as SQL of its own.
+// typed by the user ends in a number token or the dialect's string literal
+// (QuoteStringValue: inner quotes doubled, and backslashes too where the
+// server reads them as escapes), so cell text can never close its literal
+// and continue as SQL of its own. In a date field's cell, text shaped like a
+// date that names no day raises EvxQueryBuilderError.
 
 #include <QString>
 
@@ -55,9 +57,9 @@ struct TvxCriteriaCellResult
     TvxCriteriaStoreMode Mode = csmNone;
 };
 
-// The condition that cell text AValue stands for. Never fails: text that no
-// rule reads becomes an equality with a string literal (or a LIKE when it
-// holds "%").
+// The condition that cell text AValue stands for. Text that no rule reads
+// becomes an equality with a string literal (or a LIKE when it holds "%");
+// only an impossible date in a date field's cell is refused.
 TvxCriteriaCellResult ParseCriteriaCellText(const QString &AValue, const TvxCriteriaCellInput &AInput);
 
 // The recognisers, also used by the grid's editors.
@@ -66,5 +68,8 @@ bool IsCriteriaNumberText(const QString &AText);
 // A date in one of dd-mm-yy, dd/mm/yy, dd.mm.yy, mm-dd-yy, mm/dd/yy, mm.dd.yy,
 // yyyy-mm-dd (years of two or four digits).
 bool IsCriteriaDateText(const QString &AText);
+// Digits and separators laid out as one of those patterns, whether or not
+// they name a day (2024-02-30 has the shape).
+bool HasCriteriaDateShape(const QString &AText);
 // "[not ]in (...)", keywords in any case.
 bool IsCriteriaInListText(const QString &AText);

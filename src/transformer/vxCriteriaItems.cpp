@@ -10,6 +10,7 @@
 #include "core/vxBaseSyntaxProvider.h"
 #include "core/vxConditionHelpers.h"
 #include "core/vxQBHelper.h"
+#include "core/vxStringLiterals.h"
 #include "core/vxQBTexts.h"
 #include "core/vxSQLContext.h"
 #include "metadata/vxMetadataObjects.h"
@@ -214,16 +215,10 @@ QString FirstListEntry(const QString &AValue)
     return first;
 }
 
-// A literal of the dialect: backslashes doubled where the dialect reads them
-// as escapes, quotes doubled.
+// A literal of the dialect: its one quoting answer.
 QString QuoteLiteral(TvxBaseSQLContext *AContext, const QString &AText)
 {
-    TvxBaseSyntaxProvider *provider = AContext ? AContext->SyntaxProvider() : nullptr;
-    QString body = AText;
-    if (provider && provider->IsBackslashEscapeInStrings())
-        body.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-    body.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return QLatin1Char('\'') + body + QLatin1Char('\'');
+    return QuoteStringValue(AContext, AText);
 }
 
 const QRegularExpression &IntegerPattern()
@@ -1041,7 +1036,10 @@ QString TvxConditionItem::ExtractValueFromSql(TSQLExpressionItem *AValueExpressi
     if (!AValueExpression || !ASQLContext)
         return QString();
     TvxBaseSyntaxProvider *provider = ASQLContext->SyntaxProvider();
-    auto plain = [&]() { return UnquoteSQLString(AValueExpression->SimpleSQL(ASQLContext->SQLBuilderExpression())); };
+    // A literal read back shows as typed: the dialect's escaping undone.
+    auto plain = [&]() {
+        return UnquoteStringValue(ASQLContext, AValueExpression->SimpleSQL(ASQLContext->SQLBuilderExpression()));
+    };
     if (!provider || (AKind != kotDate && AKind != kotDateTime && AKind != kotTime))
         return plain();
     QString text = AKind == kotDate       ? provider->GetDate(AValueExpression)
@@ -1641,7 +1639,7 @@ bool TvxCriteriaBuilderCore::LoadConditionItem(TvxConditionItem *AItem, TvxFilte
         auto *pattern = dynamic_cast<TSQLExpressionConstant *>(like->Like.get());
         if (!pattern || like->Escape.get())
             return false;
-        const QString s = UnquoteSQLString(pattern->SimpleSQL(context->SQLBuilderExpression()));
+        const QString s = UnquoteStringValue(context, pattern->SimpleSQL(context->SQLBuilderExpression()));
         const bool starts = s.startsWith(QLatin1Char('%'));
         const bool ends = s.size() > 1 && s.endsWith(QLatin1Char('%'));
         const bool no = like->HaveNot;

@@ -523,7 +523,7 @@ public:
 
     // A whole number of rows: up to 18 digits (after trimming), or empty.
     static bool IsValidRowNumber(const QString &AValue);
-    // AText as an SQL string literal of the builder's dialect.
+    // AText as an SQL string literal of the builder's dialect (its QuoteStringValue).
     static QString QuoteStringLiteral(TvxQueryBuilderCore *AQueryBuilder, const QString &AText);
 
 private:

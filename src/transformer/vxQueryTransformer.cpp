@@ -13,6 +13,7 @@
 #include "core/vxQBTexts.h"
 #include "core/vxSQLBuilder.h"
 #include "core/vxSQLContext.h"
+#include "core/vxStringLiterals.h"
 #include "core/vxXMLHelpers.h"
 #include "model/vxQBBase.h"
 #include "model/vxQueryBuilderCore.h"
@@ -429,13 +430,7 @@ void TvxQueryTransformer::Assign(TvxQueryTransformer *ASource)
 
 QString TvxQueryTransformer::QuoteStringLiteral(TvxQueryBuilderCore *AQueryBuilder, const QString &AText)
 {
-    TvxBaseSyntaxProvider *provider =
-        AQueryBuilder && AQueryBuilder->SQLContext() ? AQueryBuilder->SyntaxProvider() : nullptr;
-    QString body = AText;
-    if (provider && provider->IsBackslashEscapeInStrings())
-        body.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-    body.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return QLatin1Char('\'') + body + QLatin1Char('\'');
+    return QuoteStringValue(AQueryBuilder ? AQueryBuilder->SQLContext() : nullptr, AText);
 }
 
 // ---------------------------------------------------------------------------

@@ -58,7 +58,6 @@ TEST_F(TvxCriteriaCellTest, CellFormsByFieldClass)
         {"31.12.2020", cfcDateTime, "= CAST('2020-12-31' AS DATE)"},
         {"2020-12-31", cfcNone, "= CAST('2020-12-31' AS DATE)"},
         {"31.12.2020", cfcText, "= '31.12.2020'"},
-        {"31.02.2020", cfcDateTime, "= '31.02.2020'"},
         // words
         {"Smith", cfcText, "= 'Smith'"},
         {"A%", cfcText, "LIKE 'A%'"},
@@ -208,8 +207,46 @@ TEST_F(TvxCriteriaCellTest, RecognisedDatesBecomeDateLiterals)
         {"= '2020-01-01'", cfcDateTime, "= '2020-01-01'"},
         {"<> '01.06.2020'", cfcDateTime, "<> '01.06.2020'"},
         {"between 2020-01-01 and 2020-02-01", cfcText, "BETWEEN 2020 - 01 - 01 AND 2020 - 02 - 01"},
-        {"31.02.2020", cfcDateTime, "= '31.02.2020'"},
     };
     for (const TCellCase &c : cases)
+        EXPECT_EQ(Cell(c.Text, c.Field), c.Expected) << c.Text << " (field class " << c.Field << ")";
+}
+
+// A date field's text laid out as a date that names no day is refused with
+// the criteria items' message, alone or after an operator; read as an
+// expression it was a subtraction that found nothing. Every other text of a
+// date cell reads as before.
+TEST_F(TvxCriteriaCellTest, ImpossibleDatesInADateCellAreRefused)
+{
+    const struct
+    {
+        const char *Text;
+        const char *Value;
+    } refused[] = {
+        {"2024-02-30", "2024-02-30"}, {"2024-13-01", "2024-13-01"}, {"0000-00-00", "0000-00-00"},
+        {" 31.02.2020 ", "31.02.2020"}, {"31/04/21", "31/04/21"},  {"> 2024-02-30", "2024-02-30"},
+        {"<= 30.02.2024", "30.02.2024"},
+    };
+    for (const auto &c : refused) {
+        SCOPED_TRACE(c.Text);
+        try {
+            Cell(c.Text, cfcDateTime);
+            ADD_FAILURE() << "no error";
+        } catch (const EvxQueryBuilderError &e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("The value \"%1\" does not fit the column's type.").arg(c.Value));
+        }
+    }
+    const TCellCase kept[] = {
+        // not exactly a date's layout: read as before
+        {"1-2-3", cfcDateTime, "= '1-2-3'"},
+        {"2024-02-30 + 1", cfcDateTime, "= '2024-02-30 + 1'"},
+        {"'2024-02-30'", cfcDateTime, "= '2024-02-30'"},
+        {"between 2020-01-01 and 2020-02-30", cfcDateTime, "BETWEEN CAST('2020-01-01' AS DATE) AND 2020 - 02 - 30"},
+        // valid dates and other fields
+        {"2024-02-29", cfcDateTime, "= CAST('2024-02-29' AS DATE)"},
+        {"2024-02-30", cfcText, "= '2024-02-30'"},
+        {"2024-02-30", cfcOther, "= '2024-02-30'"},
+    };
+    for (const TCellCase &c : kept)
         EXPECT_EQ(Cell(c.Text, c.Field), c.Expected) << c.Text << " (field class " << c.Field << ")";
 }

@@ -95,6 +95,7 @@ void TvxAutoSyntaxProvider::DetectSyntaxProvider(TvxBaseSQLContext *ASQLContext,
         server = universal->DetectServer(ASQLContext, AConnection);
     universal->SetPreferredServer(server);
     universal->SetUsedServer(server);
+    universal->DetectStringRules(ASQLContext, AConnection);
     fSyntaxProviderInternal = std::move(universal);
 }
 
@@ -217,6 +218,7 @@ VX_AUTO_FORWARD(void, DoDetectServerVersion, (TvxBaseMetadataProvider * AMetadat
                 (AMetadataProvider, AConnection), )
 VX_AUTO_FORWARD(bool, IsSupportLimitOffset, (), (), const)
 VX_AUTO_FORWARD(bool, IsSupportLimitCount, (), (), const)
+VX_AUTO_FORWARD(bool, IsBackslashEscapeInStrings, (), (), const)
 VX_AUTO_FORWARD(TSQLSubSelectStatement *, TransformQueryLimits,
                 (TSQLSelectStatement * AQuery, const QString &ALimitOffset, const QString &ALimitCount),
                 (AQuery, ALimitOffset, ALimitCount), )

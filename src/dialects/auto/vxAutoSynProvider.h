@@ -131,6 +131,8 @@ public:
     void DoDetectServerVersion(TvxBaseMetadataProvider *AMetadataProvider, QObject *AConnection) override;
     bool IsSupportLimitOffset() const override;
     bool IsSupportLimitCount() const override;
+    // The detected dialect's string rules (what QuoteStringValue reads).
+    bool IsBackslashEscapeInStrings() const override;
     // Clears both texts, then asks the inner provider.
     bool GetQueryLimits(TSQLSelectStatement *AQuery, QString &ALimitOffset, QString &ALimitCount) override;
     TSQLSubSelectStatement *TransformQueryLimits(TSQLSelectStatement *AQuery, const QString &ALimitOffset,

@@ -314,7 +314,11 @@ QString TvxMSAccessSyntaxProvider::GetDateTime(TSQLExpressionItem *AParsedExpres
 
 QString TvxMSAccessSyntaxProvider::QuoteDateLiteral(const QString &ADate)
 {
-    return QStringLiteral("#%1#").arg(ADate);
+    // A "#" inside would end the date literal and let the rest read as SQL:
+    // such a text is written as a string literal instead.
+    if (ADate.contains(QLatin1Char('#')))
+        return QuoteStringValue(ADate);
+    return QLatin1Char('#') + ADate + QLatin1Char('#');
 }
 
 void RegisterMSAccessSyntaxProvider(TvxSyntaxProvidersList *ARegistry)

@@ -115,15 +115,6 @@ std::vector<int> TvxMYSQLSyntaxProvider::GetStringTokenIds() const
     return {mykString};
 }
 
-QString TvxMYSQLSyntaxProvider::QuoteStringValue(const QString &AText) const
-{
-    QString inner = AText;
-    if (!fNoBackslashEscapes)
-        inner.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-    inner.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return QLatin1Char('\'') + inner + QLatin1Char('\'');
-}
-
 // --- name lists ----------------------------------------------------------------
 
 void TvxMYSQLSyntaxProvider::GetStarAggregateNames(QStringList &Names)

@@ -63,7 +63,9 @@ public:
     TvxBaseParserClass GetParserClass() const override;
     void SetParserParams(TvxBaseParser *AParser) override;
     std::vector<int> GetStringTokenIds() const override;
-    QString QuoteStringValue(const QString &AText) const override;
+    // Backslashes escape in strings unless NO_BACKSLASH_ESCAPES: the one
+    // answer QuoteStringValue and UnquoteStringValue read.
+    bool IsBackslashEscapeInStrings() const override { return !fNoBackslashEscapes; }
 
     void GetStarAggregateNames(QStringList &Names) override;
     void Get1ParamAggregateNames(QStringList &Names) override;

@@ -11,6 +11,7 @@
 #include "dialects/postgresql/PGSQLScan.h"
 #include "dialects/postgresql/vxPGSQLNodes.h"
 #include "metadata/catalog/vxCatalogSQL.h"
+#include "metadata/catalog/vxCatalogStringRules.h"
 #include "metadata/vxMetadataContainer.h"
 #include "metadata/vxMetadataProvider.h"
 #include "metadata/vxMetadataStats.h"
@@ -142,8 +143,17 @@ TvxPGSQLSyntaxProvider::TvxPGSQLSyntaxProvider(QObject *AOwner) : TvxBaseSyntaxP
 void TvxPGSQLSyntaxProvider::Assign(QObject *ASource)
 {
     TvxBaseSyntaxProvider::Assign(ASource);
-    if (auto *source = qobject_cast<TvxPGSQLSyntaxProvider *>(ASource))
+    if (auto *source = qobject_cast<TvxPGSQLSyntaxProvider *>(ASource)) {
         SetComparisonOperators(source->ComparisonOperators());
+        fBackslashEscapes = source->fBackslashEscapes;
+    }
+}
+
+void TvxPGSQLSyntaxProvider::DetectStringRules(TvxBaseSQLContext *ASQLContext, QObject *AConnection)
+{
+    TvxBaseMetadataProvider *provider = ASQLContext ? ASQLContext->MetadataProvider() : nullptr;
+    if (provider && provider->CanExecSQL())
+        fBackslashEscapes = PgSQLBackslashEscapes(provider, AConnection);
 }
 
 void TvxPGSQLSyntaxProvider::SetComparisonOperators(const QStringList &AValue)
@@ -260,6 +270,7 @@ TvxSyntaxSupportConectedServer TvxPGSQLSyntaxProvider::IsSupportConnectedServer(
 void TvxPGSQLSyntaxProvider::GetDatabasesList(TvxBaseSQLContext *ASQLContext, QObject *AConnection,
                                               TSQLQualifiedNamesList *ADatabasesList, TSQLQualifiedName *AServer)
 {
+    DetectStringRules(ASQLContext, AConnection);
     if (IsQualifiedNameEmpty(AServer) && PgSQLGetDatabasesList(ASQLContext, AConnection, ADatabasesList))
         return;
     TvxBaseSyntaxProvider::GetDatabasesList(ASQLContext, AConnection, ADatabasesList, AServer);
@@ -277,6 +288,7 @@ void TvxPGSQLSyntaxProvider::LoadMetadataObjects(TvxBaseSQLContext *ASQLContext,
                                                  TvxMetadataContainer *AMetadataContainer,
                                                  TvxMetadataFilter *AMetadataFilter, TSQLQualifiedName *ADatabase)
 {
+    DetectStringRules(ASQLContext, AConnection);
     if (PgSQLLoadMetadataObjects(ASQLContext, AConnection, AMetadataContainer, ADatabase, AMetadataFilter))
         return;
     TvxBaseSyntaxProvider::LoadMetadataObjects(ASQLContext, AConnection, AMetadataContainer, AMetadataFilter,
@@ -354,6 +366,7 @@ void TvxPGSQLSyntaxProvider::LoadFieldsForObjectFromServer(TvxBaseSQLContext *AS
 
 TSQLQualifiedName *TvxPGSQLSyntaxProvider::GetDefaultDatabaseName(TvxBaseSQLContext *ASQLContext, QObject *AConnection)
 {
+    DetectStringRules(ASQLContext, AConnection);
     if (TSQLQualifiedName *name = PgSQLGetDefaultDatabaseName(ASQLContext, AConnection))
         return name;
     return TvxBaseSyntaxProvider::GetDefaultDatabaseName(ASQLContext, AConnection);

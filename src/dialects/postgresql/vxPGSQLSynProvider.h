@@ -38,6 +38,15 @@ public:
     // Stores the list and notifies the provider's listeners when it differs.
     void SetComparisonOperators(const QStringList &AValue);
 
+    // The session reads backslashes in plain string literals as escapes
+    // (standard_conforming_strings off): read from the server whenever the
+    // catalog is loaded; off until then, as every server since 9.1 starts.
+    bool BackslashEscapes() const { return fBackslashEscapes; }
+    void SetBackslashEscapes(bool AValue) { fBackslashEscapes = AValue; }
+    bool IsBackslashEscapeInStrings() const override { return fBackslashEscapes; }
+    // Reads the session's string rules when the context can run queries.
+    void DetectStringRules(TvxBaseSQLContext *ASQLContext, QObject *AConnection);
+
     // Whether a SELECT block has an INTO clause (false for nil).
     static bool IsUnionSubQueryWithInto(TSQLSubQuerySelectExpression *AUnionSubQuery);
 
@@ -104,6 +113,7 @@ public:
 
 private:
     QStringList fComparisonOperators;
+    bool fBackslashEscapes = false;
 };
 
 // Registers TvxPGSQLSyntaxProvider in the syntax-provider registry.

@@ -13,6 +13,7 @@
 #include "dialects/universal/UNIVERSALPars.h"
 #include "dialects/universal/UNIVERSALScan.h"
 #include "metadata/catalog/vxCatalogSQL.h"
+#include "metadata/catalog/vxCatalogStringRules.h"
 #include "metadata/vxMetadataContainer.h"
 #include "metadata/vxMetadataObjects.h"
 #include "metadata/vxMetadataProvider.h"
@@ -175,6 +176,8 @@ void TvxUniversalSyntaxProvider::Assign(QObject *ASource)
         SetAutoDetectServer(source->AutoDetectServer());
         SetPreferredServer(source->PreferredServer());
         SetUsedServer(source->UsedServer());
+        fNoBackslashEscapes = source->fNoBackslashEscapes;
+        fPgBackslashEscapes = source->fPgBackslashEscapes;
     }
 }
 
@@ -265,6 +268,18 @@ void TvxUniversalSyntaxProvider::ChooseServer(TvxBaseSQLContext *ASQLContext, QO
         RedetectServer(ASQLContext, AConnection);
     else
         SetUsedServer(PreferredServer());
+    DetectStringRules(ASQLContext, AConnection);
+}
+
+void TvxUniversalSyntaxProvider::DetectStringRules(TvxBaseSQLContext *ASQLContext, QObject *AConnection)
+{
+    TvxBaseMetadataProvider *provider = ASQLContext ? ASQLContext->MetadataProvider() : nullptr;
+    if (!provider || !provider->CanExecSQL())
+        return;
+    if (UsedServer() == ustMySQL)
+        fNoBackslashEscapes = MySQLNoBackslashEscapes(provider, AConnection);
+    else if (UsedServer() == ustPostgreSQL)
+        fPgBackslashEscapes = PgSQLBackslashEscapes(provider, AConnection);
 }
 
 TvxBaseScannerClass TvxUniversalSyntaxProvider::GetScannerClass() const

@@ -362,9 +362,18 @@ public:
     // --- public, not stored
     TvxUniversalSyntaxServerType GetPreferredServer() const { return fPreferredDescriptor->ServerType(); }
     TvxUniversalSyntaxServerType UsedServer() const { return fServerDescriptor->ServerType(); }
-    // MySQL reads backslash escapes in strings unless its session says
-    // otherwise; the generic dialect assumes the default.
-    bool IsBackslashEscapeInStrings() const override { return UsedServer() == ustMySQL; }
+    // The string rules of the server in use: MySQL reads backslash escapes
+    // unless its session is known to have NO_BACKSLASH_ESCAPES; PostgreSQL
+    // only when its session is known to have standard_conforming_strings
+    // off; no other server does.
+    bool IsBackslashEscapeInStrings() const override
+    {
+        return UsedServer() == ustMySQL ? !fNoBackslashEscapes : UsedServer() == ustPostgreSQL && fPgBackslashEscapes;
+    }
+    // Reads the string rules of the session (for MySQL and PostgreSQL) when
+    // the context can run queries; catalog loading does it after choosing
+    // the server.
+    void DetectStringRules(TvxBaseSQLContext *ASQLContext, QObject *AConnection);
     void SetUsedServer(TvxUniversalSyntaxServerType Value);
     // The stored support flags of the descriptor in use.
     bool SupportDatabases() const { return fServerDescriptor->fSupportDatabases; }
@@ -455,6 +464,9 @@ private:
 
     QStringList fBuiltinFunctionNames;
     bool fAutoDetectServer = true;
+    // The session's string rules as last read (DetectStringRules).
+    bool fNoBackslashEscapes = false;
+    bool fPgBackslashEscapes = false;
     TvxServerDescriptor *fServerDescriptor = nullptr;
     std::unique_ptr<TvxUnknownServerDescriptor> fDefaultDescriptor;
     TvxServerDescriptor *fPreferredDescriptor = nullptr;

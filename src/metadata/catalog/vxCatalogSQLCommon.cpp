@@ -6,6 +6,7 @@
 #include "platform/Exception.h"
 #include "core/vxASTLists.h"
 #include "core/vxASTTokens.h"
+#include "core/vxStringLiterals.h"
 #include "metadata/vxMetadataContainer.h"
 #include "metadata/vxMetadataObjects.h"
 
@@ -343,7 +344,7 @@ bool SQL92LoadMetadataObjects(TvxBaseSQLContext *ASQLContext, QObject *AConnecti
     QString prefix, where;
     if (!IsCurrentDatabase(ASQLContext, ADatabase, current.get())) {
         prefix = ServerText(ADatabase) + QLatin1Char('.');
-        where = QStringLiteral(" where TABLE_CATALOG=") + SqlLiteral(PlainText(ADatabase));
+        where = QStringLiteral(" where TABLE_CATALOG=") + QuoteStringValue(ASQLContext, PlainText(ADatabase));
     }
     TObjectsQuery tables(ASQLContext, AConnection);
     tables.Query = QStringLiteral("select cast(table_schema as varchar(255)) as TABLE_SCHEMA, cast(table_name as "
@@ -456,10 +457,11 @@ QString SQL92FieldsForObjectSQL(TvxMetadataObject *AObject)
                                  "ccu.CONSTRAINT_CATALOG=tc.CONSTRAINT_CATALOG and tc.CONSTRAINT_TYPE='PRIMARY KEY') on "
                                  "c.TABLE_NAME=tc.TABLE_NAME and c.TABLE_SCHEMA=tc.TABLE_SCHEMA and "
                                  "c.TABLE_CATALOG=tc.TABLE_CATALOG and c.COLUMN_NAME=ccu.COLUMN_NAME where ");
+    TvxBaseSQLContext *context = AObject->SQLContext();
     if (database)
-        sql += QStringLiteral("c.TABLE_CATALOG=") + SqlLiteral(PlainText(database)) + QStringLiteral(" and ");
-    sql += QStringLiteral("c.TABLE_SCHEMA=") + SqlLiteral(ObjectSchemaText(AObject)) +
-           QStringLiteral(" and c.TABLE_NAME=") + SqlLiteral(ObjectNameText(AObject)) +
+        sql += QStringLiteral("c.TABLE_CATALOG=") + QuoteStringValue(context, PlainText(database)) + QStringLiteral(" and ");
+    sql += QStringLiteral("c.TABLE_SCHEMA=") + QuoteStringValue(context, ObjectSchemaText(AObject)) +
+           QStringLiteral(" and c.TABLE_NAME=") + QuoteStringValue(context, ObjectNameText(AObject)) +
            QStringLiteral(" order by c.ORDINAL_POSITION");
     return sql;
 }

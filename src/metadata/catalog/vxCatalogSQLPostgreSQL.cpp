@@ -3,6 +3,9 @@
 
 #include "metadata/catalog/vxCatalogSQLInternal.h"
 
+#include "core/vxStringLiterals.h"
+#include "metadata/catalog/vxCatalogStringRules.h"
+
 using namespace vxcatalog;
 using namespace vxplatform;
 
@@ -23,6 +26,21 @@ protected:
 };
 
 } // namespace
+
+bool PgSQLBackslashEscapes(TvxBaseMetadataProvider *AProvider, QObject *AConnection)
+{
+    if (!CanExec(AProvider))
+        return false;
+    try {
+        auto text = FirstText(AProvider, AConnection, QStringLiteral("show standard_conforming_strings"));
+        return text && text->trimmed().compare(QStringLiteral("off"), Qt::CaseInsensitive) == 0;
+    } catch (const EAssertionFailed &) {
+        throw;
+    } catch (const std::exception &e) {
+        RethrowIfConnectionLost(e);
+        return false;
+    }
+}
 
 TvxSyntaxSupportConectedServer PgSQLIsSupportConnectedServer(TvxBaseMetadataProvider *AProvider, QObject *AConnection)
 {
@@ -181,9 +199,9 @@ bool PgSQLLoadFieldsForObject(TvxBaseSQLContext *ASQLContext, QObject *AConnecti
             "pg_catalog.pg_constraint k where k.conrelid = c.oid and k.contype = 'p' and a.attnum = any(k.conkey)) "
             "then 1 else 0 end as IS_PK from pg_catalog.pg_attribute a inner join pg_catalog.pg_class c on "
             "a.attrelid = c.oid inner join pg_catalog.pg_namespace n on c.relnamespace = n.oid where c.relname = ") +
-            SqlLiteral(ObjectNameText(AObject)) +
+            QuoteStringValue(ASQLContext, ObjectNameText(AObject)) +
             (schema.isEmpty() ? QStringLiteral(" and pg_catalog.pg_table_is_visible(c.oid)")
-                              : QStringLiteral(" and n.nspname = ") + SqlLiteral(schema)) +
+                              : QStringLiteral(" and n.nspname = ") + QuoteStringValue(ASQLContext, schema)) +
             QStringLiteral(" and a.attnum > 0 and not a.attisdropped order by a.attnum"));
 }
 
