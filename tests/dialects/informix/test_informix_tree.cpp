@@ -304,7 +304,7 @@ TEST_F(InformixTree, LiteralsAndTypes)
     auto time = Expr(QStringLiteral("DATETIME (10:30) HOUR TO MINUTE"));
     ASSERT_TRUE(time);
     EXPECT_EQ(TokensText(dynamic_cast<TSQLExpressionConstant *>(time.get())),
-              QStringLiteral("Datetime ( 10 : 30 ) _ Hour _ To _ Minute"));
+              QStringLiteral("DateTime ( 10 : _ 30 ) _ Hour _ To _ Minute"));
     EXPECT_THROW(ParseAny(QStringLiteral("DATETIME (10:p) HOUR TO MINUTE"), TvxParseEntry::Expression), EvxSQLError);
     EXPECT_THROW(ParseAny(QStringLiteral("DATETIME (x:30) HOUR TO MINUTE"), TvxParseEntry::Expression), EvxSQLError);
 }
