@@ -1,7 +1,10 @@
-// parse_corpus --dialect NAME [--print | --speed [--threads N]] [--model] [--choices] FILE...
+// parse_corpus --dialect NAME [--server-version V] [--print | --speed [--threads N]] [--model] [--choices] FILE...
 //
-// Splits each file into statements (at semicolons outside strings, quoted
-// names and comments; lines starting with "#" are left out), parses each with
+// Splits each file into statements (at the semicolons the dialect's own
+// scanner reads as tokens, so never inside its strings, quoted names and
+// comments, whatever their quoting: q'[...]', $$...$$, 'a\'b'; lines
+// starting with "#" are left out; a dialect without a scanner is split at
+// semicolons outside '', "" and `` quotes and comments), parses each with
 // the named dialect, prints one line per failure (file, statement number, the
 // statement's first line in the file, the error message with its line and
 // position inside the statement) and a summary: statements, parsed, failed,
@@ -14,7 +17,20 @@
 // model of a builder core and printed back from the model; the summary adds
 // "model loaded: N, same tree: M" (statements the model loads, and those whose
 // print from the model parses to a tree of the same shape), and each failure
-// is listed with its reason.
+// is listed with its reason. Of the prints that read back as another tree,
+// the summary's "form only: K" counts those that differ from the statement
+// only by the letter case of names, brackets (around an expression, or
+// the quoting of a name) or a qualification added to a name; the others,
+// listed as "the model prints another tree", may change the meaning. Each
+// of the K is listed as "the model prints another form of the tree".
+//
+// With --server-version V, the dialect reads as its version V: for a dialect
+// whose version is a text (MySQL) V is that text ("8.0.12"); otherwise V is
+// the version number the dialect's grammar compares (Firebird 30 for 3.0,
+// Oracle 12, MS SQL 14 for 2017, Informix 11, MS Access 4), or a version
+// whose digits or major number give it ("3.0", "3", "2.5", "12c"). The
+// default is the provider's own. For a dialect with versions the summary
+// line ends with ", server version: N" (the grammar's number).
 //
 // With --print, after the summary, each statement that parsed as the fast
 // (one-line) builder prints it, one per line, in the order of the files.
@@ -49,6 +65,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMetaProperty>
 #include <QString>
 #include <QStringList>
 
@@ -65,6 +82,7 @@
 #include <vector>
 
 #include "core/vxASTExpressions.h"
+#include "core/vxASTReferences.h"
 #include "core/vxASTStatements.h"
 #include "core/vxASTTokens.h"
 #include "core/vxGrammarParser.h"
@@ -225,12 +243,50 @@ void ForEachPart(const TText &AText, TEach AEach)
     AEach(start, size, startLine);
 }
 
-std::vector<TStatement> SplitStatements(QString AFileText)
+// ForEachPart with the dialect's scanner: the parts end at its ";" tokens.
+// Without a scanner (or one without a ";" token) the parts are ForEachPart's.
+template <typename TEach>
+void ForEachStatementPart(TvxBaseSyntaxProvider *AProvider, const QString &AText, TEach AEach)
+{
+    std::unique_ptr<TvxBaseScanner> scanner;
+    int semicolon = -1;
+    try {
+        scanner = AProvider ? AProvider->CreateScanner() : nullptr;
+    } catch (const Exception &) {
+        scanner.reset();
+    }
+    if (scanner && scanner->GetTokenTable())
+        semicolon = scanner->GetTokenTable()->SymbolKind(QStringLiteral(";"));
+    if (semicolon < 0) {
+        ForEachPart(AText, AEach);
+        return;
+    }
+    scanner->Init(AText);
+    const QChar *const text = AText.constData();
+    qsizetype start = 0, counted = 0;
+    int line = 1, startLine = 1;
+    for (;;) {
+        const TvxToken token = scanner->ReadNextToken();
+        if (token.kind() == vxTokenEof)
+            break;
+        if (token.kind() != semicolon)
+            continue;
+        const qsizetype at = token.offset();
+        line += static_cast<int>(std::count(text + counted, text + at, u'\n'));
+        counted = at;
+        AEach(start, at, startLine);
+        start = at + 1;
+        startLine = line;
+    }
+    AEach(start, AText.size(), startLine);
+}
+
+std::vector<TStatement> SplitStatements(QString AFileText, TvxBaseSyntaxProvider *AProvider)
 {
     DropDirectives(AFileText);
     std::vector<TStatement> result;
     int number = 0;
-    ForEachPart(AFileText, [&](qsizetype AFrom, qsizetype ATo, int ALine) {
+    ForEachStatementPart(AProvider, AFileText, [&](qsizetype AFrom, qsizetype ATo, int ALine) {
         QString statement = AFileText.mid(AFrom, ATo - AFrom);
         if (!HasContent(statement))
             return;
@@ -271,6 +327,96 @@ TvxSyntaxProviderClass FindDialect(const QString &AName)
     return nullptr;
 }
 
+// --server-version: the provider's ServerVersion property (invalid when the
+// dialect has no versions) and the version number its grammar compares.
+QMetaProperty VersionProperty(TvxBaseSyntaxProvider *AProvider)
+{
+    const QMetaObject *meta = AProvider->metaObject();
+    const int index = meta->indexOfProperty("ServerVersion");
+    return index >= 0 ? meta->property(index) : QMetaProperty();
+}
+
+int GrammarVersion(TvxBaseSyntaxProvider *AProvider)
+{
+    TvxBaseSQLContext context;
+    context.SetSyntaxProvider(AProvider);
+    int version = 0;
+    try {
+        std::unique_ptr<TvxBaseScanner> scanner = AProvider->CreateScanner();
+        std::unique_ptr<TvxBaseParser> parser = AProvider->CreateParser(scanner.get(), &context);
+        version = parser->ServerVersion;
+    } catch (const Exception &) {
+    }
+    context.SetSyntaxProvider(nullptr);
+    return version;
+}
+
+// Makes the provider read as version AVersion (see the head of the file);
+// false, with the reason in AError, when it cannot.
+bool SetServerVersion(TvxBaseSyntaxProvider *AProvider, const QString &AVersion, QString &AError)
+{
+    const QMetaProperty property = VersionProperty(AProvider);
+    if (!property.isValid()) {
+        AError = QStringLiteral("the dialect has no server versions");
+        return false;
+    }
+    if (property.metaType().id() == QMetaType::QString) {
+        property.write(AProvider, AVersion);
+        return true;
+    }
+    // The version numbers of the ordinals the property takes, in order.
+    std::vector<std::pair<int, int>> known; // ordinal, grammar number
+    for (int ordinal = 0; ordinal < 32; ++ordinal) {
+        property.write(AProvider, ordinal);
+        if (property.read(AProvider).toInt() != ordinal)
+            break;
+        known.emplace_back(ordinal, GrammarVersion(AProvider));
+    }
+    QString text = AVersion.trimmed();
+    while (!text.isEmpty() && text.back().isLetter())
+        text.chop(1); // 12c, 11g
+    const QStringList parts = text.split(u'.');
+    bool whole = false;
+    const int number = text.toInt(&whole);
+    std::vector<int> wanted;
+    if (whole) {
+        wanted.push_back(number);
+        wanted.push_back(number * 10); // 3 as 30
+    } else if (parts.size() >= 2) {
+        bool majorOk = false, minorOk = false;
+        const int major = parts[0].toInt(&majorOk);
+        const int minor = parts[1].toInt(&minorOk);
+        if (majorOk && minorOk && minor < 10)
+            wanted.push_back(major * 10 + minor); // 2.5 as 25
+        if (majorOk)
+            wanted.push_back(major); // 12.1 as 12
+    }
+    for (const int w : wanted)
+        for (const auto &[ordinal, grammar] : known)
+            if (grammar == w) {
+                property.write(AProvider, ordinal);
+                return true;
+            }
+    QStringList numbers;
+    for (const auto &[ordinal, grammar] : known)
+        if (!numbers.contains(QString::number(grammar)))
+            numbers << QString::number(grammar);
+    AError = QStringLiteral("no server version \"%1\"; the dialect's are %2").arg(AVersion, numbers.join(u' '));
+    return false;
+}
+
+QString gServerVersion; // --server-version, empty for the provider's own
+
+// A provider of the class, at the version asked for.
+std::unique_ptr<TvxBaseSyntaxProvider> MakeProvider(TvxSyntaxProviderClass AClass)
+{
+    std::unique_ptr<TvxBaseSyntaxProvider> provider(CreateSyntaxProvider(AClass));
+    QString error;
+    if (!gServerVersion.isEmpty() && !SetServerVersion(provider.get(), gServerVersion, error))
+        throw Exception(error);
+    return provider;
+}
+
 QString OneLine(QString AText)
 {
     AText.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
@@ -285,8 +431,8 @@ double MBPerSecond(qint64 ABytes, qint64 ANanoseconds)
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: parse_corpus --dialect NAME [--print | --speed [--threads N]] [--model] [--choices] "
-                         "FILE...\n"
+    std::fprintf(stderr, "usage: parse_corpus --dialect NAME [--server-version V] [--print | --speed [--threads N]] "
+                         "[--model] [--choices] FILE...\n"
                          "  --speed times parsing only: the sum of the per-parse times, each statement made a\n"
                          "  string before its clock starts; with --threads N each thread times its own parses\n"
                          "  so, and MB/s is the sum of the threads' own MB/s\n");
@@ -340,6 +486,53 @@ QString TreeMeaning(TastNodeBase *ANode)
     return out;
 }
 
+// TreeMeaning blind also to the form of names: their letter case, their
+// quoting (a quoted name or MS SQL's [name] is the name) and the
+// qualification of a column or table (only its last part counts).
+void AppendForm(TastNodeBase *ANode, QString &AOut)
+{
+    if (auto *brackets = dynamic_cast<TSQLExpressionBrackets *>(ANode)) {
+        TastNodesList inner;
+        brackets->GetMyChildren(inner);
+        if (inner.size() == 1) {
+            AppendForm(inner[0], AOut);
+            return;
+        }
+    }
+    if (auto *token = dynamic_cast<TastToken *>(ANode)) {
+        AOut += QStringLiteral("token[") + token->Token().toLower() + QLatin1Char(']');
+        return;
+    }
+    TastNodesList children;
+    ANode->GetMyChildren(children);
+    if (dynamic_cast<TSQLObjectColumn *>(ANode) || dynamic_cast<TSQLDatabaseObject *>(ANode)) {
+        AOut += QStringLiteral("name");
+        while (children.size() > 1)
+            children.removeFirst();
+    } else {
+        AOut += ANode->ClassName();
+        if (auto *op = dynamic_cast<TSQLOperator *>(ANode))
+            AOut += QLatin1Char('[') + op->OperatorName.toLower() + QLatin1Char(']');
+    }
+    if (children.isEmpty())
+        return;
+    AOut += QLatin1Char('(');
+    for (int i = 0; i < children.size(); ++i) {
+        if (i > 0)
+            AOut += QLatin1Char(' ');
+        AppendForm(children[i], AOut);
+    }
+    AOut += QLatin1Char(')');
+}
+
+QString TreeForm(TastNodeBase *ANode)
+{
+    QString out;
+    if (ANode)
+        AppendForm(ANode, out);
+    return out;
+}
+
 double EnvSeconds(const char *AName, double ADefault)
 {
     bool ok = false;
@@ -359,7 +552,8 @@ bool ParseOnce(TvxBaseSQLContext &AContext, const QString &AText)
 }
 
 // --speed: parse time only, printed in the speed anchor's format.
-int RunSpeed(TvxSyntaxProviderClass AClass, TvxBaseSQLContext &AContext, const QStringList &AFiles, int AThreads)
+int RunSpeed(TvxSyntaxProviderClass AClass, TvxBaseSyntaxProvider *AProvider, TvxBaseSQLContext &AContext,
+             const QStringList &AFiles, int AThreads)
 {
     // Kept in UTF-8 as the anchor keeps them: each is a range of its
     // file's text (held once), made a string before its parse is timed.
@@ -382,43 +576,20 @@ int RunSpeed(TvxSyntaxProviderClass AClass, TvxBaseSQLContext &AContext, const Q
             std::fprintf(stderr, "parse_corpus: cannot read %s\n", qPrintable(fileName));
             return 2;
         }
-        texts.push_back(file.readAll());
+        QString fileText = QString::fromUtf8(file.readAll());
+        DropDirectives(fileText);
+        // The file's statements without the blanks around them (as
+        // QString::trimmed finds them), one after another in UTF-8.
+        texts.emplace_back();
         QByteArray &text = texts.back();
-        DropDirectives(text);
         const int index = static_cast<int>(texts.size()) - 1;
-        ForEachPart(text, [&](qsizetype AFrom, qsizetype ATo, int) {
-            // Most statements begin and end with ASCII, after ASCII blanks:
-            // found in the bytes. Otherwise (a comment first, or a byte from
-            // 128 on next to the blanks) the string's own tests decide.
-            const char *const data = text.constData();
-            auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
-            qsizetype first = AFrom, last = ATo;
-            while (first < last && blank(data[first]))
-                ++first;
-            while (last > first && blank(data[last - 1]))
-                --last;
-            if (first == last)
-                return; // blanks only
-            const bool comment = last - first >= 2 && ((data[first] == '-' && data[first + 1] == '-') ||
-                                                       (data[first] == '/' && data[first + 1] == '*'));
-            if (Code(data[first]) < 128u && Code(data[last - 1]) < 128u && !comment) {
-                statements.push_back(TTimed{index, first, last - first, false});
+        ForEachStatementPart(AProvider, fileText, [&](qsizetype AFrom, qsizetype ATo, int) {
+            const QStringView part = QStringView(fileText).mid(AFrom, ATo - AFrom);
+            if (!HasContent(part.toString()))
                 return;
-            }
-            // The statement's bytes without the blanks around it (as
-            // QString::trimmed finds them).
-            const QString statement = QString::fromUtf8(text.constData() + AFrom, ATo - AFrom);
-            if (!HasContent(statement))
-                return;
-            qsizetype lead = 0;
-            while (lead < statement.size() && statement[lead].isSpace())
-                ++lead;
-            qsizetype trail = 0;
-            while (trail < statement.size() - lead && statement[statement.size() - 1 - trail].isSpace())
-                ++trail;
-            const qsizetype from = AFrom + QStringView(statement).left(lead).toUtf8().size();
-            const qsizetype to = ATo - QStringView(statement).right(trail).toUtf8().size();
-            statements.push_back(TTimed{index, from, to - from, false});
+            const QByteArray bytes = part.trimmed().toUtf8();
+            statements.push_back(TTimed{index, text.size(), bytes.size(), false});
+            text += bytes;
         });
     }
     if (statements.empty()) {
@@ -450,7 +621,7 @@ int RunSpeed(TvxSyntaxProviderClass AClass, TvxBaseSQLContext &AContext, const Q
         std::vector<std::thread> workers;
         for (int t = 0; t < AThreads; ++t)
             workers.emplace_back([&, t] {
-                std::unique_ptr<TvxBaseSyntaxProvider> provider(CreateSyntaxProvider(AClass));
+                std::unique_ptr<TvxBaseSyntaxProvider> provider = MakeProvider(AClass);
                 TvxBaseSQLContext context;
                 context.SetSyntaxProvider(provider.get());
                 QElapsedTimer warm;
@@ -563,6 +734,13 @@ int main(int argc, char **argv)
             if (!ok || threads < 1)
                 return Usage();
         }
+        else if (args[i] == QStringLiteral("--server-version") && i + 1 < args.size()) {
+            gServerVersion = args[++i];
+            if (gServerVersion.isEmpty())
+                return Usage();
+        }
+        else if (args[i].startsWith(QStringLiteral("--server-version=")) && args[i].size() > 17)
+            gServerVersion = args[i].mid(17);
         else if (args[i] == QStringLiteral("--dialect") && i + 1 < args.size())
             dialect = args[++i];
         else if (args[i].startsWith(QStringLiteral("--dialect=")))
@@ -584,13 +762,24 @@ int main(int argc, char **argv)
         return 2;
     }
 
+    if (!gServerVersion.isEmpty()) {
+        std::unique_ptr<TvxBaseSyntaxProvider> probe(CreateSyntaxProvider(cls));
+        QString error;
+        if (!SetServerVersion(probe.get(), gServerVersion, error)) {
+            std::fprintf(stderr, "parse_corpus: %s\n", qPrintable(error));
+            probe.reset();
+            ShutdownSyntaxCore();
+            return 2;
+        }
+    }
+
     if (speed) {
         int code;
         {
-            std::unique_ptr<TvxBaseSyntaxProvider> provider(CreateSyntaxProvider(cls));
+            std::unique_ptr<TvxBaseSyntaxProvider> provider = MakeProvider(cls);
             TvxBaseSQLContext context;
             context.SetSyntaxProvider(provider.get());
-            code = RunSpeed(cls, context, files, threads);
+            code = RunSpeed(cls, provider.get(), context, files, threads);
             context.SetSyntaxProvider(nullptr);
         }
         ShutdownSyntaxCore();
@@ -607,11 +796,14 @@ int main(int argc, char **argv)
     }
 
     int total = 0, parsed = 0, failed = 0, stable = 0;
-    int modelLoaded = 0, modelSameTree = 0;
+    int modelLoaded = 0, modelSameTree = 0, modelFormOnly = 0;
+    QString versionUsed; // the grammar's number, for a dialect with versions
     QStringList prints; // with --print
     qint64 parseBytes = 0, parseNs = 0, printBytes = 0, printNs = 0;
     {
-        std::unique_ptr<TvxBaseSyntaxProvider> provider(CreateSyntaxProvider(cls));
+        std::unique_ptr<TvxBaseSyntaxProvider> provider = MakeProvider(cls);
+        if (VersionProperty(provider.get()).isValid())
+            versionUsed = QString::number(GrammarVersion(provider.get()));
         TvxBaseSQLContext context;
         context.SetSyntaxProvider(provider.get());
         TSQLBuilderFast builder;
@@ -633,7 +825,8 @@ int main(int argc, char **argv)
                 std::fprintf(stderr, "parse_corpus: cannot read %s\n", qPrintable(fileName));
                 continue;
             }
-            const std::vector<TStatement> statements = SplitStatements(QString::fromUtf8(file.readAll()));
+            const std::vector<TStatement> statements =
+                SplitStatements(QString::fromUtf8(file.readAll()), provider.get());
             for (const TStatement &st : statements) {
                 ++total;
                 std::unique_ptr<TSQLSelectStatement> tree;
@@ -658,6 +851,7 @@ int main(int argc, char **argv)
                 printBytes += once.toUtf8().size();
                 const QString shape = vxTreeShape(tree.get());
                 const QString meaning = TreeMeaning(tree.get());
+                const QString form = core ? TreeForm(tree.get()) : QString();
                 tree.reset();
                 if (print)
                     prints.append(once);
@@ -671,9 +865,13 @@ int main(int argc, char **argv)
                         std::unique_ptr<TastNode> result(core->Query()->ResultAST());
                         const QString fromModel = result ? result->SimpleSQL(&builder) : QString();
                         std::unique_ptr<TSQLSelectStatement> back(context.ParseSelect(fromModel));
-                        if (vxTreeShape(back.get()) == shape)
+                        if (vxTreeShape(back.get()) == shape) {
                             ++modelSameTree;
-                        else
+                        } else if (TreeForm(back.get()) == form) {
+                            ++modelFormOnly;
+                            std::printf("%s: statement %d (line %d): the model prints another form of the tree:\n  %s\n",
+                                        qPrintable(fileName), st.Number, st.Line, qPrintable(fromModel));
+                        } else
                             std::printf("%s: statement %d (line %d): the model prints another tree:\n  %s\n",
                                         qPrintable(fileName), st.Number, st.Line, qPrintable(fromModel));
                     } catch (const Exception &e) {
@@ -711,7 +909,9 @@ int main(int argc, char **argv)
                 total, parsed, failed, stable, parsed, MBPerSecond(parseBytes, parseNs),
                 MBPerSecond(printBytes, printNs));
     if (model)
-        std::printf(", model loaded: %d, same tree: %d", modelLoaded, modelSameTree);
+        std::printf(", model loaded: %d, same tree: %d, form only: %d", modelLoaded, modelSameTree, modelFormOnly);
+    if (!versionUsed.isEmpty())
+        std::printf(", server version: %s", qPrintable(versionUsed));
     std::printf("\n");
     if (choices) {
         const TvxGrammarParser::TChoiceCounts &c = TvxGrammarParser::ChoiceCounts();

@@ -172,7 +172,8 @@ TSQLExpressionItem *TSQLExpressionItem::FindExpressionItem(TSQLExpressionItem *&
     TvxOwned<TSQLExpressionOperatorBinary> comparison = TSQLExpressionOperatorBinary::New(SQLContext());
     comparison->OperatorObj.Set(TSQLOperator::Create(SQLContext(), QStringLiteral("=")));
     comparison->RExpression.Set(TSQLExpressionConstant::Create(SQLContext()));
-    static_cast<TSQLExpressionConstant *>(comparison->RExpression.get())->AddKeyword(QStringLiteral("True"), false, 2);
+    static_cast<TSQLExpressionConstant *>(comparison->RExpression.get())
+        ->AddNode(TastTokenConditionTruth::Create(SQLContext(), QStringLiteral("True")), false, 2);
     // A condition that is not an operation ("a = Any (...)") keeps its
     // meaning only in brackets.
     comparison->LExpression.Set(BracketOperand(this, QStringLiteral("="), false));

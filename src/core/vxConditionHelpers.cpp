@@ -4,7 +4,10 @@
 
 #include "core/vxASTExprServices.h"
 #include "core/vxASTLogical.h"
+#include "core/vxASTReferences.h"
 #include "core/vxSQLContext.h"
+#include "metadata/vxMetadataObjects.h"
+#include "platform/FieldTypes.h"
 #include "platform/Exception.h"
 
 namespace {
@@ -91,6 +94,18 @@ bool IsSameExpressionSQL(TSQLExpressionItem *A, TSQLExpressionItem *B)
     return A->SimpleSQL(builder) == B->SimpleSQL(builder);
 }
 
+VX_AST_DEFINE_CLASS(TastTokenConditionTruth)
+
+namespace {
+// A column whose catalog field is a Boolean one.
+bool IsBooleanField(TSQLExpressionItem *AItem)
+{
+    auto *column = dynamic_cast<TSQLExpressionColumn *>(UnwrapBrackets(AItem));
+    TvxMetadataField *field = column && column->Column ? column->Column->MetadataField() : nullptr;
+    return field && field->FieldType() == vxplatform::ftBoolean;
+}
+} // namespace
+
 TSQLExpressionItem *RemoveBooleanConstantComparisons(TSQLExpressionItem *AItem)
 {
     VX_ASSERT(AItem != nullptr);
@@ -114,9 +129,6 @@ TSQLExpressionItem *RemoveBooleanConstantComparisons(TSQLExpressionItem *AItem)
     if (!binary || !binary->LExpression)
         return AItem;
     TSQLExpressionItem *left = binary->LExpression;
-    if (!vxExprServices::IsUniversalExpressions(binary->SQLContext()) && !left->IsLogical() &&
-        !dynamic_cast<TSQLExpressionParameter *>(left))
-        return AItem;
     if (binary->OperatorName() != QLatin1String("="))
         return AItem;
     auto *constant = dynamic_cast<TSQLExpressionConstant *>(binary->RExpression.get());
@@ -124,6 +136,13 @@ TSQLExpressionItem *RemoveBooleanConstantComparisons(TSQLExpressionItem *AItem)
         return AItem;
     auto *keyword = dynamic_cast<TastTokenKeyword *>(constant->Items(0));
     if (!keyword)
+        return AItem;
+    // "k = TRUE" and "k" differ for a number (2 passes as a condition, and
+    // 2 = TRUE is false): a comparison written as such goes only where its
+    // operand is known to be logical. One made for a bare value always goes.
+    if (!dynamic_cast<TastTokenConditionTruth *>(keyword) && !left->IsLogical() &&
+        !dynamic_cast<TSQLExpressionParameter *>(left) &&
+        !(vxExprServices::IsUniversalExpressions(binary->SQLContext()) && IsBooleanField(left)))
         return AItem;
     const QString word = keyword->Token().toUpper();
     if (word != QLatin1String("TRUE") && word != QLatin1String("FALSE"))

@@ -8,6 +8,8 @@
 
 #include <QString>
 
+#include "core/vxASTTokens.h"
+
 class TSQLExpressionItem;
 class TSQLExpressionOperation;
 class TSQLExpressionOperatorBinary;
@@ -23,9 +25,20 @@ TSQLExpressionOperatorBinary *UnwrapBinaryOperator(TSQLExpressionItem *ANode);
 // True when both are nil, or both write the same SQL for the server (exact
 // comparison, letter case counts). Both must belong to the same context.
 bool IsSameExpressionSQL(TSQLExpressionItem *A, TSQLExpressionItem *B);
+// The True of "c = True" made for a value c written alone as a condition
+// ("WHERE c"; "WHERE NOT c" makes "c = False"): it prints as the keyword,
+// and RemoveBooleanConstantComparisons always gives the bare value back.
+class TastTokenConditionTruth : public TastTokenKeyword
+{
+    VX_AST_CLASS(TastTokenConditionTruth, TastTokenKeyword)
+};
 // "c = TRUE" becomes c and "c = FALSE" becomes NOT c, throughout the
-// condition, when c is a condition (or a parameter, or the dialect takes any
-// expression as a truth value). Returns the node that replaces AItem.
+// condition, when c is known to be a truth value: a condition, a parameter,
+// or (where the dialect takes any expression as a truth value) a Boolean
+// field of the catalog; and always when the TRUE or FALSE is a
+// TastTokenConditionTruth. A number compared with TRUE is kept as written (2
+// passes as a condition where 2 = TRUE fails). Returns the node that
+// replaces AItem.
 TSQLExpressionItem *RemoveBooleanConstantComparisons(TSQLExpressionItem *AItem);
 // Removes double negation, pushes NOT into AND/OR groups, flattens nested
 // groups of the same kind and strips needless brackets. Returns the node that

@@ -764,7 +764,9 @@ bool TvxSelectList::LoadConditionPredicate(TvxConditionsType AGroup, int AColumn
         // condition becomes the subject of "condition = True".
         auto *cmp = TSQLExpressionOperatorBinary::Create(SQLContext(), BracketOperand(condition, QStringLiteral("="), false),
                                                         QStringLiteral("="),
-                                                        TSQLExpressionConstant::Create(SQLContext())->Keyword(QStringLiteral("True")));
+                                                        TSQLExpressionConstant::Create(SQLContext()));
+        static_cast<TSQLExpressionConstant *>(cmp->RExpression.get())
+            ->AddNode(TastTokenConditionTruth::Create(SQLContext(), QStringLiteral("True")), false, 2);
         subject = cmp->LExpression.get();
         condition = cmp;
     }

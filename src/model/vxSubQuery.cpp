@@ -286,11 +286,17 @@ void TvxSubQuery::LoadFromAST(TSQLSubQueryExpression *SubQuery)
     TSQLOrderByClause *own = firstNode ? firstNode->OrderBy.get() : nullptr;
     TSQLOrderByClause *outer = statement->OrderBy.get();
     TvxSelectList *list = first->SelectList();
+    // A first member in brackets sorts (and so limits, with its LIMIT, FETCH
+    // FIRST or TOP) its own rows before the union: its ORDER BY stays in its
+    // text, and only one written after the whole union sorts the union.
+    const bool ownKept = own && first->ParentQuery() != this;
     if (outer) {
         statement->OrderBy.Extract();
         if (own && !IsQueryWithUnions())
             delete firstNode->OrderBy.Extract();
         list->LoadOrderByListFromAST(outer, own != nullptr);
+    } else if (ownKept) {
+        list->LoadOrderByListFromAST(nullptr, true);
     } else if (own) {
         firstNode->OrderBy.Extract();
         list->LoadOrderByListFromAST(own, true);

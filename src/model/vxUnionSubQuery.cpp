@@ -194,7 +194,10 @@ void TvxUnionSubQuery::SetSQL(const QString &Value)
     TvxModelUpdateScope update(this);
     const std::unique_ptr<TvxLayoutItem> layout = TvxLayout::GetLayout(this);
     Clear();
-    TSQLOrderByClause *orderBy = node->OrderBy.Extract();
+    // A member in brackets keeps its own ORDER BY (it sorts the rows its
+    // LIMIT, FETCH FIRST or TOP keeps); the rows of the grid sort the union.
+    const bool bracketed = RootQuery() && ParentQuery() != RootQuery();
+    TSQLOrderByClause *orderBy = bracketed ? nullptr : node->OrderBy.Extract();
     LoadFromAST(node.release());
     if (orderBy)
         fSelectList->LoadOrderByListFromAST(orderBy, true);

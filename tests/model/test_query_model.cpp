@@ -14,6 +14,8 @@
 #include "model/vxDatasourceGroup.h"
 #include "model/vxSelectList.h"
 #include "model_fixture.h"
+#include "dialects/db2/vxDB2SynProvider.h"
+#include "dialects/mysql/vxMYSQLSynProvider.h"
 #include "platform/Exception.h"
 
 using vxplatform::EAssertionFailed;
@@ -417,6 +419,47 @@ TEST_F(TvxModelTest, OrderByOfAUnionGoesToTheFirstSelectAndPrintsAfterTheUnion)
     Builder->SetSQL("SELECT a FROM t ORDER BY a");
     EXPECT_FALSE(Root()->IsQueryWithUnions());
     EXPECT_EQ(Builder->SQL(), "SELECT a FROM t ORDER BY a");
+}
+
+// A bracketed member's ORDER BY sorts the rows its LIMIT or FETCH FIRST
+// keeps: it stays in the member, and the grid's sorting (none here) sorts
+// the union.
+TEST_F(TvxModelTest, ABracketedFirstMemberKeepsItsOwnOrderBy)
+{
+    TvxMYSQLSyntaxProvider mysql;
+    TvxDB2SyntaxProvider db2;
+    struct TCase
+    {
+        TvxBaseSyntaxProvider *Provider;
+        const char *Sql;
+        int GridSortRows; // of the first member
+        const char *Printed;
+    } const cases[] = {
+        {&mysql, "(SELECT x FROM t1 ORDER BY x LIMIT 2) UNION ALL (SELECT x FROM t2 ORDER BY x DESC LIMIT 1)", 0,
+         "(SELECT x FROM t1 ORDER BY x LIMIT 2) UNION ALL (SELECT x FROM t2 ORDER BY x DESC LIMIT 1)"},
+        {&mysql, "(SELECT x FROM t1 ORDER BY x LIMIT 2) UNION SELECT x FROM t2 ORDER BY x DESC", 1,
+         "(SELECT x FROM t1 ORDER BY x LIMIT 2) UNION SELECT x FROM t2 ORDER BY x DESC"},
+        {&mysql, "(SELECT x FROM t1 ORDER BY x LIMIT 2)", 0, "(SELECT x FROM t1 ORDER BY x LIMIT 2)"},
+        {&db2, "(SELECT x FROM t1 ORDER BY x FETCH FIRST 2 ROWS ONLY) UNION ALL SELECT x FROM t2", 0,
+         "(SELECT x FROM t1 ORDER BY x FETCH FIRST 2 ROWS ONLY) UNION ALL SELECT x FROM t2"},
+        // Not bracketed: the ORDER BY sorts the whole union.
+        {&mysql, "SELECT x FROM t1 UNION SELECT x FROM t2 ORDER BY x", 1,
+         "SELECT x FROM t1 UNION SELECT x FROM t2 ORDER BY x"},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Sql);
+        Builder->SetSyntaxProvider(c.Provider);
+        Builder->SetSQL(QString::fromLatin1(c.Sql));
+        EXPECT_EQ(Root()->FirstSelect()->SelectList()->OrderByCount(), c.GridSortRows);
+        EXPECT_EQ(Builder->SQL(), QString::fromLatin1(c.Printed));
+    }
+    // A member whose text is set keeps its ORDER BY in brackets too.
+    Builder->SetSyntaxProvider(&mysql);
+    Builder->SetSQL("(SELECT x FROM t1) UNION ALL (SELECT x FROM t2)");
+    Root()->FirstSelect()->SetSQL("SELECT x FROM t1 ORDER BY x DESC LIMIT 1");
+    EXPECT_EQ(Root()->FirstSelect()->SelectList()->OrderByCount(), 0);
+    EXPECT_EQ(Builder->SQL(), "(SELECT x FROM t1 ORDER BY x DESC LIMIT 1) UNION ALL (SELECT x FROM t2)");
+    Builder->SetSyntaxProvider(Provider.get());
 }
 
 TEST_F(TvxModelTest, EmptyTextOfAQueryIsSelectStar)

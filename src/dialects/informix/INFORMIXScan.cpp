@@ -1,5 +1,6 @@
 #include "dialects/informix/INFORMIXScan.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -172,6 +173,37 @@ void INFORMIXScanner::ReadBraceComment(TvxToken &AToken)
     AToken.SetPartial(depth > 0);
 }
 
+bool INFORMIXScanner::InDateTimeLiteral(int APos) const
+{
+    // Back over what a literal's value holds (digits, blanks, "-", ":", "."
+    // and a sign) to its "(", then over blanks to the word before it. A
+    // value is short: a longer run is no literal.
+    constexpr int kLongestValue = 64;
+    int p = APos - 1;
+    const int stop = std::max(0, APos - kLongestValue);
+    while (p >= stop) {
+        const char16_t c = fChars[p];
+        if ((c >= '0' && c <= '9') || c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '-' || c == ':' ||
+            c == '.' || c == '+') {
+            --p;
+            continue;
+        }
+        break;
+    }
+    if (p < stop || fChars[p] != '(')
+        return false;
+    --p;
+    while (p >= 0 && (fChars[p] == ' ' || fChars[p] == '\t' || fChars[p] == '\r' || fChars[p] == '\n'))
+        --p;
+    const int end = p + 1;
+    while (p >= 0 && end - p <= 8 && IsIdentCharFast(LowerAt(p)))
+        --p;
+    if (p >= 0 && IsIdentCharFast(LowerAt(p)))
+        return false;
+    const QStringView word(fChars + p + 1, end - p - 1);
+    return word.compare(u"datetime", Qt::CaseInsensitive) == 0 || word.compare(u"interval", Qt::CaseInsensitive) == 0;
+}
+
 void INFORMIXScanner::ReadColon(TvxToken &AToken)
 {
     const int next = PeekChar() < 0 ? -1 : LowerAt(pos + 1);
@@ -181,7 +213,10 @@ void INFORMIXScanner::ReadColon(TvxToken &AToken)
         EndToken(AToken, ifxkDoubleColon);
         return;
     }
-    if (next >= 0 && (IsIdentCharFast(next) || next == '"')) {
+    // Between the brackets of a DATETIME or INTERVAL literal, "10:30" is two
+    // numbers and the colon between them.
+    const bool inLiteral = next >= 0 && ((next >= '0' && next <= '9') || next == '.') && InDateTimeLiteral(pos);
+    if (!inLiteral && next >= 0 && (IsIdentCharFast(next) || next == '"')) {
         ReadParameter(AToken, ifxkColonParameter, false, u"\"");
         return;
     }

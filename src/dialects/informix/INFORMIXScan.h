@@ -6,7 +6,8 @@
 // a double-quoted text (a name or a string, as the provider says); 'text' a
 // string; 0x1F a hexadecimal number. Parameters start with "?", ":" or "@";
 // "?=" and "::" are one token each and a lone ":" is the colon of date-time
-// literals. Comments are "--" to the end of the line, nesting "/* */" and
+// literals; so is ":" before a digit inside DATETIME ( ... ) and
+// INTERVAL ( ... ), where "10:30" reads as 10, ":" and 30. Comments are "--" to the end of the line, nesting "/* */" and
 // nesting "{ }", so "{" never starts a symbol. Letter case never matters for
 // keywords; token texts stay as written. Where double quotes delimit names
 // (the default), "text" is a quoted identifier; where they do not
@@ -104,6 +105,9 @@ private:
     void ReadBraceComment(TvxToken &AToken);
     // At ":": a named or quoted parameter, "::" or the lone colon.
     void ReadColon(TvxToken &AToken);
+    // Whether the character at APos stands inside the brackets of a
+    // DATETIME ( ... ) or INTERVAL ( ... ) literal.
+    bool InDateTimeLiteral(int APos) const;
 
     bool fQuotedStrings = false;
 };

@@ -442,12 +442,22 @@ TEST_F(ExprTest, RemoveBooleanConstantComparisons)
         f->Params.Set(TastNodeWithList::Create(Ctx()));
         return f;
     };
+    // The TRUE or FALSE the model makes for a value written alone as a
+    // condition.
+    auto truth = [this](const char *AWord) {
+        auto *c = TSQLExpressionConstant::Create(Ctx());
+        c->AddNode(TastTokenConditionTruth::Create(Ctx(), QString::fromLatin1(AWord)), false, 2);
+        return c;
+    };
     struct TRow
     {
         TSQLExpressionItem *Input;
         const char *Expected;
     };
     std::vector<TRow> rows = {
+        {Cmp(Id("flag"), "=", truth("True")), "flag"},
+        {Cmp(Id("flag"), "=", truth("False")), "Not flag"},
+        {Cmp(Id("flag"), "<>", truth("True")), "flag <> True"},
         {Cmp(param("flag"), "=", Kw("TRUE")), ":flag"},
         {Cmp(param("flag"), "=", Kw("False")), "Not :flag"},
         {Cmp(param("flag"), "=", Kw("true")), ":flag"},

@@ -298,8 +298,15 @@ TEST_F(InformixTree, LiteralsAndTypes)
     auto *constant = dynamic_cast<TSQLExpressionConstant *>(interval.get());
     ASSERT_NE(constant, nullptr);
     EXPECT_EQ(TokensText(constant), QStringLiteral("Interval ( - 5 ) _ Day _ To _ Day"));
-    // "10:30" scans as 10 and the parameter :30.
-    EXPECT_THROW(ParseAny(QStringLiteral("DATETIME (10:30) HOUR TO MINUTE"), TvxParseEntry::Expression), EvxSQLError);
+    // Inside the literal's brackets "10:30" is 10, the colon and 30; a colon
+    // before a name is a parameter there too, and one after a name is the
+    // name's database prefix.
+    auto time = Expr(QStringLiteral("DATETIME (10:30) HOUR TO MINUTE"));
+    ASSERT_TRUE(time);
+    EXPECT_EQ(TokensText(dynamic_cast<TSQLExpressionConstant *>(time.get())),
+              QStringLiteral("DateTime ( 10 : _ 30 ) _ Hour _ To _ Minute"));
+    EXPECT_THROW(ParseAny(QStringLiteral("DATETIME (10:p) HOUR TO MINUTE"), TvxParseEntry::Expression), EvxSQLError);
+    EXPECT_THROW(ParseAny(QStringLiteral("DATETIME (x:30) HOUR TO MINUTE"), TvxParseEntry::Expression), EvxSQLError);
 }
 
 TEST_F(InformixTree, FunctionsAndAggregates)

@@ -14,6 +14,7 @@
 #include "metadata/vxMetadataContainer.h"
 #include "metadata/vxMetadataObjects.h"
 #include "metadata/vxMetadataProvider.h"
+#include "model/vxQueryBuilderCore.h"
 #include "platform/SqlDataSet.h"
 
 #include <QCoreApplication>
@@ -68,6 +69,18 @@ protected:
         if (q.prepare(AStatement))
             return QString();
         return q.lastError().text();
+    }
+    // The rows of a query, one text each ("NULL" for a null), in the order
+    // the server sends them; "<error>" when it fails.
+    QStringList Rows(const QString &ASQL)
+    {
+        QSqlQuery q(Connection.Database());
+        if (!q.exec(ASQL))
+            return {QStringLiteral("<%1>").arg(q.lastError().text())};
+        QStringList rows;
+        while (q.next())
+            rows << (q.value(0).isNull() ? QStringLiteral("NULL") : q.value(0).toString());
+        return rows;
     }
     // A value read back from the server.
     QString Value(const QString &ASQL)
@@ -205,6 +218,60 @@ TEST_F(MYSQLLive, TheServerAcceptsWhatTheDialectAcceptsOfTheCorpus)
     Run(QStringLiteral("use `%1`").arg(fixture));
     Run(QStringLiteral("drop database `%1`").arg(database));
     EXPECT_GE(accepted, 90) << "refused:\n" << refused.join(u'\n').toStdString();
+}
+
+// A statement loaded into the query model and printed from there returns
+// the rows the statement returns. Tables of the session only: the builder
+// reads no catalog.
+TEST_F(MYSQLLive, TheModelsPrintReturnsTheRowsOfTheStatement)
+{
+    for (const char *setup :
+         {"create temporary table vxqb_u1 (x int)", "insert into vxqb_u1 values (10), (20), (null)",
+          "create temporary table vxqb_u2 (x int)", "insert into vxqb_u2 values (30), (5)",
+          "create temporary table vxqb_k (id int, k int)", "insert into vxqb_k values (1, 1), (2, 2), (3, 0), (4, -1), (5, null)"})
+        ASSERT_EQ(Run(QString::fromLatin1(setup)), QString()) << setup;
+    struct TCase
+    {
+        const char *Statement;
+        bool Ordered; // the rows' order is the statement's
+        const char *Rows;
+    };
+    const TCase cases[] = {
+        // A bracketed member sorts the rows its LIMIT keeps.
+        {"(SELECT x FROM vxqb_u1 ORDER BY x LIMIT 2) UNION ALL (SELECT x FROM vxqb_u2 ORDER BY x DESC LIMIT 1)", false,
+         "NULL 10 30"},
+        {"(SELECT x FROM vxqb_u1 ORDER BY x DESC LIMIT 1) UNION ALL (SELECT x FROM vxqb_u2) ORDER BY x", true, "5 20 30"},
+        {"(SELECT x FROM vxqb_u1 ORDER BY x LIMIT 1) UNION (SELECT x FROM vxqb_u2 ORDER BY x LIMIT 1) ORDER BY x DESC",
+         true, "5 NULL"},
+        {"((SELECT x FROM vxqb_u1 ORDER BY x DESC LIMIT 2)) UNION ALL SELECT x FROM vxqb_u2", false, "10 20 30 5"},
+        {"(SELECT x FROM vxqb_u1 ORDER BY x DESC LIMIT 1)", true, "20"},
+        {"SELECT x FROM vxqb_u1 ORDER BY x DESC LIMIT 2", true, "20 10"},
+        // A number compared with TRUE is no truth test (2 = TRUE is false).
+        {"SELECT id FROM vxqb_k WHERE k = TRUE", false, "1"},
+        {"SELECT id FROM vxqb_k WHERE k = FALSE", false, "3"},
+        {"SELECT id FROM vxqb_k WHERE k = TRUE OR id = 5", false, "1 5"},
+        {"SELECT id FROM vxqb_k WHERE (k > 0) = TRUE", false, "1 2"},
+        {"SELECT id FROM vxqb_k WHERE k", false, "1 2 4"},
+        {"SELECT id FROM vxqb_k WHERE NOT k", false, "3"},
+    };
+    TvxQueryBuilderCore builder;
+    builder.SetSyntaxProvider(Provider.get());
+    for (const TCase &c : cases) {
+        const QString statement = QString::fromLatin1(c.Statement);
+        SCOPED_TRACE(c.Statement);
+        builder.SetSQL(statement);
+        const QString printed = builder.SQL();
+        QStringList expected = QString::fromLatin1(c.Rows).split(u' ');
+        QStringList original = Rows(statement), fromModel = Rows(printed);
+        if (!c.Ordered) {
+            expected.sort();
+            original.sort();
+            fromModel.sort();
+        }
+        EXPECT_EQ(original, expected);
+        EXPECT_EQ(fromModel, expected) << printed.toStdString();
+    }
+    builder.SetSyntaxProvider(nullptr);
 }
 
 } // namespace
