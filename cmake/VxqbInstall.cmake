@@ -39,7 +39,11 @@ function(vxqb_install_targets out dir)
   endforeach()
   get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
   foreach(subdir IN LISTS subdirs)
-    if(subdir MATCHES "/(tests|bench|fuzz|tools)(/|$)")
+    # Judged by the path below the source root: the checkout itself may lie
+    # under a folder of one of these names (~/tools/vxqb), and its path may
+    # hold characters a regular expression reads otherwise.
+    file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR} ${subdir})
+    if(relative MATCHES "^(tests|bench|fuzz|tools)(/|$)")
       continue()
     endif()
     vxqb_install_targets(more ${subdir})
