@@ -245,6 +245,7 @@ void TSQLExpressionAnd::BuildSQLCosmetic(TSQLBuilder *Builder, TSQLBuilderSelect
     }
     const TSQLBuilderConditionFormatNL nb = Format->NewLineBefore();
     const TSQLBuilderConditionFormatNL na = Format->NewLineAfter();
+    const int indent = Format->IndentNestedConditions();
     auto operand = [&](TSQLExpressionItem *AItem) {
         if (!AItem)
             return;
@@ -254,8 +255,14 @@ void TSQLExpressionAnd::BuildSQLCosmetic(TSQLBuilder *Builder, TSQLBuilderSelect
         // AND: without them the text would join differently.
         const bool orOperand = dynamic_cast<TSQLExpressionOr *>(AItem) != nullptr;
         if ((wanted && !parenWritten) || orOperand) {
+            // Indented as the bracket pair the text reads back as: formatting
+            // the formatted text gives the same text.
             Builder->WriteSymbol(QStringLiteral("("));
+            if (indent > 0)
+                Builder->AddIndent(indent, -1);
             AItem->BuildSQLCosmetic(Builder, SelectFormat, Format, Level + 1, true);
+            if (indent > 0)
+                Builder->EndIndent();
             Builder->WriteSymbol(QStringLiteral(")"));
         } else {
             AItem->BuildSQLCosmetic(Builder, SelectFormat, Format, Level + 1, parenWritten || wanted);

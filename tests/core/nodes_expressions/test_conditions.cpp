@@ -43,7 +43,8 @@ struct TLayoutCase
     bool ParenthesizeAND;
     bool ParenthesizeSingle;
     // 0: (a AND b) OR c; 1: a AND (b OR c) with the OR bracketed by hand;
-    // 2: a OR b; 3: a AND b; 4: a AND (b AND c) without brackets
+    // 2: a OR b; 3: a AND b; 4: a AND (b AND c) without brackets; 5: a AND
+    // (b OR c) without brackets
     int Tree;
     const char *Expected;
 };
@@ -66,6 +67,12 @@ const std::vector<TLayoutCase> &LayoutCases()
         {"SingleCriterionSkipsBracketNodesAndBelowBrackets", nlNone, nlNone, 0, true, true, 1,
          "(a = 1) And (b = 2 Or c = 3)"},
         {"NestedAndBracketedWhateverTheOptions", nlNone, nlNone, 0, false, false, 4, "a = 1 And (b = 2 And c = 3)"},
+        // Brackets the builder adds around an AND operand indent their content
+        // as written brackets do (tree 1): the text reads back as such.
+        {"AddedBracketsOfAnOrOperandIndentAsWrittenOnes", nlNone, nlAllLogical, 4, true, false, 5,
+         "a = 1 And\r\n(b = 2 Or\r\n    c = 3)"},
+        {"AddedBracketsOfAnAndOperandIndentAsWrittenOnes", nlNone, nlAllLogical, 3, false, false, 4,
+         "a = 1 And\r\n(b = 2 And\r\n   c = 3)"},
     };
     return cases;
 }
@@ -84,6 +91,8 @@ protected:
             return Or({Cmp("a", "=", "1"), Cmp("b", "=", "2")});
         case 3:
             return And({Cmp("a", "=", "1"), Cmp("b", "=", "2")});
+        case 5:
+            return And({Cmp("a", "=", "1"), Or({Cmp("b", "=", "2"), Cmp("c", "=", "3")})});
         default:
             return And({Cmp("a", "=", "1"), And({Cmp("b", "=", "2"), Cmp("c", "=", "3")})});
         }
