@@ -781,6 +781,11 @@ void TvxSortedColumn::SetSortType(TvxQueryBuilderItemSortType AValue)
     });
 }
 
+bool TvxSortedColumn::IsEmpty() const
+{
+    return fExpression.trimmed().isEmpty() && (!fColumn || fColumn->OriginalName().isEmpty());
+}
+
 IvxXMLDOMElement TvxSortedColumn::Write(IvxXMLDOMDocument &ADocument) const
 {
     IvxXMLDOMElement element = ADocument.createElement(QStringLiteral("sort"));
@@ -905,16 +910,22 @@ int TvxSortedColumnsList::Remove(const QString &AExpression)
     return index;
 }
 
+bool TvxSortedColumnsList::HasEntries() const
+{
+    for (const auto &item : fItems)
+        if (!item->IsEmpty())
+            return true;
+    return false;
+}
+
 IvxXMLDOMElement TvxSortedColumnsList::Write(IvxXMLDOMDocument &ADocument) const
 {
-    if (fItems.empty())
+    if (!HasEntries())
         return IvxXMLDOMElement();
     IvxXMLDOMElement element = ADocument.createElement(QStringLiteral("sort_list"));
-    for (const auto &item : fItems) {
-        if (item->Expression().isEmpty() && (!item->Column() || item->Column()->OriginalName().isEmpty()))
-            continue;
-        element.appendChild(item->Write(ADocument));
-    }
+    for (const auto &item : fItems)
+        if (!item->IsEmpty())
+            element.appendChild(item->Write(ADocument));
     return element;
 }
 
@@ -936,7 +947,13 @@ void TvxSortedColumnsList::Read(const IvxXMLDOMElement &ANode, TvxOutputColumnsL
             const TvxQueryBuilderItemSortType sortType = type == QLatin1String("asc")    ? stAsc
                                                          : type == QLatin1String("desc") ? stDesc
                                                                                          : stNone;
-            Add(new TvxSortedColumn(column, child.getAttribute(QStringLiteral("expression")), sortType));
+            auto sorting = std::make_unique<TvxSortedColumn>(column, child.getAttribute(QStringLiteral("expression")),
+                                                             sortType);
+            // An entry that names nothing to sort by is skipped, as one of an
+            // unknown column is.
+            if (sorting->IsEmpty())
+                continue;
+            Add(sorting.release());
         }
     });
 }

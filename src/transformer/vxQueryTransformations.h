@@ -321,6 +321,9 @@ public:
     TvxQueryBuilderItemSortType SortType() const { return fSortType; }
     void SetSortType(TvxQueryBuilderItemSortType AValue);
     const QString &InternalColumnName() const { return fInternalColumnName; }
+    // Neither a column nor an expression: the entry sorts by nothing, is not
+    // written and does not replace the query's own ORDER BY.
+    bool IsEmpty() const;
 
     vxplatform::IvxXMLDOMElement Write(vxplatform::IvxXMLDOMDocument &ADocument) const;
 
@@ -342,6 +345,8 @@ public:
     ~TvxSortedColumnsList() override;
 
     int Count() const { return static_cast<int>(fItems.size()); }
+    // Whether any entry sorts by something (see TvxSortedColumn::IsEmpty).
+    bool HasEntries() const;
     TvxSortedColumn *GetItem(int AIndex) const { return fItems.at(static_cast<size_t>(AIndex)).get(); }
 
     // Takes AItem over; it replaces an item of the same column (or, without

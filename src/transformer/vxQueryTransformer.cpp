@@ -690,7 +690,7 @@ void TvxQueryTransformer::UpdateResultAst()
         ApplyFilters(copy.get());
     if (fSelectMode != smDefault)
         ApplySelectMode(copy.get());
-    if (fSortings->Count() > 0)
+    if (fSortings->HasEntries())
         ApplySortings(copy.get());
     if (!fResultOffset.isEmpty() || !fResultCount.isEmpty())
         ApplyLimits(copy.get());
@@ -798,6 +798,8 @@ void TvxQueryTransformer::ApplySortings(TvxQueryBuilderCore *APrivate)
             list->Items(i)->SetSortType(stNone);
         for (int s = 0; s < fSortings->Count(); ++s) {
             TvxSortedColumn *sorting = fSortings->GetItem(s);
+            if (sorting->IsEmpty())
+                continue;
             TvxOutputColumn *column = sorting->Column();
             TvxSelectItem *row = nullptr;
             if (wrapped) {

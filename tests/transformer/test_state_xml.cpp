@@ -111,3 +111,33 @@ TEST_F(TransformerTest, BadStateTextChangesNothing)
               }),
               "'maybe' is not a valid boolean value");
 }
+
+TEST_F(TransformerTest, EmptySortEntriesKeepTheQuerysOrderBy)
+{
+    // An entry that names neither a column nor an expression sorts by
+    // nothing: the query's own ORDER BY stays, and what is written reads
+    // back to the same state and the same SQL.
+    Load("SELECT t.a, t.b FROM t ORDER BY t.b DESC");
+    const QString plain = Transformer->Sql();
+    ASSERT_TRUE(plain.contains("ORDER BY")) << plain.toStdString();
+    for (const char *sortList : {"<sort_list><sort/></sort_list>",
+                                 "<sort_list><sort expression=\"  \" type=\"asc\"/></sort_list>",
+                                 "<sort_list><sort column=\"\" expression=\"\"/></sort_list>"}) {
+        SCOPED_TRACE(sortList);
+        Transformer->SetStateXml(QStringLiteral("<transformer>%1<junction operator=\"or\"/></transformer>")
+                                     .arg(QLatin1String(sortList)));
+        EXPECT_EQ(Transformer->Sql(), plain);
+        const QString state = Transformer->StateXml();
+        EXPECT_FALSE(state.contains("sort_list")) << state.toStdString();
+        TvxQueryTransformer other;
+        other.SetQueryBuilder(Builder.get());
+        other.SetStateXml(state);
+        EXPECT_EQ(other.StateXml(), state);
+        EXPECT_EQ(other.Sql(), plain);
+    }
+    // Beside a real entry the empty one is dropped, the real one applies.
+    Transformer->SetStateXml("<transformer><sort_list><sort/><sort column=\"a\" expression=\"\" type=\"asc\"/>"
+                             "</sort_list><junction operator=\"or\"/></transformer>");
+    EXPECT_EQ(Transformer->Sortings()->Count(), 1);
+    EXPECT_TRUE(Transformer->Sql().contains("ORDER BY t.a")) << Transformer->Sql().toStdString();
+}
