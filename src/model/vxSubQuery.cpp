@@ -408,11 +408,16 @@ void TvxSubQuery::LoadLayout(const vxplatform::IvxXMLDOMElement &ASubQueries, TS
         }
     if (element.isNull())
         return;
-    const vxplatform::IvxXMLDOMNodeList nodes = element.childNodes();
+    // The i-th union member takes the i-th child element: comments and text
+    // between the elements are not counted.
+    const auto children = element.childElements();
     const QList<TvxUnionSubQuery *> &members = PlainUnionSubQueries();
-    for (int i = 0; i < members.size() && i < int(nodes.size()); ++i)
-        if (nodes.at(i).nodeType() == vxplatform::TvxXMLNodeType::Element)
-            members.at(i)->LoadLayout(nodes.at(i).asElement(), ASQLBuilder);
+    int i = 0;
+    for (const vxplatform::IvxXMLDOMElement &child : children) {
+        if (i >= members.size())
+            break;
+        members.at(i++)->LoadLayout(child, ASQLBuilder);
+    }
 }
 
 QString TvxSubQuery::GetSqlForDataPreview()

@@ -246,6 +246,29 @@ TEST_F(TvxLayoutTest, LayoutFromOneBuilderRestoresInAnother)
     EXPECT_EQ(Geometry(FindDatasourceNamed(restored[2]->FromClause(), "c")), QRect(33, 43, 153, 103));
 }
 
+TEST_F(TvxLayoutTest, CommentsBetweenUnionMembersDoNotShiftTheirLayouts)
+{
+    Builder->SetSQL("SELECT a FROM t UNION ALL SELECT b FROM u");
+    const QList<TvxUnionSubQuery *> members = Root()->PlainUnionSubQueries();
+    ASSERT_EQ(members.size(), 2);
+    Place(Box("t", members[0]), QRect(111, 222, 150, 90));
+    Place(Box("u", members[1]), QRect(333, 444, 160, 95));
+    QString layout = Builder->LayoutSQL();
+    // A comment before each member and text between them, as a hand-edited
+    // file may have.
+    ASSERT_EQ(layout.count("<UnionSubQuery>"), 2) << layout.toStdString();
+    layout.replace("<UnionSubQuery>", "<!-- c --><UnionSubQuery>");
+    layout.replace("</UnionSubQuery><!--", "</UnionSubQuery>\n  <!--");
+
+    TvxQueryBuilderCore other;
+    Configure(other);
+    other.SetLayoutSQL(layout);
+    const QList<TvxUnionSubQuery *> restored = other.Query()->PlainUnionSubQueries();
+    ASSERT_EQ(restored.size(), 2);
+    EXPECT_EQ(Geometry(FindDatasourceNamed(restored[0]->FromClause(), "t")), QRect(111, 222, 150, 90));
+    EXPECT_EQ(Geometry(FindDatasourceNamed(restored[1]->FromClause(), "u")), QRect(333, 444, 160, 95));
+}
+
 TEST_F(TvxLayoutTest, CollapsedBoxComesBackCollapsed)
 {
     TvxBoxFactory factory;
