@@ -21,6 +21,83 @@ const unsigned kParseFlags = pugi::parse_default | pugi::parse_declaration | pug
                              | pugi::parse_doctype;
 
 QString fromUtf8(const char *AText) { return QString::fromUtf8(AText); }
+
+// The offset of the first byte of AData that does not start a well-formed
+// UTF-8 sequence (overlong forms, surrogates and code points above U+10FFFF
+// included), or -1 when all of it is UTF-8.
+qsizetype FirstInvalidUtf8(QByteArrayView AData)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(AData.data());
+    const qsizetype n = AData.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const unsigned char c = p[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        int length;
+        unsigned char low = 0x80, high = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF) {
+            length = 2;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            length = 3;
+            if (c == 0xE0)
+                low = 0xA0;
+            else if (c == 0xED)
+                high = 0x9F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            length = 4;
+            if (c == 0xF0)
+                low = 0x90;
+            else if (c == 0xF4)
+                high = 0x8F;
+        } else {
+            return i;
+        }
+        if (i + length > n || p[i + 1] < low || p[i + 1] > high)
+            return i;
+        for (int k = 2; k < length; ++k)
+            if (p[i + k] < 0x80 || p[i + k] > 0xBF)
+                return i;
+        i += length;
+    }
+    return -1;
+}
+
+// A failed parse: AReason at byte AOffset of AData, counted as line and
+// column of the text.
+TvxXMLParseError ErrorAt(const QByteArray &AData, qsizetype AOffset, const QString &AReason, const QString &AUrl,
+                         int ACode)
+{
+    TvxXMLParseError error;
+    error.errorCode = ACode;
+    error.url = AUrl;
+    error.reason = AReason;
+    const qsizetype offset = qBound<qsizetype>(0, AOffset, AData.size());
+    const QByteArrayView before(AData.constData(), offset);
+    const qsizetype lineStart = before.lastIndexOf('\n') + 1;
+    error.line = int(before.count('\n')) + 1;
+    error.linepos = int(QString::fromUtf8(before.sliced(lineStart)).size()) + 1;
+    error.filepos = QString::fromUtf8(before).size();
+    return error;
+}
+
+// Whether the XML declaration at the start of AData names ISO-8859-1 (which
+// the parser reads itself) as the text's encoding.
+bool DeclaresLatin1(QByteArrayView AData)
+{
+    if (!AData.startsWith("<?xml"))
+        return false;
+    const qsizetype end = AData.indexOf("?>");
+    if (end < 0)
+        return false;
+    const QByteArray declaration = AData.first(end).toByteArray().toLower().simplified().replace(" ", "");
+    for (const char *name : {"\"iso-8859-1\"", "'iso-8859-1'", "\"latin1\"", "'latin1'"})
+        if (declaration.contains(QByteArray(QByteArray("encoding=") + name)))
+            return true;
+    return false;
+}
 std::string toUtf8(const QString &AText) { return AText.toStdString(); }
 
 bool isHolder(const pugi::xml_node &ANode)
@@ -585,27 +662,68 @@ IvxXMLDOMDocument &IvxXMLDOMDocument::operator=(IvxXMLDOMDocument &&AOther)
 bool IvxXMLDOMDocument::load(const QString &AFileName)
 {
     QFile file(AFileName);
-    if (!file.open(QIODevice::ReadOnly)) {
+    auto fail = [&](int ACode, const QString &AReason) {
         fDoc = std::make_unique<pugi::xml_document>();
         fParseError = TvxXMLParseError();
-        fParseError.errorCode = -1;
-        fParseError.reason = QStringLiteral("Cannot open file \"%1\": %2").arg(AFileName, file.errorString());
+        fParseError.errorCode = ACode;
+        fParseError.reason = AReason;
         fParseError.url = AFileName;
         return false;
+    };
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(-1, QStringLiteral("Cannot open file \"%1\": %2").arg(AFileName, file.errorString()));
+    const qint64 size = file.size();
+    if (size <= 0 || file.isSequential())
+        return loadBuffer(file.readAll(), pugi::encoding_auto, AFileName);
+    // The file is read straight into a buffer the document owns and parsed
+    // in place: its text is held once, not also in a copy.
+    char *buffer = static_cast<char *>(pugi::get_memory_allocation_function()(size_t(size)));
+    if (!buffer)
+        return fail(-1, QStringLiteral("Cannot read file \"%1\": out of memory").arg(AFileName));
+    if (file.read(buffer, size) != size) {
+        pugi::get_memory_deallocation_function()(buffer);
+        return fail(-1, QStringLiteral("Cannot read file \"%1\": %2").arg(AFileName, file.errorString()));
     }
-    QByteArray data = file.readAll();
-    pugi::xml_encoding encoding = pugi::encoding_auto;
-    if (data.startsWith("\xEF\xBB\xBF")) {
-        data.remove(0, 3);
-        encoding = pugi::encoding_utf8;
-    } else if (data.startsWith("\xFF\xFE") || data.startsWith("\xFE\xFF")) {
+    const QByteArrayView data(buffer, size);
+    if (data.startsWith("\xFF\xFE") || data.startsWith("\xFE\xFF")) {
         // Convert UTF-16 here so that error positions count characters of the text.
         QStringDecoder decoder(QStringDecoder::Utf16, QStringDecoder::Flag::Stateless);
-        const QString text = decoder.decode(data);
-        data = text.toUtf8();
-        encoding = pugi::encoding_utf8;
+        const QByteArray utf8 = QString(decoder.decode(data)).toUtf8();
+        pugi::get_memory_deallocation_function()(buffer);
+        return loadBuffer(utf8, pugi::encoding_utf8, AFileName);
     }
-    return loadBuffer(data, encoding, AFileName);
+    const qsizetype bom = data.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    pugi::xml_encoding encoding = pugi::encoding_utf8;
+    if (!bom && DeclaresLatin1(data)) {
+        encoding = pugi::encoding_latin1;
+    } else if (const qsizetype bad = FirstInvalidUtf8(data.sliced(bom)); bad >= 0) {
+        // Text that is not UTF-8 is refused, not read with replacement characters.
+        const QByteArray original(buffer + bom, size - bom);
+        pugi::get_memory_deallocation_function()(buffer);
+        fDoc = std::make_unique<pugi::xml_document>();
+        fParseError = ErrorAt(original, bad, QStringLiteral("invalid UTF-8"), AFileName, 1);
+        return false;
+    }
+    auto doc = std::make_unique<pugi::xml_document>();
+    // The document takes the buffer, whether the parse succeeds or not.
+    const pugi::xml_parse_result result = doc->load_buffer_inplace_own(buffer, size_t(size), kParseFlags, encoding);
+    if (result) {
+        fDoc = std::move(doc);
+        fParseError = TvxXMLParseError();
+        fParseError.url = AFileName;
+        return true;
+    }
+    // The parse changed the buffer in place: the error's line and column are
+    // counted in the file as it is.
+    doc.reset();
+    file.seek(0);
+    QByteArray original = file.readAll();
+    if (bom)
+        original.remove(0, 3);
+    fDoc = std::make_unique<pugi::xml_document>();
+    fParseError = ErrorAt(original, qsizetype(result.offset) - bom, fromUtf8(result.description()), AFileName,
+                          int(result.status));
+    return false;
 }
 
 bool IvxXMLDOMDocument::loadXML(const QString &AXML)
@@ -625,16 +743,10 @@ bool IvxXMLDOMDocument::loadBuffer(const QByteArray &AData, pugi::xml_encoding A
     }
     // A failed load leaves an empty document, as a fresh one.
     fDoc = std::make_unique<pugi::xml_document>();
-    fParseError.errorCode = int(result.status);
-    fParseError.reason = fromUtf8(result.description());
-    const qsizetype offset = qBound<qsizetype>(0, qsizetype(result.offset), AData.size());
-    const QByteArrayView before(AData.constData(), offset);
-    const qsizetype lineStart = before.lastIndexOf('\n') + 1;
-    fParseError.line = int(before.count('\n')) + 1;
-    fParseError.linepos = int(QString::fromUtf8(before.sliced(lineStart)).size()) + 1;
-    fParseError.filepos = QString::fromUtf8(before).size();
+    fParseError = ErrorAt(AData, qsizetype(result.offset), fromUtf8(result.description()), AUrl, int(result.status));
     return false;
 }
+
 
 void IvxXMLDOMDocument::save(const QString &AFileName, bool AIndent) const
 {

@@ -159,7 +159,15 @@ void ReadCardinality(const IvxXMLDOMElement &AElement, TvxMetadataRelationCardin
 [[noreturn]] void RaiseParseError(const IvxXMLDOMDocument &ADocument)
 {
     const TvxXMLParseError &error = ADocument.parseError();
-    const QString reason = error.failed() && !error.reason.isEmpty() ? error.reason : QStringLiteral("Unknown error");
+    QString reason = error.failed() && !error.reason.isEmpty() ? error.reason : QStringLiteral("Unknown error");
+    // Where: the file (when one was read) and the line and column in it.
+    QStringList where;
+    if (!error.url.isEmpty())
+        where << QStringLiteral("file \"%1\"").arg(error.url);
+    if (error.line > 0)
+        where << QStringLiteral("line %1, column %2").arg(error.line).arg(error.linepos);
+    if (!where.isEmpty() && error.errorCode != -1)
+        reason += QStringLiteral(" (%1)").arg(where.join(QStringLiteral(", ")));
     throw EvxMetadataError(VXQB_MSG("vxQBErrorParsingXML", "Error parsing XML: %1").arg(reason));
 }
 

@@ -313,6 +313,71 @@ TEST_F(MetadataFixture, BadXmlGivesAClearErrorAndLeavesTheCatalogAlone)
     EXPECT_EQ(Catalog->XML(), before);
 }
 
+// A metadata file is read as UTF-8 (or as what its BOM or declaration says):
+// bytes that are not UTF-8 are refused, not replaced; every parse error names
+// the file, the line and the column.
+TEST_F(MetadataFixture, FileErrorsNameFileLineAndColumn)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("catalog.xml");
+    auto write = [&](const QByteArray &AData) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(AData);
+    };
+    Catalog->AddTable("kept");
+    const QString before = Catalog->XML();
+    struct Case
+    {
+        const char *Name;
+        QByteArray Data;
+        QString Message;
+    };
+    const std::vector<Case> cases = {
+        {"a stray Latin-1 byte", "<metadata>\n  <table><name name=\"caf\xE9\"/></table>\n</metadata>",
+         "invalid UTF-8 (file \"%1\", line 2, column 24)"},
+        {"after a BOM and multi-byte characters", "\xEF\xBB\xBF<metadata><table><name name=\"\xC3\xA9\xC3\xA9\xC0\xAF\"/>",
+         "invalid UTF-8 (file \"%1\", line 1, column 31)"},
+        {"a surrogate", "<metadata>\n\n<!-- \xED\xA0\x80 --></metadata>", "invalid UTF-8 (file \"%1\", line 3, column 6)"},
+        {"a cut sequence at the end", "<metadata/>\xE2\x82", "invalid UTF-8 (file \"%1\", line 1, column 12)"},
+        {"an unclosed element", "<metadata>\n<table>\n  <name name=\"t\"/>\n",
+         "Error parsing XML: Start-end tags mismatch (file \"%1\", line 4, column 1)"},
+        {"a position after a multi-line attribute",
+         "<metadata>\n<table>\n<name name=\"a\r\nb\"/>\n</tabel></metadata>",
+         "Error parsing XML: Start-end tags mismatch (file \"%1\", line 5, column 3)"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        write(c.Data);
+        for (bool add : {false, true}) {
+            try {
+                if (add)
+                    Catalog->AddFromXMLFile(path);
+                else
+                    Catalog->LoadFromXMLFile(path);
+                ADD_FAILURE() << "no error";
+            } catch (const EvxMetadataError &e) {
+                EXPECT_TRUE(e.Message().startsWith("Error parsing XML: ")) << e.Message().toStdString();
+                EXPECT_TRUE(e.Message().endsWith(c.Message.arg(path))) << e.Message().toStdString();
+            }
+            EXPECT_EQ(Catalog->XML(), before);
+        }
+    }
+
+    // What does read: UTF-8 with and without a BOM, and Latin-1 that says so.
+    const QString name = QString::fromUtf8("caf\xC3\xA9");
+    for (const QByteArray &data :
+         {QByteArray("<metadata><table><name name=\"caf\xC3\xA9\"/></table></metadata>"),
+          QByteArray("\xEF\xBB\xBF<metadata><table><name name=\"caf\xC3\xA9\"/></table></metadata>"),
+          QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><metadata><table><name name=\"caf\xE9\"/>"
+                     "</table></metadata>")}) {
+        write(data);
+        Catalog->LoadFromXMLFile(path);
+        ASSERT_EQ(Catalog->Count(), 1) << data.toStdString();
+        EXPECT_EQ(Catalog->Items(0)->NameStrNotQuoted(), name) << data.toStdString();
+    }
+}
+
 // Outside input may nest database links without end: reading refuses it with
 // the parse error, without exhausting the stack, and the catalog stays.
 TEST_F(MetadataFixture, EndlesslyNestedDatabaseLinksAreRefused)
