@@ -335,13 +335,14 @@ TEST_F(MetadataFixture, FileErrorsNameFileLineAndColumn)
     };
     const std::vector<Case> cases = {
         {"a stray Latin-1 byte", "<metadata>\n  <table><name name=\"caf\xE9\"/></table>\n</metadata>",
-         "invalid UTF-8 (file \"%1\", line 2, column 24)"},
+         "invalid UTF-8 (file \"%1\", line 2, column 25)"},
         {"after a BOM and multi-byte characters", "\xEF\xBB\xBF<metadata><table><name name=\"\xC3\xA9\xC3\xA9\xC0\xAF\"/>",
-         "invalid UTF-8 (file \"%1\", line 1, column 31)"},
+         "invalid UTF-8 (file \"%1\", line 1, column 32)"},
         {"a surrogate", "<metadata>\n\n<!-- \xED\xA0\x80 --></metadata>", "invalid UTF-8 (file \"%1\", line 3, column 6)"},
         {"a cut sequence at the end", "<metadata/>\xE2\x82", "invalid UTF-8 (file \"%1\", line 1, column 12)"},
+        // (the end of the text: the last character, a line break)
         {"an unclosed element", "<metadata>\n<table>\n  <name name=\"t\"/>\n",
-         "Error parsing XML: Start-end tags mismatch (file \"%1\", line 4, column 1)"},
+         "Error parsing XML: Start-end tags mismatch (file \"%1\", line 3, column 19)"},
         {"a position after a multi-line attribute",
          "<metadata>\n<table>\n<name name=\"a\r\nb\"/>\n</tabel></metadata>",
          "Error parsing XML: Start-end tags mismatch (file \"%1\", line 5, column 3)"},
