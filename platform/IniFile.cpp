@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QIODevice>
 #include <QSaveFile>
 
@@ -84,6 +85,7 @@ void TMemIniFile::LoadFromString(const QString &AText)
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     TSection *current = nullptr;
+    QHash<QString, qsizetype> index;
     const QStringList lines = text.split(QLatin1Char('\n'));
     for (const QString &raw : lines) {
         const QString line = raw.trimmed();
@@ -95,8 +97,13 @@ void TMemIniFile::LoadFromString(const QString &AText)
                 current = nullptr; // the section and its lines are left out
                 continue;
             }
-            current = FindSection(name);
-            if (!current) {
+            // Sections by name while loading: a file of many sections loads
+            // in time linear in its length.
+            const auto found = index.constFind(name);
+            if (found != index.constEnd()) {
+                current = &fSections[*found];
+            } else {
+                index.insert(name, fSections.size());
                 fSections.append(TSection{name, {}});
                 current = &fSections.last();
             }

@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QIODevice>
+#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -403,9 +404,14 @@ void TvxSqlScript::SaveToStream(QIODevice *AStream)
 
 void TvxSqlScript::SaveToFile(const QString &AFileName)
 {
-    QFile file(AFileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // Written beside the target and renamed over it only when complete: a
+    // save that fails or is cut off keeps the old file whole.
+    QSaveFile file(AFileName);
+    if (!file.open(QIODevice::WriteOnly))
         throw vxplatform::Exception(
             QStringLiteral("Cannot create file \"%1\". %2").arg(AFileName, file.errorString()));
     SaveToStream(&file);
+    if (!file.commit())
+        throw vxplatform::Exception(
+            QStringLiteral("Cannot write file \"%1\". %2").arg(AFileName, file.errorString()));
 }

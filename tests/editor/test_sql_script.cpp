@@ -246,3 +246,27 @@ TEST_F(TSqlScriptTest, ALatin1ScriptRefusesACharacterItCannotHold)
 }
 
 } // namespace
+
+TEST_F(TSqlScriptTest, AFailedSaveKeepsTheOldFileWhole)
+{
+    // The file is replaced only by a complete save: a script the file's
+    // encoding cannot hold raises and leaves the old text as it was.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("script.sql"));
+    const QByteArray bytes("SELECT 'caf\xE9';\n");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    TvxSqlScript script;
+    script.SetSyntaxProvider(Provider.get());
+    script.LoadFromFile(path);
+    script.SetText(QStringLiteral("SELECT '\u20AC';\n"));
+    EXPECT_THROW(script.SaveToFile(path), vxplatform::Exception);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), bytes);
+    file.close();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("script.sql")});
+}
