@@ -13,6 +13,14 @@
 // columns that refer to it, as many schemas name them, so the equal names
 // find the foreign-key pairs again (and make no link of their own).
 //
+// BM_AddObjectsReadingSQL/N adds N objects one by one and reads the query's
+// SQL after each, as the widget does after every drop, in rounds in one
+// process (each iteration is a round). Its counters: last_over_first, the
+// time of the last quarter of the adds (with their reads) over the first
+// quarter's; read_over_parse, after the N-th add, one SQL read (the result
+// tree made again) over the parse of that SQL. Both should stay low and not
+// grow with the rounds.
+//
 // BM_PlaceBoxes/N places N boxes of mixed sizes that wait at (0, 0), as a
 // load places the boxes its layout leaves unplaced (TvxBoxPlacer); the
 // counter us_per_box should stay flat as N grows. BM_PlaceBoxesEachSearch/N
@@ -20,9 +28,12 @@
 // what a load did before.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <vector>
 
+#include "core/vxASTStatements.h"
 #include "core/vxASTTokens.h"
 #include "core/vxSQLContext.h"
 #include "dialects/universal/vxUniversalSynProvider.h"
@@ -153,6 +164,58 @@ void BM_AddOneMore(benchmark::State &AState)
     AState.counters["present"] = present;
 }
 BENCHMARK(BM_AddOneMore)->Arg(25)->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMicrosecond);
+
+double Seconds(std::chrono::steady_clock::time_point AStart)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - AStart).count();
+}
+
+void BM_AddObjectsReadingSQL(benchmark::State &AState)
+{
+    TFixture &f = Fixture();
+    const int count = static_cast<int>(AState.range(0));
+    const int quarter = count / 4;
+    double lastOverFirst = 0;
+    double readOverParse = 0;
+    for (auto _ : AState) {
+        AState.PauseTiming();
+        f.Builder.SetSQL(QString());
+        AState.ResumeTiming();
+        double first = 0;
+        double last = 0;
+        for (int i = 0; i < count; ++i) {
+            const auto start = std::chrono::steady_clock::now();
+            f.Member()->AddObjectUI(f.Tables[static_cast<size_t>(i)], QPoint());
+            benchmark::DoNotOptimize(f.Builder.SQL());
+            const double took = Seconds(start);
+            if (i < quarter)
+                first += took;
+            else if (i >= count - quarter)
+                last += took;
+        }
+        AState.PauseTiming();
+        // The best of a few reads and parses of the same SQL.
+        const QString sql = f.Builder.SQL();
+        double read = 1e9;
+        double parse = 1e9;
+        for (int round = 0; round < 5; ++round) {
+            f.Builder.ResetResultQueryAST();
+            auto start = std::chrono::steady_clock::now();
+            benchmark::DoNotOptimize(f.Builder.SQL());
+            read = std::min(read, Seconds(start));
+            start = std::chrono::steady_clock::now();
+            std::unique_ptr<TSQLSelectStatement> statement(f.Builder.SQLContext()->ParseSelect(sql));
+            parse = std::min(parse, Seconds(start));
+        }
+        lastOverFirst = last / first;
+        readOverParse = read / parse;
+        AState.ResumeTiming();
+    }
+    // The last round's figures.
+    AState.counters["last_over_first"] = lastOverFirst;
+    AState.counters["read_over_parse"] = readOverParse;
+}
+BENCHMARK(BM_AddObjectsReadingSQL)->Arg(200)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 QList<TvxBoxRect> WaitingBoxes(int ACount)
 {

@@ -1,7 +1,8 @@
 // Universal dialect: scanner tokens per second and first-pass statements per
 // second over the TPC-DS queries; whole parses of one small statement (the
-// fixed cost) and of long select lists, long AND chains and deeply nested
-// sub-queries (each should cost the same per item at every size). Before the benchmarks run, the program
+// fixed cost) and of long select lists, long AND chains, statements of 0.1
+// to 10 MB of OR terms and deeply nested sub-queries (each should cost the
+// same per item at every size). Before the benchmarks run, the program
 // prints how many statements the first pass accepts and, for each one it
 // rejects, the token where it stops with that token's line.
 //
@@ -271,6 +272,28 @@ void BM_UniversalAndChain(benchmark::State &AState)
                                                                benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_UniversalAndChain)->Arg(10)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMicrosecond);
+
+// A statement of AState.range(0) bytes of OR terms ("SELECT * FROM t WHERE
+// a = 0 OR a = 1 ..."): the time per MB ("per_MB") stays flat from 0.1 to
+// 10 MB.
+void BM_UniversalLongOrChain(benchmark::State &AState)
+{
+    const qsizetype bytes = static_cast<qsizetype>(AState.range(0));
+    QString text = QStringLiteral("SELECT * FROM t WHERE a = 0");
+    text.reserve(bytes + 32);
+    for (int i = 1; text.size() < bytes; ++i)
+        text += QStringLiteral(" OR a = ") + QString::number(i);
+    ContextParse<TUniversal>().Run(AState, {text});
+    AState.counters["per_MB"] = benchmark::Counter(static_cast<double>(text.size()) * 1e-6,
+                                                   benchmark::Counter::kIsIterationInvariantRate |
+                                                       benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_UniversalLongOrChain)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Arg(10000000)
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_UniversalNestedSubQueries(benchmark::State &AState)
 {

@@ -74,6 +74,61 @@ TastNodeCell *TakeCell(TChunk *AChunk, TastNode *ANode)
     return cell;
 }
 
+// The free cells a chunk that holds nodes needs to be taken for them.
+constexpr int kSpareCells = TChunk::kCells / 8;
+
+// Whether a chunk is worth taking cells from: it holds no node (and starts
+// over from its first cell), or at least kSpareCells of its cells are free.
+// A chunk with fewer is left alone, so that a few nodes that live on do not
+// make every later node take a cell here and there: at most an eighth of the
+// cells of the chunks left alone lie unused.
+bool IsSpare(const TChunk *AChunk)
+{
+    return AChunk->Fresh < TChunk::kCells || (AChunk->Free && TChunk::kCells - AChunk->Live >= kSpareCells);
+}
+
+// A shard with what finding the next chunk to take cells from needs (all of
+// it owner's state). When the current chunk has no cell left, the next one
+// is the next spare chunk found by the last walk over the shard's chunks;
+// when none is left, the chunks are walked again (empty chunks first, then
+// the others with enough free cells, in order) if at least kWalkCredit times
+// as many cells were handed out since the last walk as the shard has chunks;
+// else, or when the walk finds none, a new chunk is added. So walks cost at
+// most one chunk read per kWalkCredit cells handed out, however fragmented
+// the chunks are, and the chunks added meanwhile are a small share of those
+// there (kWalkCredit over the cells of a chunk).
+constexpr std::int64_t kWalkCredit = 4;
+
+struct TSpareShard : TShard
+{
+    std::vector<TChunk *> Spares;
+    std::size_t NextSpare = 0;
+    // Cells handed out (or about to be) since the last walk, and chunks.
+    std::int64_t Credit = 0;
+    std::int64_t Chunks = 0;
+};
+
+std::shared_ptr<TShard> NewShard(TastNodeRegistry *ARegistry)
+{
+    auto shard = std::make_shared<TSpareShard>();
+    shard->Registry = ARegistry;
+    return shard;
+}
+
+// Makes AChunk the shard's current chunk.
+void TakeChunkAhead(TSpareShard *AShard, TChunk *AChunk)
+{
+    AShard->Current = AChunk;
+    AShard->Credit += AChunk->Fresh < TChunk::kCells ? TChunk::kCells - AChunk->Fresh : TChunk::kCells - AChunk->Live;
+}
+
+// Makes AChunk the shard's current chunk and hands out a cell of it.
+TastNodeCell *TakeChunk(TSpareShard *AShard, TChunk *AChunk, TastNode *ANode)
+{
+    TakeChunkAhead(AShard, AChunk);
+    return TakeCell(AChunk, ANode);
+}
+
 } // namespace
 
 } // namespace vxNodeRegistry
@@ -82,8 +137,7 @@ using namespace vxNodeRegistry;
 
 TastNodeRegistry::TastNodeRegistry() : fSerial(gNextRegistry.fetch_add(1, std::memory_order_relaxed))
 {
-    auto common = std::make_shared<TShard>();
-    common->Registry = this;
+    std::shared_ptr<TShard> common = NewShard(this);
     fCommon = common.get();
     fShards.push_back(std::move(common));
 }
@@ -115,6 +169,7 @@ TChunk *TastNodeRegistry::AddChunk(TShard *AShard)
     else
         AShard->First.store(chunk, std::memory_order_release);
     AShard->Tail = chunk;
+    ++static_cast<TSpareShard *>(AShard)->Chunks;
     return chunk;
 }
 
@@ -129,36 +184,34 @@ TastNodeCell *TastNodeRegistry::NewCell(TShard *AShard, TastNode *ANode)
             FreeOwnCell(TChunk::Of(cell), cell);
         }
     }
-    if (AShard->Current && AShard->Current->Fresh < TChunk::kCells)
-        return TakeCell(AShard->Current, ANode);
-    // The chunk's cells in order are used up. Next: a chunk without nodes
-    // (it starts over from its first cell); else, while the chunks' free
-    // cells add up to less than a chunk, a new chunk, so that a few nodes
-    // that live on do not make every later node take a cell here and there;
-    // else the free cells, the chunk with the most first.
-    TChunk *empty = nullptr;
-    TChunk *fullest = nullptr;
-    int freeCells = 0;
-    for (TChunk *chunk = AShard->First.load(std::memory_order_relaxed); chunk;
-         chunk = chunk->Next.load(std::memory_order_relaxed)) {
-        if (chunk->Live == 0 || chunk->Fresh < TChunk::kCells) {
-            empty = chunk;
-            break;
-        }
-        const int cells = TChunk::kCells - chunk->Live;
-        freeCells += cells;
-        if (chunk->Free && (!fullest || cells > TChunk::kCells - fullest->Live))
-            fullest = chunk;
+    // The current chunk's cells in order, then the cells freed in it.
+    TChunk *current = AShard->Current;
+    if (current && (current->Fresh < TChunk::kCells || current->Free))
+        return TakeCell(current, ANode);
+    // Next, the chunks the last walk over the shard's chunks found: see
+    // TSpareShard.
+    auto *shard = static_cast<TSpareShard *>(AShard);
+    while (shard->NextSpare < shard->Spares.size()) {
+        TChunk *chunk = shard->Spares[shard->NextSpare++];
+        if (IsSpare(chunk))
+            return TakeChunk(shard, chunk, ANode);
     }
-    if (empty) {
-        AShard->Current = empty;
-        return TakeCell(empty, ANode);
+    shard->Spares.clear();
+    shard->NextSpare = 0;
+    if (shard->Credit >= kWalkCredit * shard->Chunks) {
+        shard->Credit = 0;
+        for (TChunk *chunk = shard->First.load(std::memory_order_relaxed); chunk;
+             chunk = chunk->Next.load(std::memory_order_relaxed))
+            if (chunk->Live == 0)
+                shard->Spares.push_back(chunk);
+        for (TChunk *chunk = shard->First.load(std::memory_order_relaxed); chunk;
+             chunk = chunk->Next.load(std::memory_order_relaxed))
+            if (chunk->Live != 0 && IsSpare(chunk))
+                shard->Spares.push_back(chunk);
+        if (!shard->Spares.empty())
+            return TakeChunk(shard, shard->Spares[shard->NextSpare++], ANode);
     }
-    if (freeCells < TChunk::kCells || !fullest) {
-        AShard->Current = AddChunk(AShard);
-        return TakeCell(AShard->Current, ANode);
-    }
-    return TakeCell(fullest, ANode);
+    return TakeChunk(shard, AddChunk(AShard), ANode);
 }
 
 TShard *TastNodeRegistry::ShardForThread(TThreadShards &AOwned)
@@ -179,9 +232,8 @@ TShard *TastNodeRegistry::ShardForThread(TThreadShards &AOwned)
         }
     }
     if (!taken) {
-        taken = std::make_shared<TShard>();
-        taken->Registry = this;
-        taken->Current = AddChunk(taken.get());
+        taken = NewShard(this);
+        TakeChunkAhead(static_cast<TSpareShard *>(taken.get()), AddChunk(taken.get()));
         taken->Owner.store(tSerial, std::memory_order_relaxed);
         fShards.push_back(taken);
     }

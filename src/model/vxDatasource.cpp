@@ -18,6 +18,9 @@
 #include "model/vxUnionSubQuery.h"
 #include "platform/Exception.h"
 
+#include <QHash>
+#include <QVarLengthArray>
+
 TvxDatasourceKind DatasourceKindFor(TSQLFromSource *ANode)
 {
     if (dynamic_cast<TSQLFromObject *>(ANode))
@@ -599,6 +602,20 @@ void TvxDatasource::UncheckAllFields()
         list->RemoveFields(this, fields->Items(i)->Name());
 }
 
+namespace {
+
+// The id string of a name's innermost part when it is an identifier, else a
+// null string.
+QString InnermostIdString(TSQLQualifiedName *AName)
+{
+    if (!AName || AName->Count() == 0)
+        return QString();
+    auto *id = dynamic_cast<TastTokenIdentifier *>(AName->Items(0));
+    return id ? id->GetIdString() : QString();
+}
+
+} // namespace
+
 void TvxDatasource::UpdateChecks()
 {
     if (!astFromSource)
@@ -610,15 +627,41 @@ void TvxDatasource::UpdateChecks()
         const QHash<TSQLQualifiedName *, int> *columns = member->SelectList()->SelectedColumnsOf(astFromSource, asterisk);
         if (asterisk && QueryBuilder() && QueryBuilder()->IsAsteriskItemVisible())
             fCheckedFields << nullptr;
-        if (TvxMetadataFieldsList *fields = Fields(); fields && columns)
+        if (TvxMetadataFieldsList *fields = Fields(); fields && columns) {
+            // Two names are equal only if their innermost identifiers have
+            // the same id string: each field is compared only with the
+            // columns of its id string and those without one.
+            QHash<QString, QVarLengthArray<TSQLQualifiedName *, 1>> byId;
+            QVarLengthArray<TSQLQualifiedName *, 4> others;
+            for (auto column = columns->keyBegin(); column != columns->keyEnd(); ++column) {
+                const QString id = InnermostIdString(*column);
+                if (id.isNull())
+                    others.append(*column);
+                else
+                    byId[id].append(*column);
+            }
+            auto matches = [this](TSQLQualifiedName *AColumn, TvxMetadataField *AField) {
+                return SQLContext()->CompareQualifiedNames(AColumn, AField->Name()) == 0;
+            };
             for (int i = 0; i < fields->Count(); ++i) {
                 TvxMetadataField *field = fields->Items(i);
-                for (auto column = columns->keyBegin(); column != columns->keyEnd(); ++column)
-                    if (SQLContext()->CompareQualifiedNames(*column, field->Name()) == 0) {
-                        fCheckedFields << field;
-                        break;
-                    }
+                const QString id = InnermostIdString(field->Name());
+                bool checked = false;
+                if (id.isNull()) {
+                    for (auto column = columns->keyBegin(); !checked && column != columns->keyEnd(); ++column)
+                        checked = matches(*column, field);
+                } else {
+                    if (const auto found = byId.constFind(id); found != byId.constEnd())
+                        for (TSQLQualifiedName *column : *found)
+                            if ((checked = matches(column, field)))
+                                break;
+                    for (qsizetype c = 0; !checked && c < others.size(); ++c)
+                        checked = matches(others[c], field);
+                }
+                if (checked)
+                    fCheckedFields << field;
             }
+        }
     }
     if (IvxDatasourceControl *box = IDSControl()) {
         box->SetCheckedFields(fCheckedFields);

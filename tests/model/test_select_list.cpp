@@ -550,6 +550,8 @@ TEST_F(TvxSelectListTest, CheckMarksFollowEveryChangeOfTheRows)
         {"all fields unchecked", [&] { source("Orders")->UncheckAllFields(); }},
         {"table renamed", [&] { source("Items")->SetAlias("i"); }},
         {"list loaded again", [&] { Builder->SetSQL("SELECT Orders.*, Items.x FROM Orders, Items"); }},
+        {"names spelt in other cases and quoted",
+         [&] { Builder->SetSQL("SELECT Orders.A, Orders.\"b\", Orders.\"C\", Items.X FROM Orders, Items"); }},
         {"other table deleted", [&] { source("Items")->Delete(); }},
         {"list cleared", [&] { List()->Clear(); }},
     };

@@ -6,6 +6,7 @@
 
 #include "metadata/vxMetadataStats.h"
 
+#include <algorithm>
 #include <atomic>
 #include <deque>
 #include <set>
@@ -487,26 +488,105 @@ TEST_F(AstTest, RegistryReusesFreedCellsBesideNodesThatStayAlive)
     EXPECT_EQ(cells.count(indexOf(kept)), 0u);
     EXPECT_LE(cells.size(), size_t(2 * kCells));
 
-    // Every other node of three chunks stays alive: no chunk is empty, and
-    // the next nodes take the cells freed between the live ones.
+    // Every other node of three chunks' worth stays alive, and the next
+    // nodes take the cells freed between the live ones (or the cells of a
+    // chunk left empty): no chunk is added.
     std::vector<std::unique_ptr<TastNode>> nodes;
     for (int i = 0; i < 3 * kCells; ++i)
         nodes.emplace_back(TastNode::Create(Context.get()));
     int highest = 0;
     for (const auto &n : nodes)
         highest = std::max(highest, indexOf(n));
+    const int lastCell = (highest / kCells + 1) * kCells - 1;
     for (size_t i = 0; i < nodes.size(); i += 2)
         nodes[i].reset();
     std::erase(nodes, nullptr);
     for (int i = 0; i < kCells; ++i) {
         nodes.emplace_back(TastNode::Create(Context.get()));
-        EXPECT_LE(indexOf(nodes.back()), highest);
+        EXPECT_LE(indexOf(nodes.back()), lastCell);
     }
     std::set<int> live{indexOf(kept)};
     for (const auto &n : nodes)
         live.insert(indexOf(n));
     EXPECT_EQ(live.size(), nodes.size() + 1);
     EXPECT_EQ(Context->AstNodesCount(), static_cast<int>(nodes.size()) + 1);
+}
+
+// Nodes are made in whole chunks of cells; AFirst is the first node's cell.
+static int ChunkOf(const std::unique_ptr<TastNode> &ANode, int AFirst)
+{
+    return (ANode->NodeRegistrationIndex() - AFirst) / vxNodeRegistry::TChunk::kCells;
+}
+
+TEST_F(AstTest, RegistryTakesTheFreeCellsOfOneChunkAtATime)
+{
+    constexpr int kCells = vxNodeRegistry::TChunk::kCells;
+    std::vector<std::unique_ptr<TastNode>> nodes;
+    for (int i = 0; i < 4 * kCells; ++i)
+        nodes.emplace_back(TastNode::Create(Context.get()));
+    const int first = nodes.front()->NodeRegistrationIndex();
+    ASSERT_EQ(ChunkOf(nodes.back(), first), 3);
+    const int highest = nodes.back()->NodeRegistrationIndex();
+    // Every second node of the first three chunks freed, and a few of the
+    // last (current) one.
+    for (int i = 0; i < 3 * kCells; i += 2)
+        nodes[size_t(i)].reset();
+    for (int i = 3 * kCells; i < 3 * kCells + kCells / 16; ++i)
+        nodes[size_t(i)].reset();
+    std::erase(nodes, nullptr);
+
+    // The new nodes fill the free cells chunk by chunk, the current one
+    // first, instead of a cell here and there; no chunk is added.
+    std::vector<std::unique_ptr<TastNode>> more;
+    std::vector<int> runs; // the chunks the new nodes lie in, a run each
+    for (int i = 0; i < kCells; ++i) {
+        more.emplace_back(TastNode::Create(Context.get()));
+        EXPECT_LE(more.back()->NodeRegistrationIndex(), highest);
+        if (runs.empty() || runs.back() != ChunkOf(more.back(), first))
+            runs.push_back(ChunkOf(more.back(), first));
+    }
+    EXPECT_EQ(runs.front(), 3);
+    EXPECT_LE(runs.size(), 3u) << ::testing::PrintToString(std::vector<int>(runs.begin(), runs.begin() + std::min<size_t>(runs.size(), 10)));
+    EXPECT_EQ(std::set<int>(runs.begin(), runs.end()).size(), runs.size());
+    std::set<int> cells;
+    for (const auto *list : {&nodes, &more})
+        for (const auto &n : *list)
+            cells.insert(n->NodeRegistrationIndex());
+    EXPECT_EQ(cells.size(), nodes.size() + more.size());
+}
+
+TEST_F(AstTest, RegistryLeavesChunksWithFewFreeCellsUntilTheyFreeMore)
+{
+    constexpr int kCells = vxNodeRegistry::TChunk::kCells;
+    std::vector<std::unique_ptr<TastNode>> nodes;
+    for (int i = 0; i < 2 * kCells; ++i)
+        nodes.emplace_back(TastNode::Create(Context.get()));
+    const int first = nodes.front()->NodeRegistrationIndex();
+    ASSERT_EQ(ChunkOf(nodes.back(), first), 1);
+    // One node in 64 freed in both chunks: too few free cells to fill.
+    for (int i = 0; i < 2 * kCells; i += 64)
+        nodes[size_t(i)].reset();
+    std::vector<std::unique_ptr<TastNode>> more;
+    for (int i = 0; i < kCells; ++i)
+        more.emplace_back(TastNode::Create(Context.get()));
+    // The current chunk's few free cells are taken, then a new chunk.
+    int inOld = 0;
+    for (const auto &n : more)
+        inOld += ChunkOf(n, first) < 2 ? 1 : 0;
+    EXPECT_LE(inOld, kCells / 64 + 1);
+    const int added = ChunkOf(more.back(), first);
+    EXPECT_GE(added, 2);
+    // Once the first chunk frees most of its cells, it is filled again
+    // before another chunk is added.
+    for (int i = 0; i < kCells - 1; ++i)
+        nodes[size_t(i)].reset();
+    for (int i = 0; i < kCells / 2; ++i) {
+        more.emplace_back(TastNode::Create(Context.get()));
+        EXPECT_LE(ChunkOf(more.back(), first), added) << i;
+    }
+    EXPECT_EQ(Context->AstNodesCount(),
+              static_cast<int>(std::count_if(nodes.begin(), nodes.end(), [](const auto &n) { return n != nullptr; }) +
+                               more.size()));
 }
 
 TEST_F(AstTest, NodesMayBeCreatedAndFreedOnSeveralThreads)
