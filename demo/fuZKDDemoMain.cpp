@@ -67,6 +67,7 @@ void CreateProcessForms()
     // The builder's metadata wizard and container editor serve the XML
     // connections before any query window exists.
     RegisterMetadataDialogs();
+    InstallScreenFit();
     if (!gMainForm)
         gMainForm = new TMainForm();
     if (!gFormat)
@@ -83,6 +84,7 @@ void FreeProcessForms()
     gOptions = nullptr;
     gFormat = nullptr;
     gMetadata = nullptr;
+    RemoveScreenFit();
 }
 
 } // namespace zkddemo
@@ -334,6 +336,16 @@ void TMainForm::CreateMenus()
     bar->addActions({acQueryBuild, acQueryRun});
     bar->addSeparator();
     bar->addActions({acVisualSetup, acMetadataSetup});
+    // A button's hint goes from the status bar when the pointer leaves the
+    // tool bar, also where the button was not told it was left.
+    bar->installEventFilter(this);
+}
+
+bool TMainForm::eventFilter(QObject *AWatched, QEvent *AEvent)
+{
+    if (AWatched == ToolBar && AEvent->type() == QEvent::Leave)
+        statusBar()->clearMessage();
+    return QMainWindow::eventFilter(AWatched, AEvent);
 }
 
 void TMainForm::ApplyQtTranslations()
@@ -646,6 +658,8 @@ void TMainForm::VisualSetup()
     options->QueryBuilder = w->QueryBuilder;
     options->SQLBuilder = w->vxSQLBuilderPlainText;
     options->exec();
+    // A new link style comes with its fixed colours.
+    w->ApplyPaletteColors();
     w->sbShowQueryTree->setChecked(w->QueryBuilder->Core()->TreeOptions()->TreeVisible());
 }
 
