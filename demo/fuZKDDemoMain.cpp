@@ -33,6 +33,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QTranslator>
 
@@ -375,6 +376,18 @@ void TMainForm::Localize()
     // Menus open as windows of their own, which take no direction from the frame.
     for (QMenu *menu : findChildren<QMenu *>())
         menu->setLayoutDirection(layoutDirection());
+    // Back in a left-to-right language, no part of an open window stays
+    // mirrored: once every window has taken the new language, a part still
+    // set right to left is set left to right.
+    if (layoutDirection() == Qt::LeftToRight)
+        QTimer::singleShot(0, this, [] {
+            if (LanguageManager()->LayoutDirection() != Qt::LeftToRight)
+                return;
+            for (QWidget *top : QApplication::topLevelWidgets())
+                for (QWidget *w : top->findChildren<QWidget *>())
+                    if (w->layoutDirection() == Qt::RightToLeft && w->testAttribute(Qt::WA_SetLayoutDirection))
+                        w->setLayoutDirection(Qt::LeftToRight);
+        });
     setWindowTitle(VXQB_TEXT("TMainForm", "Caption", "Zentiq Demo"));
     SetActionTexts(acFileNew, VXQB_TEXT("TMainForm", "acFileNew.Caption", "&New"),
                    VXQB_TEXT("TMainForm", "acFileNew.Hint", "Create a new query"));

@@ -58,18 +58,17 @@ void DrawCheckBox(QPainter *ACanvas, const QRect &ARect, TCheckBoxState AState, 
     case cbUnchecked: option.state |= QStyle::State_Off; break;
     }
     QApplication::style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &option, ACanvas, nullptr);
-    // On a dark base the style's outline is a shade of the base that can
-    // hardly be seen: the box gets an outline of the text colour toned down.
+    // The style's outline is a shade of the window colour, which can hardly
+    // be seen on a dark base (nor well on a white one): the box gets an
+    // outline of the text colour toned towards the base, readable on both.
     const QColor base = option.palette.color(QPalette::Base);
-    if (base.lightnessF() < 0.5) {
-        const QColor text = option.palette.color(AEnabled ? QPalette::Active : QPalette::Disabled, QPalette::Text);
-        const QColor outline = QColor::fromRgbF(0.75f * text.redF() + 0.25f * base.redF(),
-                                                0.75f * text.greenF() + 0.25f * base.greenF(),
-                                                0.75f * text.blueF() + 0.25f * base.blueF());
-        ACanvas->setPen(QPen(outline, 1));
-        ACanvas->setBrush(Qt::NoBrush);
-        ACanvas->drawRect(QRectF(glyph).adjusted(0.5, 0.5, -0.5, -0.5));
-    }
+    const QColor text = option.palette.color(AEnabled ? QPalette::Active : QPalette::Disabled, QPalette::Text);
+    const QColor outline = QColor::fromRgbF(0.6f * text.redF() + 0.4f * base.redF(),
+                                            0.6f * text.greenF() + 0.4f * base.greenF(),
+                                            0.6f * text.blueF() + 0.4f * base.blueF());
+    ACanvas->setPen(QPen(outline, 1));
+    ACanvas->setBrush(Qt::NoBrush);
+    ACanvas->drawRect(QRectF(glyph).adjusted(0.5, 0.5, -0.5, -0.5));
     ACanvas->restore();
 }
 

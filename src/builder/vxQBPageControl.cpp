@@ -310,6 +310,10 @@ int TvxUnionNavBar::CalcHeight()
     for (QWidget *control : DisplayControls())
         if (control->isVisibleTo(this) && !qobject_cast<TvxBracket *>(control))
             h = std::max(h, control->height());
+    // The add button counts too: a page whose bar holds no union button yet
+    // (a derived table's) shows it whole.
+    if (fAddUnionButton->isVisibleTo(this))
+        h = std::max(h, fAddUnionButton->height());
     return h + h / 5;
 }
 

@@ -227,6 +227,28 @@ TEST_F(UnionNavBar, TheAddButtonsCrossIsAsLargeAsAButtonsLetter)
     vxSaveScreenshot(Bar(), QStringLiteral("union_nav_bar_add"));
 }
 
+// On a derived table's page the bar shows its add button whole, inside the
+// bar and the page.
+TEST_F(UnionNavBar, ADerivedTablesPageShowsItsBarWhole)
+{
+    Show("SELECT q.id FROM (SELECT a.id FROM a) q");
+    const QList<TvxQueryTabSheet *> pages = Builder->findChildren<TvxQueryTabSheet *>();
+    ASSERT_GE(pages.size(), 2);
+    for (TvxQueryTabSheet *page : pages) {
+        Builder->Core()->SetActiveSubQuery(page->Query());
+        Settle();
+        TvxUnionNavBar *bar = page->UnionNavBar();
+        ASSERT_NE(bar, nullptr);
+        if (!bar->isVisible())
+            continue;
+        QToolButton *add = bar->AddUnionButton();
+        EXPECT_TRUE(bar->rect().contains(add->geometry()))
+            << "add button at " << add->y() << ", " << add->height() << " high, in a bar " << bar->height() << " high";
+        EXPECT_TRUE(page->rect().contains(bar->geometry()));
+        vxSaveScreenshot(page, QStringLiteral("union_nav_bar_page_%1").arg(pages.indexOf(page)));
+    }
+}
+
 TEST_F(UnionNavBar, OperatorGlyphsCaptionsHintsAndTheirMenu)
 {
     Show("SELECT a.id FROM a UNION ALL SELECT b.id FROM b INTERSECT SELECT c.id FROM c");

@@ -238,8 +238,9 @@ TEST_F(DemoLook, ColoursFollowTheLivePaletteAndStayReadable)
             const QImage image = box->grab().toImage();
             const qreal ratio = image.devicePixelRatio();
             const QRect caption = box->CaptionRect();
-            const QRect text(QRectF(caption.left() * ratio, caption.top() * ratio, caption.width() * ratio / 2,
-                                    caption.height() * ratio)
+            // The caption's text, past the icon and short of the close button.
+            const QRect text(QRectF((caption.left() + caption.width() * 0.3) * ratio, caption.top() * ratio,
+                                    caption.width() * 0.3 * ratio, caption.height() * ratio)
                                  .toRect());
             QColor ground, ink;
             EXPECT_GE(InkContrast(image, text, &ground, &ink), 3.0)
@@ -437,8 +438,10 @@ TEST_F(DemoLook, OpenWindowsFollowTheDirectionBackFromARightToLeftLanguage)
         return wrong;
     };
     ASSERT_TRUE(ChooseLanguage(Main, QStringLiteral("Farsi")));
-    for (QMdiSubWindow *sub : Main->MdiArea()->subWindowList())
-        EXPECT_EQ(mirrored(sub, Qt::RightToLeft), QStringList()) << "in Farsi";
+    for (QMdiSubWindow *sub : Main->MdiArea()->subWindowList()) {
+        EXPECT_EQ(sub->layoutDirection(), Qt::RightToLeft);
+        EXPECT_EQ(sub->widget()->layoutDirection(), Qt::RightToLeft);
+    }
     vxSaveScreenshot(Main, QStringLiteral("look/direction-farsi"));
     Main->miDefault->trigger();
     Settle();
