@@ -383,10 +383,13 @@ void TMainForm::Localize()
         QTimer::singleShot(0, this, [] {
             if (LanguageManager()->LayoutDirection() != Qt::LeftToRight)
                 return;
-            for (QWidget *top : QApplication::topLevelWidgets())
-                for (QWidget *w : top->findChildren<QWidget *>())
+            for (QWidget *top : QApplication::topLevelWidgets()) {
+                QList<QWidget *> parts = top->findChildren<QWidget *>();
+                parts.prepend(top);
+                for (QWidget *w : parts)
                     if (w->layoutDirection() == Qt::RightToLeft && w->testAttribute(Qt::WA_SetLayoutDirection))
                         w->setLayoutDirection(Qt::LeftToRight);
+            }
         });
     setWindowTitle(VXQB_TEXT("TMainForm", "Caption", "Zentiq Demo"));
     SetActionTexts(acFileNew, VXQB_TEXT("TMainForm", "acFileNew.Caption", "&New"),

@@ -159,7 +159,7 @@ void FitToScreen(QWidget *AWindow)
     // The frame the window system draws around it (known once it has one).
     QSize frame = AWindow->frameGeometry().size() - AWindow->geometry().size();
     if (frame.width() < 0 || frame.height() < 0)
-        frame = QSize();
+        frame = QSize(0, 0);
     const QSize most = (available.size() - frame).expandedTo(QSize(1, 1));
     QSize minimum = AWindow->minimumSize();
     if (minimum.width() > most.width() || minimum.height() > most.height())
