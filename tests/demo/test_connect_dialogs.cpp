@@ -252,9 +252,12 @@ TEST(EditConnectionDialog, DriverListNamesTheDatabasesAndTheStringKeepsTheDriver
             << qPrintable(editor.ConnectionString());
     }
     // No plug-in name of the list is shown bare.
-    for (int i = 0; i < editor.cbDriver->count(); ++i)
-        if (zkdconn::DriverCaption(editor.cbDriver->itemData(i).toString()) != editor.cbDriver->itemData(i).toString())
-            EXPECT_NE(editor.cbDriver->itemText(i), editor.cbDriver->itemData(i).toString());
+    for (int i = 0; i < editor.cbDriver->count(); ++i) {
+        const QString driver = editor.cbDriver->itemData(i).toString();
+        if (zkdconn::DriverCaption(driver) != driver) {
+            EXPECT_NE(editor.cbDriver->itemText(i), driver);
+        }
+    }
     // A driver typed by hand, or one of no known database, is stored as typed.
     editor.cbDriver->setCurrentText(QStringLiteral("QOCI"));
     EXPECT_TRUE(editor.ConnectionString().startsWith(QStringLiteral("DriverID=QOCI;")));
