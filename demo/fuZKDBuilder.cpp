@@ -615,7 +615,8 @@ void TfmZKDBuilder::ApplyPaletteColors()
 
 bool TfmZKDBuilder::event(QEvent *AEvent)
 {
-    if (AEvent->type() == QEvent::ApplicationPaletteChange && !fDestroying)
+    if ((AEvent->type() == QEvent::ApplicationPaletteChange || AEvent->type() == QEvent::PaletteChange) &&
+        !fDestroying)
         vxGuardEvent([this] { ApplyPaletteColors(); });
     return QWidget::event(AEvent);
 }

@@ -62,7 +62,7 @@ void DrawCheckBox(QPainter *ACanvas, const QRect &ARect, TCheckBoxState AState, 
     // be seen on a dark base (nor well on a white one): the box gets an
     // outline of the text colour toned towards the base, readable on both.
     const QColor base = option.palette.color(QPalette::Base);
-    const QColor text = option.palette.color(AEnabled ? QPalette::Active : QPalette::Disabled, QPalette::Text);
+    const QColor text = option.palette.color(QPalette::Active, QPalette::Text);
     const QColor outline = QColor::fromRgbF(0.6f * text.redF() + 0.4f * base.redF(),
                                             0.6f * text.greenF() + 0.4f * base.greenF(),
                                             0.6f * text.blueF() + 0.4f * base.blueF());

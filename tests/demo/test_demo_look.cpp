@@ -563,7 +563,9 @@ TEST_F(DemoLook, StatusBarHintGoesWhenTheMouseLeavesTheToolBar)
     QToolBar *bar = Main->ToolBar;
     auto *button = qobject_cast<QToolButton *>(bar->widgetForAction(Main->acVisualSetup));
     ASSERT_NE(button, nullptr);
-    QTest::mouseMove(button, button->rect().center());
+    const QPointF at = button->rect().center();
+    QEnterEvent enter(at, button->mapTo(Main, at), button->mapToGlobal(at));
+    QApplication::sendEvent(button, &enter);
     Settle();
     EXPECT_EQ(Main->statusBar()->currentMessage(), Main->acVisualSetup->statusTip());
     // The pointer leaves through the window's edge, where only the tool bar
