@@ -475,8 +475,9 @@ TEST_F(DemoLook, NewBoxesTakeTheDefaultWidthAndTheirName)
     EXPECT_EQ(Box(dragged)->width(), wanted);
     EXPECT_EQ(dragged->Alias(), QString()) << "a dragged table gets no alias";
     EXPECT_TRUE(dragged->Caption().startsWith(QStringLiteral("orders")));
-    if (kCaptionOfDroppedBoxMended)
+    if (kCaptionOfDroppedBoxMended) {
         EXPECT_FALSE(dragged->Caption().contains(QLatin1Char('('))) << dragged->Caption().toStdString();
+    }
 
     // A double-click in the tree.
     QTreeWidgetItem *node = TreeNode(w, QStringLiteral("customers"));
@@ -489,8 +490,9 @@ TEST_F(DemoLook, NewBoxesTakeTheDefaultWidthAndTheirName)
     ASSERT_EQ(Sources(w).size(), 2);
     TvxDatasource *clicked = Sources(w).value(1);
     EXPECT_EQ(Box(clicked)->width(), wanted);
-    if (kCaptionOfDroppedBoxMended)
+    if (kCaptionOfDroppedBoxMended) {
         EXPECT_FALSE(clicked->Caption().contains(QLatin1Char('('))) << clicked->Caption().toStdString();
+    }
 
     // From SQL: a name alone, and an alias with its name.
     core->SetSQL(QStringLiteral("SELECT * FROM customers, orders o"));
