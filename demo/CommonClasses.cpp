@@ -25,7 +25,9 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QHash>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <sql.h>
@@ -272,6 +274,28 @@ QString DriverOf(const QString &ADefinition)
         if (driver == alias)
             return name;
     return driver;
+}
+
+QString DriverCaption(const QString &ADriver)
+{
+    static const QHash<QString, QString> names = {
+        {QStringLiteral("QPSQL"), QStringLiteral("PostgreSQL")},
+        {QStringLiteral("QMARIADB"), QStringLiteral("MariaDB / MySQL")},
+        {QStringLiteral("QMYSQL"), QStringLiteral("MariaDB / MySQL")},
+        {QStringLiteral("QSQLITE"), QStringLiteral("SQLite")},
+        {QStringLiteral("QIBASE"), QStringLiteral("Firebird / InterBase")},
+        {QStringLiteral("QODBC"), QStringLiteral("ODBC")},
+    };
+    const QString name = names.value(ADriver.trimmed().toUpper());
+    return name.isEmpty() ? ADriver : QStringLiteral("%1 (%2)").arg(name, ADriver.trimmed());
+}
+
+QString DriverOfCaption(const QString &ACaption)
+{
+    // "PostgreSQL (QPSQL)" gives "QPSQL"; a typed driver name stays as typed.
+    static const QRegularExpression captioned(QStringLiteral("^.*\\((Q[A-Za-z0-9_]+)\\)\\s*$"));
+    const QRegularExpressionMatch match = captioned.match(ACaption);
+    return match.hasMatch() ? match.captured(1) : ACaption.trimmed();
 }
 
 vxplatform::TSqlConnection *NewSqlConnection(const QString &ADefinition, QObject *AOwner)

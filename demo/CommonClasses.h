@@ -114,6 +114,12 @@ vxplatform::TSqlConnection *NewSqlConnection(const QString &ADefinition, QObject
 // The Qt driver name a definition string names (aliases resolved,
 // upper-cased); empty when it names none.
 QString DriverOf(const QString &ADefinition);
+// What the connection dialogs show for a Qt driver name: the database's
+// name with the driver name in brackets ("PostgreSQL (QPSQL)"); a driver of
+// no known database as it is.
+QString DriverCaption(const QString &ADriver);
+// The driver name of such a caption; a text typed in its place as it is.
+QString DriverOfCaption(const QString &ACaption);
 // The ODBC data sources the system knows (user and system ones), by name.
 QStringList OdbcDataSources();
 // The ODBC drivers installed.

@@ -20,12 +20,14 @@
 #include "dialects/oracle/vxOracleSynProvider.h"
 #include "dialects/sybase/vxSybaseSynProvider.h"
 #include "dialects/universal/vxUniversalSynProvider.h"
+#include "editor/vxSqlTextEditorOptions.h"
 #include "editor/vxTextEditorOptions.h"
 #include "editor/widgets/vxExpressionEditorController.h"
 #include "editor/widgets/vxSqlTextEditor.h"
 #include "metadata/vxMetadataContainer.h"
 #include "metadata/vxMetadataProvider.h"
 #include "model/vxDialogLaunchers.h"
+#include "model/vxLinkPainters.h"
 #include "model/vxQueryBuilderCore.h"
 #include "model/vxQueryNodes.h"
 #include "model/vxSQLBuilderPlainText.h"
@@ -80,6 +82,19 @@ void ShowMessage(const QString &AText)
         return;
     }
     QMessageBox::information(QApplication::activeWindow(), QApplication::applicationDisplayName(), AText);
+}
+
+void ShowError(const QString &AText)
+{
+    if (Prompts().ShowError) {
+        Prompts().ShowError(AText);
+        return;
+    }
+    if (Prompts().ShowMessage) {
+        Prompts().ShowMessage(AText);
+        return;
+    }
+    QMessageBox::critical(QApplication::activeWindow(), QApplication::applicationDisplayName(), AText);
 }
 
 bool Confirm(const QString &AText)
@@ -220,6 +235,7 @@ TfmZKDBuilder::TfmZKDBuilder(QWidget *AParent, const QString &AConnectionName,
         options->SQLBuilder = vxSQLBuilderPlainText;
         options->SaveSettingsToObject();
     }
+    ApplyPaletteColors();
     sbConnect->setEnabled(!core->WorkOffline());
     if (sbConnect->isEnabled())
         sbConnect->setChecked(fMetadataProvider && fMetadataProvider->Connected());
@@ -539,6 +555,72 @@ void TfmZKDBuilder::FitToolsScroll()
         ToolsScroll->setFixedHeight(height);
 }
 
+namespace {
+
+// Whether the palette is a dark one: light text on a dark ground.
+bool IsDarkPalette(const QPalette &APalette)
+{
+    return APalette.color(QPalette::Base).lightnessF() < 0.5;
+}
+
+// A colour that is one of the pairs' light default becomes its dark
+// counterpart on a dark palette, and back; any other colour stays.
+vxplatform::TColor Readable(vxplatform::TColor AColor, vxplatform::TColor ALightDefault,
+                            vxplatform::TColor ADarkValue, bool ADark)
+{
+    if (ADark && AColor == ALightDefault)
+        return ADarkValue;
+    if (!ADark && AColor == ADarkValue)
+        return ALightDefault;
+    return AColor;
+}
+
+vxplatform::TColor Rgb(int R, int G, int B)
+{
+    return vxplatform::TColor(quint32(R) | (quint32(G) << 8) | (quint32(B) << 16));
+}
+
+} // namespace
+
+void TfmZKDBuilder::ApplyPaletteColors()
+{
+    using namespace vxplatform;
+    const bool dark = IsDarkPalette(QApplication::palette());
+    // The SQL text: keywords, functions, comments, strings and numbers.
+    if (TvxSqlTextEditorColorProperties *colors = sqlEditor->SqlTextEditorOptions()->Colors()) {
+        colors->SetKeywordColor(Readable(colors->KeywordColor(), clBlue, Rgb(0x6c, 0xb6, 0xff), dark));
+        colors->SetFunctionColor(Readable(colors->FunctionColor(), clPurple, Rgb(0xd2, 0x9e, 0xff), dark));
+        colors->SetCommentColor(Readable(colors->CommentColor(), clGreen, Rgb(0x7e, 0xcc, 0x7e), dark));
+        colors->SetStringColor(Readable(colors->StringColor(), clFuchsia, Rgb(0xff, 0x8c, 0xe6), dark));
+        colors->SetNumberColor(Readable(colors->NumberColor(), clFuchsia, Rgb(0xff, 0x8c, 0xe6), dark));
+    }
+    // The gutter's line numbers.
+    if (TvxLineNumbersProperties *numbers = sqlEditor->TextEditorOptions()->LineNumbersProperties())
+        numbers->SetTextColor(Readable(numbers->TextColor(), clBlack, clBtnText, dark));
+    // The link lines, whatever the link style.
+    if (QObject *painter = QueryBuilder->Core()->LinkPainter()) {
+        for (const char *name : {"LinkColor", "LinkBorderColor"}) {
+            const QVariant value = painter->property(name);
+            if (!value.isValid())
+                continue;
+            const TColor color = TColor(value.toInt());
+            const TColor readable = Readable(color, clBlack, clBtnText, dark);
+            if (readable != color)
+                painter->setProperty(name, QVariant::fromValue(readable));
+        }
+    }
+    QueryBuilder->update();
+    sqlEditor->update();
+}
+
+bool TfmZKDBuilder::event(QEvent *AEvent)
+{
+    if ((AEvent->type() == QEvent::ApplicationPaletteChange || AEvent->type() == QEvent::PaletteChange) &&
+        !fDestroying)
+        vxGuardEvent([this] { ApplyPaletteColors(); });
+    return QWidget::event(AEvent);
+}
+
 bool TfmZKDBuilder::eventFilter(QObject *AObject, QEvent *AEvent)
 {
     if (ToolsScroll && (AObject == ToolsScroll || AObject == ToolsScroll->widget()) &&
@@ -568,7 +650,7 @@ void TfmZKDBuilder::SQLBuilderSQLUpdated()
 
 void TfmZKDBuilder::SQLError(const QString &AError, const TvxPos &APos)
 {
-    ShowMessage(AError);
+    zkddemo::ShowError(AError);
     sqlEditor->Caret()->SetOffset(APos.pos);
     sqlEditor->setFocus();
 }
@@ -672,6 +754,33 @@ void TfmZKDBuilder::OpenResultDataset(const QString &ASql, const vxplatform::TPa
     ShowDataset();
 }
 
+namespace {
+
+bool IsNumericFieldType(vxplatform::TFieldType AType)
+{
+    switch (AType) {
+    case vxplatform::ftSmallint:
+    case vxplatform::ftInteger:
+    case vxplatform::ftWord:
+    case vxplatform::ftFloat:
+    case vxplatform::ftCurrency:
+    case vxplatform::ftBCD:
+    case vxplatform::ftAutoInc:
+    case vxplatform::ftLargeint:
+    case vxplatform::ftFMTBcd:
+    case vxplatform::ftLongWord:
+    case vxplatform::ftShortint:
+    case vxplatform::ftByte:
+    case vxplatform::ftExtended:
+    case vxplatform::ftSingle:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 void TfmZKDBuilder::ShowDataset()
 {
     Grid->clear();
@@ -695,7 +804,16 @@ void TfmZKDBuilder::ShowDataset()
         Grid->insertRow(row);
         for (int c = 0; c < columns; ++c) {
             vxplatform::TField &f = ds->Fields()[c];
-            auto *item = new QTableWidgetItem(f.IsNull() ? QString() : f.AsString());
+            const QVariant value = f.Value();
+            const bool null = vxplatform::VarIsNull(value);
+            auto *item = new QTableWidgetItem(null ? QString() : f.AsString());
+            // Numbers are right-aligned, as a data grid shows them; a column
+            // of no declared type (an SQLite expression) goes by its values.
+            vxplatform::TFieldType type = f.DataType();
+            if ((type == vxplatform::ftUnknown || type == vxplatform::ftVariant) && !null)
+                type = vxplatform::FieldTypeOfVariant(value);
+            if (IsNumericFieldType(type))
+                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             Grid->setItem(row, c, item);
         }
     }

@@ -52,12 +52,16 @@ namespace zkddemo {
 // replace them (no modal box then); by default they are message boxes.
 struct TPrompts {
     std::function<void(const QString &AText)> ShowMessage;
+    // An error; when not set, ShowMessage takes it.
+    std::function<void(const QString &AText)> ShowError;
     std::function<bool(const QString &AText)> Confirm;  // Yes / No
     // The universal dialect's parameters dialog; true on "Ok".
     std::function<bool(QObject *AProvider)> SyntaxParams;
 };
 TPrompts &Prompts();
 void ShowMessage(const QString &AText);
+// An error, in a box with the critical icon.
+void ShowError(const QString &AText);
 bool Confirm(const QString &AText);
 
 // The metadata cache file of a connection: the user's cache folder
@@ -147,8 +151,16 @@ public:
     // Called when the run state or EditorChanged changes, and on activation.
     std::function<void(TfmZKDBuilder *)> OnRefreshActions;
 
+    // The colours the components give as fixed values (link lines, line
+    // numbers, the SQL text's keywords, functions, comments, strings and
+    // numbers) made readable on the current palette: on a dark one each
+    // default becomes a light counterpart, and back on a light one. Colours
+    // set to anything else are left alone. Runs again when the palette changes.
+    void ApplyPaletteColors();
+
 protected:
     bool eventFilter(QObject *AObject, QEvent *AEvent) override;
+    bool event(QEvent *AEvent) override;
 
 private:
     void CreateControls();

@@ -167,7 +167,7 @@ void TfmZKDConnect::ShowMessage(const QString &AMessage)
     if (OnShowMessage)
         OnShowMessage(AMessage);
     else
-        QMessageBox::warning(this, windowTitle(), AMessage);
+        QMessageBox::critical(this, windowTitle(), AMessage);
 }
 
 void TfmZKDConnect::AddClick(int APage)

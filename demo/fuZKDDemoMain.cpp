@@ -33,6 +33,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QTranslator>
 
@@ -67,6 +68,7 @@ void CreateProcessForms()
     // The builder's metadata wizard and container editor serve the XML
     // connections before any query window exists.
     RegisterMetadataDialogs();
+    InstallScreenFit();
     if (!gMainForm)
         gMainForm = new TMainForm();
     if (!gFormat)
@@ -83,6 +85,7 @@ void FreeProcessForms()
     gOptions = nullptr;
     gFormat = nullptr;
     gMetadata = nullptr;
+    RemoveScreenFit();
 }
 
 } // namespace zkddemo
@@ -334,6 +337,16 @@ void TMainForm::CreateMenus()
     bar->addActions({acQueryBuild, acQueryRun});
     bar->addSeparator();
     bar->addActions({acVisualSetup, acMetadataSetup});
+    // A button's hint goes from the status bar when the pointer leaves the
+    // tool bar, also where the button was not told it was left.
+    bar->installEventFilter(this);
+}
+
+bool TMainForm::eventFilter(QObject *AWatched, QEvent *AEvent)
+{
+    if (AWatched == ToolBar && AEvent->type() == QEvent::Leave)
+        statusBar()->clearMessage();
+    return QMainWindow::eventFilter(AWatched, AEvent);
 }
 
 void TMainForm::ApplyQtTranslations()
@@ -363,6 +376,21 @@ void TMainForm::Localize()
     // Menus open as windows of their own, which take no direction from the frame.
     for (QMenu *menu : findChildren<QMenu *>())
         menu->setLayoutDirection(layoutDirection());
+    // Back in a left-to-right language, no part of an open window stays
+    // mirrored: once every window has taken the new language, a part still
+    // set right to left is set left to right.
+    if (layoutDirection() == Qt::LeftToRight)
+        QTimer::singleShot(0, this, [] {
+            if (LanguageManager()->LayoutDirection() != Qt::LeftToRight)
+                return;
+            for (QWidget *top : QApplication::topLevelWidgets()) {
+                QList<QWidget *> parts = top->findChildren<QWidget *>();
+                parts.prepend(top);
+                for (QWidget *w : parts)
+                    if (w->layoutDirection() == Qt::RightToLeft && w->testAttribute(Qt::WA_SetLayoutDirection))
+                        w->setLayoutDirection(Qt::LeftToRight);
+            }
+        });
     setWindowTitle(VXQB_TEXT("TMainForm", "Caption", "Zentiq Demo"));
     SetActionTexts(acFileNew, VXQB_TEXT("TMainForm", "acFileNew.Caption", "&New"),
                    VXQB_TEXT("TMainForm", "acFileNew.Hint", "Create a new query"));
@@ -646,6 +674,8 @@ void TMainForm::VisualSetup()
     options->QueryBuilder = w->QueryBuilder;
     options->SQLBuilder = w->vxSQLBuilderPlainText;
     options->exec();
+    // A new link style comes with its fixed colours.
+    w->ApplyPaletteColors();
     w->sbShowQueryTree->setChecked(w->QueryBuilder->Core()->TreeOptions()->TreeVisible());
 }
 

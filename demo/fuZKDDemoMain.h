@@ -83,6 +83,9 @@ public:
     // Rebuilds the Languages menu (done each time it opens).
     void BuildLanguagesMenu();
 
+protected:
+    bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
+
 private:
     void CreateActions();
     void CreateMenus();

@@ -236,7 +236,10 @@ TfmZKDConnectionStringEditor::TfmZKDConnectionStringEditor(QWidget *AOwner, TvxC
     const bool sql = FConnectionType == ctFireDAC;
     QString driver;
     if (sql) {
-        cbDriver->addItems(QSqlDatabase::drivers());
+        // Each driver by its database's name; the stored string keeps the
+        // driver's own name (the item's data).
+        for (const QString &name : QSqlDatabase::drivers())
+            cbDriver->addItem(zkdconn::DriverCaption(name), name);
         driver = zkdconn::DriverOf(AConnectionString);
         edServer->setText(zkdconn::Value(AConnectionString, QStringLiteral("Server")));
         edUser->setText(zkdconn::UserNameOf(AConnectionString));
@@ -246,7 +249,11 @@ TfmZKDConnectionStringEditor::TfmZKDConnectionStringEditor(QWidget *AOwner, TvxC
         edServer->setText(zkdconn::Value(AConnectionString, QStringLiteral("Server")));
         edUser->setText(zkdconn::UserNameOf(AConnectionString));
     }
-    cbDriver->setCurrentText(driver);
+    const int listed = sql ? cbDriver->findData(driver) : -1;
+    if (listed >= 0)
+        cbDriver->setCurrentIndex(listed);
+    else
+        cbDriver->setCurrentText(driver);
     edPort->setValue(zkdconn::Value(AConnectionString, QStringLiteral("Port")).toInt());
     edDatabase->setText(zkdconn::Value(AConnectionString, QStringLiteral("Database")));
     edPassword->setText(zkdconn::PasswordOf(AConnectionString));
@@ -270,7 +277,7 @@ QString TfmZKDConnectionStringEditor::ConnectionString() const
     };
     const QString port = edPort->value() > 0 ? QString::number(edPort->value()) : QString();
     if (sql) {
-        put(QStringLiteral("DriverID"), cbDriver->currentText().trimmed(), {QStringLiteral("Driver")});
+        put(QStringLiteral("DriverID"), zkdconn::DriverOfCaption(cbDriver->currentText()), {QStringLiteral("Driver")});
         put(QStringLiteral("Server"), edServer->text().trimmed(), {QStringLiteral("Host")});
         put(QStringLiteral("Port"), port, {});
         put(QStringLiteral("Database"), edDatabase->text().trimmed(), {});

@@ -4,11 +4,18 @@
 #include "model/vxQueryBuilderOptions.h"
 #include "widgets/vxDialogSizing.h"
 
+#include <QApplication>
+#include <QEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QPointer>
+#include <QScreen>
 #include <QLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace zkddemo {
 
@@ -67,6 +74,109 @@ void FitDialogToTexts(QWidget *ADialog, const QSize &AMinimum, const QSize &APre
         (*it)->updateGeometry();
     }
     vxFitDialog(ADialog, AMinimum, APreferred);
+    // The title is shown whole in the title bar, as far as the screen allows.
+    const int title = TitleBarWidth(ADialog->windowTitle());
+    if (ADialog->minimumWidth() < title) {
+        const QScreen *screen = ADialog->screen();
+        const int most = screen ? screen->availableGeometry().width() * 9 / 10 : title;
+        const int width = std::min(title, most);
+        if (ADialog->minimumWidth() < width) {
+            ADialog->setMinimumWidth(width);
+            if (ADialog->width() < width)
+                ADialog->resize(width, ADialog->height());
+        }
+    }
+}
+
+int TitleBarWidth(const QString &ATitle)
+{
+    if (ATitle.isEmpty())
+        return 0;
+    QFont font = QApplication::font();
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    // Window managers draw titles up to a fifth larger than the application
+    // font; the icon and up to three buttons are squares of the bar's height.
+    const int bar = metrics.height() * 7 / 4;
+    return metrics.horizontalAdvance(ATitle) * 6 / 5 + 4 * bar + 2 * metrics.averageCharWidth();
+}
+
+namespace {
+
+// Fits each window the first time it is shown.
+class TScreenFit : public QObject
+{
+public:
+    explicit TScreenFit(QObject *AParent) : QObject(AParent) { setObjectName(QStringLiteral("zkdScreenFit")); }
+
+protected:
+    bool eventFilter(QObject *AWatched, QEvent *AEvent) override
+    {
+        if (AEvent->type() != QEvent::Show || !AWatched->isWidgetType())
+            return false;
+        auto *widget = static_cast<QWidget *>(AWatched);
+        if (!widget->isWindow())
+            return false;
+        const Qt::WindowType type = widget->windowType();
+        if (type != Qt::Window && type != Qt::Dialog)
+            return false;
+        if (widget->property(kFitted).toBool())
+            return false;
+        widget->setProperty(kFitted, true);
+        FitToScreen(widget);
+        return false;
+    }
+
+private:
+    static constexpr const char *kFitted = "zkdScreenFitted";
+};
+
+QPointer<TScreenFit> gScreenFit;
+
+} // namespace
+
+void InstallScreenFit()
+{
+    if (gScreenFit || !qApp)
+        return;
+    gScreenFit = new TScreenFit(qApp);
+    qApp->installEventFilter(gScreenFit);
+}
+
+void RemoveScreenFit()
+{
+    delete gScreenFit.data();
+}
+
+void FitToScreen(QWidget *AWindow)
+{
+    if (!AWindow || !AWindow->isWindow())
+        return;
+    const QScreen *screen = AWindow->screen();
+    if (!screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    // The frame the window system draws around it (known once it has one).
+    QSize frame = AWindow->frameGeometry().size() - AWindow->geometry().size();
+    if (frame.width() < 0 || frame.height() < 0)
+        frame = QSize(0, 0);
+    const QSize most = (available.size() - frame).expandedTo(QSize(1, 1));
+    QSize minimum = AWindow->minimumSize();
+    if (minimum.width() > most.width() || minimum.height() > most.height())
+        AWindow->setMinimumSize(minimum.boundedTo(most));
+    if (AWindow->width() > most.width() || AWindow->height() > most.height())
+        AWindow->resize(AWindow->size().boundedTo(most));
+    // Then inside the area, its frame included.
+    const QRect outer(AWindow->pos(), AWindow->size() + frame);
+    QPoint at = outer.topLeft();
+    if (outer.right() > available.right())
+        at.setX(available.right() + 1 - outer.width());
+    if (outer.bottom() > available.bottom())
+        at.setY(available.bottom() + 1 - outer.height());
+    at.setX(std::max(at.x(), available.left()));
+    at.setY(std::max(at.y(), available.top()));
+    if (at != outer.topLeft())
+        AWindow->move(at);
 }
 
 } // namespace zkddemo

@@ -28,5 +28,16 @@ void ApplyReadingDirection(QWidget *AForm, const TvxQBLocalizerBase *ALocalizer)
 // part of it, the pages that are not shown included: called whenever its
 // texts change (a new language), so that no text keeps the room of the last one.
 void FitDialogToTexts(QWidget *ADialog, const QSize &AMinimum, const QSize &APreferred = QSize());
+// The width a window's title bar needs to show ATitle whole: the title in a
+// bold application font with room for the window's icon and buttons.
+int TitleBarWidth(const QString &ATitle);
+
+// Every top-level window and dialog of the program, when it is first shown,
+// fits the available area of its screen: a larger one is made smaller (its
+// minimum too) and moved inside. Installed by CreateProcessForms.
+void InstallScreenFit();
+void RemoveScreenFit();
+// Fits one window to the available area of its screen now.
+void FitToScreen(QWidget *AWindow);
 
 } // namespace zkddemo

@@ -269,7 +269,7 @@ void TfmZKDMetadata::ShowMessage(const QString &AMessage)
     if (OnShowMessage)
         OnShowMessage(AMessage);
     else
-        QMessageBox::warning(this, windowTitle(), AMessage);
+        QMessageBox::critical(this, windowTitle(), AMessage);
 }
 
 void TfmZKDMetadata::LoadSettingsFromObject()

@@ -68,7 +68,7 @@ int main(int argc, char **argv)
     QApplication::setApplicationDisplayName(QStringLiteral("Zentiq Demo"));
     StartupSyntaxCore();
     RegisterCatalogSQLHelpers();
-    SetApplicationErrorHandler([](const QString &AMessage) { zkddemo::ShowMessage(AMessage); });
+    SetApplicationErrorHandler([](const QString &AMessage) { zkddemo::ShowError(AMessage); });
     if (!screenshot.isEmpty()) {
         // No modal box may wait for a person.
         zkddemo::Prompts().ShowMessage = [](const QString &AText) {

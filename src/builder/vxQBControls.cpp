@@ -19,6 +19,9 @@
 #include <QStyleOptionButton>
 #include <QStyledItemDelegate>
 #include <QTabBar>
+#include <QHelpEvent>
+#include <QToolTip>
+#include <QStyleOptionViewItem>
 #include <QTreeWidgetItemIterator>
 #include <QWheelEvent>
 
@@ -55,6 +58,17 @@ void DrawCheckBox(QPainter *ACanvas, const QRect &ARect, TCheckBoxState AState, 
     case cbUnchecked: option.state |= QStyle::State_Off; break;
     }
     QApplication::style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &option, ACanvas, nullptr);
+    // The style's outline is a shade of the window colour, which can hardly
+    // be seen on a dark base (nor well on a white one): the box gets an
+    // outline of the text colour toned towards the base, readable on both.
+    const QColor base = option.palette.color(QPalette::Base);
+    const QColor text = option.palette.color(QPalette::Active, QPalette::Text);
+    const QColor outline = QColor::fromRgbF(0.6f * text.redF() + 0.4f * base.redF(),
+                                            0.6f * text.greenF() + 0.4f * base.greenF(),
+                                            0.6f * text.blueF() + 0.4f * base.blueF());
+    ACanvas->setPen(QPen(outline, 1));
+    ACanvas->setBrush(Qt::NoBrush);
+    ACanvas->drawRect(QRectF(glyph).adjusted(0.5, 0.5, -0.5, -0.5));
     ACanvas->restore();
 }
 
@@ -451,6 +465,44 @@ bool TvxTreeViewBase::IsHitOnTreeNode(int X, int Y) const
     if (isRightToLeft())
         return X > cell.right() - width && X <= cell.right();
     return X >= cell.left() && X < cell.left() + width;
+}
+
+bool TvxTreeViewBase::IsNodeTextElided(QTreeWidgetItem *ANode) const
+{
+    if (!ANode || ANode->text(0).isEmpty())
+        return false;
+    const QModelIndex index = indexFromItem(ANode, 0);
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.rect = visualRect(index);
+    if (option.rect.isEmpty())
+        return false;
+    option.features |= QStyleOptionViewItem::HasDisplay;
+    option.text = ANode->text(0);
+    if (!ANode->icon(0).isNull()) {
+        option.features |= QStyleOptionViewItem::HasDecoration;
+        option.icon = ANode->icon(0);
+        const int side = style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this);
+        option.decorationSize = iconSize().isValid() ? iconSize() : QSize(side, side);
+    }
+    // The text's room as the item is drawn, cut by the viewport's edge.
+    const QRect textRect =
+        style()->subElementRect(QStyle::SE_ItemViewItemText, &option, this).intersected(viewport()->rect());
+    const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    return option.fontMetrics.horizontalAdvance(ANode->text(0)) + 2 * margin > textRect.width();
+}
+
+bool TvxTreeViewBase::viewportEvent(QEvent *AEvent)
+{
+    if (AEvent->type() == QEvent::ToolTip) {
+        auto *help = static_cast<QHelpEvent *>(AEvent);
+        QTreeWidgetItem *node = itemAt(help->pos());
+        if (node && node->toolTip(0).isEmpty() && IsNodeTextElided(node)) {
+            QToolTip::showText(help->globalPos(), node->text(0), viewport(), visualItemRect(node));
+            return true;
+        }
+    }
+    return QTreeWidget::viewportEvent(AEvent);
 }
 
 void TvxTreeViewBase::mousePressEvent(QMouseEvent *AEvent)

@@ -210,12 +210,16 @@ public:
     static void *NodeObject(const QTreeWidgetItem *ANode);
     // Whether the point (viewport coordinates) lies on a node's icon or text.
     bool IsHitOnTreeNode(int X, int Y) const;
+    // Whether the node's text is shown shortened ("…") at the tree's width.
+    bool IsNodeTextElided(QTreeWidgetItem *ANode) const;
 
     bool ReadOnly() const { return editTriggers() == QAbstractItemView::NoEditTriggers; }
     bool RightClickSelect() const { return fRightClickSelect; }
 
 protected:
     void mousePressEvent(QMouseEvent *AEvent) override;
+    // A node whose text is elided shows it whole as its tool-tip.
+    bool viewportEvent(QEvent *AEvent) override;
 
 private:
     int fUpdateCount = 0;

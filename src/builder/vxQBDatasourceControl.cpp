@@ -82,9 +82,13 @@ void TDataSourceControlStyleHook::PaintNC(QPainter &APainter)
     APainter.setPen(pal.color(QPalette::Mid));
     APainter.drawRect(all.adjusted(0, 0, -1, -1));
     const QRect caption = fBox->CaptionRect();
-    QColor band = pal.color(QPalette::Highlight);
-    band = QColor::fromRgbF(0.30f * band.redF() + 0.70f * 1.0f, 0.30f * band.greenF() + 0.70f * 1.0f,
-                            0.30f * band.blueF() + 0.70f * 1.0f);
+    // The band: a tint of the highlight over the base colour, so that the
+    // caption's text colour reads on it in a light and in a dark palette.
+    const QColor highlight = pal.color(QPalette::Highlight);
+    const QColor base = pal.color(QPalette::Base);
+    const QColor band = QColor::fromRgbF(0.30f * highlight.redF() + 0.70f * base.redF(),
+                                         0.30f * highlight.greenF() + 0.70f * base.greenF(),
+                                         0.30f * highlight.blueF() + 0.70f * base.blueF());
     APainter.fillRect(caption, band);
     int x = caption.left() + ScaleByDPI(2);
     const QPixmap icon = fBox->Icon();
@@ -94,7 +98,7 @@ void TDataSourceControlStyleHook::PaintNC(QPainter &APainter)
         x += size.width() + ScaleByDPI(3);
     }
     const QRect close = fBox->CloseButtonRect();
-    APainter.setPen(pal.color(QPalette::WindowText));
+    APainter.setPen(pal.color(QPalette::Text));
     QFont font = fBox->font();
     font.setBold(true);
     APainter.setFont(font);
@@ -103,7 +107,7 @@ void TDataSourceControlStyleHook::PaintNC(QPainter &APainter)
                       APainter.fontMetrics().elidedText(fBox->GetCaption(), Qt::ElideRight, text.width()));
     // The close button: a cross.
     APainter.setRenderHint(QPainter::Antialiasing);
-    APainter.setPen(QPen(pal.color(QPalette::WindowText), ScaleByDPI(1) * 1.4));
+    APainter.setPen(QPen(pal.color(QPalette::Text), ScaleByDPI(1) * 1.4));
     const QRectF cross = QRectF(close).adjusted(close.width() * 0.3, close.height() * 0.3, -close.width() * 0.3,
                                                 -close.height() * 0.3);
     APainter.drawLine(cross.topLeft(), cross.bottomRight());
@@ -686,6 +690,14 @@ bool TvxQueryBuilderDataSourceControl::event(QEvent *AEvent)
     }
     const bool result = TvxDataSourceControlBase::event(AEvent);
     switch (AEvent->type()) {
+    case QEvent::ApplicationPaletteChange:
+        // The system colours of the fields list follow the new palette.
+        vxGuardEvent([&] {
+            if (!IsDestroying())
+                ApplyFieldsListLook();
+        });
+        update();
+        break;
     case QEvent::StyleChange:
     case QEvent::FontChange:
         // A new look: the caption band and the minimum height follow; a box

@@ -228,11 +228,13 @@ TvxUnionNavBar::TvxUnionNavBar(TvxQueryTabSheet *AOwner) : TvxPanel(AOwner), fQu
     fAddUnionButton = new QToolButton(this);
     fAddUnionButton->setObjectName(QStringLiteral("AddUnionButton"));
     fAddUnionButton->setAutoRaise(true);
-    fAddUnionButton->resize(17, 17);
-    // The glyph is drawn at the button's icon size and pixel ratio.
-    const int side = std::max(1, int(std::abs(QFontInfo(font()).pixelSize()) * 0.64));
+    // The "+" as tall as a union button's "Q": a 16-pixel glyph (its cross
+    // 12 pixels) at 96 dots per inch, scaled with the screen like the bar,
+    // drawn at the button's pixel ratio.
+    const int side = ScaleByDPI(16);
     fAddUnionButton->setIcon(vxQBIcon(QStringLiteral("VXQBUNION_ADD")));
     fAddUnionButton->setIconSize(QSize(side, side));
+    fAddUnionButton->resize(side + ScaleByDPI(4), side + ScaleByDPI(4));
     connect(fAddUnionButton, &QToolButton::clicked, this, [this] {
         try {
             AddNewUnion();
@@ -308,6 +310,10 @@ int TvxUnionNavBar::CalcHeight()
     for (QWidget *control : DisplayControls())
         if (control->isVisibleTo(this) && !qobject_cast<TvxBracket *>(control))
             h = std::max(h, control->height());
+    // The add button counts too: a page whose bar holds no union button yet
+    // (a derived table's) shows it whole.
+    if (fAddUnionButton->isVisibleTo(this))
+        h = std::max(h, fAddUnionButton->height());
     return h + h / 5;
 }
 

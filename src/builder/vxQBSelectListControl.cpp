@@ -20,6 +20,7 @@
 #include <QSet>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
+#include <QToolTip>
 #include <QWheelEvent>
 
 #include <cmath>
@@ -286,9 +287,9 @@ void TvxQueryBuilderSelectListControl::RebuildColumns()
     }
     const int colCount = fFixedCols + int(slcColumnsOrder.size()) + fConditionColumnsCount - 1;
 
-    // 7. Widths. A column shown for the first time is at least as wide as
-    // its caption, so that no header is cut at the font in use; a width the
-    // column had keeps.
+    // 7. Widths: the options' for a column shown for the first time, else
+    // the width the column had. A caption wider than its column is shown
+    // shortened, whole in its tool-tip (ShownHeaderText).
     const int indicatorWidth = fColWidths.value(0, int(QFontMetrics(font()).height() * 0.73));
     fColWidths.resize(colCount);
     fColWidths[0] = indicatorWidth;
@@ -296,10 +297,9 @@ void TvxQueryBuilderSelectListControl::RebuildColumns()
     for (TvxQueryBuilderSelectListControlColumn kind : slcColumnsOrder) {
         if (kind == slcConditions) {
             for (int i = 0; i < fConditionColumnsCount; ++i, ++at)
-                fColWidths[at] = i < conditionWidths.size() ? conditionWidths[i]
-                                                            : qMax(options->ConditionsColumnWidth(), CaptionWidth(at));
+                fColWidths[at] = i < conditionWidths.size() ? conditionWidths[i] : options->ConditionsColumnWidth();
         } else {
-            fColWidths[at] = shownBefore.contains(kind) ? widths.value(kind) : qMax(widths.value(kind), CaptionWidth(at));
+            fColWidths[at] = widths.value(kind);
             ++at;
         }
     }
@@ -337,13 +337,16 @@ void TvxQueryBuilderSelectListControl::RebuildColumns()
     }
 }
 
-int TvxQueryBuilderSelectListControl::CaptionWidth(int ACol) const
+QString TvxQueryBuilderSelectListControl::ShownHeaderText(int ACol) const
 {
+    const QString caption = HeaderText(ACol);
+    if (ACol < fFixedCols || ACol >= fColWidths.size())
+        return caption;
     const QFontMetrics metrics(font());
-    int width = metrics.horizontalAdvance(HeaderText(ACol)) + 2 + 3;
+    int room = fColWidths[ACol] - 2 - 3;
     if (ACol == fGroupingColumnNum)
-        width += GetCheckBoxSize().width() + 6 - 2;
-    return width;
+        room -= GetCheckBoxSize().width() + 6 - 2;
+    return metrics.elidedText(caption, Qt::ElideRight, qMax(0, room));
 }
 
 // --- geometry ----------------------------------------------------------------------------------------
@@ -1491,7 +1494,7 @@ void TvxQueryBuilderSelectListControl::DrawCell(QPainter &APainter, int ACol, in
             vxQBIcon(name).paint(&APainter, glyph);
             return;
         }
-        const QString caption = CellText(ACol, 0);
+        const QString caption = ShownHeaderText(ACol);
         if (ACol == fGroupingColumnNum) {
             const QSize box = GetCheckBoxSize();
             DrawCheckBox(&APainter,
@@ -2013,6 +2016,19 @@ bool TvxQueryBuilderSelectListControl::viewportEvent(QEvent *AEvent)
     if (AEvent->type() == QEvent::Resize) {
         UpdateScrollBars();
         PlaceEditor();
+    }
+    if (AEvent->type() == QEvent::ToolTip) {
+        // A shortened caption shows itself whole.
+        auto *help = static_cast<QHelpEvent *>(AEvent);
+        int col = -1;
+        int row = -1;
+        if (MouseToCell(help->pos(), col, row) && row == 0 && col >= fFixedCols) {
+            const QString caption = HeaderText(col);
+            if (ShownHeaderText(col) != caption) {
+                QToolTip::showText(help->globalPos(), caption, viewport(), CellRect(col, 0));
+                return true;
+            }
+        }
     }
     return QAbstractScrollArea::viewportEvent(AEvent);
 }

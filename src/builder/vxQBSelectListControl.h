@@ -234,6 +234,9 @@ public:
 
     // --- cells
     QString HeaderText(int ACol) const;
+    // The caption as the header shows it: shortened with "…" when it is
+    // wider than its column (its tool-tip shows it whole).
+    QString ShownHeaderText(int ACol) const;
     // The text a cell shows and edits (kept per row until the next refresh).
     void GetEditTextW(int ACol, int ARow, QString &AValue);
     QString CellText(int ACol, int ARow);
@@ -366,8 +369,6 @@ private:
     // Where a cell's text starts: indented from the reading side.
     int TextStart(QPainter &APainter, const QRect &ACell, int AIndent, const QString &AText) const;
     int ColumnLeft(int ACol) const;
-    // The width that shows the header caption of a column whole.
-    int CaptionWidth(int ACol) const;
     void DrawToolbarCell(QPainter &APainter, int ARow, const QRect &ARect);
     void DrawIndicatorCell(QPainter &APainter, int ARow, const QRect &ARect);
     void DrawGridLines(QPainter &APainter);

@@ -1107,6 +1107,9 @@ bool TvxTreeViewMetadata::viewportEvent(QEvent *AEvent)
         QString text;
         if (node && IsHitOnTreeNode(help->pos().x(), help->pos().y()))
             GuardTree(fQueryBuilder, [&] { text = NodeHintText(node); });
+        // A name shortened at the tree's width is shown whole.
+        if (node && IsNodeTextElided(node))
+            text = text.isEmpty() ? node->text(0) : node->text(0) + QLatin1Char('\n') + text;
         if (text.isEmpty())
             QToolTip::hideText();
         else

@@ -1047,6 +1047,14 @@ bool TvxQueryBuilder::event(QEvent *AEvent)
         ProcessDeferredCalls();
         return true;
     }
+    if (AEvent->type() == QEvent::ApplicationPaletteChange) {
+        // The system colours resolve anew from the new palette.
+        try {
+            ApplyView();
+        } catch (...) {
+            HandleException(std::current_exception());
+        }
+    }
     return QWidget::event(AEvent);
 }
 

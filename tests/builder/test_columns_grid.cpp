@@ -10,6 +10,8 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <QHelpEvent>
+#include <QToolTip>
 
 #include <memory>
 
@@ -597,10 +599,12 @@ TEST_F(ColumnsGrid, ScreenshotsOfEachLayout)
     EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
 }
 
-// Every header caption is shown whole at 96 dots per inch, with the default
-// font and with an 11-point one; the grid's editor and buttons go through the
-// size check of every control.
-TEST_F(ColumnsGrid, HeaderCaptionsFitTheirColumns)
+// The columns keep the widths of the options; a caption wider than its
+// column is shortened with "…" and shows itself whole as a tool-tip, one that
+// fits is shown as it is, at 96 dots per inch with the default font and with
+// an 11-point one. The grid's editor and buttons go through the size check
+// of every control.
+TEST_F(ColumnsGrid, HeaderCaptionsKeepTheOptionWidthsAndShortenWithAToolTip)
 {
     const QFont original = QApplication::font();
     for (const int points : {0, 11}) {
@@ -618,13 +622,36 @@ TEST_F(ColumnsGrid, HeaderCaptionsFitTheirColumns)
         auto *grid = qobject_cast<TvxQueryBuilderSelectListControl *>(
             builder->Core()->Query()->FirstSelect()->SelectList()->SelectListControl());
         ASSERT_NE(grid, nullptr);
+        const TvxSelectListOptions *options = builder->Core()->SelectListOptions();
+        EXPECT_EQ(grid->ColWidths(grid->SelectColumnNum()), options->SelectColumnWidth());
+        EXPECT_EQ(grid->ColWidths(grid->ExpressionColumnNum()), options->ExpressionColumnWidth());
+        EXPECT_EQ(grid->ColWidths(grid->AggregateColumnNum()), options->AggregateColumnWidth());
+        EXPECT_EQ(grid->ColWidths(grid->SortOrderColumnNum()), options->SortOrderColumnWidth());
+        EXPECT_EQ(grid->ColWidths(grid->FirstConditionColumnNum()), options->ConditionsColumnWidth());
         const QFontMetrics metrics(grid->font());
+        int shortened = 0;
         for (int c = grid->FixedCols(); c < grid->ColCount(); ++c) {
-            int wants = metrics.horizontalAdvance(grid->HeaderText(c)) + 2;
+            const QString caption = grid->HeaderText(c);
+            const QString shown = grid->ShownHeaderText(c);
+            int room = grid->ColWidths(c) - 5;
             if (c == grid->GroupingColumnNum())
-                wants += GetCheckBoxSize().width() + 4;
-            EXPECT_GE(grid->ColWidths(c), wants) << grid->HeaderText(c).toStdString() << " at " << points;
+                room -= GetCheckBoxSize().width() + 4;
+            if (metrics.horizontalAdvance(caption) <= room) {
+                EXPECT_EQ(shown, caption) << "a caption that fits is whole at " << points;
+                continue;
+            }
+            ++shortened;
+            EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << caption.toStdString() << " at " << points;
+            EXPECT_LE(metrics.horizontalAdvance(shown), room) << caption.toStdString();
+            // Hovering the header shows the whole caption.
+            const QRect cell = grid->CellRect(c, 0);
+            QHelpEvent help(QEvent::ToolTip, cell.center(), grid->viewport()->mapToGlobal(cell.center()));
+            QApplication::sendEvent(grid->viewport(), &help);
+            EXPECT_EQ(QToolTip::text(), caption) << "at " << points;
+            QToolTip::hideText();
         }
+        if (points)
+            EXPECT_GT(shortened, 0) << "an 11-point caption is wider than some column";
         EXPECT_GE(grid->DefaultRowHeight(), metrics.height() + 4);
         for (const QString &line : vxClippedTexts(builder.get()))
             ADD_FAILURE() << line.toStdString();

@@ -10,6 +10,8 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QTest>
+#include <QHelpEvent>
+#include <QToolTip>
 
 #include <functional>
 #include <memory>
@@ -317,6 +319,45 @@ TEST_F(MetadataTree, ExpandLevelsFiltersAndCaptionEvent)
     MetaOptions()->SetGroupingType(ogtDatabase);
     Settle();
     EXPECT_EQ(Meta()->topLevelItem(0), first);
+}
+
+// A name cut at the panel's width shows itself whole as the node's tool-tip;
+// a name shown whole has none. Both trees do.
+TEST_F(MetadataTree, NamesCutAtThePanelsWidthShowThemselvesAsToolTips)
+{
+    const QString longName = QStringLiteral("order_lines_with_their_discounts_taxes_and_shipping_costs_per_country");
+    Catalog()->AddTable(QStringLiteral("shop.public.") + longName);
+    Show();
+    SetSQL(QStringLiteral("SELECT * FROM shop.public.") + longName);
+    const auto toolTip = [](TvxTreeViewBase *ATree, QTreeWidgetItem *ANode) {
+        ATree->scrollToItem(ANode);
+        QToolTip::hideText();
+        const QRect r = ATree->visualItemRect(ANode);
+        const QPoint at(r.left() + 10, r.center().y());
+        QHelpEvent help(QEvent::ToolTip, at, ATree->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(ATree->viewport(), &help);
+        const QString text = QToolTip::isVisible() ? QToolTip::text() : QString();
+        QToolTip::hideText();
+        return text;
+    };
+    QTreeWidgetItem *cut = FindText(Meta(), longName);
+    ASSERT_NE(cut, nullptr) << Dump(Meta()).join('\n').toStdString();
+    ASSERT_TRUE(Meta()->IsNodeTextElided(cut)) << "the name is wider than the panel";
+    EXPECT_EQ(toolTip(Meta(), cut), longName);
+    QTreeWidgetItem *whole = FindText(Meta(), "sales");
+    ASSERT_NE(whole, nullptr);
+    EXPECT_FALSE(Meta()->IsNodeTextElided(whole));
+    EXPECT_EQ(toolTip(Meta(), whole), QString());
+    vxSaveScreenshot(Builder.get(), QStringLiteral("trees_long_name"));
+
+    // The structure tree names the source by the same long name.
+    QTreeWidgetItem *source = nullptr;
+    for (QTreeWidgetItem *node : Structure()->GetAllItems())
+        if (node->text(0).contains(longName))
+            source = node;
+    ASSERT_NE(source, nullptr);
+    if (Structure()->isVisible() && Structure()->IsNodeTextElided(source))
+        EXPECT_EQ(toolTip(Structure(), source), source->text(0));
 }
 
 TEST_F(MetadataTree, LoadingPlaceholderAndDoubleClick)

@@ -12,6 +12,7 @@
 #include <QSqlRecord>
 #include <QTabBar>
 #include <QTest>
+#include <QToolButton>
 #include <QUuid>
 
 #include <memory>
@@ -176,7 +177,8 @@ TEST_F(UnionNavBar, AQueryWithoutUnionsShowsOneButtonAndTheAddButton)
     EXPECT_TRUE(button->isChecked());
     EXPECT_EQ(BarText(), "a");
     EXPECT_TRUE(bar->AddUnionButton()->isEnabled());
-    EXPECT_EQ(bar->CalcWidth(), 3 + button->width() + 1 + 17);
+    const int add = bar->AddUnionButton()->width();
+    EXPECT_EQ(bar->CalcWidth(), 3 + button->width() + 1 + add);
     EXPECT_EQ(bar->width(), bar->CalcWidth());
     EXPECT_GE(button->width(), button->sizeHint().width());
     EXPECT_GE(button->height(), button->sizeHint().height());
@@ -194,8 +196,57 @@ TEST_F(UnionNavBar, AQueryWithoutUnionsShowsOneButtonAndTheAddButton)
     EXPECT_TRUE(addedButton->isChecked());
     EXPECT_FALSE(button->isChecked());
     EXPECT_EQ(Operator(added)->Caption(), "u");
-    EXPECT_EQ(bar->CalcWidth(), 3 + 2 * button->width() + Operator(added)->width() + 1 + 17);
+    EXPECT_EQ(bar->CalcWidth(), 3 + 2 * button->width() + Operator(added)->width() + 1 + add);
     EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
+}
+
+// The add button's "+" is drawn as a person can see it: its green cross is
+// at least 10 pixels across at 96 dots per inch (scaled with the screen),
+// about the height of a union button's "Q", and the button fits in the bar.
+TEST_F(UnionNavBar, TheAddButtonsCrossIsAsLargeAsAButtonsLetter)
+{
+    Show("SELECT a.id FROM a");
+    QToolButton *add = Bar()->AddUnionButton();
+    const QImage image = add->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const qreal ratio = image.devicePixelRatio();
+    int left = image.width(), right = -1, top = image.height(), bottom = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = QColor(image.pixel(x, y));
+            if (c.green() > 100 && c.green() > c.red() + 40 && c.green() > c.blue() + 40) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    ASSERT_GE(right, 0) << "no green cross drawn";
+    EXPECT_GE((right - left + 1) / ratio, ScaleByDPI(10));
+    EXPECT_GE((bottom - top + 1) / ratio, ScaleByDPI(10));
+    EXPECT_LE(add->height(), Bar()->height());
+    vxSaveScreenshot(Bar(), QStringLiteral("union_nav_bar_add"));
+}
+
+// On a derived table's page the bar shows its add button whole, inside the
+// bar and the page.
+TEST_F(UnionNavBar, ADerivedTablesPageShowsItsBarWhole)
+{
+    Show("SELECT q.id FROM (SELECT a.id FROM a) q");
+    const QList<TvxQueryTabSheet *> pages = Builder->findChildren<TvxQueryTabSheet *>();
+    ASSERT_GE(pages.size(), 2);
+    for (TvxQueryTabSheet *page : pages) {
+        Builder->Core()->SetActiveSubQuery(page->Query());
+        Settle();
+        TvxUnionNavBar *bar = page->UnionNavBar();
+        ASSERT_NE(bar, nullptr);
+        if (!bar->isVisible())
+            continue;
+        QToolButton *add = bar->AddUnionButton();
+        EXPECT_TRUE(bar->rect().contains(add->geometry()))
+            << "add button at " << add->y() << ", " << add->height() << " high, in a bar " << bar->height() << " high";
+        EXPECT_TRUE(page->rect().contains(bar->geometry()));
+        vxSaveScreenshot(page, QStringLiteral("union_nav_bar_page_%1").arg(pages.indexOf(page)));
+    }
 }
 
 TEST_F(UnionNavBar, OperatorGlyphsCaptionsHintsAndTheirMenu)

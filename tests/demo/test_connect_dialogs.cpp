@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QSqlDatabase>
 #include <QTabWidget>
 #include <QTest>
 
@@ -201,7 +202,7 @@ TEST(EditConnectionDialog, EditBuildsTheStringFieldByFieldKeepingOtherPairs)
     OnNextDialog([](QWidget *AWidget) {
         auto *editor = qobject_cast<TfmZKDConnectionStringEditor *>(AWidget);
         ASSERT_NE(editor, nullptr);
-        EXPECT_EQ(editor->cbDriver->currentText(), QStringLiteral("QPSQL"));
+        EXPECT_EQ(editor->cbDriver->currentText(), QStringLiteral("PostgreSQL (QPSQL)"));
         EXPECT_EQ(editor->edServer->text(), QStringLiteral("old"));
         editor->edServer->setText(QStringLiteral("db.example"));
         editor->edPort->setValue(5433);
@@ -217,6 +218,51 @@ TEST(EditConnectionDialog, EditBuildsTheStringFieldByFieldKeepingOtherPairs)
     OnNextDialog([](QWidget *AWidget) { qobject_cast<QDialog *>(AWidget)->reject(); });
     dialog.bEdit->click();
     EXPECT_TRUE(dialog.ConnectionString().startsWith(QStringLiteral("DriverID=QPSQL;Server=db.example")));
+}
+
+// The driver list names the databases, each with its Qt driver in brackets;
+// what is stored is the driver's name, whether picked or typed.
+TEST(EditConnectionDialog, DriverListNamesTheDatabasesAndTheStringKeepsTheDriverName)
+{
+    const QStringList drivers = QSqlDatabase::drivers();
+    ASSERT_TRUE(drivers.contains(QStringLiteral("QSQLITE")));
+    TfmZKDConnectionStringEditor editor(nullptr, ctFireDAC, QStringLiteral("DriverID=SQLite;Database=/tmp/a.db"));
+    EXPECT_EQ(editor.cbDriver->currentText(), QStringLiteral("SQLite (QSQLITE)")) << "an alias finds its driver";
+    const struct
+    {
+        const char *Driver;
+        const char *Shown;
+    } cases[] = {{"QPSQL", "PostgreSQL (QPSQL)"},
+                 {"QMARIADB", "MariaDB / MySQL (QMARIADB)"},
+                 {"QMYSQL", "MariaDB / MySQL (QMYSQL)"},
+                 {"QSQLITE", "SQLite (QSQLITE)"},
+                 {"QIBASE", "Firebird / InterBase (QIBASE)"},
+                 {"QODBC", "ODBC (QODBC)"}};
+    for (const auto &c : cases) {
+        const QString driver = QLatin1String(c.Driver);
+        EXPECT_EQ(zkdconn::DriverCaption(driver), QLatin1String(c.Shown));
+        if (!drivers.contains(driver))
+            continue;
+        const int at = editor.cbDriver->findData(driver);
+        ASSERT_GE(at, 0) << c.Driver;
+        EXPECT_EQ(editor.cbDriver->itemText(at), QLatin1String(c.Shown));
+        editor.cbDriver->setCurrentIndex(at);
+        EXPECT_EQ(zkdconn::DriverOf(editor.ConnectionString()), driver) << c.Driver;
+        EXPECT_TRUE(editor.ConnectionString().startsWith(QStringLiteral("DriverID=%1;").arg(driver)))
+            << qPrintable(editor.ConnectionString());
+    }
+    // No plug-in name of the list is shown bare.
+    for (int i = 0; i < editor.cbDriver->count(); ++i) {
+        const QString driver = editor.cbDriver->itemData(i).toString();
+        if (zkdconn::DriverCaption(driver) != driver) {
+            EXPECT_NE(editor.cbDriver->itemText(i), driver);
+        }
+    }
+    // A driver typed by hand, or one of no known database, is stored as typed.
+    editor.cbDriver->setCurrentText(QStringLiteral("QOCI"));
+    EXPECT_TRUE(editor.ConnectionString().startsWith(QStringLiteral("DriverID=QOCI;")));
+    editor.cbDriver->setCurrentText(QStringLiteral("PG"));
+    EXPECT_EQ(zkdconn::DriverOf(editor.ConnectionString()), QStringLiteral("QPSQL"));
 }
 
 TEST(EditODBCConnectionDialog, DataSourceModeAndStringModeExcludeEachOther)

@@ -78,8 +78,9 @@ TEST_P(ConnectionServers, QtSqlConnectionMadeInTheDialogsConnects)
         OnNextDialog([&server](QWidget *AEditor) {
             auto *editor = qobject_cast<TfmZKDConnectionStringEditor *>(AEditor);
             ASSERT_NE(editor, nullptr);
-            EXPECT_GE(editor->cbDriver->findText(QLatin1String(server.QtDriver)), 0);
-            editor->cbDriver->setCurrentText(QLatin1String(server.QtDriver));
+            const int listed = editor->cbDriver->findData(QLatin1String(server.QtDriver));
+            ASSERT_GE(listed, 0);
+            editor->cbDriver->setCurrentIndex(listed);
             editor->edServer->setText(Setting(server, "HOST"));
             editor->edPort->setValue(Setting(server, "PORT").toInt());
             editor->edDatabase->setText(Setting(server, "DATABASE"));

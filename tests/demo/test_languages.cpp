@@ -371,7 +371,31 @@ void CheckDialogs(TfmZKDBuilder *AWindow, const QString &AFolder, const QString 
         show(&connect);
         check(&connect, QStringLiteral("connect"));
         vxSaveScreenshot(&connect, prefix + QStringLiteral("connect"));
+        // The dialogs the connection dialog opens.
+        TfmZKDEditConnection edit(&connect, ctFireDAC);
+        show(&edit);
+        check(&edit, QStringLiteral("edit connection"));
+        vxSaveScreenshot(&edit, prefix + QStringLiteral("edit-connection"));
+        TfmZKDConnectionStringEditor editor(&edit, ctFireDAC, QStringLiteral("DriverID=QPSQL;Server=localhost"));
+        show(&editor);
+        check(&editor, QStringLiteral("connection string"));
+        vxSaveScreenshot(&editor, prefix + QStringLiteral("connection-string"));
+        TfmZKDLogin login(&connect, QStringLiteral("Sample"));
+        show(&login);
+        check(&login, QStringLiteral("login"));
+        TfmZKDEditODBCConnection odbc(&connect);
+        show(&odbc);
+        check(&odbc, QStringLiteral("ODBC connection"));
+        vxSaveScreenshot(&odbc, prefix + QStringLiteral("odbc-connection"));
     }
+    if (TfmSQLBuilderOptions *format = zkddemo::SQLFormatDialog()) {
+        show(format);
+        check(format, QStringLiteral("SQL format"));
+        vxSaveScreenshot(format, prefix + QStringLiteral("sql-format"));
+        format->hide();
+    }
+    // The main window's own labels and buttons (the query window's tools).
+    check(AWindow->window(), QStringLiteral("main window"));
 
     TfmZKDMetadata *metadata = zkddemo::MetadataDialog();
     metadata->QueryBuilder = AWindow->QueryBuilder;
