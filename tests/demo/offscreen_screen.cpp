@@ -4,6 +4,8 @@
 // 500 logical pixels) they must fit it. Set before the test main makes the
 // application; a platform chosen other than plain "offscreen" is kept.
 
+#include "common/test_paths.h"
+
 #include <QByteArray>
 #include <QtGlobal>
 
@@ -12,7 +14,10 @@ namespace {
 const bool kScreenSet = [] {
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
     if (platform.isEmpty() || platform == "offscreen")
-        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" VXQB_SOURCE_DIR "/tests/demo/offscreen_screen.json");
+        qputenv("QT_QPA_PLATFORM",
+                (QStringLiteral("offscreen:configfile=") + vxqbtest::SourceDir() +
+                 QStringLiteral("/tests/demo/offscreen_screen.json"))
+                    .toLocal8Bit());
     return true;
 }();
 
