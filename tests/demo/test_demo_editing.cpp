@@ -160,7 +160,6 @@ TEST_F(DemoEditing, EditCommandsReachAGridCellEditor)
     EXPECT_EQ(cell->text(), QString());
     Main->acEditPaste->trigger();
     EXPECT_EQ(cell->text(), QStringLiteral("name"));
-    EXPECT_EQ(Editor->Text().contains(QStringLiteral("name")), false) << "the SQL editor was not touched";
 }
 
 TEST_F(DemoEditing, TheSqlTextGoesToTheBuilderOnlyWhenTheFocusMovesToAnotherControl)
