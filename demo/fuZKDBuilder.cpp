@@ -419,7 +419,10 @@ void TfmZKDBuilder::CreateControls()
     // The editor is left when the focus moves to another control of this
     // window: not to its find dialog, its completion list, a menu or
     // another window.
-    new TvxFocusExitWatcher(sqlEditor, [this] { vxGuardEvent([this] { EditorExited(); }); });
+    new TvxFocusExitWatcher(sqlEditor, [this] {
+        if (!fDestroying)
+            vxGuardEvent([this] { EditorExited(); });
+    });
     TvxQueryBuilderCore *core = QueryBuilder->Core();
     core->OnSQLError = [this](QObject *, const QString &, const QString &AError, const QString &,
                               const TvxPos &APos) { SQLError(AError, APos); };
