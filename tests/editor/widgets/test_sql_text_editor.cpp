@@ -732,6 +732,7 @@ TEST_F(TSqlEditorTest, ThePopupStaysOnTheScreenNearItsBottom)
 TEST_F(TSqlEditorTest, AStatementTypedWithoutAPauseIsColouredAsItIsTyped)
 {
     Bind();
+    Editor->SqlTextEditorOptions()->SetCodeCompletion(ccDisable);
     PutText(QStringLiteral("SELECT id FROM orders;\n"));
     Editor->SqlColorizer()->ParseNow();
     Settle();
