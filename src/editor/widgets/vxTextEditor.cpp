@@ -352,6 +352,7 @@ void TvxTextEditor::RunEditCommand(TvxEditCommand ACommand)
             break;
         }
     });
+    Q_EMIT EditStateChanged();
 }
 
 QMetaObject::Connection TvxTextEditor::ConnectEditStateChanged(QObject *AContext, std::function<void()> AHandler)
@@ -844,6 +845,8 @@ void TvxTextEditor::DoCaretPositionChanged()
 {
     TvxTextEditorModel::DoCaretPositionChanged();
     Invalidate();
+    if (!fDestroying)
+        Q_EMIT EditStateChanged();
 }
 
 void TvxTextEditor::TextRegionDestroying(TvxTextRegion *ARegion)

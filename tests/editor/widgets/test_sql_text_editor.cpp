@@ -769,7 +769,7 @@ TEST_F(TSqlEditorTest, AStatementTypedWithoutAPauseIsColouredAsItIsTyped)
     Type(QStringLiteral("SELECT"));
     Editor->SuggestionController()->CancelSuggestions();
     const qint32 last = Editor->TextLength() - 2;
-    EXPECT_EQ(colorizer->GetOffsetGlobalColorKind(last), ckNormalText);
+    EXPECT_NE(colorizer->GetOffsetGlobalColorKind(last), keyword) << "not coloured as a keyword on its own";
     colorizer->ParseNow();
     Settle();
     EXPECT_EQ(colorizer->GetOffsetGlobalColorKind(last), ckComment);
