@@ -38,6 +38,7 @@
 #include "transformer/vxCriteriaItems.h"
 #include "transformer/vxQueryTransformations.h"
 #include "widgets/vxEventGuard.h"
+#include "widgets/vxFocusExit.h"
 #include "widgets/vxQBLocalizerForm.h"
 
 #include <QApplication>
@@ -431,7 +432,13 @@ void TfmZKDBuilder::CreateControls()
         fSQLChanged = true;
         SetEditorChanged(true);
     };
-    sqlEditor->installEventFilter(this);
+    // The editor is left when the focus moves to another control of this
+    // window: not to its find dialog, its completion list, a menu or
+    // another window.
+    new TvxFocusExitWatcher(sqlEditor, [this] {
+        if (!fDestroying)
+            vxGuardEvent([this] { EditorExited(); });
+    });
     TvxQueryBuilderCore *core = QueryBuilder->Core();
     core->OnSQLError = [this](QObject *, const QString &, const QString &AError, const QString &,
                               const TvxPos &APos) { SQLError(AError, APos); };
@@ -626,8 +633,6 @@ bool TfmZKDBuilder::eventFilter(QObject *AObject, QEvent *AEvent)
     if (ToolsScroll && (AObject == ToolsScroll || AObject == ToolsScroll->widget()) &&
         (AEvent->type() == QEvent::Resize || AEvent->type() == QEvent::LayoutRequest))
         FitToolsScroll();
-    if (AObject == sqlEditor && AEvent->type() == QEvent::FocusOut)
-        EditorExited();
     return QWidget::eventFilter(AObject, AEvent);
 }
 

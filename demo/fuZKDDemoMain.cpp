@@ -19,6 +19,7 @@
 #include "model/vxSQLBuilderPlainText.h"
 #include <QPlainTextEdit>
 #include <QToolButton>
+#include "widgets/vxEditCommands.h"
 #include "widgets/vxEventGuard.h"
 #include "widgets/vxQBLocalizerForm.h"
 
@@ -198,10 +199,11 @@ void TMainForm::CreateActions()
     guarded(acFileSave, [this] { FileSave(); });
     guarded(acFileSaveAs, [this] { FileSaveAs(); });
     guarded(acFileExit, [this] { close(); });
-    guarded(acEditCut, [this] { EditAction("cut"); });
-    guarded(acEditCopy, [this] { EditAction("copy"); });
-    guarded(acEditPaste, [this] { EditAction("paste"); });
-    guarded(acEditSelectAll, [this] { EditAction("selectAll"); });
+    fEditActions = new TvxEditActions(this, acEditCut, acEditCopy, acEditPaste, acEditSelectAll);
+    guarded(acEditCut, [this] { fEditActions->Run(TvxEditCommand::Cut); });
+    guarded(acEditCopy, [this] { fEditActions->Run(TvxEditCommand::Copy); });
+    guarded(acEditPaste, [this] { fEditActions->Run(TvxEditCommand::Paste); });
+    guarded(acEditSelectAll, [this] { fEditActions->Run(TvxEditCommand::SelectAll); });
     guarded(acQueryParse, [this] { QueryParse(); });
     guarded(acQueryBuild, [this] { QueryBuild(); });
     guarded(acQueryRun, [this] { QueryRun(); });
@@ -562,12 +564,6 @@ void TMainForm::UpdateIdleActions()
         a->setEnabled(w != nullptr);
     acOfflineMode->setEnabled(w != nullptr);
     acOfflineMode->setChecked(w && !w->IsDestroying() && w->QueryBuilder->Core()->WorkOffline());
-}
-
-void TMainForm::EditAction(const char *ASlot)
-{
-    if (QWidget *focus = QApplication::focusWidget())
-        QMetaObject::invokeMethod(focus, ASlot);
 }
 
 void TMainForm::FileNew()

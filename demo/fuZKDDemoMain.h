@@ -18,6 +18,7 @@ class QMdiSubWindow;
 class QMenu;
 class QToolBar;
 class QTranslator;
+class TvxEditActions;
 class TvxQBLocalizerForm;
 class TfmSQLBuilderOptions;
 class TfmZKDBuilder;
@@ -105,9 +106,10 @@ private:
     void LoadMetadataFromXML();
     void SaveMetadataToXML();
     void AddLanguage();
-    void EditAction(const char *ASlot);
 
     QMdiArea *fMdiArea = nullptr;
+    // The Edit actions on the focused control.
+    TvxEditActions *fEditActions = nullptr;
     TvxQBLocalizerForm *fLocalizer = nullptr;
     std::unique_ptr<QTranslator> fQtTranslator;
     QPointer<TfmZKDBuilder> fCurrentQueryBuilder;

@@ -43,6 +43,7 @@
 #include "model/vxSubQuery.h"
 #include "model/vxUnionSubQuery.h"
 #include "platform/Exception.h"
+#include "widgets/vxPopupPlacement.h"
 #include "widgets/vxEventGuard.h"
 #include "widgets/vxQBGraphics.h"
 
@@ -2264,8 +2265,8 @@ void TvxQueryBuilderSelectListInplaceEdit::DropDown()
         width = qMax(width, QFontMetrics(font()).horizontalAdvance(item) + 2 * 6 +
                                 (rows < fPickList.size() ? style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 0));
     fPickListWidget->resize(width, rows * rowHeight + 2 * fPickListWidget->frameWidth());
-    QPoint at = mapToGlobal(QPoint(isRightToLeft() ? this->width() - width : 0, height()));
-    fPickListWidget->move(at);
+    const QPoint at = mapToGlobal(QPoint(isRightToLeft() ? this->width() - width : 0, height()));
+    fPickListWidget->move(vxPopupPosition(fPickListWidget->size(), at, mapToGlobal(QPoint()).y()));
     const int current = fPickList.indexOf(text());
     fPickListWidget->setCurrentRow(current >= 0 ? current : 0);
     fPickListWidget->show();

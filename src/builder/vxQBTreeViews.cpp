@@ -161,6 +161,7 @@ void TvxTreeViewQueryStructure::UpdateQueryStructure()
             TreeData.append(data);
         }
         // 2., 3. A fresh tree from the root query.
+        ++fRebuilds;
         clear();
         fSkipQuery.clear();
         if (TvxQuery *query = fQueryBuilder->Query())
@@ -473,29 +474,43 @@ void TvxTreeViewQueryStructure::keyPressEvent(QKeyEvent *AEvent)
 
 void TvxTreeViewQueryStructure::commitData(QWidget *AEditor)
 {
-    // The model takes the text; the node itself never stores it.
+    // The text is only kept here: the model takes it once the editor is
+    // closed. Changing the model now could rebuild the tree, or show an
+    // error whose window takes the focus from the editor, under the view's
+    // feet while it still holds the editor.
     auto *edit = qobject_cast<QLineEdit *>(AEditor);
-    QTreeWidgetItem *node = fEditedNode;
-    if (!edit || !node)
+    if (!edit || !fEditedNode)
         return;
     fEditCommitted = true;
-    const QString text = edit->text();
-    GuardTree(fQueryBuilder, [&] { EditDone(node, text); });
+    fCommittedText = edit->text();
 }
 
 void TvxTreeViewQueryStructure::closeEditor(QWidget *AEditor, QAbstractItemDelegate::EndEditHint AHint)
 {
     QTreeWidgetItem *node = fEditedNode;
+    // A second close of the same edit (the editor losing the focus as it
+    // goes) finds it closed already.
+    if (!node)
+        return;
     const bool committed = fEditCommitted;
+    const QString text = fCommittedText;
     fEditedNode = nullptr;
     fEditCommitted = false;
+    fCommittedText.clear();
     TvxTreeView::closeEditor(AEditor, AHint);
-    if (node) {
-        // Read only again.
-        node->setFlags(node->flags() & ~Qt::ItemIsEditable);
-        if (!committed)
-            GuardTree(fQueryBuilder, [&] { EditCancelled(node); });
-    }
+    // Read only again.
+    node->setFlags(node->flags() & ~Qt::ItemIsEditable);
+    const int rebuilds = fRebuilds;
+    bool done = false;
+    if (committed)
+        GuardTree(fQueryBuilder, [&] {
+            EditDone(node, text);
+            done = true;
+        });
+    // A cancelled or refused rename shows the node's caption again (unless
+    // the tree was rebuilt meanwhile).
+    if (!done && rebuilds == fRebuilds)
+        GuardTree(fQueryBuilder, [&] { EditCancelled(node); });
 }
 
 void TvxTreeViewQueryStructure::EditDone(QTreeWidgetItem *ANode, const QString &AText)

@@ -121,7 +121,11 @@ private:
     // The node under an in-place edit, and whether the edit was committed.
     QTreeWidgetItem *fEditedNode = nullptr;
     bool fEditCommitted = false;
+    // The text the editor held when it was committed.
+    QString fCommittedText;
     bool fRebuildPosted = false;
+    // Counts the rebuilds: a node from before one is gone.
+    int fRebuilds = 0;
 };
 
 class TvxTreeViewMetadata : public TvxTreeView

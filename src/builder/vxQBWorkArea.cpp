@@ -411,7 +411,7 @@ bool TvxQueryBuilderWorkArea::eventFilter(QObject *AWatched, QEvent *AEvent)
         return TvxDesignAreaBase::eventFilter(AWatched, AEvent);
     bool handled = false;
     vxGuardEvent([&] {
-        switch (AEvent->type()) {
+        switch (int(AEvent->type())) {
         case kAlignEvent:
             fAlignPosted = false;
             AlignControls();

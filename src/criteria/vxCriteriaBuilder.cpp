@@ -18,6 +18,8 @@
 #include "criteria/vxDateTimePicker.h"
 #include "transformer/vxQueryTransformations.h"
 #include "widgets/vxEventGuard.h"
+#include "widgets/vxFocusExit.h"
+#include "widgets/vxPopupPlacement.h"
 #include "widgets/vxQBGraphics.h"
 
 using namespace vxCriteria;
@@ -147,11 +149,15 @@ TvxCriteriaBuilder::TvxCriteriaBuilder(QWidget *AParent)
     fCore->OnAcceptEditing = [this] { AcceptEditing(); };
     fCore->OnCancelEditing = [this] { CancelEditing(); };
     fCore->OnTreeChangedEvent()->AddHandler(vxMethod<&TvxCriteriaBuilder::TreeChanged>(this));
+    // Leaving the control accepts what is being edited; its own windows and
+    // pop-ups (value list, lookup, menus, drop-down lists) do not leave it.
+    fFocusExit = new TvxFocusExitWatcher(this, Guarded([this] { AcceptEditing(); }));
     UpdateControls();
 }
 
 TvxCriteriaBuilder::~TvxCriteriaBuilder()
 {
+    delete fFocusExit;
     fCore->OnTreeChangedEvent()->RemoveHandler(vxMethod<&TvxCriteriaBuilder::TreeChanged>(this));
     fCore->OnAcceptEditing = nullptr;
     fCore->OnCancelEditing = nullptr;
@@ -881,13 +887,16 @@ QPoint TvxCriteriaBuilder::ScreenPoint(QWidget *AWidget, bool ABottom, bool ARig
     return mapToGlobal(QPoint(ARight ? g.right() + 1 : g.left(), ABottom ? g.bottom() + 1 : g.top()));
 }
 
-void TvxCriteriaBuilder::ShowMenu(QMenu *AMenu, const QPoint &AGlobal)
+void TvxCriteriaBuilder::ShowMenu(QMenu *AMenu, const QPoint &AGlobal, int AAnchorTop)
 {
     if (fMenu)
         fMenu->deleteLater();
     fMenu = AMenu;
     AMenu->setAttribute(Qt::WA_DeleteOnClose);
-    AMenu->popup(AGlobal);
+    // Below its label, or above it when there is no room below (the menu
+    // keeps itself inside the screen's width).
+    const QPoint at = vxPopupPosition(AMenu->sizeHint(), AGlobal, AAnchorTop);
+    AMenu->popup(QPoint(AGlobal.x(), at.y()));
 }
 
 void TvxCriteriaBuilder::ShowOperatorMenu(TvxConditionItem *AItem)
@@ -904,7 +913,7 @@ void TvxCriteriaBuilder::ShowOperatorMenu(TvxConditionItem *AItem)
                 item->SetConditionOperator(op);
         }));
     }
-    ShowMenu(menu, ScreenPoint(OperatorLabel(AItem), true, false));
+    ShowMenu(menu, ScreenPoint(OperatorLabel(AItem), true, false), ScreenPoint(OperatorLabel(AItem), false, false).y());
 }
 
 void TvxCriteriaBuilder::ShowAddMenu(TvxJunctionItem *AItem)
@@ -928,7 +937,7 @@ void TvxCriteriaBuilder::ShowAddMenu(TvxJunctionItem *AItem)
                 if (item)
                     item->AddGroup();
             }));
-    ShowMenu(menu, ScreenPoint(PlusButton(AItem), true, true));
+    ShowMenu(menu, ScreenPoint(PlusButton(AItem), true, true), ScreenPoint(PlusButton(AItem), false, true).y());
 }
 
 void TvxCriteriaBuilder::ShowTypeMenu(TvxJunctionItem *AItem)
@@ -946,7 +955,7 @@ void TvxCriteriaBuilder::ShowTypeMenu(TvxJunctionItem *AItem)
         }));
     }
     QLabel *label = TypeSwitchLabel(AItem);
-    ShowMenu(menu, mapToGlobal(QPoint(label->x(), label->geometry().bottom() + 2)));
+    ShowMenu(menu, mapToGlobal(QPoint(label->x(), label->geometry().bottom() + 2)), mapToGlobal(label->pos()).y());
 }
 
 void TvxCriteriaBuilder::ShowItemMenu(TvxJunctionItem *AItem, int AIndex)
@@ -981,7 +990,7 @@ void TvxCriteriaBuilder::ShowItemMenu(TvxJunctionItem *AItem, int AIndex)
                     if (item)
                         item->Wrap(AIndex);
                 }));
-    ShowMenu(menu, ScreenPoint(ItemButton(AItem, AIndex), true, true));
+    ShowMenu(menu, ScreenPoint(ItemButton(AItem, AIndex), true, true), ScreenPoint(ItemButton(AItem, AIndex), false, true).y());
 }
 
 void TvxCriteriaBuilder::ItemButtonClicked(TvxJunctionItem *AItem, int AIndex, Qt::KeyboardModifiers AModifiers)
@@ -1056,10 +1065,15 @@ void TvxCriteriaBuilder::HideEditors()
 
 void TvxCriteriaBuilder::FinishEditing()
 {
-    HideEditors();
     fEditKind = ekNone;
     fEditItem = nullptr;
     fEditIndex = 0;
+    // A hidden editor would hand the focus to the next control of the window,
+    // leaving the control: the control takes it back first.
+    const QWidget *focus = QApplication::focusWidget();
+    if (focus && focus != this && isAncestorOf(focus) && isVisible())
+        setFocus(Qt::OtherFocusReason);
+    HideEditors();
     fCore->EndEditing();
 }
 
@@ -1484,6 +1498,7 @@ void TvxCriteriaBuilder::LookupButtonClick()
     params.DecimalSeparator = Appearance()->DecimalSeparator();
     QWidget *editor = fEditKind == ekDate ? static_cast<QWidget *>(fDateEditor) : fValueEditor;
     params.At = ScreenPoint(editor, true, false);
+    params.AnchorTop = ScreenPoint(editor, false, false).y();
     fLookupForm = vxLookupFactory()(this, params);
     if (!fLookupForm)
         return;

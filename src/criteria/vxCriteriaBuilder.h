@@ -34,6 +34,7 @@ class QMimeData;
 class QRubberBand;
 class QToolButton;
 class TvxDateTimePicker;
+class TvxFocusExitWatcher;
 class IvxListPopupForm;
 class IvxLookupForm;
 
@@ -189,7 +190,8 @@ private:
     QRect AlignGeneral(TvxGeneralConditionItem *AItem, QPoint AOffset, int AMinHeight);
     void PlaceButtons(QWidget *AEditor, int ABase);
     void Mirror();
-    void ShowMenu(QMenu *AMenu, const QPoint &AGlobal);
+    // AAnchorTop: the top of the label or button the menu opens below.
+    void ShowMenu(QMenu *AMenu, const QPoint &AGlobal, int AAnchorTop);
     void ShowEditorButtons(TvxVisualItem *AItem, bool ALookup);
     void HideEditors();
     void FinishEditing();
@@ -219,6 +221,7 @@ private:
     QToolButton *fLookupButton = nullptr;
     QToolButton *fCustomEditorButton = nullptr;
     QPointer<QMenu> fMenu;
+    TvxFocusExitWatcher *fFocusExit = nullptr;
     // What is being edited.
     TEditKind fEditKind = ekNone;
     QPointer<TvxVisualItem> fEditItem;

@@ -24,6 +24,7 @@
 #include "criteria/vxDateTimePicker.h"
 #include "model/vxQueryBuilderOptions.h"
 #include "platform/Exception.h"
+#include "widgets/vxPopupPlacement.h"
 #include "widgets/vxEventGuard.h"
 #include "widgets/vxQBGraphics.h"
 
@@ -520,7 +521,7 @@ QString TListPopupForm::FieldTypeName() const
 
 void TListPopupForm::ShowAt(const QPoint &AGlobal)
 {
-    move(AGlobal);
+    move(vxPopupPosition(size(), AGlobal, AGlobal.y()));
     show();
     raise();
     activateWindow();

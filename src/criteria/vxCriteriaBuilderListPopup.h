@@ -165,6 +165,7 @@ public:
     const QStringList &Values() const { return fValues; }
     TvxKindOfType ValueKind() const { return fValueKind; }
 
+    // At AGlobal, kept whole on the screen (above AGlobal when there is no room below).
     void ShowAt(const QPoint &AGlobal);
     void AllPopupsFocusLost();
     void CancelList();

@@ -21,6 +21,7 @@
 #include "model/vxQueryBuilderOptions.h"
 #include "platform/Exception.h"
 #include "transformer/vxQueryTransformations.h"
+#include "widgets/vxPopupPlacement.h"
 #include "widgets/vxEventGuard.h"
 #include "widgets/vxQBGraphics.h"
 
@@ -125,7 +126,7 @@ IvxLookupForm *CreateLookupForm(QWidget *AOwner, const TvxLookupParams &AParams)
         if (form->OnDone)
             form->OnDone();
     };
-    form->ShowAt(AParams.At);
+    form->ShowAt(AParams.At, AParams.AnchorTop);
     return form;
 }
 
@@ -715,9 +716,9 @@ void TvxLookupForm::SelectCurrentRow()
         OnSelectCurrentValue();
 }
 
-void TvxLookupForm::ShowAt(const QPoint &AGlobal)
+void TvxLookupForm::ShowAt(const QPoint &AGlobal, int AAnchorTop)
 {
-    move(AGlobal);
+    move(vxPopupPosition(size(), AGlobal, AAnchorTop == INT_MIN ? AGlobal.y() : AAnchorTop));
     show();
     raise();
     activateWindow();

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <climits>
 #include <functional>
 
 #include "criteria/vxCriteriaBuilderListPopup.h"
@@ -38,7 +39,11 @@ struct TvxLookupParams
     QString TimeFormat;
     QString DateTimeFormat;
     QChar DecimalSeparator;
+    // The window's top-left corner in screen coordinates, below the edit box
+    // whose top is AnchorTop (when there is no room below, the window opens
+    // above it; INT_MIN: the top of At).
     QPoint At;
+    int AnchorTop = INT_MIN;
 };
 
 using TvxLookupFactory = std::function<IvxLookupForm *(QWidget *AOwner, const TvxLookupParams &AParams)>;
@@ -169,7 +174,8 @@ public:
                                                   TvxMetadataContainer *ACatalog, TvxLookupFormKind AFormKind,
                                                   const QString &AKeyField, const QString &ATableName);
 
-    void ShowAt(const QPoint &AGlobal);
+    // At AGlobal, kept whole on the screen; with no room below, above AAnchorTop.
+    void ShowAt(const QPoint &AGlobal, int AAnchorTop = INT_MIN);
     // Fetches the next ACount rows (0: all the rest); the number added.
     int FetchData(int ACount);
 

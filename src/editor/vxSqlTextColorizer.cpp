@@ -345,6 +345,82 @@ void TvxSqlTextColorizer::ParseLine(TvxTextDocument *ADocument, TvxTextLine *ALi
         ALine->AddWord(word.Type, word.Start, word.Length);
 }
 
+void TvxSqlTextColorizer::ColorEditedLines(qint32 AOffset, qint32 ALength)
+{
+    TvxTextDocument *document = Document();
+    if (!fSyntaxProvider || !document || document->LineCount() == 0)
+        return;
+    const int first = document->LineIndexOfOffset(AOffset);
+    const int last = document->LineIndexOfOffset(AOffset + ALength);
+    // A paste of many lines is left to the background parse.
+    constexpr int cMaxLines = 8;
+    if (last - first >= cMaxLines)
+        return;
+    if (!fLineScanner)
+        fLineScanner = CreateLineScanner();
+    if (!fLineScanner)
+        return;
+    const std::vector<int> stringKinds = fSyntaxProvider->GetStringTokenIds();
+    TvxColorSpanDynArray spans;
+    for (int i = first; i <= last; ++i) {
+        TvxTextLine *line = document->Lines(i);
+        const qint32 from = line->Offset();
+        const qint32 to = from + line->Length();
+        if (IsUnsettled(from) || SpansCrossLine(from, to))
+            continue;
+        const QString text = line->Text().left(line->Length());
+        spans.clear();
+        qint32 numberEnd = -1;
+        fLineScanner->Init(text);
+        bool crosses = false;
+        for (;;) {
+            const TvxToken token = fLineScanner->ReadNextToken();
+            if (token.IsEof())
+                break;
+            const qint32 offset = from + token.offset();
+            const qint32 end = offset + token.length();
+            const QStringView view = token.view();
+            TvxColorSpanType type = stWord;
+            TvxColorKind kind = ckNormalText;
+            if (token.isComment()) {
+                type = stComments;
+                kind = ckComment;
+            } else if (std::find(stringKinds.begin(), stringKinds.end(), token.kind()) != stringKinds.end()) {
+                type = stStringConst;
+                kind = ckString;
+            } else if (!view.isEmpty() && offset == numberEnd && TvxTextHelpers::IsWordChar(view[0].unicode())) {
+                spans.back().Length += token.length();
+                numberEnd = end;
+                continue;
+            } else if (!view.isEmpty() && view[0] >= QLatin1Char('0') && view[0] <= QLatin1Char('9')) {
+                type = stNumber;
+                kind = ckNumber;
+            } else if (!view.isEmpty() && token.kind() != vxTokenSpace && token.kind() != vxTokenEol) {
+                kind = GetWordColorKind(document, view.toString());
+            }
+            if (kind != ckNormalText) {
+                // A comment or string left open at the line's end may go on
+                // over the next lines: the background parse decides.
+                const bool open =
+                    (kind == ckString && !(view.size() >= 2 && view.back() == view.front())) ||
+                    (kind == ckComment && view.startsWith(QLatin1String("/*")) &&
+                     !(view.size() >= 4 && view.endsWith(QLatin1String("*/"))));
+                if (open && end >= to) {
+                    MarkUnsettledFrom(offset);
+                    crosses = true;
+                    break;
+                }
+                spans.push_back(TvxColorSpan{offset, token.length(), type, kind});
+                numberEnd = kind == ckNumber ? end : -1;
+            } else {
+                numberEnd = -1;
+            }
+        }
+        if (!crosses)
+            ReplaceSpans(from, to, spans);
+    }
+}
+
 std::unique_ptr<TvxSpanParser> TvxSqlTextColorizer::CreateSpanParser()
 {
     if (!fSyntaxProvider || !Document())

@@ -135,6 +135,9 @@ public:
 
 protected:
     std::unique_ptr<TvxSpanParser> CreateSpanParser() override;
+    // Scans each edited line on its own, as the background parse would,
+    // unless its colours depend on other lines; a large edit waits for it.
+    void ColorEditedLines(qint32 AOffset, qint32 ALength) override;
 
 private:
     void ProviderDestroying(QObject *ASender);

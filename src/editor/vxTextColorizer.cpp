@@ -188,6 +188,20 @@ TvxColorKind TvxTextColorizer::GetOffsetGlobalColorKind(qint32 AOffset) const
 
 void TvxTextColorizer::InvalidateGlobalColorSpansFrom(qint32 AOffset, qint32 ALength)
 {
+    // The edit is remembered for ColorEditedLines: whether it touches a
+    // comment or a string (which may run over lines).
+    fEditOffset = AOffset;
+    fEditLength = std::max(ALength, 0);
+    fEditInLongSpan = false;
+    for (auto it = std::lower_bound(FGlobalSpans.begin(), FGlobalSpans.end(), AOffset,
+                                    [](const TvxColorSpan &ASpan, qint32 AValue) {
+                                        return ASpan.Start + ASpan.Length < AValue;
+                                    });
+         it != FGlobalSpans.end() && it->Start <= AOffset + fEditLength; ++it)
+        if (it->Color == ckComment || it->Color == ckString) {
+            fEditInLongSpan = true;
+            break;
+        }
     // The spans that share a character with the removed range go; the
     // others stay (and move with ShiftGlobalColorSpans).
     if (ALength <= 0)
@@ -204,12 +218,18 @@ void TvxTextColorizer::InvalidateGlobalColorSpansFrom(qint32 AOffset, qint32 ALe
 
 void TvxTextColorizer::InvalidateGlobalColorSpansFrom(qint32 AOffset)
 {
+    fEditLength = -1;
+    fUnsettledFrom = -1;
     while (!FGlobalSpans.empty() && FGlobalSpans.back().Start + FGlobalSpans.back().Length >= AOffset)
         FGlobalSpans.pop_back();
 }
 
 void TvxTextColorizer::ShiftGlobalColorSpans(qint32 AOffset, qint32 ADelta)
 {
+    if (fEditLength >= 0)
+        fEditLength = std::max(fEditLength + ADelta, 0);
+    if (fUnsettledFrom > AOffset)
+        fUnsettledFrom = std::max(fUnsettledFrom + ADelta, AOffset);
     if (ADelta == 0)
         return;
     // Spans ending before the offset do not move.
@@ -234,7 +254,55 @@ void TvxTextColorizer::ShiftGlobalColorSpans(qint32 AOffset, qint32 ADelta)
 
 void TvxTextColorizer::RestartParse()
 {
+    // The edited lines are coloured now; the whole text when typing pauses.
+    if (fEditLength >= 0) {
+        const qint32 offset = fEditOffset;
+        const qint32 length = fEditLength;
+        const bool inLongSpan = fEditInLongSpan;
+        fEditLength = -1;
+        if (inLongSpan)
+            MarkUnsettledFrom(offset);
+        else if (FDocument)
+            ColorEditedLines(offset, length);
+    }
     fJob->Request();
+}
+
+void TvxTextColorizer::ColorEditedLines(qint32 AOffset, qint32 ALength)
+{
+    Q_UNUSED(AOffset);
+    Q_UNUSED(ALength);
+}
+
+void TvxTextColorizer::MarkUnsettledFrom(qint32 AOffset)
+{
+    if (fUnsettledFrom <= 0 || AOffset < fUnsettledFrom)
+        fUnsettledFrom = AOffset;
+}
+
+bool TvxTextColorizer::SpansCrossLine(qint32 AFrom, qint32 ATo) const
+{
+    const auto first = std::lower_bound(FGlobalSpans.begin(), FGlobalSpans.end(), AFrom,
+                                        [](const TvxColorSpan &ASpan, qint32 AValue) {
+                                            return ASpan.Start + ASpan.Length <= AValue;
+                                        });
+    for (auto it = first; it != FGlobalSpans.end() && it->Start < ATo; ++it)
+        if (it->Start < AFrom || it->Start + it->Length > ATo)
+            return true;
+    return false;
+}
+
+void TvxTextColorizer::ReplaceSpans(qint32 AFrom, qint32 ATo, const TvxColorSpanDynArray &ASpans)
+{
+    const auto first = std::lower_bound(FGlobalSpans.begin(), FGlobalSpans.end(), AFrom,
+                                        [](const TvxColorSpan &ASpan, qint32 AValue) {
+                                            return ASpan.Start < AValue;
+                                        });
+    auto last = first;
+    while (last != FGlobalSpans.end() && last->Start < ATo)
+        ++last;
+    const auto at = FGlobalSpans.erase(first, last);
+    FGlobalSpans.insert(at, ASpans.begin(), ASpans.end());
 }
 
 void TvxTextColorizer::CancelParse()
@@ -249,6 +317,7 @@ void TvxTextColorizer::ParseNow()
 
 void TvxTextColorizer::ApplyParsedSpans(TvxColorSpanDynArray &&ASpans)
 {
+    fUnsettledFrom = -1;
     FGlobalSpans = std::move(ASpans);
     if (OnSpansChanged)
         OnSpansChanged(this);

@@ -6,7 +6,9 @@
 //
 // The spans are rebuilt in the background (TvxBackgroundJob) 300 ms after the
 // last change; until a parse lands, the spans in use stay, shifted along with
-// the edits. How a text is cut into words and spans is left to a subclass:
+// the edits, and the lines an edit touched are coloured at once on the main
+// thread (ColorEditedLines), so that text typed without a pause is coloured
+// as it is typed. How a text is cut into words and spans is left to a subclass:
 // ParseLine splits one line on the main thread, CreateSpanParser takes a
 // snapshot for the background parse.
 //
@@ -138,6 +140,22 @@ public:
 protected:
     // A snapshot of what a span parse needs; nil when there is nothing to parse.
     virtual std::unique_ptr<TvxSpanParser> CreateSpanParser() = 0;
+    // Colours the lines holding the ALength characters at AOffset that an
+    // edit just put there (1-based), before the background parse: a subclass
+    // scans them and hands the spans to ReplaceSpans. Called only when the
+    // edit touched no comment or string span (those may run over several
+    // lines: the background parse decides them).
+    virtual void ColorEditedLines(qint32 AOffset, qint32 ALength);
+    // Replaces the spans that start in [AFrom, ATo) by ASpans (sorted, all
+    // starting in that range).
+    void ReplaceSpans(qint32 AFrom, qint32 ATo, const TvxColorSpanDynArray &ASpans);
+    // True when the colours of the line [AFrom, ATo) depend on other lines: a
+    // span starting before it reaches into it, or one starting in it runs past it.
+    bool SpansCrossLine(qint32 AFrom, qint32 ATo) const;
+    // From AOffset on, the colours wait for the background parse: a comment
+    // or string was opened or closed there and may reach over the lines after it.
+    void MarkUnsettledFrom(qint32 AOffset);
+    bool IsUnsettled(qint32 AOffset) const { return fUnsettledFrom > 0 && AOffset >= fUnsettledFrom; }
 
 private:
     // The index of the first span holding the closed range, or -1.
@@ -158,5 +176,11 @@ private:
     vxplatform::TColor FSimpleKeywordColor = vxplatform::clBlue;
     vxplatform::TColor FAdvancedKeywordColor = vxplatform::clPurple;
     TvxColorSpanDynArray FGlobalSpans;
+    // The text the last edit put in (offset and length; length -1: none),
+    // and whether it replaced part of a comment or string span.
+    qint32 fEditOffset = 0;
+    qint32 fEditLength = -1;
+    bool fEditInLongSpan = false;
+    qint32 fUnsettledFrom = -1;
     std::unique_ptr<TvxBackgroundJob<TvxColorSpanDynArray>> fJob;
 };

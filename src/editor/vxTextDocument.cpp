@@ -354,8 +354,8 @@ std::shared_ptr<const QString> TvxTextSource::SharedCopy() const
 }
 
 TvxTextDocument::TvxTextDocument(IvxTextDocumentEditor *ATextEditor, IvxTextColorizer *AColorizer)
-    : FColorizer(AColorizer), FUndoManager(std::make_unique<TvxUndoManager>()), FTextEditor(ATextEditor),
-      fTextSource(std::make_shared<TvxTextSource>())
+    : fTextSource(std::make_shared<TvxTextSource>()), FColorizer(AColorizer),
+      FUndoManager(std::make_unique<TvxUndoManager>()), FTextEditor(ATextEditor)
 {
     fTextSource->fText = &FText;
     BuildLines(0);

@@ -489,7 +489,6 @@ void TvxSelectItem::SetAliasString(const QString &AValue)
     if (!text.isEmpty()) {
         id = TastTokenIdentifier::Create(SQLContext());
         id->SetToken(text);
-        TvxBaseSyntaxProvider *provider = SQLContext()->SyntaxProvider();
         const bool quote = (QueryBuilder() && QueryBuilder()->SelectListOptions()->AlwaysQuoteColumnAliases()) ||
                            !SQLContext()->IsValidIdent(text);
         id->SetCaseSensitive(quote);

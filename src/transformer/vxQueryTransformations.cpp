@@ -43,21 +43,6 @@ void InUpdate(TObject *AObject, TBody &&ABody)
     AObject->EndUpdate();
 }
 
-// The first SELECT block of a union tree, or nil.
-TSQLSubQuerySelectExpression *FirstBlock(TSQLSubQueryExpressions *ANode)
-{
-    TastNodeBase *node = ANode;
-    while (node) {
-        if (auto *block = dynamic_cast<TSQLSubQuerySelectExpression *>(node))
-            return block;
-        auto *list = dynamic_cast<TSQLSubQueryExpressions *>(node);
-        if (!list || list->Count() == 0)
-            return nullptr;
-        node = list->Items(0);
-    }
-    return nullptr;
-}
-
 // ASCII letters folded, nothing else: names compare as the state document
 // and the lookups expect.
 bool SameTextAscii(const QString &A, const QString &B)

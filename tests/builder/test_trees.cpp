@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QPushButton>
 #include <QTest>
 #include <QHelpEvent>
 #include <QToolTip>
@@ -666,6 +667,53 @@ TEST_F(StructureTree, F2Renames)
     rename("w2", "v");
     ASSERT_EQ(Errors.size(), 1);
     EXPECT_EQ(Errors.at(0), "Name v conflicts with names already used in the query");
+}
+
+namespace {
+QStringList gViewWarnings;
+void CatchViewWarnings(QtMsgType, const QMessageLogContext &, const QString &AMessage)
+{
+    if (AMessage.contains(QLatin1String("does not belong to this view")))
+        gViewWarnings << AMessage;
+}
+} // namespace
+
+// A refused rename whose message window takes the focus, as a message box
+// does: the edit is over before the message shows, so the view never hears
+// of an editor it no longer holds, and the node shows its caption again.
+TEST_F(StructureTree, ARefusedRenameWhoseMessageTakesTheFocusClosesTheEditOnce)
+{
+    SetSQL("SELECT a.id FROM a, b");
+    Structure()->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Structure()->window()));
+    QWidget box;
+    auto *button = new QPushButton(QStringLiteral("OK"), &box);
+    bool editorOpen = false;
+    Builder->OnError = [&](QObject *, const QString &AMessage) {
+        Errors << AMessage;
+        editorOpen = Structure()->findChild<QLineEdit *>() && Structure()->findChild<QLineEdit *>()->isVisible();
+        box.show();
+        box.activateWindow();
+        button->setFocus();
+        (void)QTest::qWaitForWindowActive(&box);
+        QApplication::processEvents();
+    };
+    gViewWarnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(CatchViewWarnings);
+    Structure()->setFocus();
+    Structure()->setCurrentItem(FindText(Structure(), "b"));
+    QTest::keyClick(Structure(), Qt::Key_F2);
+    auto *edit = Structure()->findChild<QLineEdit *>();
+    ASSERT_NE(edit, nullptr);
+    edit->setText("a");
+    QTest::keyClick(edit, Qt::Key_Return);
+    Settle();
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(gViewWarnings.isEmpty()) << gViewWarnings.join('\n').toStdString();
+    EXPECT_EQ(Errors, QStringList{"Alias \"a\" already exists"}) << "one message";
+    EXPECT_FALSE(editorOpen) << "the editor was closed before the message showed";
+    EXPECT_NE(FindText(Structure(), "b"), nullptr) << Dump(Structure()).join('\n').toStdString();
+    EXPECT_EQ(Builder->Core()->SQL().simplified().toUpper(), "SELECT A.ID FROM A, B");
 }
 
 TEST_F(StructureTree, SelectingDoubleClickAndMenuReachTheModelObject)

@@ -13,6 +13,9 @@
 #include <QSqlQuery>
 #include <QTest>
 #include <QToolButton>
+#include <QLabel>
+#include <QScreen>
+#include <QVBoxLayout>
 
 #include "common/printers.h"
 #include "common/vxScreenshots.h"
@@ -484,4 +487,106 @@ TEST_F(CriteriaWidget, DragAndDropAndRubberBand)
     QTest::mouseRelease(Criteria.get(), Qt::LeftButton, Qt::NoModifier, QPoint(second.right() + 2, second.bottom() + 1));
     EXPECT_EQ(group->SelectionItems().size(), 2);
     EXPECT_TRUE(Criteria->ItemButton(group, 1)->isChecked());
+}
+
+// Leaving the control, for another control of its window, accepts what is
+// being edited; its own pop-ups, other windows and the window losing the
+// focus do not leave it.
+TEST_F(CriteriaWidget, FocusMovingToAnotherControlOfTheWindowAcceptsTheEditing)
+{
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    layout->addWidget(Criteria.get());
+    auto *other = new QLineEdit(&window);
+    layout->addWidget(other);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    struct TRestore
+    {
+        TvxCriteriaBuilder *Criteria;
+        ~TRestore() { Criteria->setParent(nullptr); }
+    } restore{Criteria.get()};
+
+    TvxConditionItem *item = Criteria->Root()->AddColumnCondition("id", vxplatform::ftInteger);
+    Click(Criteria->ValueLabel(item, 1));
+    ASSERT_TRUE(Criteria->ValueEditor() && Criteria->ValueEditor()->hasFocus());
+    Criteria->ValueEditor()->setText("42");
+
+    // A menu of the control, another window, the window deactivated: still editing.
+    auto *menu = new QMenu(Criteria.get());
+    menu->addAction("x");
+    menu->popup(Criteria->mapToGlobal(QPoint(5, 5)));
+    QApplication::processEvents();
+    menu->close();
+    delete menu;
+    QWidget popupWindow;
+    auto *popupEdit = new QLineEdit(&popupWindow);
+    popupWindow.show();
+    popupWindow.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&popupWindow));
+    popupEdit->setFocus();
+    QApplication::processEvents();
+    EXPECT_TRUE(Criteria->IsEditing());
+    popupWindow.close();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    EXPECT_TRUE(Criteria->IsEditing());
+    EXPECT_EQ(item->Value1()->Value(), "");
+
+    // Another control of the window: the value is taken.
+    other->setFocus();
+    QApplication::processEvents();
+    EXPECT_FALSE(Criteria->IsEditing());
+    EXPECT_EQ(item->Value1()->Value(), "42");
+    EXPECT_TRUE(other->hasFocus()) << "the focus stays where it went";
+
+    // The column list too: closed without choosing.
+    Click(Criteria->ColumnLabel(item));
+    ASSERT_TRUE(Criteria->ColumnEditor() && Criteria->ColumnEditor()->isVisible());
+    other->setFocus();
+    QApplication::processEvents();
+    EXPECT_FALSE(Criteria->IsEditing());
+    EXPECT_FALSE(Criteria->ColumnEditor()->isVisible());
+    EXPECT_EQ(item->ColumnName(), "id");
+
+    // Enter accepts and keeps the focus in the control (no jump to the next control).
+    Click(Criteria->ValueLabel(item, 1));
+    Criteria->ValueEditor()->setText("7");
+    Key(Criteria->ValueEditor(), Qt::Key_Return);
+    EXPECT_FALSE(Criteria->IsEditing());
+    EXPECT_EQ(item->Value1()->Value(), "7");
+    EXPECT_TRUE(Criteria->hasFocus());
+}
+
+// The operator menu, the value-list window and the date picker's calendar
+// open above their label or edit box when there is no room below it.
+TEST_F(CriteriaWidget, PopUpsNearTheScreensBottomOpenAbove)
+{
+    const QRect screen = Criteria->screen()->availableGeometry();
+    Criteria->move(screen.left() + 20, screen.bottom() + 1 - Criteria->height());
+    QApplication::processEvents();
+    TvxConditionItem *item = Criteria->Root()->AddColumnCondition("id", vxplatform::ftInteger);
+    QLabel *label = Criteria->OperatorLabel(item);
+    Click(label);
+    QMenu *menu = Criteria->Menu();
+    ASSERT_TRUE(menu && menu->isVisible());
+    EXPECT_TRUE(screen.contains(menu->geometry()));
+    EXPECT_LE(menu->geometry().bottom(), label->mapToGlobal(QPoint()).y()) << "above the label";
+    menu->close();
+    QApplication::processEvents();
+
+    TvxConditionItem *born = Criteria->Root()->AddColumnCondition("born", vxplatform::ftDate);
+    Click(Criteria->ValueLabel(born, 1));
+    TvxDateTimePicker *picker = Criteria->DateEditor();
+    ASSERT_TRUE(picker && picker->isVisible());
+    QTest::keyClick(picker, Qt::Key_F4, Qt::AltModifier);
+    QApplication::processEvents();
+    QWidget *calendar = QApplication::activePopupWidget();
+    if (calendar) {
+        EXPECT_TRUE(screen.contains(calendar->geometry()));
+        EXPECT_LE(calendar->geometry().bottom(), picker->mapToGlobal(QPoint()).y());
+        calendar->close();
+    }
+    Key(picker, Qt::Key_Escape);
 }

@@ -845,7 +845,7 @@ TvxOwned<TastNode> BuildColumnName(P &p, const N &n)
     using C = G::columnName;
     struct TNameChoices
     {
-        using identifier = C;
+        using identifier [[maybe_unused]] = C;  // read by BuildIdentifier
     };
     if (n.Alternative() != C::kROWNUM)
         return AnsiBuilders::BuildIdentifier<TNameChoices>(p, n);

@@ -691,11 +691,12 @@ void TvxSqlTextEditor::keyPressEvent(QKeyEvent *AEvent)
                 consumed = true;
         }
     });
-    if (consumed) {
+    if (!consumed)
+        TvxTextEditor::keyPressEvent(AEvent);
+    else
         AEvent->accept();
-        return;
-    }
-    TvxTextEditor::keyPressEvent(AEvent);
+    if (FSuggestionController)
+        FSuggestionController->KeyProcessed();
 }
 
 void TvxSqlTextEditor::mousePressEvent(QMouseEvent *AEvent)

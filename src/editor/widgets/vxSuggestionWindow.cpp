@@ -1,4 +1,5 @@
 #include "editor/widgets/vxSuggestionWindow.h"
+#include "widgets/vxPopupPlacement.h"
 
 #include "platform/Exception.h"
 #include "core/vxQBTexts.h"
@@ -331,8 +332,9 @@ void TvxSuggestionWindow::Activate()
 
 void TvxSuggestionWindow::ShowAt(const QPoint &APoint, QWidget *AControl)
 {
-    QScreen *screen = AControl ? AControl->screen() : QGuiApplication::primaryScreen();
-    const QRect available = screen ? screen->geometry() : QRect(0, 0, 1920, 1080);
+    // The list stays whole on the screen's available area: past the right
+    // edge it moves left, with no room below the caret's line it opens above it.
+    const QRect available = vxAvailableScreenArea(APoint);
     int x;
     if (APoint.x() + width() > available.right() + 1) {
         SetToolTipPosition(ttpLeft);
@@ -349,7 +351,10 @@ void TvxSuggestionWindow::ShowAt(const QPoint &APoint, QWidget *AControl)
         if (left < clientLeft)
             left = clientLeft;
     }
-    move(left, APoint.y());
+    fPlacedAt = QPoint(left, APoint.y());
+    fAnchorTop = APoint.y() - fEditor->FontHeight();
+    fPlaced = true;
+    move(vxPopupPosition(size(), fPlacedAt, fAnchorTop, available));
     show();
     raise();
     SetRecNo(0);
@@ -558,6 +563,9 @@ void TvxSuggestionWindow::UpdateWindowParams()
     width = std::max(width, ScaleByDPI(120));
     fListBox->setVerticalScrollBarPolicy(rows >= 12 ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     setFixedSize(width, height);
+    // A list that grew or shrank while shown is placed again.
+    if (fPlaced && isVisible())
+        move(vxPopupPosition(size(), fPlacedAt, fAnchorTop));
 }
 
 void TvxSuggestionWindow::ShowToolTip(bool AShow)

@@ -166,4 +166,8 @@ private:
     TSuggestionWindow_OnReloadSuggestionsList FReloadSuggestionsList;
     QString fFilter;
     int fRowHeight = 16;
+    // Where ShowAt asked for the list, and the top of the caret's line.
+    QPoint fPlacedAt;
+    int fAnchorTop = 0;
+    bool fPlaced = false;
 };

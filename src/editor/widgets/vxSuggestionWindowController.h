@@ -108,6 +108,9 @@ public:
     // --- called by the editor
     // AKey 0 afterwards: consumed.
     void KeyDown(int &AKey, Qt::KeyboardModifiers AShiftState);
+    // The key's edits are done: a later change of the text (a paste from a
+    // menu, the host setting text) is no typing and opens no list.
+    void KeyProcessed() { fIsKeyPressed = false; }
     // A null character afterwards: consumed.
     void KeyPress(QChar &AKey);
     void MouseDown();

@@ -1,4 +1,5 @@
 #include "editor/widgets/vxTextEditor.h"
+#include "editor/vxKeyboardActions.h"
 
 #include "editor/widgets/vxFindAndReplaceView.h"
 
@@ -191,7 +192,10 @@ void TvxTextEditor::EndUpdate()
 
 void TvxTextEditor::Invalidate()
 {
-    if (fDestroying || fRowCheckQueued)
+    if (fDestroying)
+        return;
+    Q_EMIT EditStateChanged();
+    if (fRowCheckQueued)
         return;
     fRowCheckQueued = true;
     QMetaObject::invokeMethod(
@@ -310,6 +314,50 @@ void TvxTextEditor::OptionsUpdated(QObject *ASender)
         LoadFrom(Options());
         UpdateAppearance();
     });
+    Q_EMIT EditStateChanged();
+}
+
+bool TvxTextEditor::CanEditCommand(TvxEditCommand ACommand) const
+{
+    const bool readOnly = Options()->ReadOnly();
+    switch (ACommand) {
+    case TvxEditCommand::Cut:
+        return HasSelection() && !readOnly;
+    case TvxEditCommand::Copy:
+        return HasSelection();
+    case TvxEditCommand::Paste:
+        return !readOnly && CanPaste();
+    case TvxEditCommand::SelectAll:
+        return Document()->TextLength() > 0;
+    }
+    return false;
+}
+
+void TvxTextEditor::RunEditCommand(TvxEditCommand ACommand)
+{
+    Guarded(this, [&] {
+        switch (ACommand) {
+        // The same as the keys of the key map.
+        case TvxEditCommand::Cut:
+            TvxKeyboardActions::Cut(this);
+            break;
+        case TvxEditCommand::Copy:
+            TvxKeyboardActions::Copy(this);
+            break;
+        case TvxEditCommand::Paste:
+            TvxKeyboardActions::Paste(this);
+            break;
+        case TvxEditCommand::SelectAll:
+            TvxKeyboardActions::SelectAll(this);
+            break;
+        }
+    });
+    Q_EMIT EditStateChanged();
+}
+
+QMetaObject::Connection TvxTextEditor::ConnectEditStateChanged(QObject *AContext, std::function<void()> AHandler)
+{
+    return connect(this, &TvxTextEditor::EditStateChanged, AContext, std::move(AHandler));
 }
 
 void TvxTextEditor::LoadFrom(TvxTextEditorProperties *ASource)
@@ -797,6 +845,8 @@ void TvxTextEditor::DoCaretPositionChanged()
 {
     TvxTextEditorModel::DoCaretPositionChanged();
     Invalidate();
+    if (!fDestroying)
+        Q_EMIT EditStateChanged();
 }
 
 void TvxTextEditor::TextRegionDestroying(TvxTextRegion *ARegion)

@@ -30,6 +30,7 @@
 #include "editor/widgets/vxTextEditorCaret.h"
 #include "editor/widgets/vxTextEditorMouse.h"
 #include "editor/widgets/vxTextPainter.h"
+#include "widgets/vxEditCommands.h"
 
 #include <QAbstractScrollArea>
 #include <QMenu>
@@ -57,7 +58,10 @@ struct TvxTextEditorColorizerHolder
     std::unique_ptr<TvxTextColorizer> FDocumentColorizer;
 };
 
-class TvxTextEditor : public QAbstractScrollArea, private TvxTextEditorColorizerHolder, public TvxTextEditorModel
+class TvxTextEditor : public QAbstractScrollArea,
+                      private TvxTextEditorColorizerHolder,
+                      public TvxTextEditorModel,
+                      public IvxEditCommandTarget
 {
     Q_OBJECT
 
@@ -177,6 +181,15 @@ public:
     // An error inside an event handler: OnError, else a warning on the log.
     void HandleError(const QString &AMessage);
     std::function<void(TvxTextEditor *ASender, const QString &AMessage)> OnError;
+
+    // --- the standard edit commands (cut, copy, paste, select all) -------------------
+    bool CanEditCommand(TvxEditCommand ACommand) const override;
+    void RunEditCommand(TvxEditCommand ACommand) override;
+    QMetaObject::Connection ConnectEditStateChanged(QObject *AContext, std::function<void()> AHandler) override;
+
+Q_SIGNALS:
+    // The text, the selection or the read-only state may have changed.
+    void EditStateChanged();
 
 protected:
     // --- painting and layout -------------------------------------------------------

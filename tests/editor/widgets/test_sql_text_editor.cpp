@@ -9,7 +9,9 @@
 #include "editor/vxSqlTextColorizer.h"
 #include "editor/vxSqlTextDocument.h"
 
+#include <QClipboard>
 #include <QLabel>
+#include <QSignalSpy>
 #include <QScrollBar>
 
 using namespace sqleditortest;
@@ -633,4 +635,142 @@ TEST_F(TSqlEditorTest, Scale2Screenshots)
     // The images are drawn at the pixel ratio: more than a handful of colours each.
     EXPECT_GT(vxDistinctColors(popup), 8);
     SaveComposite(QStringLiteral("scale2/sql_editor_completion"));
+}
+
+// --- edit commands, pasting and colouring while typing ------------------------------------
+
+TEST_F(TSqlEditorTest, EditCommandsFollowTheSelectionAndTypingReplacesIt)
+{
+    Bind();
+    PutText(QStringLiteral("SELECT 1"));
+    QSignalSpy changed(Editor, &TvxTextEditor::EditStateChanged);
+    struct TCase
+    {
+        TvxEditCommand Command;
+        bool WithoutSelection, WithSelection, ReadOnly;
+    };
+    QGuiApplication::clipboard()->setText(QStringLiteral("x"));
+    // Without a selection only paste and select all; with one all four; read-only copy and select all.
+    const TCase cases[] = {{TvxEditCommand::Cut, false, true, false},
+                           {TvxEditCommand::Copy, false, true, true},
+                           {TvxEditCommand::Paste, true, true, false},
+                           {TvxEditCommand::SelectAll, true, true, true}};
+    for (const TCase &c : cases)
+        EXPECT_EQ(Editor->CanEditCommand(c.Command), c.WithoutSelection) << int(c.Command);
+    Editor->RunEditCommand(TvxEditCommand::SelectAll);
+    EXPECT_EQ(Editor->SelectedText(), QStringLiteral("SELECT 1"));
+    EXPECT_GT(changed.count(), 0) << "the selection's change is announced";
+    for (const TCase &c : cases)
+        EXPECT_EQ(Editor->CanEditCommand(c.Command), c.WithSelection) << int(c.Command);
+    Editor->Options()->SetReadOnly(true);
+    for (const TCase &c : cases)
+        EXPECT_EQ(Editor->CanEditCommand(c.Command), c.ReadOnly) << int(c.Command);
+    Editor->Options()->SetReadOnly(false);
+
+    Editor->RunEditCommand(TvxEditCommand::Copy);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("SELECT 1"));
+    Type(QStringLiteral("x"));
+    EXPECT_EQ(Editor->Text(), QStringLiteral("x")) << "typing after select all replaces the text";
+    Key(Qt::Key_A, Qt::ControlModifier);
+    Editor->RunEditCommand(TvxEditCommand::Cut);
+    EXPECT_EQ(Editor->Text(), QString());
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("x"));
+    EXPECT_FALSE(Editor->CanEditCommand(TvxEditCommand::SelectAll)) << "nothing to select";
+}
+
+TEST_F(TSqlEditorTest, PastingNeverOpensThePopup)
+{
+    Bind();
+    PutText(QStringLiteral("SELECT * FROM "));
+    QGuiApplication::clipboard()->setText(QStringLiteral("ord"));
+    // A navigation key, then Edit > Paste: the text ends in a name, but it was not typed.
+    Key(Qt::Key_End);
+    Editor->RunEditCommand(TvxEditCommand::Paste);
+    Settle();
+    EXPECT_EQ(Editor->Text(), QStringLiteral("SELECT * FROM ord"));
+    EXPECT_FALSE(PopupShown());
+    // Ctrl+V neither.
+    Key(Qt::Key_V, Qt::ControlModifier);
+    Settle();
+    EXPECT_EQ(Editor->Text(), QStringLiteral("SELECT * FROM ordord"));
+    EXPECT_FALSE(PopupShown());
+    // A paste while the list is open closes it; typing opens it.
+    PutText(QStringLiteral("SELECT * FROM "));
+    Type(QStringLiteral("or"));
+    Settle();
+    ASSERT_TRUE(PopupShown());
+    Editor->RunEditCommand(TvxEditCommand::Paste);
+    Settle();
+    EXPECT_FALSE(PopupShown());
+}
+
+TEST_F(TSqlEditorTest, ThePopupStaysOnTheScreenNearItsBottom)
+{
+    Bind();
+    const QRect screen = Editor->screen()->availableGeometry();
+    // The window's last line a few pixels above the screen's bottom edge.
+    Window->move(screen.left() + 40, screen.bottom() + 1 - Window->height());
+    QApplication::processEvents();
+    PutText(QStringLiteral("\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n"));
+    Type(QStringLiteral("SELECT * FROM ord"));
+    Settle();
+    ASSERT_TRUE(PopupShown());
+    TvxSuggestionWindow *popup = Editor->SuggestionWindow();
+    ASSERT_GE(popup->ItemsCount(), 3);
+    const QPoint caret = Editor->viewport()->mapToGlobal(Editor->OffsetToPoint(Editor->Caret()->Offset()) - Editor->Origin());
+    EXPECT_TRUE(screen.contains(popup->geometry())) << "on the screen";
+    EXPECT_EQ(popup->y() + popup->height(), caret.y()) << "above the caret's line";
+    SaveComposite(QStringLiteral("sql_editor_completion_near_bottom"));
+
+    // Past the left edge it comes back; with room below it opens below.
+    popup->ShowAt(QPoint(screen.left() - 30, screen.top() + 50), nullptr);
+    EXPECT_EQ(popup->x(), screen.left());
+    EXPECT_EQ(popup->y(), screen.top() + 50);
+    Key(Qt::Key_Escape);
+}
+
+TEST_F(TSqlEditorTest, AStatementTypedWithoutAPauseIsColouredAsItIsTyped)
+{
+    Bind();
+    Editor->SqlTextEditorOptions()->SetCodeCompletion(ccDisable);
+    PutText(QStringLiteral("SELECT id FROM orders;\n"));
+    Editor->SqlColorizer()->ParseNow();
+    Settle();
+    TvxSqlTextColorizer *colorizer = Editor->SqlColorizer();
+    const TvxColorKind keyword = colorizer->GetOffsetGlobalColorKind(1);
+    ASSERT_NE(keyword, ckNormalText);
+    // One key every 100 ms: the background parse never gets its quiet 300 ms.
+    const QString second = QStringLiteral("SELECT total FROM orders WHERE id = 7 -- note");
+    for (const QChar c : second) {
+        Type(QString(c));
+        Scheduler.Advance(100);
+        QApplication::processEvents();
+    }
+    Editor->SuggestionController()->CancelSuggestions();
+    const qint32 start = 24;  // the second line
+    ASSERT_EQ(Editor->Text().mid(start - 1, 6), QStringLiteral("SELECT"));
+    EXPECT_EQ(colorizer->GetOffsetGlobalColorKind(start), keyword);
+    EXPECT_EQ(colorizer->GetOffsetGlobalColorKind(start + int(second.indexOf(QLatin1String("FROM")))), keyword);
+    EXPECT_EQ(colorizer->GetOffsetGlobalColorKind(start + int(second.indexOf(QLatin1Char('7')))), ckNumber);
+    EXPECT_EQ(colorizer->GetOffsetGlobalColorKind(start + int(second.indexOf(QLatin1String("--")))), ckComment);
+    // What the background parse then finds is the same.
+    const TvxColorSpanDynArray prompt = colorizer->GlobalSpans();
+    colorizer->ParseNow();
+    Settle();
+    EXPECT_EQ(colorizer->GlobalSpans(), prompt);
+
+    // A comment opened on a line is left to the background parse, and so are
+    // the lines after it, which it may turn into comment.
+    Editor->SuggestionController()->CancelSuggestions();
+    Key(Qt::Key_Return);
+    Type(QStringLiteral("/* a"));
+    Scheduler.Advance(100);
+    Key(Qt::Key_Return);
+    Type(QStringLiteral("SELECT"));
+    Editor->SuggestionController()->CancelSuggestions();
+    const qint32 last = Editor->TextLength() - 2;
+    EXPECT_NE(colorizer->GetOffsetGlobalColorKind(last), keyword) << "not coloured as a keyword on its own";
+    colorizer->ParseNow();
+    Settle();
+    EXPECT_EQ(colorizer->GetOffsetGlobalColorKind(last), ckComment);
 }

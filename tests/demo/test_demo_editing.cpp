@@ -1,0 +1,212 @@
+// The demo's Edit commands and the SQL editor's exit, on the real windows:
+// Ctrl+A/C/X/V, the Edit menu and the tool bar act on whatever control has
+// the focus (the SQL editor, a grid's cell editor), enabled as that control
+// allows; the SQL text goes to the builder when the focus moves to another
+// control of the window, never when it moves to the editor's find dialog,
+// a menu or another window.
+
+#include <gtest/gtest.h>
+
+#include "builder/vxQBSelectListControl.h"
+#include "builder/vxQueryBuilder.h"
+#include "demo/CommonClasses.h"
+#include "demo/fuZKDBuilder.h"
+#include "demo/fuZKDDemoMain.h"
+#include "demo/uSampleConnection.h"
+#include "editor/widgets/vxSqlTextEditor.h"
+#include "model/vxQueryBuilderCore.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDialog>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+const QString kSample = QStringLiteral(VXQB_BINARY_DIR "/demo/sample.sqlite");
+
+void Settle()
+{
+    for (int i = 0; i < 6; ++i)
+        QCoreApplication::processEvents();
+}
+
+class DemoEditing : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(QFile::exists(kSample)) << "build the demo's sample first (vxqb_demo_sample)";
+        ASSERT_TRUE(Temp.isValid());
+        const QString database = Temp.filePath(QStringLiteral("sample.sqlite"));
+        ASSERT_TRUE(QFile::copy(kSample, database));
+        SetConnectionsFile(Temp.filePath(QStringLiteral("connections.ini")));
+        Factory = zkddemo::RegisterSampleConnection(database, Temp.filePath(QStringLiteral("connections.ini")));
+        ASSERT_NE(Factory, nullptr);
+        zkddemo::Prompts().ShowMessage = [this](const QString &AText) { Messages << AText; };
+        zkddemo::Prompts().Confirm = [](const QString &) { return false; };
+        zkddemo::CreateProcessForms();
+        Main = zkddemo::MainForm();
+        Main->resize(1280, 860);
+        Main->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Main));
+        Main->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Main));
+        Window = Main->OpenQuery(QStringLiteral("Noname1"), zkddemo::SampleConnectionName(), Factory, false);
+        ASSERT_NE(Window, nullptr);
+        Settle();
+        Editor = Window->sqlEditor;
+    }
+    void TearDown() override
+    {
+        zkddemo::FreeProcessForms();
+        zkddemo::Prompts() = {};
+        SetConnectionsFile(QString());
+    }
+    // The editor holds ASql as typed text: changed, not yet given to the builder.
+    void TypeSql(const QString &ASql)
+    {
+        Editor->setFocus();
+        ASSERT_TRUE(Editor->hasFocus());
+        Editor->SetText(QString());
+        QTest::keyClicks(Editor, ASql);
+        Editor->SuggestionController()->CancelSuggestions();
+        Settle();
+    }
+    bool Enabled(QAction *AAction) const { return AAction->isEnabled(); }
+
+    QTemporaryDir Temp;
+    TZKDBaseConnectionFactory *Factory = nullptr;
+    TMainForm *Main = nullptr;
+    TfmZKDBuilder *Window = nullptr;
+    TvxSqlTextEditor *Editor = nullptr;
+    QStringList Messages;
+};
+
+} // namespace
+
+TEST_F(DemoEditing, ClipboardKeysMenuAndToolBarReachTheSqlEditor)
+{
+    TypeSql(QStringLiteral("SELECT 1"));
+    EXPECT_FALSE(Enabled(Main->acEditCopy)) << "nothing selected";
+    EXPECT_FALSE(Enabled(Main->acEditCut));
+    EXPECT_TRUE(Enabled(Main->acEditSelectAll));
+
+    // Ctrl+A is the window's shortcut: it selects the editor's text, and typing replaces it.
+    QTest::keyClick(Editor, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(Editor->SelectedText(), QStringLiteral("SELECT 1"));
+    EXPECT_TRUE(Enabled(Main->acEditCopy));
+    EXPECT_TRUE(Enabled(Main->acEditCut));
+    QTest::keyClick(Editor, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("SELECT 1"));
+    QTest::keyClicks(Editor, QStringLiteral("SELECT 2"));
+    Editor->SuggestionController()->CancelSuggestions();
+    EXPECT_EQ(Editor->Text(), QStringLiteral("SELECT 2"));
+
+    // The menu's and the tool bar's actions (one action each) do the same.
+    Main->acEditSelectAll->trigger();
+    Main->acEditCut->trigger();
+    EXPECT_EQ(Editor->Text(), QString());
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("SELECT 2"));
+    EXPECT_FALSE(Enabled(Main->acEditSelectAll)) << "an empty text";
+    EXPECT_TRUE(Enabled(Main->acEditPaste));
+    Main->acEditPaste->trigger();
+    Settle();
+    EXPECT_EQ(Editor->Text(), QStringLiteral("SELECT 2"));
+    EXPECT_FALSE(Editor->IsSuggestionWindowVisible()) << "a paste opens no completion list";
+    QTest::keyClick(Editor, Qt::Key_V, Qt::ControlModifier);
+    Settle();
+    EXPECT_EQ(Editor->Text(), QStringLiteral("SELECT 2SELECT 2"));
+    EXPECT_FALSE(Editor->IsSuggestionWindowVisible());
+
+    // Read-only: no cut, no paste.
+    Editor->Options()->SetReadOnly(true);
+    Main->acEditSelectAll->trigger();
+    EXPECT_TRUE(Enabled(Main->acEditCopy));
+    EXPECT_FALSE(Enabled(Main->acEditCut));
+    EXPECT_FALSE(Enabled(Main->acEditPaste));
+    Editor->Options()->SetReadOnly(false);
+}
+
+TEST_F(DemoEditing, EditCommandsReachAGridCellEditor)
+{
+    Window->QueryBuilder->Core()->SetSQL(QStringLiteral("SELECT customers.company_name FROM customers"));
+    Settle();
+    auto *grid = Window->findChild<TvxQueryBuilderSelectListControl *>();
+    ASSERT_NE(grid, nullptr);
+    grid->setFocus();
+    grid->SetCurrentItemIndex(0);
+    ASSERT_TRUE(grid->SetCell(grid->AliasColumnNum(), grid->Row()));
+    grid->FocusForEditing();
+    Settle();
+    auto *cell = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    ASSERT_NE(cell, nullptr) << "the cell editor has the focus";
+    cell->setText(QStringLiteral("name"));
+    cell->deselect();
+    Settle();
+    EXPECT_FALSE(Enabled(Main->acEditCopy));
+    Main->acEditSelectAll->trigger();
+    EXPECT_EQ(cell->selectedText(), QStringLiteral("name"));
+    Main->acEditCopy->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("name"));
+    Main->acEditCut->trigger();
+    EXPECT_EQ(cell->text(), QString());
+    Main->acEditPaste->trigger();
+    EXPECT_EQ(cell->text(), QStringLiteral("name"));
+}
+
+TEST_F(DemoEditing, TheSqlTextGoesToTheBuilderOnlyWhenTheFocusMovesToAnotherControl)
+{
+    TypeSql(QStringLiteral("SELECT FROM FROM"));
+    const QString before = Window->QueryBuilder->Core()->SQL();
+
+    // The editor's find dialog: another window, no exit.
+    Editor->ShowFindAndReplaceDialog();
+    Settle();
+    QWidget *find = QApplication::activeWindow();
+    ASSERT_NE(find, nullptr);
+    EXPECT_NE(find, Main) << "the find dialog is a window of its own";
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join(" | ").toStdString();
+    find->close();
+    Settle();
+
+    // The editor's context menu and the window losing the focus: no exit.
+    Editor->setFocus();
+    auto *menu = new QMenu(Editor);
+    menu->addAction(QStringLiteral("item"));
+    menu->popup(Editor->mapToGlobal(QPoint(10, 10)));
+    Settle();
+    menu->close();
+    delete menu;
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    other.close();
+    Main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Main));
+    Settle();
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join(" | ").toStdString();
+    EXPECT_EQ(Window->QueryBuilder->Core()->SQL(), before);
+
+    // Another control of the window: the text is parsed, and its error shown once.
+    Window->cbSyntaxProvider->setFocus();
+    Settle();
+    EXPECT_EQ(Messages.size(), 1) << Messages.join(" | ").toStdString();
+
+    // A good text goes to the builder.
+    Messages.clear();
+    TypeSql(QStringLiteral("SELECT customers.company_name FROM customers"));
+    Window->cbSyntaxProvider->setFocus();
+    Settle();
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join(" | ").toStdString();
+    EXPECT_TRUE(Window->QueryBuilder->Core()->SQL().contains(QStringLiteral("company_name")))
+        << Window->QueryBuilder->Core()->SQL().toStdString();
+}
