@@ -5,6 +5,7 @@
 // control of the window, never when it moves to the editor's find dialog,
 // a menu or another window.
 
+#include "common/test_paths.h"
 #include <gtest/gtest.h>
 
 #include "builder/vxQBSelectListControl.h"
@@ -30,7 +31,7 @@
 
 namespace {
 
-const QString kSample = QStringLiteral(VXQB_BINARY_DIR "/demo/sample.sqlite");
+const QString kSample = (vxqbtest::BinaryDir() + QStringLiteral("/demo/sample.sqlite"));
 
 void Settle()
 {
