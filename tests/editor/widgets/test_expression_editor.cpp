@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QMainWindow>
+#include <QScreen>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -16,6 +19,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <functional>
 #include <memory>
 
 #include "common/vxScreenshots.h"
@@ -24,6 +28,7 @@
 #include "dialects/sql92/vxSQL92SynProvider.h"
 #include "dialects/vxStartup.h"
 #include "editor/vxSqlTextEditorOptions.h"
+#include "editor/vxTextEditorOptions.h"
 #include "editor/widgets/vxExpressionEditorController.h"
 #include "editor/widgets/vxExpressionEditorSettingsView.h"
 #include "editor/widgets/vxExpressionEditorView.h"
@@ -616,3 +621,140 @@ TEST_F(ExpressionEditor, Scale2Screenshots)
 }
 
 } // namespace
+
+// --- placement and pass-through options ---------------------------------------------------------
+
+TEST_F(ExpressionEditor, StartPositionPlacesTheDialogWithinTheScreen)
+{
+    namespace E = QBOptionEnums;
+    EXPECT_EQ(Editor->FormStartPosition(), E::poDefaultPosOnly);
+    QScreen *screen = QGuiApplication::primaryScreen();
+    ASSERT_TRUE(screen);
+    const QRect area = screen->availableGeometry();
+    // A window to centre on, away from the screen's centre.
+    QMainWindow owner;
+    owner.setGeometry(QRect(area.topLeft(), area.size() - QSize(100, 60)));
+    owner.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+    QApplication::setActiveWindow(&owner);
+    // The dialog's geometry while it is open.
+    const auto shown = [&](E::TvxFormPosition APosition, const QRect &ABounds) {
+        Editor->SetFormStartPosition(APosition);
+        Editor->SetFormLeft(ABounds.left());
+        Editor->SetFormTop(ABounds.top());
+        Editor->SetWidth(ABounds.width());
+        Editor->SetHeight(ABounds.height());
+        QApplication::setActiveWindow(&owner);
+        QRect seen;
+        QTimer::singleShot(0, [&] {
+            seen = View()->geometry();
+            View()->reject();
+        });
+        Editor->Show(Builder.get(), nullptr);
+        return seen;
+    };
+    // A third of the screen, or the dialog's least size when that is more.
+    const QSize size = View()->minimumSize().expandedTo(QSize(area.width() / 3, area.height() / 3));
+    ASSERT_TRUE(QRect(area.topLeft(), area.size() - QSize(40, 50)).contains(QRect(area.topLeft(), size)));
+    const QRect inside(QPoint(area.left() + 30, area.top() + 40), size);
+
+    // The stored bounds, moved back onto the screen when they lie outside it.
+    EXPECT_EQ(shown(E::poDesigned, inside), inside);
+    EXPECT_EQ(shown(E::poDesigned, inside.translated(area.width() * 3, area.height() * 3)),
+              QRect(area.bottomRight() - QPoint(size.width() - 1, size.height() - 1), size));
+    EXPECT_EQ(shown(E::poDesigned, inside.translated(-area.width() * 3, 0)).topLeft(), QPoint(area.left(), inside.top()));
+    // Too big for the screen: as big as its available area.
+    EXPECT_EQ(shown(E::poDesigned, QRect(area.topLeft(), area.size() * 2)), area);
+    // Centred on the screen, or on the owner or main window.
+    for (E::TvxFormPosition p : {E::poScreenCenter, E::poDesktopCenter})
+        EXPECT_LE((shown(p, inside).center() - area.center()).manhattanLength(), 1) << p;
+    for (E::TvxFormPosition p : {E::poMainFormCenter, E::poOwnerFormCenter}) {
+        const QRect seen = shown(p, inside);
+        EXPECT_LE((seen.center() - owner.frameGeometry().center()).manhattanLength(), 1) << p;
+        EXPECT_EQ(seen.size(), size) << p;
+    }
+    // Qt's placement keeps the size it was given (poDefaultPosOnly) or takes
+    // its own (poDefault, poDefaultSizeOnly, which keeps the place).
+    const QRect far = inside.translated(area.width() * 3, 0);
+    const QRect posOnly = shown(E::poDefaultPosOnly, far);
+    EXPECT_EQ(posOnly.size(), size);
+    EXPECT_TRUE(area.contains(posOnly)) << posOnly.x() << "," << posOnly.y();
+    const QRect sizeOnly = shown(E::poDefaultSizeOnly, QRect(inside.topLeft(), QSize(50, 40)));
+    EXPECT_EQ(sizeOnly.topLeft(), inside.topLeft());
+    EXPECT_EQ(sizeOnly.size(), View()->sizeHint()
+                                  .expandedTo(View()->minimumSizeHint())
+                                  .expandedTo(View()->minimumSize())
+                                  .boundedTo(area.size()));
+    const QRect both = shown(E::poDefault, QRect(far.topLeft(), QSize(50, 40)));
+    EXPECT_EQ(both.size(), sizeOnly.size());
+    EXPECT_TRUE(area.contains(both));
+}
+
+TEST_F(ExpressionEditor, TextEditorOptionsPassThroughTheController)
+{
+    using vxplatform::TColor;
+    TvxTextEditorColorProperties *text = Text()->TextEditorOptions()->Colors();
+    TvxSqlTextEditorColorProperties *sql = Text()->SqlTextEditorOptions()->Colors();
+    TvxExpressionEditorController *c = Controller();
+    using Set = void (TvxExpressionEditorController::*)(TColor);
+    using Get = TColor (TvxExpressionEditorController::*)() const;
+    const struct
+    {
+        const char *Name;
+        Set Write;
+        Get Read;
+        std::function<TColor()> Option;
+    } colors[] = {
+        {"BackColor", &TvxExpressionEditorController::SetTextEditorBackColor,
+         &TvxExpressionEditorController::TextEditorBackColor, [&] { return text->BackColor(); }},
+        {"TextColor", &TvxExpressionEditorController::SetTextEditorTextColor,
+         &TvxExpressionEditorController::TextEditorTextColor, [&] { return text->TextColor(); }},
+        {"SelectionBackColor", &TvxExpressionEditorController::SetTextEditorSelectionBackColor,
+         &TvxExpressionEditorController::TextEditorSelectionBackColor, [&] { return text->SelectionBackColor(); }},
+        {"SelectionTextColor", &TvxExpressionEditorController::SetTextEditorSelectionTextColor,
+         &TvxExpressionEditorController::TextEditorSelectionTextColor, [&] { return text->SelectionTextColor(); }},
+        {"InactiveSelectionBackColor", &TvxExpressionEditorController::SetTextEditorInactiveSelectionBackColor,
+         &TvxExpressionEditorController::TextEditorInactiveSelectionBackColor,
+         [&] { return text->InactiveSelectionBackColor(); }},
+        {"CommentColor", &TvxExpressionEditorController::SetTextEditorCommentColor,
+         &TvxExpressionEditorController::TextEditorCommentColor, [&] { return sql->CommentColor(); }},
+        {"StringColor", &TvxExpressionEditorController::SetTextEditorStringColor,
+         &TvxExpressionEditorController::TextEditorStringColor, [&] { return sql->StringColor(); }},
+        {"NumberColor", &TvxExpressionEditorController::SetTextEditorNumberColor,
+         &TvxExpressionEditorController::TextEditorNumberColor, [&] { return sql->NumberColor(); }},
+        {"KeywordColor", &TvxExpressionEditorController::SetTextEditorKeywordColor,
+         &TvxExpressionEditorController::TextEditorKeywordColor, [&] { return sql->KeywordColor(); }},
+        {"FunctionColor", &TvxExpressionEditorController::SetTextEditorFunctionColor,
+         &TvxExpressionEditorController::TextEditorFunctionColor, [&] { return sql->FunctionColor(); }},
+    };
+    // Each writes its own option only: a distinct colour per property.
+    TColor next = 0x010203;
+    for (const auto &p : colors) {
+        (c->*p.Write)(next);
+        EXPECT_EQ(p.Option(), next) << p.Name;
+        EXPECT_EQ((c->*p.Read)(), next) << p.Name;
+        next += 0x010101;
+    }
+    next = 0x010203;
+    for (const auto &p : colors) {
+        EXPECT_EQ(p.Option(), next) << p.Name;
+        next += 0x010101;
+    }
+
+    c->SetTextEditorShowSuggestionAfterCharCount(3);
+    EXPECT_EQ(Text()->SqlTextEditorOptions()->ShowSuggestionAfterCharCount(), 3);
+    EXPECT_EQ(c->TextEditorShowSuggestionAfterCharCount(), 3);
+    const auto keywords = SqlTextEditorEnums::TvxSuggestionTypeSet(SqlTextEditorEnums::stKeyword);
+    c->SetTextEditorSuggestionsContent(keywords.toInt());
+    EXPECT_EQ(Text()->SqlTextEditorOptions()->SuggestionsContent(), keywords);
+    EXPECT_EQ(c->TextEditorSuggestionsContent(), keywords.toInt());
+    // The write-only list content sets the suggestion kinds; reads stay empty.
+    Text()->SqlTextEditorOptions()->SetSuggestionListContent(
+        SqlTextEditorEnums::TvxSuggestionObjectTypeSet(SqlTextEditorEnums::sotFunc));
+    const auto expected = Text()->SqlTextEditorOptions()->SuggestionsContent();
+    c->SetTextEditorSuggestionsContent(keywords.toInt());
+    c->SetTextEditorSuggestionListContent(int(SqlTextEditorEnums::sotFunc));
+    EXPECT_EQ(Text()->SqlTextEditorOptions()->SuggestionsContent(), expected);
+    EXPECT_NE(expected, keywords);
+    EXPECT_EQ(c->TextEditorSuggestionListContent(), 0);
+}
