@@ -18,6 +18,7 @@
 
 #include <algorithm>
 
+#include "core/vxQBLocalizer.h"
 #include "core/vxQBTexts.h"
 #include "core/vxSQLContext.h"
 #include "criteria/vxCriteriaBuilderLookup.h"
@@ -471,6 +472,7 @@ TListPopupForm::TListPopupForm(QWidget *AOwner, const TvxListPopupParams &AParam
 
 TListPopupForm::~TListPopupForm()
 {
+    SetFollowsLanguage(false);
     if (fLookupForm)
         fLookupForm->close();
 }
@@ -1282,9 +1284,37 @@ void TListPopupForm::LookupSelectValue()
 
 // --- showing and closing ------------------------------------------------------------------------
 
+void TListPopupForm::hideEvent(QHideEvent *AEvent)
+{
+    SetFollowsLanguage(false);
+    QWidget::hideEvent(AEvent);
+}
+
+void TListPopupForm::SetFollowsLanguage(bool AValue)
+{
+    if (AValue == fFollowsLanguage)
+        return;
+    fFollowsLanguage = AValue;
+    if (TvxQBLocalizerStandalone *localizer = GlobalLocalizer()) {
+        if (AValue)
+            localizer->RegisterLocalizeNotification(this, &TListPopupForm::LanguageChanged);
+        else
+            localizer->UnregisterLocalizeNotification(this, &TListPopupForm::LanguageChanged);
+    }
+    // A language chosen while the window was hidden shows now.
+    if (AValue)
+        Localize();
+}
+
+void TListPopupForm::LanguageChanged(QObject *)
+{
+    Localize();
+}
+
 void TListPopupForm::showEvent(QShowEvent *AEvent)
 {
     QWidget::showEvent(AEvent);
+    SetFollowsLanguage(true);
     AdjustColumns();
     if (fShownOnce)
         return;
