@@ -1303,12 +1303,18 @@ void TListPopupForm::SetFollowsLanguage(bool AValue)
     }
     // A language chosen while the window was hidden shows now.
     if (AValue)
-        Localize();
+        LanguageChanged(nullptr);
 }
 
 void TListPopupForm::LanguageChanged(QObject *)
 {
     Localize();
+    // A longer caption needs more room: the window grows to hold its row.
+    if (QLayout *l = layout()) {
+        l->invalidate();
+        l->activate();
+        setMinimumSize(minimumSize().expandedTo(l->minimumSize()));
+    }
 }
 
 void TListPopupForm::showEvent(QShowEvent *AEvent)
