@@ -606,11 +606,14 @@ void TvxExpressionEditorController::ApplyStartPosition()
         screen = QGuiApplication::primaryScreen();
     const QRect area = screen ? screen->availableGeometry() : QRect();
 
-    QRect bounds = FView->geometry();
+    // Placed by its frame (what move() and Left/Top take), sized by its
+    // client area (Width/Height).
+    const QSize frame = FView->frameGeometry().size() - FView->geometry().size();
+    QRect bounds(FView->pos(), FView->size() + frame);
     const bool defaultSize = FStartPosition == E::poDefault || FStartPosition == E::poDefaultSizeOnly;
     const bool defaultPos = FStartPosition == E::poDefault || FStartPosition == E::poDefaultPosOnly;
     if (defaultSize)
-        bounds.setSize(FView->sizeHint().expandedTo(FView->minimumSizeHint()).expandedTo(FView->minimumSize()));
+        bounds.setSize(FView->sizeHint().expandedTo(FView->minimumSizeHint()).expandedTo(FView->minimumSize()) + frame);
     if (!area.isEmpty())
         bounds.setSize(bounds.size().boundedTo(area.size()));
     switch (FStartPosition) {
@@ -624,7 +627,7 @@ void TvxExpressionEditorController::ApplyStartPosition()
         bounds.moveLeft(qBound(area.left(), bounds.left(), area.right() - bounds.width() + 1));
         bounds.moveTop(qBound(area.top(), bounds.top(), area.bottom() - bounds.height() + 1));
     }
-    FView->resize(bounds.size());
+    FView->resize(bounds.size() - frame);
     if (defaultPos) {
         // Qt's own placement: a dialog opens over its parent or on the
         // screen, within the screen's available area.
