@@ -498,7 +498,7 @@ TEST_F(DesignPane, Scale2Screenshots)
     // The boxes apart and inside the pane, with the rows they should list.
     ASSERT_EQ(Sources().size(), 2);
     EXPECT_FALSE(Box(0)->geometry().intersects(Box(1)->geometry()));
-    EXPECT_EQ(Rows(Box(0)), QStringList{"name"});
+    EXPECT_EQ(Rows(Box(0)), (QStringList{"*", "name"}));
     EXPECT_EQ(Rows(Box(1)), (QStringList{"*", "id", "cid", "total", "placed"}));
     for (int b = 0; b < 2; ++b) {
         TvxQueryBuilderDataSourceControl *box = Box(b);
