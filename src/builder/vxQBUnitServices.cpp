@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "core/vxQBTexts.h"
+#include "core/vxQualifiedName.h"
 #include "widgets/vxDialogSizing.h"
 #include "widgets/vxQBGraphics.h"
 
@@ -187,4 +188,14 @@ void ShowAboutBox(QWidget *AParent)
 {
     TfVxQBAboutForm form(AParent);
     form.exec();
+}
+
+int CompareFirstTokens(TSQLQualifiedName *A, TSQLQualifiedName *B)
+{
+    const auto first = [](TSQLQualifiedName *AName) {
+        TastToken *token = AName && AName->Count() > 0 ? AName->Items(0) : nullptr;
+        return token ? token->Token() : QString();
+    };
+    const int result = first(A).compare(first(B), Qt::CaseSensitive);
+    return result > 0 ? 1 : result < 0 ? -1 : 0;
 }

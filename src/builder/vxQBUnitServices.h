@@ -4,6 +4,7 @@
 // "is focus inside" test and the clipboard-text test used by drop targets.
 
 #include <QDialog>
+#include <QList>
 #include <QPixmap>
 #include <QPoint>
 #include <QRect>
@@ -11,6 +12,7 @@
 class QMimeData;
 class QObject;
 class QWidget;
+class TSQLQualifiedName;
 
 // The first call saves the application's cursor state and shows the
 // hourglass; calls nest, and the last matching EndWaitCursor restores what
@@ -50,6 +52,66 @@ void RemovePendingMessage(QObject *AReceiver, int AEventType);
 
 // The dragged or pasted data offers plain (Unicode) text.
 bool HasUnicodeText(const QMimeData *AData);
+
+// The texts of the first tokens (the innermost parts) of two qualified names
+// compared ordinally and case-sensitively: 1 when A's is greater, -1 when it
+// is smaller, 0 when equal; a name without parts (or nil) counts as the empty
+// text. A sort comparison.
+int CompareFirstTokens(TSQLQualifiedName *A, TSQLQualifiedName *B);
+
+// How ListAssign combines the destination with the source.
+enum TvxListAssignOp {
+    laCopy,      // the source's items (12345, 346 -> 346)
+    laAnd,       // the destination's items also in the source (-> 34)
+    laOr,        // the destination's items, then the source's it lacks (-> 123456)
+    laXor,       // the items in exactly one of the two (-> 1256)
+    laSrcUnique, // the destination's items not in the source (-> 125)
+    laDestUnique // the source's items not in the destination (-> 6)
+};
+
+// The platform list's Assign: with AListB, ADest first becomes a copy of
+// AListA and AListB is the source; without it AListA is the source and ADest
+// is combined with it by AOperator. Items keep their order; AListA or
+// AListB may be ADest itself.
+template <typename T>
+void ListAssign(QList<T> &ADest, const QList<T> &AListA, TvxListAssignOp AOperator, const QList<T> *AListB = nullptr)
+{
+    // Copies: either argument may alias ADest.
+    const QList<T> source = AListB ? *AListB : AListA;
+    if (AListB)
+        ADest = AListA;
+    switch (AOperator) {
+    case laCopy: ADest = source; break;
+    case laAnd:
+        ADest.removeIf([&](const T &AItem) { return !source.contains(AItem); });
+        break;
+    case laOr:
+        for (const T &item : source)
+            if (!ADest.contains(item))
+                ADest.append(item);
+        break;
+    case laXor: {
+        QList<T> added;
+        for (const T &item : source)
+            if (!ADest.contains(item))
+                added.append(item);
+        ADest.removeIf([&](const T &AItem) { return source.contains(AItem); });
+        ADest.append(added);
+        break;
+    }
+    case laSrcUnique:
+        ADest.removeIf([&](const T &AItem) { return source.contains(AItem); });
+        break;
+    case laDestUnique: {
+        QList<T> result;
+        for (const T &item : source)
+            if (!ADest.contains(item))
+                result.append(item);
+        ADest = result;
+        break;
+    }
+    }
+}
 
 // The about box: the pack's name, its version, the maker's web address and
 // the support address as links (a click opens them with the desktop's

@@ -16,7 +16,9 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QInputDialog>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QTabBar>
 
@@ -281,6 +283,30 @@ TvxQueryBuilder::TvxQueryBuilder(QWidget *AParent)
     };
     fCore->OnAbout = [this] { About(); };
     fCore->OnShowAddObjectForm = [this] { ShowAddObjectForm(); };
+    // The model's questions, input boxes and errors as the platform's boxes.
+    fCore->OnConfirmQuery = [this](const QString &AText) {
+        QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(), AText,
+                        QMessageBox::Yes | QMessageBox::Cancel, this);
+        box.setObjectName(QStringLiteral("ConfirmQueryBox"));
+        box.setDefaultButton(QMessageBox::Yes);
+        return box.exec() == QMessageBox::Yes;
+    };
+    fCore->OnInputQuery = [this](const QString &ACaption, const QString &APrompt, QString &AValue) {
+        QInputDialog box(this);
+        box.setObjectName(QStringLiteral("InputQueryBox"));
+        box.setWindowTitle(ACaption);
+        box.setLabelText(APrompt);
+        box.setTextValue(AValue);
+        if (box.exec() != QDialog::Accepted)
+            return false;
+        AValue = box.textValue();
+        return true;
+    };
+    fCore->OnShowError = [this](const QString &AText) {
+        QMessageBox box(QMessageBox::Critical, VXQB_MSG("vxQBErrorCaption", "Error"), AText, QMessageBox::Ok, this);
+        box.setObjectName(QStringLiteral("ErrorBox"));
+        box.exec();
+    };
     // While the add-object dialog exists its size is the options' Width and Height.
     fCore->AddObjectFormOptions()->DialogSize = [this]() -> std::optional<QSize> {
         if (fAddObjectForm)
@@ -338,6 +364,9 @@ TvxQueryBuilder::~TvxQueryBuilder()
     fCore->OnDeferredCallPosted = nullptr;
     fCore->OnAbout = nullptr;
     fCore->OnShowAddObjectForm = nullptr;
+    fCore->OnConfirmQuery = nullptr;
+    fCore->OnInputQuery = nullptr;
+    fCore->OnShowError = nullptr;
     fCore->AddObjectFormOptions()->DialogSize = nullptr;
     fCore->OnUpdateStructureTreePosition = nullptr;
     fCore->OnBackgroundLoadingChanged = nullptr;

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 
+#include "core/vxQBLocalizer.h"
 #include "core/vxQBTexts.h"
 #include "core/vxSQLContext.h"
 #include "criteria/vxCriteriaBuilderLookup.h"
@@ -472,6 +473,7 @@ TListPopupForm::TListPopupForm(QWidget *AOwner, const TvxListPopupParams &AParam
 
 TListPopupForm::~TListPopupForm()
 {
+    SetFollowsLanguage(false);
     if (fLookupForm)
         fLookupForm->close();
 }
@@ -1283,9 +1285,43 @@ void TListPopupForm::LookupSelectValue()
 
 // --- showing and closing ------------------------------------------------------------------------
 
+void TListPopupForm::hideEvent(QHideEvent *AEvent)
+{
+    SetFollowsLanguage(false);
+    QWidget::hideEvent(AEvent);
+}
+
+void TListPopupForm::SetFollowsLanguage(bool AValue)
+{
+    if (AValue == fFollowsLanguage)
+        return;
+    fFollowsLanguage = AValue;
+    if (TvxQBLocalizerStandalone *localizer = GlobalLocalizer()) {
+        if (AValue)
+            localizer->RegisterLocalizeNotification(this, &TListPopupForm::LanguageChanged);
+        else
+            localizer->UnregisterLocalizeNotification(this, &TListPopupForm::LanguageChanged);
+    }
+    // A language chosen while the window was hidden shows now.
+    if (AValue)
+        LanguageChanged(nullptr);
+}
+
+void TListPopupForm::LanguageChanged(QObject *)
+{
+    Localize();
+    // A longer caption needs more room: the window grows to hold its row.
+    if (QLayout *l = layout()) {
+        l->invalidate();
+        l->activate();
+        setMinimumSize(minimumSize().expandedTo(l->minimumSize()));
+    }
+}
+
 void TListPopupForm::showEvent(QShowEvent *AEvent)
 {
     QWidget::showEvent(AEvent);
+    SetFollowsLanguage(true);
     AdjustColumns();
     if (fShownOnce)
         return;

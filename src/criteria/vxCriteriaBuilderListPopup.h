@@ -229,6 +229,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *AEvent) override;
+    void hideEvent(QHideEvent *AEvent) override;
     void paintEvent(QPaintEvent *AEvent) override;
     void resizeEvent(QResizeEvent *AEvent) override;
     void closeEvent(QCloseEvent *AEvent) override;
@@ -237,6 +238,9 @@ protected:
 
 private:
     void Localize();
+    // While shown, the window follows a change of language.
+    void LanguageChanged(QObject *ASender);
+    void SetFollowsLanguage(bool AValue);
     void RefreshGrid();
     void AdjustColumns();
     void SetSelectedRow(int AIndex);
@@ -269,6 +273,7 @@ private:
     bool fClosing = false;
     int fInDialog = 0;
     bool fShownOnce = false;
+    bool fFollowsLanguage = false;
     QPointer<TvxLookupForm> fLookupForm;
 
     QLineEdit *fEdit = nullptr;

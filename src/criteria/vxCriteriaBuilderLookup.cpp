@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "core/vxQBLocalizer.h"
 #include "core/vxQBTexts.h"
 #include "core/vxSQLContext.h"
 #include "criteria/vxDateTimePicker.h"
@@ -516,6 +517,7 @@ TvxLookupForm::TvxLookupForm(QWidget *AOwner, TvxBaseSyntaxProvider *ASyntaxProv
 
 TvxLookupForm::~TvxLookupForm()
 {
+    SetFollowsLanguage(false);
     delete fSearch;
     fSearch = nullptr;
 }
@@ -760,9 +762,37 @@ void TvxLookupForm::HideSilently()
         OnDone();
 }
 
+void TvxLookupForm::hideEvent(QHideEvent *AEvent)
+{
+    SetFollowsLanguage(false);
+    QWidget::hideEvent(AEvent);
+}
+
+void TvxLookupForm::SetFollowsLanguage(bool AValue)
+{
+    if (AValue == fFollowsLanguage)
+        return;
+    fFollowsLanguage = AValue;
+    if (TvxQBLocalizerStandalone *localizer = GlobalLocalizer()) {
+        if (AValue)
+            localizer->RegisterLocalizeNotification(this, &TvxLookupForm::LanguageChanged);
+        else
+            localizer->UnregisterLocalizeNotification(this, &TvxLookupForm::LanguageChanged);
+    }
+    // A language chosen while the window was hidden shows now.
+    if (AValue)
+        LocalizeCaptions();
+}
+
+void TvxLookupForm::LanguageChanged(QObject *)
+{
+    LocalizeCaptions();
+}
+
 void TvxLookupForm::showEvent(QShowEvent *AEvent)
 {
     QWidget::showEvent(AEvent);
+    SetFollowsLanguage(true);
     if (fShownOnce)
         return;
     fShownOnce = true;

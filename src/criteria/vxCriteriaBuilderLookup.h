@@ -218,6 +218,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *AEvent) override;
+    void hideEvent(QHideEvent *AEvent) override;
     void paintEvent(QPaintEvent *AEvent) override;
     void resizeEvent(QResizeEvent *AEvent) override;
     void keyPressEvent(QKeyEvent *AEvent) override;
@@ -226,6 +227,9 @@ protected:
 
 private:
     void LocalizeCaptions();
+    // While shown, the window follows a change of language.
+    void LanguageChanged(QObject *ASender);
+    void SetFollowsLanguage(bool AValue);
     void SaveFormSize();
     void FitDistinctColumn();
     void LocateCurrentValue();
@@ -244,6 +248,7 @@ private:
     TvxKindOfType fValueKind = kotUnknown;
     bool fProgramResize = false;
     bool fShownOnce = false;
+    bool fFollowsLanguage = false;
     bool fPositioning = false;
     QStringList fExecutedSql;
 

@@ -1028,6 +1028,11 @@ bool TvxQueryBuilderCore::InputQuery(const QString &ACaption, const QString &APr
     return OnInputQuery && OnInputQuery(ACaption, APrompt, AValue);
 }
 
+bool TvxQueryBuilderCore::ConfirmQuery(const QString &AText)
+{
+    return !OnConfirmQuery || OnConfirmQuery(AText);
+}
+
 void TvxQueryBuilderCore::UpdateSubQueryTabs()
 {
     if (OnUpdateSubQueryTabs)

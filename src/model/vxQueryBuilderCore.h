@@ -346,6 +346,9 @@ public:
     // An input box (OnInputQuery): AValue in and out; false when cancelled
     // or when there is no input box.
     bool InputQuery(const QString &ACaption, const QString &APrompt, QString &AValue);
+    // A Yes/Cancel question (OnConfirmQuery): true for Yes; true also when
+    // there is no one to ask, so callers without a widget go ahead.
+    bool ConfirmQuery(const QString &AText);
     void UpdateSubQueryTabs();
     // Every box of the active sub-query shows only its used fields, or all.
     void SetActiveSubQueryHideUnusedFields(bool AValue);
@@ -688,6 +691,7 @@ public:
     // Widget side: the add-object dialog, and the sub-query tabs rebuilt.
     std::function<void()> OnShowAddObjectForm;
     std::function<bool(const QString &ACaption, const QString &APrompt, QString &AValue)> OnInputQuery;
+    std::function<bool(const QString &AText)> OnConfirmQuery;
     std::function<void()> OnUpdateSubQueryTabs;
     // The About item's action (widget side).
     std::function<void()> OnAbout;

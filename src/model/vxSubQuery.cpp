@@ -702,6 +702,11 @@ void TvxSubQuery::DeleteCTE()
 {
     VX_ASSERT_MSG(IsSubQueryCTE(), QStringLiteral("Assertion failure"));
     TvxQueryBuilderCore *qb = QueryBuilder();
+    const bool yes =
+        qb->ConfirmQuery(VXQB_MSG("vxQBCteRemoveConfirm", "Are you sure you want to delete this common table expression?"));
+    // The question may run an event loop: the expression may be gone by now.
+    if (!yes || !IsAlive(this))
+        return;
     TvxQuery *root = qb->Query();
     TvxBuilderUpdateGuard update(qb);
     if (qb->ActiveSubQuery() == this)

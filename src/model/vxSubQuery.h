@@ -156,7 +156,8 @@ public:
     // changes nothing (false); an empty answer takes the next free query
     // name.
     bool RenameDerivedTableTo(const QString &AAnswer);
-    // Removes the CTE (the data sources that read it stay).
+    // Asks first (the builder's ConfirmQuery), then removes the CTE; the data
+    // sources that read it stay.
     void DeleteCTE();
     QList<TvxUnionSubQuery *> GetCTEUsages();
     TvxPopupMenu *GetPopupMenu(QObject *AForControl) override;

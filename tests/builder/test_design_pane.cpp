@@ -491,6 +491,33 @@ TEST_F(DesignPane, Scale2Screenshots)
     Box(0)->SetHideUnusedFields(true);
     Settle();
     vxSaveScreenshot(Builder.get(), "scale2/design_pane");
+    // Drawn at twice the pixels, laid out in the same logical units.
+    const QPixmap picture = Builder->grab();
+    EXPECT_EQ(picture.devicePixelRatio(), 2.0);
+    EXPECT_EQ(picture.deviceIndependentSize().toSize(), Builder->size());
+    // The boxes apart and inside the pane, with the rows they should list.
+    ASSERT_EQ(Sources().size(), 2);
+    EXPECT_FALSE(Box(0)->geometry().intersects(Box(1)->geometry()));
+    EXPECT_EQ(Rows(Box(0)), (QStringList{"*", "name"}));
+    EXPECT_EQ(Rows(Box(1)), (QStringList{"*", "id", "cid", "total", "placed"}));
+    for (int b = 0; b < 2; ++b) {
+        TvxQueryBuilderDataSourceControl *box = Box(b);
+        EXPECT_TRUE(QRect(QPoint(), Pane()->WorkArea()->size()).contains(box->geometry())) << b;
+        // No text cut: the caption and every row are as tall as the font,
+        // and every row as wide as its check box and its name.
+        const QFontMetrics captionFont(box->font());
+        EXPECT_GE(box->CaptionRect().height(), captionFont.height()) << b;
+        TvxQueryBuilderDatasourceFieldsList *list = box->FieldsList();
+        const QFontMetrics rowFont(list->font());
+        EXPECT_GE(list->viewport()->height(), list->Count() * rowFont.height()) << b;
+        for (int i = 0; i < list->Count(); ++i) {
+            const QRect row = list->ItemRect(i);
+            const QString text = list->item(i)->text();
+            EXPECT_GE(row.height(), rowFont.height()) << b << " " << text.toStdString();
+            EXPECT_GE(row.width(), list->CheckWidth() + rowFont.horizontalAdvance(text)) << b << " " << text.toStdString();
+            EXPECT_TRUE(list->viewport()->rect().contains(row)) << b << " " << text.toStdString();
+        }
+    }
 }
 
 TEST_F(DesignPane, Dpi144Screenshots)

@@ -4,9 +4,14 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QScopeGuard>
 #include <QTabBar>
+#include <QTimer>
 #include <QTreeWidget>
 
+#include <functional>
 #include <memory>
 
 #include "builder/vxQBPageControl.h"
@@ -17,8 +22,12 @@
 #include "common/vxScreenshots.h"
 #include "core/vxQBLocalizer.h"
 #include "core/vxSQLContext.h"
+#include "dialects/mssql/vxMSSQLSynProvider.h"
 #include "dialects/universal/vxUniversalSynProvider.h"
 #include "metadata/vxMetadataContainer.h"
+#include "model/vxDatasource.h"
+#include "model/vxDatasourceGroup.h"
+#include "model/vxMenuModel.h"
 #include "model/vxQueryBuilderOptions.h"
 #include "model/vxSubQuery.h"
 #include "widgets/vxQBGraphics.h"
@@ -78,6 +87,23 @@ protected:
         return queries;
     }
     TvxSubQuery *RegisteredQuery(int AIndex) const { return Builder->Core()->SubQueries()->GetItem(AIndex); }
+    // Runs ABody on the next modal window of type T, once it is open.
+    template <typename T>
+    static void WhenModal(std::function<void(T *)> ABody)
+    {
+        QTimer::singleShot(0, [ABody] {
+            auto *widget = qobject_cast<T *>(QApplication::activeModalWidget());
+            ASSERT_NE(widget, nullptr) << "no " << T::staticMetaObject.className() << " is open";
+            ABody(widget);
+        });
+    }
+    static TvxMenuItem *MenuItem(TvxPopupMenu *AMenu, const QString &ACaption)
+    {
+        for (int i = 0; AMenu && i < AMenu->Items()->Count(); ++i)
+            if (AMenu->Items()->Items(i)->Caption == ACaption)
+                return AMenu->Items()->Items(i);
+        return nullptr;
+    }
 
     std::unique_ptr<TvxUniversalSyntaxProvider> Provider;
     std::unique_ptr<TvxQueryBuilder> Builder;
@@ -489,4 +515,96 @@ TEST_F(BuilderWidget, Scale2Screenshots)
     vxSaveScreenshot(Builder.get(), QStringLiteral("scale2/builder"));
     vxSaveScreenshot(Builder->MetadataTree(), QStringLiteral("scale2/metadata_tree"));
     EXPECT_GE(vxDistinctColors(picture.toImage()), 16);
+}
+
+TEST_F(BuilderWidget, DeletingACteAsksFirstFromBothMenus)
+{
+    TvxMSSQLSyntaxProvider mssql;
+    Builder->Core()->SetSyntaxProvider(&mssql);
+    // The builder goes before the dialect it reads with.
+    const auto restore = qScopeGuard([this] {
+        LanguageManager()->SetCurrentLanguageIndex(-1);
+        Builder.reset();
+    });
+    const QString sql = QStringLiteral("WITH x AS (SELECT 1 AS a) SELECT x.a FROM x");
+    Builder->Core()->SetSQL(sql);
+    Show();
+    const QString before = Builder->Core()->SQL();
+    ASSERT_TRUE(before.startsWith("With x As", Qt::CaseInsensitive)) << before.toStdString();
+    auto cte = [&] { return Builder->Core()->Query()->SubQueries()->Count() ? Builder->Core()->Query()->SubQueries()->GetItem(0) : nullptr; };
+    auto reader = [&] { return Builder->Core()->Query()->FirstSelect()->FromClause()->GetDatasources().value(0); };
+    ASSERT_TRUE(cte() && reader());
+
+    // The page's menu and the reading box's menu: Cancel keeps everything.
+    for (bool fromPage : {true, false}) {
+        QString question;
+        QStringList buttons;
+        WhenModal<QMessageBox>([&](QMessageBox *ABox) {
+            question = ABox->text();
+            for (QAbstractButton *b : ABox->buttons())
+                buttons << b->text().remove('&');
+            vxSaveScreenshot(ABox, QStringLiteral("cte_delete_confirm"));
+            ABox->button(QMessageBox::Cancel)->click();
+        });
+        TvxMenuItem *item = MenuItem(fromPage ? cte()->GetPopupMenu(nullptr) : reader()->GetPopupMenu(nullptr),
+                                     QStringLiteral("Delete CTE"));
+        ASSERT_TRUE(item) << fromPage;
+        item->Click();
+        Settle();
+        EXPECT_EQ(question, "Are you sure you want to delete this common table expression?") << fromPage;
+        buttons.sort();
+        EXPECT_EQ(buttons, QStringList({"Cancel", "Yes"})) << fromPage;
+        EXPECT_EQ(Builder->Core()->SQL(), before) << fromPage;
+        ASSERT_TRUE(cte());
+    }
+
+    // Yes deletes it; the reader stays.
+    WhenModal<QMessageBox>([](QMessageBox *ABox) { ABox->button(QMessageBox::Yes)->click(); });
+    MenuItem(reader()->GetPopupMenu(nullptr), QStringLiteral("Delete CTE"))->Click();
+    Settle();
+    EXPECT_EQ(cte(), nullptr);
+    EXPECT_FALSE(Builder->Core()->SQL().contains("With", Qt::CaseInsensitive)) << Builder->Core()->SQL().toStdString();
+    EXPECT_TRUE(reader());
+
+    // The question is in the current language.
+    Builder->Core()->SetSQL(sql);
+    Settle();
+    const int test =
+        LanguageManager()->AddLanguageFromString("Test", "[Zentiq]\nvxQBCteRemoveConfirm=Wirklich löschen?\n");
+    LanguageManager()->SetCurrentLanguageIndex(test);
+    QString question;
+    WhenModal<QMessageBox>([&](QMessageBox *ABox) {
+        question = ABox->text();
+        ABox->button(QMessageBox::Cancel)->click();
+    });
+    cte()->DeleteCTE();
+    EXPECT_EQ(question, QString::fromUtf8("Wirklich löschen?"));
+    EXPECT_TRUE(cte());
+}
+
+TEST_F(BuilderWidget, RenamingACteAsksForTheNameInAnInputBox)
+{
+    TvxMSSQLSyntaxProvider mssql;
+    Builder->Core()->SetSyntaxProvider(&mssql);
+    // The builder goes before the dialect it reads with.
+    const auto restore = qScopeGuard([this] {
+        LanguageManager()->SetCurrentLanguageIndex(-1);
+        Builder.reset();
+    });
+    Builder->Core()->SetSQL(QStringLiteral("WITH x AS (SELECT 1 AS a) SELECT x.a FROM x"));
+    Show();
+    TvxSubQuery *cte = Builder->Core()->Query()->SubQueries()->GetItem(0);
+    QString caption, shown;
+    WhenModal<QInputDialog>([&](QInputDialog *ABox) {
+        caption = ABox->windowTitle();
+        shown = ABox->textValue();
+        ABox->setTextValue(QStringLiteral("y"));
+        ABox->accept();
+    });
+    cte->RenameCTEDialog();
+    EXPECT_EQ(caption, "Rename CTE");
+    EXPECT_EQ(shown, "x");
+    const QString sql = Builder->Core()->SQL();
+    EXPECT_TRUE(sql.startsWith("With y As", Qt::CaseInsensitive)) << sql.toStdString();
+    EXPECT_TRUE(sql.contains("From y", Qt::CaseInsensitive)) << sql.toStdString();
 }

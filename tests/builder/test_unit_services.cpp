@@ -14,8 +14,12 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <memory>
+
 #include "builder/vxQBBitmaps.h"
 #include "builder/vxQBUnitServices.h"
+#include "core/vxQualifiedName.h"
+#include "core/vxSQLContext.h"
 #include "common/vxTextFits.h"
 #include "widgets/vxQBGraphics.h"
 #include "platform/Resources.h"
@@ -158,6 +162,89 @@ TEST(UnitServices, UnicodeTextInDropData)
     EXPECT_FALSE(HasUnicodeText(&data));
     data.setText(QStringLiteral("Orders"));
     EXPECT_TRUE(HasUnicodeText(&data));
+}
+
+TEST(UnitServices, CompareFirstTokensIsOrdinalOnTheInnermostPart)
+{
+    TvxBaseSQLContext context;
+    // "schema.name" with its parts; an empty text makes a name without parts.
+    const auto name = [&](const QString &APrefix, const QString &AName) {
+        auto result = std::unique_ptr<TSQLQualifiedName>(TSQLQualifiedName::Create(&context));
+        if (!AName.isEmpty())
+            result->AddName(AName, false);
+        if (!APrefix.isEmpty())
+            result->AddPrefix(APrefix, false);
+        return result;
+    };
+    const struct
+    {
+        const char *APrefix, *A, *BPrefix, *B;
+        int Expected;
+    } cases[] = {
+        {"", "orders", "", "orders", 0},
+        {"", "b", "", "a", 1},
+        {"", "a", "", "b", -1},
+        // Case counts, by code unit: "Z" (0x5A) sorts before "a" (0x61).
+        {"", "Orders", "", "orders", -1},
+        {"", "a", "", "Z", 1},
+        // Only the innermost parts are compared, never the prefixes.
+        {"zz", "a", "aa", "a", 0},
+        {"a", "x", "z", "y", -1},
+        // A prefix of the other text is smaller.
+        {"", "ord", "", "orders", -1},
+        // Beyond the first 256 characters, and with no parts at all.
+        {"", "\u00e9", "", "e", 1},
+        {"", "", "", "a", -1},
+        {"", "", "", "", 0},
+    };
+    for (const auto &c : cases) {
+        auto a = name(c.APrefix, QString::fromUtf8(c.A));
+        auto b = name(c.BPrefix, QString::fromUtf8(c.B));
+        EXPECT_EQ(CompareFirstTokens(a.get(), b.get()), c.Expected) << c.A << " vs " << c.B;
+        EXPECT_EQ(CompareFirstTokens(b.get(), a.get()), -c.Expected) << c.B << " vs " << c.A;
+    }
+    EXPECT_EQ(CompareFirstTokens(nullptr, nullptr), 0);
+}
+
+TEST(UnitServices, ListAssignCombinesByTheOperator)
+{
+    using L = QList<int>;
+    const L dest{1, 2, 3, 4, 5}, source{3, 4, 6};
+    const struct
+    {
+        TvxListAssignOp Op;
+        L Expected;
+    } cases[] = {
+        {laCopy, {3, 4, 6}},       {laAnd, {3, 4}},       {laOr, {1, 2, 3, 4, 5, 6}},
+        {laXor, {1, 2, 5, 6}},     {laSrcUnique, {1, 2, 5}}, {laDestUnique, {6}},
+    };
+    for (const auto &c : cases) {
+        // The destination combined with one list...
+        L d = dest;
+        ListAssign(d, source, c.Op);
+        EXPECT_EQ(d, c.Expected) << int(c.Op);
+        // ...and with two: the destination first becomes a copy of the first.
+        L other{9, 9};
+        ListAssign(other, dest, c.Op, &source);
+        EXPECT_EQ(other, c.Expected) << int(c.Op);
+        // The destination may be one of the arguments.
+        L self = dest;
+        ListAssign(self, self, c.Op, &source);
+        EXPECT_EQ(self, c.Expected) << int(c.Op);
+    }
+    // With itself as source: copy, and and or keep it, xor and both uniques empty it.
+    for (TvxListAssignOp op : {laCopy, laAnd, laOr, laXor, laSrcUnique, laDestUnique}) {
+        L d = dest;
+        ListAssign(d, d, op);
+        EXPECT_EQ(d, (op == laCopy || op == laAnd || op == laOr) ? dest : L{}) << int(op);
+    }
+    // Pointers, as the model's lists hold them; an empty source.
+    int x = 0, y = 0;
+    QList<int *> pointers{&x, &y};
+    ListAssign(pointers, QList<int *>{&y}, laAnd);
+    EXPECT_EQ(pointers, QList<int *>{&y});
+    ListAssign(pointers, QList<int *>{}, laOr);
+    EXPECT_EQ(pointers, QList<int *>{&y});
 }
 
 TEST(Bitmaps, EveryNamedBitmapIsDrawnAtItsLayoutSize)

@@ -10,11 +10,15 @@
 #include <QComboBox>
 #include <QMenu>
 #include <QTest>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QTimer>
+#include <QToolButton>
 
 #include "common/printers.h"
 #include "common/vxScreenshots.h"
 #include "common/vxTextFits.h"
+#include "core/vxQBLocalizer.h"
 #include "criteria/vxCriteriaBuilder.h"
 #include "criteria/vxDateTimePicker.h"
 #include "dialects/sqlite/vxSQLiteSynProvider.h"
@@ -474,4 +478,39 @@ TEST_F(ListPopup, CriteriaBuilderEditsAListValue)
     EXPECT_EQ(item->Value1()->Value(), "3" + US + "1");
     EXPECT_TRUE(transformer.Sql().contains("IN (3, 1)", Qt::CaseInsensitive)) << transformer.Sql().toStdString();
     criteria.SetQueryTransformer(nullptr);
+}
+
+// An open window follows a change of language; a closed one is forgotten.
+TEST_F(ListPopup, OpenWindowFollowsTheLanguage)
+{
+    TvxQBLanguageManager *languages = LanguageManager();
+    const auto restore = qScopeGuard([languages] { languages->SetCurrentLanguageIndex(-1); });
+    const int german = languages->IndexOfLanguage(QStringLiteral("German"));
+    ASSERT_GE(german, 0);
+    auto form = MakeList(kotNumericInt, {"1", "2"});
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    EXPECT_EQ(form->CancelButton()->text(), "Cancel");
+    const int registered = GlobalLocalizer()->LocalizeNotificationsCount();
+
+    languages->SetCurrentLanguageIndex(german);
+    QApplication::processEvents();
+    EXPECT_EQ(form->CancelButton()->text(), QString::fromUtf8("Abbrechen"));
+    EXPECT_EQ(form->AddButton()->toolTip(), QString::fromUtf8("Neues Element hinzufügen"));
+    EXPECT_NE(form->SelectAllAction()->toolTip(), "Select all (Ctrl+A)");
+    // The longer caption still shows whole.
+    EXPECT_GE(form->CancelButton()->width(), form->CancelButton()->sizeHint().width());
+    vxSaveScreenshot(form.get(), QStringLiteral("criteria_list_popup_german"));
+
+    languages->SetCurrentLanguageIndex(-1);
+    QApplication::processEvents();
+    EXPECT_EQ(form->CancelButton()->text(), "Cancel");
+    EXPECT_EQ(form->SelectAllAction()->toolTip(), "Select all (Ctrl+A)");
+
+    // Closed and gone, it no longer listens.
+    form->close();
+    EXPECT_EQ(GlobalLocalizer()->LocalizeNotificationsCount(), registered - 1);
+    form.reset();
+    languages->SetCurrentLanguageIndex(german);
+    EXPECT_EQ(GlobalLocalizer()->LocalizeNotificationsCount(), registered - 1);
 }

@@ -10,12 +10,15 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QToolButton>
 #include <QTest>
 
 #include "common/printers.h"
 #include "common/vxScreenshots.h"
 #include "common/vxTextFits.h"
+#include "core/vxQBLocalizer.h"
 #include "widgets/vxEventGuard.h"
 #include "criteria/vxCriteriaBuilder.h"
 #include "dialects/sqlite/vxSQLiteSynProvider.h"
@@ -473,4 +476,43 @@ TEST_F(LookupPostgreSQL, DistinctFilterQuotesAndEscapesByTheDialect)
         if (c.Rows > 0)
             EXPECT_EQ(form->Model()->DisplayText(0, 0), c.First);
     }
+}
+
+// While open the window follows a change of language; hidden, it no longer
+// listens, and shows the current language when it opens again.
+TEST_F(LookupSQLite, OpenWindowFollowsTheLanguage)
+{
+    TvxQBLanguageManager *languages = LanguageManager();
+    const auto restore = qScopeGuard([languages] { languages->SetCurrentLanguageIndex(-1); });
+    const int german = languages->IndexOfLanguage(QStringLiteral("German"));
+    ASSERT_GE(german, 0);
+    std::unique_ptr<TvxLookupForm> form(Table("id", "nums"));
+    form->setAttribute(Qt::WA_DeleteOnClose, false);
+    const int listening = GlobalLocalizer()->LocalizeNotificationsCount();
+    form->ShowAt(QPoint(0, 0));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    EXPECT_EQ(GlobalLocalizer()->LocalizeNotificationsCount(), listening + 1);
+    EXPECT_EQ(form->LoadAllButton()->text(), "Load all");
+    const QString firstColumn = form->Model()->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString();
+
+    languages->SetCurrentLanguageIndex(german);
+    QApplication::processEvents();
+    EXPECT_EQ(form->LoadAllButton()->text(), "Alle laden");
+    EXPECT_NE(form->LoadMoreButton()->text(), "100 more");
+    EXPECT_NE(form->LoadAllButton()->toolTip(), "Load all records (may take a long time)");
+    // The column captions are the result's column names, in any language.
+    EXPECT_EQ(form->Model()->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), firstColumn);
+    for (QPushButton *b : {form->LoadMoreButton(), form->LoadAllButton()})
+        EXPECT_GE(b->width(), b->sizeHint().width()) << b->text().toStdString();
+    vxSaveScreenshot(form.get(), QStringLiteral("criteria_lookup_german"));
+
+    form->hide();
+    EXPECT_EQ(GlobalLocalizer()->LocalizeNotificationsCount(), listening);
+    languages->SetCurrentLanguageIndex(-1);
+    EXPECT_EQ(form->LoadAllButton()->text(), "Alle laden");
+    form->ShowAt(QPoint(0, 0));
+    EXPECT_EQ(form->LoadAllButton()->text(), "Load all");
+    form.reset();
+    EXPECT_EQ(GlobalLocalizer()->LocalizeNotificationsCount(), listening);
+    languages->SetCurrentLanguageIndex(german);
 }

@@ -24,6 +24,9 @@
 #include "platform/Resources.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QHash>
+#include <QRegularExpression>
 #include <QElapsedTimer>
 
 #include <tuple>
@@ -224,6 +227,43 @@ TEST(CompletionFunctionLists, TheAnsiListsHoldTheirEntries)
         vxReadFunctionList(vxplatform::LoadResource("FUNCTIONS", "UNIVERSALSYNTAXPROVIDER_FUNCTIONS"));
     EXPECT_EQ(universal.back().DisplayName, "case ... end");
     EXPECT_EQ(universal[14].InsertText, "POSITION(%CURSOR% IN )");
+}
+
+// Every dialect's list says of each function what it returns: a sentence
+// shared by more than five functions is a category, not a description, and
+// "The result of the NAME function." says nothing. Clause snippets and empty
+// descriptions are left out. The PostgreSQL, Oracle and DB2 lists also give
+// each function's arguments, never "NAME(...)".
+TEST(CompletionFunctionLists, DescriptionsSayWhatEachFunctionReturns)
+{
+    const QStringList resources = QDir(QStringLiteral(":/FUNCTIONS")).entryList(QDir::Files, QDir::Name);
+    for (const char *expected : {"PGSQLSYNTAXPROVIDER_FUNCTIONS", "ORACLESYNTAXPROVIDER_FUNCTIONS",
+                                 "DB2SYNTAXPROVIDER_FUNCTIONS", "MYSQLSYNTAXPROVIDER_FUNCTIONS",
+                                 "MSSQLSYNTAXPROVIDER_FUNCTIONS", "SYBASESYNTAXPROVIDER_FUNCTIONS"})
+        ASSERT_TRUE(resources.contains(QLatin1String(expected))) << expected << " in " << resources.join(' ').toStdString();
+    const QRegularExpression placeholder(QStringLiteral("^The result of the \\S+ function\\.$"));
+    const QRegularExpression noArguments(QStringLiteral("^[A-Za-z_][\\w.]*\\(\\.\\.\\.\\)$"));
+    const QStringList withArguments{"PGSQLSYNTAXPROVIDER_FUNCTIONS", "ORACLESYNTAXPROVIDER_FUNCTIONS",
+                                    "DB2SYNTAXPROVIDER_FUNCTIONS"};
+    for (const QString &resource : resources) {
+        SCOPED_TRACE(resource.toStdString());
+        QHash<QString, QStringList> users;
+        for (const TvxFunctionListEntry &e : vxReadFunctionList(vxplatform::LoadResource("FUNCTIONS", resource))) {
+            if (e.TemplateType() == ttCode || e.Description.isEmpty())
+                continue;
+            const qsizetype split = e.Description.indexOf(QLatin1String("\\n"));
+            const QString signature = split < 0 ? QString() : e.Description.left(split);
+            const QString sentence = split < 0 ? e.Description : e.Description.mid(split + 2);
+            users[sentence] << e.Key;
+            EXPECT_FALSE(placeholder.match(sentence).hasMatch()) << e.Key.toStdString() << ": " << sentence.toStdString();
+            EXPECT_FALSE(sentence.trimmed().isEmpty()) << e.Key.toStdString();
+            if (withArguments.contains(resource))
+                EXPECT_FALSE(noArguments.match(signature).hasMatch()) << e.Key.toStdString() << ": " << signature.toStdString();
+        }
+        for (auto it = users.cbegin(); it != users.cend(); ++it)
+            EXPECT_LE(it.value().size(), 5) << "\"" << it.key().toStdString() << "\" describes "
+                                            << it.value().join(", ").toStdString();
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -392,6 +392,8 @@ TEST_F(TvxLinkTest, CardinalitiesComeFromTheCatalogRelation)
     EXPECT_EQ(Links().value(0)->RightCardinality(), qblcMany);
 }
 
+// A condition on c alone links c to the source before it, b; when b goes,
+// the link takes a as its other end.
 TEST_F(TvxLinkTest, LinkWhoseDerivedEndGoesChoosesItsEndsAgain)
 {
     Builder->SetSQL("SELECT * FROM a, b INNER JOIN c ON c.x > 5");
@@ -402,8 +404,7 @@ TEST_F(TvxLinkTest, LinkWhoseDerivedEndGoesChoosesItsEndsAgain)
             link = candidate;
     ASSERT_TRUE(link);
     ASSERT_EQ(link->RightDatasource(), c);
-    if (link->LeftDatasource() != Source("b"))
-        GTEST_SKIP() << "the FROM tree nests b and c";
+    ASSERT_EQ(link->LeftDatasource(), Source("b"));
     ASSERT_TRUE(Source("b")->Delete());
     ASSERT_TRUE(TvxQueryBuilderControlOwner::IsAlive(link));
     EXPECT_EQ(link->RightDatasource(), c);

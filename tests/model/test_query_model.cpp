@@ -562,6 +562,18 @@ TEST_F(TvxModelTest, AddingAndDeletingCtes)
     ASSERT_EQ(Root()->SubQueries()->Count(), 1);
     TvxSubQuery *cte = Root()->SubQueries()->GetItem(0);
     Builder->SetActiveSubQuery(cte);
+    // Asked first: a refusal changes nothing; without a handler it goes.
+    QStringList asked;
+    Builder->OnConfirmQuery = [&](const QString &AText) {
+        asked << AText;
+        return false;
+    };
+    cte->DeleteCTE();
+    EXPECT_EQ(asked, QStringList{"Are you sure you want to delete this common table expression?"});
+    EXPECT_EQ(Root()->SubQueries()->Count(), 1);
+    EXPECT_EQ(Builder->ActiveSubQuery(), cte);
+    EXPECT_EQ(Builder->SQL(), "WITH c AS (SELECT 1 AS x) SELECT * FROM t");
+    Builder->OnConfirmQuery = nullptr;
     cte->DeleteCTE();
     EXPECT_EQ(Builder->ActiveSubQuery(), Root());
     EXPECT_EQ(Root()->SubQueries()->Count(), 0);

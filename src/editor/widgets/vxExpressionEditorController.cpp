@@ -1,6 +1,10 @@
 #include "editor/widgets/vxExpressionEditorController.h"
 
+#include <QApplication>
 #include <QDragEnterEvent>
+#include <QGuiApplication>
+#include <QMainWindow>
+#include <QScreen>
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -464,11 +468,173 @@ void TvxExpressionEditorController::SetTextEditorCodeCompletion(int AValue)
     FTextEditor->SqlTextEditorOptions()->SetCodeCompletion(TvxCodeCompletion(AValue));
 }
 
+vxplatform::TColor TvxExpressionEditorController::TextEditorBackColor() const
+{
+    return FTextEditor->TextEditorOptions()->Colors()->BackColor();
+}
+void TvxExpressionEditorController::SetTextEditorBackColor(vxplatform::TColor AValue)
+{
+    FTextEditor->TextEditorOptions()->Colors()->SetBackColor(AValue);
+}
+vxplatform::TColor TvxExpressionEditorController::TextEditorTextColor() const
+{
+    return FTextEditor->TextEditorOptions()->Colors()->TextColor();
+}
+void TvxExpressionEditorController::SetTextEditorTextColor(vxplatform::TColor AValue)
+{
+    FTextEditor->TextEditorOptions()->Colors()->SetTextColor(AValue);
+}
+vxplatform::TColor TvxExpressionEditorController::TextEditorSelectionBackColor() const
+{
+    return FTextEditor->TextEditorOptions()->Colors()->SelectionBackColor();
+}
+void TvxExpressionEditorController::SetTextEditorSelectionBackColor(vxplatform::TColor AValue)
+{
+    FTextEditor->TextEditorOptions()->Colors()->SetSelectionBackColor(AValue);
+}
+vxplatform::TColor TvxExpressionEditorController::TextEditorSelectionTextColor() const
+{
+    return FTextEditor->TextEditorOptions()->Colors()->SelectionTextColor();
+}
+void TvxExpressionEditorController::SetTextEditorSelectionTextColor(vxplatform::TColor AValue)
+{
+    FTextEditor->TextEditorOptions()->Colors()->SetSelectionTextColor(AValue);
+}
+vxplatform::TColor TvxExpressionEditorController::TextEditorInactiveSelectionBackColor() const
+{
+    return FTextEditor->TextEditorOptions()->Colors()->InactiveSelectionBackColor();
+}
+void TvxExpressionEditorController::SetTextEditorInactiveSelectionBackColor(vxplatform::TColor AValue)
+{
+    FTextEditor->TextEditorOptions()->Colors()->SetInactiveSelectionBackColor(AValue);
+}
+vxplatform::TColor TvxExpressionEditorController::TextEditorCommentColor() const
+{
+    return FTextEditor->SqlTextEditorOptions()->Colors()->CommentColor();
+}
+void TvxExpressionEditorController::SetTextEditorCommentColor(vxplatform::TColor AValue)
+{
+    FTextEditor->SqlTextEditorOptions()->Colors()->SetCommentColor(AValue);
+}
+vxplatform::TColor TvxExpressionEditorController::TextEditorStringColor() const
+{
+    return FTextEditor->SqlTextEditorOptions()->Colors()->StringColor();
+}
+void TvxExpressionEditorController::SetTextEditorStringColor(vxplatform::TColor AValue)
+{
+    FTextEditor->SqlTextEditorOptions()->Colors()->SetStringColor(AValue);
+}
+vxplatform::TColor TvxExpressionEditorController::TextEditorNumberColor() const
+{
+    return FTextEditor->SqlTextEditorOptions()->Colors()->NumberColor();
+}
+void TvxExpressionEditorController::SetTextEditorNumberColor(vxplatform::TColor AValue)
+{
+    FTextEditor->SqlTextEditorOptions()->Colors()->SetNumberColor(AValue);
+}
+vxplatform::TColor TvxExpressionEditorController::TextEditorKeywordColor() const
+{
+    return FTextEditor->SqlTextEditorOptions()->Colors()->KeywordColor();
+}
+void TvxExpressionEditorController::SetTextEditorKeywordColor(vxplatform::TColor AValue)
+{
+    FTextEditor->SqlTextEditorOptions()->Colors()->SetKeywordColor(AValue);
+}
+vxplatform::TColor TvxExpressionEditorController::TextEditorFunctionColor() const
+{
+    return FTextEditor->SqlTextEditorOptions()->Colors()->FunctionColor();
+}
+void TvxExpressionEditorController::SetTextEditorFunctionColor(vxplatform::TColor AValue)
+{
+    FTextEditor->SqlTextEditorOptions()->Colors()->SetFunctionColor(AValue);
+}
+int TvxExpressionEditorController::TextEditorShowSuggestionAfterCharCount() const
+{
+    return FTextEditor->SqlTextEditorOptions()->ShowSuggestionAfterCharCount();
+}
+void TvxExpressionEditorController::SetTextEditorShowSuggestionAfterCharCount(int AValue)
+{
+    FTextEditor->SqlTextEditorOptions()->SetShowSuggestionAfterCharCount(AValue);
+}
+int TvxExpressionEditorController::TextEditorSuggestionsContent() const
+{
+    return FTextEditor->SqlTextEditorOptions()->SuggestionsContent().toInt();
+}
+void TvxExpressionEditorController::SetTextEditorSuggestionsContent(int AValue)
+{
+    FTextEditor->SqlTextEditorOptions()->SetSuggestionsContent(SqlTextEditorEnums::TvxSuggestionTypeSet::fromInt(AValue));
+}
+void TvxExpressionEditorController::SetTextEditorSuggestionListContent(int AValue)
+{
+    FTextEditor->SqlTextEditorOptions()->SetSuggestionListContent(
+        SqlTextEditorEnums::TvxSuggestionObjectTypeSet::fromInt(AValue));
+}
+
 // --- showing ---------------------------------------------------------------------------------
 
 int TvxExpressionEditorController::ShowDialog()
 {
+    ApplyStartPosition();
     return FView->exec();
+}
+
+void TvxExpressionEditorController::ApplyStartPosition()
+{
+    namespace E = QBOptionEnums;
+    // The window centred on: the main window (the first visible top-level
+    // main window, else the active one) or the owner (the active window).
+    QWidget *centreOn = nullptr;
+    if (FStartPosition == E::poMainFormCenter) {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w != FView && w->isVisible() && qobject_cast<QMainWindow *>(w)) {
+                centreOn = w;
+                break;
+            }
+        if (!centreOn)
+            centreOn = QApplication::activeWindow();
+    } else if (FStartPosition == E::poOwnerFormCenter) {
+        centreOn = FView->parentWidget() ? FView->parentWidget()->window() : QApplication::activeWindow();
+    }
+    if (centreOn == FView || (centreOn && !centreOn->isVisible()))
+        centreOn = nullptr;
+    QScreen *screen = centreOn ? centreOn->screen() : nullptr;
+    if (!screen && QApplication::activeWindow() && QApplication::activeWindow() != FView)
+        screen = QApplication::activeWindow()->screen();
+    if (!screen)
+        screen = QGuiApplication::screenAt(FView->geometry().center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect();
+
+    // Placed by its frame (what move() and Left/Top take), sized by its
+    // client area (Width/Height).
+    const QSize frame = FView->frameGeometry().size() - FView->geometry().size();
+    QRect bounds(FView->pos(), FView->size() + frame);
+    const bool defaultSize = FStartPosition == E::poDefault || FStartPosition == E::poDefaultSizeOnly;
+    const bool defaultPos = FStartPosition == E::poDefault || FStartPosition == E::poDefaultPosOnly;
+    if (defaultSize)
+        bounds.setSize(FView->sizeHint().expandedTo(FView->minimumSizeHint()).expandedTo(FView->minimumSize()) + frame);
+    if (!area.isEmpty())
+        bounds.setSize(bounds.size().boundedTo(area.size()));
+    switch (FStartPosition) {
+    case E::poScreenCenter:
+    case E::poDesktopCenter: bounds.moveCenter(area.center()); break;
+    case E::poMainFormCenter:
+    case E::poOwnerFormCenter: bounds.moveCenter(centreOn ? centreOn->frameGeometry().center() : area.center()); break;
+    default: break;
+    }
+    if (!area.isEmpty() && !defaultPos) {
+        bounds.moveLeft(qBound(area.left(), bounds.left(), area.right() - bounds.width() + 1));
+        bounds.moveTop(qBound(area.top(), bounds.top(), area.bottom() - bounds.height() + 1));
+    }
+    FView->resize(bounds.size() - frame);
+    if (defaultPos) {
+        // Qt's own placement: a dialog opens over its parent or on the
+        // screen, within the screen's available area.
+        FView->setAttribute(Qt::WA_Moved, false);
+    } else {
+        FView->move(bounds.topLeft());
+    }
 }
 
 void TvxExpressionEditorController::FormShow()
@@ -1222,6 +1388,14 @@ int TvxExpressionEditor::FormLeft() const
 void TvxExpressionEditor::SetFormLeft(int AValue)
 {
     FController->SetLeft(AValue);
+}
+QBOptionEnums::TvxFormPosition TvxExpressionEditor::FormStartPosition() const
+{
+    return FController->StartPosition();
+}
+void TvxExpressionEditor::SetFormStartPosition(QBOptionEnums::TvxFormPosition AValue)
+{
+    FController->SetStartPosition(AValue);
 }
 int TvxExpressionEditor::FormTop() const
 {

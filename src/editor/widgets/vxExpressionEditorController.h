@@ -28,6 +28,7 @@
 #include <memory>
 
 #include "model/vxExpressionBuilderParams.h"
+#include "model/vxQBOptionEnums.h"
 #include "platform/Graphics.h"
 
 class QKeyEvent;
@@ -117,6 +118,44 @@ public:
     void SetTextEditorKeywordsCasing(int AValue);
     int TextEditorCodeCompletion() const;
     void SetTextEditorCodeCompletion(int AValue);
+    vxplatform::TColor TextEditorBackColor() const;
+    void SetTextEditorBackColor(vxplatform::TColor AValue);
+    vxplatform::TColor TextEditorTextColor() const;
+    void SetTextEditorTextColor(vxplatform::TColor AValue);
+    vxplatform::TColor TextEditorSelectionBackColor() const;
+    void SetTextEditorSelectionBackColor(vxplatform::TColor AValue);
+    vxplatform::TColor TextEditorSelectionTextColor() const;
+    void SetTextEditorSelectionTextColor(vxplatform::TColor AValue);
+    vxplatform::TColor TextEditorInactiveSelectionBackColor() const;
+    void SetTextEditorInactiveSelectionBackColor(vxplatform::TColor AValue);
+    vxplatform::TColor TextEditorCommentColor() const;
+    void SetTextEditorCommentColor(vxplatform::TColor AValue);
+    vxplatform::TColor TextEditorStringColor() const;
+    void SetTextEditorStringColor(vxplatform::TColor AValue);
+    vxplatform::TColor TextEditorNumberColor() const;
+    void SetTextEditorNumberColor(vxplatform::TColor AValue);
+    vxplatform::TColor TextEditorKeywordColor() const;
+    void SetTextEditorKeywordColor(vxplatform::TColor AValue);
+    vxplatform::TColor TextEditorFunctionColor() const;
+    void SetTextEditorFunctionColor(vxplatform::TColor AValue);
+    int TextEditorShowSuggestionAfterCharCount() const;
+    void SetTextEditorShowSuggestionAfterCharCount(int AValue);
+    // SqlTextEditorEnums::TvxSuggestionTypeSet as an int.
+    int TextEditorSuggestionsContent() const;
+    void SetTextEditorSuggestionsContent(int AValue);
+    // Write-only (SqlTextEditorEnums::TvxSuggestionObjectTypeSet as an int):
+    // sets SuggestionsContent from row kinds; reads give the empty set.
+    int TextEditorSuggestionListContent() const { return 0; }
+    void SetTextEditorSuggestionListContent(int AValue);
+
+    // Where the dialog opens (applied each time it shows): the stored
+    // bounds (poDesigned), Qt's default position and/or size (poDefault,
+    // poDefaultPosOnly, poDefaultSizeOnly), centred on the screen
+    // (poScreenCenter, poDesktopCenter) or on the main or owner window
+    // (poMainFormCenter, poOwnerFormCenter; the screen without one); always
+    // within the available area of the screen it opens on.
+    QBOptionEnums::TvxFormPosition StartPosition() const { return FStartPosition; }
+    void SetStartPosition(QBOptionEnums::TvxFormPosition AValue) { FStartPosition = AValue; }
 
     // --- parts
     TfrmExpressionEditorView *View() const { return FView; }
@@ -195,6 +234,7 @@ private:
     void MetadataNodeExpanding(QTreeWidgetItem *AItem);
     bool FormKeyDown(QKeyEvent *AEvent);
     void FormShow();
+    void ApplyStartPosition();
 
     TvxExpressionEditor *FExpressionEditor;
     TfrmExpressionEditorView *FView = nullptr;
@@ -212,6 +252,7 @@ private:
     bool FIsSearching = false;
     bool FCancelMetadataLoad = false;
     bool FCloseOnEscape = false;
+    QBOptionEnums::TvxFormPosition FStartPosition = QBOptionEnums::poDefaultPosOnly;
     // Loading an object's fields reports a catalog change: not a reason to
     // rebuild the tree being expanded.
     int fLoadingFields = 0;
@@ -274,6 +315,8 @@ public:
     void SetFormLeft(int AValue);
     int FormTop() const;
     void SetFormTop(int AValue);
+    QBOptionEnums::TvxFormPosition FormStartPosition() const;
+    void SetFormStartPosition(QBOptionEnums::TvxFormPosition AValue);
 
     static QString DefaultCaption();
 

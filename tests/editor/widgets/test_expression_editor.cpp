@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QMainWindow>
+#include <QScreen>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -16,6 +19,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <functional>
 #include <memory>
 
 #include "common/vxScreenshots.h"
@@ -24,6 +28,7 @@
 #include "dialects/sql92/vxSQL92SynProvider.h"
 #include "dialects/vxStartup.h"
 #include "editor/vxSqlTextEditorOptions.h"
+#include "editor/vxTextEditorOptions.h"
 #include "editor/widgets/vxExpressionEditorController.h"
 #include "editor/widgets/vxExpressionEditorSettingsView.h"
 #include "editor/widgets/vxExpressionEditorView.h"
@@ -616,3 +621,150 @@ TEST_F(ExpressionEditor, Scale2Screenshots)
 }
 
 } // namespace
+
+// --- placement and pass-through options ---------------------------------------------------------
+
+TEST_F(ExpressionEditor, StartPositionPlacesTheDialogWithinTheScreen)
+{
+    namespace E = QBOptionEnums;
+    EXPECT_EQ(Editor->FormStartPosition(), E::poDefaultPosOnly);
+    QScreen *screen = QGuiApplication::primaryScreen();
+    ASSERT_TRUE(screen);
+    const QRect area = screen->availableGeometry();
+    // A window to centre on, away from the screen's centre.
+    QMainWindow owner;
+    owner.setGeometry(QRect(area.topLeft(), area.size() - QSize(100, 60)));
+    owner.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+    QApplication::setActiveWindow(&owner);
+    // The dialog's geometry while it is open.
+    const auto shown = [&](E::TvxFormPosition APosition, const QRect &ABounds) {
+        Editor->SetFormStartPosition(APosition);
+        Editor->SetFormLeft(ABounds.left());
+        Editor->SetFormTop(ABounds.top());
+        Editor->SetWidth(ABounds.width());
+        Editor->SetHeight(ABounds.height());
+        QApplication::setActiveWindow(&owner);
+        QRect seen;
+        QTimer::singleShot(0, [&] {
+            seen = View()->frameGeometry();
+            View()->reject();
+        });
+        Editor->Show(Builder.get(), nullptr);
+        return seen;
+    };
+    // A third of the screen, or the dialog's least size when that is more.
+    const QSize size = View()->minimumSize().expandedTo(QSize(area.width() / 3, area.height() / 3));
+    ASSERT_TRUE(QRect(area.topLeft(), area.size() - QSize(40, 50)).contains(QRect(area.topLeft(), size)));
+    // The frame's rectangle for a client area of that size at a frame position.
+    const auto framed = [&](const QRect &ABounds) {
+        return QRect(ABounds.topLeft(), ABounds.size() + View()->frameGeometry().size() - View()->geometry().size());
+    };
+    const QRect inside(QPoint(area.left() + 30, area.top() + 40), size);
+
+    // The stored bounds, moved back onto the screen when they lie outside it
+    // (shown once first: the frame's margins are known once it has shown).
+    // Positions are compared give or take the frame's margins, which the
+    // offscreen platform adds on one side or the other.
+    shown(E::poDesigned, inside);
+    const QRect designed = shown(E::poDesigned, inside);
+    EXPECT_EQ(designed.size(), framed(inside).size());
+    EXPECT_LE((designed.topLeft() - inside.topLeft()).manhattanLength(), 4);
+    const QRect outside = shown(E::poDesigned, inside.translated(area.width() * 3, area.height() * 3));
+    EXPECT_EQ(outside.bottomRight(), area.bottomRight());
+    EXPECT_EQ(outside.size(), framed(inside).size());
+    EXPECT_EQ(shown(E::poDesigned, inside.translated(-area.width() * 3, 0)).topLeft(), QPoint(area.left(), inside.top()));
+    // Too big for the screen: as big as its available area.
+    EXPECT_EQ(shown(E::poDesigned, QRect(area.topLeft(), area.size() * 2)), area);
+    // Centred on the screen, or on the owner or main window.
+    for (E::TvxFormPosition p : {E::poScreenCenter, E::poDesktopCenter})
+        EXPECT_LE((shown(p, inside).center() - area.center()).manhattanLength(), 1) << p;
+    for (E::TvxFormPosition p : {E::poMainFormCenter, E::poOwnerFormCenter}) {
+        const QRect seen = shown(p, inside);
+        EXPECT_LE((seen.center() - owner.frameGeometry().center()).manhattanLength(), 1) << p;
+        EXPECT_EQ(seen.size(), framed(inside).size()) << p;
+    }
+    // Qt's placement keeps the size it was given (poDefaultPosOnly) or takes
+    // its own (poDefault, poDefaultSizeOnly, which keeps the place).
+    const QRect far = inside.translated(area.width() * 3, 0);
+    const QRect posOnly = shown(E::poDefaultPosOnly, far);
+    EXPECT_EQ(posOnly.size(), framed(inside).size());
+    EXPECT_TRUE(area.contains(posOnly)) << posOnly.x() << "," << posOnly.y();
+    const QRect sizeOnly = shown(E::poDefaultSizeOnly, QRect(inside.topLeft(), QSize(50, 40)));
+    // Where it was, give or take the frame's margins.
+    EXPECT_LE((sizeOnly.topLeft() - inside.topLeft()).manhattanLength(), 4);
+    EXPECT_GE(sizeOnly.width(), View()->minimumWidth());
+    EXPECT_GE(sizeOnly.height(), View()->minimumHeight());
+    const QRect both = shown(E::poDefault, QRect(far.topLeft(), QSize(50, 40)));
+    EXPECT_GE(both.width(), View()->minimumWidth());
+    EXPECT_TRUE(area.contains(both));
+}
+
+TEST_F(ExpressionEditor, TextEditorOptionsPassThroughTheController)
+{
+    using vxplatform::TColor;
+    TvxTextEditorColorProperties *text = Text()->TextEditorOptions()->Colors();
+    TvxSqlTextEditorColorProperties *sql = Text()->SqlTextEditorOptions()->Colors();
+    TvxExpressionEditorController *c = Controller();
+    using Set = void (TvxExpressionEditorController::*)(TColor);
+    using Get = TColor (TvxExpressionEditorController::*)() const;
+    const struct
+    {
+        const char *Name;
+        Set Write;
+        Get Read;
+        std::function<TColor()> Option;
+    } colors[] = {
+        {"BackColor", &TvxExpressionEditorController::SetTextEditorBackColor,
+         &TvxExpressionEditorController::TextEditorBackColor, [&] { return text->BackColor(); }},
+        {"TextColor", &TvxExpressionEditorController::SetTextEditorTextColor,
+         &TvxExpressionEditorController::TextEditorTextColor, [&] { return text->TextColor(); }},
+        {"SelectionBackColor", &TvxExpressionEditorController::SetTextEditorSelectionBackColor,
+         &TvxExpressionEditorController::TextEditorSelectionBackColor, [&] { return text->SelectionBackColor(); }},
+        {"SelectionTextColor", &TvxExpressionEditorController::SetTextEditorSelectionTextColor,
+         &TvxExpressionEditorController::TextEditorSelectionTextColor, [&] { return text->SelectionTextColor(); }},
+        {"InactiveSelectionBackColor", &TvxExpressionEditorController::SetTextEditorInactiveSelectionBackColor,
+         &TvxExpressionEditorController::TextEditorInactiveSelectionBackColor,
+         [&] { return text->InactiveSelectionBackColor(); }},
+        {"CommentColor", &TvxExpressionEditorController::SetTextEditorCommentColor,
+         &TvxExpressionEditorController::TextEditorCommentColor, [&] { return sql->CommentColor(); }},
+        {"StringColor", &TvxExpressionEditorController::SetTextEditorStringColor,
+         &TvxExpressionEditorController::TextEditorStringColor, [&] { return sql->StringColor(); }},
+        {"NumberColor", &TvxExpressionEditorController::SetTextEditorNumberColor,
+         &TvxExpressionEditorController::TextEditorNumberColor, [&] { return sql->NumberColor(); }},
+        {"KeywordColor", &TvxExpressionEditorController::SetTextEditorKeywordColor,
+         &TvxExpressionEditorController::TextEditorKeywordColor, [&] { return sql->KeywordColor(); }},
+        {"FunctionColor", &TvxExpressionEditorController::SetTextEditorFunctionColor,
+         &TvxExpressionEditorController::TextEditorFunctionColor, [&] { return sql->FunctionColor(); }},
+    };
+    // Each writes its own option only: a distinct colour per property.
+    TColor next = 0x010203;
+    for (const auto &p : colors) {
+        (c->*p.Write)(next);
+        EXPECT_EQ(p.Option(), next) << p.Name;
+        EXPECT_EQ((c->*p.Read)(), next) << p.Name;
+        next += 0x010101;
+    }
+    next = 0x010203;
+    for (const auto &p : colors) {
+        EXPECT_EQ(p.Option(), next) << p.Name;
+        next += 0x010101;
+    }
+
+    c->SetTextEditorShowSuggestionAfterCharCount(3);
+    EXPECT_EQ(Text()->SqlTextEditorOptions()->ShowSuggestionAfterCharCount(), 3);
+    EXPECT_EQ(c->TextEditorShowSuggestionAfterCharCount(), 3);
+    const auto keywords = SqlTextEditorEnums::TvxSuggestionTypeSet(SqlTextEditorEnums::stKeyword);
+    c->SetTextEditorSuggestionsContent(keywords.toInt());
+    EXPECT_EQ(Text()->SqlTextEditorOptions()->SuggestionsContent(), keywords);
+    EXPECT_EQ(c->TextEditorSuggestionsContent(), keywords.toInt());
+    // The write-only list content sets the suggestion kinds; reads stay empty.
+    Text()->SqlTextEditorOptions()->SetSuggestionListContent(
+        SqlTextEditorEnums::TvxSuggestionObjectTypeSet(SqlTextEditorEnums::sotFunc));
+    const auto expected = Text()->SqlTextEditorOptions()->SuggestionsContent();
+    c->SetTextEditorSuggestionsContent(keywords.toInt());
+    c->SetTextEditorSuggestionListContent(int(SqlTextEditorEnums::sotFunc));
+    EXPECT_EQ(Text()->SqlTextEditorOptions()->SuggestionsContent(), expected);
+    EXPECT_NE(expected, keywords);
+    EXPECT_EQ(c->TextEditorSuggestionListContent(), 0);
+}
