@@ -96,7 +96,9 @@ void ListAssign(QList<T> &ADest, const QList<T> &AListA, TvxListAssignOp AOperat
             if (!ADest.contains(item))
                 added.append(item);
         ADest.removeIf([&](const T &AItem) { return source.contains(AItem); });
-        ADest.append(added);
+        // Appending an empty list hands a null pointer to a copy in Qt.
+        if (!added.isEmpty())
+            ADest.append(added);
         break;
     }
     case laSrcUnique:

@@ -236,7 +236,11 @@ TEST(UnitServices, ListAssignCombinesByTheOperator)
     for (TvxListAssignOp op : {laCopy, laAnd, laOr, laXor, laSrcUnique, laDestUnique}) {
         L d = dest;
         ListAssign(d, d, op);
-        EXPECT_EQ(d, (op == laCopy || op == laAnd || op == laOr) ? dest : L{}) << int(op);
+        // (Qt compares two empty lists by handing null pointers to memcmp.)
+        if (op == laCopy || op == laAnd || op == laOr)
+            EXPECT_EQ(d, dest) << int(op);
+        else
+            EXPECT_TRUE(d.isEmpty()) << int(op);
     }
     // Pointers, as the model's lists hold them; an empty source.
     int x = 0, y = 0;
