@@ -160,7 +160,10 @@ void FitToScreen(QWidget *AWindow)
     QSize frame = AWindow->frameGeometry().size() - AWindow->geometry().size();
     if (frame.width() < 0 || frame.height() < 0)
         frame = QSize(0, 0);
-    const QSize most = (available.size() - frame).expandedTo(QSize(1, 1));
+    // Never below what its layout needs: texts cut in half are worse than a
+    // window that reaches past the screen's edge, which the person can move.
+    const QSize needed = AWindow->layout() ? AWindow->minimumSizeHint() : QSize(1, 1);
+    const QSize most = (available.size() - frame).expandedTo(needed).expandedTo(QSize(1, 1));
     QSize minimum = AWindow->minimumSize();
     if (minimum.width() > most.width() || minimum.height() > most.height())
         AWindow->setMinimumSize(minimum.boundedTo(most));

@@ -332,7 +332,11 @@ TEST_F(MetadataTree, NamesCutAtThePanelsWidthShowThemselvesAsToolTips)
     SetSQL(QStringLiteral("SELECT * FROM shop.public.") + longName);
     const auto toolTip = [](TvxTreeViewBase *ATree, QTreeWidgetItem *ANode) {
         ATree->scrollToItem(ANode);
+        // Hiding a tip takes effect a moment later: wait for it, so that a
+        // tip still up from the node before is not read as this node's.
         QToolTip::hideText();
+        for (int i = 0; i < 200 && QToolTip::isVisible(); ++i)
+            QTest::qWait(10);
         const QRect r = ATree->visualItemRect(ANode);
         const QPoint at(r.left() + 10, r.center().y());
         QHelpEvent help(QEvent::ToolTip, at, ATree->viewport()->mapToGlobal(at));

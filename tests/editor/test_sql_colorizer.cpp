@@ -163,7 +163,10 @@ TEST_F(TSqlColorizerTest, CancelledParseIsNeverApplied)
     // An edit while the worker runs: its result is stale.
     Document.Insert(1, QStringLiteral("from "));
     Scheduler.RunPendingWork();
-    EXPECT_TRUE(Colorizer.GlobalSpans().empty());
+    // The edited line has its own colours at once; the stale result, laid
+    // over the new text, would have shifted them.
+    EXPECT_EQ(Spans(), QStringList({"from=keyword", "select=keyword", "1=number"}))
+        << "the edited line's colours, not the stale result's";
     EXPECT_TRUE(Colorizer.IsParsePending()) << "the next parse is already waiting";
     Scheduler.Advance(300);
     Scheduler.RunPendingWork();
