@@ -8,6 +8,8 @@
 #include <QMutexLocker>
 #include <QTime>
 
+#include <utility>
+
 namespace vxplatform {
 
 // --- values ----------------------------------------------------------------------
@@ -526,7 +528,7 @@ void TDataSet::Fetch()
 {
     QVariantList row;
     if (DoFetch(row)) {
-        fRow = row;
+        fRow = std::move(row);
         ++fRecNo;
         fEof = false;
     } else {

@@ -1065,6 +1065,7 @@ bool TSqlQuery::DoFetch(QVariantList &ARow)
         return false;
     }
     ARow.clear();
+    ARow.reserve(fColumns);
     for (int i = 0; i < fColumns; ++i)
         ARow.append(fQuery->isNull(i) ? VarNull() : fQuery->value(i));
     return true;

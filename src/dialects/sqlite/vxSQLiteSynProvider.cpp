@@ -162,8 +162,17 @@ void TvxSQLiteSyntaxProvider::LoadMetadataRelations(TvxBaseSQLContext *ASQLConte
             (!AMetadataFilter || AMetadataFilter->FilterMetadataObject(object)))
             tables.push_back(object);
     }
-    for (TvxMetadataObject *table : tables)
-        SQLiteLoadTableRelations(ASQLContext, AConnection, AMetadataContainer, table);
+    SQLiteLoadRelationsOfTables(ASQLContext, AConnection, AMetadataContainer, tables);
+}
+
+void TvxSQLiteSyntaxProvider::LoadMetadataFieldsForObjects(TvxBaseSQLContext *ASQLContext, QObject *AConnection,
+                                                           TvxMetadataContainer *AMetadataContainer,
+                                                           TvxMetadataFilter *AMetadataFilter,
+                                                           TSQLQualifiedName *ADatabase)
+{
+    SQLiteLoadFieldsForObjects(ASQLContext, AConnection, AMetadataContainer);
+    TvxBaseSyntaxProvider::LoadMetadataFieldsForObjects(ASQLContext, AConnection, AMetadataContainer,
+                                                        AMetadataFilter, ADatabase);
 }
 
 void TvxSQLiteSyntaxProvider::LoadFieldsForObjectFromServer(TvxBaseSQLContext *ASQLContext, QObject *AConnection,

@@ -70,6 +70,12 @@ public:
     void LoadMetadataRelations(TvxBaseSQLContext *ASQLContext, QObject *AConnection,
                                TvxMetadataContainer *AMetadataContainer, TvxMetadataFilter *AMetadataFilter,
                                TSQLQualifiedName *ADatabase) override;
+    // The fields of the tables and views of each database in one statement
+    // each, then, one by one, those it did not give (virtual tables, views
+    // whose query fails).
+    void LoadMetadataFieldsForObjects(TvxBaseSQLContext *ASQLContext, QObject *AConnection,
+                                      TvxMetadataContainer *AMetadataContainer, TvxMetadataFilter *AMetadataFilter,
+                                      TSQLQualifiedName *ADatabase) override;
     // The columns of table_info; failures reach the caller.
     void LoadFieldsForObjectFromServer(TvxBaseSQLContext *ASQLContext, QObject *AConnection,
                                        TvxMetadataObject *AMetadataObject) override;

@@ -24,6 +24,7 @@
 #include <QString>
 
 #include <exception>
+#include <vector>
 
 class TvxBaseMetadataProvider;
 class TvxBaseSQLContext;
@@ -169,6 +170,12 @@ TvxSyntaxSupportConectedServer SQLiteIsSupportConnectedServer(TvxBaseMetadataPro
 TSQLQualifiedName *SQLiteGetDefaultDatabaseName(TvxBaseSQLContext *ASQLContext, QObject *AConnection);
 bool SQLiteGetDatabasesList(TvxBaseSQLContext *ASQLContext, QObject *AConnection, TSQLQualifiedNamesList *AList);
 bool SQLiteLoadFieldsForObject(TvxBaseSQLContext *ASQLContext, QObject *AConnection, TvxMetadataObject *AObject);
+// The fields of every user table and view of the catalog whose field list is
+// not loaded, one statement for the tables and one for the views of each
+// database: the same rows as SQLiteLoadFieldsForObject gives each of them.
+// Virtual tables, objects the server does not list and the objects of a
+// statement that fails are left as they were (not loaded).
+void SQLiteLoadFieldsForObjects(TvxBaseSQLContext *ASQLContext, QObject *AConnection, TvxMetadataContainer *ACatalog);
 bool SQLiteLoadMetadataObjects(TvxBaseSQLContext *ASQLContext, QObject *AConnection, TvxMetadataContainer *ACatalog,
                                TSQLQualifiedName *ADatabase, TvxMetadataFilter *AFilter);
 // The foreign keys of one table (its foreign-key list); a key that names no
@@ -176,6 +183,11 @@ bool SQLiteLoadMetadataObjects(TvxBaseSQLContext *ASQLContext, QObject *AConnect
 // primary-key columns by position. False when the list cannot be read.
 bool SQLiteLoadTableRelations(TvxBaseSQLContext *ASQLContext, QObject *AConnection, TvxMetadataContainer *ACatalog,
                               TvxMetadataObject *ATable);
+// The foreign keys of these tables, as SQLiteLoadTableRelations loads each,
+// in one statement for each database: its tables in the order of its master
+// table. Where that statement fails, table by table.
+void SQLiteLoadRelationsOfTables(TvxBaseSQLContext *ASQLContext, QObject *AConnection, TvxMetadataContainer *ACatalog,
+                                 const std::vector<TvxMetadataObject *> &ATables);
 
 // ---------------------------------------------------------------------------
 // MS SQL Server and Sybase

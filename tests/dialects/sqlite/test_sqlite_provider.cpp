@@ -11,10 +11,17 @@
 #include "dialects/sqlite/SQLiteScan.h"
 #include "dialects/sqlite/vxSQLiteNodes.h"
 #include "dialects/vxStartup.h"
+#include "metadata/catalog/vxCatalogSQL.h"
+#include "metadata/vxMetadataFilter.h"
 #include "metadata/vxMetadataContainer.h"
 #include "metadata/vxMetadataObjects.h"
 #include "metadata/vxMetadataStats.h"
 #include "platform/Resources.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
 
 using namespace sqlite_test;
 
@@ -49,6 +56,22 @@ protected:
     }
 
     TSQLiteFile File;
+};
+
+// A metadata provider that keeps the statements it runs.
+class TRecordingProvider : public TvxBaseMetadataProvider
+{
+public:
+    using TvxBaseMetadataProvider::ExecSQLDatasetUR;
+    TDataSetPtr ExecSQLDatasetUR(QObject *AConnection, const QString &ASQL, const TParams *AParams) override
+    {
+        Statements << ASQL;
+        return TvxBaseMetadataProvider::ExecSQLDatasetUR(AConnection, ASQL, AParams);
+    }
+    // The statements that hold the text.
+    int Count(const QString &AText) const { return int(Statements.filter(AText).size()); }
+
+    QStringList Statements;
 };
 
 } // namespace
@@ -303,4 +326,132 @@ TEST(SQLiteProviderAnswers, TheAutomaticProviderPicksSQLiteOnTheTestServersFile)
     EXPECT_GT(catalog.Count(), 0);
     context.SetMetadataProvider(nullptr);
     context.SetSyntaxProvider(nullptr);
+}
+
+// The catalog read with one statement for the fields of all tables (and one
+// for the views) and one for the foreign keys of each database is the one
+// the statement of each table gives: main, an attached database whose name
+// needs quotes and the temporary one, composite and self-referencing keys,
+// keys that name no columns, a virtual table and a view whose table is gone
+// (both read one by one).
+TEST_F(SQLiteProvider, CatalogReadSetwiseEqualsTheStatementOfEachTable)
+{
+    ASSERT_NO_FATAL_FAILURE(Open(
+        {QStringLiteral("create table parent(a integer, b text, c real not null, primary key(b, a))"),
+         QStringLiteral("create table node(id integer primary key, up integer references node, name varchar(40) not "
+                        "null, amount numeric(10, 2))"),
+         QStringLiteral("create table child(id integer primary key autoincrement, pa integer, pb text, x text, n "
+                        "integer, foreign key(pb, pa) references parent, foreign key(x) references \"odd name\"(k), "
+                        "foreign key(n) references node(id))"),
+         QStringLiteral("create table \"odd name\"(k text primary key, \"it's\" int)"),
+         QStringLiteral("create table pair(p1 integer, p2 text, foreign key(p2, p1) references parent(b, a))"),
+         QStringLiteral("create table \"Mixed Case\"(id integer primary key, up integer references \"MIXED "
+                        "CASE\"(id))"),
+         QStringLiteral("create view v as select a, c from parent"),
+         QStringLiteral("create table gone(a)"), QStringLiteral("create view broken as select a from gone"),
+         QStringLiteral("drop table gone"), QStringLiteral("create virtual table docs using fts5(title, body)")}));
+    TRecordingProvider recording;
+    recording.SetConnection(&File.Connection);
+    struct TRestore {
+        TvxBaseSQLContext *Context;
+        TvxBaseMetadataProvider *Provider;
+        ~TRestore() { Context->SetMetadataProvider(Provider); }
+    } restore{Ctx(), &File.Metadata};
+    Ctx()->SetMetadataProvider(&recording);
+    const QString aux = QFileInfo(File.Path()).dir().filePath(QStringLiteral("aux.db"));
+    for (const QString &statement : QStringList{
+             QStringLiteral("attach database ") + vxcatalog::SqlLiteral(aux) + QStringLiteral(" as \"aux 1\""),
+          QStringLiteral("create table \"aux 1\".a(id integer primary key, up integer references a, code text not "
+                         "null unique)"),
+          QStringLiteral("create table \"aux 1\".b(x integer, y text, foreign key(x, y) references a(id, code))"),
+          QStringLiteral("create temp table tt(id integer primary key, up integer references tt(id), label "
+                         "varchar(20))"),
+          QStringLiteral("create temp view tv as select label from tt")})
+        recording.ExecSQL(&File.Connection, statement, nullptr);
+
+    auto loadObjects = [&](TvxMetadataContainer &ACatalog) {
+        Provider->LoadMetadataObjects(Ctx(), &File.Connection, &ACatalog, nullptr, nullptr);
+        for (const QString &name : {QStringLiteral("aux 1"), QStringLiteral("temp")}) {
+            std::unique_ptr<TSQLQualifiedName> database(TSQLQualifiedName::Create(Ctx()));
+            database->AddName(name, false);
+            Provider->LoadMetadataObjects(Ctx(), &File.Connection, &ACatalog, nullptr, database.get());
+        }
+    };
+    // As the provider reads it.
+    TvxMetadataContainer setwise(nullptr, Ctx());
+    loadObjects(setwise);
+    recording.Statements.clear();
+    Provider->LoadMetadataFieldsForObjects(Ctx(), &File.Connection, &setwise, nullptr, nullptr);
+    Provider->LoadMetadataRelations(Ctx(), &File.Connection, &setwise, nullptr, nullptr);
+    const QStringList statements = recording.Statements;
+    // Table by table, with the statement of each.
+    TvxMetadataContainer single(nullptr, Ctx());
+    loadObjects(single);
+    Provider->TvxBaseSyntaxProvider::LoadMetadataFieldsForObjects(Ctx(), &File.Connection, &single, nullptr,
+                                                                   nullptr);
+    std::vector<TvxMetadataObject *> tables;
+    for (int i = 0; i < single.Count(); ++i)
+        if (dynamic_cast<TvxMetadataTable *>(single.Items(i)))
+            tables.push_back(single.Items(i));
+    for (TvxMetadataObject *table : tables)
+        SQLiteLoadTableRelations(Ctx(), &File.Connection, &single, table);
+    EXPECT_EQ(setwise.XML(), single.XML());
+
+    // Every foreign key is there once.
+    auto relationsOf = [&](TvxMetadataContainer &ACatalog) {
+        QStringList relations;
+        for (int i = 0; i < ACatalog.Count(); ++i) {
+            TvxMetadataRelationsList *rels = ACatalog.Items(i)->Relations();
+            for (int j = 0; rels && j < rels->Count(); ++j) {
+                TvxMetadataRelation *r = rels->Items(j);
+                relations << Text(ACatalog.Items(i)->Database()) + QLatin1Char('.') +
+                                 ACatalog.Items(i)->NameStrNotQuoted() + QLatin1Char('(') + Names(r->KeyFields()) +
+                                 QStringLiteral(") <- ") + Text(r->ChildTable()) + QLatin1Char('(') +
+                                 Names(r->ChildFields()) + QLatin1Char(')');
+            }
+        }
+        relations.sort();
+        return relations.join(QStringLiteral("; "));
+    };
+    EXPECT_EQ(relationsOf(setwise),
+              QStringLiteral("[aux 1].a(id) <- [aux 1].a(up); [aux 1].a(id,code) <- [aux 1].b(x,y); "
+                             "[temp].tt(id) <- [temp].tt(up); main.Mixed Case(id) <- main.[Mixed Case](up); "
+                             "main.node(id) <- main.child(n); main.node(id) <- main.node(up); "
+                             "main.odd name(k) <- main.child(x); main.parent(b,a) <- main.child(pb,pa); "
+                             "main.parent(b,a) <- main.pair(p2,p1)"));
+
+    // Fields: every user table and view but the virtual table and the
+    // broken view; those are read one by one (with v, whose statement is
+    // the views' statement that failed).
+    for (int i = 0; i < setwise.Count(); ++i) {
+        TvxMetadataObject *object = setwise.Items(i);
+        const QString name = object->NameStrNotQuoted();
+        if (object->System() || name == QStringLiteral("broken"))
+            continue;
+        EXPECT_TRUE(object->OwnFields()->Loaded()) << name.toStdString();
+        EXPECT_GT(object->OwnFields()->Count(), 0) << name.toStdString();
+    }
+    QSet<QString> oneByOne;
+    const QRegularExpression single1(QStringLiteral("from pragma_table_info\\('([^']*)'"));
+    for (const QString &statement : statements)
+        if (const QRegularExpressionMatch m = single1.match(statement); m.hasMatch())
+            oneByOne.insert(m.captured(1));
+    EXPECT_EQ(oneByOne, (QSet<QString>{QStringLiteral("docs"), QStringLiteral("v"), QStringLiteral("broken")}));
+    // Tables of three databases and views of two (the attached one has
+    // none); the foreign keys of main and the attached database, and those
+    // of the only table of temp with the statement of that table.
+    EXPECT_EQ(statements.filter(QStringLiteral("join pragma_table_info(m.name")).size(), 5);
+    EXPECT_EQ(statements.filter(QStringLiteral("pragma_foreign_key_list(m.name")).size(), 2);
+    EXPECT_EQ(statements.filter(QStringLiteral("pragma_foreign_key_list('")).size(), 1);
+
+    // A filter keeps the foreign keys of the other tables out (parent and
+    // pair pass it, in one statement).
+    TvxMetadataContainer filtered(nullptr, Ctx());
+    loadObjects(filtered);
+    TvxMetadataFilter filter;
+    filter.Add()->SetObjectMask(QStringLiteral("p%"));
+    recording.Statements.clear();
+    Provider->LoadMetadataRelations(Ctx(), &File.Connection, &filtered, &filter, nullptr);
+    EXPECT_EQ(relationsOf(filtered), QStringLiteral("main.parent(b,a) <- main.pair(p2,p1)"));
+    EXPECT_EQ(recording.Count(QStringLiteral("pragma_foreign_key_list(m.name")), 1);
 }
