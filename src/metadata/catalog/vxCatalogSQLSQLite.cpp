@@ -114,19 +114,22 @@ QString DatabaseOf(TvxMetadataObject *AObject)
 }
 
 // Runs a set-wise load; false when it failed for any reason but a lost
-// connection (the caller then loads object by object).
+// connection (the caller then loads object by object, so the failure is no
+// catalog error).
 template <class TCall>
 bool TrySetwise(TCall ACall)
 {
+    bool done = false;
     try {
-        return ACall();
+        done = ACall();
     } catch (const EAssertionFailed &) {
         throw;
     } catch (const std::exception &e) {
         RethrowIfConnectionLost(e);
-        SetCatalogError(e);
-        return false;
     }
+    if (!done)
+        ClearCatalogError();
+    return done;
 }
 
 } // namespace
