@@ -58,7 +58,6 @@
 #include "core/vxSQLContext.h"
 #include "dialects/vxStartup.h"
 #include "platform/Exception.h"
-
 #include "vxPgSelectGenerator.h"
 
 using namespace vxplatform;
@@ -110,8 +109,8 @@ TServerAnswer AskServer(QSqlDatabase &ADb, const QString &AStatement)
     }
     const QSqlError error = query.lastError();
     answer.Error = OneLine(error.databaseText());
-    answer.Outcome = error.nativeErrorCode() == QStringLiteral("42601") ? TServer::ParserRefused
-                                                                       : TServer::AnalysisRefused;
+    answer.Outcome =
+        error.nativeErrorCode() == QStringLiteral("42601") ? TServer::ParserRefused : TServer::AnalysisRefused;
     return answer;
 }
 
@@ -250,9 +249,9 @@ int main(int argc, char **argv)
     db.setPassword(qEnvironmentVariable("VXQB_PG_PASSWORD"));
     db.setDatabaseName(qEnvironmentVariable("VXQB_PG_DATABASE"));
     if (qEnvironmentVariable("VXQB_PG_DATABASE").isEmpty() || !db.open()) {
-        std::fprintf(stderr,
-                     "pg_select_check: no PostgreSQL server (start scripts/test-servers and load its servers.env): %s\n",
-                     qPrintable(db.lastError().text()));
+        std::fprintf(
+            stderr, "pg_select_check: no PostgreSQL server (start scripts/test-servers and load its servers.env): %s\n",
+            qPrintable(db.lastError().text()));
         return 3;
     }
     {
@@ -296,8 +295,8 @@ int main(int argc, char **argv)
         while (accepted < count && generated < count * 3) {
             const QString text = QString::fromStdString(generator.Statement());
             const std::set<std::string> used = generator.Forms();
-            if (avoid && std::any_of(used.begin(), used.end(),
-                                     [&](const std::string &form) { return known.count(form) > 0; })) {
+            if (avoid &&
+                std::any_of(used.begin(), used.end(), [&](const std::string &form) { return known.count(form) > 0; })) {
                 if (++dropped > count * 1000)
                     break;
                 continue;
@@ -420,7 +419,9 @@ int main(int argc, char **argv)
             if (all && known.empty())
                 unread.insert(form);
             std::printf("  %-48s %6d %6d%s%s\n", form.c_str(), n.With, n.Refused,
-                        all ? "  never read" : n.Refused ? "  sometimes refused" : "",
+                        all         ? "  never read"
+                        : n.Refused ? "  sometimes refused"
+                                    : "",
                         known.count(form) ? "  (named not read)" : "");
         }
         std::map<std::string, int> explainedBy;

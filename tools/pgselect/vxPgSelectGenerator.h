@@ -182,18 +182,12 @@ private:
     static std::string TypeName(TType AType)
     {
         switch (AType) {
-        case I:
-            return "integer";
-        case N:
-            return "numeric";
-        case T:
-            return "text";
-        case D:
-            return "date";
-        case B:
-            return "boolean";
-        default:
-            return "timestamp";
+        case I: return "integer";
+        case N: return "numeric";
+        case T: return "text";
+        case D: return "date";
+        case B: return "boolean";
+        default: return "timestamp";
         }
     }
 
@@ -204,57 +198,31 @@ private:
     {
         const std::string word = Pick(kWords);
         switch (Below(12)) {
-        case 0:
-            Form("escape string E''");
-            return "E'" + word + "\\t'";
-        case 1:
-            Form("dollar-quoted string");
-            return "$$" + word + "'s$$";
-        case 2:
-            Form("tagged dollar-quoted string");
-            return "$q$" + word + "$$q$";
-        case 3:
-            Form("unicode string U&''");
-            return "U&'\\0041" + word + "'";
-        case 4:
-            Form("adjacent string literals");
-            return "'" + word + "'\n  '" + Pick(kWords) + "'";
-        case 5:
-            Form("doubled quote in string");
-            return "'" + word + "''s'";
-        case 6:
-            Form("national string N''");
-            return "N'" + word + "'";
-        default:
-            return "'" + word + "'";
+        case 0: Form("escape string E''"); return "E'" + word + "\\t'";
+        case 1: Form("dollar-quoted string"); return "$$" + word + "'s$$";
+        case 2: Form("tagged dollar-quoted string"); return "$q$" + word + "$$q$";
+        case 3: Form("unicode string U&''"); return "U&'\\0041" + word + "'";
+        case 4: Form("adjacent string literals"); return "'" + word + "'\n  '" + Pick(kWords) + "'";
+        case 5: Form("doubled quote in string"); return "'" + word + "''s'";
+        case 6: Form("national string N''"); return "N'" + word + "'";
+        default: return "'" + word + "'";
         }
     }
     std::string NumericLiteral()
     {
         switch (Below(5)) {
-        case 0:
-            Form("number with exponent");
-            return std::to_string(1 + Below(9)) + "e" + std::to_string(Below(3));
-        case 1:
-            Form("number starting with a point");
-            return "." + std::to_string(1 + Below(9));
-        default:
-            return std::to_string(Below(100)) + "." + std::to_string(Below(100));
+        case 0: Form("number with exponent"); return std::to_string(1 + Below(9)) + "e" + std::to_string(Below(3));
+        case 1: Form("number starting with a point"); return "." + std::to_string(1 + Below(9));
+        default: return std::to_string(Below(100)) + "." + std::to_string(Below(100));
         }
     }
     std::string DateLiteral()
     {
         const std::string text = "'2024-0" + std::to_string(1 + Below(9)) + "-1" + std::to_string(Below(10)) + "'";
         switch (Below(4)) {
-        case 0:
-            Form("cast '...'::date");
-            return text + "::date";
-        case 1:
-            Form("CAST");
-            return Keyword("cast") + "(" + text + " " + Keyword("as") + " " + Keyword("date") + ")";
-        default:
-            Form("typed literal DATE '...'");
-            return Keyword("date") + " " + text;
+        case 0: Form("cast '...'::date"); return text + "::date";
+        case 1: Form("CAST"); return Keyword("cast") + "(" + text + " " + Keyword("as") + " " + Keyword("date") + ")";
+        default: Form("typed literal DATE '...'"); return Keyword("date") + " " + text;
         }
     }
 
@@ -279,21 +247,11 @@ private:
         if (AType == I && fForeign && !fForeignUsed && Chance(10)) {
             fForeignUsed = true;
             switch (Below(5)) {
-            case 0:
-                fForms.insert("foreign:question mark parameter");
-                return "?";
-            case 1:
-                fForms.insert("foreign:colon parameter");
-                return ":p";
-            case 2:
-                fForms.insert("foreign:ODBC function escape");
-                return "{fn abs(-1)}";
-            case 3:
-                fForms.insert("foreign:dollar sign and number apart");
-                return "$ 1";
-            default:
-                fForms.insert("foreign:function call with a star");
-                return "abs(*)";
+            case 0: fForms.insert("foreign:question mark parameter"); return "?";
+            case 1: fForms.insert("foreign:colon parameter"); return ":p";
+            case 2: fForms.insert("foreign:ODBC function escape"); return "{fn abs(-1)}";
+            case 3: fForms.insert("foreign:dollar sign and number apart"); return "$ 1";
+            default: fForms.insert("foreign:function call with a star"); return "abs(*)";
             }
         }
         if (ALevel < 3 && Chance(ALevel == 0 ? 45 : 25)) {
@@ -305,16 +263,11 @@ private:
         if (!column.empty() && Chance(65))
             return column;
         switch (AType) {
-        case I:
-            return IntLiteral();
-        case N:
-            return NumericLiteral();
-        case T:
-            return StringLiteral();
-        case D:
-            return DateLiteral();
-        case B:
-            return Chance(50) ? Keyword("true") : Keyword("false");
+        case I: return IntLiteral();
+        case N: return NumericLiteral();
+        case T: return StringLiteral();
+        case D: return DateLiteral();
+        case B: return Chance(50) ? Keyword("true") : Keyword("false");
         default:
             Form("typed literal TIMESTAMP '...'");
             return Keyword("timestamp") + " '2024-01-0" + std::to_string(1 + Below(9)) + " 10:30'";
@@ -416,18 +369,12 @@ private:
             }
         }
         switch (AType) {
-        case I:
-            return IntSpecial(AScope, next, r);
-        case N:
-            return NumericSpecial(AScope, next, r);
-        case T:
-            return TextSpecial(AScope, next, r);
-        case D:
-            return DateSpecial(AScope, next, r);
-        case B:
-            return Condition(AScope, next);
-        default:
-            return TimestampSpecial(AScope, next, r);
+        case I: return IntSpecial(AScope, next, r);
+        case N: return NumericSpecial(AScope, next, r);
+        case T: return TextSpecial(AScope, next, r);
+        case D: return DateSpecial(AScope, next, r);
+        case B: return Condition(AScope, next);
+        default: return TimestampSpecial(AScope, next, r);
         }
     }
 
@@ -482,8 +429,8 @@ private:
         }
         if (AR < 73) {
             Form("array_length of ARRAY(subquery)");
-            return "coalesce(array_length(" + Keyword("array") + "(" + Keyword("select") + " id " +
-                   Keyword("from") + " orders), 1), 0)";
+            return "coalesce(array_length(" + Keyword("array") + "(" + Keyword("select") + " id " + Keyword("from") +
+                   " orders), 1), 0)";
         }
         if (AR < 76) {
             Form("cast to array type");
@@ -745,8 +692,8 @@ private:
         }
         if (r < 78) {
             Form("OVERLAPS");
-            return "(" + Value(AScope, D, next) + ", " + Value(AScope, D, next) + ") " + Keyword("overlaps") +
-                   " (" + DateLiteral() + ", " + DateLiteral() + ")";
+            return "(" + Value(AScope, D, next) + ", " + Value(AScope, D, next) + ") " + Keyword("overlaps") + " (" +
+                   DateLiteral() + ", " + DateLiteral() + ")";
         }
         if (r < 80) {
             Form("LIKE ANY (ARRAY)");
@@ -761,8 +708,8 @@ private:
             }
             if (k == 1) {
                 Form("IN subquery");
-                return Value(AScope, I, next) + (Chance(20) ? " " + Keyword("not") : "") + " " + Keyword("in") +
-                       " (" + SubQuery({I}, AScope, false) + ")";
+                return Value(AScope, I, next) + (Chance(20) ? " " + Keyword("not") : "") + " " + Keyword("in") + " (" +
+                       SubQuery({I}, AScope, false) + ")";
             }
             if (k == 2) {
                 Form("ALL / ANY subquery");
@@ -821,8 +768,9 @@ private:
             Form("NATURAL join");
             const std::string source = Source(right, false);
             AScope.insert(AScope.end(), right.begin(), right.end());
-            return Space() + Keyword(Pick(std::vector<std::string>{"natural join", "natural left join",
-                                                                   "natural full outer join", "natural inner join"})) +
+            return Space() +
+                   Keyword(Pick(std::vector<std::string>{"natural join", "natural left join", "natural full outer join",
+                                                         "natural inner join"})) +
                    " " + source;
         }
         if (k < 35) {
@@ -873,8 +821,8 @@ private:
                 return "," + Space() + Keyword("lateral") + " (" + sub + ") " + alias + columns;
             if (kind == 1)
                 return Space() + Keyword("cross join lateral") + " (" + sub + ") " + alias + columns;
-            return Space() + Keyword("left join lateral") + " (" + sub + ") " + alias + columns + " " +
-                   Keyword("on") + " " + Keyword("true");
+            return Space() + Keyword("left join lateral") + " (" + sub + ") " + alias + columns + " " + Keyword("on") +
+                   " " + Keyword("true");
         }
         // A qualified join with ON.
         const std::string source = Source(right, true);
@@ -884,7 +832,7 @@ private:
         Form(kind.find("full") != std::string::npos    ? "FULL JOIN"
              : kind.find("left") != std::string::npos  ? "LEFT JOIN"
              : kind.find("right") != std::string::npos ? "RIGHT JOIN"
-                                                        : "INNER JOIN");
+                                                       : "INNER JOIN");
         std::string on;
         const std::string l = ColumnOf(AScope, I), rr = ColumnOf(right, I);
         if (!l.empty() && !rr.empty() && Chance(80))
@@ -932,8 +880,7 @@ private:
                 const std::string c = ColumnOf(*AOuter, I);
                 if (!c.empty()) {
                     Form("LATERAL function");
-                    return Keyword("lateral") + " generate_series(1, " + c + ") " + Keyword("as") + " " + alias +
-                           "(n)";
+                    return Keyword("lateral") + " generate_series(1, " + c + ") " + Keyword("as") + " " + alias + "(n)";
                 }
             }
             return "generate_series(" + from + ", 3) " + Keyword("as") + " " + alias + "(n)";
@@ -941,8 +888,8 @@ private:
         if (k < 18) {
             Form("table function WITH ORDINALITY");
             AScope.push_back({alias, {{"n", I}, {"k", I}}});
-            return "unnest(" + Keyword("array") + "[3, 1, 2]) " + Keyword("with ordinality") + " " +
-                   Keyword("as") + " " + alias + "(n, k)";
+            return "unnest(" + Keyword("array") + "[3, 1, 2]) " + Keyword("with ordinality") + " " + Keyword("as") +
+                   " " + alias + "(n, k)";
         }
         if (k < 20) {
             Form("table function without column list");
@@ -1049,8 +996,8 @@ private:
     }
 
     // A query expression whose columns have the types of the signature.
-    std::string Query(const std::vector<TType> &ASignature, bool ATop, const TScope &AOuter = {},
-                      bool AScalar = false, bool ANameItems = false)
+    std::string Query(const std::vector<TType> &ASignature, bool ATop, const TScope &AOuter = {}, bool AScalar = false,
+                      bool ANameItems = false)
     {
         std::string text;
         const std::vector<TTable> outerCtes = fCtes;
@@ -1066,8 +1013,9 @@ private:
         const int members = AScalar ? 0 : (Chance(ATop ? 15 : 6) ? 1 + Below(2) : 0);
         for (int i = 0; i < members; ++i) {
             const std::string op = Pick(kSetOperators);
-            Form(op.substr(0, op.find(' ')) == "union" ? "UNION" : op.substr(0, op.find(' ')) == "except" ? "EXCEPT"
-                                                                                                            : "INTERSECT");
+            Form(op.substr(0, op.find(' ')) == "union"    ? "UNION"
+                 : op.substr(0, op.find(' ')) == "except" ? "EXCEPT"
+                                                          : "INTERSECT");
             if (op.find("distinct") != std::string::npos)
                 Form("UNION DISTINCT");
             std::string next = Member(ASignature, AOuter);
@@ -1076,7 +1024,8 @@ private:
                 next = "(" + next;
                 if (Chance(40)) {
                     Form("bracketed member with its own ORDER BY or LIMIT");
-                    next += Space() + Keyword("order by") + " 1 " + Keyword("limit") + " " + std::to_string(1 + Below(3));
+                    next +=
+                        Space() + Keyword("order by") + " 1 " + Keyword("limit") + " " + std::to_string(1 + Below(3));
                 }
                 next += ")";
             }
@@ -1142,8 +1091,8 @@ private:
     // One SELECT block (or VALUES) with the signature's columns.
     std::string Member(const std::vector<TType> &ASignature, const TScope &AOuter, bool ANameItems = false)
     {
-        if (!ANameItems && Chance(3) && fDepth > 0 && std::all_of(ASignature.begin(), ASignature.end(),
-                                                   [](TType t) { return t == I || t == T; })) {
+        if (!ANameItems && Chance(3) && fDepth > 0 &&
+            std::all_of(ASignature.begin(), ASignature.end(), [](TType t) { return t == I || t == T; })) {
             Form("VALUES as a query");
             return ValuesList(ASignature);
         }
@@ -1375,6 +1324,6 @@ private:
     const std::vector<std::string> kWords = {"alpha", "beta", "gamma", "open", "closed", "north", "south", "red"};
     const std::vector<std::string> kJoins = {"join",       "inner join",      "left join", "left outer join",
                                              "right join", "full outer join", "full join"};
-    const std::vector<std::string> kSetOperators = {"union", "union all", "except", "intersect",
+    const std::vector<std::string> kSetOperators = {"union",          "union all",  "except",       "intersect",
                                                     "union distinct", "except all", "intersect all"};
 };
