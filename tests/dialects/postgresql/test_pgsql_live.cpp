@@ -17,10 +17,14 @@
 #include "metadata/vxMetadataProvider.h"
 #include "metadata/vxMetadataStats.h"
 #include "platform/SqlDataSet.h"
+#include "pgselect/vxPgSelectGenerator.h"
 
 #include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <set>
 
 using namespace pgsql_test;
 using namespace vxplatform;
@@ -207,6 +211,90 @@ TEST_F(PGSQLLive, TheServerAcceptsWhatTheDialectAcceptsOfTheCorpus)
     }
     db.rollback();
     EXPECT_GE(accepted, 80);
+}
+
+// Rows of a statement as sorted lines (each value as text), or the error.
+QStringList SortedRows(QSqlDatabase &ADb, const QString &AStatement, QString &AError)
+{
+    QSqlQuery query(ADb);
+    query.setForwardOnly(true);
+    QStringList rows;
+    if (!query.exec(AStatement)) {
+        AError = query.lastError().databaseText();
+        return rows;
+    }
+    while (query.next()) {
+        QString row;
+        for (int i = 0; i < query.record().count(); ++i)
+            row += (query.value(i).isNull() ? QStringLiteral("<null>") : query.value(i).toString()) + u'|';
+        rows << row;
+    }
+    rows.sort();
+    return rows;
+}
+
+// Fresh statements of tools/pgselect's generator that the server's parser
+// reads: the dialect refuses only those that use a form its README names as
+// not read (tools/pgselect/pg_forms_not_read.txt), prints every statement it
+// reads so that the print reads back to the same print, and a sample of the
+// prints returns the rows of the originals.
+TEST_F(PGSQLLive, ReadsGeneratedStatementsTheServerReadsButTheFormsNamedNotRead)
+{
+    QFile knownFile(vxqbtest::SourceDir() + QStringLiteral("/tools/pgselect/pg_forms_not_read.txt"));
+    ASSERT_TRUE(knownFile.open(QIODevice::ReadOnly));
+    std::set<std::string> known;
+    for (const QString &line : QString::fromUtf8(knownFile.readAll()).split(u'\n'))
+        if (!line.isEmpty() && !line.startsWith(u'#'))
+            known.insert(line.section(u'\t', 0, 0).toStdString());
+    ASSERT_GT(known.size(), 20u);
+
+    QSqlDatabase db = Connection.Database();
+    QSqlQuery q(db);
+    Run(q, QStringLiteral("set statement_timeout = 5000"));
+    TvxPgSelectGenerator generator(7);
+    int serverReads = 0, read = 0, rowsCompared = 0;
+    while (serverReads < 150) {
+        const QString text = QString::fromStdString(generator.Statement());
+        const std::set<std::string> forms = generator.Forms();
+        const bool prepared = Run(q, QStringLiteral("prepare vxqb_generated as ") + text).isEmpty();
+        if (prepared)
+            Run(q, QStringLiteral("deallocate vxqb_generated"));
+        else if (q.lastError().nativeErrorCode() == QStringLiteral("42601"))
+            continue; // the server's parser refuses it (a slip of the generator)
+        ++serverReads;
+        std::unique_ptr<TastNode> tree;
+        try {
+            tree = ParseAny(text);
+        } catch (const EvxSQLError &e) {
+            const bool explained =
+                std::any_of(forms.begin(), forms.end(), [&](const std::string &form) { return known.count(form) > 0; });
+            EXPECT_TRUE(explained) << "refused, and it uses no form named as not read: " << e.Message().toStdString()
+                                   << "\n"
+                                   << text.toStdString();
+            continue;
+        }
+        ++read;
+        const QString printed = Sql(tree.get());
+        std::unique_ptr<TastNode> again;
+        try {
+            again = ParseAny(printed);
+        } catch (const EvxSQLError &e) {
+            ADD_FAILURE() << "the print does not parse: " << e.Message().toStdString() << "\n" << printed.toStdString();
+            continue;
+        }
+        EXPECT_EQ(Sql(again.get()), printed) << text.toStdString();
+        if (prepared && read % 5 == 0) {
+            QString errorA, errorB;
+            const QStringList a = SortedRows(db, text, errorA);
+            const QStringList b = SortedRows(db, printed, errorB);
+            EXPECT_EQ(errorA, errorB) << text.toStdString() << "\n" << printed.toStdString();
+            EXPECT_EQ(a, b) << text.toStdString() << "\n" << printed.toStdString();
+            ++rowsCompared;
+        }
+    }
+    Run(q, QStringLiteral("reset statement_timeout"));
+    EXPECT_GE(read, 30);
+    EXPECT_GE(rowsCompared, 5);
 }
 
 } // namespace
