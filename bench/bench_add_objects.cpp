@@ -19,7 +19,8 @@
 // time of the last quarter of the adds (with their reads) over the first
 // quarter's; read_over_parse, after the N-th add, one SQL read (the result
 // tree made again) over the parse of that SQL. Both should stay low and not
-// grow with the rounds.
+// grow with the rounds: round1_last_over_first and round1_read_over_parse
+// are the first round's.
 //
 // BM_PlaceBoxes/N places N boxes of mixed sizes that wait at (0, 0), as a
 // load places the boxes its layout leaves unplaced (TvxBoxPlacer); the
@@ -177,6 +178,8 @@ void BM_AddObjectsReadingSQL(benchmark::State &AState)
     const int quarter = count / 4;
     double lastOverFirst = 0;
     double readOverParse = 0;
+    double firstRoundLastOverFirst = 0;
+    double firstRoundReadOverParse = 0;
     for (auto _ : AState) {
         AState.PauseTiming();
         f.Builder.SetSQL(QString());
@@ -209,11 +212,17 @@ void BM_AddObjectsReadingSQL(benchmark::State &AState)
         }
         lastOverFirst = last / first;
         readOverParse = read / parse;
+        if (firstRoundLastOverFirst == 0) {
+            firstRoundLastOverFirst = lastOverFirst;
+            firstRoundReadOverParse = readOverParse;
+        }
         AState.ResumeTiming();
     }
-    // The last round's figures.
+    // The last round's figures, and the first round's beside them.
     AState.counters["last_over_first"] = lastOverFirst;
     AState.counters["read_over_parse"] = readOverParse;
+    AState.counters["round1_last_over_first"] = firstRoundLastOverFirst;
+    AState.counters["round1_read_over_parse"] = firstRoundReadOverParse;
 }
 BENCHMARK(BM_AddObjectsReadingSQL)->Arg(200)->Iterations(5)->Unit(benchmark::kMillisecond);
 

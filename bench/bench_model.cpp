@@ -1,6 +1,7 @@
 // Cost of the query model on large queries, headless over the universal
 // dialect: loading a query of many joined tables (about 1.5 links a table),
-// adding tables one by one with a link to the table before, adding catalog
+// loading a select list of many columns, adding tables one by one with a
+// link to the table before, adding catalog
 // tables one by one the way the user does, their foreign-key links made
 // automatically, adding select rows one by one, writing the SQL of a loaded
 // query again, and one edit of a criteria cell or an alias in a long select
@@ -102,6 +103,19 @@ void BM_LoadJoinedTables(benchmark::State &AState)
     for (auto _ : AState)
         LoadOnce(sql);
     PerItem(AState, tables);
+}
+
+// A select list of ARows columns of one table loaded (per_item: a row).
+void BM_LoadSelectList(benchmark::State &AState)
+{
+    const int rows = static_cast<int>(AState.range(0));
+    const QString sql = ManyRows(rows);
+    static std::set<int> warmed;
+    if (FirstRunAt(warmed, rows))
+        LoadOnce(sql);
+    for (auto _ : AState)
+        LoadOnce(sql);
+    PerItem(AState, rows);
 }
 
 void BM_AddTablesWithLinks(benchmark::State &AState)
@@ -267,6 +281,7 @@ void BM_EditAliasCell(benchmark::State &AState)
 } // namespace
 
 BENCHMARK(BM_LoadJoinedTables)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadSelectList)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AddTablesWithLinks)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AddTablesWithAutomaticLinks)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AddSelectRows)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);

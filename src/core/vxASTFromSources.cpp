@@ -8,6 +8,7 @@
 #include "core/vxASTExpressions.h"
 #include "core/vxASTStatements.h"
 #include "core/vxASTWriting.h"
+#include "core/vxFromSourceFields.h"
 #include "core/vxParser.h"
 #include "core/vxSQLBuilder.h"
 
@@ -274,14 +275,37 @@ void TSQLFromSource::DoConditionalAssign(TastNodeBase *ASource, const TvxConditi
     // A catalog object of one context is never referenced from another.
     // Two lists never made are both empty: nothing to copy.
     if (source->SQLContext() == SQLContext()) {
-        if (source->fFieldsList.IfMade() || fFieldsList.IfMade())
+        if (TvxFromSourceFieldsLeftToFixup::Active()) {
+            if (TvxMetadataFieldsList *own = fFieldsList.IfMade())
+                own->Clear();
+        } else if (source->fFieldsList.IfMade() || fFieldsList.IfMade()) {
             SetFieldsList(source->FieldsList());
+        }
         fMetadataObject = source->fMetadataObject;
     } else {
         if (TvxMetadataFieldsList *own = fFieldsList.IfMade())
             own->Clear();
         fMetadataObject = nullptr;
     }
+}
+
+namespace {
+thread_local int tFieldsLeftToFixup = 0;
+} // namespace
+
+TvxFromSourceFieldsLeftToFixup::TvxFromSourceFieldsLeftToFixup()
+{
+    ++tFieldsLeftToFixup;
+}
+
+TvxFromSourceFieldsLeftToFixup::~TvxFromSourceFieldsLeftToFixup()
+{
+    --tFieldsLeftToFixup;
+}
+
+bool TvxFromSourceFieldsLeftToFixup::Active()
+{
+    return tFieldsLeftToFixup > 0;
 }
 
 TvxMetadataObject *TSQLFromSource::MetadataObject() const

@@ -10,6 +10,7 @@
 #include "core/vxASTClauses.h"
 #include "core/vxASTExpressions.h"
 #include "core/vxASTFromSources.h"
+#include "core/vxFromSourceFields.h"
 #include "core/vxASTLogical.h"
 #include "core/vxASTReferences.h"
 #include "core/vxASTStatements.h"
@@ -555,6 +556,9 @@ TastNode *TvxDatasourceBase::BuildResultAST()
 {
     if (!astFromSource)
         return nullptr;
+    // Whoever reads the fields of a result tree fixes it up first (which
+    // computes them): the copies up the tree carry none.
+    TvxFromSourceFieldsLeftToFixup fieldsLeft;
     auto *copy = static_cast<TSQLFromSource *>(astFromSource->Clone(SQLContext()));
     copy->Data = static_cast<TvxDatasourceBase *>(this);
     if (fGroup && fGroup->LinksCount() > 0)
