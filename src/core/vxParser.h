@@ -452,21 +452,35 @@ inline int TvxBaseParser::CandidateForExpect(int AFrom, int AKind)
 // Buffers a parser takes for one parse and gives back when it ends, kept
 // per thread so that their memory serves the next parse (a statement's way
 // has thousands of decisions: a new buffer each parse costs more than
-// filling one).
+// filling one). Once a thread's buffers are destroyed at its exit, a parser
+// freed later by another of the thread's objects (a builder kept in a
+// static, say) neither takes nor gives: null.
 template <typename T>
-std::vector<std::vector<T>> &vxKeptBuffers()
+struct TvxKeptBuffers {
+    std::vector<std::vector<T>> Buffers;
+    ~TvxKeptBuffers() { Gone() = true; }
+    static bool &Gone()
+    {
+        constinit thread_local bool gone = false;
+        return gone;
+    }
+};
+template <typename T>
+std::vector<std::vector<T>> *vxKeptBuffers()
 {
-    thread_local std::vector<std::vector<T>> buffers;
-    return buffers;
+    if (TvxKeptBuffers<T>::Gone())
+        return nullptr;
+    thread_local TvxKeptBuffers<T> kept;
+    return &kept.Buffers;
 }
 template <typename T>
 void vxTakeKeptBuffer(std::vector<T> &ABuffer)
 {
     if (ABuffer.capacity() == 0) {
-        auto &buffers = vxKeptBuffers<T>();
-        if (!buffers.empty()) {
-            ABuffer.swap(buffers.back());
-            buffers.pop_back();
+        auto *buffers = vxKeptBuffers<T>();
+        if (buffers && !buffers->empty()) {
+            ABuffer.swap(buffers->back());
+            buffers->pop_back();
         }
     }
     ABuffer.clear();
@@ -476,10 +490,10 @@ void vxGiveKeptBuffer(std::vector<T> &ABuffer)
 {
     constexpr size_t kKept = 4;
     constexpr size_t kKeptCapacity = size_t(1) << 20;
-    auto &buffers = vxKeptBuffers<T>();
-    if (ABuffer.capacity() > 0 && ABuffer.capacity() <= kKeptCapacity && buffers.size() < kKept) {
+    auto *buffers = vxKeptBuffers<T>();
+    if (buffers && ABuffer.capacity() > 0 && ABuffer.capacity() <= kKeptCapacity && buffers->size() < kKept) {
         ABuffer.clear();
-        buffers.push_back(std::move(ABuffer));
+        buffers->push_back(std::move(ABuffer));
     }
 }
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 using namespace vxplatform;
 
 namespace {
@@ -209,6 +211,35 @@ TEST(Engine, MarkWaysAndUnroll)
         EXPECT_TRUE(f.Parser->CurrentToken()->IsEof());
     }
     ReleaseWayPoint(root);
+}
+
+// A parser freed at a thread's exit after the thread's kept buffers (one
+// held by a builder in a static, say) gives its buffers to nothing: the
+// kept buffers are not used after they are gone.
+TEST(Engine, AThreadsKeptBuffersAreNotUsedAfterTheyAreGone)
+{
+    std::thread([] {
+        struct TLate
+        {
+            std::vector<int> Buffer = std::vector<int>(16);
+            ~TLate()
+            {
+                vxGiveKeptBuffer(Buffer);
+                std::vector<int> taken;
+                vxTakeKeptBuffer(taken);
+                Taken = taken.capacity();
+            }
+            size_t Taken = 0;
+        };
+        // Made before the kept buffers, so freed after them.
+        thread_local TLate late;
+        late.Buffer.resize(32);
+        std::vector<int> first(8);
+        vxGiveKeptBuffer(first);
+        std::vector<int> again;
+        vxTakeKeptBuffer(again);
+        EXPECT_GE(again.capacity(), 8u);
+    }).join();
 }
 
 TEST(ParseError, MessageForms)
