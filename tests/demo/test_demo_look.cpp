@@ -456,13 +456,12 @@ TEST_F(DemoLook, OpenWindowsFollowTheDirectionBackFromARightToLeftLanguage)
 
 // --- the design pane -------------------------------------------------------------------------------
 
-// A box added from the tree is still captioned "orders (orders)" although it
-// has no alias (the caption's prefix branch names the object twice): open.
-constexpr bool kCaptionOfDroppedBoxMended = false;
-
 // A box dragged from the tree or added by a double-click is as wide as the
-// option asks (frame included) and captioned by its name alone; one from
-// SQL without an alias the same; one with an alias "alias (name)".
+// option asks (frame included) and captioned by its name alone, although
+// its name holds the default database the SQL leaves out ("orders", not
+// "orders (orders)"); one from SQL without an alias the same; one with an
+// alias "alias (name)". With every prefix written the caption names the
+// database too.
 TEST_F(DemoLook, NewBoxesTakeTheDefaultWidthAndTheirName)
 {
     TfmZKDBuilder *w = Open();
@@ -474,10 +473,7 @@ TEST_F(DemoLook, NewBoxesTakeTheDefaultWidthAndTheirName)
     TvxDatasource *dragged = Sources(w).value(0);
     EXPECT_EQ(Box(dragged)->width(), wanted);
     EXPECT_EQ(dragged->Alias(), QString()) << "a dragged table gets no alias";
-    EXPECT_TRUE(dragged->Caption().startsWith(QStringLiteral("orders")));
-    if (kCaptionOfDroppedBoxMended) {
-        EXPECT_FALSE(dragged->Caption().contains(QLatin1Char('('))) << dragged->Caption().toStdString();
-    }
+    EXPECT_EQ(dragged->Caption(), QStringLiteral("orders") + QChar(0x200E));
 
     // A double-click in the tree.
     QTreeWidgetItem *node = TreeNode(w, QStringLiteral("customers"));
@@ -490,9 +486,19 @@ TEST_F(DemoLook, NewBoxesTakeTheDefaultWidthAndTheirName)
     ASSERT_EQ(Sources(w).size(), 2);
     TvxDatasource *clicked = Sources(w).value(1);
     EXPECT_EQ(Box(clicked)->width(), wanted);
-    if (kCaptionOfDroppedBoxMended) {
-        EXPECT_FALSE(clicked->Caption().contains(QLatin1Char('('))) << clicked->Caption().toStdString();
+    EXPECT_EQ(clicked->Caption(), QStringLiteral("customers") + QChar(0x200E));
+    EXPECT_EQ(Box(clicked)->GetCaption(), clicked->Caption()) << "the box shows it";
+
+    // The builder writes the database too: so does the caption, read again
+    // and again from the catalog object's name.
+    core->SetObjectPrefixSkipping(opsSkipNone);
+    Settle();
+    for (int i = 0; i < 2; ++i) {
+        dragged->UpdateCaption();
+        EXPECT_EQ(dragged->Caption(), QStringLiteral("orders (main)") + QChar(0x200E));
     }
+    core->SetObjectPrefixSkipping(opsSkipAll);
+    Settle();
 
     // From SQL: a name alone, and an alias with its name.
     core->SetSQL(QStringLiteral("SELECT * FROM customers, orders o"));
