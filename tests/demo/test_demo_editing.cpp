@@ -25,6 +25,9 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -210,4 +213,77 @@ TEST_F(DemoEditing, TheSqlTextGoesToTheBuilderOnlyWhenTheFocusMovesToAnotherCont
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join(" | ").toStdString();
     EXPECT_TRUE(Window->QueryBuilder->Core()->SQL().contains(QStringLiteral("company_name")))
         << Window->QueryBuilder->Core()->SQL().toStdString();
+}
+
+// Leaving the editor with its find dialog open: the error box blocks no
+// window (the find dialog stays usable) and covers none of the dialog.
+TEST_F(DemoEditing, AnErrorLeavesTheEditorsFindDialogUsableAndInSight)
+{
+    TypeSql(QStringLiteral("SELECT FROM FROM"));
+    Editor->ShowFindAndReplaceDialog();
+    Settle();
+    QWidget *find = QApplication::activeWindow();
+    ASSERT_NE(find, nullptr);
+    ASSERT_NE(find, Main);
+    // Real boxes from here on; a modal one is recorded and closed.
+    zkddemo::Prompts() = {};
+    QStringList modal;
+    QTimer watch;
+    watch.setInterval(20);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (QWidget *blocking = QApplication::activeModalWidget()) {
+            modal << QString::fromLatin1(blocking->metaObject()->className());
+            blocking->close();
+        }
+    });
+    watch.start();
+
+    // The person goes back to the window and clicks another control.
+    Main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Main));
+    Window->cbSyntaxProvider->setFocus();
+    Settle();
+    watch.stop();
+    EXPECT_TRUE(modal.isEmpty()) << "a modal " << modal.join(QStringLiteral(", ")).toStdString()
+                                 << " blocks the find dialog";
+
+    QMessageBox *box = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *b = qobject_cast<QMessageBox *>(top); b && b->isVisible())
+            box = b;
+    ASSERT_NE(box, nullptr) << "the error is shown";
+    EXPECT_EQ(box->icon(), QMessageBox::Critical);
+    EXPECT_FALSE(box->text().isEmpty());
+    EXPECT_EQ(box->windowModality(), Qt::NonModal);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(find->isVisible());
+    EXPECT_FALSE(box->frameGeometry().intersects(find->frameGeometry()))
+        << "box " << box->frameGeometry().x() << "," << box->frameGeometry().y() << " "
+        << box->frameGeometry().width() << "x" << box->frameGeometry().height() << ", find dialog "
+        << find->frameGeometry().x() << "," << find->frameGeometry().y() << " " << find->frameGeometry().width()
+        << "x" << find->frameGeometry().height();
+    // Both are on the screen.
+    const QRect screen = find->screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(box->frameGeometry()));
+    // The find dialog still takes input: its window is not blocked.
+    find->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(find));
+
+    // A second error replaces the first box.
+    QPointer<QMessageBox> first = box;
+    Editor->setFocus();
+    QTest::keyClicks(Editor, QStringLiteral(" x"));
+    Editor->SuggestionController()->CancelSuggestions();
+    Main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Main));
+    Window->cbSyntaxProvider->setFocus();
+    Settle();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    int boxes = 0;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *b = qobject_cast<QMessageBox *>(top); b && b->isVisible())
+            ++boxes;
+    EXPECT_EQ(boxes, 1);
+    EXPECT_TRUE(first.isNull() || !first->isVisible());
+    find->close();
 }
