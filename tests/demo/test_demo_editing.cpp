@@ -10,6 +10,8 @@
 
 #include "builder/vxQBSelectListControl.h"
 #include "builder/vxQueryBuilder.h"
+#include "criteria/vxCriteriaBuilder.h"
+#include "transformer/vxCriteriaItems.h"
 #include "demo/CommonClasses.h"
 #include "demo/fuZKDBuilder.h"
 #include "demo/fuZKDDemoMain.h"
@@ -286,4 +288,77 @@ TEST_F(DemoEditing, AnErrorLeavesTheEditorsFindDialogUsableAndInSight)
     EXPECT_EQ(boxes, 1);
     EXPECT_TRUE(first.isNull() || !first->isVisible());
     find->close();
+}
+
+// Cell editors open while the query changes under them: the columns grid's
+// editor when SQL is set and when its row goes, the criteria builder's
+// value editor when the query is set again. Nothing crashes, the old text
+// goes nowhere, and no view hears of an editor it does not hold (the
+// demo's tests fail on that warning).
+TEST_F(DemoEditing, CellEditorsOpenWhileTheQueryChanges)
+{
+    TvxQueryBuilderCore *core = Window->QueryBuilder->Core();
+    core->SetSQL(QStringLiteral("SELECT customers.company_name, customers.city FROM customers"));
+    Settle();
+    // A query set anew has a grid of its own.
+    const auto openAlias = [&](int ARow, const QString &AText) {
+        auto *grid = Window->findChild<TvxQueryBuilderSelectListControl *>();
+        ASSERT_NE(grid, nullptr);
+        grid->setFocus();
+        grid->SetCurrentItemIndex(ARow);
+        ASSERT_TRUE(grid->SetCell(grid->AliasColumnNum(), grid->Row()));
+        grid->FocusForEditing();
+        Settle();
+        auto *cell = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        ASSERT_NE(cell, nullptr);
+        cell->setText(AText);
+    };
+    const auto leave = [&] {
+        Window->cbSyntaxProvider->setFocus();
+        Settle();
+    };
+    openAlias(1, QStringLiteral("town"));
+    core->SetSQL(QStringLiteral("SELECT orders.order_id FROM orders"));
+    Settle();
+    leave();
+    EXPECT_FALSE(core->SQL().contains(QStringLiteral("town"))) << core->SQL().toStdString();
+
+    core->SetSQL(QStringLiteral("SELECT customers.company_name, customers.city FROM customers"));
+    Settle();
+    openAlias(1, QStringLiteral("town"));
+    core->SetSQL(QStringLiteral("SELECT customers.company_name FROM customers"));
+    Settle();
+    leave();
+    EXPECT_FALSE(core->SQL().contains(QStringLiteral("town"))) << core->SQL().toStdString();
+
+    // The criteria builder of a run query.
+    core->SetSQL(QStringLiteral("SELECT customers.company_name, customers.city FROM customers"));
+    Settle();
+    Window->SetIsRun(true);
+    Settle();
+    TvxCriteriaBuilder *criteria = Window->vxCriteriaBuilder1;
+    ASSERT_NE(criteria, nullptr);
+    TvxJunctionItem *root = criteria->Root();
+    ASSERT_NE(root, nullptr);
+    QTest::mouseClick(criteria->PlusLabel(root), Qt::LeftButton);
+    Settle();
+    QComboBox *picker = criteria->ColumnPicker();
+    ASSERT_NE(picker, nullptr);
+    ASSERT_GE(picker->count(), 1);
+    picker->setCurrentIndex(0);
+    QTest::keyClick(picker, Qt::Key_Return);
+    Settle();
+    auto *item = qobject_cast<TvxConditionItem *>(root->Items()->GetItem(0));
+    ASSERT_NE(item, nullptr);
+    QTest::mouseClick(criteria->ValueLabel(item, 1), Qt::LeftButton);
+    Settle();
+    ASSERT_TRUE(criteria->ValueEditor() && criteria->ValueEditor()->isVisible());
+    criteria->ValueEditor()->setText(QStringLiteral("x"));
+    Window->SetIsRun(false);
+    core->SetSQL(QStringLiteral("SELECT orders.order_id FROM orders"));
+    Settle();
+    leave();
+    Window->SetIsRun(true);
+    Settle();
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join(" | ").toStdString();
 }
