@@ -26,6 +26,7 @@
 #include "editor/vxSqlTextEditorOptions.h"
 #include "editor/vxTextEditorOptions.h"
 #include "editor/widgets/vxSqlTextEditor.h"
+#include "editor/widgets/vxSuggestionWindow.h"
 #include "editor/widgets/vxTextEditorGutter.h"
 #include "languages_fixture.h"
 #include "metadata/vxMetadataObjects.h"
@@ -37,7 +38,10 @@
 #include "model/vxUnionSubQuery.h"
 #include "widgets/vxQBGraphics.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QHelpEvent>
+#include <QPainter>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
@@ -606,6 +610,41 @@ TEST_F(DemoLook, ConnectionDialogTitleIsNotCut)
 
 // --- screenshots -------------------------------------------------------------------------------------------
 
+// The completion list opened on the SQL editor's last line, which is near
+// the bottom of the screen in a maximized window: the window with the list
+// drawn where it stands. The list stays on the screen, above the caret.
+void SaveCompletionNearTheBottom(TMainForm *AMain, TfmZKDBuilder *AWindow, const QString &AName)
+{
+    TvxSqlTextEditor *editor = AWindow->sqlEditor;
+    const QString sql = AWindow->QueryBuilder->Core()->SQL();
+    const QString text = sql + QStringLiteral("\n\nSELECT * FROM ");
+    AMain->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(AMain));
+    editor->setFocus();
+    editor->SetText(text);
+    editor->SetSelection(int(text.size()) + 1, int(text.size()) + 1);
+    QTest::keyClicks(editor, QStringLiteral("ord"));
+    // The list opens after the editor's delay, once its work is done.
+    for (int i = 0; i < 150 && !editor->IsSuggestionWindowVisible(); ++i)
+        QTest::qWait(20);
+    TvxSuggestionWindow *popup = editor->SuggestionWindow();
+    if (!editor->IsSuggestionWindowVisible() || !popup) {
+        ADD_FAILURE() << AName.toStdString() << ": no completion list";
+    } else {
+        const QRect screen = AMain->screen()->availableGeometry();
+        EXPECT_TRUE(screen.contains(popup->frameGeometry())) << AName.toStdString();
+        QImage image = AMain->grab().toImage();
+        QPainter painter(&image);
+        painter.drawPixmap(AMain->mapFromGlobal(popup->mapToGlobal(QPoint(0, 0))), popup->grab());
+        painter.end();
+        const QString path = vxScreenshotPath(AName);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        image.save(path, "PNG");
+    }
+    editor->SuggestionController()->CancelSuggestions();
+    editor->SetText(sql);
+}
+
 void SaveLookScreenshots(TMainForm *AMain, TfmZKDBuilder *AWindow, const QString &AFolder)
 {
     for (const bool dark : {false, true}) {
@@ -623,6 +662,7 @@ void SaveLookScreenshots(TMainForm *AMain, TfmZKDBuilder *AWindow, const QString
             AWindow->sqlEditor->SetText(AWindow->QueryBuilder->Core()->SQL());
             Settle();
             vxSaveScreenshot(AMain, name + QStringLiteral("main"));
+            SaveCompletionNearTheBottom(AMain, AWindow, name + QStringLiteral("completion"));
             TfmZKDConnect connect(AMain);
             connect.show();
             EXPECT_TRUE(QTest::qWaitForWindowExposed(&connect));
