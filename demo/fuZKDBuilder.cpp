@@ -20,6 +20,7 @@
 #include "dialects/oracle/vxOracleSynProvider.h"
 #include "dialects/sybase/vxSybaseSynProvider.h"
 #include "dialects/universal/vxUniversalSynProvider.h"
+#include "editor/vxFindAndReplace.h"
 #include "editor/vxSqlTextEditorOptions.h"
 #include "editor/vxTextEditorOptions.h"
 #include "editor/widgets/vxExpressionEditorController.h"
@@ -55,6 +56,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QSaveFile>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
@@ -96,6 +98,51 @@ void ShowError(const QString &AText)
         return;
     }
     QMessageBox::critical(QApplication::activeWindow(), QApplication::applicationDisplayName(), AText);
+}
+
+QWidget *ShowErrorBeside(QWidget *AKeepUsable, QWidget *AParent, const QString &AText)
+{
+    if (Prompts().ShowError || Prompts().ShowMessage || !AKeepUsable) {
+        ShowError(AText);
+        return nullptr;
+    }
+    auto *box = new QMessageBox(QMessageBox::Critical, QApplication::applicationDisplayName(), AText,
+                                QMessageBox::Ok, AParent ? AParent->window() : nullptr);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    box->show();
+    // Where it covers none of the other window: over the parent's middle
+    // when that leaves it free, else below, above, after or before it.
+    const QScreen *screen = AKeepUsable->screen();
+    const QRect area = screen ? screen->availableGeometry() : QRect();
+    const QRect avoid = AKeepUsable->frameGeometry();
+    QSize size = box->frameGeometry().size().expandedTo(box->size());
+    const QRect around = box->parentWidget() ? box->parentWidget()->frameGeometry() : area;
+    const int gap = 8;
+    QRect middle(QPoint(0, 0), size);
+    middle.moveCenter(around.center());
+    const QList<QPoint> tries = {
+        middle.topLeft(),
+        QPoint(middle.left(), avoid.bottom() + 1 + gap),
+        QPoint(middle.left(), avoid.top() - gap - size.height()),
+        QPoint(avoid.right() + 1 + gap, middle.top()),
+        QPoint(avoid.left() - gap - size.width(), middle.top()),
+    };
+    const auto inside = [&](QPoint AAt) {
+        if (area.isEmpty())
+            return AAt;
+        AAt.setX(std::max(area.left(), std::min(AAt.x(), area.right() + 1 - size.width())));
+        AAt.setY(std::max(area.top(), std::min(AAt.y(), area.bottom() + 1 - size.height())));
+        return AAt;
+    };
+    QPoint at = inside(tries.value(1));
+    for (const QPoint &t : tries)
+        if (!QRect(inside(t), size).intersects(avoid)) {
+            at = inside(t);
+            break;
+        }
+    box->move(at);
+    return box;
 }
 
 bool Confirm(const QString &AText)
@@ -655,7 +702,17 @@ void TfmZKDBuilder::SQLBuilderSQLUpdated()
 
 void TfmZKDBuilder::SQLError(const QString &AError, const TvxPos &APos)
 {
-    zkddemo::ShowError(AError);
+    // With the editor's find dialog open the error neither blocks nor covers it.
+    QWidget *find = sqlEditor->FindControllerExists() && sqlEditor->FindAndReplace()->ViewVisible()
+                        ? dynamic_cast<QWidget *>(sqlEditor->FindAndReplace()->View())
+                        : nullptr;
+    if (find && find->isVisible()) {
+        if (fErrorBesideFind)
+            fErrorBesideFind->close();
+        fErrorBesideFind = zkddemo::ShowErrorBeside(find, this, AError);
+    } else {
+        zkddemo::ShowError(AError);
+    }
     sqlEditor->Caret()->SetOffset(APos.pos);
     sqlEditor->setFocus();
 }

@@ -62,6 +62,11 @@ TPrompts &Prompts();
 void ShowMessage(const QString &AText);
 // An error, in a box with the critical icon.
 void ShowError(const QString &AText);
+// An error while AKeepUsable, another window the person works in (the SQL
+// editor's find dialog), is open: the box with the critical icon blocks no
+// window and is placed on AKeepUsable's screen where it covers none of it.
+// The prompts replace it as they replace ShowError (nil is returned then).
+QWidget *ShowErrorBeside(QWidget *AKeepUsable, QWidget *AParent, const QString &AText);
 bool Confirm(const QString &AText);
 
 // The metadata cache file of a connection: the user's cache folder
@@ -196,6 +201,8 @@ private:
     std::unique_ptr<TvxQueryBuilderCore> fInternalQueryBuilder;
     QString fExecutedSql;
     TvxQBLocalizerForm *vxQBLocalizerForm1 = nullptr;
+    // The error box shown beside the editor's find dialog (one at a time).
+    QPointer<QWidget> fErrorBesideFind;
 };
 
 // Asks for a connection (the connection dialog) and opens a query window on

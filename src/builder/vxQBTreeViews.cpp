@@ -458,6 +458,7 @@ bool TvxTreeViewQueryStructure::StartRename()
     }
     node->setFlags(node->flags() | Qt::ItemIsEditable);
     fEditedNode = node;
+    fEditedData = data;
     fEditCommitted = false;
     editItem(node, 0);
     return true;
@@ -492,9 +493,14 @@ void TvxTreeViewQueryStructure::closeEditor(QWidget *AEditor, QAbstractItemDeleg
     // goes) finds it closed already.
     if (!node)
         return;
-    const bool committed = fEditCommitted;
+    // An object the model freed while the edit was open takes no text and
+    // shows no caption: the tree's rebuild, waiting for the edit, replaces
+    // its node.
+    const bool alive = !fEditedData.isNull();
+    const bool committed = fEditCommitted && alive;
     const QString text = fCommittedText;
     fEditedNode = nullptr;
+    fEditedData.clear();
     fEditCommitted = false;
     fCommittedText.clear();
     TvxTreeView::closeEditor(AEditor, AHint);
@@ -509,7 +515,7 @@ void TvxTreeViewQueryStructure::closeEditor(QWidget *AEditor, QAbstractItemDeleg
         });
     // A cancelled or refused rename shows the node's caption again (unless
     // the tree was rebuilt meanwhile).
-    if (!done && rebuilds == fRebuilds)
+    if (!done && alive && rebuilds == fRebuilds)
         GuardTree(fQueryBuilder, [&] { EditCancelled(node); });
 }
 

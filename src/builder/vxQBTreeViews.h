@@ -120,6 +120,9 @@ private:
     QList<TvxUnionSubQuery *> fSkipQuery;
     // The node under an in-place edit, and whether the edit was committed.
     QTreeWidgetItem *fEditedNode = nullptr;
+    // The edited node's object: the model may free it while the edit is
+    // open (the tree's rebuild waits for the edit to end).
+    QPointer<QObject> fEditedData;
     bool fEditCommitted = false;
     // The text the editor held when it was committed.
     QString fCommittedText;

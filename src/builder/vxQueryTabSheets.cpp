@@ -181,6 +181,16 @@ QRect TvxUnionSubQueryTabSheet::GetVisibleRect() const
                               page->mapToGlobal(QPoint(0, 0)));
 }
 
+QRect TvxUnionSubQueryTabSheet::UnionNavBarArea() const
+{
+    auto *page = qobject_cast<TvxQueryTabSheet *>(parentWidget());
+    const QWidget *bar = page ? page->UnionNavBar() : nullptr;
+    const QWidget *canvas = fWorkArea ? fWorkArea->WorkArea() : nullptr;
+    if (!bar || !canvas || !bar->isVisibleTo(page) || bar->width() <= 0 || bar->height() <= 0)
+        return QRect();
+    return QRect(canvas->mapFromGlobal(bar->mapToGlobal(QPoint(0, 0))), bar->size());
+}
+
 void TvxUnionSubQueryTabSheet::ScrollIntoView(QObject *AControl)
 {
     auto *control = qobject_cast<QWidget *>(AControl);

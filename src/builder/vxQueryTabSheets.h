@@ -52,6 +52,8 @@ private:
 class TvxUnionSubQueryTabSheet : public TvxSplitPanel, public IvxUnionSubQueryControl
 {
     Q_OBJECT
+    // Read by the automatic box placement, which places no box under the bar.
+    Q_PROPERTY(QRect UnionNavBarArea READ UnionNavBarArea)
 
 public:
     // A child of AParentControl (the sub-query page), filling it; hidden
@@ -70,6 +72,10 @@ public:
     // The part of the design pane that scroll bars never cover, in the
     // page's coordinates.
     QRect GetVisibleRect() const;
+    // The place the page's union navigation bar takes over the design pane,
+    // in the boxes' coordinates (the scrolled canvas); empty while the bar
+    // is hidden.
+    QRect UnionNavBarArea() const;
     TvxPanel *GetBottomPanel() const { return BottomPanel(); }
 
     // The height of the columns pane; 0 closes its splitter.

@@ -2,6 +2,7 @@
 #include "model/vxBoxPlacer.h"
 
 #include <QHash>
+#include <QRect>
 #include <QVariant>
 
 #include <algorithm>
@@ -506,6 +507,18 @@ int BoxPaneWidth(TvxUnionSubQuery *AMember)
     return width;
 }
 
+// The corner of the pane the union navigation bar covers, as a box no other
+// box is placed over (none without controls or with the bar hidden).
+bool NavBarArea(TvxUnionSubQuery *AMember, TvxBoxRect &AArea)
+{
+    const QObject *page = AMember->UnionPage();
+    const QRect r = page ? page->property("UnionNavBarArea").toRect() : QRect();
+    if (r.isEmpty())
+        return false;
+    AArea = TvxBoxRect{r.x(), r.y(), r.width(), r.height()};
+    return true;
+}
+
 TvxDesignPaneLayoutOptions BoxLayoutOptions(TvxUnionSubQuery *AMember)
 {
     const TvxDesignPaneOptions *options = AMember->QueryBuilder()->DesignPaneOptions();
@@ -527,6 +540,8 @@ QPoint TvxUnionSubQuery::FindPos(TvxDatasource *ADatasource)
     for (TvxDatasource *ds : FromClause()->GetDatasources())
         if (ds != ADatasource)
             others << BoxOf(ds);
+    if (TvxBoxRect bar; NavBarArea(this, bar))
+        others << bar;
     return FindBoxPlace(width, box, others, BoxLayoutOptions(this));
 }
 
@@ -547,6 +562,8 @@ void TvxUnionSubQuery::PlaceBoxes(const QList<TvxDatasource *> &ADatasources)
         at.insert(ds, rects.size());
         rects << BoxOf(ds);
     }
+    if (TvxBoxRect bar; NavBarArea(this, bar))
+        rects << bar;
     TvxBoxPlacer placer(BoxPaneWidth(this), rects);
     for (TvxDatasource *ds : ADatasources) {
         VX_ASSERT(ds != nullptr);

@@ -956,25 +956,36 @@ QString TvxDataSourceObject::GetDataSourceName()
         const QString first = expression->UseAltNames() && !object->AltName().isEmpty()
                                   ? astFromSource->GetSimpleExpression(expression)
                                   : object->NameStrNotQuoted();
-        QString prefix;
-        if (expression->ObjectPrefixSkipping() != opsSkipAll) {
-            std::unique_ptr<TSQLQualifiedName> full(object->FullName());
-            if (full && full->Count() > 1) {
-                std::unique_ptr<TSQLQualifiedName> rest(full->Clone(SQLContext()));
-                delete rest->Extract(0);
-                if (expression->ObjectPrefixSkipping() == opsSkipDatabase && rest->Count() > 1)
-                    delete rest->Extract(rest->Count() - 1);
-                prefix = rest->SimpleSQL(nonQuoted);
-            }
-        }
-        if (!prefix.isEmpty())
-            return first + QStringLiteral(" (") + prefix + QStringLiteral(")");
+        // The object's database and schema as the builder writes them: a
+        // default database or schema the builder leaves out is no prefix.
+        std::unique_ptr<TSQLQualifiedName> prefix(
+            object->GetNameAsObject(true, true, false, expression->ObjectPrefixSkipping()));
+        const QString text = prefix && prefix->Count() > 0 ? prefix->SimpleSQL(nonQuoted) : QString();
+        if (!text.isEmpty())
+            return first + QStringLiteral(" (") + text + QStringLiteral(")");
     }
+    // The name as written, printed by its own parts: a copy still bound to
+    // this source would print the bound object's name in place of any part.
     std::unique_ptr<TSQLDatabaseObject> copy(name->Clone(SQLContext()));
+    copy->Datasource = nullptr;
+    const QString whole = copy->SimpleSQL(nonQuoted);
     if (copy->Count() < 2)
-        return copy->SimpleSQL(nonQuoted);
+        return whole;
     std::unique_ptr<TastNode> last(static_cast<TastNode *>(copy->Extract(0)));
-    return last->SimpleSQL(nonQuoted) + QStringLiteral(" (") + copy->SimpleSQL(nonQuoted) + QStringLiteral(")");
+    const QString objectName = last->SimpleSQL(nonQuoted);
+    // The prefix as the builder writes it before the name: nothing when it
+    // leaves out a default database or schema.
+    QString prefix;
+    if (whole.endsWith(objectName))
+        prefix = whole.left(whole.size() - objectName.size());
+    else
+        prefix = copy->SimpleSQL(nonQuoted);
+    const QString separator = TvxDialectAnswers::GetObjectNameSeparator(SQLContext());
+    if (!separator.isEmpty() && prefix.endsWith(separator))
+        prefix.chop(separator.size());
+    if (prefix.isEmpty())
+        return objectName;
+    return objectName + QStringLiteral(" (") + prefix + QStringLiteral(")");
 }
 
 // ---------------------------------------------------------------------------

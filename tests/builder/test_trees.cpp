@@ -720,6 +720,56 @@ TEST_F(StructureTree, ARefusedRenameWhoseMessageTakesTheFocusClosesTheEditOnce)
     EXPECT_EQ(Builder->Core()->SQL().simplified().toUpper(), "SELECT A.ID FROM A, B");
 }
 
+// The query changes under an open rename (SQL set from elsewhere, the
+// renamed source deleted): the tree is rebuilt, the editor goes with it
+// and nothing is committed to the new query when the focus leaves; the
+// view hears of no editor it no longer holds.
+TEST_F(StructureTree, AnOpenRenameGoesQuietlyWhenTheQueryChangesUnderIt)
+{
+    gViewWarnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(CatchViewWarnings);
+    const auto open = [&](const QString &ANode, const QString &AText) -> QLineEdit * {
+        Structure()->window()->activateWindow();
+        Structure()->setFocus();
+        Structure()->setCurrentItem(FindText(Structure(), ANode));
+        QTest::keyClick(Structure(), Qt::Key_F2);
+        auto *edit = Structure()->findChild<QLineEdit *>();
+        if (edit) {
+            edit->setText(AText);
+            edit->setFocus();
+        }
+        return edit;
+    };
+    // The focus leaves the editor for nothing in particular.
+    const auto leave = [] {
+        if (QWidget *focus = QApplication::focusWidget())
+            focus->clearFocus();
+        Settle();
+    };
+    SetSQL("SELECT a.id FROM a, b");
+    ASSERT_NE(open("b", "bb"), nullptr);
+    SetSQL("SELECT a.id FROM a, c");
+    leave();
+    EXPECT_EQ(Builder->Core()->SQL().simplified().toUpper(), "SELECT A.ID FROM A, C");
+    EXPECT_NE(FindText(Structure(), "c"), nullptr) << Dump(Structure()).join('\n').toStdString();
+    ASSERT_NE(open("c", "cc"), nullptr);
+    Member()->FromClause()->GetDatasources().value(1)->Delete();
+    Settle();
+    leave();
+    EXPECT_EQ(Builder->Core()->SQL().simplified().toUpper(), "SELECT A.ID FROM A");
+    EXPECT_EQ(FindText(Structure(), "cc"), nullptr) << Dump(Structure()).join('\n').toStdString();
+    // An object that stays takes the text.
+    ASSERT_NE(open("a", "aa"), nullptr);
+    Member()->SelectList()->Items(0)->SetAliasStringUI("ident");
+    Settle();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    Settle();
+    EXPECT_EQ(Builder->Core()->SQL().simplified().toUpper(), "SELECT AA.ID AS IDENT FROM A AA");
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(gViewWarnings.isEmpty()) << gViewWarnings.join('\n').toStdString();
+    EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
+}
+
 TEST_F(StructureTree, SelectingDoubleClickAndMenuReachTheModelObject)
 {
     SetSQL("SELECT a.id, a.x, b.id FROM a, b");

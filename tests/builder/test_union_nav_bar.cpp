@@ -31,6 +31,8 @@
 #include "dialects/universal/vxUniversalSynProvider.h"
 #include "metadata/vxMetadataContainer.h"
 #include "metadata/vxMetadataObjects.h"
+#include "model/vxDatasource.h"
+#include "model/vxDatasourceGroup.h"
 #include "model/vxMenuModel.h"
 #include "model/vxSubQuery.h"
 #include "model/vxUnionSubQuery.h"
@@ -247,6 +249,36 @@ TEST_F(UnionNavBar, ADerivedTablesPageShowsItsBarWhole)
         EXPECT_TRUE(page->rect().contains(bar->geometry()));
         vxSaveScreenshot(page, QStringLiteral("union_nav_bar_page_%1").arg(pages.indexOf(page)));
     }
+}
+
+// Boxes the builder places keep clear of the bar in the pane's top-right
+// corner, whatever the pane's width (at twice the pixel ratio the pane is
+// half as wide and the third box of a row used to lie under it).
+TEST_F(UnionNavBar, NoBoxIsPlacedUnderTheBar)
+{
+    Show("SELECT a.id FROM a");
+    QStringList under;
+    for (int width = 420; width <= 1060; width += 40) {
+        Builder->resize(width, 560);
+        Builder->Core()->SetSQL(QString());
+        Settle();
+        Builder->Core()->SetSQL("SELECT a.id FROM a, b, c, d");
+        Settle();
+        ASSERT_TRUE(Bar()->isVisible());
+        const QRect bar(Bar()->mapToGlobal(QPoint(0, 0)), Bar()->size());
+        TvxUnionSubQuery *member = Query()->ActiveUnionSubquery();
+        ASSERT_NE(member, nullptr);
+        for (TvxDatasource *ds : member->FromClause()->GetDatasources()) {
+            auto *box = dynamic_cast<QWidget *>(ds->DSControl());
+            ASSERT_NE(box, nullptr);
+            const QRect r(box->mapToGlobal(QPoint(0, 0)), box->size());
+            if (r.intersects(bar))
+                under << QStringLiteral("%1 at width %2").arg(ds->Caption()).arg(width);
+        }
+    }
+    EXPECT_TRUE(under.isEmpty()) << under.join(QStringLiteral("; ")).toStdString();
+    vxSaveScreenshot(Builder.get(), vxIsScale2Run() ? QStringLiteral("scale2/union_bar_boxes")
+                                                    : QStringLiteral("union_bar_boxes"));
 }
 
 TEST_F(UnionNavBar, OperatorGlyphsCaptionsHintsAndTheirMenu)

@@ -10,6 +10,8 @@
 
 #include "builder/vxQBSelectListControl.h"
 #include "builder/vxQueryBuilder.h"
+#include "criteria/vxCriteriaBuilder.h"
+#include "transformer/vxCriteriaItems.h"
 #include "demo/CommonClasses.h"
 #include "demo/fuZKDBuilder.h"
 #include "demo/fuZKDDemoMain.h"
@@ -25,6 +27,9 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -210,4 +215,150 @@ TEST_F(DemoEditing, TheSqlTextGoesToTheBuilderOnlyWhenTheFocusMovesToAnotherCont
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join(" | ").toStdString();
     EXPECT_TRUE(Window->QueryBuilder->Core()->SQL().contains(QStringLiteral("company_name")))
         << Window->QueryBuilder->Core()->SQL().toStdString();
+}
+
+// Leaving the editor with its find dialog open: the error box blocks no
+// window (the find dialog stays usable) and covers none of the dialog.
+TEST_F(DemoEditing, AnErrorLeavesTheEditorsFindDialogUsableAndInSight)
+{
+    TypeSql(QStringLiteral("SELECT FROM FROM"));
+    Editor->ShowFindAndReplaceDialog();
+    Settle();
+    QWidget *find = QApplication::activeWindow();
+    ASSERT_NE(find, nullptr);
+    ASSERT_NE(find, Main);
+    // Real boxes from here on; a modal one is recorded and closed.
+    zkddemo::Prompts() = {};
+    QStringList modal;
+    QTimer watch;
+    watch.setInterval(20);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (QWidget *blocking = QApplication::activeModalWidget()) {
+            modal << QString::fromLatin1(blocking->metaObject()->className());
+            blocking->close();
+        }
+    });
+    watch.start();
+
+    // The person goes back to the window and clicks another control.
+    Main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Main));
+    Window->cbSyntaxProvider->setFocus();
+    Settle();
+    watch.stop();
+    EXPECT_TRUE(modal.isEmpty()) << "a modal " << modal.join(QStringLiteral(", ")).toStdString()
+                                 << " blocks the find dialog";
+
+    QMessageBox *box = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *b = qobject_cast<QMessageBox *>(top); b && b->isVisible())
+            box = b;
+    ASSERT_NE(box, nullptr) << "the error is shown";
+    EXPECT_EQ(box->icon(), QMessageBox::Critical);
+    EXPECT_FALSE(box->text().isEmpty());
+    EXPECT_EQ(box->windowModality(), Qt::NonModal);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(find->isVisible());
+    EXPECT_FALSE(box->frameGeometry().intersects(find->frameGeometry()))
+        << "box " << box->frameGeometry().x() << "," << box->frameGeometry().y() << " "
+        << box->frameGeometry().width() << "x" << box->frameGeometry().height() << ", find dialog "
+        << find->frameGeometry().x() << "," << find->frameGeometry().y() << " " << find->frameGeometry().width()
+        << "x" << find->frameGeometry().height();
+    // Both are on the screen.
+    const QRect screen = find->screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(box->frameGeometry()));
+    // The find dialog still takes input: its window is not blocked.
+    find->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(find));
+
+    // A second error replaces the first box.
+    QPointer<QMessageBox> first = box;
+    Editor->setFocus();
+    QTest::keyClicks(Editor, QStringLiteral(" x"));
+    Editor->SuggestionController()->CancelSuggestions();
+    Main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Main));
+    Window->cbSyntaxProvider->setFocus();
+    Settle();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    int boxes = 0;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *b = qobject_cast<QMessageBox *>(top); b && b->isVisible())
+            ++boxes;
+    EXPECT_EQ(boxes, 1);
+    EXPECT_TRUE(first.isNull() || !first->isVisible());
+    find->close();
+}
+
+// Cell editors open while the query changes under them: the columns grid's
+// editor when SQL is set and when its row goes, the criteria builder's
+// value editor when the query is set again. Nothing crashes, the old text
+// goes nowhere, and no view hears of an editor it does not hold (the
+// demo's tests fail on that warning).
+TEST_F(DemoEditing, CellEditorsOpenWhileTheQueryChanges)
+{
+    TvxQueryBuilderCore *core = Window->QueryBuilder->Core();
+    core->SetSQL(QStringLiteral("SELECT customers.company_name, customers.city FROM customers"));
+    Settle();
+    // A query set anew has a grid of its own.
+    const auto openAlias = [&](int ARow, const QString &AText) {
+        auto *grid = Window->findChild<TvxQueryBuilderSelectListControl *>();
+        ASSERT_NE(grid, nullptr);
+        grid->setFocus();
+        grid->SetCurrentItemIndex(ARow);
+        ASSERT_TRUE(grid->SetCell(grid->AliasColumnNum(), grid->Row()));
+        grid->FocusForEditing();
+        Settle();
+        auto *cell = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        ASSERT_NE(cell, nullptr);
+        cell->setText(AText);
+    };
+    const auto leave = [&] {
+        Window->cbSyntaxProvider->setFocus();
+        Settle();
+    };
+    openAlias(1, QStringLiteral("town"));
+    core->SetSQL(QStringLiteral("SELECT orders.order_id FROM orders"));
+    Settle();
+    leave();
+    EXPECT_FALSE(core->SQL().contains(QStringLiteral("town"))) << core->SQL().toStdString();
+
+    core->SetSQL(QStringLiteral("SELECT customers.company_name, customers.city FROM customers"));
+    Settle();
+    openAlias(1, QStringLiteral("town"));
+    core->SetSQL(QStringLiteral("SELECT customers.company_name FROM customers"));
+    Settle();
+    leave();
+    EXPECT_FALSE(core->SQL().contains(QStringLiteral("town"))) << core->SQL().toStdString();
+
+    // The criteria builder of a run query.
+    core->SetSQL(QStringLiteral("SELECT customers.company_name, customers.city FROM customers"));
+    Settle();
+    Window->SetIsRun(true);
+    Settle();
+    TvxCriteriaBuilder *criteria = Window->vxCriteriaBuilder1;
+    ASSERT_NE(criteria, nullptr);
+    TvxJunctionItem *root = criteria->Root();
+    ASSERT_NE(root, nullptr);
+    QTest::mouseClick(criteria->PlusLabel(root), Qt::LeftButton);
+    Settle();
+    QComboBox *picker = criteria->ColumnPicker();
+    ASSERT_NE(picker, nullptr);
+    ASSERT_GE(picker->count(), 1);
+    picker->setCurrentIndex(0);
+    QTest::keyClick(picker, Qt::Key_Return);
+    Settle();
+    auto *item = qobject_cast<TvxConditionItem *>(root->Items()->GetItem(0));
+    ASSERT_NE(item, nullptr);
+    QTest::mouseClick(criteria->ValueLabel(item, 1), Qt::LeftButton);
+    Settle();
+    ASSERT_TRUE(criteria->ValueEditor() && criteria->ValueEditor()->isVisible());
+    criteria->ValueEditor()->setText(QStringLiteral("x"));
+    Window->SetIsRun(false);
+    core->SetSQL(QStringLiteral("SELECT orders.order_id FROM orders"));
+    Settle();
+    leave();
+    Window->SetIsRun(true);
+    Settle();
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join(" | ").toStdString();
 }

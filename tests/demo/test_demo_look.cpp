@@ -26,6 +26,7 @@
 #include "editor/vxSqlTextEditorOptions.h"
 #include "editor/vxTextEditorOptions.h"
 #include "editor/widgets/vxSqlTextEditor.h"
+#include "editor/widgets/vxSuggestionWindow.h"
 #include "editor/widgets/vxTextEditorGutter.h"
 #include "languages_fixture.h"
 #include "metadata/vxMetadataObjects.h"
@@ -37,7 +38,10 @@
 #include "model/vxUnionSubQuery.h"
 #include "widgets/vxQBGraphics.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QHelpEvent>
+#include <QPainter>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
@@ -456,13 +460,12 @@ TEST_F(DemoLook, OpenWindowsFollowTheDirectionBackFromARightToLeftLanguage)
 
 // --- the design pane -------------------------------------------------------------------------------
 
-// A box added from the tree is still captioned "orders (orders)" although it
-// has no alias (the caption's prefix branch names the object twice): open.
-constexpr bool kCaptionOfDroppedBoxMended = false;
-
 // A box dragged from the tree or added by a double-click is as wide as the
-// option asks (frame included) and captioned by its name alone; one from
-// SQL without an alias the same; one with an alias "alias (name)".
+// option asks (frame included) and captioned by its name alone, although
+// its name holds the default database the SQL leaves out ("orders", not
+// "orders (orders)"); one from SQL without an alias the same; one with an
+// alias "alias (name)". With every prefix written the caption names the
+// database too.
 TEST_F(DemoLook, NewBoxesTakeTheDefaultWidthAndTheirName)
 {
     TfmZKDBuilder *w = Open();
@@ -474,10 +477,7 @@ TEST_F(DemoLook, NewBoxesTakeTheDefaultWidthAndTheirName)
     TvxDatasource *dragged = Sources(w).value(0);
     EXPECT_EQ(Box(dragged)->width(), wanted);
     EXPECT_EQ(dragged->Alias(), QString()) << "a dragged table gets no alias";
-    EXPECT_TRUE(dragged->Caption().startsWith(QStringLiteral("orders")));
-    if (kCaptionOfDroppedBoxMended) {
-        EXPECT_FALSE(dragged->Caption().contains(QLatin1Char('('))) << dragged->Caption().toStdString();
-    }
+    EXPECT_EQ(dragged->Caption(), QStringLiteral("orders") + QChar(0x200E));
 
     // A double-click in the tree.
     QTreeWidgetItem *node = TreeNode(w, QStringLiteral("customers"));
@@ -490,9 +490,19 @@ TEST_F(DemoLook, NewBoxesTakeTheDefaultWidthAndTheirName)
     ASSERT_EQ(Sources(w).size(), 2);
     TvxDatasource *clicked = Sources(w).value(1);
     EXPECT_EQ(Box(clicked)->width(), wanted);
-    if (kCaptionOfDroppedBoxMended) {
-        EXPECT_FALSE(clicked->Caption().contains(QLatin1Char('('))) << clicked->Caption().toStdString();
+    EXPECT_EQ(clicked->Caption(), QStringLiteral("customers") + QChar(0x200E));
+    EXPECT_EQ(Box(clicked)->GetCaption(), clicked->Caption()) << "the box shows it";
+
+    // The builder writes the database too: so does the caption, read again
+    // and again from the catalog object's name.
+    core->SetObjectPrefixSkipping(opsSkipNone);
+    Settle();
+    for (int i = 0; i < 2; ++i) {
+        dragged->UpdateCaption();
+        EXPECT_EQ(dragged->Caption(), QStringLiteral("orders (main)") + QChar(0x200E));
     }
+    core->SetObjectPrefixSkipping(opsSkipAll);
+    Settle();
 
     // From SQL: a name alone, and an alias with its name.
     core->SetSQL(QStringLiteral("SELECT * FROM customers, orders o"));
@@ -600,6 +610,41 @@ TEST_F(DemoLook, ConnectionDialogTitleIsNotCut)
 
 // --- screenshots -------------------------------------------------------------------------------------------
 
+// The completion list opened on the SQL editor's last line, which is near
+// the bottom of the screen in a maximized window: the window with the list
+// drawn where it stands. The list stays on the screen, above the caret.
+void SaveCompletionNearTheBottom(TMainForm *AMain, TfmZKDBuilder *AWindow, const QString &AName)
+{
+    TvxSqlTextEditor *editor = AWindow->sqlEditor;
+    const QString sql = AWindow->QueryBuilder->Core()->SQL();
+    const QString text = sql + QStringLiteral("\n\nSELECT * FROM ");
+    AMain->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(AMain));
+    editor->setFocus();
+    editor->SetText(text);
+    editor->SetSelection(int(text.size()) + 1, int(text.size()) + 1);
+    QTest::keyClicks(editor, QStringLiteral("ord"));
+    // The list opens after the editor's delay, once its work is done.
+    for (int i = 0; i < 150 && !editor->IsSuggestionWindowVisible(); ++i)
+        QTest::qWait(20);
+    TvxSuggestionWindow *popup = editor->SuggestionWindow();
+    if (!editor->IsSuggestionWindowVisible() || !popup) {
+        ADD_FAILURE() << AName.toStdString() << ": no completion list";
+    } else {
+        const QRect screen = AMain->screen()->availableGeometry();
+        EXPECT_TRUE(screen.contains(popup->frameGeometry())) << AName.toStdString();
+        QImage image = AMain->grab().toImage();
+        QPainter painter(&image);
+        painter.drawPixmap(AMain->mapFromGlobal(popup->mapToGlobal(QPoint(0, 0))), popup->grab());
+        painter.end();
+        const QString path = vxScreenshotPath(AName);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        image.save(path, "PNG");
+    }
+    editor->SuggestionController()->CancelSuggestions();
+    editor->SetText(sql);
+}
+
 void SaveLookScreenshots(TMainForm *AMain, TfmZKDBuilder *AWindow, const QString &AFolder)
 {
     for (const bool dark : {false, true}) {
@@ -617,6 +662,7 @@ void SaveLookScreenshots(TMainForm *AMain, TfmZKDBuilder *AWindow, const QString
             AWindow->sqlEditor->SetText(AWindow->QueryBuilder->Core()->SQL());
             Settle();
             vxSaveScreenshot(AMain, name + QStringLiteral("main"));
+            SaveCompletionNearTheBottom(AMain, AWindow, name + QStringLiteral("completion"));
             TfmZKDConnect connect(AMain);
             connect.show();
             EXPECT_TRUE(QTest::qWaitForWindowExposed(&connect));

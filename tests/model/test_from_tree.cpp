@@ -228,6 +228,39 @@ TEST_F(TvxFromTreeTest, CaptionsCountTheMarkedColumns)
     EXPECT_EQ(From()->GetDatasources().value(0)->Caption(), "[Orders]" + QString(lrm));
 }
 
+// A caption names the prefix the SQL writes before the name: a schema, the
+// name as written for an object outside the catalog, the whole name after
+// an alias; nothing for a catalog object's default parts the SQL leaves out.
+TEST_F(TvxFromTreeTest, CaptionsNameThePrefixTheSqlWrites)
+{
+    Builder->MetadataContainer()->AddTable("sales.Orders");
+    Builder->MetadataContainer()->AddTable("Items");
+    const QChar lrm(0x200E);
+    struct Case
+    {
+        const char *Sql;
+        QString Caption;
+    } cases[] = {
+        {"SELECT * FROM sales.Orders", "Orders (sales)"},
+        {"SELECT * FROM sales.Orders o", "o (sales.Orders)"},
+        {"SELECT * FROM Items", "Items"},
+        {"SELECT * FROM other.Stock", "Stock (other)"},
+        {"SELECT * FROM Stock", "Stock"},
+    };
+    for (const TvxObjectPrefixSkipping skipping : {opsSkipAll, opsSkipNone}) {
+        Builder->SetObjectPrefixSkipping(skipping);
+        for (const Case &c : cases) {
+            Builder->SetSQL(c.Sql);
+            TvxDatasource *ds = From()->GetDatasources().value(0);
+            ASSERT_TRUE(ds) << c.Sql;
+            // Asked again: the catalog object's names are read, never taken.
+            ds->UpdateCaption();
+            EXPECT_EQ(ds->Caption(), c.Caption + lrm) << c.Sql << " skipping " << int(skipping);
+        }
+    }
+    Builder->SetObjectPrefixSkipping(opsSkipAll);
+}
+
 TEST_F(TvxFromTreeTest, AliasesAreWrittenAndRemoved)
 {
     Builder->SetSQL("SELECT t.a FROM t");

@@ -180,6 +180,9 @@ public:
                       QStringLiteral("SuggestionWindow: row %1 out of the list").arg(index));
         const TvxSuggestionItem &row = fWindow->Items()[size_t(index)];
         APainter->save();
+        // The runs of a row are placed from the left: a painter that took a
+        // right-to-left direction (from the program) would flip each one.
+        APainter->setLayoutDirection(Qt::LeftToRight);
         const QRect rect = AOption.rect;
         const bool selected = AOption.state & QStyle::State_Selected;
         const QPalette &palette = fWindow->ListBox()->palette();
@@ -244,6 +247,10 @@ TvxSuggestionWindow::TvxSuggestionWindow(TvxSqlTextEditor *AOwner)
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFocusPolicy(Qt::NoFocus);
     setObjectName(QStringLiteral("TvxSuggestionWindow"));
+    // Its rows are SQL, read left to right like the editor's text, in a
+    // right-to-left language too (mirrored, a row's matched part was drawn
+    // over the rest of its name).
+    setLayoutDirection(Qt::LeftToRight);
     setAutoFillBackground(true);
 
     auto *layout = new QVBoxLayout(this);

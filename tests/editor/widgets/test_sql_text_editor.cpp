@@ -516,6 +516,41 @@ TEST_F(TSqlEditorTest, TheToolTipShowsTheDescriptionBesideTheRow)
     Key(Qt::Key_Escape);
 }
 
+// In a right-to-left program the list still reads left to right, like
+// the SQL it completes: a row's name starts after its icon on the left and
+// its matched part is not drawn over the rest.
+TEST_F(TSqlEditorTest, ThePopupReadsLeftToRightInARightToLeftProgram)
+{
+    Bind();
+    const Qt::LayoutDirection before = QGuiApplication::layoutDirection();
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    Type(QStringLiteral("SELECT * FROM ord"));
+    Settle();
+    ASSERT_TRUE(PopupShown());
+    TvxSuggestionWindow *popup = Editor->SuggestionWindow();
+    EXPECT_EQ(popup->layoutDirection(), Qt::LeftToRight);
+    EXPECT_EQ(popup->ListBox()->layoutDirection(), Qt::LeftToRight);
+    // The row of the shortest name, not selected: ink right after the icon.
+    int shortest = -1;
+    for (int i = 1; i < popup->ItemsCount(); ++i)
+        if (shortest < 0 || popup->Items()[size_t(i)].DisplayString.size() <
+                                popup->Items()[size_t(shortest)].DisplayString.size())
+            shortest = i;
+    ASSERT_GT(shortest, 0);
+    const QRect row = popup->ListBox()->visualItemRect(popup->ListBox()->item(shortest));
+    const QImage image = popup->ListBox()->viewport()->grab(row).toImage().convertToFormat(QImage::Format_RGB32);
+    const qreal ratio = image.devicePixelRatio();
+    const QRgb ground = image.pixel(image.width() - 1, 0);
+    bool inked = false;
+    for (int x = int(26 * ratio); x < int(40 * ratio) && x < image.width() && !inked; ++x)
+        for (int y = 0; y < image.height() && !inked; ++y)
+            inked = image.pixel(x, y) != ground;
+    EXPECT_TRUE(inked) << "the name " << popup->Items()[size_t(shortest)].DisplayString.toStdString()
+                       << " starts after the icon";
+    Key(Qt::Key_Escape);
+    QApplication::setLayoutDirection(before);
+}
+
 TEST_F(TSqlEditorTest, ThePopupStartsUnderTheTypedWord)
 {
     Bind();
