@@ -28,9 +28,11 @@ size_t BlockSize(size_t ASize)
     return (ASize + kGranule - 1) / kGranule * kGranule;
 }
 
-// Blocks start on a cache line: a node's first 64 bytes, which making and
-// freeing it read and write, are then one line, not parts of two.
-constexpr std::align_val_t kBlockAlign{64};
+// Blocks take the allocator's own alignment. (Asking for cache-line
+// alignment made every block an aligned allocation, which the C library
+// serves by cutting a larger chunk and freeing the cut-off pieces: a very
+// long statement's first parse spent most of its time there, among the
+// pieces, and held them besides.)
 
 } // namespace
 
@@ -53,7 +55,7 @@ struct TPoolOwner
         for (TBlocks &blocks : Pool.Free)
             while (void *block = blocks.Head) {
                 blocks.Head = *static_cast<void **>(block);
-                ::operator delete(block, kBlockAlign);
+                ::operator delete(block);
             }
     }
 };
@@ -73,7 +75,7 @@ void *NewBlock(size_t ASize)
     const size_t block = BlockSize(ASize);
     if (!tPool)
         MakePool();
-    return ::operator new(block, kBlockAlign);
+    return ::operator new(block);
 }
 
 void FreeBlock(void *AMemory, size_t ASize) noexcept
@@ -91,7 +93,7 @@ void FreeBlock(void *AMemory, size_t ASize) noexcept
             return;
         }
     }
-    ::operator delete(AMemory, block, kBlockAlign);
+    ::operator delete(AMemory, block);
 }
 #else
 void *NewBlock(size_t ASize)
