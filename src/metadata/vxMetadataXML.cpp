@@ -701,10 +701,12 @@ void TvxMetadataContainer::LoadFromXMLElement(const IvxXMLDOMElement &AElement)
             if (Capacity() < Count() + count)
                 SetCapacity(Count() + count);
             for (int i = 0; i < count; ++i) {
+                // Every child is parsed, also those that are not read: a
+                // file read in parts refuses what a whole read refuses.
+                const IvxXMLDOMElement element = children.Element(i);
                 const TvxMetadataClass *objectClass = ObjectClassOfTag(children.TagName(i));
                 if (!objectClass)
                     continue;
-                const IvxXMLDOMElement element = children.Element(i);
                 std::unique_ptr<TvxMetadataBase> made(objectClass->Create(this, context));
                 auto *object = static_cast<TvxMetadataObject *>(made.get());
                 Add(object);

@@ -495,6 +495,8 @@ TEST_F(MetadataXml, FileReadInPartsReadsAsTheWholeText)
         {"a bad object before one that does not parse",
          "<metadata><table><name name=\"a\" case_sens=\"maybe\"/></table><view></wiev></metadata>", true},
         {"a bad object", "<metadata><table><name name=\"a\" case_sens=\"maybe\"/></table></metadata>", true},
+        {"an element that is not read and does not parse",
+         "<metadata><table><name name=\"a\"/></table><index></indx></metadata>", true},
         {"another document element", "<catalog><table><name name=\"t\"/></table></catalog>", false},
         {"text after the document element", "<metadata><table><name name=\"t\"/></table></metadata>x", true},
         {"an unclosed document element", "<metadata><table><name name=\"t\"/></table>", false},
