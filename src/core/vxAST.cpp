@@ -28,11 +28,9 @@ size_t BlockSize(size_t ASize)
     return (ASize + kGranule - 1) / kGranule * kGranule;
 }
 
-// Blocks take the allocator's own alignment. (Asking for cache-line
-// alignment made every block an aligned allocation, which the C library
-// serves by cutting a larger chunk and freeing the cut-off pieces: a very
-// long statement's first parse spent most of its time there, among the
-// pieces, and held them besides.)
+// Blocks start on a cache line: a node's first 64 bytes, which making and
+// freeing it read and write, are then one line, not parts of two.
+constexpr std::align_val_t kBlockAlign{64};
 
 } // namespace
 
@@ -55,7 +53,7 @@ struct TPoolOwner
         for (TBlocks &blocks : Pool.Free)
             while (void *block = blocks.Head) {
                 blocks.Head = *static_cast<void **>(block);
-                ::operator delete(block);
+                ::operator delete(block, kBlockAlign);
             }
     }
 };
@@ -75,7 +73,7 @@ void *NewBlock(size_t ASize)
     const size_t block = BlockSize(ASize);
     if (!tPool)
         MakePool();
-    return ::operator new(block);
+    return ::operator new(block, kBlockAlign);
 }
 
 void FreeBlock(void *AMemory, size_t ASize) noexcept
@@ -93,7 +91,7 @@ void FreeBlock(void *AMemory, size_t ASize) noexcept
             return;
         }
     }
-    ::operator delete(AMemory, block);
+    ::operator delete(AMemory, block, kBlockAlign);
 }
 #else
 void *NewBlock(size_t ASize)
