@@ -5,11 +5,19 @@
 //   BM_CatalogFindByName     exact look-ups by name parts per second
 //   BM_CatalogSaveXML        objects written to a metadata XML file per second
 //   BM_CatalogLoadXML        objects read from that file per second
+//   BM_CatalogLoadXMLMemory  the heap a load of that file holds at its peak
+//                            (peak_bytes) against what the loaded catalog
+//                            holds (catalog_bytes) and the file's size;
+//   BM_CatalogLoadXMLMemoryWhole  the same when the file is read as one document,
+//                            as loads did before they read one object at a time
+
+#include "heap_counter.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -21,6 +29,7 @@
 #include "core/vxQualifiedName.h"
 #include "core/vxSQLContext.h"
 #include "metadata/vxMetadataContainer.h"
+#include "platform/XmlDom.h"
 
 using namespace vxplatform;
 
@@ -166,6 +175,39 @@ void BM_CatalogLoadXML(benchmark::State &AState)
     AState.SetItemsProcessed(AState.iterations() * kObjects);
 }
 BENCHMARK(BM_CatalogLoadXML)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void CatalogLoadXMLMemory(benchmark::State &AState, bool AWhole)
+{
+    SharedWorld().Catalog->SaveToXMLFile(CatalogFile());
+    const double fileBytes = double(QFileInfo(CatalogFile()).size());
+    double peak = 0, kept = 0;
+    for (auto _ : AState) {
+        TCatalogWorld world;
+        const int64_t before = HeapCounter::InUse();
+        HeapCounter::Reset();
+        if (AWhole) {
+            IvxXMLDOMDocument document;
+            document.load(CatalogFile());
+            world.Catalog->LoadFromXMLElement(document.documentElement());
+        } else {
+            world.Catalog->LoadFromXMLFile(CatalogFile());
+        }
+        peak = double(HeapCounter::Peak() - before);
+        kept = double(HeapCounter::InUse() - before);
+        if (world.Catalog->Count() != kObjects)
+            AState.SkipWithError("incomplete");
+    }
+    AState.counters["file_bytes"] = fileBytes;
+    AState.counters["catalog_bytes"] = kept;
+    AState.counters["peak_bytes"] = peak;
+    AState.counters["peak_per_catalog"] = peak / kept;
+    AState.counters["peak_per_file"] = peak / fileBytes;
+}
+
+void BM_CatalogLoadXMLMemory(benchmark::State &AState) { CatalogLoadXMLMemory(AState, false); }
+BENCHMARK(BM_CatalogLoadXMLMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+void BM_CatalogLoadXMLMemoryWhole(benchmark::State &AState) { CatalogLoadXMLMemory(AState, true); }
+BENCHMARK(BM_CatalogLoadXMLMemoryWhole)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "platform/XmlDom.h"
+#include "platform/XmlChildReader.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -862,6 +863,238 @@ bool XMLTextToBool(const QString &AText, bool ADefault, bool *AOk)
     if (AOk)
         *AOk = ok;
     return ok ? result : ADefault;
+}
+
+} // namespace vxplatform
+
+// --- TvxXMLChildReader -----------------------------------------------------
+
+namespace vxplatform {
+
+namespace {
+
+bool At(QByteArrayView AText, qsizetype APos, const char *AWhat)
+{
+    return AText.sliced(APos).startsWith(AWhat);
+}
+
+// The end (one past '>') of the start tag at APos, and whether it closes
+// itself; -1 when it does not end. Quoted attribute values may hold '>'.
+qsizetype StartTagEnd(QByteArrayView AText, qsizetype APos, bool &ASelfClosing)
+{
+    char quote = 0;
+    for (qsizetype i = APos + 1; i < AText.size(); ++i) {
+        const char c = AText[i];
+        if (quote) {
+            if (c == quote)
+                quote = 0;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '>') {
+            ASelfClosing = AText[i - 1] == '/';
+            return i + 1;
+        }
+    }
+    return -1;
+}
+
+// The end of the comment, CDATA section or processing instruction at APos;
+// -2 when APos starts none of them, -1 when it does not end.
+qsizetype MarkupEnd(QByteArrayView AText, qsizetype APos)
+{
+    auto after = [&](qsizetype AFrom, const char *AClose) -> qsizetype {
+        const qsizetype end = AText.indexOf(AClose, AFrom);
+        return end < 0 ? -1 : end + qsizetype(std::strlen(AClose));
+    };
+    if (At(AText, APos, "<!--"))
+        return after(APos + 4, "-->");
+    if (At(AText, APos, "<![CDATA["))
+        return after(APos + 9, "]]>");
+    if (At(AText, APos, "<?"))
+        return after(APos + 2, "?>");
+    return -2;
+}
+
+// The end of the element whose start tag is at APos, by counting start and
+// end tags (their names are checked when the element is parsed); -1 when it
+// does not end or holds markup the scan does not follow.
+qsizetype ElementEnd(QByteArrayView AText, qsizetype APos)
+{
+    int depth = 0;
+    qsizetype i = APos;
+    for (;;) {
+        if (const qsizetype end = MarkupEnd(AText, i); end != -2) {
+            if (end < 0)
+                return -1;
+            i = end;
+        } else if (At(AText, i, "<!")) {
+            return -1;
+        } else if (At(AText, i, "</")) {
+            const qsizetype end = AText.indexOf('>', i + 2);
+            if (end < 0 || depth == 0)
+                return -1;
+            i = end + 1;
+            if (--depth == 0)
+                return i;
+        } else {
+            bool selfClosing = false;
+            const qsizetype end = StartTagEnd(AText, i, selfClosing);
+            if (end < 0)
+                return -1;
+            i = end;
+            if (!selfClosing)
+                ++depth;
+            else if (depth == 0)
+                return i;
+        }
+        i = AText.indexOf('<', i);
+        if (i < 0)
+            return -1;
+    }
+}
+
+bool IsNameStart(char AChar)
+{
+    const auto c = static_cast<unsigned char>(AChar);
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':' || c >= 0x80;
+}
+
+} // namespace
+
+bool TvxXMLChildReader::open(const QString &AFileName)
+{
+    close();
+    QFile file(AFileName);
+    if (!file.open(QIODevice::ReadOnly) || file.isSequential())
+        return false;
+    fText = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        close();
+        return false;
+    }
+    fStart = fText.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    const QByteArrayView text = QByteArrayView(fText).sliced(fStart);
+    if (text.startsWith("\xFF\xFE") || text.startsWith("\xFE\xFF") || DeclaresLatin1(text)
+        || FirstInvalidUtf8(text) >= 0) {
+        close();
+        return false;
+    }
+
+    // The prolog: declarations, processing instructions, comments and white
+    // space up to the document element's start tag.
+    qsizetype i = 0;
+    for (;;) {
+        while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n'))
+            ++i;
+        if (i >= text.size() || text[i] != '<') {
+            close();
+            return false;
+        }
+        const qsizetype end = MarkupEnd(text, i);
+        if (end == -2)
+            break;
+        if (end < 0) {
+            close();
+            return false;
+        }
+        i = end;
+    }
+    bool selfClosing = false;
+    if (i + 1 >= text.size() || !IsNameStart(text[i + 1]) || (i = StartTagEnd(text, i, selfClosing)) < 0
+        || selfClosing) {
+        close();
+        return false;
+    }
+
+    // The document element's content: children are cut out, the rest (its
+    // tags, text, comments and what follows it) is kept to be parsed.
+    QByteArray rest(text.first(i).toByteArray());
+    qsizetype kept = i;
+    for (;;) {
+        i = text.indexOf('<', i);
+        if (i < 0) {
+            close();
+            return false;
+        }
+        if (const qsizetype end = MarkupEnd(text, i); end != -2) {
+            if (end < 0) {
+                close();
+                return false;
+            }
+            i = end;
+        } else if (At(text, i, "</")) {
+            break;
+        } else if (At(text, i, "<!") || i + 1 >= text.size() || !IsNameStart(text[i + 1])) {
+            close();
+            return false;
+        } else {
+            const qsizetype end = ElementEnd(text, i);
+            if (end < 0) {
+                close();
+                return false;
+            }
+            rest.append(text.sliced(kept, i - kept));
+            fChildren.emplace_back(fStart + i, end - i);
+            i = kept = end;
+        }
+    }
+    rest.append(text.sliced(kept));
+    pugi::xml_document outline;
+    if (!outline.load_buffer(rest.constData(), size_t(rest.size()), kParseFlags, pugi::encoding_utf8)) {
+        close();
+        return false;
+    }
+    pugi::xml_node root;
+    for (pugi::xml_node c = outline.first_child(); c; c = c.next_sibling())
+        if (c.type() == pugi::node_element) {
+            if (root) {
+                close();
+                return false;
+            }
+            root = c;
+        }
+    for (pugi::xml_node c = root.first_child(); c; c = c.next_sibling())
+        if (c.type() == pugi::node_element) {
+            close();
+            return false;
+        }
+    if (!root) {
+        close();
+        return false;
+    }
+    fRootName = fromUtf8(root.name());
+    return true;
+}
+
+QString TvxXMLChildReader::childName(int AIndex) const
+{
+    const auto [offset, length] = fChildren[size_t(AIndex)];
+    qsizetype end = offset + 1;
+    while (end < offset + length) {
+        const char c = fText[end];
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '/' || c == '>')
+            break;
+        ++end;
+    }
+    return QString::fromUtf8(fText.constData() + offset + 1, end - offset - 1);
+}
+
+IvxXMLDOMElement TvxXMLChildReader::child(int AIndex, IvxXMLDOMDocument &ADocument) const
+{
+    // The child is a document of its own: one element.
+    const auto [offset, length] = fChildren[size_t(AIndex)];
+    if (!ADocument.loadXML(QString::fromUtf8(fText.constData() + offset, length)))
+        return IvxXMLDOMElement();
+    return ADocument.documentElement();
+}
+
+void TvxXMLChildReader::close()
+{
+    fText = QByteArray();
+    fStart = 0;
+    fChildren.clear();
+    fChildren.shrink_to_fit();
+    fRootName.clear();
 }
 
 } // namespace vxplatform

@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include <vector>
+
 #include "core/vxASTExprServices.h"
 #include "core/vxASTLogical.h"
 #include "core/vxASTReferences.h"
@@ -110,12 +112,27 @@ TSQLExpressionItem *RemoveBooleanConstantComparisons(TSQLExpressionItem *AItem)
 {
     VX_ASSERT(AItem != nullptr);
     if (auto *group = AsCollection(AItem)) {
-        for (int i = group->Count() - 1; i >= 0; --i) {
-            TSQLExpressionItem *item = group->Extract(i);
-            if (!item)
-                continue;
-            if (TSQLExpressionItem *r = RemoveBooleanConstantComparisons(item))
-                group->Insert(i, r);
+        // The items are taken from the end and appended again, each in time
+        // independent of the list's length (a chain of many thousand ORs).
+        std::vector<TSQLExpressionItem *> items;
+        items.reserve(static_cast<size_t>(group->Count()));
+        for (int i = group->Count() - 1; i >= 0; --i)
+            items.push_back(group->Extract(i));
+        size_t next = items.size();
+        try {
+            while (next > 0) {
+                TSQLExpressionItem *item = items[--next];
+                if (!item)
+                    continue;
+                if (TSQLExpressionItem *r = RemoveBooleanConstantComparisons(item))
+                    group->Add(r);
+            }
+        } catch (...) {
+            // The items not reached yet stay in the list.
+            while (next > 0)
+                if (TSQLExpressionItem *item = items[--next])
+                    group->Add(item);
+            throw;
         }
         return group;
     }

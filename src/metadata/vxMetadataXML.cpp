@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <climits>
 #include <memory>
+#include <utility>
 
 #include "core/vxQBTexts.h"
 #include "core/vxASTLists.h"
@@ -32,6 +33,7 @@
 #include "core/vxQualifiedName.h"
 #include "core/vxSQLContext.h"
 #include "core/vxXMLHelpers.h"
+#include "platform/XmlChildReader.h"
 #include "metadata/vxMetadataContainer.h"
 #include "metadata/vxMetadataStats.h"
 
@@ -568,10 +570,106 @@ IvxXMLDOMElement TvxMetadataContainer::SaveToXML(IvxXMLDOMDocument &ADocument, c
     return element;
 }
 
+namespace {
+
+// The children of a <metadata> element, as LoadFromXMLElement reads them:
+// from a whole document, or from a file one child at a time.
+class TXMLChildren
+{
+public:
+    virtual ~TXMLChildren() = default;
+    virtual int Count() const = 0;
+    virtual QString TagName(int AIndex) const = 0;
+    // Child AIndex as an element, valid until the next call; raises when it
+    // cannot be read.
+    virtual IvxXMLDOMElement Element(int AIndex) = 0;
+};
+
+class TDocumentChildren : public TXMLChildren
+{
+public:
+    explicit TDocumentChildren(const IvxXMLDOMElement &AElement) : fChildren(AElement.childElements()) {}
+    int Count() const override { return static_cast<int>(fChildren.size()); }
+    QString TagName(int AIndex) const override { return fChildren[size_t(AIndex)].tagName(); }
+    IvxXMLDOMElement Element(int AIndex) override { return fChildren[size_t(AIndex)]; }
+
+private:
+    std::vector<IvxXMLDOMElement> fChildren;
+};
+
+// Each child parsed when asked for, into one small document.
+class TFileChildren : public TXMLChildren
+{
+public:
+    explicit TFileChildren(const TvxXMLChildReader &AReader) : fReader(AReader) {}
+    int Count() const override { return fReader.count(); }
+    QString TagName(int AIndex) const override { return fReader.childName(AIndex); }
+    IvxXMLDOMElement Element(int AIndex) override
+    {
+        IvxXMLDOMElement element = fReader.child(AIndex, fDocument);
+        if (element.isNull())
+            throw EvxXMLError(QStringLiteral("Element %1 of the document does not parse alone").arg(AIndex));
+        return element;
+    }
+
+private:
+    const TvxXMLChildReader &fReader;
+    IvxXMLDOMDocument fDocument;
+};
+
+// The first child with the tag name, or -1.
+int FindChild(const TXMLChildren &AChildren, const QString &ATagName)
+{
+    for (int i = 0; i < AChildren.Count(); ++i)
+        if (AChildren.TagName(i) == ATagName)
+            return i;
+    return -1;
+}
+
+// While a file is read in parts: the children the next LoadFromXMLElement or
+// ReplaceFromDocument of this thread reads in place of its element's.
+thread_local TXMLChildren *tFileChildren = nullptr;
+
+class TFileChildrenScope
+{
+public:
+    explicit TFileChildrenScope(TXMLChildren *AChildren) : fSaved(std::exchange(tFileChildren, AChildren)) {}
+    ~TFileChildrenScope() { tFileChildren = fSaved; }
+    TFileChildrenScope(const TFileChildrenScope &) = delete;
+    TFileChildrenScope &operator=(const TFileChildrenScope &) = delete;
+
+private:
+    TXMLChildren *fSaved;
+};
+
+// Reads the file in parts with ARead (which reads the children set for it);
+// false when the file cannot be read so or ARead raises: the caller then
+// reads it whole, which raises the error a whole read gives.
+template <typename TRead>
+bool ReadFileInParts(const QString &AFileName, TRead ARead)
+{
+    TvxXMLChildReader reader;
+    if (!reader.open(AFileName) || reader.rootName() != QLatin1String("metadata"))
+        return false;
+    TFileChildren children(reader);
+    try {
+        TFileChildrenScope scope(&children);
+        ARead();
+    } catch (const Exception &) {
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 void TvxMetadataContainer::LoadFromXMLElement(const IvxXMLDOMElement &AElement)
 {
-    if (AElement.isNull() || AElement.tagName() != QLatin1String("metadata"))
+    TXMLChildren *fileChildren = std::exchange(tFileChildren, nullptr);
+    if (!fileChildren && (AElement.isNull() || AElement.tagName() != QLatin1String("metadata")))
         RaiseBadRoot();
+    TDocumentChildren documentChildren(fileChildren ? IvxXMLDOMElement() : AElement);
+    TXMLChildren &children = fileChildren ? *fileChildren : documentChildren;
     TvxBaseSQLContext *context = SQLContext();
     TvxUpdateScope scope(this);
 
@@ -588,21 +686,25 @@ void TvxMetadataContainer::LoadFromXMLElement(const IvxXMLDOMElement &AElement)
 
     try {
         try {
-            IvxXMLDOMElement child = FindChildElement(QStringLiteral("default_database"), AElement);
-            if (!child.isNull())
-                fDefaultDatabaseName->LoadFromXML(child, sItem);
-            child = FindChildElement(QStringLiteral("default_schemas"), AElement);
-            if (!child.isNull())
-                fDefaultSchemaNames->LoadFromXML(child, sItem);
-            child = FindChildElement(QStringLiteral("custom_aggregate_functions"), AElement);
-            if (!child.isNull())
-                fCustomAggregateFunctions->LoadFromXML(child, QStringLiteral("custom_aggregate_function"));
+            int child = FindChild(children, QStringLiteral("default_database"));
+            if (child >= 0)
+                fDefaultDatabaseName->LoadFromXML(children.Element(child), sItem);
+            child = FindChild(children, QStringLiteral("default_schemas"));
+            if (child >= 0)
+                fDefaultSchemaNames->LoadFromXML(children.Element(child), sItem);
+            child = FindChild(children, QStringLiteral("custom_aggregate_functions"));
+            if (child >= 0)
+                fCustomAggregateFunctions->LoadFromXML(children.Element(child),
+                                                       QStringLiteral("custom_aggregate_function"));
 
-            const std::vector<IvxXMLDOMElement> children = AElement.childElements();
-            if (Capacity() < Count() + static_cast<int>(children.size()))
-                SetCapacity(Count() + static_cast<int>(children.size()));
-            for (const IvxXMLDOMElement &element : children) {
-                const TvxMetadataClass *objectClass = ObjectClassOfTag(element.tagName());
+            const int count = children.Count();
+            if (Capacity() < Count() + count)
+                SetCapacity(Count() + count);
+            for (int i = 0; i < count; ++i) {
+                // Every child is parsed, also those that are not read: a
+                // file read in parts refuses what a whole read refuses.
+                const IvxXMLDOMElement element = children.Element(i);
+                const TvxMetadataClass *objectClass = ObjectClassOfTag(children.TagName(i));
                 if (!objectClass)
                     continue;
                 std::unique_ptr<TvxMetadataBase> made(objectClass->Create(this, context));
@@ -649,6 +751,11 @@ void TvxMetadataContainer::SaveToXMLFile(const QString &AFileName)
 
 void TvxMetadataContainer::AddFromXMLFile(const QString &AFileName)
 {
+    // A file is read one object at a time, so that its whole tree is never
+    // held; one that cannot be read so is read whole, and a whole read says
+    // what is wrong and where. A failed read in parts adds nothing.
+    if (ReadFileInParts(AFileName, [&] { LoadFromXMLElement(IvxXMLDOMElement()); }))
+        return;
     IvxXMLDOMDocument document;
     if (!document.load(AFileName))
         RaiseParseError(document);
@@ -657,20 +764,25 @@ void TvxMetadataContainer::AddFromXMLFile(const QString &AFileName)
 
 void TvxMetadataContainer::ReplaceFromDocument(IvxXMLDOMDocument &ADocument)
 {
+    // The children of a file read in parts, or those of the document.
+    TXMLChildren *fileChildren = tFileChildren;
     const IvxXMLDOMElement root = ADocument.documentElement();
-    if (root.isNull() || root.tagName() != QLatin1String("metadata"))
+    if (!fileChildren && (root.isNull() || root.tagName() != QLatin1String("metadata")))
         RaiseBadRoot();
     // The whole document is read into a private catalog first: a document
     // that cannot be read leaves this catalog exactly as it was.
     TvxMetadataContainer staging(nullptr, SQLContext());
     staging.SetWorkOffline(true);
     staging.LoadFromXMLElement(root);
+    const bool withAggregates =
+        fileChildren ? FindChild(*fileChildren, QStringLiteral("custom_aggregate_functions")) >= 0
+                     : !FindChildElement(QStringLiteral("custom_aggregate_functions"), root).isNull();
 
     TvxUpdateScope scope(this);
     Clear();
     fDefaultDatabaseName->Assign(staging.fDefaultDatabaseName.get());
     fDefaultSchemaNames->Assign(staging.fDefaultSchemaNames.get());
-    if (!FindChildElement(QStringLiteral("custom_aggregate_functions"), root).isNull())
+    if (withAggregates)
         fCustomAggregateFunctions->Assign(staging.fCustomAggregateFunctions.get());
     std::vector<TvxMetadataObject *> objects;
     objects.swap(staging.fItems);
@@ -698,7 +810,10 @@ void TvxMetadataContainer::ReplaceFromDocument(IvxXMLDOMDocument &ADocument)
 
 void TvxMetadataContainer::LoadFromXMLFile(const QString &AFileName)
 {
+    // Read one object at a time where the file allows it (see AddFromXMLFile).
     IvxXMLDOMDocument document;
+    if (ReadFileInParts(AFileName, [&] { ReplaceFromDocument(document); }))
+        return;
     if (!document.load(AFileName))
         RaiseParseError(document);
     ReplaceFromDocument(document);

@@ -62,11 +62,18 @@ TSQLExpressionItem *UnwrapSingle(TSQLExpressionLogicalCollection *AGroup)
 // no meaning in an AND/OR group or under NOT, or as the whole condition.
 TSQLExpressionItem *StripTestBrackets(TSQLExpressionItem *ANode)
 {
-    auto strip = [](TSQLExpressionItem *AItem) -> TSQLExpressionItem * {
+    // The brackets of AItem that carry no meaning, or null.
+    auto strippable = [](TSQLExpressionItem *AItem) -> TSQLExpressionBrackets * {
         auto *brackets = dynamic_cast<TSQLExpressionBrackets *>(AItem);
         if (!brackets || !brackets->LExpression.get() ||
             dynamic_cast<TSQLExpressionLogicalCollection *>(brackets->LExpression.get()) ||
             !dynamic_cast<TSQLExpressionSubQueryOperation *>(brackets->LExpression.get()))
+            return nullptr;
+        return brackets;
+    };
+    auto strip = [&](TSQLExpressionItem *AItem) -> TSQLExpressionItem * {
+        TSQLExpressionBrackets *brackets = strippable(AItem);
+        if (!brackets)
             return AItem;
         TSQLExpressionItem *inner = brackets->LExpression.Extract();
         delete brackets;
@@ -75,10 +82,14 @@ TSQLExpressionItem *StripTestBrackets(TSQLExpressionItem *ANode)
     if (!ANode)
         return ANode;
     if (auto *group = dynamic_cast<TSQLExpressionLogicalCollection *>(ANode)) {
-        for (int i = 0; i < group->Count(); ++i)
-            if (dynamic_cast<TSQLExpressionBrackets *>(group->Items(i)) ||
-                dynamic_cast<TSQLExpressionNot *>(group->Items(i)))
-                group->Insert(i, StripTestBrackets(group->Extract(i)));
+        // Each item is mended in its place (a long chain stays linear).
+        for (int i = 0; i < group->Count(); ++i) {
+            TSQLExpressionItem *item = group->Items(i);
+            if (auto *negation = dynamic_cast<TSQLExpressionNot *>(item))
+                StripTestBrackets(negation);
+            else if (TSQLExpressionBrackets *brackets = strippable(item))
+                group->SetItems(i, brackets->LExpression.Extract()); // frees the brackets
+        }
         return ANode;
     }
     if (auto *negation = dynamic_cast<TSQLExpressionNot *>(ANode)) {

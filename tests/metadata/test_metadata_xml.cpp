@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include "dialects/universal/vxUniversalSynProvider.h"
+#include "platform/XmlChildReader.h"
 
 using namespace vxplatform;
 
@@ -455,4 +456,103 @@ TEST_F(MetadataXml, VirtualObjectsTakeTheColumnsOfTheirSource)
     view->SetExpression("");
     EXPECT_FALSE(view->IsVirtualCalculatedObject());
     Context.SetMetadataContainer(nullptr);
+}
+
+// A file is read one object at a time (its whole tree is never held): what
+// that reads, and every error it raises, are those of reading the same text
+// whole, whatever markup stands between and inside the objects.
+TEST_F(MetadataXml, FileReadInPartsReadsAsTheWholeText)
+{
+    FillCatalog(Catalog.get(), &Context);
+    const QString full = Catalog->XML();
+    const qsizetype firstObject = full.indexOf("<table");
+    const qsizetype end = full.lastIndexOf("</metadata>");
+    ASSERT_GT(firstObject, 0);
+    // The catalog's own objects, then the defaults moved behind them.
+    const QString head = full.left(firstObject);
+    const QString objects = full.mid(firstObject, end - firstObject);
+    const QString defaults = head.mid(head.indexOf('>') + 1);
+    const QString tricky =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- before -->\n<?pi x?>\n"
+        "<metadata xmlns:xsi=\"x\" note='a > b /> &lt;'>\n  text &amp; <![CDATA[<table>]]><!-- <view> -->\n"
+        + objects.left(objects.indexOf("<view")) + "<?between?> loose text\n"
+        + objects.mid(objects.indexOf("<view")) + "<index a=\"/>\"><name name=\"i\"/></index>\n" + defaults
+        + "<view><name name='q&gt;' /><descr><![CDATA[</view> <x>]]></descr><!-- </view> --></view></metadata>\n"
+          "<!-- after -->\n";
+    struct Case
+    {
+        const char *Name;
+        QString Xml;
+        bool InParts; // read in parts (otherwise whole, after the split gave up)
+    };
+    const std::vector<Case> cases = {
+        {"as written", full, true},
+        {"markup everywhere", tricky, true},
+        {"a document type", "<!DOCTYPE metadata>" + full, false},
+        {"a second object that does not parse",
+         "<metadata><table><name name=\"a\"/></table><table><name name=\"b\"/></tabel></metadata>", true},
+        // Whole, the parse error comes before the first object's error.
+        {"a bad object before one that does not parse",
+         "<metadata><table><name name=\"a\" case_sens=\"maybe\"/></table><view></wiev></metadata>", true},
+        {"a bad object", "<metadata><table><name name=\"a\" case_sens=\"maybe\"/></table></metadata>", true},
+        {"an element that is not read and does not parse",
+         "<metadata><table><name name=\"a\"/></table><index></indx></metadata>", true},
+        {"another document element", "<catalog><table><name name=\"t\"/></table></catalog>", false},
+        {"text after the document element", "<metadata><table><name name=\"t\"/></table></metadata>x", true},
+        {"an unclosed document element", "<metadata><table><name name=\"t\"/></table>", false},
+        {"an unclosed object", "<metadata><table><name name=\"t\"/></metadata>", false},
+        {"an unclosed comment", "<metadata><table><name name=\"t\"/></table><!-- </metadata>", false},
+        {"a bad end tag of the document element", "<metadata><table/></metadatum>", false},
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath("catalog.xml");
+    // An error message without the file's name (a text read whole names none).
+    auto withoutFile = [&](const QString &AMessage) {
+        return QString(AMessage).replace(QStringLiteral("file \"%1\", ").arg(path), QString());
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(c.Xml.toUtf8());
+        }
+        TvxXMLChildReader reader;
+        EXPECT_EQ(reader.open(path) && reader.rootName() == "metadata", c.InParts);
+        for (bool add : {false, true}) {
+            TvxMetadataContainer whole(nullptr, &Context), parts(nullptr, &Context);
+            for (TvxMetadataContainer *catalog : {&whole, &parts}) {
+                catalog->SetWorkOffline(true);
+                catalog->AddTable("there");
+            }
+            QString wholeError, partsError;
+            try {
+                add ? whole.AddFromXML(c.Xml) : whole.LoadFromXML(c.Xml);
+            } catch (const Exception &e) {
+                wholeError = e.Message();
+            }
+            try {
+                add ? parts.AddFromXMLFile(path) : parts.LoadFromXMLFile(path);
+            } catch (const Exception &e) {
+                partsError = withoutFile(e.Message());
+            }
+            EXPECT_EQ(partsError, wholeError) << (add ? "add" : "load");
+            EXPECT_EQ(parts.XML(), whole.XML()) << (add ? "add" : "load");
+        }
+    }
+    // The text with markup everywhere reads the whole catalog.
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(tricky.toUtf8());
+    }
+    TvxMetadataContainer copy(nullptr, &Context);
+    copy.SetWorkOffline(true);
+    copy.LoadFromXMLFile(path);
+    EXPECT_EQ(copy.Count(), Catalog->Count() + 1);
+    EXPECT_EQ(copy.DefaultSchemaNamesStr(), Catalog->DefaultSchemaNamesStr());
+    EXPECT_EQ(copy.CustomAggregateFunctions()->Count(), 2);
+    TvxMetadataObject *last = copy.Items(copy.Count() - 1);
+    EXPECT_EQ(last->NameStrNotQuoted(), "q>");
+    EXPECT_EQ(last->ShortDescription(), "</view> <x>");
 }
