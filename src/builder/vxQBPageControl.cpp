@@ -131,16 +131,6 @@ namespace {
 
 const char *const kDropTargetProperty = "vxDropTarget";
 
-// The operator, member or group of a bar control.
-TvxQueryBase *ItemOf(QWidget *AControl)
-{
-    if (auto *button = qobject_cast<TvxUnionButton *>(AControl))
-        return button->UnionSubQuery();
-    if (auto *bracket = qobject_cast<TvxBracket *>(AControl))
-        return bracket->Query();
-    return nullptr;
-}
-
 bool IsLive(const TvxQueryBuilderControlOwner *AObject)
 {
     return AObject && TvxQueryBuilderControlOwner::IsAlive(AObject) && !AObject->IsDestroying();

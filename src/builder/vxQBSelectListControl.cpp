@@ -61,11 +61,6 @@ QString ConditionsTypeHavingText()
     return VXQB_MSG("vxQBConditionsTypeHaving", "For groups");
 }
 
-QColor ResolvedColor(TColor AColor, TColor AStandard)
-{
-    return vxColor(AColor == clNone ? AStandard : AColor);
-}
-
 } // namespace
 
 // ===========================================================================
