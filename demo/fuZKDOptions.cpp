@@ -530,11 +530,17 @@ void TfmZKDOptions::checkWordWrapClick()
 void TfmZKDOptions::LoadSelectFormat(const QString &ASection, TSQLBuilderSelectFormat *AFormat)
 {
     const vxplatform::TIniFile &s = *fSettings;
+    // A stored indent outside what the format takes (0..vxMaxIndent, the
+    // range of the formatting dialog's boxes) gives the default.
+    const auto indent = [&](const QString &AKey, int ADefault) {
+        const int value = s.ReadInteger(ASection, AKey, ADefault);
+        return value >= 0 && value <= vxMaxIndent ? value : ADefault;
+    };
     AFormat->BeginUpdate();
     AFormat->SetMainPartsFromNewLine(s.ReadBool(ASection, QStringLiteral("MainPartNewLine"), true));
     AFormat->SetNewLineAfterPartKeywords(s.ReadBool(ASection, QStringLiteral("KeywordsNewLine"), true));
-    AFormat->SetIndentInPart(s.ReadInteger(ASection, QStringLiteral("PartIndent"), 2));
-    AFormat->SetIndentGlobal(s.ReadInteger(ASection, QStringLiteral("GlobalIndent"), 0));
+    AFormat->SetIndentInPart(indent(QStringLiteral("PartIndent"), 2));
+    AFormat->SetIndentGlobal(indent(QStringLiteral("GlobalIndent"), 0));
     AFormat->SelectListFormat()->SetNewLineAfterItem(s.ReadBool(ASection, QStringLiteral("SelectItemNewLine"), true));
     AFormat->FromClauseFormat()->SetNewLineAfterDatasource(
         s.ReadBool(ASection, QStringLiteral("FromObjectNewLine"), false));
@@ -545,10 +551,10 @@ void TfmZKDOptions::LoadSelectFormat(const QString &ASection, TSQLBuilderSelectF
         return value >= int(nlNone) && value <= int(nlAllLogical) ? TSQLBuilderConditionFormatNL(value) : nlAllLogical;
     };
     AFormat->WhereFormat()->SetNewLineAfter(newLine(QStringLiteral("WhereNewLine")));
-    AFormat->WhereFormat()->SetIndentNestedConditions(s.ReadInteger(ASection, QStringLiteral("WhereIndent"), 2));
+    AFormat->WhereFormat()->SetIndentNestedConditions(indent(QStringLiteral("WhereIndent"), 2));
     AFormat->GroupByFormat()->SetNewLineAfterItem(s.ReadBool(ASection, QStringLiteral("GroupItemNewLine"), false));
     AFormat->HavingFormat()->SetNewLineAfter(newLine(QStringLiteral("HavingNewLine")));
-    AFormat->HavingFormat()->SetIndentNestedConditions(s.ReadInteger(ASection, QStringLiteral("HavingIndent"), 2));
+    AFormat->HavingFormat()->SetIndentNestedConditions(indent(QStringLiteral("HavingIndent"), 2));
     AFormat->EndUpdate();
 }
 
