@@ -23,9 +23,10 @@
 
 namespace {
 
-// The query the properties and the transformer's state are loaded over.
-const QString kQuery = QStringLiteral("SELECT t.a, t.b AS bee, t.s, u.c FROM t INNER JOIN u ON t.a = u.id "
-                                      "WHERE t.a > 1 AND (t.b = 2 OR t.s LIKE 'x%') ORDER BY t.b DESC");
+// The query the properties and the transformer's state are loaded over, in
+// a form every dialect reads (SQL-89 has no JOIN).
+const QString kQuery = QStringLiteral("SELECT t.a, t.b AS bee, t.s, u.c FROM t, u WHERE t.a = u.id "
+                                      "AND t.a > 1 AND (t.b = 2 OR t.s LIKE 'x%') ORDER BY t.b DESC");
 
 // A fresh builder core over ADialect with the catalog of the transformer's
 // tests: tables t and u of integer fields and a text field s.
@@ -42,6 +43,17 @@ std::unique_ptr<TvxQueryBuilderCore> NewModel(vxfuzz::TDialect &ADialect)
         object->Fields()->AddField(QStringLiteral("s"))->SetFieldType(vxplatform::ftString);
     }
     return model;
+}
+
+// Loads kQuery; false when the dialect does not read it.
+bool LoadQuery(TvxQueryBuilderCore &AModel)
+{
+    try {
+        AModel.SetSQL(kQuery);
+    } catch (const vxplatform::Exception &) {
+        return false;
+    }
+    return true;
 }
 
 void CheckLayout(vxfuzz::TDialect &ADialect, const QString &AText)
@@ -71,7 +83,8 @@ void CheckLayout(vxfuzz::TDialect &ADialect, const QString &AText)
 void CheckBuilderProperties(vxfuzz::TDialect &ADialect, const QString &AText)
 {
     auto first = NewModel(ADialect);
-    first->SetSQL(kQuery);
+    if (!LoadQuery(*first))
+        return;
     try {
         first->SetPropertiesXML(AText);
     } catch (const vxplatform::Exception &) {
@@ -80,7 +93,7 @@ void CheckBuilderProperties(vxfuzz::TDialect &ADialect, const QString &AText)
     const QString properties = first->PropertiesXML();
     const QString sql = first->SQL();
     auto second = NewModel(ADialect);
-    second->SetSQL(kQuery);
+    LoadQuery(*second);
     try {
         second->SetPropertiesXML(properties);
     } catch (const vxplatform::Exception &e) {
@@ -95,7 +108,8 @@ void CheckBuilderProperties(vxfuzz::TDialect &ADialect, const QString &AText)
 void CheckSQLBuilderProperties(vxfuzz::TDialect &ADialect, const QString &AText)
 {
     auto model = NewModel(ADialect);
-    model->SetSQL(kQuery);
+    if (!LoadQuery(*model))
+        return;
     TvxSQLBuilderPlainText first;
     first.SetQueryBuilder(model.get());
     try {
@@ -119,21 +133,24 @@ void CheckSQLBuilderProperties(vxfuzz::TDialect &ADialect, const QString &AText)
         vxfuzz::Fail("the written SQL builder properties load to another SQL", AText, sql, second.Sql());
 }
 
-// The transformer's SQL; a null text when a filter does not parse, which
-// raises EAssertionFailed by design (the transformer's ResultAst).
+// The transformer's SQL, or what it raised: a filter that does not parse
+// raises EAssertionFailed by design (the transformer's ResultAst), and a
+// dialect refuses what its server cannot do (a row offset before MS SQL
+// Server 2005); the state read back must do the same.
 QString TransformerSql(TvxQueryTransformer &ATransformer)
 {
     try {
         return ATransformer.Sql();
-    } catch (const vxplatform::EAssertionFailed &) {
-        return QString();
+    } catch (const vxplatform::Exception &e) {
+        return QStringLiteral("<raised> ") + e.Message();
     }
 }
 
 void CheckTransformerState(vxfuzz::TDialect &ADialect, const QString &AText)
 {
     auto model = NewModel(ADialect);
-    model->SetSQL(kQuery);
+    if (!LoadQuery(*model))
+        return;
     TvxQueryTransformer first;
     first.SetQueryBuilder(model.get());
     try {
