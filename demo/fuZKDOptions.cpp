@@ -5,6 +5,7 @@
 #include "core/vxSQLBuilder.h"
 #include "demo/fuSQLBuilderOptions.h"
 #include "demo/fuZKDForms.h"
+#include "demo/uOptionsFile.h"
 #include "model/vxLinkPainters.h"
 #include "model/vxQBBase.h"
 #include "model/vxQueryBuilderOptions.h"
@@ -529,44 +530,12 @@ void TfmZKDOptions::checkWordWrapClick()
 
 void TfmZKDOptions::LoadSelectFormat(const QString &ASection, TSQLBuilderSelectFormat *AFormat)
 {
-    const vxplatform::TIniFile &s = *fSettings;
-    AFormat->BeginUpdate();
-    AFormat->SetMainPartsFromNewLine(s.ReadBool(ASection, QStringLiteral("MainPartNewLine"), true));
-    AFormat->SetNewLineAfterPartKeywords(s.ReadBool(ASection, QStringLiteral("KeywordsNewLine"), true));
-    AFormat->SetIndentInPart(s.ReadInteger(ASection, QStringLiteral("PartIndent"), 2));
-    AFormat->SetIndentGlobal(s.ReadInteger(ASection, QStringLiteral("GlobalIndent"), 0));
-    AFormat->SelectListFormat()->SetNewLineAfterItem(s.ReadBool(ASection, QStringLiteral("SelectItemNewLine"), true));
-    AFormat->FromClauseFormat()->SetNewLineAfterDatasource(
-        s.ReadBool(ASection, QStringLiteral("FromObjectNewLine"), false));
-    AFormat->FromClauseFormat()->SetNewLineAfterJoin(s.ReadBool(ASection, QStringLiteral("FromJoinNewLine"), true));
-    // A stored number outside the four kinds of line breaks gives the default.
-    const auto newLine = [&](const QString &AKey) {
-        const int value = s.ReadInteger(ASection, AKey, int(nlAllLogical));
-        return value >= int(nlNone) && value <= int(nlAllLogical) ? TSQLBuilderConditionFormatNL(value) : nlAllLogical;
-    };
-    AFormat->WhereFormat()->SetNewLineAfter(newLine(QStringLiteral("WhereNewLine")));
-    AFormat->WhereFormat()->SetIndentNestedConditions(s.ReadInteger(ASection, QStringLiteral("WhereIndent"), 2));
-    AFormat->GroupByFormat()->SetNewLineAfterItem(s.ReadBool(ASection, QStringLiteral("GroupItemNewLine"), false));
-    AFormat->HavingFormat()->SetNewLineAfter(newLine(QStringLiteral("HavingNewLine")));
-    AFormat->HavingFormat()->SetIndentNestedConditions(s.ReadInteger(ASection, QStringLiteral("HavingIndent"), 2));
-    AFormat->EndUpdate();
+    zkdoptions::LoadSelectFormat(*fSettings, ASection, AFormat);
 }
 
 void TfmZKDOptions::SaveSelectFormat(const QString &ASection, TSQLBuilderSelectFormat *AFormat)
 {
-    vxplatform::TIniFile &s = *fSettings;
-    s.WriteBool(ASection, QStringLiteral("MainPartNewLine"), AFormat->MainPartsFromNewLine());
-    s.WriteBool(ASection, QStringLiteral("KeywordsNewLine"), AFormat->NewLineAfterPartKeywords());
-    s.WriteInteger(ASection, QStringLiteral("PartIndent"), AFormat->IndentInPart());
-    s.WriteInteger(ASection, QStringLiteral("GlobalIndent"), AFormat->IndentGlobal());
-    s.WriteBool(ASection, QStringLiteral("SelectItemNewLine"), AFormat->SelectListFormat()->NewLineAfterItem());
-    s.WriteBool(ASection, QStringLiteral("FromObjectNewLine"), AFormat->FromClauseFormat()->NewLineAfterDatasource());
-    s.WriteBool(ASection, QStringLiteral("FromJoinNewLine"), AFormat->FromClauseFormat()->NewLineAfterJoin());
-    s.WriteInteger(ASection, QStringLiteral("WhereNewLine"), int(AFormat->WhereFormat()->NewLineAfter()));
-    s.WriteInteger(ASection, QStringLiteral("WhereIndent"), AFormat->WhereFormat()->IndentNestedConditions());
-    s.WriteBool(ASection, QStringLiteral("GroupItemNewLine"), AFormat->GroupByFormat()->NewLineAfterItem());
-    s.WriteInteger(ASection, QStringLiteral("HavingNewLine"), int(AFormat->HavingFormat()->NewLineAfter()));
-    s.WriteInteger(ASection, QStringLiteral("HavingIndent"), AFormat->HavingFormat()->IndentNestedConditions());
+    zkdoptions::SaveSelectFormat(*fSettings, ASection, AFormat);
 }
 
 void TfmZKDOptions::LoadOptions()

@@ -2,11 +2,16 @@
 // of SELECT a FROM t must give SQL that parses, and a text that is one quoted
 // string literal (blanks around it allowed, inner quotes doubled) must stay
 // exactly that one literal: the right side of "=" or the pattern of a LIKE.
+// The first byte picks the dialect: the universal one for kDialectCount,
+// else the dialect of fuzz_dialects.h (its value modulo kDialectCount + 1);
+// the rest is the cell's text.
 
 #include "core/vxASTExpressions.h"
 #include "core/vxASTStatements.h"
 #include "core/vxASTTokens.h"
 #include "core/vxParser.h"
+#include "core/vxStringLiterals.h"
+#include "fuzz_dialects.h"
 #include "fuzz_model_support.h"
 #include "model/vxQueryNodes.h"
 #include "model/vxSelectList.h"
@@ -51,10 +56,12 @@ TastToken *LiteralOf(TSQLExpressionItem *ACondition)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *AData, size_t ASize)
 {
-    TvxQueryBuilderCore &model = vxfuzz::Model();
-    if (ASize > 1024)
+    if (ASize < 1 || ASize > 1025)
         return 0;
-    const QString text = vxfuzz::Text(AData, ASize);
+    const size_t dialect = AData[0] % (vxfuzz::kDialectCount + 1);
+    TvxQueryBuilderCore &model =
+        dialect == vxfuzz::kDialectCount ? vxfuzz::Model() : vxfuzz::ModelOf(vxfuzz::kDialects[dialect]());
+    const QString text = vxfuzz::Text(AData + 1, ASize - 1);
     model.SetSQL(QStringLiteral("SELECT a FROM t"));
     TvxSelectItem *row = model.Query()->FirstSelect()->SelectList()->Items(0);
     try {
@@ -69,7 +76,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *AData, size_t ASize)
         vxfuzz::Fail("the SQL of the cell does not parse", text, printed, e.Message());
     }
     const QString trimmed = text.trimmed();
-    if (IsOneQuotedLiteral(trimmed)) {
+    // One literal by the dialect's own rules too: where backslashes escape
+    // (MySQL), 'a\' is no complete literal, and the cell quotes that text
+    // as a value, as specified; the dialect writes the literal's value back
+    // as the same literal only when its rules read it so.
+    const QString value = trimmed.mid(1, trimmed.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
+    if (IsOneQuotedLiteral(trimmed) && QuoteStringValue(model.SQLContext(), value) == trimmed) {
         TastToken *literal = LiteralOf(row->GetASTCondition(0));
         if (!literal || literal->Token() != trimmed)
             vxfuzz::Fail("a quoted value is not kept as that one literal", text, printed,

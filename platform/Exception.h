@@ -43,6 +43,14 @@ private:
     int fLine;
 };
 
+// Raised for an argument outside what an operation accepts.
+class EInvalidArgument : public Exception
+{
+public:
+    using Exception::Exception;
+    QString ClassName() const override { return QStringLiteral("EInvalidArgument"); }
+};
+
 [[noreturn]] void vxAssertionFailed(const char *ACondition, const QString &AMessage, const char *AFile,
                                     int ALine);
 

@@ -18,6 +18,16 @@ QObject *OwnerOf(IvxBatchUpdatable *AParent)
 // ---------------------------------------------------------------------------
 // Format options
 
+int vxCheckedIndent(int AValue, const char *AName)
+{
+    if (AValue < 0 || AValue > vxMaxIndent)
+        throw EInvalidArgument(QStringLiteral("%1: the indent %2 is outside 0..%3")
+                                   .arg(QLatin1StringView(AName))
+                                   .arg(AValue)
+                                   .arg(vxMaxIndent));
+    return AValue;
+}
+
 TSQLBuilderItemsListFormat::TSQLBuilderItemsListFormat(IvxBatchUpdatable *AParent)
     : TvxUpdatablePersistent(OwnerOf(AParent), AParent)
 {

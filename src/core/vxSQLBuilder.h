@@ -97,6 +97,16 @@ using enum SQLBuilderEnums::TSQLBuilderElementType;
 // ---------------------------------------------------------------------------
 // Format options
 
+// The widest indent a format option takes, in characters (the options
+// dialogs offer 0..100). The indents of nested parts add up, so a wider one
+// from a settings file or a host would make the text, and the memory it
+// takes, grow without bound.
+inline constexpr int vxMaxIndent = 100;
+
+// AValue when it lies in 0..vxMaxIndent; else raises EInvalidArgument
+// naming the option AName.
+int vxCheckedIndent(int AValue, const char *AName);
+
 // Layout of a list (select list, GROUP BY, WINDOW, ORDER BY).
 class TSQLBuilderItemsListFormat : public TvxUpdatablePersistent
 {
@@ -138,9 +148,14 @@ public:
     // New line after the AND/OR keywords (default nlTopmostOr).
     TSQLBuilderConditionFormatNL NewLineAfter() const { return fNewLineAfter; }
     void SetNewLineAfter(TSQLBuilderConditionFormatNL AValue) { SetOption(fNewLineAfter, AValue); }
-    // Indent inside the brackets of a nested group; none when 0 or less (default 2).
+    // Indent inside the brackets of a nested group; none when 0 (default 2).
+    // Every indent setter raises EInvalidArgument for a value outside
+    // 0..vxMaxIndent.
     int IndentNestedConditions() const { return fIndentNestedConditions; }
-    void SetIndentNestedConditions(int AValue) { SetOption(fIndentNestedConditions, AValue); }
+    void SetIndentNestedConditions(int AValue)
+    {
+        SetOption(fIndentNestedConditions, vxCheckedIndent(AValue, "IndentNestedConditions"));
+    }
 
 private:
     TSQLBuilderConditionFormatNL fNewLineBefore = nlNone;
@@ -210,9 +225,9 @@ public:
     bool NewLineAfterThen() const { return fNewLineAfterThen; }
     void SetNewLineAfterThen(bool AValue) { SetOption(fNewLineAfterThen, AValue); }
     int IndentExpressions() const { return fIndentExpressions; }
-    void SetIndentExpressions(int AValue) { SetOption(fIndentExpressions, AValue); }
+    void SetIndentExpressions(int AValue) { SetOption(fIndentExpressions, vxCheckedIndent(AValue, "IndentExpressions")); }
     int IndentBranch() const { return fIndentBranch; }
-    void SetIndentBranch(int AValue) { SetOption(fIndentBranch, AValue); }
+    void SetIndentBranch(int AValue) { SetOption(fIndentBranch, vxCheckedIndent(AValue, "IndentBranch")); }
     // True when any of the four new-line options is set.
     bool NewLineBeforeEnd() const
     {
@@ -258,13 +273,13 @@ public:
     void SetSubqueryTextFromNewLine(bool AValue) { SetOption(fSubqueryTextFromNewLine, AValue); }
     // Indent of the whole query relative to its surroundings (default 0).
     int IndentGlobal() const { return fIndentGlobal; }
-    void SetIndentGlobal(int AValue) { SetOption(fIndentGlobal, AValue); }
+    void SetIndentGlobal(int AValue) { SetOption(fIndentGlobal, vxCheckedIndent(AValue, "IndentGlobal")); }
     // Each main clause starts on a new line (default True).
     bool MainPartsFromNewLine() const { return fMainPartsFromNewLine; }
     void SetMainPartsFromNewLine(bool AValue) { SetOption(fMainPartsFromNewLine, AValue); }
     // Indent of a clause's content under its keyword (default 2).
     int IndentInPart() const { return fIndentInPart; }
-    void SetIndentInPart(int AValue) { SetOption(fIndentInPart, AValue); }
+    void SetIndentInPart(int AValue) { SetOption(fIndentInPart, vxCheckedIndent(AValue, "IndentInPart")); }
     // A new line after each clause keyword (default False).
     bool NewLineAfterPartKeywords() const { return fNewLineAfterPartKeywords; }
     void SetNewLineAfterPartKeywords(bool AValue) { SetOption(fNewLineAfterPartKeywords, AValue); }

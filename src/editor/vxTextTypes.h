@@ -14,12 +14,7 @@
 #include <QtGlobal>
 
 // Raised for an argument outside what an operation accepts.
-class EInvalidArgument : public vxplatform::Exception
-{
-public:
-    using vxplatform::Exception::Exception;
-    QString ClassName() const override { return QStringLiteral("EInvalidArgument"); }
-};
+using vxplatform::EInvalidArgument;
 
 struct TvxTextLocation
 {

@@ -264,6 +264,12 @@ TEST_F(OptionsDialog, StoredNumbersOutsideTheListsGiveTheDefaults)
     file.WriteInteger("Common", "LinkPainter", -1);
     file.WriteInteger("MetadataTreePane", "GroupingType", 42);
     file.WriteInteger("MainQuery", "WhereNewLine", 9);
+    // Indents outside the dialog's 0..100: the format would refuse them.
+    file.WriteInteger("MainQuery", "PartIndent", 100000000);
+    file.WriteInteger("MainQuery", "GlobalIndent", -1);
+    file.WriteInteger("Subqueries", "WhereIndent", 101);
+    file.WriteInteger("DerivedQueries", "HavingIndent", 2000000000);
+    file.WriteInteger("DerivedQueries", "GlobalIndent", 100);
     file.WriteInteger("Common", "LinkPainter", 2);
     file.WriteInteger("Common", "BkDarkness", 3);
     auto dialog = NewDialog();
@@ -271,6 +277,11 @@ TEST_F(OptionsDialog, StoredNumbersOutsideTheListsGiveTheDefaults)
     EXPECT_EQ(dialog->cbBkDarkness->currentIndex(), 0);
     EXPECT_EQ(dialog->cbDatabaseObjectsGroupingMode->currentIndex(), 6);
     EXPECT_EQ(dialog->MainSelectFormat()->WhereFormat()->NewLineAfter(), nlAllLogical);
+    EXPECT_EQ(dialog->MainSelectFormat()->IndentInPart(), 2);
+    EXPECT_EQ(dialog->MainSelectFormat()->IndentGlobal(), 0);
+    EXPECT_EQ(dialog->ExpressionSelectFormat()->WhereFormat()->IndentNestedConditions(), 2);
+    EXPECT_EQ(dialog->DerivedSelectFormat()->HavingFormat()->IndentNestedConditions(), 2);
+    EXPECT_EQ(dialog->DerivedSelectFormat()->IndentGlobal(), 100);
     // A stored 2 gives MS SQL Server style links in every new window.
     EXPECT_EQ(dialog->cbLinkPainter->currentIndex(), 2);
     for (int i = 0; i < 2; ++i) {

@@ -1131,7 +1131,10 @@ TvxOwned<TastNode> BuildSQLType(P &p, const N &n)
                 tokens->AddNumber(r.TokenText(), false, kNewLine);
             }
         } else {
-            tokens->AddIdentifier(r.TokenText(), false, kNewLine);
+            // MAX is a keyword of the grammar: as a name it would be quoted
+            // where every name is, and "varchar([max])" does not read.
+            r.Token();
+            tokens->AddKeyword(QStringLiteral("Max"), false, kNewLine);
         }
         r.Token(); // )
         tokens->AddSymbol(QStringLiteral(")"), false, kNewLine);

@@ -243,8 +243,10 @@ void TMYSQLastTokenStringExtender::RegisterASTFields(TastFieldsList *AList)
 void TMYSQLastTokenStringExtender::BuildSQLForNode(TastNode *n, TSQLBuilder *Builder,
                                                    TSQLBuilderSelectFormat *Format)
 {
+    // The introducer is a character set's name joined to the quote, never a
+    // quoted name: `_utf8`'x' would read as a name and a string alias.
     if (Charset)
-        Charset->BuildSQL(Builder, Format);
+        Builder->WriteIdentifier(Charset->Token());
     n->BuildSQLDirect(Builder, Format);
     if (Collation) {
         Builder->Space(3);

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <limits>
 #include <future>
 #include <memory>
 #include <random>
@@ -696,6 +697,50 @@ TEST(SQLBuilderOptions, FormatSettersCopyIntoTheOwnedFormat)
     EXPECT_EQ(owned->WhereFormat()->NewLineAfter(), nlAllLogical);
     format.SetIndentInPart(1);
     EXPECT_EQ(owned->IndentInPart(), 6);
+}
+
+TEST(SQLBuilderOptions, IndentsOutsideTheDialogsRangeAreRefused)
+{
+    // Each indent setter with its getter, on the formats a piped builder owns.
+    TSQLBuilderPiped builder;
+    TSQLBuilderSelectFormat *main = builder.MainQueryFormat();
+    TSQLConditionalOperatorsFormat *cases = builder.CTESubQueryFormat()->ConditionalOperatorsFormat();
+    struct TIndent
+    {
+        const char *Name;
+        std::function<void(int)> Set;
+        std::function<int()> Get;
+    };
+    const std::vector<TIndent> indents = {
+        {"IndentGlobal", [&](int v) { main->SetIndentGlobal(v); }, [&] { return main->IndentGlobal(); }},
+        {"IndentInPart", [&](int v) { main->SetIndentInPart(v); }, [&] { return main->IndentInPart(); }},
+        {"WhereFormat.IndentNestedConditions", [&](int v) { main->WhereFormat()->SetIndentNestedConditions(v); },
+         [&] { return main->WhereFormat()->IndentNestedConditions(); }},
+        {"JoinConditionFormat.IndentNestedConditions",
+         [&](int v) { main->FromClauseFormat()->JoinConditionFormat()->SetIndentNestedConditions(v); },
+         [&] { return main->FromClauseFormat()->JoinConditionFormat()->IndentNestedConditions(); }},
+        {"IndentExpressions", [&](int v) { cases->SetIndentExpressions(v); }, [&] { return cases->IndentExpressions(); }},
+        {"IndentBranch", [&](int v) { cases->SetIndentBranch(v); }, [&] { return cases->IndentBranch(); }},
+    };
+    for (const TIndent &indent : indents) {
+        SCOPED_TRACE(indent.Name);
+        indent.Set(0);
+        EXPECT_EQ(indent.Get(), 0);
+        indent.Set(vxMaxIndent);
+        EXPECT_EQ(indent.Get(), 100);
+        for (int bad : {-1, 101, 100000000, 2000000000, std::numeric_limits<int>::min()}) {
+            try {
+                indent.Set(bad);
+                ADD_FAILURE() << bad << " was taken";
+            } catch (const EInvalidArgument &e) {
+                EXPECT_TRUE(e.Message().contains(QString::number(bad))) << e.Message().toStdString();
+            }
+            EXPECT_EQ(indent.Get(), 100) << bad;
+        }
+    }
+    // Through the published property too, as the properties XML sets it.
+    EXPECT_THROW(main->setProperty("IndentInPart", 100000000), EInvalidArgument);
+    EXPECT_EQ(main->IndentInPart(), 100);
 }
 
 // --- node events and the build lock

@@ -319,3 +319,18 @@ TEST_F(MSSQLTreeTest, NestedBracketsUpToTheDepthLimit)
         }
     }
 }
+
+TEST_F(MSSQLTreeTest, TheMaxLengthOfATypeIsAKeywordWhenEveryNameIsQuoted)
+{
+    auto st = Parse<TSQLSelectStatement>(
+        QStringLiteral("select cast(x as varchar(max)), convert(nvarchar(max), y), cast(z as decimal(10, 2)) from t"));
+    ASSERT_TRUE(st);
+    TSQLBuilderFast quoted;
+    quoted.SetQuoteIdentifiers(icAll);
+    const QString text = st->SimpleSQL(&quoted);
+    EXPECT_EQ(text, QStringLiteral("Select Cast([x] As [varchar](Max)), Convert([nvarchar](Max),[y]), "
+                                   "Cast([z] As [decimal](10, 2)) From [t]"));
+    auto again = Parse<TSQLSelectStatement>(text);
+    ASSERT_TRUE(again) << text.toStdString();
+    EXPECT_EQ(Sql(again.get()), Sql(st.get()));
+}

@@ -378,6 +378,19 @@ TEST_F(MYSQLProvider, DenyIntoClauseRefusesIntoTargets)
     EXPECT_THROW(ParseAny(text), EvxSQLError);
 }
 
+TEST_F(MYSQLProvider, IntroducersStayBareWhenEveryNameIsQuoted)
+{
+    auto st = Parse<TSQLSelectStatement>(QStringLiteral("select b _utf8'x', _latin1'y' collate latin1_bin from t"));
+    ASSERT_TRUE(st);
+    TSQLBuilderFast quoted;
+    quoted.SetQuoteIdentifiers(icAll);
+    const QString text = st->SimpleSQL(&quoted);
+    EXPECT_EQ(text, QStringLiteral("Select `b` _utf8'x', _latin1'y' Collate `latin1_bin` From `t`"));
+    auto again = Parse<TSQLSelectStatement>(text);
+    ASSERT_TRUE(again) << text.toStdString();
+    EXPECT_EQ(Sql(again.get()), Sql(st.get()));
+}
+
 TEST_F(MYSQLProvider, PrintedValuesReadBackAsOneLiteral)
 {
     // A value that ends in a backslash, written for the session and read back.
