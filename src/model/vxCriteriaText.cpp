@@ -52,6 +52,41 @@ bool IsCriteriaNumberText(const QString &AText)
 
 namespace {
 
+// A comparison typed as an operand of another ("> > 5", "<> x <> 'y'")
+// reads in the cell's grammar, but the row's expression is written in front
+// of it and the writers print "L op R" as they stand: without brackets the
+// text reads as another tree, or (PostgreSQL, where comparisons do not chain)
+// not at all. Brackets go around every comparison that stands as an operand
+// of a comparison, on either side.
+void BracketComparisonOperands(TSQLExpressionItem *AItem)
+{
+    auto *binary = dynamic_cast<TSQLExpressionOperatorBinary *>(AItem);
+    if (!binary)
+        return;
+    const int comparison = OperatorPrecedence(QStringLiteral("="));
+    const bool isComparison = OperatorPrecedence(binary->OperatorName()) == comparison;
+    for (TastChild<TSQLExpressionItem> *side : {&binary->LExpression, &binary->RExpression}) {
+        TSQLExpressionItem *operand = side->get();
+        if (!operand)
+            continue;
+        BracketComparisonOperands(operand);
+        auto *inner = dynamic_cast<TSQLExpressionOperatorBinary *>(operand);
+        const bool right = side == &binary->RExpression;
+        const bool comparisonUnderComparison =
+            isComparison && inner && OperatorPrecedence(inner->OperatorName()) == comparison;
+        if (comparisonUnderComparison || NeedsBracketsAsOperandOf(binary, operand, right)) {
+            TSQLExpressionItem *taken = side->Extract();
+            TSQLExpressionBrackets *brackets = TSQLExpressionBrackets::Create(taken->SQLContext());
+            brackets->LExpression.Set(taken);
+            side->Set(brackets);
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
 enum TDateOrder { doDMY, doMDY, doYMD };
 
 bool IsDateUnder(const QString &AText, QChar ASeparator, TDateOrder AOrder, QDate *ADate = nullptr)
@@ -483,6 +518,7 @@ TvxCriteriaCellResult TCellReader::Read(const QString &AValue)
                 delete node;
             node = inner;
         }
+        BracketComparisonOperands(node);
         TvxOwned<TSQLExpressionItem> cond(node);
         auto *cmp = dynamic_cast<TSQLExpressionOperatorBinary *>(node);
         const bool comparison = cmp && cmp->RExpression;

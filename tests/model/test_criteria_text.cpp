@@ -5,6 +5,7 @@
 
 #include "core/vxASTExpressions.h"
 #include "core/vxASTStatements.h"
+#include "dialects/postgresql/vxPGSQLSynProvider.h"
 #include "model/vxCriteriaText.h"
 #include "model/vxSelectList.h"
 
@@ -187,6 +188,28 @@ TEST_F(TvxCriteriaCellRowTest, ACompleteComparisonTypedIntoACellIsThatCondition)
     EXPECT_EQ(sql, "SELECT a, b FROM t WHERE Price > 10 OR b <= 3");
     std::unique_ptr<TSQLSelectStatement> back(Ctx()->ParseSelect(sql));
     EXPECT_TRUE(back);
+}
+
+// A comparison typed as the operand of another ("> > 5") reads as a
+// condition in PostgreSQL's cell grammar; it is written in brackets, since
+// "a > a > 5" is no statement there (comparisons do not chain) and reads as
+// another tree where they do.
+TEST_F(TvxCriteriaCellRowTest, AComparisonTypedAsAnOperandIsWrittenInBrackets)
+{
+    TvxPGSQLSyntaxProvider postgres;
+    Builder->SetSyntaxProvider(&postgres);
+    for (const char *typed : {"> > 5", "<> x <> ' '", "= b = c"}) {
+        Builder->SetSQL("SELECT a FROM t");
+        Row(0)->SetConditionString(0, typed);
+        const QString sql = Builder->SQL();
+        std::unique_ptr<TSQLSelectStatement> back;
+        EXPECT_NO_THROW(back.reset(Ctx()->ParseSelect(sql))) << typed << " -> " << sql.toStdString();
+        if (!back)
+            continue;
+        Builder->SetSQL(sql);
+        EXPECT_EQ(Builder->SQL(), sql) << typed;
+    }
+    Builder->SetSyntaxProvider(Provider.get());
 }
 
 // A date the cell recognises is written as the dialect's date literal of the
