@@ -373,6 +373,9 @@ TEST_F(LookupSQLite, CriteriaBuilderTakesTheChosenValue)
 namespace {
 
 // A table of 1,000,000 rows in a schema of the test's own, dropped afterwards.
+// It is made in the server's scratch database: tests running at the same time
+// read the fixture database's whole catalog and compare it with what they
+// expect.
 class LookupPostgreSQL : public ::testing::Test
 {
 protected:
@@ -380,6 +383,10 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(RequireServer(kPostgreSQL));
         SetUpQt(kPostgreSQL, Connection);
+        const QString scratch = Setting(kPostgreSQL, "SCRATCH_DATABASE");
+        ASSERT_FALSE(scratch.isEmpty()) << "the PostgreSQL test server has no scratch database (no "
+                                           "VXQB_PG_SCRATCH_DATABASE): start it with scripts/test-servers start";
+        Connection.SetDatabaseName(scratch);
         Provider.SetConnection(&Connection);
         Schema = QStringLiteral("lookup65_%1").arg(QCoreApplication::applicationPid());
         Exec("DROP SCHEMA IF EXISTS " + Schema + " CASCADE");
