@@ -304,8 +304,11 @@ void TvxOracleSyntaxProvider::GetBuiltinFunctionNames(QStringList &Names)
 void TvxOracleSyntaxProvider::GetComparisonOperators(QStringList &sl)
 {
     sl.clear();
+    // Every comparison operator the grammar reads: a cell's "A !< 5" is a
+    // condition, not a value to compare the row with.
     sl << QStringLiteral("=") << QStringLiteral("<") << QStringLiteral("<=") << QStringLiteral(">")
-       << QStringLiteral(">=") << QStringLiteral("<>") << QStringLiteral("!=");
+       << QStringLiteral(">=") << QStringLiteral("<>") << QStringLiteral("!=") << QStringLiteral("!<")
+       << QStringLiteral("!>");
 }
 
 void TvxOracleSyntaxProvider::GetUnionOperatorsList(QStringList &AList)
