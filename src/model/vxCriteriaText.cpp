@@ -52,12 +52,27 @@ bool IsCriteriaNumberText(const QString &AText)
 
 namespace {
 
+// Whether the leftmost operand of a chain of binary operations is missing:
+// the row's expression goes there when the cell is stored, which it cannot
+// do inside brackets.
+bool LacksLeftmostOperand(TSQLExpressionItem *AItem)
+{
+    while (auto *binary = dynamic_cast<TSQLExpressionOperatorBinary *>(AItem)) {
+        if (!binary->LExpression)
+            return true;
+        AItem = binary->LExpression.get();
+    }
+    return false;
+}
+
 // A comparison typed as an operand of another ("> > 5", "<> x <> 'y'")
 // reads in the cell's grammar, but the row's expression is written in front
 // of it and the writers print "L op R" as they stand: without brackets the
 // text reads as another tree, or (PostgreSQL, where comparisons do not chain)
 // not at all. Brackets go around every comparison that stands as an operand
-// of a comparison, on either side.
+// of a comparison, on either side, but for the chain whose
+// leftmost operand the row's expression becomes ("< y < z" read from the
+// left: its head stays bare).
 void BracketComparisonOperands(TSQLExpressionItem *AItem)
 {
     auto *binary = dynamic_cast<TSQLExpressionOperatorBinary *>(AItem);
@@ -72,6 +87,8 @@ void BracketComparisonOperands(TSQLExpressionItem *AItem)
         BracketComparisonOperands(operand);
         auto *inner = dynamic_cast<TSQLExpressionOperatorBinary *>(operand);
         const bool right = side == &binary->RExpression;
+        if (!right && LacksLeftmostOperand(operand))
+            continue;
         const bool comparisonUnderComparison =
             isComparison && inner && OperatorPrecedence(inner->OperatorName()) == comparison;
         if (comparisonUnderComparison || NeedsBracketsAsOperandOf(binary, operand, right)) {
@@ -517,6 +534,15 @@ TvxCriteriaCellResult TCellReader::Read(const QString &AValue)
             if (inner != node)
                 delete node;
             node = inner;
+        }
+        // A chain read from the left whose head has no operand ("< y < z"
+        // read as "(< y) < z"): the row's expression goes only in front of
+        // the whole condition, never inside it, so this reading is left for
+        // the first word's below.
+        if (auto *chain = dynamic_cast<TSQLExpressionOperatorBinary *>(node);
+            chain && chain->LExpression && LacksLeftmostOperand(chain->LExpression.get())) {
+            delete node;
+            node = nullptr;
         }
         BracketComparisonOperands(node);
         TvxOwned<TSQLExpressionItem> cond(node);
