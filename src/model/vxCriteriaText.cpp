@@ -228,10 +228,20 @@ private:
     bool IsDateOrNone() const { return fIn.FieldClass == cfcNone || fIn.FieldClass == cfcDateTime; }
     bool NamesField(const QString &AName) const { return fIn.FindFieldSource && fIn.FindFieldSource(AName); }
 
+    // A typed number, with a digit on both sides of its point: "0." and
+    // ".5" are numbers to the cell, but not to every dialect's scanner
+    // (MS Access reads no "0."); the value is the same.
     TSQLExpressionConstant *Number(const QString &AText)
     {
+        QString number = AText;
+        const qsizetype start = number.startsWith(QLatin1Char('+')) || number.startsWith(QLatin1Char('-')) ? 1 : 0;
+        if (number.mid(start).startsWith(QLatin1Char('.')))
+            number.insert(start, QLatin1Char('0'));
+        if (const qsizetype point = number.indexOf(QLatin1Char('.'));
+            point >= 0 && (point + 1 == number.size() || !number.at(point + 1).isDigit()))
+            number.insert(point + 1, QLatin1Char('0'));
         auto *c = TSQLExpressionConstant::Create(fCtx);
-        c->AddNumber(AText);
+        c->AddNumber(number);
         return c;
     }
     // AQuoted is already a complete SQL string literal.

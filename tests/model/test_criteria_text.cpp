@@ -54,6 +54,10 @@ TEST_F(TvxCriteriaCellTest, CellFormsByFieldClass)
         {"5", cfcOther, "= 5"},
         {"5", cfcNone, "= 5"},
         {"-1.5e3", cfcOther, "= -1.5e3"},
+        // a digit on both sides of the point, which every dialect reads
+        {"0.", cfcOther, "= 0.0"},
+        {"-.5", cfcOther, "= -0.5"},
+        {"1.e5", cfcOther, "= 1.0e5"},
         {"1,5", cfcOther, "= '1,5'"},
         // dates: a date-and-time field or none reads them; a text field does not
         {"31.12.2020", cfcDateTime, "= CAST('2020-12-31' AS DATE)"},
