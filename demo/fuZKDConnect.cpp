@@ -5,6 +5,7 @@
 #include "demo/fuZKDForms.h"
 #include "platform/Exception.h"
 #include "widgets/vxQBLocalizerForm.h"
+#include "widgets/vxNamed.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -18,31 +19,13 @@
 
 #include <exception>
 
-namespace {
-
-template <typename T>
-T *Named(T *AWidget, const QString &AName)
-{
-    AWidget->setObjectName(AName);
-    return AWidget;
-}
-
-QString messageOf(const std::exception &AError)
-{
-    if (const auto *error = dynamic_cast<const vxplatform::Exception *>(&AError))
-        return error->Message();
-    return QString::fromUtf8(AError.what());
-}
-
-} // namespace
-
 TfmZKDConnect::TfmZKDConnect(QWidget *AParent) : QDialog(AParent)
 {
     setObjectName(QStringLiteral("fmZKDConnect"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
     auto *layout = new QVBoxLayout(this);
-    pcConnType = Named(new QTabWidget(this), QStringLiteral("pcConnType"));
+    pcConnType = vxNamed(new QTabWidget(this), QStringLiteral("pcConnType"));
     pcConnType->tabBar()->setUsesScrollButtons(false);
     pcConnType->tabBar()->setElideMode(Qt::ElideNone);
     layout->addWidget(pcConnType, 1);
@@ -58,13 +41,13 @@ TfmZKDConnect::TfmZKDConnect(QWidget *AParent) : QDialog(AParent)
     for (int i = 0; i < factories.size(); ++i) {
         TPage page;
         page.Factory = factories[i];
-        page.Page = Named(new QWidget(pcConnType), QStringLiteral("ts") + page.Factory->Name());
+        page.Page = vxNamed(new QWidget(pcConnType), QStringLiteral("ts") + page.Factory->Name());
         auto *pageLayout = new QVBoxLayout(page.Page);
-        page.List = Named(new QListWidget(page.Page), QStringLiteral("lb") + page.Factory->Name());
+        page.List = vxNamed(new QListWidget(page.Page), QStringLiteral("lb") + page.Factory->Name());
         page.List->setSelectionMode(QAbstractItemView::SingleSelection);
         pageLayout->addWidget(page.List, 1);
         if (page.Factory->ConnectionType() != ctXML) {
-            page.LoginPrompt = Named(new QCheckBox(page.Page), QStringLiteral("cbLoginPrompt"));
+            page.LoginPrompt = vxNamed(new QCheckBox(page.Page), QStringLiteral("cbLoginPrompt"));
             pageLayout->addWidget(page.LoginPrompt);
         }
         page.Add = zkddemo::NewButton(page.Page, QStringLiteral("bAdd"));
@@ -178,7 +161,7 @@ void TfmZKDConnect::AddClick(int APage)
         if (!page.Factory->CreateConnection(name, this))
             return;
     } catch (const std::exception &e) {
-        ShowMessage(messageOf(e));
+        ShowMessage(vxExceptionMessage(e));
         return;
     }
     page.List->addItem(name.trimmed());
@@ -199,7 +182,7 @@ void TfmZKDConnect::EditClick(int APage)
         if (!page.Factory->EditConnection(name, this))
             return;
     } catch (const std::exception &e) {
-        ShowMessage(messageOf(e));
+        ShowMessage(vxExceptionMessage(e));
         return;
     }
     if (name.trimmed() != item->text())
@@ -215,7 +198,7 @@ void TfmZKDConnect::DeleteClick(int APage)
     try {
         page.Factory->DeleteConnection(item->text());
     } catch (const std::exception &e) {
-        ShowMessage(messageOf(e));
+        ShowMessage(vxExceptionMessage(e));
         return;
     }
     delete page.List->takeItem(page.List->row(item));

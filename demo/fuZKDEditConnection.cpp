@@ -3,6 +3,7 @@
 #include "core/vxQBTexts.h"
 #include "demo/fuZKDForms.h"
 #include "widgets/vxQBLocalizerForm.h"
+#include "widgets/vxNamed.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,13 +21,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-template <typename T>
-T *Named(T *AWidget, const QString &AName)
-{
-    AWidget->setObjectName(AName);
-    return AWidget;
-}
 
 // A plain-text memo that takes no line breaks (pasted ones become blanks).
 class TSingleLineMemo : public QPlainTextEdit
@@ -95,17 +89,17 @@ TfmZKDEditConnection::TfmZKDEditConnection(QWidget *AOwner, TvxConnectionType AC
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     auto *layout = new QVBoxLayout(this);
     auto *grid = new QGridLayout();
-    lblName = Named(new QLabel(this), QStringLiteral("lblName"));
-    editName = Named(new QLineEdit(this), QStringLiteral("editName"));
+    lblName = vxNamed(new QLabel(this), QStringLiteral("lblName"));
+    editName = vxNamed(new QLineEdit(this), QStringLiteral("editName"));
     lblName->setBuddy(editName);
-    lblNameError = Named(zkddemo::NewNote(this, QStringLiteral("lblNameError")), QStringLiteral("lblNameError"));
+    lblNameError = vxNamed(zkddemo::NewNote(this, QStringLiteral("lblNameError")), QStringLiteral("lblNameError"));
     lblNameError->setStyleSheet(QStringLiteral("color: #b00020;"));
     lblNameError->hide();
-    lblString = Named(new QLabel(this), QStringLiteral("lblString"));
-    memoString = Named(NewSingleLineMemo(this), QStringLiteral("memoString"));
+    lblString = vxNamed(new QLabel(this), QStringLiteral("lblString"));
+    memoString = vxNamed(NewSingleLineMemo(this), QStringLiteral("memoString"));
     lblString->setBuddy(memoString);
     bEdit = zkddemo::NewButton(this, QStringLiteral("bEdit"));
-    cbSavePassword = Named(new QCheckBox(this), QStringLiteral("cbSavePassword"));
+    cbSavePassword = vxNamed(new QCheckBox(this), QStringLiteral("cbSavePassword"));
     grid->addWidget(lblName, 0, 0);
     grid->addWidget(editName, 0, 1, 1, 2);
     grid->addWidget(lblNameError, 1, 1, 1, 2);
@@ -199,21 +193,21 @@ TfmZKDConnectionStringEditor::TfmZKDConnectionStringEditor(QWidget *AOwner, TvxC
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     auto *layout = new QVBoxLayout(this);
     auto *grid = new QGridLayout();
-    lblDriver = Named(new QLabel(this), QStringLiteral("lblDriver"));
-    cbDriver = Named(new QComboBox(this), QStringLiteral("cbDriver"));
+    lblDriver = vxNamed(new QLabel(this), QStringLiteral("lblDriver"));
+    cbDriver = vxNamed(new QComboBox(this), QStringLiteral("cbDriver"));
     cbDriver->setEditable(true);
-    lblServer = Named(new QLabel(this), QStringLiteral("lblServer"));
-    edServer = Named(new QLineEdit(this), QStringLiteral("edServer"));
-    lblPort = Named(new QLabel(this), QStringLiteral("lblPort"));
-    edPort = Named(new QSpinBox(this), QStringLiteral("edPort"));
+    lblServer = vxNamed(new QLabel(this), QStringLiteral("lblServer"));
+    edServer = vxNamed(new QLineEdit(this), QStringLiteral("edServer"));
+    lblPort = vxNamed(new QLabel(this), QStringLiteral("lblPort"));
+    edPort = vxNamed(new QSpinBox(this), QStringLiteral("edPort"));
     edPort->setRange(0, 65535);
     edPort->setSpecialValueText(QStringLiteral(" "));
-    lblDatabase = Named(new QLabel(this), QStringLiteral("lblDatabase"));
-    edDatabase = Named(new QLineEdit(this), QStringLiteral("edDatabase"));
-    lblUser = Named(new QLabel(this), QStringLiteral("lblUser"));
-    edUser = Named(new QLineEdit(this), QStringLiteral("edUser"));
-    lblPassword = Named(new QLabel(this), QStringLiteral("lblPassword"));
-    edPassword = Named(new QLineEdit(this), QStringLiteral("edPassword"));
+    lblDatabase = vxNamed(new QLabel(this), QStringLiteral("lblDatabase"));
+    edDatabase = vxNamed(new QLineEdit(this), QStringLiteral("edDatabase"));
+    lblUser = vxNamed(new QLabel(this), QStringLiteral("lblUser"));
+    edUser = vxNamed(new QLineEdit(this), QStringLiteral("edUser"));
+    lblPassword = vxNamed(new QLabel(this), QStringLiteral("lblPassword"));
+    edPassword = vxNamed(new QLineEdit(this), QStringLiteral("edPassword"));
     edPassword->setEchoMode(QLineEdit::Password);
     const QList<std::pair<QLabel *, QWidget *>> rows = {{lblDriver, cbDriver},     {lblServer, edServer},
                                                         {lblPort, edPort},         {lblDatabase, edDatabase},
@@ -319,11 +313,11 @@ TfmZKDLogin::TfmZKDLogin(QWidget *AOwner, const QString &AConnName) : QDialog(AO
     lblConnection = zkddemo::NewNote(this, QStringLiteral("lblConnection"));
     layout->addWidget(lblConnection);
     auto *grid = new QGridLayout();
-    lblUser = Named(new QLabel(this), QStringLiteral("lblUser"));
-    edUser = Named(new QLineEdit(this), QStringLiteral("edUser"));
+    lblUser = vxNamed(new QLabel(this), QStringLiteral("lblUser"));
+    edUser = vxNamed(new QLineEdit(this), QStringLiteral("edUser"));
     lblUser->setBuddy(edUser);
-    lblPassword = Named(new QLabel(this), QStringLiteral("lblPassword"));
-    edPassword = Named(new QLineEdit(this), QStringLiteral("edPassword"));
+    lblPassword = vxNamed(new QLabel(this), QStringLiteral("lblPassword"));
+    edPassword = vxNamed(new QLineEdit(this), QStringLiteral("edPassword"));
     edPassword->setEchoMode(QLineEdit::Password);
     lblPassword->setBuddy(edPassword);
     grid->addWidget(lblUser, 0, 0);

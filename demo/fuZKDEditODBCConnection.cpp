@@ -5,6 +5,7 @@
 #include "demo/fuZKDEditConnection.h"
 #include "demo/fuZKDForms.h"
 #include "widgets/vxQBLocalizerForm.h"
+#include "widgets/vxNamed.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -17,46 +18,35 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-namespace {
-
-template <typename T>
-T *Named(T *AWidget, const QString &AName)
-{
-    AWidget->setObjectName(AName);
-    return AWidget;
-}
-
-} // namespace
-
 TfmZKDEditODBCConnection::TfmZKDEditODBCConnection(QWidget *AOwner) : QDialog(AOwner)
 {
     setObjectName(QStringLiteral("fmZKDEditODBCConnection"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     auto *layout = new QVBoxLayout(this);
     auto *grid = new QGridLayout();
-    lblName = Named(new QLabel(this), QStringLiteral("lblName"));
-    editName = Named(new QLineEdit(this), QStringLiteral("editName"));
+    lblName = vxNamed(new QLabel(this), QStringLiteral("lblName"));
+    editName = vxNamed(new QLineEdit(this), QStringLiteral("editName"));
     lblName->setBuddy(editName);
     lblNameError = zkddemo::NewNote(this, QStringLiteral("lblNameError"));
     lblNameError->setStyleSheet(QStringLiteral("color: #b00020;"));
     lblNameError->hide();
-    rbDSN = Named(new QRadioButton(this), QStringLiteral("rbDSN"));
-    cbDSN = Named(new QComboBox(this), QStringLiteral("cbDSN"));
-    rbString = Named(new QRadioButton(this), QStringLiteral("rbString"));
-    memoString = Named(NewSingleLineMemo(this), QStringLiteral("memoString"));
+    rbDSN = vxNamed(new QRadioButton(this), QStringLiteral("rbDSN"));
+    cbDSN = vxNamed(new QComboBox(this), QStringLiteral("cbDSN"));
+    rbString = vxNamed(new QRadioButton(this), QStringLiteral("rbString"));
+    memoString = vxNamed(NewSingleLineMemo(this), QStringLiteral("memoString"));
     memoString->setEnabled(false);
     auto *group = new QButtonGroup(this);
     group->addButton(rbDSN);
     group->addButton(rbString);
     rbDSN->setChecked(true);
-    lblLogin = Named(new QLabel(this), QStringLiteral("lblLogin"));
-    edLogin = Named(new QLineEdit(this), QStringLiteral("edLogin"));
+    lblLogin = vxNamed(new QLabel(this), QStringLiteral("lblLogin"));
+    edLogin = vxNamed(new QLineEdit(this), QStringLiteral("edLogin"));
     lblLogin->setBuddy(edLogin);
-    lblPassword = Named(new QLabel(this), QStringLiteral("lblPassword"));
-    edPassword = Named(new QLineEdit(this), QStringLiteral("edPassword"));
+    lblPassword = vxNamed(new QLabel(this), QStringLiteral("lblPassword"));
+    edPassword = vxNamed(new QLineEdit(this), QStringLiteral("edPassword"));
     edPassword->setEchoMode(QLineEdit::Password);
     lblPassword->setBuddy(edPassword);
-    cbSavePassword = Named(new QCheckBox(this), QStringLiteral("cbSavePassword"));
+    cbSavePassword = vxNamed(new QCheckBox(this), QStringLiteral("cbSavePassword"));
     grid->addWidget(lblName, 0, 0);
     grid->addWidget(editName, 0, 1);
     grid->addWidget(lblNameError, 1, 1);

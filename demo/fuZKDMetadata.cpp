@@ -8,6 +8,7 @@
 #include "model/vxQueryBuilderOptions.h"
 #include "platform/Exception.h"
 #include "widgets/vxQBLocalizerForm.h"
+#include "widgets/vxNamed.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -49,13 +50,6 @@ QString ItemName(int APosition)
     return VXQB_TEXT("TfmZKDMetadata", "PageControl.tsFilter.Item", "Item %1").arg(APosition);
 }
 
-template <typename T>
-T *Named(T *AWidget, const QString &AName)
-{
-    AWidget->setObjectName(AName);
-    return AWidget;
-}
-
 } // namespace
 
 TfmZKDMetadata::TfmZKDMetadata(QWidget *AParent) : QDialog(AParent)
@@ -64,7 +58,7 @@ TfmZKDMetadata::TfmZKDMetadata(QWidget *AParent) : QDialog(AParent)
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowSystemMenuHint |
                    Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     auto *layout = new QVBoxLayout(this);
-    PageControl = Named(new QTabWidget(this), QStringLiteral("PageControl"));
+    PageControl = vxNamed(new QTabWidget(this), QStringLiteral("PageControl"));
     PageControl->tabBar()->setUsesScrollButtons(false);
     PageControl->tabBar()->setElideMode(Qt::ElideNone);
     layout->addWidget(PageControl, 1);
@@ -89,21 +83,21 @@ TfmZKDMetadata::~TfmZKDMetadata() = default;
 
 void TfmZKDMetadata::BuildInfoPage()
 {
-    tsMetadataInfo = Named(new QWidget(PageControl), QStringLiteral("tsMetadataInfo"));
+    tsMetadataInfo = vxNamed(new QWidget(PageControl), QStringLiteral("tsMetadataInfo"));
     PageControl->addTab(tsMetadataInfo, QString());
     auto *layout = new QVBoxLayout(tsMetadataInfo);
     lblInfoNote = zkddemo::NewNote(tsMetadataInfo, QStringLiteral("lblInfoNote"));
     layout->addWidget(lblInfoNote);
-    gbMetadata = Named(new QGroupBox(tsMetadataInfo), QStringLiteral("gbMetadata"));
+    gbMetadata = vxNamed(new QGroupBox(tsMetadataInfo), QStringLiteral("gbMetadata"));
     auto *grid = new QGridLayout(gbMetadata);
-    lblDatabases = Named(new QLabel(gbMetadata), QStringLiteral("lblDatabases"));
-    lbDatabases = Named(new QListWidget(gbMetadata), QStringLiteral("lbDatabases"));
+    lblDatabases = vxNamed(new QLabel(gbMetadata), QStringLiteral("lblDatabases"));
+    lbDatabases = vxNamed(new QListWidget(gbMetadata), QStringLiteral("lbDatabases"));
     lblDatabases->setBuddy(lbDatabases);
-    lblMetadataSchemaName = Named(new QLabel(gbMetadata), QStringLiteral("lblMetadataSchemaName"));
-    edMetadataSchemaName = Named(new QLineEdit(gbMetadata), QStringLiteral("edMetadataSchemaName"));
+    lblMetadataSchemaName = vxNamed(new QLabel(gbMetadata), QStringLiteral("lblMetadataSchemaName"));
+    edMetadataSchemaName = vxNamed(new QLineEdit(gbMetadata), QStringLiteral("edMetadataSchemaName"));
     lblMetadataSchemaName->setBuddy(edMetadataSchemaName);
-    lblMetadataObjectName = Named(new QLabel(gbMetadata), QStringLiteral("lblMetadataObjectName"));
-    edMetadataObjectName = Named(new QLineEdit(gbMetadata), QStringLiteral("edMetadataObjectName"));
+    lblMetadataObjectName = vxNamed(new QLabel(gbMetadata), QStringLiteral("lblMetadataObjectName"));
+    edMetadataObjectName = vxNamed(new QLineEdit(gbMetadata), QStringLiteral("edMetadataObjectName"));
     lblMetadataObjectName->setBuddy(edMetadataObjectName);
     lblUnderscoreNote = zkddemo::NewNote(gbMetadata, QStringLiteral("lblUnderscoreNote"));
     lblPercentNote = zkddemo::NewNote(gbMetadata, QStringLiteral("lblPercentNote"));
@@ -126,8 +120,8 @@ void TfmZKDMetadata::BuildInfoPage()
     grid->setColumnStretch(1, 1);
     lbDatabases->setMinimumHeight(ScaleByDPI(80));
     layout->addWidget(gbMetadata);
-    lblActions = Named(new QLabel(tsMetadataInfo), QStringLiteral("lblActions"));
-    clbActions = Named(new QListWidget(tsMetadataInfo), QStringLiteral("clbActions"));
+    lblActions = vxNamed(new QLabel(tsMetadataInfo), QStringLiteral("lblActions"));
+    clbActions = vxNamed(new QListWidget(tsMetadataInfo), QStringLiteral("clbActions"));
     lblActions->setBuddy(clbActions);
     layout->addWidget(lblActions);
     layout->addWidget(clbActions, 1);
@@ -137,13 +131,13 @@ void TfmZKDMetadata::BuildInfoPage()
 
 void TfmZKDMetadata::BuildFilterPage()
 {
-    tsFilter = Named(new QWidget(PageControl), QStringLiteral("tsFilter"));
+    tsFilter = vxNamed(new QWidget(PageControl), QStringLiteral("tsFilter"));
     PageControl->addTab(tsFilter, QString());
     auto *layout = new QVBoxLayout(tsFilter);
     lblFilterNote = zkddemo::NewNote(tsFilter, QStringLiteral("lblFilterNote"));
     layout->addWidget(lblFilterNote);
     auto *row = new QHBoxLayout();
-    lbFilterItems = Named(new QListWidget(tsFilter), QStringLiteral("lbFilterItems"));
+    lbFilterItems = vxNamed(new QListWidget(tsFilter), QStringLiteral("lbFilterItems"));
     auto *listButtons = new QVBoxLayout();
     bAddFilterItem = zkddemo::NewButton(tsFilter, QStringLiteral("bAddFilterItem"));
     bRemoveFilterItem = zkddemo::NewButton(tsFilter, QStringLiteral("bRemoveFilterItem"));
@@ -156,19 +150,19 @@ void TfmZKDMetadata::BuildFilterPage()
     row->addLayout(listButtons);
     layout->addLayout(row, 1);
 
-    gbFilterItem = Named(new QGroupBox(tsFilter), QStringLiteral("gbFilterItem"));
+    gbFilterItem = vxNamed(new QGroupBox(tsFilter), QStringLiteral("gbFilterItem"));
     auto *grid = new QGridLayout(gbFilterItem);
-    rbFilterInclude = Named(new QRadioButton(gbFilterItem), QStringLiteral("rbFilterInclude"));
-    rbFilterExclude = Named(new QRadioButton(gbFilterItem), QStringLiteral("rbFilterExclude"));
-    lblApplyFor = Named(new QLabel(gbFilterItem), QStringLiteral("lblApplyFor"));
-    cbFilterTables = Named(new QCheckBox(gbFilterItem), QStringLiteral("cbFilterTables"));
-    cbFilterViews = Named(new QCheckBox(gbFilterItem), QStringLiteral("cbFilterViews"));
-    cbFilterProcedures = Named(new QCheckBox(gbFilterItem), QStringLiteral("cbFilterProcedures"));
-    lblFilterSchemaName = Named(new QLabel(gbFilterItem), QStringLiteral("lblFilterSchemaName"));
-    edFilterSchemaName = Named(new QLineEdit(gbFilterItem), QStringLiteral("edFilterSchemaName"));
+    rbFilterInclude = vxNamed(new QRadioButton(gbFilterItem), QStringLiteral("rbFilterInclude"));
+    rbFilterExclude = vxNamed(new QRadioButton(gbFilterItem), QStringLiteral("rbFilterExclude"));
+    lblApplyFor = vxNamed(new QLabel(gbFilterItem), QStringLiteral("lblApplyFor"));
+    cbFilterTables = vxNamed(new QCheckBox(gbFilterItem), QStringLiteral("cbFilterTables"));
+    cbFilterViews = vxNamed(new QCheckBox(gbFilterItem), QStringLiteral("cbFilterViews"));
+    cbFilterProcedures = vxNamed(new QCheckBox(gbFilterItem), QStringLiteral("cbFilterProcedures"));
+    lblFilterSchemaName = vxNamed(new QLabel(gbFilterItem), QStringLiteral("lblFilterSchemaName"));
+    edFilterSchemaName = vxNamed(new QLineEdit(gbFilterItem), QStringLiteral("edFilterSchemaName"));
     lblFilterSchemaName->setBuddy(edFilterSchemaName);
-    lblFilterObjectName = Named(new QLabel(gbFilterItem), QStringLiteral("lblFilterObjectName"));
-    edFilterObjectName = Named(new QLineEdit(gbFilterItem), QStringLiteral("edFilterObjectName"));
+    lblFilterObjectName = vxNamed(new QLabel(gbFilterItem), QStringLiteral("lblFilterObjectName"));
+    edFilterObjectName = vxNamed(new QLineEdit(gbFilterItem), QStringLiteral("edFilterObjectName"));
     lblFilterObjectName->setBuddy(edFilterObjectName);
     grid->addWidget(rbFilterInclude, 0, 0);
     grid->addWidget(rbFilterExclude, 1, 0);

@@ -51,6 +51,14 @@ public:
     QString ClassName() const override { return QStringLiteral("EInvalidArgument"); }
 };
 
+// The message of any caught exception: an Exception's own text, else what().
+inline QString vxExceptionMessage(const std::exception &AError)
+{
+    if (const auto *error = dynamic_cast<const Exception *>(&AError))
+        return error->Message();
+    return QString::fromUtf8(AError.what());
+}
+
 [[noreturn]] void vxAssertionFailed(const char *ACondition, const QString &AMessage, const char *AFile,
                                     int ALine);
 

@@ -41,6 +41,7 @@
 #include "widgets/vxEventGuard.h"
 #include "widgets/vxQBGraphics.h"
 #include "widgets/vxQBLocalizerForm.h"
+#include "widgets/vxNamed.h"
 
 namespace {
 
@@ -136,7 +137,7 @@ protected:
     }
 };
 
-QLabel *NewLabel(const QString &AName, const QString &AText, QWidget *AParent)
+QLabel *NewWrappedLabel(const QString &AName, const QString &AText, QWidget *AParent)
 {
     auto *label = new QLabel(AText, AParent);
     label->setObjectName(AName);
@@ -149,13 +150,6 @@ QString MessageOf(const std::exception &AError)
     if (const auto *error = dynamic_cast<const vxplatform::Exception *>(&AError))
         return error->Message();
     return QString::fromLocal8Bit(AError.what());
-}
-
-template <typename T>
-T *Named(T *AWidget, const QString &AName)
-{
-    AWidget->setObjectName(AName);
-    return AWidget;
 }
 
 } // namespace
@@ -346,13 +340,13 @@ void TfvxQBMetadataContainerLoad::BuildPages()
         picture->setAutoFillBackground(true);
         row->addWidget(picture);
         auto *column = new QVBoxLayout();
-        column->addWidget(NewLabel(QStringLiteral("lWelcome"),
+        column->addWidget(NewWrappedLabel(QStringLiteral("lWelcome"),
                                    QStringLiteral("This wizard will guide you through the metadata loading process.\n\n\n"
                                                   "Please check the \"Clear Metadata Container before loading\" checkbox "
                                                   "if you don't want to save previous content of Metadata Container.\n\n"
                                                   "Click Next to continue or Cancel to quit the wizard."),
                                    tsWelcome));
-        cbClearBeforeLoading = Named(new QCheckBox(QStringLiteral("Clear Metadata Container before Loading"), tsWelcome),
+        cbClearBeforeLoading = vxNamed(new QCheckBox(QStringLiteral("Clear Metadata Container before Loading"), tsWelcome),
                                      QStringLiteral("cbClearBeforeLoading"));
         column->addWidget(cbClearBeforeLoading);
         column->addStretch(1);
@@ -364,29 +358,29 @@ void TfvxQBMetadataContainerLoad::BuildPages()
     tsSyntax = MakePage(QStringLiteral("tsSyntax"), QStringLiteral("SQL Syntax Provider"), header);
     {
         QVBoxLayout *inner = body(tsSyntax);
-        inner->addWidget(NewLabel(QStringLiteral("lSyntax"),
+        inner->addWidget(NewWrappedLabel(QStringLiteral("lSyntax"),
                                   QStringLiteral("This step allows you to specify database server from which you want "
                                                  "to load metadata."),
                                   tsSyntax));
-        inner->addWidget(NewLabel(QStringLiteral("lSelectSyntaxProvider"), QStringLiteral("Select SQL Syntax Provider:"), tsSyntax));
-        cbSelectSyntax = Named(new QComboBox(tsSyntax), QStringLiteral("cbSelectSyntax"));
+        inner->addWidget(NewWrappedLabel(QStringLiteral("lSelectSyntaxProvider"), QStringLiteral("Select SQL Syntax Provider:"), tsSyntax));
+        cbSelectSyntax = vxNamed(new QComboBox(tsSyntax), QStringLiteral("cbSelectSyntax"));
         inner->addWidget(cbSelectSyntax);
         inner->addStretch(1);
-        inner->addWidget(NewLabel(QStringLiteral("lSyntaxNext"), next, tsSyntax));
+        inner->addWidget(NewWrappedLabel(QStringLiteral("lSyntaxNext"), next, tsSyntax));
     }
 
     // 3. Connection type.
     tsMetadata = MakePage(QStringLiteral("tsMetadata"), QStringLiteral("Database Connection Type"), header);
     {
         QVBoxLayout *inner = body(tsMetadata);
-        inner->addWidget(NewLabel(QStringLiteral("lMetadata"),
+        inner->addWidget(NewWrappedLabel(QStringLiteral("lMetadata"),
                                   QStringLiteral("This step allows you to select the way you want to connect to your "
                                                  "database server."),
                                   tsMetadata));
-        inner->addWidget(NewLabel(QStringLiteral("lSelectConnectionType"), QStringLiteral("Select Connection Type:"), tsMetadata));
-        cbSelectConnectionType = Named(new QComboBox(tsMetadata), QStringLiteral("cbSelectConnectionType"));
+        inner->addWidget(NewWrappedLabel(QStringLiteral("lSelectConnectionType"), QStringLiteral("Select Connection Type:"), tsMetadata));
+        cbSelectConnectionType = vxNamed(new QComboBox(tsMetadata), QStringLiteral("cbSelectConnectionType"));
         inner->addWidget(cbSelectConnectionType);
-        lbNoteVCL = NewLabel(
+        lbNoteVCL = NewWrappedLabel(
             QStringLiteral("lbNoteVCL"),
             QStringLiteral("Note: If you can not find your connectivity package in this list, please set right metadata "
                            "and syntax providers for the TvxQueryBuilder component, then setup and open database "
@@ -396,23 +390,23 @@ void TfvxQBMetadataContainerLoad::BuildPages()
             tsMetadata);
         inner->addWidget(lbNoteVCL);
         inner->addStretch(1);
-        inner->addWidget(NewLabel(QStringLiteral("lMetadataNext"), next, tsMetadata));
+        inner->addWidget(NewWrappedLabel(QStringLiteral("lMetadataNext"), next, tsMetadata));
     }
 
     // 4. Connection options.
     tsMetadataOpts = MakePage(QStringLiteral("tsMetadataOpts"), QStringLiteral("Database Connection Options"), header);
     {
         QVBoxLayout *inner = body(tsMetadataOpts);
-        inner->addWidget(NewLabel(QStringLiteral("lMetadataOpts"),
+        inner->addWidget(NewWrappedLabel(QStringLiteral("lMetadataOpts"),
                                   QStringLiteral("This step allows you to setup choosen type of database connection.."),
                                   tsMetadataOpts));
-        pnlMetadataOpts = Named(new QWidget(tsMetadataOpts), QStringLiteral("pnlMetadataOpts"));
+        pnlMetadataOpts = vxNamed(new QWidget(tsMetadataOpts), QStringLiteral("pnlMetadataOpts"));
         auto *frameLayout = new QVBoxLayout(pnlMetadataOpts);
         frameLayout->setContentsMargins(0, 0, 0, 0);
         vxKeepMinimum(pnlMetadataOpts, QSize(380, 200));
         inner->addWidget(pnlMetadataOpts, 1);
         auto *bottom = new QHBoxLayout();
-        bConnectionTest = Named(new QPushButton(QStringLiteral("Test Connection"), tsMetadataOpts),
+        bConnectionTest = vxNamed(new QPushButton(QStringLiteral("Test Connection"), tsMetadataOpts),
                                 QStringLiteral("bConnectionTest"));
         bottom->addStretch(1);
         bottom->addWidget(bConnectionTest);
@@ -427,35 +421,35 @@ void TfvxQBMetadataContainerLoad::BuildPages()
     tsLoadOpts = MakePage(QStringLiteral("tsLoadOpts"), QStringLiteral("Databases"), header);
     {
         QVBoxLayout *inner = body(tsLoadOpts);
-        inner->addWidget(NewLabel(QStringLiteral("lbLoadOpts"),
+        inner->addWidget(NewWrappedLabel(QStringLiteral("lbLoadOpts"),
                                   QStringLiteral("Select Databases from which you want to load Metadata Information:"),
                                   tsLoadOpts));
-        lDatabases = Named(new QListWidget(tsLoadOpts), QStringLiteral("lDatabases"));
+        lDatabases = vxNamed(new QListWidget(tsLoadOpts), QStringLiteral("lDatabases"));
         inner->addWidget(lDatabases, 1);
-        inner->addWidget(NewLabel(QStringLiteral("lLoadOptsNext"), next, tsLoadOpts));
+        inner->addWidget(NewWrappedLabel(QStringLiteral("lLoadOptsNext"), next, tsLoadOpts));
     }
 
     // 6. Filter.
     tsFilter = MakePage(QStringLiteral("tsFilter"), QStringLiteral("Additional Metadata Filtration"), header);
     {
         QVBoxLayout *inner = body(tsFilter);
-        inner->addWidget(NewLabel(QStringLiteral("lbFilter"),
+        inner->addWidget(NewWrappedLabel(QStringLiteral("lbFilter"),
                                   QStringLiteral("This step allows you to specify additional filter conditions to exclude "
                                                  "some of database objects.\nPress Plus button to add new filter "
                                                  "condition."),
                                   tsFilter));
         auto *row = new QHBoxLayout();
         auto *listColumn = new QVBoxLayout();
-        lbFilterItems = Named(new QListWidget(tsFilter), QStringLiteral("lbFilterItems"));
+        lbFilterItems = vxNamed(new QListWidget(tsFilter), QStringLiteral("lbFilterItems"));
         lbFilterItems->setSelectionMode(QAbstractItemView::ExtendedSelection);
         lbFilterItems->setMinimumWidth(ScaleByDPI(130));
         listColumn->addWidget(lbFilterItems, 1);
         auto *actions = new QHBoxLayout();
-        aAddNewItem = Named(new QAction(vxBitmapIcon(QStringLiteral("VXQBMETADATAFILTERADD")), QString(), this),
+        aAddNewItem = vxNamed(new QAction(vxBitmapIcon(QStringLiteral("VXQBMETADATAFILTERADD")), QString(), this),
                             QStringLiteral("aAddNewItem"));
-        aRemoveItem = Named(new QAction(vxBitmapIcon(QStringLiteral("VXQBMETADATAFILTERREMOVE")), QString(), this),
+        aRemoveItem = vxNamed(new QAction(vxBitmapIcon(QStringLiteral("VXQBMETADATAFILTERREMOVE")), QString(), this),
                             QStringLiteral("aRemoveItem"));
-        aClear = Named(new QAction(QStringLiteral("Clear"), this), QStringLiteral("aClear"));
+        aClear = vxNamed(new QAction(QStringLiteral("Clear"), this), QStringLiteral("aClear"));
         sbAddNewItem = new QToolButton(tsFilter);
         sbAddNewItem->setDefaultAction(aAddNewItem);
         sbRemoveItem = new QToolButton(tsFilter);
@@ -470,42 +464,42 @@ void TfvxQBMetadataContainerLoad::BuildPages()
         actions->addStretch(1);
         listColumn->addLayout(actions);
         row->addLayout(listColumn);
-        gbFilterItemOptions = Named(new QGroupBox(QStringLiteral("Metadata Filter Item"), tsFilter),
+        gbFilterItemOptions = vxNamed(new QGroupBox(QStringLiteral("Metadata Filter Item"), tsFilter),
                                     QStringLiteral("gbFilterItemOptions"));
         auto *grid = new QGridLayout(gbFilterItemOptions);
-        grid->addWidget(NewLabel(QStringLiteral("lFilterAction"), QStringLiteral("Action:"), gbFilterItemOptions), 0, 0);
-        rbFilterInclude = Named(new QRadioButton(QStringLiteral("&Include range"), gbFilterItemOptions),
+        grid->addWidget(NewWrappedLabel(QStringLiteral("lFilterAction"), QStringLiteral("Action:"), gbFilterItemOptions), 0, 0);
+        rbFilterInclude = vxNamed(new QRadioButton(QStringLiteral("&Include range"), gbFilterItemOptions),
                                 QStringLiteral("rbFilterInclude"));
-        rbFilterExclude = Named(new QRadioButton(QStringLiteral("&Exclude range"), gbFilterItemOptions),
+        rbFilterExclude = vxNamed(new QRadioButton(QStringLiteral("&Exclude range"), gbFilterItemOptions),
                                 QStringLiteral("rbFilterExclude"));
         grid->addWidget(rbFilterInclude, 0, 1);
         grid->addWidget(rbFilterExclude, 0, 2);
-        auto *schemaLabel = NewLabel(QStringLiteral("lFilterSchemaName"), QStringLiteral("Filter by &Schema name:"),
+        auto *schemaLabel = NewWrappedLabel(QStringLiteral("lFilterSchemaName"), QStringLiteral("Filter by &Schema name:"),
                                      gbFilterItemOptions);
-        edFilterSchemaName = Named(new QLineEdit(gbFilterItemOptions), QStringLiteral("edFilterSchemaName"));
+        edFilterSchemaName = vxNamed(new QLineEdit(gbFilterItemOptions), QStringLiteral("edFilterSchemaName"));
         schemaLabel->setBuddy(edFilterSchemaName);
         grid->addWidget(schemaLabel, 1, 0, 1, 3);
         grid->addWidget(edFilterSchemaName, 2, 0, 1, 3);
-        auto *objectLabel = NewLabel(QStringLiteral("lFilterObjectName"), QStringLiteral("Filter by &Object name:"),
+        auto *objectLabel = NewWrappedLabel(QStringLiteral("lFilterObjectName"), QStringLiteral("Filter by &Object name:"),
                                      gbFilterItemOptions);
-        edFilterObjectName = Named(new QLineEdit(gbFilterItemOptions), QStringLiteral("edFilterObjectName"));
+        edFilterObjectName = vxNamed(new QLineEdit(gbFilterItemOptions), QStringLiteral("edFilterObjectName"));
         objectLabel->setBuddy(edFilterObjectName);
         grid->addWidget(objectLabel, 3, 0, 1, 3);
         grid->addWidget(edFilterObjectName, 4, 0, 1, 3);
-        grid->addWidget(NewLabel(QStringLiteral("lFilterHelp1"), QStringLiteral("Use \"_\" to represent any single character;"),
+        grid->addWidget(NewWrappedLabel(QStringLiteral("lFilterHelp1"), QStringLiteral("Use \"_\" to represent any single character;"),
                                  gbFilterItemOptions),
                         5, 0, 1, 3);
-        grid->addWidget(NewLabel(QStringLiteral("lFilterHelp2"), QStringLiteral("Use \"%\" to represent any series of characters"),
+        grid->addWidget(NewWrappedLabel(QStringLiteral("lFilterHelp2"), QStringLiteral("Use \"%\" to represent any series of characters"),
                                  gbFilterItemOptions),
                         6, 0, 1, 3);
-        grid->addWidget(NewLabel(QStringLiteral("lFilterApplyTo"), QStringLiteral("Apply this filter item to:"),
+        grid->addWidget(NewWrappedLabel(QStringLiteral("lFilterApplyTo"), QStringLiteral("Apply this filter item to:"),
                                  gbFilterItemOptions),
                         7, 0, 1, 3);
-        cbFilterTables = Named(new QCheckBox(QStringLiteral("&Tables"), gbFilterItemOptions), QStringLiteral("cbFilterTables"));
-        cbFilterViews = Named(new QCheckBox(QStringLiteral("&Views"), gbFilterItemOptions), QStringLiteral("cbFilterViews"));
-        cbFilterProcedures = Named(new QCheckBox(QStringLiteral("&Procedures"), gbFilterItemOptions),
+        cbFilterTables = vxNamed(new QCheckBox(QStringLiteral("&Tables"), gbFilterItemOptions), QStringLiteral("cbFilterTables"));
+        cbFilterViews = vxNamed(new QCheckBox(QStringLiteral("&Views"), gbFilterItemOptions), QStringLiteral("cbFilterViews"));
+        cbFilterProcedures = vxNamed(new QCheckBox(QStringLiteral("&Procedures"), gbFilterItemOptions),
                                    QStringLiteral("cbFilterProcedures"));
-        cbFilterSynonyms = Named(new QCheckBox(QStringLiteral("&Synonyms"), gbFilterItemOptions),
+        cbFilterSynonyms = vxNamed(new QCheckBox(QStringLiteral("&Synonyms"), gbFilterItemOptions),
                                  QStringLiteral("cbFilterSynonyms"));
         grid->addWidget(cbFilterTables, 8, 0);
         grid->addWidget(cbFilterViews, 8, 1);
@@ -514,7 +508,7 @@ void TfvxQBMetadataContainerLoad::BuildPages()
         grid->setRowStretch(10, 1);
         row->addWidget(gbFilterItemOptions, 1);
         inner->addLayout(row, 1);
-        cbDontLoadSystemObjects = Named(new QCheckBox(QStringLiteral("Do not load System metadata objects"), tsFilter),
+        cbDontLoadSystemObjects = vxNamed(new QCheckBox(QStringLiteral("Do not load System metadata objects"), tsFilter),
                                         QStringLiteral("cbDontLoadSystemObjects"));
         cbDontLoadSystemObjects->setChecked(true);
         inner->addWidget(cbDontLoadSystemObjects);
@@ -534,19 +528,19 @@ void TfvxQBMetadataContainerLoad::BuildPages()
     tsSaveToFile = MakePage(QStringLiteral("tsSaveToFile"), QStringLiteral("Saving Metadata to XML File"), header);
     {
         QVBoxLayout *inner = body(tsSaveToFile);
-        inner->addWidget(NewLabel(QStringLiteral("lXMLFileName"),
+        inner->addWidget(NewWrappedLabel(QStringLiteral("lXMLFileName"),
                                   QStringLiteral("This step allows you to specify file name to store loaded metadata "
                                                  "information."),
                                   tsSaveToFile));
-        inner->addWidget(NewLabel(QStringLiteral("lEnterFileName"), QStringLiteral("Enter file name:"), tsSaveToFile));
+        inner->addWidget(NewWrappedLabel(QStringLiteral("lEnterFileName"), QStringLiteral("Enter file name:"), tsSaveToFile));
         auto *row = new QHBoxLayout();
-        eXMLFileName = Named(new QLineEdit(tsSaveToFile), QStringLiteral("eXMLFileName"));
-        bBrowse = Named(new QPushButton(QStringLiteral("Browse..."), tsSaveToFile), QStringLiteral("bBrowse"));
+        eXMLFileName = vxNamed(new QLineEdit(tsSaveToFile), QStringLiteral("eXMLFileName"));
+        bBrowse = vxNamed(new QPushButton(QStringLiteral("Browse..."), tsSaveToFile), QStringLiteral("bBrowse"));
         row->addWidget(eXMLFileName, 1);
         row->addWidget(bBrowse);
         inner->addLayout(row);
         inner->addStretch(1);
-        inner->addWidget(NewLabel(QStringLiteral("lSaveToFileNext"),
+        inner->addWidget(NewWrappedLabel(QStringLiteral("lSaveToFileNext"),
                                   QStringLiteral("Click Load to start metadata loading process or Cancel to quit the "
                                                  "wizard."),
                                   tsSaveToFile));
@@ -562,23 +556,23 @@ void TfvxQBMetadataContainerLoad::BuildPages()
     tsLoading = MakePage(QStringLiteral("tsLoading"), QStringLiteral("Loading Metadata Process"), header);
     {
         QVBoxLayout *inner = body(tsLoading);
-        inner->addWidget(NewLabel(QStringLiteral("lbLoading"),
+        inner->addWidget(NewWrappedLabel(QStringLiteral("lbLoading"),
                                   QStringLiteral("Please wait while Zentiq loads Metadata Information..."), tsLoading));
-        mLog = Named(new QPlainTextEdit(tsLoading), QStringLiteral("mLog"));
+        mLog = vxNamed(new QPlainTextEdit(tsLoading), QStringLiteral("mLog"));
         mLog->setReadOnly(true);
         mLog->setLineWrapMode(QPlainTextEdit::NoWrap);
         inner->addWidget(mLog, 1);
     }
 
     // The buttons.
-    auto *bottom = Named(new QWidget(this), QStringLiteral("pBottom"));
+    auto *bottom = vxNamed(new QWidget(this), QStringLiteral("pBottom"));
     auto *buttons = new QHBoxLayout(bottom);
     buttons->setContentsMargins(ScaleByDPI(8), ScaleByDPI(4), ScaleByDPI(8), ScaleByDPI(6));
     buttons->addStretch(1);
-    bPrev = Named(new QPushButton(QStringLiteral("< &Back"), bottom), QStringLiteral("bPrev"));
-    bNext = Named(new QPushButton(QStringLiteral("&Next >"), bottom), QStringLiteral("bNext"));
-    bLoad = Named(new QPushButton(QStringLiteral("&Load"), bottom), QStringLiteral("bLoad"));
-    bClose = Named(new QPushButton(QStringLiteral("&Close"), bottom), QStringLiteral("bClose"));
+    bPrev = vxNamed(new QPushButton(QStringLiteral("< &Back"), bottom), QStringLiteral("bPrev"));
+    bNext = vxNamed(new QPushButton(QStringLiteral("&Next >"), bottom), QStringLiteral("bNext"));
+    bLoad = vxNamed(new QPushButton(QStringLiteral("&Load"), bottom), QStringLiteral("bLoad"));
+    bClose = vxNamed(new QPushButton(QStringLiteral("&Close"), bottom), QStringLiteral("bClose"));
     bNext->setDefault(true);
     bLoad->hide();
     bPrev->setEnabled(false);

@@ -20,23 +20,9 @@
 #include "model/vxQueryBuilderOptions.h"
 #include "model/vxUnionSubQuery.h"
 #include "platform/Exception.h"
+#include "widgets/vxNamed.h"
 
 namespace {
-
-template <class T>
-T *Named(T *AWidget, const char *AName)
-{
-    AWidget->setObjectName(QString::fromLatin1(AName));
-    return AWidget;
-}
-
-// A borderless panel of the given design height.
-QWidget *Panel(QWidget *AParent, const char *AName, int AHeight)
-{
-    auto *panel = Named(new QWidget(AParent), AName);
-    panel->setMinimumHeight(ScaleByDPI(AHeight));
-    return panel;
-}
 
 // A panel's layout around one group box, with the panel's border of 4.
 void FillPanel(QWidget *APanel, QWidget *AContent)
@@ -59,12 +45,12 @@ TvxQueryPropsAccessForm::TvxQueryPropsAccessForm(QWidget *AParent) : TvxQBProper
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     // SELECT mode
-    pSelectType = Panel(this, "pSelectType", 124);
-    gbSelectType = Named(new QGroupBox(QStringLiteral("SELECT"), pSelectType), "gbSelectType");
-    rbNone = Named(new QRadioButton(QStringLiteral("Default"), gbSelectType), "rbNone");
-    rbDistinct = Named(new QRadioButton(QStringLiteral("DISTINCT"), gbSelectType), "rbDistinct");
-    rbDistinctRow = Named(new QRadioButton(QStringLiteral("DISTINCTROW"), gbSelectType), "rbDistinctRow");
-    rbAll = Named(new QRadioButton(QStringLiteral("ALL"), gbSelectType), "rbAll");
+    pSelectType = vxDesignPanel(this, "pSelectType", 124);
+    gbSelectType = vxNamed(new QGroupBox(QStringLiteral("SELECT"), pSelectType), "gbSelectType");
+    rbNone = vxNamed(new QRadioButton(QStringLiteral("Default"), gbSelectType), "rbNone");
+    rbDistinct = vxNamed(new QRadioButton(QStringLiteral("DISTINCT"), gbSelectType), "rbDistinct");
+    rbDistinctRow = vxNamed(new QRadioButton(QStringLiteral("DISTINCTROW"), gbSelectType), "rbDistinctRow");
+    rbAll = vxNamed(new QRadioButton(QStringLiteral("ALL"), gbSelectType), "rbAll");
     auto *modes = new QVBoxLayout(gbSelectType);
     for (QRadioButton *b : {rbNone, rbDistinct, rbDistinctRow, rbAll})
         modes->addWidget(b);
@@ -72,11 +58,11 @@ TvxQueryPropsAccessForm::TvxQueryPropsAccessForm(QWidget *AParent) : TvxQBProper
     FillPanel(pSelectType, gbSelectType);
 
     // TOP n [PERCENT]
-    pTop = Panel(this, "pTop", 52);
-    Bevel1 = Named(new QGroupBox(pTop), "Bevel1");
-    cbTop = Named(new QCheckBox(QStringLiteral("TOP"), Bevel1), "cbTop");
-    eTop = Named(new QLineEdit(QStringLiteral("0"), Bevel1), "eTop");
-    cbTopPercent = Named(new QCheckBox(QStringLiteral("PERCENT"), Bevel1), "cbTopPercent");
+    pTop = vxDesignPanel(this, "pTop", 52);
+    Bevel1 = vxNamed(new QGroupBox(pTop), "Bevel1");
+    cbTop = vxNamed(new QCheckBox(QStringLiteral("TOP"), Bevel1), "cbTop");
+    eTop = vxNamed(new QLineEdit(QStringLiteral("0"), Bevel1), "eTop");
+    cbTopPercent = vxNamed(new QCheckBox(QStringLiteral("PERCENT"), Bevel1), "cbTopPercent");
     eTop->setMinimumWidth(ScaleByDPI(62));
     auto *topRow = new QHBoxLayout(Bevel1);
     topRow->addWidget(cbTop);
@@ -87,10 +73,10 @@ TvxQueryPropsAccessForm::TvxQueryPropsAccessForm(QWidget *AParent) : TvxQBProper
     connect(cbTop, &QCheckBox::toggled, this, [this] { cbTopClick(); });
 
     // INTO name
-    pInto = Panel(this, "pInto", 52);
-    Bevel3 = Named(new QGroupBox(pInto), "Bevel3");
-    cbInto = Named(new QCheckBox(QStringLiteral("INTO"), Bevel3), "cbInto");
-    eInto = Named(new QLineEdit(Bevel3), "eInto");
+    pInto = vxDesignPanel(this, "pInto", 52);
+    Bevel3 = vxNamed(new QGroupBox(pInto), "Bevel3");
+    cbInto = vxNamed(new QCheckBox(QStringLiteral("INTO"), Bevel3), "cbInto");
+    eInto = vxNamed(new QLineEdit(Bevel3), "eInto");
     auto *intoRow = new QHBoxLayout(Bevel3);
     intoRow->addWidget(cbInto);
     intoRow->addWidget(eInto, 1);
@@ -98,9 +84,9 @@ TvxQueryPropsAccessForm::TvxQueryPropsAccessForm(QWidget *AParent) : TvxQBProper
     connect(cbInto, &QCheckBox::toggled, this, [this] { cbIntoClick(); });
 
     // Buttons
-    pButtons = Panel(this, "pButtons", 34);
-    bOk = Named(new QPushButton(QStringLiteral("OK"), pButtons), "bOk");
-    bCancel = Named(new QPushButton(QStringLiteral("Cancel"), pButtons), "bCancel");
+    pButtons = vxDesignPanel(this, "pButtons", 34);
+    bOk = vxNamed(new QPushButton(QStringLiteral("OK"), pButtons), "bOk");
+    bCancel = vxNamed(new QPushButton(QStringLiteral("Cancel"), pButtons), "bCancel");
     bOk->setDefault(true);
     auto *buttonLayout = new QHBoxLayout(pButtons);
     const int border = ScaleByDPI(4);

@@ -10,6 +10,7 @@
 #include "model/vxUnionSubQuery.h"
 #include "platform/Exception.h"
 #include "core/vxBaseSyntaxProvider.h"
+#include "widgets/vxNamed.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -23,25 +24,6 @@
 
 #include <memory>
 
-namespace {
-
-template <class T>
-T *Named(T *AWidget, const char *AName)
-{
-    AWidget->setObjectName(QString::fromLatin1(AName));
-    return AWidget;
-}
-
-// A borderless panel of the given design height around a group box (or a row).
-QWidget *Panel(QWidget *AParent, const char *AName, int AHeight)
-{
-    auto *panel = Named(new QWidget(AParent), AName);
-    panel->setMinimumHeight(ScaleByDPI(AHeight));
-    return panel;
-}
-
-} // namespace
-
 TvxQueryPropsMSForm::TvxQueryPropsMSForm(QWidget *AParent) : TvxQBPropertiesForm(AParent)
 {
     setObjectName(QStringLiteral("TvxQueryPropsMSForm"));
@@ -53,11 +35,11 @@ TvxQueryPropsMSForm::TvxQueryPropsMSForm(QWidget *AParent) : TvxQBPropertiesForm
     const int border = ScaleByDPI(4);
 
     // SELECT mode
-    pSelectType = Panel(this, "pSelectType", 101);
-    gbSelectType = Named(new QGroupBox(QStringLiteral("SELECT"), pSelectType), "gbSelectType");
-    rbNone = Named(new QRadioButton(QStringLiteral("Default"), gbSelectType), "rbNone");
-    rbDistinct = Named(new QRadioButton(QStringLiteral("DISTINCT"), gbSelectType), "rbDistinct");
-    rbAll = Named(new QRadioButton(QStringLiteral("ALL"), gbSelectType), "rbAll");
+    pSelectType = vxDesignPanel(this, "pSelectType", 101);
+    gbSelectType = vxNamed(new QGroupBox(QStringLiteral("SELECT"), pSelectType), "gbSelectType");
+    rbNone = vxNamed(new QRadioButton(QStringLiteral("Default"), gbSelectType), "rbNone");
+    rbDistinct = vxNamed(new QRadioButton(QStringLiteral("DISTINCT"), gbSelectType), "rbDistinct");
+    rbAll = vxNamed(new QRadioButton(QStringLiteral("ALL"), gbSelectType), "rbAll");
     auto *modes = new QVBoxLayout(gbSelectType);
     for (QRadioButton *b : {rbNone, rbDistinct, rbAll})
         modes->addWidget(b);
@@ -66,11 +48,11 @@ TvxQueryPropsMSForm::TvxQueryPropsMSForm(QWidget *AParent) : TvxQBPropertiesForm
     selectLayout->addWidget(gbSelectType);
 
     // TOP
-    pTop = Panel(this, "pTop", 52);
-    cbTop = Named(new QCheckBox(QStringLiteral("TOP"), pTop), "cbTop");
-    eTop = Named(new QLineEdit(QStringLiteral("0"), pTop), "eTop");
-    cbTopPercent = Named(new QCheckBox(QStringLiteral("PERCENT"), pTop), "cbTopPercent");
-    cbTopWithTies = Named(new QCheckBox(QStringLiteral("WITH TIES"), pTop), "cbTopWithTies");
+    pTop = vxDesignPanel(this, "pTop", 52);
+    cbTop = vxNamed(new QCheckBox(QStringLiteral("TOP"), pTop), "cbTop");
+    eTop = vxNamed(new QLineEdit(QStringLiteral("0"), pTop), "eTop");
+    cbTopPercent = vxNamed(new QCheckBox(QStringLiteral("PERCENT"), pTop), "cbTopPercent");
+    cbTopWithTies = vxNamed(new QCheckBox(QStringLiteral("WITH TIES"), pTop), "cbTopWithTies");
     auto *topLayout = new QHBoxLayout(pTop);
     topLayout->setContentsMargins(border * 2, border, border * 2, border);
     topLayout->addWidget(cbTop);
@@ -80,9 +62,9 @@ TvxQueryPropsMSForm::TvxQueryPropsMSForm(QWidget *AParent) : TvxQBPropertiesForm
     connect(cbTop, &QCheckBox::toggled, this, [this] { cbTopClick(); });
 
     // INTO
-    pInto = Panel(this, "pInto", 52);
-    cbInto = Named(new QCheckBox(QStringLiteral("INTO"), pInto), "cbInto");
-    eInto = Named(new QLineEdit(pInto), "eInto");
+    pInto = vxDesignPanel(this, "pInto", 52);
+    cbInto = vxNamed(new QCheckBox(QStringLiteral("INTO"), pInto), "cbInto");
+    eInto = vxNamed(new QLineEdit(pInto), "eInto");
     auto *intoLayout = new QHBoxLayout(pInto);
     intoLayout->setContentsMargins(border * 2, border, border * 2, border);
     intoLayout->addWidget(cbInto);
@@ -90,10 +72,10 @@ TvxQueryPropsMSForm::TvxQueryPropsMSForm(QWidget *AParent) : TvxQBPropertiesForm
     connect(cbInto, &QCheckBox::toggled, this, [this] { cbIntoClick(); });
 
     // GROUP BY
-    pGrpoupBy = Panel(this, "pGrpoupBy", 52);
-    lGroupBy = Named(new QLabel(QStringLiteral("GROUP BY"), pGrpoupBy), "lGroupBy");
-    cbGroupByAll = Named(new QCheckBox(QStringLiteral("ALL"), pGrpoupBy), "cbGroupByAll");
-    cbGroupByWith = Named(new QComboBox(pGrpoupBy), "cbGroupByWith");
+    pGrpoupBy = vxDesignPanel(this, "pGrpoupBy", 52);
+    lGroupBy = vxNamed(new QLabel(QStringLiteral("GROUP BY"), pGrpoupBy), "lGroupBy");
+    cbGroupByAll = vxNamed(new QCheckBox(QStringLiteral("ALL"), pGrpoupBy), "cbGroupByAll");
+    cbGroupByWith = vxNamed(new QComboBox(pGrpoupBy), "cbGroupByWith");
     cbGroupByWith->addItems({QStringLiteral("(none)"), QStringLiteral("WITH CUBE"), QStringLiteral("WITH ROLLUP")});
     auto *groupLayout = new QHBoxLayout(pGrpoupBy);
     groupLayout->setContentsMargins(border * 2, border, border * 2, border);
@@ -102,9 +84,9 @@ TvxQueryPropsMSForm::TvxQueryPropsMSForm(QWidget *AParent) : TvxQBPropertiesForm
     groupLayout->addWidget(cbGroupByWith, 1);
 
     // Buttons
-    pButtons = Panel(this, "pButtons", 34);
-    bOk = Named(new QPushButton(QStringLiteral("OK"), pButtons), "bOk");
-    bCancel = Named(new QPushButton(QStringLiteral("Cancel"), pButtons), "bCancel");
+    pButtons = vxDesignPanel(this, "pButtons", 34);
+    bOk = vxNamed(new QPushButton(QStringLiteral("OK"), pButtons), "bOk");
+    bCancel = vxNamed(new QPushButton(QStringLiteral("Cancel"), pButtons), "bCancel");
     bOk->setDefault(true);
     auto *buttonLayout = new QHBoxLayout(pButtons);
     buttonLayout->setContentsMargins(border, border, border, border);

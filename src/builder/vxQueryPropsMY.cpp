@@ -16,6 +16,7 @@
 #include "model/vxSelectList.h"
 #include "model/vxUnionSubQuery.h"
 #include "platform/Exception.h"
+#include "widgets/vxNamed.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -29,17 +30,6 @@
 
 #include <memory>
 
-namespace {
-
-template <class T>
-T *Named(T *AWidget, const char *AName)
-{
-    AWidget->setObjectName(QString::fromLatin1(AName));
-    return AWidget;
-}
-
-} // namespace
-
 TvxQueryPropsMYForm::TvxQueryPropsMYForm(QWidget *AParent) : TvxQBPropertiesForm(AParent)
 {
     setObjectName(QStringLiteral("TvxQueryPropsMYForm"));
@@ -49,31 +39,31 @@ TvxQueryPropsMYForm::TvxQueryPropsMYForm(QWidget *AParent) : TvxQBPropertiesForm
     const int border = ScaleByDPI(4);
     layout->setContentsMargins(border, border, border, border);
 
-    pcMain = Named(new QTabWidget(this), "pcMain");
+    pcMain = vxNamed(new QTabWidget(this), "pcMain");
 
     // --- General
-    tsOptions = Named(new QWidget, "tsOptions");
+    tsOptions = vxNamed(new QWidget, "tsOptions");
     auto *general = new QVBoxLayout(tsOptions);
-    gbSelectType = Named(new QGroupBox(QStringLiteral("SELECT"), tsOptions), "gbSelectType");
-    rbNone = Named(new QRadioButton(QStringLiteral("Default"), gbSelectType), "rbNone");
-    rbDistinct = Named(new QRadioButton(QStringLiteral("DISTINCT"), gbSelectType), "rbDistinct");
-    rbAll = Named(new QRadioButton(QStringLiteral("ALL"), gbSelectType), "rbAll");
+    gbSelectType = vxNamed(new QGroupBox(QStringLiteral("SELECT"), tsOptions), "gbSelectType");
+    rbNone = vxNamed(new QRadioButton(QStringLiteral("Default"), gbSelectType), "rbNone");
+    rbDistinct = vxNamed(new QRadioButton(QStringLiteral("DISTINCT"), gbSelectType), "rbDistinct");
+    rbAll = vxNamed(new QRadioButton(QStringLiteral("ALL"), gbSelectType), "rbAll");
     auto *modes = new QHBoxLayout(gbSelectType);
     for (QRadioButton *b : {rbNone, rbDistinct, rbAll})
         modes->addWidget(b);
     modes->addStretch(1);
     general->addWidget(gbSelectType);
 
-    auto *gbGroupBy = Named(new QGroupBox(QStringLiteral("GROUP BY"), tsOptions), "gbGroupBy");
-    cbGroupByWithRollup = Named(new QCheckBox(QStringLiteral("WITH ROLLUP"), gbGroupBy), "cbGroupByWithRollup");
+    auto *gbGroupBy = vxNamed(new QGroupBox(QStringLiteral("GROUP BY"), tsOptions), "gbGroupBy");
+    cbGroupByWithRollup = vxNamed(new QCheckBox(QStringLiteral("WITH ROLLUP"), gbGroupBy), "cbGroupByWithRollup");
     (new QHBoxLayout(gbGroupBy))->addWidget(cbGroupByWithRollup);
     general->addWidget(gbGroupBy);
 
-    auto *gbLimit = Named(new QGroupBox(tsOptions), "gbLimit");
-    cbLimit = Named(new QCheckBox(QStringLiteral("LIMIT"), gbLimit), "cbLimit");
-    eLimit = Named(new QLineEdit(QStringLiteral("0"), gbLimit), "eLimit");
-    cbOffset = Named(new QCheckBox(QStringLiteral("OFFSET"), gbLimit), "cbOffset");
-    eOffset = Named(new QLineEdit(QStringLiteral("0"), gbLimit), "eOffset");
+    auto *gbLimit = vxNamed(new QGroupBox(tsOptions), "gbLimit");
+    cbLimit = vxNamed(new QCheckBox(QStringLiteral("LIMIT"), gbLimit), "cbLimit");
+    eLimit = vxNamed(new QLineEdit(QStringLiteral("0"), gbLimit), "eLimit");
+    cbOffset = vxNamed(new QCheckBox(QStringLiteral("OFFSET"), gbLimit), "cbOffset");
+    eOffset = vxNamed(new QLineEdit(QStringLiteral("0"), gbLimit), "eOffset");
     auto *limits = new QGridLayout(gbLimit);
     limits->addWidget(cbLimit, 0, 0);
     limits->addWidget(eLimit, 0, 1);
@@ -81,10 +71,10 @@ TvxQueryPropsMYForm::TvxQueryPropsMYForm(QWidget *AParent) : TvxQBPropertiesForm
     limits->addWidget(eOffset, 1, 1);
     general->addWidget(gbLimit);
 
-    auto *gbLock = Named(new QGroupBox(tsOptions), "gbLock");
-    cbLock = Named(new QCheckBox(QStringLiteral("LOCK"), gbLock), "cbLock");
-    rbLockForUpdate = Named(new QRadioButton(QStringLiteral("FOR UPDATE"), gbLock), "rbLockForUpdate");
-    rbLockInShareMode = Named(new QRadioButton(QStringLiteral("IN SHARE MODE"), gbLock), "rbLockInShareMode");
+    auto *gbLock = vxNamed(new QGroupBox(tsOptions), "gbLock");
+    cbLock = vxNamed(new QCheckBox(QStringLiteral("LOCK"), gbLock), "cbLock");
+    rbLockForUpdate = vxNamed(new QRadioButton(QStringLiteral("FOR UPDATE"), gbLock), "rbLockForUpdate");
+    rbLockInShareMode = vxNamed(new QRadioButton(QStringLiteral("IN SHARE MODE"), gbLock), "rbLockInShareMode");
     rbLockForUpdate->setChecked(true);
     auto *locks = new QHBoxLayout(gbLock);
     locks->addWidget(cbLock);
@@ -96,27 +86,27 @@ TvxQueryPropsMYForm::TvxQueryPropsMYForm(QWidget *AParent) : TvxQBPropertiesForm
     pcMain->addTab(tsOptions, QStringLiteral("General"));
 
     // --- INTO Clause
-    tsSelectInto = Named(new QWidget, "tsSelectInto");
+    tsSelectInto = vxNamed(new QWidget, "tsSelectInto");
     auto *into = new QVBoxLayout(tsSelectInto);
     auto *intoRow = new QHBoxLayout;
-    cbInto = Named(new QCheckBox(QStringLiteral("INTO"), tsSelectInto), "cbInto");
-    rbOutFile = Named(new QRadioButton(QStringLiteral("OUTFILE"), tsSelectInto), "rbOutFile");
-    rbDumpFile = Named(new QRadioButton(QStringLiteral("DUMPFILE"), tsSelectInto), "rbDumpFile");
+    cbInto = vxNamed(new QCheckBox(QStringLiteral("INTO"), tsSelectInto), "cbInto");
+    rbOutFile = vxNamed(new QRadioButton(QStringLiteral("OUTFILE"), tsSelectInto), "rbOutFile");
+    rbDumpFile = vxNamed(new QRadioButton(QStringLiteral("DUMPFILE"), tsSelectInto), "rbDumpFile");
     rbOutFile->setChecked(true);
-    eFileName = Named(new QLineEdit(QStringLiteral("filename.dat"), tsSelectInto), "eFileName");
+    eFileName = vxNamed(new QLineEdit(QStringLiteral("filename.dat"), tsSelectInto), "eFileName");
     intoRow->addWidget(cbInto);
     intoRow->addWidget(rbOutFile);
     intoRow->addWidget(rbDumpFile);
     intoRow->addWidget(eFileName, 1);
     into->addLayout(intoRow);
-    auto *gbFields = Named(new QGroupBox(QStringLiteral("FIELDS"), tsSelectInto), "gbFields");
-    cbFTerminated = Named(new QCheckBox(QStringLiteral("TERMINATED BY"), gbFields), "cbFTerminated");
-    eFTerm = Named(new QLineEdit(QStringLiteral("\\t"), gbFields), "eFTerm");
-    cbFEnclosed = Named(new QCheckBox(QStringLiteral("ENCLOSED BY"), gbFields), "cbFEnclosed");
-    eFEnc = Named(new QLineEdit(gbFields), "eFEnc");
-    cbFEnclosedOpt = Named(new QCheckBox(QStringLiteral("OPTIONALLY"), gbFields), "cbFEnclosedOpt");
-    cbFEscaped = Named(new QCheckBox(QStringLiteral("ESCAPED BY"), gbFields), "cbFEscaped");
-    eFEsc = Named(new QLineEdit(QStringLiteral("\\\\"), gbFields), "eFEsc");
+    auto *gbFields = vxNamed(new QGroupBox(QStringLiteral("FIELDS"), tsSelectInto), "gbFields");
+    cbFTerminated = vxNamed(new QCheckBox(QStringLiteral("TERMINATED BY"), gbFields), "cbFTerminated");
+    eFTerm = vxNamed(new QLineEdit(QStringLiteral("\\t"), gbFields), "eFTerm");
+    cbFEnclosed = vxNamed(new QCheckBox(QStringLiteral("ENCLOSED BY"), gbFields), "cbFEnclosed");
+    eFEnc = vxNamed(new QLineEdit(gbFields), "eFEnc");
+    cbFEnclosedOpt = vxNamed(new QCheckBox(QStringLiteral("OPTIONALLY"), gbFields), "cbFEnclosedOpt");
+    cbFEscaped = vxNamed(new QCheckBox(QStringLiteral("ESCAPED BY"), gbFields), "cbFEscaped");
+    eFEsc = vxNamed(new QLineEdit(QStringLiteral("\\\\"), gbFields), "eFEsc");
     auto *fields = new QGridLayout(gbFields);
     fields->addWidget(cbFTerminated, 0, 0);
     fields->addWidget(eFTerm, 0, 1);
@@ -126,11 +116,11 @@ TvxQueryPropsMYForm::TvxQueryPropsMYForm(QWidget *AParent) : TvxQBPropertiesForm
     fields->addWidget(cbFEscaped, 2, 0);
     fields->addWidget(eFEsc, 2, 1);
     into->addWidget(gbFields);
-    auto *gbLines = Named(new QGroupBox(QStringLiteral("LINES"), tsSelectInto), "gbLines");
-    cbRStarting = Named(new QCheckBox(QStringLiteral("STARTING BY"), gbLines), "cbRStarting");
-    eRStart = Named(new QLineEdit(gbLines), "eRStart");
-    cbRTerminated = Named(new QCheckBox(QStringLiteral("TERMINATED BY"), gbLines), "cbRTerminated");
-    eRTerm = Named(new QLineEdit(QStringLiteral("\\n"), gbLines), "eRTerm");
+    auto *gbLines = vxNamed(new QGroupBox(QStringLiteral("LINES"), tsSelectInto), "gbLines");
+    cbRStarting = vxNamed(new QCheckBox(QStringLiteral("STARTING BY"), gbLines), "cbRStarting");
+    eRStart = vxNamed(new QLineEdit(gbLines), "eRStart");
+    cbRTerminated = vxNamed(new QCheckBox(QStringLiteral("TERMINATED BY"), gbLines), "cbRTerminated");
+    eRTerm = vxNamed(new QLineEdit(QStringLiteral("\\n"), gbLines), "eRTerm");
     auto *lines = new QGridLayout(gbLines);
     lines->addWidget(cbRStarting, 0, 0);
     lines->addWidget(eRStart, 0, 1);
@@ -141,18 +131,18 @@ TvxQueryPropsMYForm::TvxQueryPropsMYForm(QWidget *AParent) : TvxQBPropertiesForm
     pcMain->addTab(tsSelectInto, QStringLiteral("INTO Clause"));
 
     // --- Options
-    tsLock = Named(new QWidget, "tsLock");
+    tsLock = vxNamed(new QWidget, "tsLock");
     auto *optionsPage = new QVBoxLayout(tsLock);
-    auto *gbOptions = Named(new QGroupBox(QStringLiteral("Options"), tsLock), "GroupBox1");
-    cbHighPriority = Named(new QCheckBox(QStringLiteral("HIGH_PRIORITY"), gbOptions), "cbHighPriority");
-    cbStraightJoin = Named(new QCheckBox(QStringLiteral("STRAIGHT_JOIN"), gbOptions), "cbStraightJoin");
-    cbBigResult = Named(new QCheckBox(QStringLiteral("SQL_BIG_RESULT"), gbOptions), "cbBigResult");
-    cbBufferResult = Named(new QCheckBox(QStringLiteral("SQL_BUFFER_RESULT"), gbOptions), "cbBufferResult");
-    cbSmallResult = Named(new QCheckBox(QStringLiteral("SQL_SMALL_RESULT"), gbOptions), "cbSmallResult");
-    cbCalcFoundRows = Named(new QCheckBox(QStringLiteral("SQL_CALC_FOUND_ROWS"), gbOptions), "cbCalcFoundRows");
-    cbCacheOp = Named(new QCheckBox(QStringLiteral("Cache Option:"), gbOptions), "cbCacheOp");
-    rbCache = Named(new QRadioButton(QStringLiteral("SQL_CACHE"), gbOptions), "rbCache");
-    rbNoCache = Named(new QRadioButton(QStringLiteral("SQL_NO_CACHE"), gbOptions), "rbNoCache");
+    auto *gbOptions = vxNamed(new QGroupBox(QStringLiteral("Options"), tsLock), "GroupBox1");
+    cbHighPriority = vxNamed(new QCheckBox(QStringLiteral("HIGH_PRIORITY"), gbOptions), "cbHighPriority");
+    cbStraightJoin = vxNamed(new QCheckBox(QStringLiteral("STRAIGHT_JOIN"), gbOptions), "cbStraightJoin");
+    cbBigResult = vxNamed(new QCheckBox(QStringLiteral("SQL_BIG_RESULT"), gbOptions), "cbBigResult");
+    cbBufferResult = vxNamed(new QCheckBox(QStringLiteral("SQL_BUFFER_RESULT"), gbOptions), "cbBufferResult");
+    cbSmallResult = vxNamed(new QCheckBox(QStringLiteral("SQL_SMALL_RESULT"), gbOptions), "cbSmallResult");
+    cbCalcFoundRows = vxNamed(new QCheckBox(QStringLiteral("SQL_CALC_FOUND_ROWS"), gbOptions), "cbCalcFoundRows");
+    cbCacheOp = vxNamed(new QCheckBox(QStringLiteral("Cache Option:"), gbOptions), "cbCacheOp");
+    rbCache = vxNamed(new QRadioButton(QStringLiteral("SQL_CACHE"), gbOptions), "rbCache");
+    rbNoCache = vxNamed(new QRadioButton(QStringLiteral("SQL_NO_CACHE"), gbOptions), "rbNoCache");
     rbCache->setChecked(true);
     auto *options = new QGridLayout(gbOptions);
     int row = 0;
@@ -168,8 +158,8 @@ TvxQueryPropsMYForm::TvxQueryPropsMYForm(QWidget *AParent) : TvxQBPropertiesForm
 
     // --- Buttons
     auto *buttons = new QHBoxLayout;
-    bOk = Named(new QPushButton(QStringLiteral("OK"), this), "bOk");
-    bCancel = Named(new QPushButton(QStringLiteral("Cancel"), this), "bCancel");
+    bOk = vxNamed(new QPushButton(QStringLiteral("OK"), this), "bOk");
+    bCancel = vxNamed(new QPushButton(QStringLiteral("Cancel"), this), "bCancel");
     bOk->setDefault(true);
     buttons->addStretch(1);
     buttons->addWidget(bOk);

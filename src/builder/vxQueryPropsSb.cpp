@@ -20,23 +20,9 @@
 #include "model/vxQueryBuilderOptions.h"
 #include "model/vxUnionSubQuery.h"
 #include "platform/Exception.h"
+#include "widgets/vxNamed.h"
 
 namespace {
-
-template <class T>
-T *Named(T *AWidget, const char *AName)
-{
-    AWidget->setObjectName(QString::fromLatin1(AName));
-    return AWidget;
-}
-
-// A borderless panel of the given design height around a group box (or a row).
-QWidget *Panel(QWidget *AParent, const char *AName, int AHeight)
-{
-    auto *panel = Named(new QWidget(AParent), AName);
-    panel->setMinimumHeight(ScaleByDPI(AHeight));
-    return panel;
-}
 
 // The whole number of a START AT text; the conversion message otherwise.
 qint64 StartValue(const QString &AText)
@@ -62,11 +48,11 @@ TvxQueryPropsSbForm::TvxQueryPropsSbForm(QWidget *AParent) : TvxQBPropertiesForm
     const int border = ScaleByDPI(4);
 
     // SELECT mode
-    pSelectType = Panel(this, "pSelectType", 101);
-    gbSelectType = Named(new QGroupBox(QStringLiteral("SELECT"), pSelectType), "gbSelectType");
-    rbNone = Named(new QRadioButton(QStringLiteral("Default"), gbSelectType), "rbNone");
-    rbDistinct = Named(new QRadioButton(QStringLiteral("DISTINCT"), gbSelectType), "rbDistinct");
-    rbAll = Named(new QRadioButton(QStringLiteral("ALL"), gbSelectType), "rbAll");
+    pSelectType = vxDesignPanel(this, "pSelectType", 101);
+    gbSelectType = vxNamed(new QGroupBox(QStringLiteral("SELECT"), pSelectType), "gbSelectType");
+    rbNone = vxNamed(new QRadioButton(QStringLiteral("Default"), gbSelectType), "rbNone");
+    rbDistinct = vxNamed(new QRadioButton(QStringLiteral("DISTINCT"), gbSelectType), "rbDistinct");
+    rbAll = vxNamed(new QRadioButton(QStringLiteral("ALL"), gbSelectType), "rbAll");
     auto *modes = new QVBoxLayout(gbSelectType);
     for (QRadioButton *b : {rbNone, rbDistinct, rbAll})
         modes->addWidget(b);
@@ -76,14 +62,14 @@ TvxQueryPropsSbForm::TvxQueryPropsSbForm(QWidget *AParent) : TvxQBPropertiesForm
     selectLayout->addWidget(gbSelectType);
 
     // FIRST, TOP [START AT]
-    pTop = Panel(this, "pTop", 113);
-    GroupBox1 = Named(new QGroupBox(QStringLiteral("FETCH"), pTop), "GroupBox1");
-    rbAllRecords = Named(new QRadioButton(QStringLiteral("All records"), GroupBox1), "rbAllRecords");
-    rbFirst = Named(new QRadioButton(QStringLiteral("FIRST"), GroupBox1), "rbFirst");
-    rbTop = Named(new QRadioButton(QStringLiteral("TOP"), GroupBox1), "rbTop");
-    eTop = Named(new QLineEdit(QStringLiteral("0"), GroupBox1), "eTop");
-    cbStartingAt = Named(new QCheckBox(QStringLiteral("START AT"), GroupBox1), "cbStartingAt");
-    eStartingAt = Named(new QLineEdit(QStringLiteral("0"), GroupBox1), "eStartingAt");
+    pTop = vxDesignPanel(this, "pTop", 113);
+    GroupBox1 = vxNamed(new QGroupBox(QStringLiteral("FETCH"), pTop), "GroupBox1");
+    rbAllRecords = vxNamed(new QRadioButton(QStringLiteral("All records"), GroupBox1), "rbAllRecords");
+    rbFirst = vxNamed(new QRadioButton(QStringLiteral("FIRST"), GroupBox1), "rbFirst");
+    rbTop = vxNamed(new QRadioButton(QStringLiteral("TOP"), GroupBox1), "rbTop");
+    eTop = vxNamed(new QLineEdit(QStringLiteral("0"), GroupBox1), "eTop");
+    cbStartingAt = vxNamed(new QCheckBox(QStringLiteral("START AT"), GroupBox1), "cbStartingAt");
+    eStartingAt = vxNamed(new QLineEdit(QStringLiteral("0"), GroupBox1), "eStartingAt");
     rbAllRecords->setChecked(true);
     auto *fetch = new QGridLayout(GroupBox1);
     fetch->addWidget(rbAllRecords, 0, 0, 1, 4);
@@ -102,9 +88,9 @@ TvxQueryPropsSbForm::TvxQueryPropsSbForm(QWidget *AParent) : TvxQBPropertiesForm
         connect(b, &QAbstractButton::toggled, this, [this] { rbTopClick(); });
 
     // Buttons
-    pButtons = Panel(this, "pButtons", 34);
-    bOk = Named(new QPushButton(QStringLiteral("OK"), pButtons), "bOk");
-    bCancel = Named(new QPushButton(QStringLiteral("Cancel"), pButtons), "bCancel");
+    pButtons = vxDesignPanel(this, "pButtons", 34);
+    bOk = vxNamed(new QPushButton(QStringLiteral("OK"), pButtons), "bOk");
+    bCancel = vxNamed(new QPushButton(QStringLiteral("Cancel"), pButtons), "bCancel");
     bOk->setDefault(true);
     auto *buttonLayout = new QHBoxLayout(pButtons);
     buttonLayout->setContentsMargins(border, border, border, border);

@@ -1051,3 +1051,10 @@ T *vxNodeCast(TastNodeBase *ANode)
 {
     return dynamic_cast<T *>(ANode);
 }
+
+// A deep copy of ANode in ASQLContext; nil for nil.
+template <class T>
+T *vxCloneOrNull(T *ANode, TvxBaseSQLContext *ASQLContext)
+{
+    return ANode ? static_cast<T *>(ANode->CloneInto(ASQLContext)) : nullptr;
+}

@@ -316,6 +316,11 @@ bool IsQualifiedNameEmpty(TSQLQualifiedName *AName)
     return AName == nullptr || (AName->Count() == 0 && IsQualifiedNameEmpty(AName->DBLink));
 }
 
+QString QualifiedNameTextWithoutQuotes(TSQLQualifiedName *AName)
+{
+    return IsQualifiedNameEmpty(AName) ? QString() : AName->QualifiedNameWithoutQuotes();
+}
+
 // ---------------------------------------------------------------------------
 // TSQLQualifiedNamesList
 

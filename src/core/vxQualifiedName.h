@@ -106,6 +106,8 @@ public:
 
 // True for nil and for a name without parts whose link is empty too.
 bool IsQualifiedNameEmpty(TSQLQualifiedName *AName);
+// The name's text without quotes; empty for an empty name (IsQualifiedNameEmpty).
+QString QualifiedNameTextWithoutQuotes(TSQLQualifiedName *AName);
 
 // An owning (or not) list of qualified names of one SQL context.
 class TSQLQualifiedNamesList

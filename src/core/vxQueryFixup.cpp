@@ -155,7 +155,7 @@ TScopeSource ScopeSource(TastNodeBase *ANode)
 }
 
 // The token as an identifier, or nil.
-TastTokenIdentifier *AsIdentifier(TastToken *AToken)
+TastTokenIdentifier *FixupIdentifier(TastToken *AToken)
 {
     return TClassSwitch<TastTokenIdentifier>::Of(AToken) == 0 ? Known<TastTokenIdentifier>(AToken) : nullptr;
 }
@@ -173,7 +173,7 @@ TastToken *Prefix(TSQLQualifiedName *AName)
 
 TastTokenIdentifier *PrefixIdentifier(TSQLQualifiedName *AName)
 {
-    return AsIdentifier(Prefix(AName));
+    return FixupIdentifier(Prefix(AName));
 }
 
 // The innermost part of a name (nil without parts).
@@ -393,7 +393,7 @@ bool IsAliasReference(TSQLExpressionColumn *AColumn, TvxPrepareAndFixupParam *AA
     TSQLObjectColumn *column = AColumn->Column;
     if (!column || column->Count() != 1 || !AAliases->AliasedSelectItems)
         return false;
-    auto *name = AsIdentifier(column->Items(0));
+    auto *name = FixupIdentifier(column->Items(0));
     if (!name)
         return false;
     TvxBaseSQLContext *context = AColumn->SQLContext();
@@ -806,7 +806,7 @@ void TvxPrepareAndFixupVisitor::BindFromObject(TSQLFromObject *ASource, TvxPrepa
     TSQLDatabaseObject *name = ASource->FromObj;
     TvxBaseSQLContext *context = ASource->SQLContext();
     TastTokenIdentifier *single =
-        name && name->Count() == 1 ? AsIdentifier(name->Items(0)) : nullptr;
+        name && name->Count() == 1 ? FixupIdentifier(name->Items(0)) : nullptr;
 
     // A single name may name a common table expression in scope.
     if (single && AParam) {
@@ -943,7 +943,7 @@ void TvxPrepareAndFixupVisitor::BindColumn(TSQLObjectColumn *AColumn, TvxPrepare
             break;
         }
         if (!alias && object && parts == 2 && prefix) {
-            auto *inner = AsIdentifier(Innermost(object->FromObj));
+            auto *inner = FixupIdentifier(Innermost(object->FromObj));
             if (inner && context->CompareIdentifiers(inner, prefix) == 0) {
                 c->RemoveFirstPrefix();
                 DropDBLink(c);
@@ -985,7 +985,7 @@ void TvxPrepareAndFixupVisitor::BindColumn(TSQLObjectColumn *AColumn, TvxPrepare
             break;
         }
         if (object && parts == 2 && prefix) {
-            auto *inner = AsIdentifier(Innermost(object->FromObj));
+            auto *inner = FixupIdentifier(Innermost(object->FromObj));
             if (inner && context->CompareIdentifiers(inner, prefix) == 0) {
                 c->RemoveFirstPrefix();
                 bound = s;
@@ -1029,7 +1029,7 @@ void TvxPrepareAndFixupVisitor::BindDatabaseObject(TSQLDatabaseObject *AObject, 
         return;
     TvxBaseSQLContext *context = AObject->SQLContext();
     const TastNodesList &sources = *AParam->FROMItems;
-    auto *single = AObject->Count() == 1 ? AsIdentifier(AObject->Items(0)) : nullptr;
+    auto *single = AObject->Count() == 1 ? FixupIdentifier(AObject->Items(0)) : nullptr;
     TastToken *onePart = AObject->Count() == 1 ? AObject->Items(0) : nullptr;
     auto equalName = [&](TSQLQualifiedName *AName) {
         return AName && context->IsQualifiedNamesEqual(AName, AObject);

@@ -312,6 +312,21 @@ private:
     IvxBatchUpdatable *fObject;
 };
 
+// Runs ABody inside one BeginUpdate ... EndUpdate of AObject (any object with
+// the two); the update ends when ABody raises too.
+template <typename TObject, typename TBody>
+void vxInUpdate(TObject *AObject, TBody &&ABody)
+{
+    AObject->BeginUpdate();
+    try {
+        ABody();
+    } catch (...) {
+        AObject->EndUpdate();
+        throw;
+    }
+    AObject->EndUpdate();
+}
+
 // The state of the update protocol that the three carriers share, with the
 // steps that do not depend on the carrier.
 class TvxBatchUpdateState

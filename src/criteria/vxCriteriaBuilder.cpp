@@ -103,13 +103,6 @@ void RegisterCriteriaBitmaps()
     (void)registered;
 }
 
-// A slot body whose errors go to the application's error handler.
-template <typename F>
-auto Guarded(F ABody)
-{
-    return [ABody]() { vxGuardEvent(ABody); };
-}
-
 QString LowerAsciiLetters(const QString &AText)
 {
     QString result = AText;
@@ -141,7 +134,7 @@ TvxCriteriaBuilder::TvxCriteriaBuilder(QWidget *AParent)
     fCollapseButton = new QToolButton(this);
     fCollapseButton->setAutoRaise(true);
     fCollapseButton->setIcon(vxBitmapIcon(QStringLiteral("CRITERIABUILDER_COLLAPSE")));
-    connect(fCollapseButton, &QToolButton::clicked, this, Guarded([this] {
+    connect(fCollapseButton, &QToolButton::clicked, this, vxGuarded([this] {
         if (!ReadOnly())
             SetCollapsed(!fCollapsed);
     }));
@@ -151,7 +144,7 @@ TvxCriteriaBuilder::TvxCriteriaBuilder(QWidget *AParent)
     fCore->OnTreeChangedEvent()->AddHandler(vxMethod<&TvxCriteriaBuilder::TreeChanged>(this));
     // Leaving the control accepts what is being edited; its own windows and
     // pop-ups (value list, lookup, menus, drop-down lists) do not leave it.
-    fFocusExit = new TvxFocusExitWatcher(this, Guarded([this] { AcceptEditing(); }));
+    fFocusExit = new TvxFocusExitWatcher(this, vxGuarded([this] { AcceptEditing(); }));
     UpdateControls();
 }
 
@@ -288,7 +281,7 @@ void TvxCriteriaBuilder::CreateJunctionControls(TvxJunctionItem *AItem)
     plus->setIcon(vxBitmapIcon(isAnd ? QStringLiteral("CRITERIABUILDER_PLUS_AND") : QStringLiteral("CRITERIABUILDER_PLUS_OR")));
     plus->setToolTip(VXQB_TEXT("Criteria Builder", "strAddConditionForColumn", "Add condition for column"));
     QPointer<TvxJunctionItem> item(AItem);
-    connect(plus, &QToolButton::clicked, this, Guarded([this, item] {
+    connect(plus, &QToolButton::clicked, this, vxGuarded([this, item] {
         if (item && !ReadOnly())
             ShowAddMenu(item);
     }));
@@ -908,7 +901,7 @@ void TvxCriteriaBuilder::ShowOperatorMenu(TvxConditionItem *AItem)
         QAction *action = menu->addAction(ConditionOperatorCaption(op));
         action->setCheckable(op == AItem->ConditionOperator());
         action->setChecked(op == AItem->ConditionOperator());
-        connect(action, &QAction::triggered, this, Guarded([this, item, op] {
+        connect(action, &QAction::triggered, this, vxGuarded([this, item, op] {
             if (item && !ReadOnly())
                 item->SetConditionOperator(op);
         }));
@@ -922,18 +915,18 @@ void TvxCriteriaBuilder::ShowAddMenu(TvxJunctionItem *AItem)
     QPointer<TvxJunctionItem> item(AItem);
     auto *menu = new QMenu(this);
     connect(menu->addAction(VXQB_TEXT("Criteria Builder", "strAddConditionForColumn", "Add condition for column")),
-            &QAction::triggered, this, Guarded([item] {
+            &QAction::triggered, this, vxGuarded([item] {
                 if (item)
                     item->AddConditionItem();
             }));
     if (Behaviour()->EnableGeneralConditions())
         connect(menu->addAction(VXQB_TEXT("Criteria Builder", "strAddGeneralCondition", "Add general condition")),
-                &QAction::triggered, this, Guarded([item] {
+                &QAction::triggered, this, vxGuarded([item] {
                     if (item)
                         item->AddGeneralConditionItem();
                 }));
     connect(menu->addAction(VXQB_TEXT("Criteria Builder", "strAddGroupOfConditions", "Add group of conditions")),
-            &QAction::triggered, this, Guarded([item] {
+            &QAction::triggered, this, vxGuarded([item] {
                 if (item)
                     item->AddGroup();
             }));
@@ -949,7 +942,7 @@ void TvxCriteriaBuilder::ShowTypeMenu(TvxJunctionItem *AItem)
         QAction *action = menu->addAction(JunctionTypeCaption(type));
         action->setCheckable(type == AItem->JIType());
         action->setChecked(type == AItem->JIType());
-        connect(action, &QAction::triggered, this, Guarded([item, type] {
+        connect(action, &QAction::triggered, this, vxGuarded([item, type] {
             if (item)
                 item->SetJIType(type);
         }));
@@ -969,24 +962,24 @@ void TvxCriteriaBuilder::ShowItemMenu(TvxJunctionItem *AItem, int AIndex)
     if (!selected) {
         QAction *up = menu->addAction(VXQB_TEXT("Criteria Builder", "strMoveUp", "Move up"));
         up->setEnabled(AIndex > 0);
-        connect(up, &QAction::triggered, this, Guarded([item, AIndex] {
+        connect(up, &QAction::triggered, this, vxGuarded([item, AIndex] {
             if (item)
                 item->MoveItem(AIndex, AIndex - 1);
         }));
         QAction *down = menu->addAction(VXQB_TEXT("Criteria Builder", "strMoveDown", "Move down"));
         down->setEnabled(AIndex < AItem->Items()->Count() - 1);
-        connect(down, &QAction::triggered, this, Guarded([item, AIndex] {
+        connect(down, &QAction::triggered, this, vxGuarded([item, AIndex] {
             if (item)
                 item->MoveItem(AIndex, AIndex + 1);
         }));
     }
-    connect(menu->addAction(VXQB_TEXT("Criteria Builder", "strDelete", "Delete")), &QAction::triggered, this, Guarded([item, AIndex] {
+    connect(menu->addAction(VXQB_TEXT("Criteria Builder", "strDelete", "Delete")), &QAction::triggered, this, vxGuarded([item, AIndex] {
         if (item)
             item->DeleteItem(AIndex);
     }));
     if (AItem->CanWrap(AIndex))
         connect(menu->addAction(VXQB_TEXT("Criteria Builder", "strWrapItem", "Wrap into a subgroup")), &QAction::triggered, this,
-                Guarded([item, AIndex] {
+                vxGuarded([item, AIndex] {
                     if (item)
                         item->Wrap(AIndex);
                 }));
@@ -1093,7 +1086,7 @@ void TvxCriteriaBuilder::StartColumnEditing(TvxConditionItem *AItem)
     if (!fColumnEditor) {
         fColumnEditor = new QComboBox(this);
         fColumnEditor->installEventFilter(this);
-        connect(fColumnEditor, qOverload<int>(&QComboBox::activated), this, Guarded([this] {
+        connect(fColumnEditor, qOverload<int>(&QComboBox::activated), this, vxGuarded([this] {
             if (fEditKind == ekColumn)
                 AcceptColumnEditing();
         }));
@@ -1162,7 +1155,7 @@ void TvxCriteriaBuilder::ShowColumnPicker(TvxJunctionItem *AItem)
     if (!fColumnPicker) {
         fColumnPicker = new QComboBox(this);
         fColumnPicker->installEventFilter(this);
-        connect(fColumnPicker, qOverload<int>(&QComboBox::activated), this, Guarded([this] {
+        connect(fColumnPicker, qOverload<int>(&QComboBox::activated), this, vxGuarded([this] {
             const int AIndex = fColumnPicker->currentIndex();
             if (fEditKind != ekPicker || AIndex < 0)
                 return;
@@ -1198,7 +1191,7 @@ void TvxCriteriaBuilder::ShowEditorButtons(TvxVisualItem *AItem, bool ALookup)
         if (!fLookupButton) {
             fLookupButton = new QToolButton(this);
             fLookupButton->setIcon(vxBitmapIcon(QStringLiteral("CRITERIABUILDER_CUSTOM_EDITOR")));
-            connect(fLookupButton, &QToolButton::clicked, this, Guarded([this] { LookupButtonClick(); }));
+            connect(fLookupButton, &QToolButton::clicked, this, vxGuarded([this] { LookupButtonClick(); }));
         }
         fLookupButton->setToolTip(VXQB_TEXT("Criteria Builder", "strOpenLookupEditor", "Select value from the list"));
         fLookupButton->show();
@@ -1208,7 +1201,7 @@ void TvxCriteriaBuilder::ShowEditorButtons(TvxVisualItem *AItem, bool ALookup)
         if (!fCustomEditorButton) {
             fCustomEditorButton = new QToolButton(this);
             fCustomEditorButton->setIcon(vxBitmapIcon(QStringLiteral("CRITERIABUILDER_CUSTOM_EDITOR")));
-            connect(fCustomEditorButton, &QToolButton::clicked, this, Guarded([this] { CustomEditorButtonClick(); }));
+            connect(fCustomEditorButton, &QToolButton::clicked, this, vxGuarded([this] { CustomEditorButtonClick(); }));
         }
         fCustomEditorButton->show();
         fCustomEditorButton->raise();

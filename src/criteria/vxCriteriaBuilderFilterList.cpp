@@ -24,12 +24,6 @@
 
 namespace {
 
-template <typename F>
-auto Guarded(F ABody)
-{
-    return [ABody]() { vxGuardEvent(ABody); };
-}
-
 void RegisterFilterGlyphs()
 {
     static const bool registered = [] {
@@ -179,7 +173,7 @@ TvxVisualFilter::TvxVisualFilter(TvxCriteriaBuilderFilterList *AList, TvxCriteri
     fOperationsButton->setAutoRaise(true);
     fOperationsButton->setIcon(vxBitmapIcon(QStringLiteral("CRITERIABUILDER_FILTER_OPERATIONS")));
     fOperationsButton->hide();
-    connect(fOperationsButton, &QToolButton::clicked, this, Guarded([this] { ShowOperationsMenu(); }));
+    connect(fOperationsButton, &QToolButton::clicked, this, vxGuarded([this] { ShowOperationsMenu(); }));
     LayoutControls();
     UpdateFromFilter();
 }
@@ -410,15 +404,15 @@ TvxCriteriaBuilderFilterList::TvxCriteriaBuilderFilterList(QWidget *AParent) : T
     fSaveCurrentButton = NewFlatButton(this, "saveCurrentFilterButton", "CRITERIABUILDER_SAVE_CURRENT_FILTER",
                                        VXQB_TEXT("Criteria Builder", "strSaveCurrentFilter", "Save to current filter"));
     fClearButton = NewFlatButton(this, "clearButton", "CRITERIABUILDER_CLEAR_FILTER", VXQB_TEXT("Criteria Builder", "strClear", "Clear"));
-    connect(fSaveAsNewButton, &QToolButton::clicked, this, Guarded([this] {
+    connect(fSaveAsNewButton, &QToolButton::clicked, this, vxGuarded([this] {
                 if (!ReadOnly())
                     SaveAsNewFilter();
             }));
-    connect(fSaveCurrentButton, &QToolButton::clicked, this, Guarded([this] {
+    connect(fSaveCurrentButton, &QToolButton::clicked, this, vxGuarded([this] {
                 if (!ReadOnly())
                     SaveCurrentFilter();
             }));
-    connect(fClearButton, &QToolButton::clicked, this, Guarded([this] {
+    connect(fClearButton, &QToolButton::clicked, this, vxGuarded([this] {
                 if (!ReadOnly())
                     Root()->ClearItems();
             }));

@@ -33,12 +33,6 @@ using namespace vxCriteria;
 
 namespace {
 
-template <typename F>
-auto Guarded(F ABody)
-{
-    return [ABody]() { vxGuardEvent(ABody); };
-}
-
 // --- glyphs ----------------------------------------------------------------------
 
 using TDraw = std::function<void(QPainter &, qreal)>;
@@ -420,7 +414,7 @@ TListPopupForm::TListPopupForm(QWidget *AOwner, const TvxListPopupParams &AParam
 
     const auto action = [this](QToolButton *AButton, auto ABody) {
         auto *a = new QAction(AButton->icon(), QString(), this);
-        connect(a, &QAction::triggered, this, Guarded([this, ABody] {
+        connect(a, &QAction::triggered, this, vxGuarded([this, ABody] {
                     (this->*ABody)();
                     UpdateActions();
                 }));
@@ -430,7 +424,7 @@ TListPopupForm::TListPopupForm(QWidget *AOwner, const TvxListPopupParams &AParam
     fActSelectAll = action(fSelectAll, &TListPopupForm::SelectAllValues);
     fActClear = action(fClear, &TListPopupForm::DeleteSelectedValues);
     disconnect(fActClear, &QAction::triggered, nullptr, nullptr);
-    connect(fActClear, &QAction::triggered, this, Guarded([this] {
+    connect(fActClear, &QAction::triggered, this, vxGuarded([this] {
                 while (!fValues.isEmpty())
                     DeleteValue(0);
                 UpdateActions();
@@ -442,13 +436,13 @@ TListPopupForm::TListPopupForm(QWidget *AOwner, const TvxListPopupParams &AParam
     fActSortDec = new QAction(fSortDec->icon(), QString(), this);
     fSortInc->setDefaultAction(fActSortInc);
     fSortDec->setDefaultAction(fActSortDec);
-    connect(fActSortInc, &QAction::triggered, this, Guarded([this] { Sort(true); }));
-    connect(fActSortDec, &QAction::triggered, this, Guarded([this] { Sort(false); }));
-    connect(fAdd, &QToolButton::clicked, this, Guarded([this] { AddButtonClick(); }));
-    connect(fReplace, &QToolButton::clicked, this, Guarded([this] { ReplaceButtonClick(); }));
-    connect(fOpenLookup, &QToolButton::clicked, this, Guarded([this] { OpenLookupButtonClick(); }));
-    connect(fOk, &QPushButton::clicked, this, Guarded([this] { AllPopupsFocusLost(); }));
-    connect(fCancel, &QPushButton::clicked, this, Guarded([this] { CancelList(); }));
+    connect(fActSortInc, &QAction::triggered, this, vxGuarded([this] { Sort(true); }));
+    connect(fActSortDec, &QAction::triggered, this, vxGuarded([this] { Sort(false); }));
+    connect(fAdd, &QToolButton::clicked, this, vxGuarded([this] { AddButtonClick(); }));
+    connect(fReplace, &QToolButton::clicked, this, vxGuarded([this] { ReplaceButtonClick(); }));
+    connect(fOpenLookup, &QToolButton::clicked, this, vxGuarded([this] { OpenLookupButtonClick(); }));
+    connect(fOk, &QPushButton::clicked, this, vxGuarded([this] { AllPopupsFocusLost(); }));
+    connect(fCancel, &QPushButton::clicked, this, vxGuarded([this] { CancelList(); }));
     connect(fGrid, &QTableWidget::currentCellChanged, this,
             [this](int ARow) { vxGuardEvent([this, ARow] { SetSelectedRow(ARow); }); });
     connect(fGrid, &QTableWidget::itemSelectionChanged, this, [this] { UpdateActions(); });

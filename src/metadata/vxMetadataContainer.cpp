@@ -18,12 +18,6 @@ VX_METADATA_DEFINE_CLASS(TvxMetadataContainer)
 
 namespace {
 
-template <class T>
-T *CloneNode(T *ANode, TvxBaseSQLContext *AContext)
-{
-    return ANode ? static_cast<T *>(ANode->CloneInto(AContext)) : nullptr;
-}
-
 void RaiseNoSyntaxProvider()
 {
     throw EvxMetadataError(vxQBMsg::NoSyntaxProvider());
@@ -451,7 +445,7 @@ QList<TSQLQualifiedName *> TvxMetadataContainer::GetFullNameCandidates(TSQLQuali
     const bool databases = vxMetadataBridge::IsSupportDatabases(provider);
     QList<TSQLQualifiedName *> result;
 
-    std::unique_ptr<TSQLQualifiedName> rest(CloneNode(AName, context));
+    std::unique_ptr<TSQLQualifiedName> rest(vxCloneOrNull(AName, context));
     if (rest->Count() == 0 || !dynamic_cast<TastTokenIdentifier *>(rest->Items(0)))
         return result;
     std::unique_ptr<TastToken> objectName(rest->ExtractName());
@@ -464,14 +458,14 @@ QList<TSQLQualifiedName *> TvxMetadataContainer::GetFullNameCandidates(TSQLQuali
         rest->Assign(fDefaultDatabaseName.get());
 
     auto candidate = [&](TastToken *ASchemaPart) {
-        TSQLQualifiedName *name = CloneNode(rest.get(), context);
+        TSQLQualifiedName *name = vxCloneOrNull(rest.get(), context);
         if (ASchemaPart)
-            name->AddName(CloneNode(ASchemaPart, context));
-        name->AddName(CloneNode(objectName.get(), context));
+            name->AddName(vxCloneOrNull(ASchemaPart, context));
+        name->AddName(vxCloneOrNull(objectName.get(), context));
         result.append(name);
     };
 
-    result.append(CloneNode(AName, context));
+    result.append(vxCloneOrNull(AName, context));
     if (!schemas) {
         candidate(nullptr);
     } else if (!schema || schema->IsEmpty()) {

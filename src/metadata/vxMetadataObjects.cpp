@@ -42,12 +42,6 @@ QSet<const TvxMetadataBase *> &AliveSet()
     return *sSet;
 }
 
-template <class T>
-T *CloneNode(T *ANode, TvxBaseSQLContext *AContext)
-{
-    return ANode ? static_cast<T *>(ANode->CloneInto(AContext)) : nullptr;
-}
-
 // Copies AValue into ATarget (nil clears it); an identifier, a qualified
 // name or a names list.
 template <class T>
@@ -423,7 +417,7 @@ void TvxMetadataField::SetNameToken(TastToken *AName)
 {
     VX_ASSERT(AName != nullptr);
     fName->Clear();
-    fName->AddName(CloneNode(AName, SQLContext()));
+    fName->AddName(vxCloneOrNull(AName, SQLContext()));
     NotifyUpdated();
 }
 
@@ -564,7 +558,7 @@ void TvxMetadataField::Assign(QObject *ASource)
     else if (fAltNameId)
         fAltNameId->Clear();
     fExpression = source->fExpression;
-    TastNode *tree = CloneNode(source->fExpressionAST.get(), SQLContext());
+    TastNode *tree = vxCloneOrNull(source->fExpressionAST.get(), SQLContext());
     fExpressionAST.reset(tree);
     NotifyUpdated();
 }
@@ -652,7 +646,7 @@ TvxMetadataField *TvxMetadataFieldsList::AddField(TastToken *AFieldName)
     VX_ASSERT(AFieldName != nullptr);
     TvxOwned<TSQLQualifiedName> name = TSQLQualifiedName::New(SQLContext());
     if (auto *id = dynamic_cast<TastTokenIdentifier *>(AFieldName))
-        name->AddName(CloneNode(id, SQLContext()));
+        name->AddName(vxCloneOrNull(id, SQLContext()));
     else if (dynamic_cast<TastTokenString *>(AFieldName))
         name->AddName(UnquoteSQLString(AFieldName->Token()), false);
     else
@@ -888,8 +882,8 @@ void TvxMetadataRelation::RebuildChildTable()
 {
     fChildTable->Assign(fChildDatabase.get());
     if (!fChildSchema->IsEmpty())
-        fChildTable->AddName(CloneNode(fChildSchema.get(), SQLContext()));
-    fChildTable->AddName(CloneNode(fChildName.get(), SQLContext()));
+        fChildTable->AddName(vxCloneOrNull(fChildSchema.get(), SQLContext()));
+    fChildTable->AddName(vxCloneOrNull(fChildName.get(), SQLContext()));
 }
 
 void TvxMetadataRelation::SetChildTable(TSQLQualifiedName *AValue)
@@ -1233,9 +1227,9 @@ void TvxMetadataObject::RebuildSchemedName() const
     if (!fSchemedName)
         fSchemedName = TSQLQualifiedName::New(context);
     fSchemedName->Clear();
-    fSchemedName->AddName(CloneNode(fName.get(), context));
+    fSchemedName->AddName(vxCloneOrNull(fName.get(), context));
     if (!fSchema->IsEmpty())
-        fSchemedName->AddPrefix(CloneNode(fSchema.get(), context));
+        fSchemedName->AddPrefix(vxCloneOrNull(fSchema.get(), context));
 }
 
 void TvxMetadataObject::RebuildFullName() const
@@ -1246,15 +1240,15 @@ void TvxMetadataObject::RebuildFullName() const
     fFullName->Clear();
     fFullName->AddName(fDatabase.get());
     if (!fSchema->IsEmpty()) {
-        fFullName->AddName(CloneNode(fSchema.get(), context));
+        fFullName->AddName(vxCloneOrNull(fSchema.get(), context));
     } else if (TvxBaseSyntaxProvider *provider = context->SyntaxProvider()) {
         if (fFullName->Count() > 0 && vxMetadataBridge::IsSupportSchemas(provider) &&
             vxMetadataBridge::IsSupportDatabases(provider))
             fFullName->AddName(TastTokenIdentifier::Create(context));
     }
-    fFullName->AddName(CloneNode(fName.get(), context));
+    fFullName->AddName(vxCloneOrNull(fName.get(), context));
     if (fDBLink->Count() > 0)
-        fFullName->DBLink.Set(CloneNode(fDBLink.get(), context));
+        fFullName->DBLink.Set(vxCloneOrNull(fDBLink.get(), context));
 }
 
 TSQLQualifiedName *TvxMetadataObject::SchemedName() const
@@ -1538,13 +1532,13 @@ TSQLQualifiedName *TvxMetadataObject::GetNameAsObject(bool ADatabase, bool ASche
             const bool skip = noDBLink && APrefixSkipping == opsSkipAll && databaseOmitted && fMetadataContainer &&
                               fMetadataContainer->DefaultSchemaNames()->ContainsSameId(fSchema.get());
             if (!skip)
-                result->AddName(CloneNode(fSchema.get(), context));
+                result->AddName(vxCloneOrNull(fSchema.get(), context));
         }
     }
     if (AName)
-        result->AddName(CloneNode(fName.get(), context));
+        result->AddName(vxCloneOrNull(fName.get(), context));
     if (ADatabase && !noDBLink)
-        result->DBLink.Set(CloneNode(fDBLink.get(), context));
+        result->DBLink.Set(vxCloneOrNull(fDBLink.get(), context));
     return result.release();
 }
 
@@ -1654,7 +1648,7 @@ void TvxMetadataObject::Assign(QObject *ASource)
     fFullName.reset();
     NamesChanged();
     fExpression = source->fExpression;
-    TastNode *tree = CloneNode(source->fExpressionAST.get(), context);
+    TastNode *tree = vxCloneOrNull(source->fExpressionAST.get(), context);
     fExpressionAST.reset(tree);
     fSystem = source->fSystem;
     fVisible = source->fVisible;
@@ -1759,14 +1753,14 @@ void TvxMetadataSynonym::RebuildReferencedNames()
 {
     TvxBaseSQLContext *context = SQLContext();
     fReferencedSchemedName->Clear();
-    fReferencedSchemedName->AddName(CloneNode(fReferencedName.get(), context));
+    fReferencedSchemedName->AddName(vxCloneOrNull(fReferencedName.get(), context));
     if (!fReferencedSchema->IsEmpty())
-        fReferencedSchemedName->AddPrefix(CloneNode(fReferencedSchema.get(), context));
+        fReferencedSchemedName->AddPrefix(vxCloneOrNull(fReferencedSchema.get(), context));
     fReferencedFullName->Clear();
     fReferencedFullName->AddName(fReferencedDatabase.get());
     if (!fReferencedSchema->IsEmpty())
-        fReferencedFullName->AddName(CloneNode(fReferencedSchema.get(), context));
-    fReferencedFullName->AddName(CloneNode(fReferencedName.get(), context));
+        fReferencedFullName->AddName(vxCloneOrNull(fReferencedSchema.get(), context));
+    fReferencedFullName->AddName(vxCloneOrNull(fReferencedName.get(), context));
 }
 
 void TvxMetadataSynonym::SetReferencedDatabase(TSQLQualifiedName *AValue)

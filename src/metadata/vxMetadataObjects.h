@@ -546,8 +546,8 @@ public:
     void SetPrecision(int AValue) { fPrecision = AValue; }
     int Scale() const { return fScale; }
     void SetScale(int AValue) { fScale = AValue; }
-    TParamType ParamType() const { return fParamType; }
-    void SetParamType(TParamType AValue) { fParamType = AValue; }
+    ::TParamType ParamType() const { return fParamType; }
+    void SetParamType(::TParamType AValue) { fParamType = AValue; }
     const QString &ShortDescription() const { return fShortDescription; }
     void SetShortDescription(const QString &AValue) { fShortDescription = AValue; }
     const QString &LongDescription() const { return fLongDescription; }
@@ -563,7 +563,7 @@ private:
     vxplatform::TFieldType fFieldType = vxplatform::ftUnknown;
     int fPrecision = 0;
     int fScale = 0;
-    TParamType fParamType = ptUnknown;
+    ::TParamType fParamType = ::ptUnknown;
     int fSize = 0;
     QString fShortDescription;
     QString fLongDescription;

@@ -31,14 +31,6 @@ QString boolText(bool AValue)
     return AValue ? QStringLiteral("True") : QStringLiteral("False");
 }
 
-// The message of a caught failure.
-QString messageOf(const std::exception &AError)
-{
-    if (auto *e = dynamic_cast<const Exception *>(&AError))
-        return e->Message();
-    return QString::fromUtf8(AError.what());
-}
-
 TCustomConnection *asConnection(QObject *AConnection)
 {
     VX_ASSERT_MSG(AConnection != nullptr, QStringLiteral("No connection"));
@@ -118,7 +110,7 @@ namespace {
 // keeps its class.
 [[noreturn]] void throwExecError(const std::exception &AError, const QString &ASQL)
 {
-    const QString text = ErrorExecutingQueryText(messageOf(AError), ASQL);
+    const QString text = ErrorExecutingQueryText(vxExceptionMessage(AError), ASQL);
     if (IsConnectionLost(AError))
         throw vxplatform::EDatabaseConnectionLost(text);
     throw EvxQueryBuilderError(text);
@@ -655,7 +647,7 @@ void TvxBaseMetadataProvider::LoadFieldsForObjectFromDriver(TvxBaseSQLContext *A
         } catch (const std::exception &e) {
             RethrowIfConnectionLost(e);
             Log().Exception(place, e);
-            failure = messageOf(e);
+            failure = vxExceptionMessage(e);
         }
         if (failure.isNull()) {
             for (int i = 0; i < defs.Count(); ++i) {

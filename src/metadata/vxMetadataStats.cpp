@@ -11,16 +11,6 @@ using namespace vxplatform;
 
 VX_METADATA_DEFINE_CLASS(TvxMetadataQualifiedNamesList)
 
-namespace {
-
-template <class T>
-T *CloneNode(T *ANode, TvxBaseSQLContext *AContext)
-{
-    return ANode ? static_cast<T *>(ANode->CloneInto(AContext)) : nullptr;
-}
-
-} // namespace
-
 // ---------------------------------------------------------------------------
 // TvxStatsObject
 
@@ -29,7 +19,7 @@ TvxStatsObject::TvxStatsObject(TvxBaseSQLContext *ASQLContext, TvxMetadataObject
     : fSQLContext(ASQLContext), fMetadataObject(AMetadataObject)
 {
     VX_ASSERT(AName != nullptr);
-    fName.reset(CloneNode(AName, ASQLContext));
+    fName.reset(vxCloneOrNull(AName, ASQLContext));
     fAliases = TastIdentifiersList::New(ASQLContext);
 }
 
@@ -53,8 +43,8 @@ TvxStatsColumn::TvxStatsColumn(TvxBaseSQLContext *ASQLContext, TvxMetadataObject
     : fSQLContext(ASQLContext), fMetadataField(AMetadataField), fMetadataObject(AMetadataObject)
 {
     VX_ASSERT(AObjectName != nullptr && AName != nullptr);
-    fObjectName.reset(CloneNode(AObjectName, ASQLContext));
-    fName.reset(CloneNode(AName, ASQLContext));
+    fObjectName.reset(vxCloneOrNull(AObjectName, ASQLContext));
+    fName.reset(vxCloneOrNull(AName, ASQLContext));
 }
 
 TvxStatsColumn::~TvxStatsColumn() = default;
@@ -114,7 +104,7 @@ int TvxStatsObjects::AddObjectIfNotExists(TvxMetadataObject *AMetadataObject, TS
         result = 1;
     }
     if (AAlias && !AAlias->IsEmpty() && entry->Aliases()->FindByIdToken(AAlias) < 0)
-        entry->Aliases()->Add(CloneNode(AAlias, fSQLContext));
+        entry->Aliases()->Add(vxCloneOrNull(AAlias, fSQLContext));
     return result;
 }
 
@@ -133,7 +123,7 @@ int TvxStatsObjects::AddObjects(TvxStatsObjects *AStatsObjects)
         for (int i = 0; i < aliases->Count(); ++i) {
             TastTokenIdentifier *alias = aliases->Items(i);
             if (alias && entry->Aliases()->FindByIdToken(alias) < 0)
-                entry->Aliases()->Add(CloneNode(alias, fSQLContext));
+                entry->Aliases()->Add(vxCloneOrNull(alias, fSQLContext));
         }
     }
     return result;
@@ -261,7 +251,7 @@ void TvxMetadataQualifiedNamesList::SetItems(int AIndex, TSQLQualifiedName *Valu
 int TvxMetadataQualifiedNamesList::Add(TSQLQualifiedName *AItem)
 {
     VX_ASSERT(AItem != nullptr);
-    const int result = fItems->Add(CloneNode(AItem, SQLContext()));
+    const int result = fItems->Add(vxCloneOrNull(AItem, SQLContext()));
     NotifyUpdated();
     return result;
 }
@@ -280,7 +270,7 @@ int TvxMetadataQualifiedNamesList::Add(TastTokenIdentifier *AIdentifier)
     VX_ASSERT_MSG(AIdentifier != nullptr, QStringLiteral("AName parameter cannot be nil"));
     VX_ASSERT_MSG(!AIdentifier->IsEmpty(), QStringLiteral("AName.Token must be non-empty string"));
     TSQLQualifiedName *name = TSQLQualifiedName::Create(SQLContext());
-    name->AddName(CloneNode(AIdentifier, SQLContext()));
+    name->AddName(vxCloneOrNull(AIdentifier, SQLContext()));
     const int result = fItems->Add(name);
     NotifyUpdated();
     return result;

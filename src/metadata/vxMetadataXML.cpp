@@ -326,7 +326,7 @@ void TvxMetadataParameter::LoadFromXML(const IvxXMLDOMElement &AElement)
     fAltNameId->Clear();
     fFieldType = ftUnknown;
     fPrecision = fScale = fSize = 0;
-    fParamType = ptUnknown;
+    fParamType = ::ptUnknown;
     fShortDescription.clear();
     fLongDescription.clear();
     for (const IvxXMLDOMElement &child : AElement.childElements()) {
@@ -351,8 +351,8 @@ void TvxMetadataParameter::LoadFromXML(const IvxXMLDOMElement &AElement)
             fScale = ReadSizeValue(tag, value);
         } else if (tag == QLatin1String("param_type")) {
             const int paramType = VarToIntDef(value, 0);
-            fParamType = paramType >= ptUnknown && paramType <= ptResult ? static_cast<TParamType>(paramType)
-                                                                         : ptUnknown;
+            fParamType = paramType >= ::ptUnknown && paramType <= ::ptResult ? static_cast<::TParamType>(paramType)
+                                                                         : ::ptUnknown;
         } else if (tag == QLatin1String("descr")) {
             fShortDescription = value;
         } else if (tag == QLatin1String("long_descr")) {

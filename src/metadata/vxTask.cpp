@@ -25,13 +25,6 @@ QString LinesOfPlatform(QString ATemplate)
     return ATemplate;
 }
 
-QString messageOf(const std::exception &AError)
-{
-    if (auto *e = dynamic_cast<const Exception *>(&AError))
-        return e->Message();
-    return QString::fromUtf8(AError.what());
-}
-
 QString messageOf(const std::exception_ptr &AError)
 {
     if (!AError)
@@ -39,7 +32,7 @@ QString messageOf(const std::exception_ptr &AError)
     try {
         std::rethrow_exception(AError);
     } catch (const std::exception &e) {
-        return messageOf(e);
+        return vxExceptionMessage(e);
     } catch (...) {
         return QStringLiteral("Unknown exception");
     }
@@ -640,7 +633,7 @@ void TvxAsyncSql::RunInternal()
             } catch (const EAssertionFailed &) {
                 throw;
             } catch (const std::exception &e) {
-                const QString text = ErrorExecutingQueryText(messageOf(e), fSql);
+                const QString text = ErrorExecutingQueryText(vxExceptionMessage(e), fSql);
                 if (IsConnectionLost(e))
                     throw vxplatform::EDatabaseConnectionLost(text);
                 throw EvxQueryBuilderError(text);
@@ -659,7 +652,7 @@ void TvxAsyncSql::RunInternal()
         throw EvxQueryBuilderError(Format(LinesOfPlatform(vxQBMsg::ErrorExecQuery()), {e.Message(), fSql}));
     } catch (const std::exception &e) {
         Log().Exception(QStringLiteral("TvxAsyncSql.RunInternal"), e);
-        throw EvxQueryBuilderError(Format(LinesOfPlatform(vxQBMsg::ErrorExecQuery()), {messageOf(e), fSql}));
+        throw EvxQueryBuilderError(Format(LinesOfPlatform(vxQBMsg::ErrorExecQuery()), {vxExceptionMessage(e), fSql}));
     }
 }
 

@@ -199,7 +199,7 @@ namespace {
 
 enum TKeyOwner { koBuilder, koMetadataTree, koStructureTree, koSelectList };
 
-struct TPropertyKey
+struct TBuilderPropertyKey
 {
     const char *Path;
     const char *Property;
@@ -207,7 +207,7 @@ struct TPropertyKey
 };
 
 // Writing and reading order. "unknoun" is how stored documents spell it.
-const TPropertyKey cPropertyKeys[] = {
+const TBuilderPropertyKey cPropertyKeys[] = {
     {"system/offline-mode", "WorkOffline", koBuilder},
     {"system/use-custom-expression-builder", "UseCustomExpressionBuilder", koBuilder},
     {"system/parsing-error-on-unknoun-objects", "ParsingErrorOnUnknownObjects", koBuilder},
@@ -285,7 +285,7 @@ QObject *KeyObject(TvxQueryBuilderCore *ACore, TKeyOwner AOwner)
     return ACore;
 }
 
-[[noreturn]] void RaiseBadValue(const QString &AText, const TPropertyKey &AKey)
+[[noreturn]] void RaiseBadValue(const QString &AText, const TBuilderPropertyKey &AKey)
 {
     throw EPropertyError(VXQB_MSG("vxQBPropertiesXMLBadValue",
                                   "Invalid value \"%1\" for the setting \"%2\" (property %3) in the properties XML")
@@ -294,7 +294,7 @@ QObject *KeyObject(TvxQueryBuilderCore *ACore, TKeyOwner AOwner)
 
 // The stored text of one key converted to its property's type, or an error
 // that names the key. Nothing is written.
-QVariant ConvertKeyValue(const QString &AText, const QMetaProperty &AProperty, const TPropertyKey &AKey)
+QVariant ConvertKeyValue(const QString &AText, const QMetaProperty &AProperty, const TBuilderPropertyKey &AKey)
 {
     const QString text = AText.trimmed();
     if (AProperty.metaType().id() == QMetaType::Bool) {
@@ -344,7 +344,7 @@ QVariant ConvertKeyValue(const QString &AText, const QMetaProperty &AProperty, c
 
 void TvxQueryBuilderCore::GetPropertiesXMLNodes(IvxXMLDOMDocument &ADoc, const IvxXMLDOMElement &ARootElement)
 {
-    for (const TPropertyKey &key : cPropertyKeys)
+    for (const TBuilderPropertyKey &key : cPropertyKeys)
         SavePropertyToXML(ADoc, ARootElement, QString::fromLatin1(key.Path), QString::fromLatin1(key.Property),
                           TPublishedObject(KeyObject(this, key.Owner)));
 }
@@ -361,7 +361,7 @@ void TvxQueryBuilderCore::SetPropertiesXMLNodes(IvxXMLDOMDocument &ADoc, const I
     // Every key found is converted first: a bad value raises before anything
     // changed.
     QList<TPending> pending;
-    for (const TPropertyKey &key : cPropertyKeys) {
+    for (const TBuilderPropertyKey &key : cPropertyKeys) {
         const QString text = GetPropertyXMLText(ADoc, ARootElement, QString::fromLatin1(key.Path));
         if (text.isEmpty())
             continue;

@@ -30,12 +30,6 @@
 #include "platform/Format.h"
 
 namespace {
-template <class T>
-T *CloneOrNull(T *ANode, TvxBaseSQLContext *AContext)
-{
-    return ANode ? static_cast<T *>(ANode->Clone(AContext)) : nullptr;
-}
-
 // The integer of a constant made of one number token; false otherwise.
 bool IsIntegerConstant(TastNode *ANode, int &AValue)
 {
@@ -830,7 +824,7 @@ TSQLSelectItem *TvxSelectItem::GetSelectItem() const
     TSQLSelectItem *result = nullptr;
     if (TSQLExpressionItem *expression = GetExpression(true)) {
         auto *item = TSQLSelectItemExpression::Create(SQLContext(), expression);
-        item->Alias.Set(CloneOrNull(astAlias, SQLContext()));
+        item->Alias.Set(vxCloneOrNull(astAlias, SQLContext()));
         result = item;
     } else if (auto *selectItem = dynamic_cast<TSQLSelectItem *>(astExpression)) {
         result = static_cast<TSQLSelectItem *>(selectItem->Clone(SQLContext()));

@@ -25,12 +25,6 @@
 #include "platform/Format.h"
 
 namespace {
-template <class T>
-T *CloneOrNull(T *ANode, TvxBaseSQLContext *AContext)
-{
-    return ANode ? static_cast<T *>(ANode->Clone(AContext)) : nullptr;
-}
-
 // A column reference of one name part not bound to a FROM source (an output
 // column name or alias); its name token, else nil.
 TastToken *OutputColumnName(TSQLExpressionItem *AExpression)

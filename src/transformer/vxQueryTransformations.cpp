@@ -10,6 +10,7 @@
 #include "core/vxASTTokens.h"
 #include "core/vxBaseSyntaxProvider.h"
 #include "core/vxQBTexts.h"
+#include "core/vxUpdatable.h"
 #include "core/vxSQLBuilder.h"
 #include "core/vxSQLContext.h"
 #include "core/vxXMLHelpers.h"
@@ -28,20 +29,6 @@ using namespace vxplatform;
 namespace {
 
 const QString kColumnPlaceholder = QStringLiteral("{column}");
-
-// Runs ABody inside one update of AObject.
-template <typename TObject, typename TBody>
-void InUpdate(TObject *AObject, TBody &&ABody)
-{
-    AObject->BeginUpdate();
-    try {
-        ABody();
-    } catch (...) {
-        AObject->EndUpdate();
-        throw;
-    }
-    AObject->EndUpdate();
-}
 
 // ASCII letters folded, nothing else: names compare as the state document
 // and the lookups expect.
@@ -112,7 +99,7 @@ TvxOutputColumn::TvxOutputColumn(TvxOutputColumnsList *AColumnsList, TvxQueryBui
 void TvxOutputColumn::Assign(TvxOutputColumn *ASource)
 {
     VX_ASSERT(ASource != nullptr);
-    InUpdate(this, [&] {
+    vxInUpdate(this, [&] {
         SetVisible(ASource->Visible());
         SetPreassignedName(ASource->PreassignedName());
     });
@@ -122,7 +109,7 @@ void TvxOutputColumn::SetDataType(TFieldType AValue)
 {
     if (fDataType == AValue)
         return;
-    InUpdate(this, [&] {
+    vxInUpdate(this, [&] {
         fDataType = AValue;
         NotifyUpdated();
     });
@@ -132,7 +119,7 @@ void TvxOutputColumn::SetVisible(bool AValue)
 {
     if (fVisible == AValue)
         return;
-    InUpdate(this, [&] {
+    vxInUpdate(this, [&] {
         fVisible = AValue;
         NotifyUpdated();
     });
@@ -142,7 +129,7 @@ void TvxOutputColumn::SetPreassignedName(const QString &AValue)
 {
     if (fPreassignedName == AValue)
         return;
-    InUpdate(this, [&] {
+    vxInUpdate(this, [&] {
         fPreassignedName = AValue;
         fResultName.clear();
         NotifyUpdated();
@@ -376,7 +363,7 @@ TvxOutputColumnsList::~TvxOutputColumnsList()
 void TvxOutputColumnsList::Assign(TvxOutputColumnsList *ASource)
 {
     VX_ASSERT(ASource != nullptr && ASource->Count() == Count());
-    InUpdate(this, [&] {
+    vxInUpdate(this, [&] {
         for (int i = 0; i < Count(); ++i)
             GetItem(i)->Assign(ASource->GetItem(i));
     });
@@ -445,7 +432,7 @@ void TvxOutputColumnsList::Clear()
 {
     if (fItems.empty())
         return;
-    InUpdate(this, [&] {
+    vxInUpdate(this, [&] {
         fItems.clear();
         NotifyUpdated();
     });
@@ -453,7 +440,7 @@ void TvxOutputColumnsList::Clear()
 
 void TvxOutputColumnsList::Reload(TvxQueryBuilderCore *AQueryBuilder)
 {
-    InUpdate(this, [&] {
+    vxInUpdate(this, [&] {
         if (!TvxQueryTransformer::IsQueryBuilderTransformable(AQueryBuilder)) {
             Clear();
             return;
@@ -498,7 +485,7 @@ static bool ReadBoolean(const QString &AText)
 
 void TvxOutputColumnsList::Read(const IvxXMLDOMElement &ANode)
 {
-    InUpdate(this, [&] {
+    vxInUpdate(this, [&] {
         for (const IvxXMLDOMElement &child : ANode.childElements()) {
             if (child.nodeName() != QLatin1String("column"))
                 continue;
@@ -560,7 +547,7 @@ void TvxFilterConditionJunction::SetOperator(TvxJunctionOperator AValue)
 {
     if (fOperator == AValue)
         return;
-    InUpdate(this, [&] {
+    vxInUpdate(this, [&] {
         fOperator = AValue;
         NotifyUpdated();
     });
@@ -570,7 +557,7 @@ void TvxFilterConditionJunction::SetNot_(bool AValue)
 {
     if (fNot == AValue)
         return;
-    InUpdate(this, [&] {
+    vxInUpdate(this, [&] {
         fNot = AValue;
         NotifyUpdated();
     });
@@ -581,7 +568,7 @@ TvxFilterConditionJunction *TvxFilterConditionJunction::Insert(int AIndex, TvxFi
     VX_ASSERT(AItem != nullptr && AItem != this);
     std::unique_ptr<TvxFilterCondition> item(AItem);
     AIndex = qBound(0, AIndex, Count());
-    InUpdate(this, [&] {
+    vxInUpdate(this, [&] {
         item->SetParent(this);
         fItems.insert(fItems.begin() + AIndex, std::move(item));
         NotifyUpdated();
@@ -591,7 +578,7 @@ TvxFilterConditionJunction *TvxFilterConditionJunction::Insert(int AIndex, TvxFi
 
 void TvxFilterConditionJunction::Clear()
 {
-    InUpdate(this, [&] {
+    vxInUpdate(this, [&] {
         for (const auto &item : fItems)
             item->SetParent(nullptr);
         fItems.clear();
@@ -602,7 +589,7 @@ void TvxFilterConditionJunction::Clear()
 void TvxFilterConditionJunction::Delete(int AIndex)
 {
     VX_ASSERT(AIndex >= 0 && AIndex < Count());
-    InUpdate(this, [&] {
+    vxInUpdate(this, [&] {
         fItems[static_cast<size_t>(AIndex)]->SetParent(nullptr);
         fItems.erase(fItems.begin() + AIndex);
         NotifyUpdated();
@@ -626,7 +613,7 @@ void TvxFilterConditionJunction::Assign(TvxFilterConditionJunction *ASource, Tvx
 {
     if (!ASource || ASource == this)
         return;
-    InUpdate(this, [&] {
+    vxInUpdate(this, [&] {
         SetOperator(ASource->Operator());
         SetNot_(ASource->Not_());
         Clear();
@@ -693,7 +680,7 @@ IvxXMLDOMElement TvxFilterConditionJunction::Write(IvxXMLDOMDocument &ADocument)
 void TvxFilterConditionJunction::Read(const IvxXMLDOMElement &ANode, TvxOutputColumnsList *AColumns,
                                       const TvxLogHelper &ALog)
 {
-    InUpdate(this, [&] {
+    vxInUpdate(this, [&] {
         Clear();
         SetOperator(ANode.getAttribute(QStringLiteral("operator")) == QLatin1String("or") ? joOr : joAnd);
         if (ANode.hasAttribute(QStringLiteral("not")))
@@ -760,7 +747,7 @@ void TvxSortedColumn::SetSortType(TvxQueryBuilderItemSortType AValue)
 {
     if (fSortType == AValue)
         return;
-    InUpdate(this, [&] {
+    vxInUpdate(this, [&] {
         fSortType = AValue;
         NotifyUpdated();
     });
@@ -796,7 +783,7 @@ int TvxSortedColumnsList::Add(TvxSortedColumn *AItem)
     VX_ASSERT(AItem != nullptr);
     std::unique_ptr<TvxSortedColumn> item(AItem);
     int index = AItem->Column() ? IndexOf(AItem->Column()) : IndexOf(AItem->Expression());
-    InUpdate(this, [&] {
+    vxInUpdate(this, [&] {
         // Every item, a replacing one too, reports its changes to the list.
         item->SetParent(this);
         if (index >= 0) {
@@ -815,7 +802,7 @@ void TvxSortedColumnsList::Assign(TvxSortedColumnsList *ASource, TvxOutputColumn
 {
     if (!ASource || ASource == this)
         return;
-    InUpdate(this, [&] {
+    vxInUpdate(this, [&] {
         Clear();
         for (const auto &item : ASource->fItems) {
             TvxOutputColumn *column = nullptr;
@@ -835,7 +822,7 @@ void TvxSortedColumnsList::Clear()
 {
     if (fItems.empty())
         return;
-    InUpdate(this, [&] {
+    vxInUpdate(this, [&] {
         fItems.clear();
         NotifyUpdated();
     });
@@ -844,7 +831,7 @@ void TvxSortedColumnsList::Clear()
 void TvxSortedColumnsList::Delete(int AIndex)
 {
     VX_ASSERT(AIndex >= 0 && AIndex < Count());
-    InUpdate(this, [&] {
+    vxInUpdate(this, [&] {
         fItems.erase(fItems.begin() + AIndex);
         NotifyUpdated();
     });
@@ -916,7 +903,7 @@ IvxXMLDOMElement TvxSortedColumnsList::Write(IvxXMLDOMDocument &ADocument) const
 
 void TvxSortedColumnsList::Read(const IvxXMLDOMElement &ANode, TvxOutputColumnsList *AColumns)
 {
-    InUpdate(this, [&] {
+    vxInUpdate(this, [&] {
         Clear();
         for (const IvxXMLDOMElement &child : ANode.childElements()) {
             if (child.nodeName() != QLatin1String("sort"))
@@ -957,7 +944,7 @@ void TvxAggregatedColumn::SetAlias(const QString &AValue)
 {
     if (fAlias == AValue)
         return;
-    InUpdate(this, [&] {
+    vxInUpdate(this, [&] {
         fAlias = AValue;
         NotifyUpdated();
     });
@@ -985,7 +972,7 @@ TvxAggregatedColumnsList::~TvxAggregatedColumnsList()
 int TvxAggregatedColumnsList::Append(TvxAggregatedColumn *AItem)
 {
     std::unique_ptr<TvxAggregatedColumn> item(AItem);
-    InUpdate(this, [&] {
+    vxInUpdate(this, [&] {
         // The list is the item's update parent: a later Alias change is
         // reported like any other.
         item->SetParent(this);
@@ -1011,7 +998,7 @@ void TvxAggregatedColumnsList::Assign(TvxAggregatedColumnsList *ASource, TvxOutp
 {
     if (!ASource || ASource == this)
         return;
-    InUpdate(this, [&] {
+    vxInUpdate(this, [&] {
         Clear();
         for (const auto &item : ASource->fItems) {
             TvxOutputColumn *column = nullptr;
@@ -1028,7 +1015,7 @@ void TvxAggregatedColumnsList::Clear()
 {
     if (fItems.empty())
         return;
-    InUpdate(this, [&] {
+    vxInUpdate(this, [&] {
         fItems.clear();
         NotifyUpdated();
     });
@@ -1037,7 +1024,7 @@ void TvxAggregatedColumnsList::Clear()
 void TvxAggregatedColumnsList::Delete(int AIndex)
 {
     VX_ASSERT(AIndex >= 0 && AIndex < Count());
-    InUpdate(this, [&] {
+    vxInUpdate(this, [&] {
         fItems.erase(fItems.begin() + AIndex);
         NotifyUpdated();
     });
@@ -1100,7 +1087,7 @@ IvxXMLDOMElement TvxAggregatedColumnsList::Write(IvxXMLDOMDocument &ADocument) c
 
 void TvxAggregatedColumnsList::Read(const IvxXMLDOMElement &ANode, TvxOutputColumnsList *AColumns)
 {
-    InUpdate(this, [&] {
+    vxInUpdate(this, [&] {
         Clear();
         for (const IvxXMLDOMElement &child : ANode.childElements()) {
             if (child.nodeName() != QLatin1String("aggregation"))

@@ -11,6 +11,7 @@
 #include "core/vxASTTokens.h"
 #include "core/vxBaseSyntaxProvider.h"
 #include "core/vxQBTexts.h"
+#include "core/vxUpdatable.h"
 #include "core/vxSQLBuilder.h"
 #include "core/vxSQLContext.h"
 #include "core/vxStringLiterals.h"
@@ -26,19 +27,6 @@
 using namespace vxplatform;
 
 namespace {
-
-template <typename TObject, typename TBody>
-void InUpdate(TObject *AObject, TBody &&ABody)
-{
-    AObject->BeginUpdate();
-    try {
-        ABody();
-    } catch (...) {
-        AObject->EndUpdate();
-        throw;
-    }
-    AObject->EndUpdate();
-}
 
 TSQLSubQuerySelectExpression *FirstBlock(TSQLSubQueryExpressions *ANode)
 {
@@ -110,7 +98,7 @@ void TvxQueryTransformer::SetQueryBuilder(TvxQueryBuilderCore *AValue)
 {
     if (AValue == fQueryBuilder)
         return;
-    InUpdate(this, [&] {
+    vxInUpdate(this, [&] {
         if (TvxQueryBuilderCore *old = fQueryBuilder) {
             old->OnDestroyEvent()->RemoveHandler(vxMethod<&TvxQueryTransformer::QueryBuilderDestroyed>(this));
             if (old->SQLContext())
@@ -157,7 +145,7 @@ void TvxQueryTransformer::SetSqlBuilder(TvxBaseSQLBuilder *AValue)
 {
     if (AValue == fSqlBuilder)
         return;
-    InUpdate(this, [&] {
+    vxInUpdate(this, [&] {
         if (TvxBaseSQLBuilder *old = fSqlBuilder) {
             if (TSQLBuilder *text = old->SQLBuilder()) {
                 text->OnUpdated()->RemoveHandler(vxMethod<&TvxQueryTransformer::SqlBuilderUpdated>(this));
@@ -184,7 +172,7 @@ void TvxQueryTransformer::SqlBuilderDestroyed(QObject *)
 {
     // Its text builder is being destroyed: nothing of it is touched any
     // more (the handlers go with its events).
-    InUpdate(this, [&] {
+    vxInUpdate(this, [&] {
         fSqlBuilder = nullptr;
         NotifyUpdated();
     });
@@ -205,7 +193,7 @@ bool TvxQueryTransformer::IsQueryBuilderTransformable(TvxQueryBuilderCore *AQuer
 
 void TvxQueryTransformer::SetSourceAst()
 {
-    InUpdate(this, [&] {
+    vxInUpdate(this, [&] {
         fColumns->Reload(fQueryBuilder);
         const bool transformable = IsQueryBuilderTransformable(fQueryBuilder);
         RebindFilters(fFilters.get(), transformable);
@@ -321,7 +309,7 @@ void TvxQueryTransformer::SetSelectMode(TvxQueryTransformerSelectMode AValue)
 {
     if (fSelectMode == AValue)
         return;
-    InUpdate(this, [&] {
+    vxInUpdate(this, [&] {
         fSelectMode = AValue;
         NotifyUpdated();
     });
@@ -346,7 +334,7 @@ void TvxQueryTransformer::SetResultOffset(const QString &AValue)
     const QString value = AValue.trimmed();
     if (fResultOffset == value)
         return;
-    InUpdate(this, [&] {
+    vxInUpdate(this, [&] {
         fResultOffset = value;
         NotifyUpdated();
     });
@@ -359,7 +347,7 @@ void TvxQueryTransformer::SetResultCount(const QString &AValue)
     const QString value = AValue.trimmed();
     if (fResultCount == value)
         return;
-    InUpdate(this, [&] {
+    vxInUpdate(this, [&] {
         fResultCount = value;
         NotifyUpdated();
     });
@@ -369,7 +357,7 @@ void TvxQueryTransformer::SetAlwaysWrapInSubQuery(bool AValue)
 {
     if (fAlwaysWrapInSubQuery == AValue)
         return;
-    InUpdate(this, [&] {
+    vxInUpdate(this, [&] {
         fAlwaysWrapInSubQuery = AValue;
         NotifyUpdated();
     });
@@ -379,7 +367,7 @@ void TvxQueryTransformer::SetAlwaysExpandColumnsInQuery(bool AValue)
 {
     if (fAlwaysExpandColumnsInQuery == AValue)
         return;
-    InUpdate(this, [&] {
+    vxInUpdate(this, [&] {
         fAlwaysExpandColumnsInQuery = AValue;
         NotifyUpdated();
     });
@@ -389,7 +377,7 @@ void TvxQueryTransformer::SetRenameDuplicatedColumns(bool AValue)
 {
     if (fRenameDuplicatedColumns == AValue)
         return;
-    InUpdate(this, [&] {
+    vxInUpdate(this, [&] {
         fRenameDuplicatedColumns = AValue;
         NotifyUpdated();
     });
@@ -415,7 +403,7 @@ void TvxQueryTransformer::Assign(TvxQueryTransformer *ASource)
                   QStringLiteral("vxQueryTransformations"));
     if (ASource == this)
         return;
-    InUpdate(this, [&] {
+    vxInUpdate(this, [&] {
         fColumns->Assign(ASource->Columns());
         SetFilters(ASource->Filters());
         SetSortings(ASource->Sortings());
@@ -526,7 +514,7 @@ void TvxQueryTransformer::Read(const IvxXMLDOMElement &ANode)
     for (const QString *value : {&offset, &count})
         if (!IsValidRowNumber(*value))
             throw EvxQueryBuilderError(BadRowNumber(*value));
-    InUpdate(this, [&] {
+    vxInUpdate(this, [&] {
         IvxXMLDOMElement columns = FindChildElement(QStringLiteral("columns_list"), ANode);
         if (!columns.isNull())
             fColumns->Read(columns);
@@ -727,7 +715,7 @@ QStringList TvxQueryTransformer::WrapInSubQuery(TvxQueryBuilderCore *APrivate)
     std::unique_ptr<TSQLSelectStatement> outer(provider->WrapQuery(inner.release(), moveOrder));
     if (with)
         outer->WithClause.Set(with);
-    InUpdate(APrivate, [&] { APrivate->SetSqlAst(outer.release()); });
+    vxInUpdate(APrivate, [&] { APrivate->SetSqlAst(outer.release()); });
     return names;
 }
 
@@ -762,7 +750,7 @@ void TvxQueryTransformer::ApplyFilters(TvxQueryBuilderCore *APrivate)
     first->GatherPrepareAndFixupContext(cte, sources, true);
     condition->PrepareAndFixupRecursive(&cte, &sources, nullptr);
 
-    InUpdate(APrivate, [&] {
+    vxInUpdate(APrivate, [&] {
         for (int i = 0; i < list->Count(); ++i) {
             TvxSelectItem *row = list->Items(i);
             if (row->ConditionsType() != ctWhere)
@@ -778,7 +766,7 @@ void TvxQueryTransformer::ApplySelectMode(TvxQueryBuilderCore *APrivate)
 {
     TvxUnionSubQuery *first = APrivate->Query()->FirstSelect();
     TvxBaseSQLContext *context = APrivate->SQLContext();
-    InUpdate(first, [&] {
+    vxInUpdate(first, [&] {
         TSQLSubQuerySelectExpression *node = first->UnionSubQueryAST();
         if (fSelectMode == smAll)
             node->SelectMode.Set(TSQLSubQuerySelectModeAll::Create(context));
@@ -793,7 +781,7 @@ void TvxQueryTransformer::ApplySortings(TvxQueryBuilderCore *APrivate)
     TvxBaseSQLContext *context = APrivate->SQLContext();
     TvxSelectList *list = APrivate->Query()->FirstSelect()->SelectList();
     const bool wrapped = NeedsWrapping();
-    InUpdate(APrivate, [&] {
+    vxInUpdate(APrivate, [&] {
         for (int i = 0; i < list->Count(); ++i)
             list->Items(i)->SetSortType(stNone);
         for (int s = 0; s < fSortings->Count(); ++s) {
@@ -849,7 +837,7 @@ void TvxQueryTransformer::ApplyLimits(TvxQueryBuilderCore *APrivate)
     // The texts were checked as they were set; checked again here, as they
     // go into the statement.
     VX_ASSERT(IsValidRowNumber(fResultOffset) && IsValidRowNumber(fResultCount));
-    InUpdate(APrivate, [&] {
+    vxInUpdate(APrivate, [&] {
         std::unique_ptr<TSQLSubSelectStatement> limited(
             provider->TransformQueryLimits(APrivate->ResultQueryAST(), fResultOffset, fResultCount));
         if (!limited)
@@ -864,7 +852,7 @@ void TvxQueryTransformer::ApplyLimits(TvxQueryBuilderCore *APrivate)
 QStringList TvxQueryTransformer::ExpandColumns(TvxQueryBuilderCore *APrivate)
 {
     QStringList names;
-    InUpdate(APrivate, [&] {
+    vxInUpdate(APrivate, [&] {
         std::unique_ptr<TSQLSelectStatement> statement(APrivate->GetSqlAst(APrivate->SQLContext()));
         VX_ASSERT(statement != nullptr);
         if (TSQLSubQuerySelectExpression *first = FirstBlock(statement.get()))
@@ -879,7 +867,7 @@ void TvxQueryTransformer::ApplyOutputColumns(TvxQueryBuilderCore *APrivate, cons
 {
     TvxBaseSQLContext *context = APrivate->SQLContext();
     TvxSelectList *list = APrivate->Query()->FirstSelect()->SelectList();
-    InUpdate(APrivate, [&] {
+    vxInUpdate(APrivate, [&] {
         // Rows the expansion made stand for every column, the hidden ones
         // too: only the rows added here are output.
         for (int i = 0; i < list->Count(); ++i)
@@ -916,7 +904,7 @@ void TvxQueryTransformer::UpdateResultNames(const QStringList &ANames)
 void TvxQueryTransformer::ClearSortTypes(TvxQueryBuilderCore *APrivate)
 {
     TvxSelectList *list = APrivate->Query()->FirstSelect()->SelectList();
-    InUpdate(APrivate, [&] {
+    vxInUpdate(APrivate, [&] {
         for (int i = 0; i < list->Count(); ++i)
             list->Items(i)->SetSortType(stNone);
     });
@@ -925,7 +913,7 @@ void TvxQueryTransformer::ClearSortTypes(TvxQueryBuilderCore *APrivate)
 void TvxQueryTransformer::ApplyAggregations(TvxQueryBuilderCore *APrivate)
 {
     TvxSelectList *list = APrivate->Query()->FirstSelect()->SelectList();
-    InUpdate(APrivate, [&] {
+    vxInUpdate(APrivate, [&] {
         for (int i = 0; i < list->Count(); ++i)
             list->Items(i)->SetSelect(false);
         for (int a = 0; a < fAggregations->Count(); ++a) {

@@ -33,3 +33,10 @@ void vxGuardEvent(F &&ABody) noexcept
         HandleEventException();
     }
 }
+
+// ABody wrapped for a signal connection: run through vxGuardEvent.
+template <typename F>
+auto vxGuarded(F ABody)
+{
+    return [ABody]() { vxGuardEvent(ABody); };
+}

@@ -31,7 +31,7 @@
 
 namespace {
 
-const QString US = QString(QChar(31));
+const QString kUnitSeparator = QString(QChar(31));
 
 std::unique_ptr<TListPopupForm> MakeList(TvxKindOfType AKind, const QStringList &AValues = {},
                                          QChar ADecimal = QChar())
@@ -154,7 +154,7 @@ TEST_F(ListPopup, TypedValuesAreCheckedByKind)
     EXPECT_EQ(ints->Values(), (QStringList{"5", "7"}));
     EXPECT_EQ(ints->Grid()->currentRow(), 0);
     EXPECT_EQ(ints->SelectedString(), "5");
-    EXPECT_EQ(ints->ResultString(), "5" + US + "7");
+    EXPECT_EQ(ints->ResultString(), "5" + kUnitSeparator + "7");
     vxSaveScreenshot(ints.get(), QStringLiteral("criteria_list_popup"));
 
     // A text that is no integer turns the box dark red with the reason as hint.
@@ -475,7 +475,7 @@ TEST_F(ListPopup, CriteriaBuilderEditsAListValue)
     Type(form, "1");
     QTest::mouseClick(form->OkButton(), Qt::LeftButton);
     EXPECT_FALSE(criteria.IsEditing());
-    EXPECT_EQ(item->Value1()->Value(), "3" + US + "1");
+    EXPECT_EQ(item->Value1()->Value(), "3" + kUnitSeparator + "1");
     EXPECT_TRUE(transformer.Sql().contains("IN (3, 1)", Qt::CaseInsensitive)) << transformer.Sql().toStdString();
     criteria.SetQueryTransformer(nullptr);
 }

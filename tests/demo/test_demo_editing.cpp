@@ -6,6 +6,7 @@
 // a menu or another window.
 
 #include "common/test_paths.h"
+#include "demo_sample.h"
 #include <gtest/gtest.h>
 
 #include "builder/vxQBSelectListControl.h"
@@ -36,13 +37,8 @@
 
 namespace {
 
-const QString kSample = (vxqbtest::BinaryDir() + QStringLiteral("/demo/sample.sqlite"));
-
-void Settle()
-{
-    for (int i = 0; i < 6; ++i)
-        QCoreApplication::processEvents();
-}
+using demotest::kSample;
+using demotest::Settle;
 
 class DemoEditing : public ::testing::Test
 {

@@ -9,6 +9,7 @@
 // window and after the current window closed.
 
 #include "common/test_paths.h"
+#include "demo_sample.h"
 #include <gtest/gtest.h>
 
 #include "builder/vxQBDatasourceControl.h"
@@ -76,13 +77,8 @@
 
 namespace {
 
-const QString kSample = (vxqbtest::BinaryDir() + QStringLiteral("/demo/sample.sqlite"));
-
-void Settle()
-{
-    for (int i = 0; i < 6; ++i)
-        QCoreApplication::processEvents();
-}
+using demotest::kSample;
+using demotest::Settle;
 
 QStringList SqliteRows(const QString &ADatabase, const QString &ASql)
 {

@@ -12,11 +12,11 @@ using namespace vxplatform;
 namespace {
 
 // Counts the updated notifications of an options object.
-struct TUpdateCounter
+struct TSqlOptionsUpdateCounter
 {
-    explicit TUpdateCounter(TvxUpdatablePersistent *AObject)
+    explicit TSqlOptionsUpdateCounter(TvxUpdatablePersistent *AObject)
     {
-        AObject->OnUpdated()->AddHandler(vxMethod<&TUpdateCounter::Updated>(this));
+        AObject->OnUpdated()->AddHandler(vxMethod<&TSqlOptionsUpdateCounter::Updated>(this));
     }
     void Updated(QObject *) { ++Count; }
     int Count = 0;
@@ -47,7 +47,7 @@ TEST(SqlTextEditorProperties, Defaults)
 TEST(SqlTextEditorProperties, ReportsChangesOnce)
 {
     TvxSqlTextEditorProperties options;
-    TUpdateCounter counter(&options);
+    TSqlOptionsUpdateCounter counter(&options);
     options.SetSuggestionDelay(300);
     options.SetKeywordsCasing(akcUppercase);
     EXPECT_EQ(counter.Count, 0) << "an unchanged value reports nothing";
@@ -89,7 +89,7 @@ TEST(SqlTextEditorProperties, AssignCopiesEverything)
     source.Colors()->SetFunctionColor(clRed);
 
     TvxSqlTextEditorProperties target;
-    TUpdateCounter counter(&target);
+    TSqlOptionsUpdateCounter counter(&target);
     target.Assign(&source);
     EXPECT_EQ(counter.Count, 1);
     EXPECT_EQ(target.KeywordsCasing(), akcCapitalized);

@@ -82,14 +82,14 @@ void FillCatalog(TvxMetadataContainer *ACatalog, TvxBaseSQLContext *AContext)
     TvxMetadataParameter *a = proc->Parameters()->Add();
     a->SetName(id("@a").get());
     a->SetFieldType(ftInteger);
-    a->SetParamType(ptInput);
+    a->SetParamType(::ptInput);
     a->SetSize(4);
     TvxMetadataParameter *b = proc->Parameters()->Add();
     b->SetName(id("@b").get());
     b->SetFieldType(ftFMTBcd);
     b->SetPrecision(12);
     b->SetScale(3);
-    b->SetParamType(ptInputOutput);
+    b->SetParamType(::ptInputOutput);
     b->SetAltName("B");
     b->SetAltNameCaseSensitive(true);
     b->SetShortDescription("b");
@@ -180,7 +180,7 @@ TEST_F(MetadataXml, XmlRoundTripKeepsEveryElement)
     ASSERT_NE(proc, nullptr);
     ASSERT_TRUE(proc->Parameters()->Loaded());
     ASSERT_EQ(proc->Parameters()->Count(), 2);
-    EXPECT_EQ(proc->Parameters()->Items(1)->ParamType(), ptInputOutput);
+    EXPECT_EQ(proc->Parameters()->Items(1)->ParamType(), ::ptInputOutput);
     EXPECT_EQ(proc->Parameters()->Items(1)->FieldType(), ftFMTBcd);
     EXPECT_EQ(proc->Parameters()->Items(1)->Scale(), 3);
 

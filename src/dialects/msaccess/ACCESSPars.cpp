@@ -9,8 +9,6 @@
 
 namespace {
 
-namespace G = ACCESSGrammar;
-
 int Kw(const char16_t *AWord)
 {
     const int kind = ACCESSScanner::KeywordKind(AWord);
@@ -51,7 +49,8 @@ const TvxPredicateTable &ACCESSParser::Predicates()
 const TvxGrammar &ACCESSParser::GrammarTables()
 {
     static const std::unique_ptr<TvxGrammar> grammar = [] {
-        auto g = LoadAnsiGrammar(QStringLiteral("ACCESS"), ACCESSScanner::TokenTable(), Predicates(), G::RuleNames);
+        auto g = LoadAnsiGrammar(QStringLiteral("ACCESS"), ACCESSScanner::TokenTable(), Predicates(),
+                                 ACCESSGrammar::RuleNames);
         // A bracket of an expression goes through eight rules (expression,
         // expressionAnd, expressionNot, expressionCompare, expressionAdd,
         // expressionFactor, expressionUnary, expressionTerm).

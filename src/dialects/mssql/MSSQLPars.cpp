@@ -10,8 +10,6 @@
 
 namespace {
 
-namespace G = MSSQLGrammar;
-
 int Kw(const char16_t *AWord)
 {
     const int kind = MSSQLScanner::KeywordKind(AWord);
@@ -73,7 +71,8 @@ const TvxPredicateTable &MSSQLParser::Predicates()
 const TvxGrammar &MSSQLParser::GrammarTables()
 {
     static const std::unique_ptr<TvxGrammar> grammar = [] {
-        auto g = LoadAnsiGrammar(QStringLiteral("MSSQL"), MSSQLScanner::TokenTable(), Predicates(), G::RuleNames);
+        auto g = LoadAnsiGrammar(QStringLiteral("MSSQL"), MSSQLScanner::TokenTable(), Predicates(),
+                                 MSSQLGrammar::RuleNames);
         // A bracket of an expression goes through eight rules (expression,
         // expressionBitwise, expressionAdd, expressionFactor,
         // expressionUnary, expressionAtTimezone, expressionMethodCall,

@@ -7,8 +7,6 @@
 
 namespace {
 
-namespace G = SybaseGrammar;
-
 int Kw(const char16_t *AWord)
 {
     const int kind = SybaseScanner::KeywordKind(AWord);
@@ -49,7 +47,8 @@ const TvxPredicateTable &SybaseParser::Predicates()
 const TvxGrammar &SybaseParser::GrammarTables()
 {
     static const std::unique_ptr<TvxGrammar> grammar = [] {
-        auto g = LoadAnsiGrammar(QStringLiteral("Sybase"), SybaseScanner::TokenTable(), Predicates(), G::RuleNames);
+        auto g = LoadAnsiGrammar(QStringLiteral("Sybase"), SybaseScanner::TokenTable(), Predicates(),
+                                 SybaseGrammar::RuleNames);
         // A bracket of an expression goes through five rules (expression,
         // expressionBinary, expressionFactor, expressionUnary, expressionTerm).
         g->SetRulesPerBracketLevel(5);

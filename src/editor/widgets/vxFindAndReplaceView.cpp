@@ -2,6 +2,7 @@
 
 #include "core/vxQBTexts.h"
 #include "widgets/vxDialogSizing.h"
+#include "widgets/vxNamed.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -25,16 +26,9 @@
 namespace {
 
 
-template <typename T>
-T *Named(T *AWidget, const char *AName)
-{
-    AWidget->setObjectName(QLatin1String(AName));
-    return AWidget;
-}
-
 QPushButton *Button(QWidget *AParent, const char *AName)
 {
-    auto *button = Named(new QPushButton(AParent), AName);
+    auto *button = vxNamed(new QPushButton(AParent), AName);
     button->setAutoDefault(false);
     button->setDefault(false);
     return button;
@@ -64,19 +58,19 @@ TvxFindAndReplaceView::TvxFindAndReplaceView(QWidget *AOwner) : QDialog(AOwner),
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    pnlMain = Named(new QWidget(this), "pnlMain");
+    pnlMain = vxNamed(new QWidget(this), "pnlMain");
     outer->addWidget(pnlMain);
     auto *mainLayout = new QVBoxLayout(pnlMain);
     mainLayout->setContentsMargins(0, 0, 0, 0);
-    TabControl = Named(new QStackedWidget(pnlMain), "TabControl");
+    TabControl = vxNamed(new QStackedWidget(pnlMain), "TabControl");
     mainLayout->addWidget(TabControl);
 
     auto options = [](QWidget *AParent, const char *AName, QCheckBox *(&ABoxes)[5], const char *const (&ANames)[5]) {
-        auto *group = Named(new QGroupBox(AParent), AName);
+        auto *group = vxNamed(new QGroupBox(AParent), AName);
         auto *layout = new QVBoxLayout(group);
         layout->setContentsMargins(6, 6, 6, 6);
         for (int i = 0; i < 5; ++i) {
-            ABoxes[i] = Named(new QCheckBox(group), ANames[i]);
+            ABoxes[i] = vxNamed(new QCheckBox(group), ANames[i]);
             layout->addWidget(ABoxes[i]);
         }
         layout->addStretch();
@@ -84,15 +78,15 @@ TvxFindAndReplaceView::TvxFindAndReplaceView(QWidget *AOwner) : QDialog(AOwner),
     };
 
     // Find page.
-    pageFind = Named(new QWidget(TabControl), "pageFind");
+    pageFind = vxNamed(new QWidget(TabControl), "pageFind");
     {
         auto *layout = new QHBoxLayout(pageFind);
         layout->setContentsMargins(5, 5, 5, 5);
-        auto *searchMain = Named(new QWidget(pageFind), "pnlSearchMain");
+        auto *searchMain = vxNamed(new QWidget(pageFind), "pnlSearchMain");
         auto *mainColumn = new QVBoxLayout(searchMain);
         mainColumn->setContentsMargins(0, 0, 0, 0);
-        lblFindWhat = Named(new QLabel(searchMain), "lblFindWhat");
-        tbFindWhat = Named(new QLineEdit(searchMain), "tbFindWhat");
+        lblFindWhat = vxNamed(new QLabel(searchMain), "lblFindWhat");
+        tbFindWhat = vxNamed(new QLineEdit(searchMain), "tbFindWhat");
         lblFindWhat->setBuddy(tbFindWhat);
         QCheckBox *boxes[5];
         grpOptions = options(searchMain, "grpOptions", boxes,
@@ -108,7 +102,7 @@ TvxFindAndReplaceView::TvxFindAndReplaceView(QWidget *AOwner) : QDialog(AOwner),
         mainColumn->addWidget(grpOptions);
         mainColumn->addStretch();
 
-        auto *buttons = Named(new QWidget(pageFind), "pnlSearchButtons");
+        auto *buttons = vxNamed(new QWidget(pageFind), "pnlSearchButtons");
         vxKeepMinimum(buttons, QSize(101, 0));
         auto *buttonColumn = new QVBoxLayout(buttons);
         buttonColumn->setContentsMargins(6, 0, 0, 0);
@@ -126,19 +120,19 @@ TvxFindAndReplaceView::TvxFindAndReplaceView(QWidget *AOwner) : QDialog(AOwner),
     }
 
     // Find and Replace page.
-    pageFindAndReplace = Named(new QWidget(TabControl), "pageFindAndReplace");
+    pageFindAndReplace = vxNamed(new QWidget(TabControl), "pageFindAndReplace");
     {
         auto *pageLayout = new QVBoxLayout(pageFindAndReplace);
         pageLayout->setContentsMargins(5, 5, 5, 5);
         auto *row = new QHBoxLayout;
-        auto *replaceMain = Named(new QWidget(pageFindAndReplace), "pnlReplaceMain");
+        auto *replaceMain = vxNamed(new QWidget(pageFindAndReplace), "pnlReplaceMain");
         auto *mainColumn = new QVBoxLayout(replaceMain);
         mainColumn->setContentsMargins(0, 0, 0, 0);
-        lblFindWhat2 = Named(new QLabel(replaceMain), "lblFindWhat2");
-        tbFindWhat2 = Named(new QLineEdit(replaceMain), "tbFindWhat2");
+        lblFindWhat2 = vxNamed(new QLabel(replaceMain), "lblFindWhat2");
+        tbFindWhat2 = vxNamed(new QLineEdit(replaceMain), "tbFindWhat2");
         lblFindWhat2->setBuddy(tbFindWhat2);
-        lblReplaceWith = Named(new QLabel(replaceMain), "lblReplaceWith");
-        tbReplaceWith = Named(new QLineEdit(replaceMain), "tbReplaceWith");
+        lblReplaceWith = vxNamed(new QLabel(replaceMain), "lblReplaceWith");
+        tbReplaceWith = vxNamed(new QLineEdit(replaceMain), "tbReplaceWith");
         lblReplaceWith->setBuddy(tbReplaceWith);
         QCheckBox *boxes[5];
         grpOptions2 = options(replaceMain, "grpOptions2", boxes,
@@ -157,7 +151,7 @@ TvxFindAndReplaceView::TvxFindAndReplaceView(QWidget *AOwner) : QDialog(AOwner),
         mainColumn->addWidget(grpOptions2);
         mainColumn->addStretch();
 
-        auto *buttons = Named(new QWidget(pageFindAndReplace), "pnlReplaceButtons");
+        auto *buttons = vxNamed(new QWidget(pageFindAndReplace), "pnlReplaceButtons");
         vxKeepMinimum(buttons, QSize(101, 0));
         auto *buttonColumn = new QVBoxLayout(buttons);
         buttonColumn->setContentsMargins(6, 0, 0, 0);
@@ -174,7 +168,7 @@ TvxFindAndReplaceView::TvxFindAndReplaceView(QWidget *AOwner) : QDialog(AOwner),
         row->addWidget(replaceMain, 1);
         row->addWidget(buttons);
         pageLayout->addLayout(row, 1);
-        ProgressBar = Named(new QProgressBar(pageFindAndReplace), "ProgressBar");
+        ProgressBar = vxNamed(new QProgressBar(pageFindAndReplace), "ProgressBar");
         ProgressBar->setRange(0, 100);
         ProgressBar->setValue(0);
         ProgressBar->setTextVisible(false);
@@ -448,18 +442,18 @@ TvxFindAndReplaceConfirmView::TvxFindAndReplaceConfirmView(QWidget *AOwner) : QD
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
     auto *top = new QHBoxLayout;
-    Image = Named(new QLabel(this), "Image");
+    Image = vxNamed(new QLabel(this), "Image");
     Image->setFixedSize(65, 71);
     Image->setAlignment(Qt::AlignCenter);
     Image->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxQuestion).pixmap(32, 32));
     top->addWidget(Image, 0, Qt::AlignTop);
-    auto *panel2 = Named(new QWidget(this), "Panel2");
+    auto *panel2 = vxNamed(new QWidget(this), "Panel2");
     auto *messageColumn = new QVBoxLayout(panel2);
     messageColumn->setContentsMargins(8, 8, 8, 4);
-    lMessage = Named(new QLabel(panel2), "lMessage");
+    lMessage = vxNamed(new QLabel(panel2), "lMessage");
     lMessage->setWordWrap(true);
     lMessage->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    cbNeverAsk = Named(new QCheckBox(panel2), "cbNeverAsk");
+    cbNeverAsk = vxNamed(new QCheckBox(panel2), "cbNeverAsk");
     cbNeverAsk->setText(
         VXQB_TEXT("TvxFindAndReplaceConfirmView", "Panel2.cbNeverAsk.Caption", "Always continue the search from the beginning, don't ask again."));
     messageColumn->addWidget(lMessage, 1);
@@ -467,7 +461,7 @@ TvxFindAndReplaceConfirmView::TvxFindAndReplaceConfirmView(QWidget *AOwner) : QD
     top->addWidget(panel2, 1);
     outer->addLayout(top, 1);
 
-    auto *panel1 = Named(new QWidget(this), "Panel1");
+    auto *panel1 = vxNamed(new QWidget(this), "Panel1");
     vxKeepMinimum(panel1, QSize(0, 41));
     auto *buttons = new QHBoxLayout(panel1);
     buttons->setContentsMargins(8, 8, 15, 8);

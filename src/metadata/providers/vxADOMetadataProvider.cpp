@@ -31,11 +31,6 @@ std::vector<TvxADOAccessDialectProbe> &probes()
     return list;
 }
 
-QString unquotedText(TSQLQualifiedName *AName)
-{
-    return IsQualifiedNameEmpty(AName) ? QString() : AName->QualifiedNameWithoutQuotes();
-}
-
 QVariant textOrNull(const QString &AText)
 {
     return AText.isEmpty() ? VarNull() : QVariant(AText);
@@ -249,7 +244,7 @@ void TvxADOMetadataProvider::GetSchemasList(TvxBaseSQLContext *ASQLContext, QObj
 {
     try {
         TOdbcConnection *connection = AsOdbc(AConnection);
-        const QString database = unquotedText(AFromDatabase);
+        const QString database = QualifiedNameTextWithoutQuotes(AFromDatabase);
         const QVariant restriction = database.isEmpty() ? QVariant() : QVariant(database);
         Log().Debug(QStringLiteral("ADOMetadataProvider.GetSchemasList: call ADOConnection.OpenSchema(siSchemata, \"") +
                     database + QStringLiteral("\")"));
@@ -310,7 +305,7 @@ void TvxADOMetadataProvider::LoadMetadataObjects(TvxBaseSQLContext *ASQLContext,
 {
     TOdbcConnection *connection = AsOdbc(AConnection);
     connection->Open();
-    const QString database = unquotedText(ADatabase);
+    const QString database = QualifiedNameTextWithoutQuotes(ADatabase);
     // The connection switched is the one restored, whichever the provider holds.
     bool switched = false;
     QString previous;
@@ -398,7 +393,7 @@ void TvxADOMetadataProvider::LoadMetadataRelations(TvxBaseSQLContext *ASQLContex
         connection->Open();
         remembered = connection->DefaultDatabase();
         opened = true;
-        const QString database = unquotedText(ADatabase);
+        const QString database = QualifiedNameTextWithoutQuotes(ADatabase);
         if (!database.isEmpty()) {
             Log().Debug(place + QStringLiteral(": temporary switch default database to ") + database);
             connection->SetDefaultDatabase(database);
@@ -444,7 +439,7 @@ void TvxADOMetadataProvider::LoadFieldsForObjectFromDriver(TvxBaseSQLContext *AS
     const QString place = QStringLiteral("ADOMetadataProvider.LoadFieldsForObjectFromDriver");
     std::exception_ptr failure;
     try {
-        const QString database = unquotedText(AMetadataObject->Database());
+        const QString database = QualifiedNameTextWithoutQuotes(AMetadataObject->Database());
         const QString schema = AMetadataObject->Schema() ? AMetadataObject->Schema()->Token() : QString();
         const QString name = AMetadataObject->NameStrNotQuoted();
         const QVariant restrictions = VarArrayOf({textOrNull(database), textOrNull(schema), name});
@@ -495,7 +490,7 @@ void TvxADOMetadataProvider::LoadParamsForProcedureFromDriver(TvxBaseSQLContext 
     VX_ASSERT(AMetadataProcedure != nullptr);
     TOdbcConnection *connection = AsOdbc(AConnection);
     const QString place = QStringLiteral("ADOMetadataProvider.LoadParamsForProcedureFromDriver");
-    const QString database = unquotedText(AMetadataProcedure->Database());
+    const QString database = QualifiedNameTextWithoutQuotes(AMetadataProcedure->Database());
     const QString schema = AMetadataProcedure->Schema() ? AMetadataProcedure->Schema()->Token() : QString();
     const QString name = AMetadataProcedure->NameStrNotQuoted();
     Log().Debug(place + QStringLiteral(": exec ADOConnection.OpenSchema(siProcedureParameters, [\"%1\", \"%2\", \"%3\"])")

@@ -17,11 +17,6 @@ using namespace vxplatform;
 
 namespace {
 
-QString unquotedText(TSQLQualifiedName *AName)
-{
-    return IsQualifiedNameEmpty(AName) ? QString() : AName->QualifiedNameWithoutQuotes();
-}
-
 QString quotedText(TSQLQualifiedName *AName)
 {
     return IsQualifiedNameEmpty(AName) ? QString() : AName->QualifiedName();
@@ -214,14 +209,14 @@ void catalogOf(TvxBaseSQLContext *ASQLContext, QObject *AConnection, TSQLQualifi
 {
     if (!IsQualifiedNameEmpty(ADatabase)) {
         AQuoted = quotedText(ADatabase);
-        AUnquoted = unquotedText(ADatabase);
+        AUnquoted = QualifiedNameTextWithoutQuotes(ADatabase);
         return;
     }
     TvxBaseSyntaxProvider *syntax = ASQLContext ? ASQLContext->SyntaxProvider() : nullptr;
     if (syntax && syntax->IsSupportDatabases()) {
         std::unique_ptr<TSQLQualifiedName> name(syntax->GetDefaultDatabaseName(ASQLContext, AConnection));
         AQuoted = quotedText(name.get());
-        AUnquoted = unquotedText(name.get());
+        AUnquoted = QualifiedNameTextWithoutQuotes(name.get());
     }
 }
 
@@ -329,7 +324,7 @@ void TvxFireDACMetadataProvider::LoadFieldsForObjectFromDriver(TvxBaseSQLContext
         return;
     try {
         const QString schema = AMetadataObject->Schema() ? AMetadataObject->Schema()->Token() : QString();
-        const QStringList keys = connection->GetKeyFieldNames(unquotedText(AMetadataObject->Database()), schema,
+        const QStringList keys = connection->GetKeyFieldNames(QualifiedNameTextWithoutQuotes(AMetadataObject->Database()), schema,
                                                               AMetadataObject->NameStrNotQuoted(), QString());
         TvxMetadataFieldsList *fields = AMetadataObject->Fields();
         // The driver spells the names as the catalog stores them: the exact
@@ -361,7 +356,7 @@ void TvxFireDACMetadataProvider::LoadParamsForProcedureFromDriver(TvxBaseSQLCont
     const QString name = AMetadataProcedure->NameStrNotQuoted();
     Log().DebugFmt(QStringLiteral("LoadParamsForProcedureFromDriver: %s"), AMetadataProcedure->FullNameStr());
     const QList<TSqlConnection::TProcParam> found =
-        connection->GetStoredProcParams(unquotedText(AMetadataProcedure->Database()), schema, name);
+        connection->GetStoredProcParams(QualifiedNameTextWithoutQuotes(AMetadataProcedure->Database()), schema, name);
     TvxMetadataParametersList *params = AMetadataProcedure->Parameters();
     TvxUpdateScope scope(params);
     for (const TSqlConnection::TProcParam &param : found)

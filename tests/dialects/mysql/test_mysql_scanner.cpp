@@ -34,7 +34,7 @@ QString Render(const QString &AText)
     return parts.join(QLatin1Char(' '));
 }
 
-struct TCase
+struct TScanCase
 {
     const char *Text;
     const char *Tokens;
@@ -44,7 +44,7 @@ struct TCase
 
 TEST(MYSQLScanner, TokenKinds)
 {
-    const TCase cases[] = {
+    const TScanCase cases[] = {
         // keywords at their fixed kinds, in any case; a longer word is a name
         {"SELECT select Select1", "189:SELECT 189:select 5:Select1"},
         {"avg timestamp recursive window rollup lateral full", "14:avg 251:timestamp 256:recursive 260:window "
@@ -81,31 +81,31 @@ TEST(MYSQLScanner, TokenKinds)
         // characters that start nothing
         {"[a] \\", "427:[ 5:a 427:] 427:\\"},
     };
-    for (const TCase &c : cases)
+    for (const TScanCase &c : cases)
         EXPECT_EQ(Render(QString::fromUtf8(c.Text)), QString::fromUtf8(c.Tokens)) << c.Text;
 }
 
 TEST(MYSQLScanner, AnsiQuotesMakeDoubleQuotedTextANameAndParameterPart)
 {
-    const TCase cases[] = {
+    const TScanCase cases[] = {
         {"\"order\" \"a\"\"b\"", "7:\"order\" 7:\"a\"\"b\""},
         {"\"a\\\"b", "7:\"a\\\" 5:b"},
         {"@\"n\" ?\"x y\"", "12:@\"n\" 10:?\"x y\""},
         {"\"open", "7:\"open!"},
         {"'a\\'b'", "9:'a\\'b'"},
     };
-    for (const TCase &c : cases)
+    for (const TScanCase &c : cases)
         EXPECT_EQ(Render<MYSQLANSIScanner>(QString::fromUtf8(c.Text)), QString::fromUtf8(c.Tokens)) << c.Text;
 }
 
 TEST(MYSQLScanner, WithoutBackslashEscapesABackslashIsAnOrdinaryCharacter)
 {
-    const TCase cases[] = {
+    const TScanCase cases[] = {
         {"'a\\' 'b'", "9:'a\\' 9:'b'"},
         {"'C:\\\\' x", "9:'C:\\\\' 5:x"},
         {"'it''s'", "9:'it''s'"},
     };
-    for (const TCase &c : cases) {
+    for (const TScanCase &c : cases) {
         EXPECT_EQ(Render<MYSQLNoEscapesScanner>(QString::fromUtf8(c.Text)), QString::fromUtf8(c.Tokens)) << c.Text;
         EXPECT_EQ(Render<MYSQLANSINoEscapesScanner>(QString::fromUtf8(c.Text)), QString::fromUtf8(c.Tokens)) << c.Text;
     }

@@ -115,4 +115,10 @@ inline QStringList FieldsText(TvxMetadataObject *AObject)
     return result;
 }
 
+// A list as one text, a line an entry (for readable test failures).
+inline std::string J(const QStringList &AList)
+{
+    return AList.join(QLatin1Char('\n')).toStdString();
+}
+
 } // namespace catalogtest

@@ -25,11 +25,6 @@ const TServerInfo kPG{"PostgreSQL", "QPSQL", "PG", ustPostgreSQL};
 const TServerInfo kMy{"MariaDB", "QMYSQL", "MYSQL", ustMySQL};
 const TServerInfo kFB{"Firebird", "QIBASE", "FB", ustFirebird};
 
-std::string J(const QStringList &AList)
-{
-    return AList.join(QLatin1Char('\n')).toStdString();
-}
-
 class CatalogHostileTest : public ::testing::Test
 {
 protected:

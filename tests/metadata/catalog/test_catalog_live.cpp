@@ -84,12 +84,6 @@ const LiveServer kMariaDB{"MariaDB", "QMYSQL", "MYSQL", ustMySQL};
 const LiveServer kFirebird{"Firebird", "QIBASE", "FB", ustFirebird};
 const LiveServer kSQLite{"SQLite", "QSQLITE", "SQLITE", ustSQLite};
 
-// One line per entry, so that a failure shows the difference readably.
-std::string J(const QStringList &AList)
-{
-    return AList.join(QLatin1Char('\n')).toStdString();
-}
-
 } // namespace
 
 TEST_F(CatalogLiveTest, PostgreSQL)

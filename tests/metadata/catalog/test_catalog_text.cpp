@@ -17,11 +17,6 @@ using namespace vxplatform;
 
 namespace {
 
-std::string J(const QStringList &AList)
-{
-    return AList.join(QLatin1Char('\n')).toStdString();
-}
-
 QStringList IdentifierTexts(TSQLIdentifiersCollection *AList)
 {
     QStringList texts;

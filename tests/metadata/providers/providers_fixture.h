@@ -17,6 +17,11 @@
 
 #include <memory>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace providerstest {
 
 struct TServer {
@@ -111,5 +116,43 @@ inline std::string J(const QStringList &AList)
 {
     return AList.join(QLatin1Char('\n')).toStdString();
 }
+
+// Runs a statement that returns no rows, within ATimeout seconds (0: no limit).
+inline void Exec(vxplatform::TSqlConnection &AConnection, const QString &ASQL, int ATimeout = 0)
+{
+    vxplatform::TSqlQuery query;
+    query.SetConnection(&AConnection);
+    query.SetCommandTimeout(ATimeout);
+    query.ExecuteStatement(ASQL, vxplatform::TParams());
+}
+
+// A TCP port that accepts connections (the kernel completes the handshake)
+// but never sends a byte: a server that hangs.
+class TSilentPort
+{
+public:
+    TSilentPort()
+    {
+        fSocket = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(address);
+        if (fSocket < 0 || bind(fSocket, reinterpret_cast<sockaddr *>(&address), length) != 0 ||
+            listen(fSocket, 16) != 0 || getsockname(fSocket, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+            return;
+        fPort = ntohs(address.sin_port);
+    }
+    ~TSilentPort()
+    {
+        if (fSocket >= 0)
+            close(fSocket);
+    }
+    int Port() const { return fPort; }
+
+private:
+    int fSocket = -1;
+    int fPort = 0;
+};
 
 } // namespace providerstest

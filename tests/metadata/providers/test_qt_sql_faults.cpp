@@ -27,14 +27,6 @@ using namespace vxplatform;
 
 namespace {
 
-void Exec(TSqlConnection &AConnection, const QString &ASQL, int ATimeout = 0)
-{
-    TSqlQuery query;
-    query.SetConnection(&AConnection);
-    query.SetCommandTimeout(ATimeout);
-    query.ExecuteStatement(ASQL, TParams());
-}
-
 QString FirstText(TCustomConnection &AConnection, const QString &ASQL, int ATimeout = 0)
 {
     std::unique_ptr<TDataSet> query;
@@ -48,35 +40,6 @@ QString FirstText(TCustomConnection &AConnection, const QString &ASQL, int ATime
     query->Open();
     return query->Eof() ? QString() : query->Fields()[0].AsString();
 }
-
-// A TCP port that accepts connections (the kernel completes the handshake)
-// but never sends a byte: a server that hangs.
-class TSilentPort
-{
-public:
-    TSilentPort()
-    {
-        fSocket = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof(address);
-        if (fSocket < 0 || bind(fSocket, reinterpret_cast<sockaddr *>(&address), length) != 0 ||
-            listen(fSocket, 16) != 0 || getsockname(fSocket, reinterpret_cast<sockaddr *>(&address), &length) != 0)
-            return;
-        fPort = ntohs(address.sin_port);
-    }
-    ~TSilentPort()
-    {
-        if (fSocket >= 0)
-            close(fSocket);
-    }
-    int Port() const { return fPort; }
-
-private:
-    int fSocket = -1;
-    int fPort = 0;
-};
 
 // A process stopped with SIGSTOP for the life of this object: SIGCONT goes
 // out however the test ends.

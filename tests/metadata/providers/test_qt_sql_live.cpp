@@ -22,42 +22,6 @@ using namespace vxplatform;
 
 namespace {
 
-// A TCP port that accepts connections (the kernel completes the handshake)
-// but never sends a byte: a server that hangs.
-class TSilentPort
-{
-public:
-    TSilentPort()
-    {
-        fSocket = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof(address);
-        if (fSocket < 0 || bind(fSocket, reinterpret_cast<sockaddr *>(&address), length) != 0 ||
-            listen(fSocket, 16) != 0 || getsockname(fSocket, reinterpret_cast<sockaddr *>(&address), &length) != 0)
-            return;
-        fPort = ntohs(address.sin_port);
-    }
-    ~TSilentPort()
-    {
-        if (fSocket >= 0)
-            close(fSocket);
-    }
-    int Port() const { return fPort; }
-
-private:
-    int fSocket = -1;
-    int fPort = 0;
-};
-
-void Exec(TSqlConnection &AConnection, const QString &ASQL)
-{
-    TSqlQuery query;
-    query.SetConnection(&AConnection);
-    query.ExecuteStatement(ASQL, TParams());
-}
-
 QString FirstText(TSqlConnection &AConnection, const QString &ASQL)
 {
     TSqlQuery query;
