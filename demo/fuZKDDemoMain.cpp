@@ -70,6 +70,7 @@ void CreateProcessForms()
     // connections before any query window exists.
     RegisterMetadataDialogs();
     InstallScreenFit();
+    InstallReadableCheckBoxes();
     if (!gMainForm)
         gMainForm = new TMainForm();
     if (!gFormat)

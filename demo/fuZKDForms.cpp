@@ -1,5 +1,7 @@
 #include "demo/fuZKDForms.h"
 
+#include "builder/vxQBControls.h"
+
 #include "core/vxQBLocalizer.h"
 #include "model/vxQueryBuilderOptions.h"
 #include "widgets/vxDialogSizing.h"
@@ -8,7 +10,9 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QPointer>
+#include <QProxyStyle>
 #include <QScreen>
 #include <QLayout>
 #include <QLabel>
@@ -134,6 +138,40 @@ private:
 QPointer<TScreenFit> gScreenFit;
 
 } // namespace
+
+namespace {
+
+// The application's style with a readable outline over each check box.
+class TReadableCheckBoxStyle : public QProxyStyle
+{
+public:
+    explicit TReadableCheckBoxStyle(QStyle *ABase) : QProxyStyle(ABase) {}
+
+    void drawPrimitive(PrimitiveElement AElement, const QStyleOption *AOption, QPainter *APainter,
+                       const QWidget *AWidget) const override
+    {
+        QProxyStyle::drawPrimitive(AElement, AOption, APainter, AWidget);
+        if (!AOption || !APainter || (AElement != PE_IndicatorCheckBox && AElement != PE_IndicatorItemViewItemCheck))
+            return;
+        APainter->save();
+        APainter->setRenderHint(QPainter::Antialiasing, false);
+        APainter->setPen(QPen(CheckBoxOutlineColor(AOption->palette), 1));
+        APainter->setBrush(Qt::NoBrush);
+        APainter->drawRect(QRectF(AOption->rect).adjusted(0.5, 0.5, -0.5, -0.5));
+        APainter->restore();
+    }
+};
+
+} // namespace
+
+void InstallReadableCheckBoxes()
+{
+    if (!qApp || dynamic_cast<TReadableCheckBoxStyle *>(QApplication::style()))
+        return;
+    // The proxy takes the application's style over; the application keeps
+    // the proxy.
+    QApplication::setStyle(new TReadableCheckBoxStyle(QApplication::style()));
+}
 
 void InstallScreenFit()
 {

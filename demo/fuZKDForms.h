@@ -40,4 +40,12 @@ void RemoveScreenFit();
 // Fits one window to the available area of its screen now.
 void FitToScreen(QWidget *AWindow);
 
+// The check boxes of every window (the dialogs', the item views') get the
+// readable outline the builder's own check boxes have: the text colour toned
+// towards the base, which stands out on a light and on a dark palette,
+// where a style's outline (a shade of the window colour) hardly shows on a
+// dark one. Puts a style over the application's style, for the rest of the
+// program's life; installed by CreateProcessForms (again: nothing changes).
+void InstallReadableCheckBoxes();
+
 } // namespace zkddemo

@@ -61,15 +61,18 @@ void DrawCheckBox(QPainter *ACanvas, const QRect &ARect, TCheckBoxState AState, 
     // The style's outline is a shade of the window colour, which can hardly
     // be seen on a dark base (nor well on a white one): the box gets an
     // outline of the text colour toned towards the base, readable on both.
-    const QColor base = option.palette.color(QPalette::Base);
-    const QColor text = option.palette.color(QPalette::Active, QPalette::Text);
-    const QColor outline = QColor::fromRgbF(0.6f * text.redF() + 0.4f * base.redF(),
-                                            0.6f * text.greenF() + 0.4f * base.greenF(),
-                                            0.6f * text.blueF() + 0.4f * base.blueF());
-    ACanvas->setPen(QPen(outline, 1));
+    ACanvas->setPen(QPen(CheckBoxOutlineColor(option.palette), 1));
     ACanvas->setBrush(Qt::NoBrush);
     ACanvas->drawRect(QRectF(glyph).adjusted(0.5, 0.5, -0.5, -0.5));
     ACanvas->restore();
+}
+
+QColor CheckBoxOutlineColor(const QPalette &APalette)
+{
+    const QColor base = APalette.color(QPalette::Base);
+    const QColor text = APalette.color(QPalette::Active, QPalette::Text);
+    return QColor::fromRgbF(0.6f * text.redF() + 0.4f * base.redF(), 0.6f * text.greenF() + 0.4f * base.greenF(),
+                            0.6f * text.blueF() + 0.4f * base.blueF());
 }
 
 QSize TextExtentW(QPainter *ACanvas, const QString &AText)

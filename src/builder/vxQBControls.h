@@ -60,6 +60,10 @@ QSize GetCheckBoxSize();
 // A check box of the state, centred in ARect and clipped to it; the painter's
 // state is restored afterwards.
 void DrawCheckBox(QPainter *ACanvas, const QRect &ARect, TCheckBoxState AState, bool AEnabled);
+// The outline DrawCheckBox gives a check box: the text colour toned towards
+// the base, readable on a light and on a dark palette (a style's own
+// outline, a shade of the window colour, can hardly be seen on a dark one).
+QColor CheckBoxOutlineColor(const QPalette &APalette);
 // The extent of a text in the painter's font.
 QSize TextExtentW(QPainter *ACanvas, const QString &AText);
 // Draws a text with its top left at (X, Y), clipped to ARect. With the

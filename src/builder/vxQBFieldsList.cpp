@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QToolTip>
 
 #include <memory>
 
@@ -67,14 +68,15 @@ QColor ColumnColor(vxplatform::TColor AColor)
     return vxColor(AColor);
 }
 
-// Draws AText in ARect clipped to it, centred vertically by its height.
-void DrawColumnText(QPainter &APainter, const QRect &ARect, int AIndent, const QString &AText)
+// Draws AText in ARect clipped to it, AIndent from its leading edge,
+// centred vertically by its height.
+void DrawColumnText(QPainter &APainter, const QRect &ARect, int AIndent, bool ARightToLeft, const QString &AText)
 {
     if (AText.isEmpty() || ARect.width() <= 0)
         return;
     APainter.save();
     APainter.setClipRect(ARect);
-    const QRect text = ARect.adjusted(AIndent, 0, 0, 0);
+    const QRect text = ARightToLeft ? ARect.adjusted(0, 0, -AIndent, 0) : ARect.adjusted(AIndent, 0, 0, 0);
     APainter.drawText(text, int(Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine), AText);
     APainter.restore();
 }
@@ -258,17 +260,127 @@ int TvxQueryBuilderDatasourceFieldsList::CalcOptimalWidth(bool AWithTypes) const
 
 // --- drawing -----------------------------------------------------------------------------
 
+QList<TvxQueryBuilderDatasourceFieldsList::TRowColumn>
+TvxQueryBuilderDatasourceFieldsList::LayoutRow(int AIndex, const QRect &ARect) const
+{
+    QList<TRowColumn> columns;
+    if (IsDestroying() || AIndex < 0 || AIndex >= Count())
+        return columns;
+    TvxFieldsListOptions *options = Builder()->Core()->FieldsListOptions();
+    TvxMetadataField *field = Field(AIndex);
+    const QFont table = Builder()->TableFont();
+    // Each visible column at the width its content asks for.
+    for (TvxFieldsListBaseColumnOptions *column : options->OrderColumnsList()) {
+        if (!column->Visible())
+            continue;
+        TRowColumn c;
+        c.Column = column;
+        if (auto *mark = qobject_cast<TvxFieldsListMarkColumnOptions *>(column)) {
+            int w = ScaleByDPI(mark->Width());
+            if (mark->Width() == 0) {
+                QPixmap picture = mark->PKIcon().value<QPixmap>();
+                if (picture.isNull())
+                    picture = vxQBBitmap(QStringLiteral("VXQBFIELDMARK_PRIMARYKEY"));
+                const qreal ratio = picture.devicePixelRatio() > 0 ? picture.devicePixelRatio() : 1.0;
+                w = int(picture.width() / ratio);
+            }
+            c.Wanted = w;
+        } else if (auto *name = qobject_cast<TvxFieldsListNameColumnOptions *>(column)) {
+            c.Text = NameText(AIndex);
+            c.Font = StyledFont(table, field && field->PrimaryKey() ? name->PKFontStyle() : name->FontStyle());
+            c.Indent = name->Margin();
+            c.Wanted = std::max(QFontMetrics(c.Font).horizontalAdvance(c.Text), name->Width()) + name->Margin();
+        } else if (auto *text = qobject_cast<TvxFieldsListBaseTextColumnOptions *>(column)) {
+            const bool isType = qobject_cast<TvxFieldsListTypeColumnOptions *>(column);
+            c.Text = isType ? TypeText(AIndex) : DescriptionText(AIndex);
+            c.Font = StyledFont(table, text->FontStyle());
+            c.Indent = text->Margin();
+            if (text->Width() == 0 && c.Text.isEmpty())
+                continue;
+            c.Wanted = text->Width() != 0
+                           ? text->Width()
+                           : QFontMetrics(c.Font).horizontalAdvance(c.Text) + text->Margin()
+                                 + ((text->FontStyle() & vxplatform::fsItalic) || !isType ? 1 : 0);
+        }
+        columns << c;
+    }
+
+    // A box narrower than its rows (a box of fixed width) shortens the name
+    // before the type: the type is what the name alone does not tell. The
+    // name keeps at least a third of the room, or all it asks for; the
+    // description, the least needed, takes what is left.
+    const int room = std::max(0, ARect.width() - (CheckWidth() + 2));
+    int others = 0;
+    TRowColumn *nameColumn = nullptr;
+    for (TRowColumn &c : columns) {
+        if (qobject_cast<TvxFieldsListNameColumnOptions *>(c.Column))
+            nameColumn = &c;
+        else if (!qobject_cast<TvxFieldsListDescriptionColumnOptions *>(c.Column))
+            others += c.Wanted;
+    }
+    if (nameColumn && nameColumn->Wanted + others > room) {
+        const int least = std::min(nameColumn->Wanted, room / 3);
+        nameColumn->Wanted = std::max(least, room - others);
+    }
+
+    // The slices, from the leading edge; a text wider than its slice ends in
+    // an ellipsis.
+    const bool rtl = isRightToLeft();
+    QRect rest = rtl ? ARect.adjusted(0, 0, -(CheckWidth() + 2), 0) : ARect.adjusted(CheckWidth() + 2, 0, 0, 0);
+    for (TRowColumn &c : columns) {
+        const int w = std::clamp(c.Wanted, 0, std::max(0, rest.width()));
+        c.Rect = rest;
+        if (rtl) {
+            c.Rect.setLeft(rest.right() - w + 1);
+            rest.setRight(c.Rect.left() - 1);
+        } else {
+            c.Rect.setWidth(w);
+            rest.setLeft(c.Rect.right() + 1);
+        }
+        if (c.Text.isEmpty())
+            continue;
+        const int space = std::max(0, c.Rect.width() - c.Indent);
+        const QFontMetrics metrics(c.Font);
+        c.Shown = metrics.horizontalAdvance(c.Text) > space ? metrics.elidedText(c.Text, Qt::ElideRight, space)
+                                                            : c.Text;
+        c.Cut = c.Shown != c.Text;
+    }
+    return columns;
+}
+
+QString TvxQueryBuilderDatasourceFieldsList::RowToolTip(int AIndex) const
+{
+    const QList<TRowColumn> columns = LayoutRow(AIndex, ItemRect(AIndex));
+    bool cut = false;
+    QString name, type, description;
+    for (const TRowColumn &c : columns) {
+        cut = cut || c.Cut;
+        if (qobject_cast<TvxFieldsListNameColumnOptions *>(c.Column))
+            name = c.Text;
+        else if (qobject_cast<TvxFieldsListTypeColumnOptions *>(c.Column))
+            type = c.Text;
+        else if (qobject_cast<TvxFieldsListDescriptionColumnOptions *>(c.Column))
+            description = c.Text;
+    }
+    if (!cut)
+        return QString();
+    QString tip = name;
+    if (!type.isEmpty())
+        tip += (tip.isEmpty() ? QString() : QStringLiteral(" ")) + type;
+    if (!description.isEmpty())
+        tip += (tip.isEmpty() ? QString() : QStringLiteral("\n")) + description;
+    return tip;
+}
+
 void TvxQueryBuilderDatasourceFieldsList::OwnerDrawItem(QPainter &APainter, int AIndex, const QRect &ARect,
                                                         QStyle::State AState)
 {
     if (IsDestroying() || AIndex < 0)
         return;
-    TvxQueryBuilderCore *core = Builder()->Core();
-    TvxFieldsListOptions *options = core->FieldsListOptions();
     const bool selected = AState & QStyle::State_Selected;
     const bool enabled = ItemEnabled(AIndex);
     const QPalette &pal = palette();
-    // The check box first, then the columns in the slices left of it.
+    // The check box first, then the columns in the slices beside it.
     QColor brush = selected ? pal.color(QPalette::Highlight) : pal.color(QPalette::Base);
     if (selected && TvxStandardColors::SelectionColor() != vxplatform::clNone)
         brush = vxColor(TvxStandardColors::SelectionColor());
@@ -281,74 +393,51 @@ void TvxQueryBuilderDatasourceFieldsList::OwnerDrawItem(QPainter &APainter, int 
     if (rtl)
         check.moveRight(ARect.right());
     DrawCheckBox(&APainter, check, State(AIndex), enabled);
-    QRect rest = rtl ? ARect.adjusted(0, 0, -(CheckWidth() + 2), 0) : ARect.adjusted(CheckWidth() + 2, 0, 0, 0);
 
     TvxMetadataField *field = Field(AIndex);
-    const QFont table = Builder()->TableFont();
-    // Takes a slice of AWidth from the remaining rectangle.
-    auto slice = [&](int AWidth) {
-        AWidth = std::clamp(AWidth, 0, std::max(0, rest.width()));
-        QRect r = rest;
-        if (rtl) {
-            r.setLeft(rest.right() - AWidth + 1);
-            rest.setRight(r.left() - 1);
-        } else {
-            r.setWidth(AWidth);
-            rest.setLeft(r.right() + 1);
-        }
-        APainter.fillRect(r, brush);
-        return r;
-    };
-    for (TvxFieldsListBaseColumnOptions *column : options->OrderColumnsList()) {
-        if (!column->Visible() || rest.width() <= 0)
+    for (const TRowColumn &c : LayoutRow(AIndex, ARect)) {
+        if (c.Rect.width() <= 0)
             continue;
         APainter.save();
-        if (auto *mark = qobject_cast<TvxFieldsListMarkColumnOptions *>(column)) {
+        if (auto *mark = qobject_cast<TvxFieldsListMarkColumnOptions *>(c.Column)) {
             QPixmap picture = mark->PKIcon().value<QPixmap>();
             if (picture.isNull())
                 picture = vxQBBitmap(QStringLiteral("VXQBFIELDMARK_PRIMARYKEY"));
             const qreal ratio = picture.devicePixelRatio() > 0 ? picture.devicePixelRatio() : 1.0;
             const int pictureWidth = int(picture.width() / ratio);
             const int pictureHeight = int(picture.height() / ratio);
-            const QRect r = slice(mark->Width() != 0 ? ScaleByDPI(mark->Width()) : pictureWidth);
-            if (field && field->PrimaryKey() && r.width() > 0)
-                APainter.drawPixmap((r.left() + r.right() + 1 - pictureWidth) / 2 + mark->Margin(),
-                                    r.top() + (r.height() - pictureHeight) / 2, picture);
-        } else if (auto *name = qobject_cast<TvxFieldsListNameColumnOptions *>(column)) {
-            const QString value = NameText(AIndex);
-            const bool key = field && field->PrimaryKey();
-            const QFont font = StyledFont(table, key ? name->PKFontStyle() : name->FontStyle());
-            const vxplatform::TColor color = key ? name->PKFontColor() : name->FontColor();
-            const int w = std::max(QFontMetrics(font).horizontalAdvance(value), name->Width()) + name->Margin();
-            const QRect r = slice(w);
-            if (!value.isEmpty()) {
-                APainter.setFont(font);
-                APainter.setPen(color != vxplatform::clNone && !selected ? ColumnColor(color) : text);
-                DrawColumnText(APainter, r, rtl ? 0 : name->Margin(), value);
-            }
-        } else if (auto *type = qobject_cast<TvxFieldsListBaseTextColumnOptions *>(column)) {
+            if (field && field->PrimaryKey())
+                APainter.drawPixmap((c.Rect.left() + c.Rect.right() + 1 - pictureWidth) / 2 + mark->Margin(),
+                                    c.Rect.top() + (c.Rect.height() - pictureHeight) / 2, picture);
+        } else if (auto *name = qobject_cast<TvxFieldsListNameColumnOptions *>(c.Column)) {
+            const vxplatform::TColor color = field && field->PrimaryKey() ? name->PKFontColor() : name->FontColor();
+            APainter.setFont(c.Font);
+            APainter.setPen(color != vxplatform::clNone && !selected ? ColumnColor(color) : text);
+            DrawColumnText(APainter, c.Rect, c.Indent, rtl, c.Shown);
+        } else if (auto *other = qobject_cast<TvxFieldsListBaseTextColumnOptions *>(c.Column)) {
             // The type and the description column.
-            const bool isType = qobject_cast<TvxFieldsListTypeColumnOptions *>(column);
-            const QString value = isType ? TypeText(AIndex) : DescriptionText(AIndex);
-            const QFont font = StyledFont(table, type->FontStyle());
-            if (type->Width() != 0 || !value.isEmpty()) {
-                int w = type->Width();
-                if (w == 0)
-                    w = QFontMetrics(font).horizontalAdvance(value) + type->Margin()
-                        + ((type->FontStyle() & vxplatform::fsItalic) || !isType ? 1 : 0);
-                const QRect r = slice(w);
-                APainter.setFont(font);
-                QColor pen = text;
-                if (!selected && type->FontColor() != vxplatform::clNone)
-                    pen = ColumnColor(type->FontColor());
-                APainter.setPen(pen);
-                DrawColumnText(APainter, r, rtl ? 0 : type->Margin(), value);
-            }
+            APainter.setFont(c.Font);
+            APainter.setPen(!selected && other->FontColor() != vxplatform::clNone ? ColumnColor(other->FontColor())
+                                                                                  : text);
+            DrawColumnText(APainter, c.Rect, c.Indent, rtl, c.Shown);
         }
         APainter.restore();
     }
-    if (rest.width() > 0)
-        APainter.fillRect(rest, brush);
+}
+
+bool TvxQueryBuilderDatasourceFieldsList::viewportEvent(QEvent *AEvent)
+{
+    if (AEvent->type() == QEvent::ToolTip && !IsDestroying()) {
+        // A row whose name or type is shortened shows them whole.
+        auto *help = static_cast<QHelpEvent *>(AEvent);
+        const int row = RowAt(help->pos());
+        const QString tip = row >= 0 ? RowToolTip(row) : QString();
+        if (!tip.isEmpty()) {
+            QToolTip::showText(help->globalPos(), tip, viewport(), ItemRect(row));
+            return true;
+        }
+    }
+    return TvxCheckListBox::viewportEvent(AEvent);
 }
 
 // --- checking and double clicks -----------------------------------------------------------

@@ -14,7 +14,10 @@
 // source's name in its union member and the field's name, looked up again on
 // the way in (never a pointer). The columns grid takes the same format.
 
+#include <QFont>
+#include <QList>
 #include <QPoint>
+#include <QRect>
 
 #include "builder/vxQBControls.h"
 #include "model/vxQBOptionEnums.h"
@@ -22,6 +25,7 @@
 class QMimeData;
 class TvxBaseSyntaxProvider;
 class TvxDatasource;
+class TvxFieldsListBaseColumnOptions;
 class TvxMetadataField;
 class TvxLink;
 class TvxMetadataRelation;
@@ -62,6 +66,11 @@ public:
     QString NameText(int AIndex) const;
     QString TypeText(int AIndex) const;
     QString DescriptionText(int AIndex) const;
+    // The whole name and type of a row (and its description when shown)
+    // when the box is too narrow to show them and one of them is drawn
+    // shortened; empty when every text shows whole. The row shows it as
+    // its tool-tip.
+    QString RowToolTip(int AIndex) const;
 
     void OwnerDrawItem(QPainter &APainter, int AIndex, const QRect &ARect, QStyle::State AState) override;
 
@@ -101,8 +110,23 @@ protected:
     void dragEnterEvent(QDragEnterEvent *AEvent) override;
     void dragMoveEvent(QDragMoveEvent *AEvent) override;
     void dropEvent(QDropEvent *AEvent) override;
+    bool viewportEvent(QEvent *AEvent) override;
 
 private:
+    // One column of a row as drawn.
+    struct TRowColumn {
+        TvxFieldsListBaseColumnOptions *Column = nullptr;
+        QRect Rect;     // its slice of the row
+        QString Text;   // the whole text, prefix and suffix included
+        QString Shown;  // the text drawn: shortened with an ellipsis where the slice is too narrow
+        QFont Font;
+        int Indent = 0; // the column's margin
+        int Wanted = 0; // the width the column asks for
+        bool Cut = false;
+    };
+    // The visible columns of the row at AIndex drawn in ARect (the row's
+    // rectangle, check box included), in drawing order.
+    QList<TRowColumn> LayoutRow(int AIndex, const QRect &ARect) const;
     TvxDatasource *Datasource() const;
     TvxQueryBuilder *Builder() const;
     bool IsDestroying() const;

@@ -5,12 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPaintEngine>
 #include <QScrollBar>
 #include <QTest>
+#include <QToolTip>
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
 #include <memory>
 
 #include "builder/vxQBDatasourceControl.h"
@@ -29,8 +35,107 @@
 #include "model/vxQueryBuilderOptions.h"
 #include "model/vxSubQuery.h"
 #include "model/vxUnionSubQuery.h"
+#include "widgets/vxQBGraphics.h"
 
 namespace {
+
+// A paint device that keeps what it is asked to draw as text: each text
+// item with the left and right end of its run, in the device's coordinates.
+class TTextRecorder : public QPaintDevice
+{
+public:
+    struct TRun {
+        QString Text;
+        qreal Left = 0;
+        qreal Right = 0;
+        qreal Y = 0;
+    };
+
+    explicit TTextRecorder(const QSize &ASize) : fSize(ASize) {}
+    ~TTextRecorder() override = default;
+    QPaintEngine *paintEngine() const override { return &fEngine; }
+    const QList<TRun> &Runs() const { return fEngine.Runs; }
+    // The texts drawn on the line through AY (runs of one text joined).
+    QList<TRun> RunsAt(qreal AY) const
+    {
+        QList<TRun> runs;
+        for (const TRun &run : fEngine.Runs) {
+            if (std::abs(run.Y - AY) > 0.5)
+                continue;
+            if (!runs.isEmpty() && std::abs(runs.last().Right - run.Left) < 0.5) {
+                runs.last().Text += run.Text;
+                runs.last().Right = run.Right;
+            } else {
+                runs << run;
+            }
+        }
+        std::sort(runs.begin(), runs.end(), [](const TRun &A, const TRun &B) { return A.Left < B.Left; });
+        return runs;
+    }
+
+protected:
+    int metric(PaintDeviceMetric AMetric) const override
+    {
+        switch (AMetric) {
+        case PdmWidth: return fSize.width();
+        case PdmHeight: return fSize.height();
+        case PdmWidthMM: return fSize.width() * 254 / 960;
+        case PdmHeightMM: return fSize.height() * 254 / 960;
+        case PdmNumColors: return INT_MAX;
+        case PdmDepth: return 32;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY: return 96;
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
+        default: return 0;
+        }
+    }
+
+private:
+    class TEngine : public QPaintEngine
+    {
+    public:
+        TEngine() : QPaintEngine(AllFeatures) {}
+        bool begin(QPaintDevice *) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState &AState) override
+        {
+            if (AState.state() & DirtyTransform)
+                fTransform = AState.transform();
+        }
+        void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
+        void drawPolygon(const QPointF *, int, PolygonDrawMode) override {}
+        void drawPath(const QPainterPath &) override {}
+        void drawRects(const QRectF *, int) override {}
+        void drawLines(const QLineF *, int) override {}
+        void drawEllipse(const QRectF &) override {}
+        void drawImage(const QRectF &, const QImage &, const QRectF &, Qt::ImageConversionFlags) override {}
+        void drawTiledPixmap(const QRectF &, const QPixmap &, const QPointF &) override {}
+        void drawTextItem(const QPointF &APoint, const QTextItem &AItem) override
+        {
+            const qreal advance = QFontMetricsF(AItem.font()).horizontalAdvance(AItem.text());
+            const bool rtl = AItem.renderFlags() & QTextItem::RightToLeft;
+            const QPointF start = fTransform.map(APoint);
+            TRun run;
+            run.Text = AItem.text();
+            run.Left = rtl ? start.x() - advance : start.x();
+            run.Right = run.Left + advance;
+            run.Y = start.y();
+            Runs << run;
+        }
+        Type type() const override { return User; }
+
+        QList<TRun> Runs;
+
+    private:
+        QTransform fTransform;
+    };
+
+    QSize fSize;
+    mutable TEngine fEngine;
+};
 
 class DesignPane : public ::testing::Test
 {
@@ -556,4 +661,120 @@ TEST_F(DesignPane, BoxTextsFitAtBothFonts)
         Settle();
         return host;
     });
+}
+
+// A box of the default width over fields whose names are longer than the box:
+// each row shows the type whole and the name shortened with an ellipsis, the
+// two side by side inside the row; a type too long for the rest of the row
+// is shortened too, the name keeping its room. A row with a shortened text
+// shows the whole name and type as its tool-tip; a row that fits shows none.
+// In English, German and Farsi (right to left), and at twice the pixel ratio
+// in test_builder_scale2.
+void ExpectNarrowBoxKeepsTheTypes(TvxQueryBuilder *ABuilder, const QString &AScreenshots)
+{
+    TvxMetadataTable *table = ABuilder->Core()->MetadataContainer()->AddTable("invoices");
+    const struct
+    {
+        const char *Name;
+        const char *Type;
+        int Size;
+    } fields[] = {{"id", "integer", 0},
+                  {"customer_identification_number", "varchar", 255},
+                  {"billing_address_second_line", "varchar", 40},
+                  {"due", "timestamp with time zone", 0}};
+    for (const auto &f : fields) {
+        TvxMetadataField *field = table->Fields()->AddField(f.Name);
+        field->SetFieldTypeName(QString::fromLatin1(f.Type));
+        field->SetSize(f.Size);
+    }
+    ASSERT_EQ(ABuilder->Core()->DatasourceOptions()->TableWidthMode(), twmFixed);
+    ASSERT_EQ(ABuilder->Core()->DatasourceOptions()->DefaultTableWidth(), 160);
+    TvxQBLanguageManager *manager = LanguageManager();
+    for (const QString &language : {QStringLiteral("English"), QStringLiteral("German"), QStringLiteral("Farsi")}) {
+        SCOPED_TRACE(language.toStdString());
+        const int index = language == QLatin1String("English") ? -1 : manager->IndexOfLanguage(language);
+        ASSERT_TRUE(index >= 0 || language == QLatin1String("English"));
+        manager->SetCurrentLanguageIndex(index);
+        ABuilder->Core()->SetSQL(QStringLiteral("SELECT i.id FROM invoices i"));
+        for (int i = 0; i < 4; ++i)
+            QCoreApplication::processEvents();
+        TvxDatasource *ds = ABuilder->Query()->ActiveUnionSubquery()->FromClause()->GetDatasources().value(0);
+        ASSERT_NE(ds, nullptr);
+        auto *box = dynamic_cast<TvxQueryBuilderDataSourceControl *>(ds->DSControl());
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->width(), ScaleByDPI(160));
+        TvxQueryBuilderDatasourceFieldsList *list = box->FieldsList();
+        const bool rtl = language == QLatin1String("Farsi");
+        EXPECT_EQ(list->isRightToLeft(), rtl);
+        vxSaveScreenshot(ABuilder, AScreenshots + QLatin1Char('-') + language.toLower());
+
+        TTextRecorder drawn(list->viewport()->size());
+        list->viewport()->render(&drawn);
+        const int rowWidth = list->viewport()->width();
+        for (int i = 0; i < list->Count(); ++i) {
+            TvxMetadataField *field = list->Field(i);
+            if (!field)
+                continue;
+            const QString name = list->NameText(i);
+            const QString type = list->TypeText(i);
+            SCOPED_TRACE(name.toStdString());
+            const QRect row = list->ItemRect(i);
+            // The texts of the row: the name and the type, in reading order.
+            QList<TTextRecorder::TRun> runs;
+            for (const TTextRecorder::TRun &run : drawn.Runs())
+                if (run.Y > row.top() && run.Y <= row.bottom() + 1)
+                    runs << run;
+            runs = drawn.RunsAt(runs.isEmpty() ? -1 : runs.first().Y);
+            ASSERT_EQ(runs.size(), 2);
+            const TTextRecorder::TRun shownName = rtl ? runs.at(1) : runs.at(0);
+            const TTextRecorder::TRun shownType = rtl ? runs.at(0) : runs.at(1);
+            // Side by side, inside the row.
+            EXPECT_GE(runs.at(0).Left, row.left() - 0.5);
+            EXPECT_LE(runs.at(0).Right, runs.at(1).Left + 0.5);
+            EXPECT_LE(runs.at(1).Right, rowWidth + 0.5);
+            const bool longType = type.size() > 20;
+            const bool longName = name.size() > 20;
+            if (longType) {
+                // The name whole, the type shortened.
+                EXPECT_EQ(shownName.Text, name);
+                EXPECT_TRUE(shownType.Text.endsWith(QChar(0x2026))) << shownType.Text.toStdString();
+                EXPECT_TRUE(type.startsWith(shownType.Text.chopped(1))) << shownType.Text.toStdString();
+                EXPECT_GE(shownType.Text.size(), 5) << "some of the type shows";
+            } else {
+                EXPECT_EQ(shownType.Text, type) << "the type is shown whole";
+                if (longName) {
+                    EXPECT_TRUE(shownName.Text.endsWith(QChar(0x2026))) << shownName.Text.toStdString();
+                    EXPECT_TRUE(name.startsWith(shownName.Text.chopped(1))) << shownName.Text.toStdString();
+                    EXPECT_GE(shownName.Text.size(), 5) << "some of the name shows";
+                } else {
+                    EXPECT_EQ(shownName.Text, name);
+                }
+            }
+            // The tool-tip of a shortened row.
+            const QString tip = longName || longType ? name + QLatin1Char(' ') + type : QString();
+            EXPECT_EQ(list->RowToolTip(i), tip);
+            QToolTip::hideText();
+            for (int wait = 0; wait < 100 && QToolTip::isVisible(); ++wait)
+                QTest::qWait(10);
+            QHelpEvent help(QEvent::ToolTip, row.center(), list->viewport()->mapToGlobal(row.center()));
+            QApplication::sendEvent(list->viewport(), &help);
+            EXPECT_EQ(QToolTip::isVisible() ? QToolTip::text() : QString(), tip);
+        }
+    }
+    QToolTip::hideText();
+    manager->SetCurrentLanguageIndex(-1);
+}
+
+TEST_F(DesignPane, NarrowBoxShortensTheNameAndKeepsTheType)
+{
+    Show(700, 450);
+    ExpectNarrowBoxKeepsTheTypes(Builder.get(), QStringLiteral("design_pane_narrow_box"));
+}
+
+TEST_F(DesignPane, NarrowBoxShortensTheNameAndKeepsTheTypeScale2)
+{
+    if (!vxIsScale2Run())
+        GTEST_SKIP() << "runs in test_builder_scale2 (QT_SCALE_FACTOR=2)";
+    Show(700, 450);
+    ExpectNarrowBoxKeepsTheTypes(Builder.get(), QStringLiteral("scale2/design_pane_narrow_box"));
 }

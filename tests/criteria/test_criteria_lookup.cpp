@@ -8,6 +8,10 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
@@ -28,6 +32,11 @@
 #include "metadata/vxMetadataObjects.h"
 #include "model/vxQueryBuilderCore.h"
 #include "transformer/vxQueryTransformations.h"
+
+#if defined(VXQB_TEST_XCB)
+#include <QtGui/qguiapplication_platform.h>
+#include <xcb/xcb.h>
+#endif
 
 using namespace providerstest;
 
@@ -322,6 +331,161 @@ TEST_F(LookupSQLite, TextsFit)
         form->setAttribute(Qt::WA_DeleteOnClose, false);
         return std::unique_ptr<QWidget>(std::move(form));
     });
+}
+
+// --- what the window manager reads -------------------------------------------------
+
+namespace {
+
+#if defined(VXQB_TEST_XCB)
+// The words of _MOTIF_WM_HINTS on an X11 window (flags, functions,
+// decorations, input mode, status); empty without the property.
+QList<quint32> MotifHints(WId AWindow)
+{
+    QList<quint32> words;
+    auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11)
+        return words;
+    xcb_connection_t *connection = x11->connection();
+    const QByteArray name("_MOTIF_WM_HINTS");
+    xcb_intern_atom_reply_t *atom =
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 1, quint16(name.size()), name.constData()), nullptr);
+    if (!atom)
+        return words;
+    xcb_get_property_reply_t *reply = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, xcb_window_t(AWindow), atom->atom, XCB_GET_PROPERTY_TYPE_ANY, 0, 5),
+        nullptr);
+    if (reply && reply->format == 32) {
+        const auto *values = static_cast<const quint32 *>(xcb_get_property_value(reply));
+        for (int i = 0; i < xcb_get_property_value_length(reply) / 4; ++i)
+            words << values[i];
+    }
+    free(reply);
+    free(atom);
+    return words;
+}
+#endif
+
+// Starts a virtual X server of its own; answers its display (":N"), or
+// an empty text when none starts.
+QString StartXServer(QProcess &AServer)
+{
+    // -displayfd: the server picks a free display and writes its number.
+    AServer.setProgram(QStringLiteral("Xvfb"));
+    AServer.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                          QStringLiteral("0"), QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
+                          QStringLiteral("tcp")});
+    AServer.setProcessChannelMode(QProcess::SeparateChannels);
+    AServer.start();
+    if (!AServer.waitForStarted(5000))
+        return QString();
+    QByteArray number;
+    for (int i = 0; i < 100 && !number.contains('\n') && AServer.state() == QProcess::Running; ++i) {
+        AServer.waitForReadyRead(100);
+        number += AServer.readAllStandardOutput();
+    }
+    number = number.trimmed();
+    return number.isEmpty() ? QString() : QStringLiteral(":") + QString::fromLatin1(number);
+}
+
+} // namespace
+
+// The lookup window is borderless for the window manager too: on X11 its
+// _MOTIF_WM_HINTS, which window managers read when the window is mapped,
+// ask for no decorations (no title bar that would read "lookupForm"), also
+// when it is opened for the criteria builder and shown a second time. Runs
+// on the xcb platform in a virtual X server the test starts, in a second
+// run of this program.
+TEST_F(LookupSQLite, WindowManagerIsToldToDrawNoFrame)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        QProcess server;
+        const QString display = StartXServer(server);
+        if (display.isEmpty())
+            GTEST_SKIP() << "no X server could be started (Xvfb): " << server.errorString().toStdString();
+        const auto stop = qScopeGuard([&server] {
+            server.terminate();
+            if (!server.waitForFinished(5000))
+                server.kill();
+            server.waitForFinished(5000);
+        });
+        QProcess run;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        environment.insert(QStringLiteral("DISPLAY"), display);
+        environment.remove(QStringLiteral("QT_SCALE_FACTOR"));
+        // On xcb Qt loads the desktop's D-Bus library, whose caches the leak
+        // checker reports; this run looks at window properties only.
+        const QString asan = environment.value(QStringLiteral("ASAN_OPTIONS"));
+        environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                           (asan.isEmpty() ? QString() : asan + QLatin1Char(':')) + QStringLiteral("detect_leaks=0"));
+        run.setProcessEnvironment(environment);
+        run.setProcessChannelMode(QProcess::MergedChannels);
+        run.start(QCoreApplication::applicationFilePath(),
+                  {QStringLiteral("--gtest_filter=LookupSQLite.WindowManagerIsToldToDrawNoFrame")});
+        ASSERT_TRUE(run.waitForFinished(120000)) << "the run on X11 did not end";
+        const QString output = QString::fromLocal8Bit(run.readAll());
+        EXPECT_EQ(run.exitCode(), 0) << output.toStdString();
+        EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+        EXPECT_FALSE(output.contains(QStringLiteral("[  SKIPPED ]"))) << output.toStdString();
+        return;
+    }
+#if !defined(VXQB_TEST_XCB)
+    GTEST_FAIL() << "built without the X11 client library (xcb): the window's properties cannot be read";
+#else
+    const auto expectNoDecorations = [](QWidget *AWindow, const char *AWhen) {
+        SCOPED_TRACE(AWhen);
+        ASSERT_TRUE(AWindow->isWindow());
+        EXPECT_TRUE(AWindow->windowFlags() & Qt::FramelessWindowHint);
+        const QList<quint32> hints = MotifHints(AWindow->winId());
+        ASSERT_GE(hints.size(), 3) << "no _MOTIF_WM_HINTS";
+        EXPECT_TRUE(hints.at(0) & 2u) << "the decorations word counts (MWM_HINTS_DECORATIONS)";
+        EXPECT_EQ(hints.at(2), 0u) << "no decorations";
+    };
+    // Opened by the criteria builder's lookup button, under the value editor.
+    Builder.SetSQL("SELECT words.w FROM words");
+    TvxQueryTransformer transformer;
+    transformer.SetQueryBuilder(&Builder);
+    TvxCriteriaBuilder criteria;
+    criteria.resize(640, 100);
+    criteria.SetQueryTransformer(&transformer);
+    const auto detach = qScopeGuard([&criteria] { criteria.SetQueryTransformer(nullptr); });
+    criteria.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&criteria));
+    TvxJunctionItem *root = criteria.Root();
+    QTest::mouseClick(criteria.PlusLabel(root), Qt::LeftButton);
+    QComboBox *picker = criteria.ColumnPicker();
+    picker->setCurrentIndex(picker->findText("w"));
+    QTest::keyClick(picker, Qt::Key_Return);
+    auto *item = qobject_cast<TvxConditionItem *>(root->Items()->GetItem(0));
+    ASSERT_NE(item, nullptr);
+    QTest::mouseClick(criteria.ValueLabel(item, 1), Qt::LeftButton);
+    ASSERT_TRUE(criteria.LookupButton() && criteria.LookupButton()->isVisible());
+    QTest::mouseClick(criteria.LookupButton(), Qt::LeftButton);
+    QPointer<TvxLookupForm> opened = criteria.findChild<TvxLookupForm *>();
+    ASSERT_NE(opened, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(opened.data()));
+    QTest::qWait(100);
+    if (opened)
+        expectNoDecorations(opened.data(), "opened by the criteria builder");
+    if (opened)
+        QTest::keyClick(opened->Grid(), Qt::Key_Escape);
+
+    // Hidden and shown again.
+    std::unique_ptr<TvxLookupForm> form(Table("id", "nums"));
+    form->setAttribute(Qt::WA_DeleteOnClose, false);
+    form->ShowAt(QPoint(20, 40));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    QTest::qWait(100);
+    expectNoDecorations(form.get(), "first shown");
+    form->hide();
+    QTest::qWait(50);
+    form->ShowAt(QPoint(30, 50));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    QTest::qWait(100);
+    expectNoDecorations(form.get(), "shown again");
+    form.reset();
+#endif
 }
 
 // The criteria builder's lookup button opens the window under the value

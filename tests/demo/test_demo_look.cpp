@@ -38,6 +38,7 @@
 #include "model/vxUnionSubQuery.h"
 #include "widgets/vxQBGraphics.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QHelpEvent>
@@ -48,6 +49,7 @@
 #include <QMimeData>
 #include <QScreen>
 #include <QStatusBar>
+#include <QStyleOptionButton>
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolBar>
@@ -344,6 +346,104 @@ TEST_F(DemoLook, ColoursFollowTheLivePaletteAndStayReadable)
     // Back on the light palette the fixed colours are the components' own.
     EXPECT_EQ(w->sqlEditor->SqlTextEditorOptions()->Colors()->KeywordColor(), vxplatform::clBlue);
     EXPECT_EQ(w->sqlEditor->TextEditorOptions()->LineNumbersProperties()->TextColor(), vxplatform::clBlack);
+}
+
+// The contrast of a check box's outline against the ground around it, from
+// the grabbed pixels of its window: the ground is the commonest colour of a
+// ring just outside the box, the outline the commonest colour of the box's
+// outermost ring of pixels (or of the one inside it, whichever stands out
+// more).
+double CheckBoxOutlineContrast(QCheckBox *ABox, const QImage &AWindow, QColor *AGround, QColor *AOutline)
+{
+    QStyleOptionButton option;
+    option.initFrom(ABox);
+    option.text = ABox->text();
+    option.state |= ABox->isChecked() ? QStyle::State_On : QStyle::State_Off;
+    const QRect indicator = ABox->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, ABox);
+    const qreal ratio = AWindow.devicePixelRatio();
+    const QPoint at = ABox->mapTo(ABox->window(), indicator.topLeft());
+    const QRect r = QRectF(QPointF(at) * ratio, QSizeF(indicator.size()) * ratio).toRect();
+    const QImage image = AWindow.convertToFormat(QImage::Format_RGB32);
+    const auto commonest = [&image](const QRect &AOuter, const QRect &AInner) {
+        QHash<QRgb, int> counts;
+        for (int y = AOuter.top(); y <= AOuter.bottom(); ++y)
+            for (int x = AOuter.left(); x <= AOuter.right(); ++x)
+                if (image.rect().contains(x, y) && !AInner.contains(x, y))
+                    ++counts[image.pixel(x, y)];
+        QRgb best = 0;
+        int most = -1;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+            if (it.value() > most) {
+                most = it.value();
+                best = it.key();
+            }
+        return QColor(best);
+    };
+    const int gap = int(std::ceil(ratio));
+    const QColor ground = commonest(r.adjusted(-3 * gap, -3 * gap, 3 * gap, 3 * gap), r.adjusted(-gap, -gap, gap, gap));
+    double contrast = 0;
+    QColor outline;
+    for (int inset = 0; inset < 2; ++inset) {
+        const QRect ring = r.adjusted(inset, inset, -inset, -inset);
+        const QColor c = commonest(ring, ring.adjusted(1, 1, -1, -1));
+        if (Contrast(c, ground) > contrast) {
+            contrast = Contrast(c, ground);
+            outline = c;
+        }
+    }
+    if (AGround)
+        *AGround = ground;
+    if (AOutline)
+        *AOutline = outline;
+    return contrast;
+}
+
+// Every unticked check box of the demo's dialogs (the connection dialog
+// and the dialogs of a connection, the options, the metadata dialog)
+// stands out from its ground by at least 3:1, on a dark palette and on a
+// light one.
+TEST_F(DemoLook, UntickedCheckBoxesOfTheDialogsStandOut)
+{
+    int unticked = 0;
+    const auto check = [&unticked](QWidget *ADialog, const QString &AName) {
+        SCOPED_TRACE(AName.toStdString());
+        ADialog->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(ADialog));
+        Settle();
+        const QImage image = ADialog->grab().toImage();
+        for (QCheckBox *box : ADialog->findChildren<QCheckBox *>()) {
+            if (!box->isVisibleTo(ADialog) || box->isChecked())
+                continue;
+            ++unticked;
+            QColor ground, outline;
+            EXPECT_GE(CheckBoxOutlineContrast(box, image, &ground, &outline), 3.0)
+                << box->objectName().toStdString() << " \"" << box->text().toStdString() << "\": "
+                << outline.name().toStdString() << " on " << ground.name().toStdString();
+        }
+        vxSaveScreenshot(ADialog, QStringLiteral("look/check-boxes-") + AName);
+        ADialog->hide();
+    };
+    for (const bool dark : {true, false}) {
+        std::unique_ptr<TPaletteScope> palette;
+        if (dark)
+            palette = std::make_unique<TPaletteScope>(DarkPalette());
+        const QString suffix = dark ? QStringLiteral("-dark") : QStringLiteral("-light");
+        {
+            TfmZKDConnect connect(Main);
+            for (int page = 0; page < connect.pcConnType->count(); ++page) {
+                connect.pcConnType->setCurrentIndex(page);
+                if (connect.LoginPromptOf(page))
+                    check(&connect, QStringLiteral("connect-%1").arg(page) + suffix);
+            }
+        }
+        {
+            TfmZKDEditConnection edit(Main, ctFireDAC);
+            check(&edit, QStringLiteral("edit-connection") + suffix);
+        }
+        check(zkddemo::MetadataDialog(), QStringLiteral("metadata") + suffix);
+        check(zkddemo::OptionsDialog(), QStringLiteral("options") + suffix);
+    }
+    EXPECT_GE(unticked, 6) << "the connection dialog's pages, the connection's and the options' boxes";
 }
 
 // A colour the person chose is never replaced on a dark palette.
