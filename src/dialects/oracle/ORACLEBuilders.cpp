@@ -658,9 +658,17 @@ TvxOwned<TastNode> BuildModelColumnClauses(P &p, const N &n)
     TvxRuleReader r(p, n);
     TvxOwned<ToraSQLModelColumnClauses> clauses = r.New<ToraSQLModelColumnClauses>();
     if (r.Taken()) {
-        clauses->Partition.Set(TokenList(p, r.Sub()));
-        if (r.Taken())
-            clauses->PartitionAlias.Set(r.Node<TastTokenIdentifier>());
+        if (r.Decision() == G::modelColumnClauses::kListed) {
+            r.Token(); // PARTITION
+            r.Token(); // BY
+            r.Token(); // (
+            clauses->PartitionColumns.Set(r.Node<ToraSQLModelColumnsList>());
+            r.Token(); // )
+        } else {
+            clauses->Partition.Set(TokenList(p, r.Sub()));
+            if (r.Taken())
+                clauses->PartitionAlias.Set(r.Node<TastTokenIdentifier>());
+        }
     }
     r.Token(); // DIMENSION
     r.Token(); // BY

@@ -324,6 +324,13 @@ TEST_F(OracleTree, ModelClauseFields)
     EXPECT_EQ(main->Name->Token(), "mm");
     EXPECT_TRUE(main->ColumnClauses->Partition);
     EXPECT_EQ(main->ColumnClauses->PartitionAlias->Token(), "x");
+    // Oracle's form: an alias after each expression of PARTITION BY.
+    auto listed = Statement("select * from t model partition by (p x, q) dimension by (d) measures (m) rules (m[1] = 0)");
+    ToraSQLModelColumnClauses *columns =
+        OracleExtender<ToraSQLSubQueryExtender>(Block(listed.get()))->ModelClause->MainModel->ColumnClauses;
+    ASSERT_TRUE(columns->PartitionColumns);
+    EXPECT_EQ(columns->PartitionColumns->Count(), 2);
+    EXPECT_FALSE(columns->Partition);
     EXPECT_EQ(main->RulesClause->UpdateType, utUpsertAll);
     EXPECT_EQ(main->RulesClause->OrderType, otSequental);
     EXPECT_EQ(main->RulesClause->IterateCount->Token(), "3");
