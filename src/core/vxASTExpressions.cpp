@@ -235,9 +235,57 @@ void TSQLTypeStandard::RegisterASTFields(TastFieldsList *AList)
     AList->Add(&Tokens, &StaticClass());
 }
 
+// The database part (none: nullptr), the owner (none: nullptr) and the
+// object of a name, each part followed by the separator the dialect reads
+// after it. Where the database separator is not a dot (Informix:
+// db:owner.f, db@server:owner.f) it follows the outermost name of the
+// database part, and an empty owner is left out (db:f).
+static void vxWriteObjectName(TvxBaseSQLContext *AContext, TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format,
+                              TSQLQualifiedName *ADatabase, TastToken *AOwner, TastToken *AObject)
+{
+    TvxBaseSyntaxProvider *provider = AContext->SyntaxProvider();
+    const QString separator = provider ? provider->GetDatabaseNameSeparator() : QStringLiteral(".");
+    const bool dotted = separator == QLatin1String(".");
+    if (ADatabase && ADatabase->Count() > 0) {
+        if (dotted) {
+            ADatabase->BuildQualifiedNameNames(Builder, Format);
+            Builder->WriteSymbol(QStringLiteral("."));
+        } else {
+            const int n = ADatabase->Count();
+            ADatabase->Items(n - 1)->BuildSQL(Builder, Format);
+            Builder->WriteSymbol(separator);
+            for (int i = n - 2; i >= 0; --i) {
+                ADatabase->Items(i)->BuildSQL(Builder, Format);
+                Builder->WriteSymbol(QStringLiteral("."));
+            }
+        }
+    }
+    if (AOwner && (dotted || !AOwner->Token().isEmpty())) {
+        AOwner->BuildSQL(Builder, Format);
+        Builder->WriteSymbol(QStringLiteral("."));
+    }
+    AObject->BuildSQL(Builder, Format);
+}
+
+// A type's or routine's name with a database part where the dialect's
+// database separator is not a dot (db:owner.f): written with that separator
+// (answers true); other names are left to the caller (false).
+static bool vxWriteNameWithDatabase(TvxBaseSQLContext *AContext, TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format,
+                                    TSQLQualifiedName *AName)
+{
+    TvxBaseSyntaxProvider *provider = AContext->SyntaxProvider();
+    if (!AName || AName->Count() <= 2 || !IsQualifiedNameEmpty(AName->DBLink) || !provider
+        || provider->GetDatabaseNameSeparator() == QLatin1String(".") || !vxExprServices::IsSupportSchemas(AContext))
+        return false;
+    std::unique_ptr<TSQLQualifiedName> db(AName->GetNameWithoutNames(2));
+    vxWriteObjectName(AContext, Builder, Format, db.get(), AName->Items(1), AName->Items(0));
+    return true;
+}
+
 void TSQLTypeUser::BuildSQLDirect(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
-    Child(TypeName, Builder, Format);
+    if (!vxWriteNameWithDatabase(SQLContext(), Builder, Format, TypeName))
+        Child(TypeName, Builder, Format);
 }
 
 void TSQLTypeUser::RegisterASTFields(TastFieldsList *AList)
@@ -732,7 +780,8 @@ void TSQLExpressionFunction::BuildFunctionName(TSQLBuilder *Builder, TSQLBuilder
         copy->BuildSQL(Builder, Format);
         return;
     }
-    Name->BuildSQL(Builder, Format);
+    if (!vxWriteNameWithDatabase(SQLContext(), Builder, Format, Name))
+        Name->BuildSQL(Builder, Format);
 }
 
 void TSQLExpressionFunction::BuildSQLDirect(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
@@ -806,15 +855,7 @@ void TSQLExpressionAggregate::BuildFunctionName(TSQLBuilder *Builder, TSQLBuilde
         TSQLQualifiedName *defaultDb = vxExprServices::DefaultDatabaseName(Builder->MetadataContainer());
         writeDb = !(defaultDb && SQLContext()->IsQualifiedNamesFullEqual(db.get(), defaultDb));
     }
-    if (writeDb && db->Count() > 0) {
-        db->BuildQualifiedNameNames(Builder, Format);
-        Builder->WriteSymbol(QStringLiteral("."));
-    }
-    if (schema) {
-        schema->BuildSQL(Builder, Format);
-        Builder->WriteSymbol(QStringLiteral("."));
-    }
-    obj->BuildSQL(Builder, Format);
+    vxWriteObjectName(SQLContext(), Builder, Format, writeDb ? db.get() : nullptr, schema, obj);
     if (writeDb)
         db->BuildQualifiedNameDBLink(Builder, Format);
 }

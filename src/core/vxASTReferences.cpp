@@ -225,6 +225,16 @@ void TSQLDatabaseObject::BuildQualifiedNameNamesFull(TSQLBuilder *Builder, TSQLB
         databaseWritten = true;
     }
 
+    // An empty owner where the database separator is not a dot (Informix's
+    // db:tab) is written as nothing: db:tab, not db:.tab, and tab alone
+    // where the database is left out.
+    if (schema && !databaseSplit && databaseSeparator != QLatin1String(".") && schema->Token().isEmpty()) {
+        if (databaseWritten)
+            Builder->WriteSymbol(databaseSeparator);
+        objectName->BuildSQL(Builder, Format);
+        return;
+    }
+
     bool schemaWritten = false;
     if (schema) {
         const bool skip = !databaseWritten && skipping == opsSkipAll && IsDefaultSchema(Builder, schema.get());

@@ -201,3 +201,20 @@ void TinfSQLCastOperator::BuildSQLDirect(TSQLBuilder *Builder, TSQLBuilderSelect
     if (CastToType)
         CastToType->BuildSQL(Builder, Format);
 }
+
+VX_AST_DEFINE_CLASS(TinfDatabaseAtServer)
+
+void TinfDatabaseAtServer::RegisterASTFields(TastFieldsList *AList)
+{
+    inherited::RegisterASTFields(AList);
+    AList->Add(&Server, &StaticClass());
+}
+
+void TinfDatabaseAtServer::BuildSQLDirect(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+{
+    inherited::BuildSQLDirect(Builder, Format);
+    if (Server) {
+        Builder->WriteSymbol(QStringLiteral("@"));
+        Server->BuildSQL(Builder, Format);
+    }
+}

@@ -127,6 +127,22 @@ T *InformixExtender(const TastNode *ANode)
     return ANode ? dynamic_cast<T *>(ANode->Extender()) : nullptr;
 }
 
+// The database part of a name on another server: db@server in
+// db@server:owner.tab. The identifier is the database; the server follows
+// "@" with no blank.
+class TinfDatabaseAtServer : public TastTokenIdentifier
+{
+    VX_AST_CLASS(TinfDatabaseAtServer, TastTokenIdentifier)
+
+public:
+    TastChild<TastTokenIdentifier> Server;
+
+    void BuildSQLDirect(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
+
+protected:
+    void RegisterASTFields(TastFieldsList *AList) override;
+};
+
 // x ::type. The space keeps a name before "::" from reading as a database
 // prefix ("x::int" scans as "x:" and ":int").
 class TinfSQLCastOperator : public TSQLExpressionCastOperator

@@ -217,7 +217,10 @@ TvxOwned<TastNode> BuildSubQueryExpression(P &p, const N &n)
 // --- names and sources --------------------------------------------------------------
 
 // ( prefixed: db: name { "." name } | dotted: { name "." } name ) as a name of
-// class T, innermost part first: db:owner.tab gives tab, owner, db.
+// class T, innermost part first: db:owner.tab gives tab, owner, db. Without
+// an owner (db:tab) the owner is an empty part, so the name is not read as
+// owner.tab; the database of "db@server:" keeps its server
+// (TinfDatabaseAtServer), a quoted "db": is a quoted name.
 template <class T>
 TvxOwned<TastNode> BuildPrefixedName(P &p, const N &n)
 {
@@ -229,14 +232,52 @@ TvxOwned<TastNode> BuildPrefixedName(P &p, const N &n)
     const TvxToken *token = prefix.Token();
     QString text = token->val();
     text.chop(1); // the colon
-    TvxOwned<TastTokenIdentifier> database = r.template New<TastTokenIdentifier>(text, false);
-    database->SetPosition(token->pos());
+    // The database, quoted or not, then "@server" if there is one.
+    QString database;
+    bool quoted = false;
+    qsizetype at = 0;
+    if (text.startsWith(u'"')) {
+        quoted = true;
+        for (at = 1; at < text.size(); ++at) {
+            if (text[at] != u'"') {
+                database += text[at];
+                continue;
+            }
+            if (at + 1 < text.size() && text[at + 1] == u'"') {
+                database += u'"';
+                ++at;
+                continue;
+            }
+            ++at; // the closing quote
+            break;
+        }
+    } else {
+        at = text.indexOf(u'@');
+        if (at < 0)
+            at = text.size();
+        database = text.left(at);
+    }
+    TvxOwned<TastTokenIdentifier> databasePart;
+    if (at < text.size() && text[at] == u'@') {
+        TvxOwned<TinfDatabaseAtServer> withServer = r.template New<TinfDatabaseAtServer>(database, quoted);
+        TvxOwned<TastTokenIdentifier> server = r.template New<TastTokenIdentifier>(text.mid(at + 1), false);
+        server->SetPosition(token->pos());
+        withServer->Server.Set(std::move(server));
+        databasePart = std::move(withServer);
+    } else {
+        databasePart = r.template New<TastTokenIdentifier>(database, quoted);
+    }
+    databasePart->SetPosition(token->pos());
     name->Add(prefix.template Node<TastTokenIdentifier>());
-    name->Add(std::move(database));
+    bool owner = false;
     while (r.Taken()) {
         r.Token(); // .
         name->Insert(0, r.template Node<TastTokenIdentifier>());
+        owner = true;
     }
+    if (!owner)
+        name->Add(r.template New<TastTokenIdentifier>(QString(), false));
+    name->Add(std::move(databasePart));
     return name;
 }
 static_assert(G::dbObject::kPrefixed == G::qualifiedName::kPrefixed);

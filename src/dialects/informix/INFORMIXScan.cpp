@@ -232,6 +232,10 @@ void INFORMIXScanner::ReadDialectToken(TvxToken &AToken, int AState)
     case sQuote:
         AToken.SetKind(fQuotedStrings ? ifxkDoubleQuotedText : ifxkQuotedIdentifier);
         ReadQuoted(AToken, '"');
+        // "db": and "db"@server: as the prefix of a name; "x"::int stays a
+        // cast.
+        if (AToken.kind() == ifxkQuotedIdentifier && !AToken.partial() && !(ch == ':' && PeekChar() == ':'))
+            ReadDatabasePrefixEnd(AToken);
         return;
     case sLBracket:
     case sRBracket:
@@ -242,9 +246,26 @@ void INFORMIXScanner::ReadDialectToken(TvxToken &AToken, int AState)
     default: break;
     }
     ReadIdentifier(AToken);
-    // A name directly followed by ":" names a database.
-    if (ch == ':' && AToken.kind() != ifxkUnknown) {
+    // A name directly followed by ":" or "@server:" names a database.
+    if (AToken.kind() != ifxkUnknown)
+        ReadDatabasePrefixEnd(AToken);
+}
+
+void INFORMIXScanner::ReadDatabasePrefixEnd(TvxToken &AToken)
+{
+    if (ch == ':') {
         ReadNextChar();
         EndToken(AToken, ifxkDatabasePrefix);
+        return;
     }
+    // db@server: the server's name, then ":", with no blank between them.
+    if (ch != '@')
+        return;
+    int end = pos + 1;
+    while (end < fCharCount && IsIdentCharFast(LowerAt(end)))
+        ++end;
+    if (end == pos + 1 || end >= fCharCount || fChars[end] != ':')
+        return;
+    MoveTo(end + 1);
+    EndToken(AToken, ifxkDatabasePrefix);
 }

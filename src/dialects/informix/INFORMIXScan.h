@@ -2,7 +2,9 @@
 // Scanner of the Informix dialect. Names are runs of letters, digits, "_",
 // "$", "~" and the characters from code 126 on (no-break space aside); a name
 // followed at once by ":" is a database prefix ("stores:", the colon
-// included), so "db:owner.tab" reads as the prefix and two names. "text" is
+// included), so "db:owner.tab" reads as the prefix and two names; so is one
+// followed by "@server:" ("stores@srv:") and a quoted name followed by ":"
+// or "@server:" ("Stores":, but "x"::int is a cast). "text" is
 // a double-quoted text (a name or a string, as the provider says); 'text' a
 // string; 0x1F a hexadecimal number. Parameters start with "?", ":" or "@";
 // "?=" and "::" are one token each and a lone ":" is the colon of date-time
@@ -105,6 +107,9 @@ private:
     void ReadBraceComment(TvxToken &AToken);
     // At ":": a named or quoted parameter, "::" or the lone colon.
     void ReadColon(TvxToken &AToken);
+    // After the name AToken holds: ":" or "@server:" make it a database
+    // prefix (db:, db@server:, "db":); else nothing is read.
+    void ReadDatabasePrefixEnd(TvxToken &AToken);
     // Whether the character at APos stands inside the brackets of a
     // DATETIME ( ... ) or INTERVAL ( ... ) literal.
     bool InDateTimeLiteral(int APos) const;

@@ -658,9 +658,17 @@ TvxOwned<TastNode> BuildModelColumnClauses(P &p, const N &n)
     TvxRuleReader r(p, n);
     TvxOwned<ToraSQLModelColumnClauses> clauses = r.New<ToraSQLModelColumnClauses>();
     if (r.Taken()) {
-        clauses->Partition.Set(TokenList(p, r.Sub()));
-        if (r.Taken())
-            clauses->PartitionAlias.Set(r.Node<TastTokenIdentifier>());
+        if (r.Decision() == G::modelColumnClauses::kListed) {
+            r.Token(); // PARTITION
+            r.Token(); // BY
+            r.Token(); // (
+            clauses->PartitionColumns.Set(r.Node<ToraSQLModelColumnsList>());
+            r.Token(); // )
+        } else {
+            clauses->Partition.Set(TokenList(p, r.Sub()));
+            if (r.Taken())
+                clauses->PartitionAlias.Set(r.Node<TastTokenIdentifier>());
+        }
     }
     r.Token(); // DIMENSION
     r.Token(); // BY
@@ -936,21 +944,36 @@ TvxOwned<TastNode> BuildSubTableSource(P &p, const N &n)
             wrapped->Items.Set(std::move(items));
             source = std::move(wrapped);
         }
-        if (r.Taken()) {
+        // The alias and the PARTITION BY of a partitioned outer join, in
+        // either order; the tree is the same, and the extender writes the
+        // alias first.
+        const auto readPartition = [&] {
             TvxOwned<TastNodeWithList> partition = TokenList(p, r.Sub());
             if (auto *ext = OracleExtender<ToraSQLFromSourceExtender>(source.get()))
                 ext->QueryPartition.Set(std::move(partition));
+        };
+        switch (r.Decision()) {
+        case G::subTableSource::kAlias:
+            source->Alias.Set(r.Node<TSQLAliasObjectAlias>());
+            if (r.Taken())
+                readPartition();
+            break;
+        case G::subTableSource::kPartition:
+            readPartition();
+            if (r.Taken())
+                source->Alias.Set(r.Node<TSQLAliasObjectAlias>());
+            break;
+        default: break;
         }
-    } else {
-        r.Token(); // (
-        TvxOwned<TSQLFromGroup> group = r.New<TSQLFromGroup>();
-        AnsiBuilders::FillTableSource(p, r.Sub(), group.get());
-        r.Token(); // )
-        source = std::move(group);
+        return source;
     }
+    r.Token(); // (
+    TvxOwned<TSQLFromGroup> group = r.New<TSQLFromGroup>();
+    AnsiBuilders::FillTableSource(p, r.Sub(), group.get());
+    r.Token(); // )
     if (r.Taken())
-        source->Alias.Set(r.Node<TSQLAliasObjectAlias>());
-    return source;
+        group->Alias.Set(r.Node<TSQLAliasObjectAlias>());
+    return group;
 }
 
 // [ `partitionClause` ] [ `sampleClause` ] into the source's extender.

@@ -338,6 +338,7 @@ void ToraSQLModelColumnsList::BuildSQLDirect(TSQLBuilder *Builder, TSQLBuilderSe
 void ToraSQLModelColumnClauses::RegisterASTFields(TastFieldsList *AList)
 {
     inherited::RegisterASTFields(AList);
+    AList->Add(&PartitionColumns, &StaticClass());
     AList->Add(&Partition, &StaticClass());
     AList->Add(&PartitionAlias, &StaticClass());
     AList->Add(&Columns1, &StaticClass());
@@ -346,6 +347,14 @@ void ToraSQLModelColumnClauses::RegisterASTFields(TastFieldsList *AList)
 
 void ToraSQLModelColumnClauses::BuildSQLDirect(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
 {
+    if (PartitionColumns) {
+        Keywords(Builder, {"Partition", "By"});
+        Builder->Space(3);
+        Builder->WriteSymbol(QStringLiteral("("));
+        BuildChildSQL(PartitionColumns, Builder, false, Format);
+        Builder->WriteSymbol(QStringLiteral(")"));
+        Builder->Space(3);
+    }
     BuildChildSQL(Partition, Builder, true, Format);
     BuildChildSQL(PartitionAlias, Builder, true, Format);
     Keywords(Builder, {"Dimension", "By"});

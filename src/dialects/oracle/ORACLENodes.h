@@ -207,6 +207,10 @@ class ToraSQLModelColumnClauses : public TastNode
     VX_AST_CLASS(ToraSQLModelColumnClauses, TastNode)
 
 public:
+    // PARTITION BY (a x, b): its columns with their aliases; or, as the
+    // form with one alias after the brackets reads, the clause as read and
+    // that alias.
+    TastChild<ToraSQLModelColumnsList> PartitionColumns;
     TastChild<TastNodeWithList> Partition;
     TastChild<TastTokenIdentifier> PartitionAlias;
     TastChild<ToraSQLModelColumnsList> Columns1;

@@ -32,6 +32,11 @@ TEST(InformixScanner, TokenKinds)
         {"--", "line comment[--]"},
         {"db1:customer", "database prefix[db1:] identifier[customer]"},
         {"col::int", "database prefix[col:] colon parameter[:int]"},
+        {"db@srv:tab \"db\":tab \"db\"@srv:tab",
+         "database prefix[db@srv:] identifier[tab] _ database prefix[\"db\":] identifier[tab] _ "
+         "database prefix[\"db\"@srv:] identifier[tab]"},
+        {"db@srv tab@ s:x \"x\"::int", "identifier[db] at parameter[@srv] _ identifier[tab] at parameter[@] _ "
+                                   "database prefix[s:] identifier[x] _ double quoted string[\"x\"] \"::\"[::] INT[int]"},
         {"col ::int", "identifier[col] _ \"::\"[::] INT[int]"},
         {":30 : 30", "colon parameter[:30] _ \":\"[:] _ integer[30]"},
         {"1e 0x 0X1F 1. 1.5 1e3 1.5e-3",
@@ -70,35 +75,84 @@ protected:
     }
 };
 
+// Informix's names of database objects: database[@server]:[owner.]name, the
+// owner quoted or not; a quoted database ("db":) reads too (Informix itself
+// takes no quoted database name, but the printer quotes a name that needs
+// it). Without an owner the owner is an empty part, so db:tab is never read
+// or written as the owner db's table.
 TEST_F(InformixTree, DatabasePrefixesGiveTheDatabaseAsOutermostPart)
 {
     const struct
     {
-        const char *Text, *Parts;
-    } cases[] = {{"SELECT * FROM db:owner.tab", "tab,owner,db"},
-                 {"SELECT * FROM db:tab", "tab,db"},
-                 {"SELECT * FROM owner.tab", "tab,owner"},
-                 {"SELECT * FROM db:ow.er.tab", "tab,er,ow,db"},
-                 {"SELECT * FROM db:a.b.c.tab", "tab,c,b,a,db"}};
+        const char *Text, *Parts, *Server, *Printed;
+    } cases[] = {
+        // Names are quoted in print only where they must be.
+        {"SELECT * FROM db:owner.tab", "tab,owner,db", "", "SELECT * FROM db:owner.tab"},
+        {"SELECT * FROM db:tab", "tab,,db", "", "SELECT * FROM db:tab"},
+        {"SELECT * FROM owner.tab", "tab,owner", "", "SELECT * FROM owner.tab"},
+        {"SELECT * FROM db:ow.er.tab", "tab,er,ow,db", "", "SELECT * FROM db:ow.er.tab"},
+        {"SELECT * FROM db:a.b.c.tab", "tab,c,b,a,db", "", "SELECT * FROM db:a.b.c.tab"},
+        {"SELECT * FROM db:\"owner\".tab", "tab,owner,db", "", "SELECT * FROM db:owner.tab"},
+        {"SELECT * FROM db:\"Owner\".\"Tab\" t", "Tab,Owner,db", "", "SELECT * FROM db:Owner.Tab t"},
+        {"SELECT * FROM stores_demo@butler:informix.stock", "stock,informix,stores_demo", "butler",
+         "SELECT * FROM stores_demo@butler:informix.stock"},
+        {"SELECT * FROM db@srv:\"owner\".tab", "tab,owner,db", "srv", "SELECT * FROM db@srv:owner.tab"},
+        {"SELECT * FROM db@srv:tab x", "tab,,db", "srv", "SELECT * FROM db@srv:tab x"},
+        {"SELECT * FROM \"db\":\"owner\".\"tab\"", "tab,owner,db", "", "SELECT * FROM db:owner.tab"},
+        {"SELECT * FROM \"Db\"@srv:tab", "tab,,Db", "srv", "SELECT * FROM Db@srv:tab"},
+        {"SELECT * FROM \"d\"\"b\":tab", "tab,,d\"b", "", "SELECT * FROM \"d\"\"b\":tab"},
+    };
     for (const auto &c : cases) {
+        SCOPED_TRACE(c.Text);
         auto st = Parse<TSQLSelectStatement>(QString::fromLatin1(c.Text));
-        ASSERT_TRUE(st) << c.Text;
+        ASSERT_TRUE(st);
         auto *source = dynamic_cast<TSQLFromObject *>(Block(st.get())->From->Items(0));
-        ASSERT_NE(source, nullptr) << c.Text;
-        EXPECT_EQ(Parts(source->FromObj.get()), QString::fromLatin1(c.Parts)) << c.Text;
-        // Printed with the colon where it was read, so it reads back alike.
+        ASSERT_NE(source, nullptr);
+        TSQLDatabaseObject *name = source->FromObj.get();
+        EXPECT_EQ(Parts(name), QString::fromLatin1(c.Parts));
+        auto *atServer = dynamic_cast<TinfDatabaseAtServer *>(name->Items(name->Count() - 1));
+        EXPECT_EQ(atServer && atServer->Server ? atServer->Server->Token() : QString(), QString::fromLatin1(c.Server));
+        // Printed with the colon (and the server) where it was read, so it
+        // reads back as the same tree.
         const QString printed = Sql(st.get());
+        EXPECT_EQ(printed, QString::fromLatin1(c.Printed));
         auto again = Parse<TSQLSelectStatement>(printed);
         ASSERT_TRUE(again) << printed.toStdString();
-        auto *reread = dynamic_cast<TSQLFromObject *>(Block(again.get())->From->Items(0));
-        ASSERT_NE(reread, nullptr) << printed.toStdString();
-        EXPECT_EQ(Parts(reread->FromObj.get()), QString::fromLatin1(c.Parts)) << printed.toStdString();
+        EXPECT_EQ(vxTreeShape(again.get()), vxTreeShape(st.get())) << printed.toStdString();
     }
-    auto function = Expr(QStringLiteral("stores:owner.f(1)"));
-    ASSERT_TRUE(function);
-    auto *call = dynamic_cast<TSQLExpressionFunction *>(function.get());
-    ASSERT_NE(call, nullptr);
-    EXPECT_EQ(Parts(call->Name.get()), QStringLiteral("f,owner,stores"));
+
+    // Routines and types take the same prefixes and are written alike.
+    const struct
+    {
+        const char *Text, *Parts, *Printed;
+    } names[] = {
+        {"stores:owner.f(1)", "f,owner,stores", "stores:owner.f(1)"},
+        {"stores:f(1)", "f,,stores", "stores:f(1)"},
+        {"stores@srv:owner.f(1)", "f,owner,stores", "stores@srv:owner.f(1)"},
+        {"owner.f(1)", "f,owner", "owner.f(1)"},
+    };
+    for (const auto &c : names) {
+        SCOPED_TRACE(c.Text);
+        auto function = Expr(QString::fromLatin1(c.Text));
+        auto *call = dynamic_cast<TSQLExpressionFunction *>(function.get());
+        ASSERT_NE(call, nullptr);
+        EXPECT_EQ(Parts(call->Name.get()), QString::fromLatin1(c.Parts));
+        const QString printed = Sql(call);
+        EXPECT_EQ(printed, QString::fromLatin1(c.Printed));
+        auto again = Expr(printed);
+        ASSERT_TRUE(again);
+        EXPECT_EQ(vxTreeShape(again.get()), vxTreeShape(call));
+    }
+    for (const char *text : {"CAST(a AS db:owner.t)", "CAST(a AS db:t)", "CAST(a AS db@srv:owner.t)"}) {
+        SCOPED_TRACE(text);
+        auto cast = Expr(QString::fromLatin1(text));
+        ASSERT_TRUE(cast);
+        EXPECT_EQ(Sql(cast.get()), QString::fromLatin1(text));
+    }
+
+    // A blank ends the prefix: "db @srv:t" and "db@ srv:t" are no names.
+    for (const char *text : {"SELECT * FROM db @srv:t", "SELECT * FROM db@ srv:t", "SELECT * FROM db@srv :t"})
+        EXPECT_THROW(ParseAny(QString::fromLatin1(text)), EvxSQLError) << text;
 }
 
 TEST_F(InformixTree, SkipAndFirstGoToTheBlockExtender)

@@ -157,6 +157,90 @@ TEST_F(OracleTree, JoinKinds)
     EXPECT_TRUE(As<TSQLExpressionColumn>(bin->RExpression.get())->Column->OuterJoin);
 }
 
+// Partitioned outer joins (FROM t x PARTITION BY (a) RIGHT OUTER JOIN u
+// ...): the alias belongs to the table reference, the PARTITION BY follows it
+// on either side of the join. PARTITION BY before the alias reads too and is
+// written back in Oracle's order. Each printed text reads back as the same
+// tree.
+TEST_F(OracleTree, PartitionedOuterJoinsKeepAliasAndPartitionOfEachSide)
+{
+    Provider->SetServerVersion(svOracle19);
+    struct TJoin
+    {
+        const char *Text;
+        const char *Printed;
+        // Alias and PARTITION BY of the first and the second source ("" for none).
+        const char *Alias[2];
+        const char *Partition[2];
+    };
+    const TJoin joins[] = {
+        {"select * from inventory partition by (product) right outer join times on (times.time_id = inventory.time_id)",
+         "SELECT * FROM inventory PARTITION BY (product) RIGHT OUTER JOIN times ON (times.time_id = inventory.time_id)",
+         {"", ""},
+         {"PARTITION BY (product)", ""}},
+        {"select * from inventory i partition by (i.product, i.site) right outer join times t on t.time_id = i.time_id",
+         "SELECT * FROM inventory i PARTITION BY (i.product, i.site) RIGHT OUTER JOIN times t ON t.time_id = i.time_id",
+         {"i", "t"},
+         {"PARTITION BY (i.product, i.site)", ""}},
+        {"select * from times t left outer join inventory i partition by i.product, i.site on t.time_id = i.time_id",
+         "SELECT * FROM times t LEFT OUTER JOIN inventory i PARTITION BY i.product, i.site ON t.time_id = i.time_id",
+         {"t", "i"},
+         {"", "PARTITION BY i.product, i.site"}},
+        {"select * from t x partition by (x.a) full outer join u y partition by (y.b, y.c) on x.k = y.k",
+         "SELECT * FROM t x PARTITION BY (x.a) FULL OUTER JOIN u y PARTITION BY (y.b, y.c) ON x.k = y.k",
+         {"x", "y"},
+         {"PARTITION BY (x.a)", "PARTITION BY (y.b, y.c)"}},
+        {"select * from t partition by (a) right join u partition by (b) on t.k = u.k",
+         "SELECT * FROM t PARTITION BY (a) RIGHT JOIN u PARTITION BY (b) ON t.k = u.k",
+         {"", ""},
+         {"PARTITION BY (a)", "PARTITION BY (b)"}},
+        {"select * from (select a, k from s) v partition by (v.a) right outer join (select k from w) d on v.k = d.k",
+         "SELECT * FROM (SELECT a, k FROM s) v PARTITION BY (v.a) RIGHT OUTER JOIN (SELECT k FROM w) d ON v.k = d.k",
+         {"v", "d"},
+         {"PARTITION BY (v.a)", ""}},
+        {"select * from t x partition by (x.a) natural left outer join u",
+         "SELECT * FROM t x PARTITION BY (x.a) NATURAL LEFT OUTER JOIN u",
+         {"x", ""},
+         {"PARTITION BY (x.a)", ""}},
+        // PARTITION BY before the alias: read, written in Oracle's order.
+        {"select * from t partition by (a, b) x join u on t.x = u.x",
+         "SELECT * FROM t x PARTITION BY (a, b) INNER JOIN u ON t.x = u.x",
+         {"x", ""},
+         {"PARTITION BY (a, b)", ""}},
+        {"select * from t x right join u partition by (b) y on x.k = y.k",
+         "SELECT * FROM t x RIGHT JOIN u y PARTITION BY (b) ON x.k = y.k",
+         {"x", "y"},
+         {"", "PARTITION BY (b)"}},
+        {"select * from t partition by x.a x right join u on x.k = u.k",
+         "SELECT * FROM t x PARTITION BY x.a RIGHT JOIN u ON x.k = u.k",
+         {"x", ""},
+         {"PARTITION BY x.a", ""}},
+    };
+    for (const TJoin &c : joins) {
+        SCOPED_TRACE(c.Text);
+        auto st = Statement(QString::fromLatin1(c.Text));
+        ASSERT_TRUE(st);
+        TSQLFromClause *from = Block(st.get())->From;
+        ASSERT_EQ(from->Count(), 2);
+        for (int i = 0; i < 2; ++i) {
+            TSQLFromSource *source = from->Items(i);
+            EXPECT_EQ(source->Alias ? source->Alias->Alias->Token() : QString(), QString::fromLatin1(c.Alias[i])) << i;
+            auto *ext = OracleExtender<ToraSQLFromSourceExtender>(source);
+            const QString partition = ext && ext->QueryPartition ? Sql(ext->QueryPartition.get()) : QString();
+            EXPECT_EQ(partition, QString::fromLatin1(c.Partition[i])) << i;
+        }
+        const QString printed = Sql(st.get());
+        EXPECT_EQ(printed, QString::fromLatin1(c.Printed));
+        auto again = Statement(printed);
+        ASSERT_TRUE(again);
+        EXPECT_EQ(vxTreeShape(again.get()), vxTreeShape(st.get()));
+        EXPECT_EQ(Sql(again.get()), printed);
+    }
+
+    // Only one alias: not before and after the PARTITION BY at once.
+    EXPECT_THROW(ParseAny("select * from t x partition by (a) y right join u on x.k = u.k"), EvxSQLError);
+}
+
 TEST_F(OracleTree, ConditionsAsRead)
 {
     // a = ALL (1, 2): the call of the built-in ALL is the first reading.
@@ -240,6 +324,13 @@ TEST_F(OracleTree, ModelClauseFields)
     EXPECT_EQ(main->Name->Token(), "mm");
     EXPECT_TRUE(main->ColumnClauses->Partition);
     EXPECT_EQ(main->ColumnClauses->PartitionAlias->Token(), "x");
+    // Oracle's form: an alias after each expression of PARTITION BY.
+    auto listed = Statement("select * from t model partition by (p x, q) dimension by (d) measures (m) rules (m[1] = 0)");
+    ToraSQLModelColumnClauses *columns =
+        OracleExtender<ToraSQLSubQueryExtender>(Block(listed.get()))->ModelClause->MainModel->ColumnClauses;
+    ASSERT_TRUE(columns->PartitionColumns);
+    EXPECT_EQ(columns->PartitionColumns->Count(), 2);
+    EXPECT_FALSE(columns->Partition);
     EXPECT_EQ(main->RulesClause->UpdateType, utUpsertAll);
     EXPECT_EQ(main->RulesClause->OrderType, otSequental);
     EXPECT_EQ(main->RulesClause->IterateCount->Token(), "3");
