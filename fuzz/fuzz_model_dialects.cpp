@@ -59,12 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *AData, size_t ASize)
     if (shape.isNull())
         vxfuzz::Fail("the model's SQL does not parse", text, printed, error);
 
-    // XML 1.0 holds no NUL and no other control character but tab, line feed
-    // and carriage return: a name the scanner took with one in it cannot be
-    // written into the document whole (the writer ends the text at a NUL).
-    for (QChar c : printed)
-        if (c.unicode() < 0x20 && c != u'\t' && c != u'\n' && c != u'\r')
-            return 0;
+    // The reader refuses a text with a NUL (XML cannot hold one); the other
+    // control characters are written as character references.
     QString xml;
     try {
         xml = model.QueryStatistics()->QueryStructureXML();

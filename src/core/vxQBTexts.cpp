@@ -38,6 +38,12 @@ QString BadSelectStatement()
     return VXQB_MSG("vxQBBadSelectStatement", "Invalid SELECT statement.");
 }
 
+QString NulInSQLText()
+{
+    return VXQB_MSG("vxQBNulInSQLText",
+                    "The SQL text holds a NUL character at line %0:d, pos %1:d: no server reads one in a statement.");
+}
+
 QString BadFromObjectExpression()
 {
     return VXQB_MSG("vxQBBadFromObjectExpression", "Invalid FROM object expression");

@@ -37,6 +37,7 @@ QString UnexpectedTokenAt();      // " Unexpected token "%0:s" at line %1:d, pos
 QString UnexpectedToken();        // " Unexpected token "%s""
 QString NotSelectStatement();     // "Not a SELECT SQL statement."
 QString BadSelectStatement();     // "Invalid SELECT statement."
+QString NulInSQLText();           // "The SQL text holds a NUL character at line %0:d, pos %1:d ..."
 QString BadFromObjectExpression(); // "Invalid FROM object expression"
 QString SqlMustBeSimpleSelect();  // "SQL query must be single SELECT statement"
 QString NoSyntaxProvider();       // "Syntax provider is not specified"

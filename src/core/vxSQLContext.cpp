@@ -19,6 +19,7 @@
 #include "metadata/vxMetadataStats.h"
 #include "metadata/vxMetadataContainer.h"
 #include "metadata/vxMetadataProvider.h"
+#include "platform/Format.h"
 
 #include <climits>
 #include <QMutexLocker>
@@ -929,11 +930,35 @@ void TvxBaseSQLContext::DropKeptScanner()
     delete fKeptScanner.exchange(nullptr, std::memory_order_acq_rel);
 }
 
+namespace {
+
+// Refuses a text with a NUL character, in every dialect and wherever it
+// stands (a name, a string, a comment, between tokens): no server reads one in
+// a statement (a client reads the text as a C string and would run only what
+// stands before it), the data layer refuses to run such a text, and the
+// query-structure XML cannot hold one. A NUL value goes in a parameter.
+// Line and column as an editor counts them.
+void RefuseNul(const QString &AText)
+{
+    const qsizetype at = AText.indexOf(QChar(u'\0'));
+    if (at < 0)
+        return;
+    const QStringView before = QStringView(AText).left(at);
+    const qsizetype lineStart = before.lastIndexOf(QLatin1Char('\n')) + 1;
+    const int line = static_cast<int>(before.count(QLatin1Char('\n')) + 1);
+    const int column = static_cast<int>(at - lineStart + 1);
+    throw EvxSQLError(vxplatform::Format(vxQBMsg::NulInSQLText(), QVariantList{line, column}), QString(),
+                      TvxPos{static_cast<int32_t>(at), column, line});
+}
+
+} // namespace
+
 TastNodeBase *TvxBaseSQLContext::RunParse(TvxParseEntry AEntry, const QString &AText, TParseFailure &AFailure,
                                           const std::function<void(TvxBaseScanner *)> &AScannerSetup,
                                           const std::function<void(TvxBaseParser *)> &AParserSetup)
 {
     TvxBaseSyntaxProvider *provider = RequireSyntaxProvider();
+    RefuseNul(AText);
     if (AScannerSetup) {
         // A scanner set up otherwise is used once.
         std::unique_ptr<TvxBaseScanner> scanner = provider->CreateScanner();
@@ -1060,6 +1085,7 @@ T *TypedResult(TastNodeBase *ANode)
 TSQLSelectStatement *TvxBaseSQLContext::ParseSelect(const QString &SQL)
 {
     TvxBaseSyntaxProvider *provider = RequireSyntaxProvider();
+    RefuseNul(SQL);
     // The check and the parse read the same tokens: one scanner serves both.
     std::unique_ptr<TParseScanner> scanner = TakeScanner(provider);
     scanner->Scanner->Init(SQL);

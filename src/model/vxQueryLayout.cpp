@@ -6,8 +6,12 @@
 #include "model/vxUnionSubQuery.h"
 
 #include <QHash>
+#include <QList>
 #include <QSet>
 #include <QVariant>
+
+#include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -275,6 +279,42 @@ void CheckSubQueries(const IvxXMLDOMElement &ASubQueries)
     }
 }
 
+// The sub-queries in the order their text stands in the statement's text
+// AStatementSQL, the query itself first: the order they were made in is that
+// of the text they were loaded from, and the model may write a condition
+// elsewhere (a row's conditions together), so that the text written reads
+// back in another order. A sub-query stands in brackets ("(...)",
+// "Exists(...)", "In (...)", "As (...)"); one whose text is found nowhere
+// goes last. Sub-queries of one text take its places in turn.
+QList<TvxSubQuery *> InTextOrder(const QList<TvxSubQuery *> &ASubQueries, TvxSubQuery *AQuery,
+                                 const QString &AStatementSQL, TSQLBuilder *ABuilder)
+{
+    QHash<QString, qsizetype> searchFrom;
+    QList<std::pair<qsizetype, TvxSubQuery *>> placed;
+    for (TvxSubQuery *subQuery : ASubQueries) {
+        qsizetype at = -1;
+        if (subQuery != AQuery) {
+            const QString text = subQuery->GetResultSQL(ABuilder);
+            qsizetype &from = searchFrom[text];
+            at = text.isEmpty() ? -1 : AStatementSQL.indexOf(text, from);
+            while (at >= 0 && (at == 0 || AStatementSQL.at(at - 1) != u'(' ||
+                               at + text.size() >= AStatementSQL.size() || AStatementSQL.at(at + text.size()) != u')'))
+                at = AStatementSQL.indexOf(text, at + 1);
+            if (at >= 0)
+                from = at + 1;
+            else
+                at = AStatementSQL.size() + 1;
+        }
+        placed.append({at, subQuery});
+    }
+    std::stable_sort(placed.begin(), placed.end(),
+                     [](const auto &ALeft, const auto &ARight) { return ALeft.first < ARight.first; });
+    QList<TvxSubQuery *> result;
+    for (const auto &entry : placed)
+        result.append(entry.second);
+    return result;
+}
+
 } // namespace
 
 QString TvxQueryBuilderCore::LayoutSQL()
@@ -285,10 +325,10 @@ QString TvxQueryBuilderCore::LayoutSQL()
         IvxXMLDOMElement root = document.createElement(QStringLiteral("ZentiqLayout"));
         document.setDocumentElement(root);
         TSQLSelectStatement *statement = ResultQueryAST();
-        AppendChildElement(document, root, QStringLiteral("SQL"))
-            .setText(statement ? statement->SimpleSQL(builder.get()) : QString());
+        const QString sql = statement ? statement->SimpleSQL(builder.get()) : QString();
+        AppendChildElement(document, root, QStringLiteral("SQL")).setText(sql);
         IvxXMLDOMElement subQueries = AppendChildElement(document, root, QStringLiteral("SubQueries"));
-        for (TvxSubQuery *subQuery : fSubQueries->GetList())
+        for (TvxSubQuery *subQuery : InTextOrder(fSubQueries->GetList(), fQuery, sql, builder.get()))
             subQuery->SaveLayout(document, subQueries, builder.get());
         return document.xml();
     } catch (const std::exception &) {
@@ -316,6 +356,14 @@ void TvxQueryBuilderCore::SetLayoutSQL(const QString &Value)
     SetSQL(sql);
     if (subQueries.isNull() || fSleepMode)
         return;
-    for (TvxSubQuery *subQuery : fSubQueries->GetList())
-        subQuery->LoadLayout(subQueries, builder.get());
+    // Each sub-query takes the first element of its SQL no other one took,
+    // in the order of the text: of two alike, the first takes the first.
+    QList<IvxXMLDOMElement> candidates;
+    for (const IvxXMLDOMElement &element : subQueries.childElements())
+        if (element.tagName() == QLatin1String("SubQuery"))
+            candidates.append(element);
+    TSQLSelectStatement *statement = ResultQueryAST();
+    const QString written = statement ? statement->SimpleSQL(builder.get()) : QString();
+    for (TvxSubQuery *subQuery : InTextOrder(fSubQueries->GetList(), fQuery, written, builder.get()))
+        subQuery->LoadLayout(candidates, builder.get());
 }

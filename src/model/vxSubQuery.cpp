@@ -397,13 +397,13 @@ void TvxSubQuery::SaveLayout(vxplatform::IvxXMLDOMDocument &ADocument, const vxp
         member->SaveLayout(ADocument, element, ASQLBuilder);
 }
 
-void TvxSubQuery::LoadLayout(const vxplatform::IvxXMLDOMElement &ASubQueries, TSQLBuilder *ASQLBuilder)
+void TvxSubQuery::LoadLayout(QList<vxplatform::IvxXMLDOMElement> &ACandidates, TSQLBuilder *ASQLBuilder)
 {
     const QString sql = GetResultSQL(ASQLBuilder);
     vxplatform::IvxXMLDOMElement element;
-    for (const vxplatform::IvxXMLDOMElement &candidate : ASubQueries.childElements())
-        if (candidate.tagName() == QLatin1String("SubQuery") && candidate.getAttribute(QStringLiteral("SQL")) == sql) {
-            element = candidate;
+    for (qsizetype i = 0; i < ACandidates.size(); ++i)
+        if (ACandidates.at(i).getAttribute(QStringLiteral("SQL")) == sql) {
+            element = ACandidates.takeAt(i);
             break;
         }
     if (element.isNull())

@@ -169,9 +169,10 @@ public:
     // union member) to ASubQueries.
     void SaveLayout(vxplatform::IvxXMLDOMDocument &ADocument, const vxplatform::IvxXMLDOMElement &ASubQueries,
                     TSQLBuilder *ASQLBuilder);
-    // Restores the boxes from the first "SubQuery" element of ASubQueries
-    // whose SQL is this sub-query's; nothing without one.
-    void LoadLayout(const vxplatform::IvxXMLDOMElement &ASubQueries, TSQLBuilder *ASQLBuilder);
+    // Restores the boxes from the first of ACandidates (the "SubQuery"
+    // elements no other sub-query took) whose SQL is this sub-query's, and
+    // takes it out of the list; nothing without one.
+    void LoadLayout(QList<vxplatform::IvxXMLDOMElement> &ACandidates, TSQLBuilder *ASQLBuilder);
 
     void GatherPrepareAndFixupContext(TastNodesList &ACTEList, TastNodesList &AFromSourcesList,
                                       bool AInclParentQueryFromSources) override;

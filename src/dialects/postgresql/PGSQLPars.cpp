@@ -579,7 +579,7 @@ void FillFrameExclusion(P &p, const N &n, TastNodeWithList *AList)
 TvxOwned<TastNode> BuildWindowDefinition(P &p, const N &n)
 {
     TvxRuleReader r(p, n);
-    TvxOwned<TastNodeWithList> list = r.New<TastNodeWithList>();
+    TvxOwned<TPGSQLWindowDefinition> list = r.New<TPGSQLWindowDefinition>();
     bool any = false;
     auto space = [&] {
         if (any)
@@ -620,6 +620,8 @@ TvxOwned<TastNode> BuildWindowDefinition(P &p, const N &n)
             r.Token();
             AddWord(list.get(), units[qBound(0, unit, 2)], false);
             list->AddSpace(kNewLine);
+        } else {
+            list->FrameWithoutUnit = list->Count();
         }
         if (r.Decision() == G::windowDefinition::kWindowFrame) {
             FillWindowFrame(p, r.Sub(), list.get());

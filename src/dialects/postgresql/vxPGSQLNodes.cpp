@@ -3,6 +3,10 @@
 #include "core/vxASTStatements.h"
 #include "core/vxASTWriting.h"
 #include "core/vxSQLBuilder.h"
+#include "core/vxSQLContext.h"
+#include "platform/Exception.h"
+
+#include <memory>
 
 // ---------------------------------------------------------------------------
 // TPgSQLSelectIntoClause
@@ -89,6 +93,137 @@ void TPGSQLPositionalParam::BuildSQLDirect(TSQLBuilder *Builder, TSQLBuilderSele
     // "$n", as the server reads a parameter (this dialect reads the text
     // back as the name $n, which prints the same).
     Builder->WriteSymbol(QStringLiteral("$") + QString::number(ParamNum));
+}
+
+// ---------------------------------------------------------------------------
+// TPGSQLWindowDefinition
+
+VX_AST_DEFINE_CLASS(TPGSQLWindowDefinition)
+
+namespace {
+
+// Set while a definition is written as it is to see how it reads back: the
+// definitions written then (and those read back) are written as they are.
+thread_local bool tlWritingWindowAsIs = false;
+
+} // namespace
+
+void TPGSQLWindowDefinition::DoConditionalAssign(TastNodeBase *ASource, const TvxConditionalCloneCallback &ACallback,
+                                                 const TvxConditionalCloneMappingCallback &AMappingCallback,
+                                                 TastGarbage &AGarbage)
+{
+    inherited::DoConditionalAssign(ASource, ACallback, AMappingCallback, AGarbage);
+    if (auto *source = dynamic_cast<TPGSQLWindowDefinition *>(ASource))
+        FrameWithoutUnit = source->FrameWithoutUnit;
+}
+
+TastNode *TPGSQLWindowDefinition::ItemBeforeFrame() const
+{
+    if (FrameWithoutUnit <= 0 || FrameWithoutUnit > Count())
+        return nullptr;
+    for (int i = FrameWithoutUnit - 1; i >= 0; --i) {
+        TastNode *item = Items(i);
+        if (dynamic_cast<TastNodeSpace *>(item) || dynamic_cast<TastNodeNewLine *>(item))
+            continue;
+        if (auto *order = dynamic_cast<TSQLOrderByClause *>(item)) {
+            // Only an item that ends in its value: DESC and NULLS stand
+            // between a value and the frame already.
+            TSQLOrderByItem *last = order->Count() > 0 ? order->Items(order->Count() - 1) : nullptr;
+            if (last && last->Sort == obAsc && last->NullOrdering == obnDefault && !last->PostExpression)
+                return item;
+            return nullptr;
+        }
+        if (dynamic_cast<TSQLExpressionItem *>(item) && !dynamic_cast<TSQLExpressionBrackets *>(item))
+            return item;
+        return nullptr;
+    }
+    return nullptr;
+}
+
+TSQLExpressionItem *TPGSQLWindowDefinition::FrameBound() const
+{
+    if (FrameWithoutUnit < 0 || FrameWithoutUnit >= Count())
+        return nullptr;
+    auto *bound = dynamic_cast<TSQLExpressionItem *>(Items(FrameWithoutUnit));
+    return dynamic_cast<TSQLExpressionBrackets *>(bound) ? nullptr : bound;
+}
+
+void TPGSQLWindowDefinition::BuildItems(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format, TastNode *AApart,
+                                        TastNode *ABracketed, bool AWriteAsc)
+{
+    for (int i = 0; i < Count(); ++i) {
+        TastNode *item = Items(i);
+        if (item == AApart && dynamic_cast<TSQLOrderByClause *>(item)) {
+            item->BuildSQL(Builder, Format);
+            if (AWriteAsc) {
+                Builder->Space(3);
+                Builder->WriteKeyword(QStringLiteral("Asc"));
+            }
+        } else if (item == AApart || item == ABracketed) {
+            Builder->WriteSymbol(QStringLiteral("("));
+            item->BuildSQL(Builder, Format);
+            Builder->WriteSymbol(QStringLiteral(")"));
+        } else {
+            item->BuildSQL(Builder, Format);
+        }
+    }
+}
+
+bool TPGSQLWindowDefinition::ReadsBack(TastNode *AApart, TastNode *ABracketed)
+{
+    TvxBaseSQLContext *context = SQLContext();
+    if (!context)
+        return true;
+    struct TAsIs
+    {
+        TAsIs() { tlWritingWindowAsIs = true; }
+        ~TAsIs() { tlWritingWindowAsIs = false; }
+    } asIs;
+    try {
+        // The text written, and that of the definition read back written as
+        // it is (its brackets are nodes of their own; ASC is not written).
+        TSQLBuilderFast builder;
+        auto textOf = [&](bool AWriteAsc) {
+            {
+                TSQLBuildScope build(&builder);
+                BuildItems(&builder, builder.MainQueryFormat(), AApart, ABracketed, AWriteAsc);
+            }
+            return builder.Result();
+        };
+        const QString text = textOf(true);
+        const QString readBack = textOf(false);
+        std::unique_ptr<TSQLSelectStatement> statement(
+            context->ParseSelect(QStringLiteral("SELECT 1 WINDOW w AS (") + text + QStringLiteral(")")));
+        auto *block = statement && statement->Count() == 1
+                          ? dynamic_cast<TSQLSubQuerySelectExpression *>(statement->Items(0))
+                          : nullptr;
+        if (!block || !block->Window || block->Window->Count() != 1 || !block->Window->Items(0)->Definition)
+            return false;
+        return block->Window->Items(0)->Definition->SimpleSQL(&builder) == readBack;
+    } catch (const vxplatform::Exception &) {
+        return false;
+    }
+}
+
+void TPGSQLWindowDefinition::BuildSQLDirect(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
+{
+    TastNode *apart = nullptr;
+    TastNode *bracketed = nullptr;
+    if (!tlWritingWindowAsIs && FrameWithoutUnit > 0) {
+        apart = ItemBeforeFrame();
+        if (apart && ReadsBack(nullptr, nullptr)) {
+            apart = nullptr;
+        } else if (apart && !ReadsBack(apart, nullptr)) {
+            // A bound that goes on from a bracket ("(t.a) ::int") goes in
+            // brackets of its own.
+            bracketed = FrameBound();
+            if (!bracketed || !ReadsBack(apart, bracketed)) {
+                apart = nullptr;
+                bracketed = nullptr;
+            }
+        }
+    }
+    BuildItems(Builder, Format, apart, bracketed, true);
 }
 
 // ---------------------------------------------------------------------------

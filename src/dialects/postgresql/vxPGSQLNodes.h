@@ -72,6 +72,42 @@ protected:
                              TastGarbage &AGarbage) override;
 };
 
+// The words and values of a window's definition (OVER (...), WINDOW w AS
+// (...)). A frame without its unit (ORDER BY a (1) PRECEDING) may read as
+// going on from the value before it: "t.a (1) PRECEDING" reads as ORDER BY t
+// with the bound ".a(1)". When the text as it is reads back otherwise (a name
+// the model qualified, an ASC left unwritten), the value before such a frame
+// is set apart: an ORDER BY item by its Asc, a PARTITION BY value in
+// brackets.
+class TPGSQLWindowDefinition : public TastNodeWithList
+{
+    VX_AST_CLASS(TPGSQLWindowDefinition, TastNodeWithList)
+
+public:
+    // The index of the first item of a frame without its unit; -1 when the
+    // frame has its unit or there is none.
+    int FrameWithoutUnit = -1;
+
+    void BuildSQLDirect(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
+
+protected:
+    void DoConditionalAssign(TastNodeBase *ASource, const TvxConditionalCloneCallback &ACallback,
+                             const TvxConditionalCloneMappingCallback &AMappingCallback,
+                             TastGarbage &AGarbage) override;
+
+private:
+    // The PARTITION BY value or ORDER BY clause the frame follows, or nil.
+    TastNode *ItemBeforeFrame() const;
+    // The frame's first bound value when it is not in brackets, or nil.
+    TSQLExpressionItem *FrameBound() const;
+    // The items, AApart set apart from the frame (an ORDER BY clause by its
+    // Asc when AWriteAsc) and ABracketed in brackets.
+    void BuildItems(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format, TastNode *AApart, TastNode *ABracketed,
+                    bool AWriteAsc);
+    // Whether the text written so reads back as a definition of that text.
+    bool ReadsBack(TastNode *AApart, TastNode *ABracketed);
+};
+
 // value[i] and value[i:j] (the value in LExpression).
 class TPGSQLExpressionArraySelection : public TSQLExpressionExpressionItem
 {

@@ -451,8 +451,10 @@ TEST_F(UniversalTreeTest, PrintedTextReadsBackAsTheSameTree)
     };
     for (const auto &c : cases)
         check(QString::fromUtf8(c.Text), c.Printed ? QString::fromUtf8(c.Printed) : QString());
-    // "@", U+0000 and U+007F continue a name that "~" starts.
+    // "@" and U+007F continue a name that "~" starts (so would U+0000, but a
+    // text with a NUL is refused, as in every dialect).
     check(QStringLiteral("SELECT ~ @a"), QStringLiteral("SELECT ~ @a"));
-    for (const QChar c : {QChar(0), QChar(0x7F)})
-        check(QStringLiteral("SELECT ~ ") + c + QStringLiteral("a"), QStringLiteral("SELECT ~ ") + c + QStringLiteral("a"));
+    check(QStringLiteral("SELECT ~ ") + QChar(0x7F) + QStringLiteral("a"),
+          QStringLiteral("SELECT ~ ") + QChar(0x7F) + QStringLiteral("a"));
+    EXPECT_THROW(Ctx()->ParseSelect(QStringLiteral("SELECT ~ ") + QChar(0) + QStringLiteral("a")), EvxSQLError);
 }
