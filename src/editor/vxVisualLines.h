@@ -175,6 +175,11 @@ public:
     // made on first demand; false (nothing changed) where the width from the
     // characters could differ from the words' widths.
     bool LayOutPending(const TvxWordMeasure &AMeasure);
+    // Whether a new visual line of the whole of ATextLine would be laid out
+    // pending (LayOutPending), from its characters only; and the width it
+    // would have then, or -1 where it would not.
+    static bool CanLayOutPending(const TvxTextLine *ATextLine, const TvxWordMeasure &AMeasure);
+    static qint32 PendingWidth(const TvxTextLine *ATextLine, const TvxWordMeasure &AMeasure);
 
     // Word operations keep the width and the full length.
     void AddWord(std::unique_ptr<TvxVisualWord> AWord, const TvxWordMeasure &AMeasure);
