@@ -203,10 +203,15 @@ void TvxTextEditorModel::UpdateVisualLines()
                 lines.push_back(existing[next++]);
             continue;
         }
-        // Made on demand: a whole line that would wait for its words.
-        if (wrapWidth <= 0 && TvxVisualLine::CanLayOutPending(FDocument->Lines(i), measure)) {
-            lines.push_back(nullptr);
-            continue;
+        // Made on demand: a whole line that would wait for its words (its
+        // width is kept by the text line meanwhile).
+        if (wrapWidth <= 0) {
+            TvxTextLine *textLine = FDocument->Lines(i);
+            if (const qint32 width = TvxVisualLine::PendingWidth(textLine, measure); width >= 0) {
+                textLine->SetWidth(width);
+                lines.push_back(nullptr);
+                continue;
+            }
         }
         vxLayoutTextLine(FDocument->Lines(i), i, wrapWidth, measure, lines);
     }
@@ -285,8 +290,7 @@ qint32 TvxTextEditorModel::VisualLineWidth(int AIndex) const
 {
     if (const TvxVisualLine *line = FVisualLines.Items(AIndex))
         return line->Width();
-    const qint32 width = TvxVisualLine::PendingWidth(FDocument->Lines(AIndex), WordMeasure());
-    return width >= 0 ? width : VisualLine(AIndex)->Width();
+    return FDocument->Lines(AIndex)->Width();
 }
 
 TvxTextLocation TvxTextEditorModel::OffsetToVisualLocation(qint32 AOffset) const

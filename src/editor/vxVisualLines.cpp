@@ -173,13 +173,6 @@ QStringView PendingText(const TvxTextLine *ATextLine, const TvxWordMeasure &AMea
 
 } // namespace
 
-bool TvxVisualLine::CanLayOutPending(const TvxTextLine *ATextLine, const TvxWordMeasure &AMeasure)
-{
-    bool ok = false;
-    const QStringView text = PendingText(ATextLine, AMeasure, ok);
-    return ok && MeasurableFromCharacters(text);
-}
-
 qint32 TvxVisualLine::PendingWidth(const TvxTextLine *ATextLine, const TvxWordMeasure &AMeasure)
 {
     bool ok = false;
