@@ -1,9 +1,11 @@
 // The text editor control beside QScintilla (a general-purpose open editor
-// component) on the same 10 MB SQL script, on Qt's offscreen platform.
-// Built only where libqscintilla2-qt6-dev is installed.
+// component) on the same SQL script (10 MB unless told), on Qt's offscreen
+// platform. Built only where libqscintilla2-qt6-dev is installed.
 //
 //   qsci_compare --editor=vxqb|qscintilla [--repeat=N] [--no-replace] [--plain]
-//                [--replace-limit=S]
+//                [--replace-limit=S] [--mb=N]
+//
+//   --mb=N        a script of N MiB of characters (default 10)
 //
 //   --no-replace  skips the replace-all and its undo (QScintilla's replace
 //                 loop with its SQL lexer on does not finish in minutes)
@@ -18,6 +20,11 @@
 // the best of N runs, in milliseconds, one line each:
 //   open_ms        set the text and paint the first screen
 //   rss_mb         resident memory after opening, less that before it
+//                  (taken once the background colouring and region parse
+//                  of the text editor have landed, 1.5 s at least)
+//   stall_ms       the longest time the event loop was held, from the
+//                  first paint until the background work landed (a 1 ms
+//                  timer's longest wait less its interval; the worst run)
 //   keystroke_ms   a letter typed mid-script and the repaint (mean of 100)
 //   scroll_ms      a page down and the repaint (mean of 100)
 //   ctrl_end_ms    Ctrl+End and the repaint
@@ -47,6 +54,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QScrollBar>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -91,13 +99,42 @@ double RssMB()
     return fields.size() > 1 ? fields[1].toDouble() * 4096.0 / (1 << 20) : 0;
 }
 
-void Settle(int AMilliseconds)
+void Settle(int AMilliseconds, const std::function<bool()> &ABusy = {})
 {
     QElapsedTimer timer;
     timer.start();
-    while (timer.elapsed() < AMilliseconds)
+    // A large script's background work may take longer: waited for, a
+    // minute at most.
+    while (timer.elapsed() < AMilliseconds || (ABusy && ABusy() && timer.elapsed() < 60000))
         QApplication::processEvents(QEventLoop::AllEvents, 20);
 }
+
+// The longest time the event loop went without turning, as a 1 ms timer
+// sees it while it runs.
+class TStallMeter
+{
+public:
+    TStallMeter()
+    {
+        fTimer.setTimerType(Qt::PreciseTimer);
+        fTimer.setInterval(1);
+        QObject::connect(&fTimer, &QTimer::timeout, [this] {
+            const qint64 now = fClock.nsecsElapsed();
+            fLongest = std::max(fLongest, now - fLast - 1000000);
+            fLast = now;
+        });
+        fClock.start();
+        fLast = 0;
+        fTimer.start();
+    }
+    double LongestMs() const { return fLongest / 1e6; }
+
+private:
+    QTimer fTimer;
+    QElapsedTimer fClock;
+    qint64 fLast = 0;
+    qint64 fLongest = 0;
+};
 
 double Ms(const std::function<void()> &AWork)
 {
@@ -126,6 +163,8 @@ struct TSubject
     virtual QScrollBar *VerticalBar() = 0;
     virtual int ReplaceAll(const QString &AFrom, const QString &ATo) = 0;
     virtual void Undo() = 0;
+    // Background work of the editor still under way.
+    virtual bool Busy() { return false; }
     // A replace-all stops after this many seconds (0: never) and says so.
     double ReplaceLimit = 0;
     bool ReplaceFinished = true;
@@ -169,6 +208,12 @@ struct TVxSubject : TSubject
         return before;  // occurrences in any case (whole words or not)
     }
     void Undo() override { Editor->Document()->Undo(); }
+    bool Busy() override
+    {
+        auto *colorizer = dynamic_cast<TvxTextColorizer *>(Editor->Document()->Colorizer());
+        auto *document = dynamic_cast<TvxSqlTextDocument *>(Editor->Document());
+        return (colorizer && colorizer->IsParsePending()) || (document && document->IsRegionParsePending());
+    }
 };
 
 struct TQsciSubject : TSubject
@@ -246,6 +291,7 @@ int main(int argc, char **argv)
     bool plain = false;
     double replaceLimit = 0;
     bool replaceFinished = true;
+    int megabytes = 10;
     for (int i = 1; i < argc; ++i) {
         const QString arg = QString::fromLocal8Bit(argv[i]);
         if (arg.startsWith(QLatin1String("--editor=")))
@@ -258,16 +304,19 @@ int main(int argc, char **argv)
             plain = true;
         else if (arg.startsWith(QLatin1String("--replace-limit=")))
             replaceLimit = std::max(arg.mid(16).toDouble(), 0.0);
+        else if (arg.startsWith(QLatin1String("--mb=")))
+            megabytes = std::max(arg.mid(5).toInt(), 1);
     }
     if (which != QLatin1String("vxqb") && which != QLatin1String("qscintilla")) {
         std::fprintf(stderr, "usage: qsci_compare --editor=vxqb|qscintilla [--repeat=N] [--no-replace] [--plain] "
-                             "[--replace-limit=S]\n");
+                             "[--replace-limit=S] [--mb=N]\n");
         return 2;
     }
     // The editor is given its own copy: a text shared with the program's
     // would not count in the memory figure.
-    const QString script = Script(10 << 20);
+    const QString script = Script(qsizetype(megabytes) << 20);
     constexpr double cNone = std::numeric_limits<double>::max();
+    double stall = 0;
     double open = cNone, rss = cNone, key = cNone, scroll = cNone, end = cNone, replace = cNone, undo = cNone;
     int matches = 0;
     for (int run = 0; run < repeat; ++run) {
@@ -287,7 +336,11 @@ int main(int argc, char **argv)
                             subject->SetText(QString(script.constData(), script.size()));
                             subject->Viewport()->repaint();
                         }));
-        Settle(1500);
+        {
+            TStallMeter meter;
+            Settle(1500, [&] { return subject->Busy(); });
+            stall = std::max(stall, meter.LongestMs());
+        }
         // Memory from the first run only: later runs start on a heap the
         // earlier ones left behind.
         if (run == 0)
@@ -337,6 +390,7 @@ int main(int argc, char **argv)
     std::printf("keystroke_ms %.3f\n", key);
     std::printf("scroll_ms %.3f\n", scroll);
     std::printf("ctrl_end_ms %.3f\n", end);
+    std::printf("stall_ms %.1f\n", stall);
     if (replaceAll) {
         if (replaceFinished) {
             std::printf("replace_ms %.1f\n", replace);

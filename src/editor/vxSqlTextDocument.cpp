@@ -7,6 +7,8 @@
 #include "editor/vxSqlScript.h"
 #include "editor/vxSqlTextColorizer.h"
 
+#include <QElapsedTimer>
+
 #include <algorithm>
 #include <optional>
 
@@ -202,6 +204,7 @@ TvxSqlTextDocument::TvxSqlTextDocument(IvxTextDocumentEditor *ATextEditor, TvxSq
         },
         [this](std::vector<TvxSqlRegionSpec> &&ARegions) { ApplyRegions(std::move(ARegions)); },
         [this] { return Revision(); });
+    fLandingTimer = fRegionsJob->Scheduler()->CreateTimer([this] { LandRegions(); });
     if (fSqlTextColorizer)
         fSqlTextColorizer->SetDocument(this);
 }
@@ -210,6 +213,8 @@ TvxSqlTextDocument::~TvxSqlTextDocument()
 {
     // Jobs first: nothing may land on a document that is going.
     fRegionsJob.reset();
+    fLandingTimer.reset();
+    DropLanding();
     SetSyntaxProvider(nullptr);
     if (fSqlTextColorizer && fSqlTextColorizer->Document() == this)
         fSqlTextColorizer->SetDocument(nullptr);
@@ -253,43 +258,115 @@ void TvxSqlTextDocument::ParseRegionsNow()
     fRegionsJob->RunNow();
 }
 
+// A parse's result while it is put in place.
+struct TvxSqlTextDocument::TLanding
+{
+    std::vector<TvxSqlRegionSpec> Specs;
+    size_t Next = 0;
+    // The region list and the revision the result was found for.
+    std::vector<TvxTextRegion *> Current;
+    quint64 Revision = 0;
+    std::vector<bool> Kept;
+    // The new list, and the regions made for it (not in Current).
+    std::vector<TvxTextRegion *> Parsed;
+    std::vector<TvxTextRegion *> Made;
+    // Current's regions before this one are passed (both lists are in text order).
+    size_t From = 0;
+};
+
 void TvxSqlTextDocument::ApplyRegions(std::vector<TvxSqlRegionSpec> &&ARegions)
 {
-    const std::vector<TvxTextRegion *> current = TextRegions();
-    std::vector<bool> kept(current.size(), false);
+    DropLanding();
+    fLandingTimer->Stop();
+    auto landing = std::make_unique<TLanding>();
+    landing->Current = TextRegions();
+    landing->Revision = Revision();
+    landing->Kept.assign(landing->Current.size(), false);
     // Regions of other kinds stay as they are.
-    std::vector<TvxTextRegion *> parsed;
-    parsed.reserve(current.size() + ARegions.size());
-    for (size_t i = 0; i < current.size(); ++i)
-        if (current[i]->RegionType() != cvxParsedRegionType) {
-            parsed.push_back(current[i]);
-            kept[i] = true;
+    landing->Parsed.reserve(landing->Current.size() + ARegions.size());
+    for (size_t i = 0; i < landing->Current.size(); ++i)
+        if (landing->Current[i]->RegionType() != cvxParsedRegionType) {
+            landing->Parsed.push_back(landing->Current[i]);
+            landing->Kept[i] = true;
         }
-    // A region that is still there is kept, with its folded state; the
-    // search resumes after the previous match, as both lists are in text order.
-    bool added = false;
-    int from = 0;
-    for (const TvxSqlRegionSpec &spec : ARegions) {
-        int index = from;
-        if (CheckRegion(spec.RegionBegin, spec.RegionEnd, cvxParsedRegionType, index)
-            && current[size_t(index)]->Subregion() == spec.Subregion && !kept[size_t(index)]) {
-            parsed.push_back(current[size_t(index)]);
-            kept[size_t(index)] = true;
-            from = index + 1;
+    landing->Specs = std::move(ARegions);
+    fLanding = std::move(landing);
+    LandRegions();
+}
+
+void TvxSqlTextDocument::DropLanding()
+{
+    if (!fLanding)
+        return;
+    for (TvxTextRegion *region : fLanding->Made)
+        delete region;
+    fLanding.reset();
+}
+
+void TvxSqlTextDocument::LandRegions()
+{
+    if (!fLanding)
+        return;
+    TLanding &landing = *fLanding;
+    // An edit or another change of the regions since the result came makes
+    // it stale (and the kept regions may be gone): search again.
+    if (landing.Revision != Revision() || TextRegions() != landing.Current) {
+        DropLanding();
+        if (ParseTextRegions())
+            RefreshTextRegions();
+        return;
+    }
+    const std::vector<TvxTextRegion *> &current = landing.Current;
+    // A region that is still there is kept, with its folded state: the
+    // search resumes after the previous match and stops at the first
+    // region that begins later, as both lists are in text order.
+    constexpr qint64 cSliceNanoseconds = 6'000'000;
+    QElapsedTimer clock;
+    clock.start();
+    const bool sliced = landing.Specs.size() > size_t(fRegionSliceSize);
+    const size_t stop =
+        sliced ? std::min(landing.Specs.size(), landing.Next + size_t(fRegionSliceSize)) : landing.Specs.size();
+    for (; landing.Next < stop; ++landing.Next) {
+        if (sliced && (landing.Next & 255) == 255 && clock.nsecsElapsed() > cSliceNanoseconds)
+            break;
+        const TvxSqlRegionSpec &spec = landing.Specs[landing.Next];
+        int match = -1;
+        for (size_t i = landing.From; i < current.size(); ++i) {
+            const TvxTextRegion *region = current[i];
+            if (region->RegionType() != cvxParsedRegionType)
+                continue;
+            if (region->RegionBegin() > spec.RegionBegin)
+                break;
+            if (region->RegionBegin() == spec.RegionBegin && region->RegionEnd() == spec.RegionEnd) {
+                match = int(i);
+                break;
+            }
+        }
+        if (match >= 0 && current[size_t(match)]->Subregion() == spec.Subregion && !landing.Kept[size_t(match)]) {
+            landing.Parsed.push_back(current[size_t(match)]);
+            landing.Kept[size_t(match)] = true;
+            landing.From = size_t(match) + 1;
             continue;
         }
         auto *region = new TvxTextRegion(this, TextEditor(), spec.RegionBegin,
                                          spec.RegionEnd - spec.RegionBegin + 1, cvxParsedRegionType);
         region->SetSubregion(spec.Subregion);
-        parsed.push_back(region);
-        added = true;
+        landing.Made.push_back(region);
+        landing.Parsed.push_back(region);
     }
+    if (landing.Next < landing.Specs.size()) {
+        // A millisecond later: the events waiting go first.
+        fLandingTimer->Start(1);
+        return;
+    }
+    std::unique_ptr<TLanding> done = std::move(fLanding);
     std::vector<TvxTextRegion *> dropped;
     for (size_t i = 0; i < current.size(); ++i)
-        if (!kept[i])
+        if (!done->Kept[i])
             dropped.push_back(current[i]);
+    const bool added = !done->Made.empty();
     SetTextRegionsParsing(false);
-    ReplaceTextRegions(std::move(parsed), dropped);
+    ReplaceTextRegions(std::move(done->Parsed), dropped);
     if (added && dropped.empty())
         DoTextRegionsChanged();
 }

@@ -12,7 +12,12 @@
 // (TvxBackgroundJob): the snapshot is the text, a scanner of the dialect and
 // the editor's word-wrap breaks; the worker returns plain ranges, and the main
 // thread turns them into regions, keeping every region that did not change
-// (and so its folded state).
+// (and so its folded state). A large script has tens of thousands of
+// regions: they are put in place a slice at a time, one slice per turn of
+// the event loop (RegionSliceSize ranges, and no more than a few
+// milliseconds), into a list of their own that replaces the region list
+// once complete. An edit, or any other change of the region list, before
+// then drops what was made and the regions are searched again.
 
 #include "editor/vxBackgroundJob.h"
 #include "editor/vxTextDocument.h"
@@ -75,13 +80,28 @@ public:
     void RefreshTextRegions() override;
     // Searches at once, without the delay.
     void ParseRegionsNow();
-    bool IsRegionParsePending() const { return !fRegionsJob->IsIdle(); }
+    // A search waiting, running, or its regions still being put in place.
+    bool IsRegionParsePending() const { return !fRegionsJob->IsIdle() || fLanding != nullptr; }
+    // The ranges a slice turns into regions (at least 1). A result with no
+    // more than that is put in place at once.
+    static constexpr int cRegionSliceSize = 4096;
+    int RegionSliceSize() const { return fRegionSliceSize; }
+    void SetRegionSliceSize(int AValue) { fRegionSliceSize = AValue > 1 ? AValue : 1; }
 
 private:
+    struct TLanding;
     void ApplyRegions(std::vector<TvxSqlRegionSpec> &&ARegions);
+    // Puts the next slice of a landing result in place.
+    void LandRegions();
+    // Frees the regions a landing made and forgets it.
+    void DropLanding();
     void ProviderDestroying(QObject *ASender);
 
     TvxSqlTextColorizer *fSqlTextColorizer;
     TvxBaseSyntaxProvider *fSyntaxProvider = nullptr;
     std::unique_ptr<TvxBackgroundJob<std::vector<TvxSqlRegionSpec>>> fRegionsJob;
+    std::unique_ptr<TLanding> fLanding;
+    // Fires once per slice, on the next turn of the event loop.
+    std::unique_ptr<IvxJobTimer> fLandingTimer;
+    int fRegionSliceSize = cRegionSliceSize;
 };

@@ -183,19 +183,35 @@ void TvxTextEditorModel::UpdateVisualLines()
     // Text lines keep the visual lines they have; the others are laid out.
     const TvxWordMeasure measure = WordMeasure();
     const qint32 wrapWidth = WrapWidthInEffect();
+    if (wrapWidth > 0)
+        MakeAllVisualLines();
     std::vector<TvxVisualLine *> existing = FVisualLines.ExtractRange(0, FVisualLines.Count());
+    // A nil entry stands for the text line of its place (one visual line a text line).
+    const auto textLineOf = [&existing](size_t AIndex) {
+        return existing[AIndex] ? existing[AIndex]->TextLineIndex() : int(AIndex);
+    };
     std::vector<TvxVisualLine *> lines;
     lines.reserve(std::max(existing.size(), size_t(textLines)));
     size_t next = 0;
     for (int i = 0; i < textLines; ++i) {
-        while (next < existing.size() && existing[next]->TextLineIndex() < i) {
+        while (next < existing.size() && textLineOf(next) < i) {
             delete existing[next];
             ++next;
         }
-        if (next < existing.size() && existing[next]->TextLineIndex() == i) {
-            while (next < existing.size() && existing[next]->TextLineIndex() == i)
+        if (next < existing.size() && textLineOf(next) == i) {
+            while (next < existing.size() && textLineOf(next) == i)
                 lines.push_back(existing[next++]);
             continue;
+        }
+        // Made on demand: a whole line that would wait for its words (its
+        // width is kept by the text line meanwhile).
+        if (wrapWidth <= 0) {
+            TvxTextLine *textLine = FDocument->Lines(i);
+            if (const qint32 width = TvxVisualLine::PendingWidth(textLine, measure); width >= 0) {
+                textLine->SetWidth(width);
+                lines.push_back(nullptr);
+                continue;
+            }
         }
         vxLayoutTextLine(FDocument->Lines(i), i, wrapWidth, measure, lines);
     }
@@ -212,7 +228,7 @@ int TvxTextEditorModel::GetVisualLineIndexFromOffset(qint32 AOffset) const
     int high = FVisualLines.Count();
     while (low < high) {
         const int middle = low + (high - low) / 2;
-        if (FVisualLines.Items(middle)->Offset() <= AOffset)
+        if (VisualLineOffset(middle) <= AOffset)
             low = middle + 1;
         else
             high = middle;
@@ -223,7 +239,7 @@ int TvxTextEditorModel::GetVisualLineIndexFromOffset(qint32 AOffset) const
 int TvxTextEditorModel::FirstVisualLineOfTextLine(int ATextLine) const
 {
     return VisualLinesBefore(ATextLine) < FVisualLines.Count()
-                   && FVisualLines.Items(VisualLinesBefore(ATextLine))->TextLineIndex() == ATextLine
+                   && VisualLineTextLine(VisualLinesBefore(ATextLine)) == ATextLine
                ? VisualLinesBefore(ATextLine)
                : -1;
 }
@@ -235,7 +251,7 @@ int TvxTextEditorModel::VisualLinesBefore(int ATextLine) const
     int high = FVisualLines.Count();
     while (low < high) {
         const int middle = low + (high - low) / 2;
-        if (FVisualLines.Items(middle)->TextLineIndex() < ATextLine)
+        if (VisualLineTextLine(middle) < ATextLine)
             low = middle + 1;
         else
             high = middle;
@@ -243,12 +259,46 @@ int TvxTextEditorModel::VisualLinesBefore(int ATextLine) const
     return low;
 }
 
+TvxVisualLine *TvxTextEditorModel::MakeVisualLine(int AIndex) const
+{
+    std::vector<TvxVisualLine *> made;
+    vxLayoutTextLine(FDocument->Lines(AIndex), AIndex, 0, WordMeasure(), made);
+    FVisualLines.SetItems(AIndex, made.front());
+    return made.front();
+}
+
+void TvxTextEditorModel::MakeAllVisualLines()
+{
+    for (int i = 0; i < FVisualLines.Count(); ++i)
+        if (!FVisualLines.Items(i))
+            MakeVisualLine(i);
+}
+
+qint32 TvxTextEditorModel::VisualLineOffset(int AIndex) const
+{
+    const TvxVisualLine *line = FVisualLines.Items(AIndex);
+    return line ? line->Offset() : FDocument->Lines(AIndex)->Offset();
+}
+
+int TvxTextEditorModel::VisualLineTextLine(int AIndex) const
+{
+    const TvxVisualLine *line = FVisualLines.Items(AIndex);
+    return line ? line->TextLineIndex() : AIndex;
+}
+
+qint32 TvxTextEditorModel::VisualLineWidth(int AIndex) const
+{
+    if (const TvxVisualLine *line = FVisualLines.Items(AIndex))
+        return line->Width();
+    return FDocument->Lines(AIndex)->Width();
+}
+
 TvxTextLocation TvxTextEditorModel::OffsetToVisualLocation(qint32 AOffset) const
 {
     if (AOffset <= 1 || FDocument->TextLength() == 0 || FVisualLines.Count() == 0)
         return TvxTextLocation(0, 1);
     const int index = GetVisualLineIndexFromOffset(AOffset);
-    const TvxVisualLine *line = FVisualLines.Items(index);
+    const TvxVisualLine *line = VisualLine(index);
     qint32 running = 1;
     qint32 column = 1;
     for (const auto &word : line->VisualWords()) {
@@ -270,7 +320,7 @@ qint32 TvxTextEditorModel::CalcOffsetFromVisualLocation(const TvxTextLocation &A
 {
     if (ALocation.Line < 0 || ALocation.Line >= FVisualLines.Count())
         return 0;
-    const TvxVisualLine *line = FVisualLines.Items(ALocation.Line);
+    const TvxVisualLine *line = VisualLine(ALocation.Line);
     qint32 result = line->Offset();
     qint32 start = 1;
     for (const auto &word : line->VisualWords()) {
@@ -291,7 +341,7 @@ qint32 TvxTextEditorModel::VisualLocationToOffset(const TvxTextLocation &ALocati
     if (ALocation.Line < 0 || ALocation.Column < 0)
         return 0;
     const int last = FVisualLines.Count() - 1;
-    if (ALocation.Line < last || (ALocation.Line == last && ALocation.Column <= FVisualLines.Items(last)->Length()))
+    if (ALocation.Line < last || (ALocation.Line == last && ALocation.Column <= VisualLine(last)->Length()))
         return CalcOffsetFromVisualLocation(ALocation);
     return FDocument->TextLength() + 1;
 }
@@ -301,7 +351,7 @@ TvxVisualWord *TvxTextEditorModel::GetVisualWordFromOffset(qint32 AOffset) const
     if (FVisualLines.Count() == 0)
         return nullptr;
     const TvxTextLocation location = OffsetToVisualLocation(AOffset);
-    for (const auto &word : FVisualLines.Items(location.Line)->VisualWords())
+    for (const auto &word : VisualLine(location.Line)->VisualWords())
         if (word->Contains(location.Column))
             return word.get();
     return nullptr;
@@ -317,7 +367,7 @@ qint32 TvxTextEditorModel::CharLengthBefore(qint32 AOffset) const
     const TvxVisualWord *before = GetVisualWordFromOffset(AOffset - 1);
     if (!before || before->TextWordType() == wtFoldedRegion || before->TextWordType() == wtTerminator)
         return 1;
-    const TvxVisualLine *line = FVisualLines.Items(location.Line);
+    const TvxVisualLine *line = VisualLine(location.Line);
     const qint32 from = std::max(line->Offset(), AOffset - (location.Column - 1));
     const qsizetype start = TvxTextHelpers::PreviousCharStart(FDocument->Text(), AOffset - 1, from - 1);
     return std::max(qint32(AOffset - 1 - start), 1);
@@ -327,7 +377,7 @@ QString TvxTextEditorModel::LineBreak() const
 {
     if (FVisualLines.Count() > 0) {
         const int line = std::clamp(FCaret->Line(), 0, FVisualLines.Count() - 1);
-        if (const TvxTextLine *textLine = FVisualLines.Items(line)->TextLine(); textLine && textLine->TerminatorLength() > 0)
+        if (const TvxTextLine *textLine = VisualLine(line)->TextLine(); textLine && textLine->TerminatorLength() > 0)
             return textLine->Terminator();
     }
     for (int i = 0; i < FDocument->LineCount(); ++i)
@@ -344,7 +394,7 @@ qint32 TvxTextEditorModel::CharLengthAt(qint32 AOffset) const
     if (!word || word->TextWordType() == wtFoldedRegion || word->TextWordType() == wtTerminator)
         return 1;
     const TvxTextLocation location = OffsetToVisualLocation(AOffset);
-    const TvxVisualLine *line = FVisualLines.Items(location.Line);
+    const TvxVisualLine *line = VisualLine(location.Line);
     const qint32 to = AOffset + std::max(line->Length() + 1 - location.Column, 1);
     const qsizetype end = TvxTextHelpers::NextCharEnd(FDocument->Text(), AOffset - 1, to - 1);
     return std::max(qint32(end - (AOffset - 1)), 1);
@@ -379,7 +429,7 @@ QPoint TvxTextEditorModel::VisualLocationToPoint(qint32 ALine, qint32 AColumn) c
     qint32 x = fLayout.GutterWidth + fLayout.LeftMargin;
     const qint32 y = fLayout.TextTop + ALine * height + fLayout.TopMargin - (fLayout.Origin.y() % height);
     if (AColumn != 1 && FVisualLines.Count() > 0) {
-        const TvxVisualLine *line = FVisualLines.Items(std::min(ALine, FVisualLines.Count() - 1));
+        const TvxVisualLine *line = VisualLine(std::min(ALine, FVisualLines.Count() - 1));
         const TvxWordMeasure measure = WordMeasure();
         qint32 start = 1;
         for (const auto &word : line->VisualWords()) {
@@ -411,7 +461,7 @@ TvxTextLocation TvxTextEditorModel::GetCharLocationFromPoint(const QPoint &APoin
     const qint32 line = std::clamp((APoint.y() + fLayout.Origin.y() - fLayout.TopMargin) / height, 0,
                                    FVisualLines.Count() - 1);
     const qint32 target = APoint.x() + fLayout.Origin.x() - fLayout.LeftMargin;
-    const TvxVisualLine *visualLine = FVisualLines.Items(line);
+    const TvxVisualLine *visualLine = VisualLine(line);
     const TvxWordMeasure measure = WordMeasure();
     qint32 x = fLayout.GutterWidth;
     qint32 column = 1;
@@ -443,7 +493,7 @@ TvxVisualWord *TvxTextEditorModel::GetVisualWordFromPoint(const QPoint &APoint) 
     const qint32 target = APoint.x() + fLayout.Origin.x() - fLayout.LeftMargin;
     const TvxWordMeasure measure = WordMeasure();
     qint32 right = fLayout.GutterWidth;
-    for (const auto &word : FVisualLines.Items(location.Line)->VisualWords()) {
+    for (const auto &word : VisualLine(location.Line)->VisualWords()) {
         right += PartWidth(word.get(), word->Length(), measure);
         if (right > target)
             return word.get();
@@ -636,7 +686,7 @@ void TvxTextEditorModel::UnfoldLinesForEdit(int AFirst, int ALast)
         const int b = GetVisualLineIndexFromOffset(to);
         TvxTextRegion *folded = nullptr;
         for (int i = a; i <= b && !folded; ++i)
-            if (TvxVisualFoldedRegion *word = FVisualLines.Items(i)->FirstVisualFoldedRegion())
+            if (TvxVisualFoldedRegion *word = VisualLine(i)->FirstVisualFoldedRegion())
                 folded = word->Region();
         if (!folded)
             return;
@@ -679,10 +729,9 @@ void TvxTextEditorModel::TextLinesShifted(qint32 AFirstLine, qint32 AOffsetDelta
     Q_UNUSED(AOffsetDelta);
     if (ALineDelta == 0)
         return;
-    for (int i = fInsertAt; i < FVisualLines.Count(); ++i) {
-        TvxVisualLine *line = FVisualLines.Items(i);
-        line->SetTextLineIndex(line->TextLineIndex() + ALineDelta);
-    }
+    for (int i = fInsertAt; i < FVisualLines.Count(); ++i)
+        if (TvxVisualLine *line = FVisualLines.Items(i))  // a nil entry's index is its place
+            line->SetTextLineIndex(line->TextLineIndex() + ALineDelta);
     const qint32 oldFirst = AFirstLine - ALineDelta;
     for (TvxTextRegion *region : fParked)
         for (int i = 0; i < region->LinesCount(); ++i) {
@@ -776,8 +825,10 @@ void TvxTextEditorModel::MoveLine(TvxTextRegion *ARegion, bool AFold)
     if (AFold) {
         if (ARegion->LinesCount() > 0 || first < 1 || last > FDocument->TextLength() || last < first)
             return;
+        // A fold moves lines: visual line N is no longer text line N.
+        MakeAllVisualLines();
         const int index = GetVisualLineIndexFromOffset(first);
-        TvxVisualLine *line = FVisualLines.Items(index);
+        TvxVisualLine *line = VisualLine(index);
         // A begin hidden in another folded region cannot fold.
         for (const auto &word : line->VisualWords())
             if (word->TextWordType() == wtFoldedRegion) {
@@ -786,11 +837,11 @@ void TvxTextEditorModel::MoveLine(TvxTextRegion *ARegion, bool AFold)
                     return;
             }
         const auto containsEnd = [&](int AIndex) {
-            return AIndex == FVisualLines.Count() - 1 || FVisualLines.Items(AIndex + 1)->Offset() > last;
+            return AIndex == FVisualLines.Count() - 1 || VisualLine(AIndex + 1)->Offset() > last;
         };
         const bool oneLine = containsEnd(index);
         const qint32 nextOffset =
-            index + 1 < FVisualLines.Count() ? FVisualLines.Items(index + 1)->Offset() : FDocument->TextLength() + 1;
+            index + 1 < FVisualLines.Count() ? VisualLine(index + 1)->Offset() : FDocument->TextLength() + 1;
 
         // The words after the begin (not the terminator) go to a new, parked line.
         int k = 0;
@@ -830,7 +881,7 @@ void TvxTextEditorModel::MoveLine(TvxTextRegion *ARegion, bool AFold)
             while (j < FVisualLines.Count()) {
                 const bool end = containsEnd(j);
                 if (end)
-                    takeBackTail(FVisualLines.Items(j));
+                    takeBackTail(VisualLine(j));
                 ++j;
                 if (end)
                     break;
@@ -846,7 +897,7 @@ void TvxTextEditorModel::MoveLine(TvxTextRegion *ARegion, bool AFold)
     if (ARegion->LinesCount() == 0)
         return;
     const int index = GetVisualLineIndexFromOffset(first);
-    TvxVisualLine *line = FVisualLines.Items(index);
+    TvxVisualLine *line = VisualLine(index);
     int placeholder = -1;
     for (int i = 0; i < line->WordCount(); ++i)
         if (line->Words(i)->TextWordType() == wtFoldedRegion
@@ -996,12 +1047,12 @@ void TvxTextEditorModel::Backspace()
             return;
         }
         const TvxTextLocation caret = FCaret->VisualPosition();
-        const TvxVisualLine *line = FVisualLines.Items(caret.Line);
+        const TvxVisualLine *line = VisualLine(caret.Line);
         const QString &text = FDocument->Text();
         if (offset == line->Offset() || caret.Column == 1) {
             if (caret.Line == 0)
                 return;
-            const TvxVisualLine *previous = FVisualLines.Items(caret.Line - 1);
+            const TvxVisualLine *previous = VisualLine(caret.Line - 1);
             const qint32 count = previous->EndsWithTerminator() ? previous->Words(previous->WordCount() - 1)->Length() : 1;
             FDocument->Remove(offset - count, count);
             SetSelection(offset - count, offset - count);
@@ -1011,7 +1062,7 @@ void TvxTextEditorModel::Backspace()
         if (FOptions->AutoIndent() && caret.Line > 0 && line->StartColumn() == 1
             && QStringView(text).mid(line->Offset() - 1, offset - line->Offset()).trimmed().isEmpty()) {
             for (int i = caret.Line - 1; i >= 0; --i) {
-                const QString above = FVisualLines.Items(i)->Text();
+                const QString above = VisualLine(i)->Text();
                 qint32 blanks = 0;
                 while (blanks < above.size() && (above[blanks] == QLatin1Char(' ') || above[blanks] == QLatin1Char('\t')))
                     ++blanks;

@@ -112,9 +112,20 @@ public:
     bool IsUpdating() const { return FUpdating > 0; }
 
     // --- layout ------------------------------------------------------------------
+    // Without word wrap and with no region folded, the visual line of a
+    // whole text line that would wait for its words anyway (see
+    // vxVisualLines.h) is not made until something asks for it: its entry
+    // here is nil, and visual line N is then text line N. VisualLine makes
+    // it; folding a region first makes them all.
     const TvxVisualLines &VisualLines() const { return FVisualLines; }
     int VisualLineCount() const { return FVisualLines.Count(); }
-    TvxVisualLine *VisualLine(int AIndex) const { return FVisualLines.Items(AIndex); }
+    TvxVisualLine *VisualLine(int AIndex) const
+    {
+        TvxVisualLine *line = FVisualLines.Items(AIndex);
+        return line ? line : MakeVisualLine(AIndex);
+    }
+    // The width of visual line AIndex, without making a line not made yet.
+    qint32 VisualLineWidth(int AIndex) const;
     // Nil restores the fixed 4-pixel metrics of a model without a window.
     void SetMetrics(const IvxTextMetrics *AMetrics);
     const IvxTextMetrics *Metrics() const { return fMetrics; }
@@ -317,11 +328,19 @@ private:
     void FoldAll(bool AFold);
     void DropParkedLines();
     int VisualLinesBefore(int ATextLine) const;
+    // Makes the visual line of a nil entry (text line AIndex).
+    TvxVisualLine *MakeVisualLine(int AIndex) const;
+    // Makes every visual line not made yet.
+    void MakeAllVisualLines();
+    // Offset and text line of visual line AIndex, without making it.
+    qint32 VisualLineOffset(int AIndex) const;
+    int VisualLineTextLine(int AIndex) const;
     qint32 WrapWidthInEffect() const { return FWordWrap ? fWrapWidth : 0; }
 
     std::unique_ptr<TvxTextEditorProperties> FOptions;
     TvxTextAreaList FTextAreaList;
-    TvxVisualLines FVisualLines;
+    // Entries are made on demand (see VisualLine).
+    mutable TvxVisualLines FVisualLines;
     std::unique_ptr<TvxTextDocument> FDocument;
     std::unique_ptr<TvxInnerCaret> FCaret;
     TvxFixedTextMetrics fDefaultMetrics;

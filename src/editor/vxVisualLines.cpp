@@ -139,29 +139,52 @@ namespace {
 // own, a character inside a comment or string), a surrogate pair (a word may
 // end between its halves), a control character or a space other than U+0020
 // (a run of spaces is measured as space widths).
-qint32 LineWidthFromCharacters(QStringView AText, const TvxWordMeasure &AMeasure)
+bool MeasurableFromCharacters(QStringView AText)
 {
     for (const QChar c : AText) {
         const char16_t u = c.unicode();
         if (u < 0x20 || c.isSurrogate() || (u >= 0x7F && (u < 0xA0 || c.isSpace())))
-            return -1;
+            return false;
     }
+    return true;
+}
+
+qint32 LineWidthFromCharacters(QStringView AText, const TvxWordMeasure &AMeasure)
+{
+    if (!MeasurableFromCharacters(AText))
+        return -1;
     if (!AMeasure.Metrics)
         return qint32(AText.size()) * 4;
     return AMeasure.Metrics->TextWidth(AText);
 }
 
+// The characters of a whole text line that could be laid out pending, or
+// an empty view with AOk false where it cannot.
+QStringView PendingText(const TvxTextLine *ATextLine, const TvxWordMeasure &AMeasure, bool &AOk)
+{
+    AOk = false;
+    if (!ATextLine || ATextLine->FullLength() == 0)
+        return {};
+    if (AMeasure.Metrics && AMeasure.Metrics->TextWidth(u" ") != AMeasure.Metrics->SpaceWidth())
+        return {};
+    AOk = true;
+    return QStringView(ATextLine->Document()->Text()).mid(ATextLine->Offset() - 1, ATextLine->Length());
+}
+
 } // namespace
+
+qint32 TvxVisualLine::PendingWidth(const TvxTextLine *ATextLine, const TvxWordMeasure &AMeasure)
+{
+    bool ok = false;
+    const QStringView text = PendingText(ATextLine, AMeasure, ok);
+    return ok ? LineWidthFromCharacters(text, AMeasure) : -1;
+}
 
 bool TvxVisualLine::LayOutPending(const TvxWordMeasure &AMeasure)
 {
-    if (fStartColumn != 1 || !FVisualWords.empty() || !FTextLine || FTextLine->FullLength() == 0)
+    if (fStartColumn != 1 || !FVisualWords.empty())
         return false;
-    if (AMeasure.Metrics && AMeasure.Metrics->TextWidth(u" ") != AMeasure.Metrics->SpaceWidth())
-        return false;
-    const QString &text = FTextLine->Document()->Text();
-    const qint32 width =
-        LineWidthFromCharacters(QStringView(text).mid(FTextLine->Offset() - 1, FTextLine->Length()), AMeasure);
+    const qint32 width = PendingWidth(FTextLine, AMeasure);
     if (width < 0)
         return false;
     FWidth = width;

@@ -175,6 +175,9 @@ public:
     // made on first demand; false (nothing changed) where the width from the
     // characters could differ from the words' widths.
     bool LayOutPending(const TvxWordMeasure &AMeasure);
+    // The width a new visual line of the whole of ATextLine would have laid
+    // out pending (LayOutPending), or -1 where it would not be.
+    static qint32 PendingWidth(const TvxTextLine *ATextLine, const TvxWordMeasure &AMeasure);
 
     // Word operations keep the width and the full length.
     void AddWord(std::unique_ptr<TvxVisualWord> AWord, const TvxWordMeasure &AMeasure);

@@ -258,6 +258,68 @@ TEST_F(TSqlDocumentTest, WaitingParsesNeverShareTheLiveText)
     EXPECT_TRUE(Regions().last().endsWith(QStringLiteral("ux")));
 }
 
+TEST_F(TSqlDocumentTest, ManyRegionsArePutInPlaceASliceAtATime)
+{
+    // Two ranges a slice: the parse's ranges become regions over several
+    // turns of the event loop, into a list of their own; until it is
+    // complete the regions in use stay as they are.
+    Document.SetRegionSliceSize(2);
+    const QString text = QStringLiteral("SELECT 1;\nSELECT * FROM\n(SELECT a FROM t) q;\nSELECT 3;\nSELECT 4;");
+    const QStringList expected({"SELECT 1;", "SELECT * FROM\n(SELECT a FROM t) q;", "sub:SELECT a FROM t",
+                                "SELECT 3;", "SELECT 4;"});
+    Parse(text);
+    EXPECT_TRUE(Document.IsRegionParsePending());
+    EXPECT_TRUE(Regions().isEmpty());
+    Scheduler.Advance(1);
+    EXPECT_TRUE(Regions().isEmpty()) << "four of five made";
+    Scheduler.Advance(1);
+    EXPECT_FALSE(Document.IsRegionParsePending());
+    ASSERT_EQ(Regions(), expected);
+
+    // Unchanged regions keep their objects and folded state across slices.
+    const std::vector<TvxTextRegion *> before = Document.TextRegions();
+    before[3]->SetIsFolded(true);
+    Document.Replace(Document.TextLength() + 1, 0, QStringLiteral("\nSELECT 5;"));
+    Scheduler.Advance(300);
+    EXPECT_EQ(Document.TextRegions(), before) << "the old list while the new one is made";
+    for (int turn = 0; turn < 10 && Document.IsRegionParsePending(); ++turn)
+        Scheduler.Advance(1);
+    ASSERT_EQ(Regions(), expected + QStringList({"SELECT 5;"}));
+    const std::vector<TvxTextRegion *> after = Document.TextRegions();
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), after.begin()));
+    EXPECT_TRUE(before[3]->IsFolded());
+}
+
+TEST_F(TSqlDocumentTest, AnEditWhileRegionsArePutInPlaceStartsTheSearchAgain)
+{
+    Document.SetRegionSliceSize(1);
+    Parse(QStringLiteral("SELECT 1;\nSELECT 2;\nSELECT 3;"));
+    Scheduler.Advance(1);
+    ASSERT_TRUE(Document.IsRegionParsePending());
+    // The statements change under the half-made list: it is dropped (the
+    // regions it made are freed) and the text is searched again.
+    Document.Replace(1, 9, QStringLiteral("SELECT 10; SELECT 11;"));
+    Scheduler.Advance(1);
+    EXPECT_TRUE(Regions().isEmpty());
+    Scheduler.Advance(300);
+    for (int turn = 0; turn < 10 && Document.IsRegionParsePending(); ++turn)
+        Scheduler.Advance(1);
+    EXPECT_EQ(Regions(), QStringList({"SELECT 10;", "SELECT 11;", "SELECT 2;", "SELECT 3;"}));
+
+    // So does another change of the region list (here: region parsing
+    // switched off and on again).
+    Document.Replace(Document.TextLength() + 1, 0, QStringLiteral("\nSELECT 4;"));
+    Scheduler.Advance(300);
+    ASSERT_TRUE(Document.IsRegionParsePending());
+    Document.SetParseTextRegions(false);
+    EXPECT_TRUE(Regions().isEmpty());
+    Document.SetParseTextRegions(true);
+    Scheduler.Advance(300);
+    for (int turn = 0; turn < 20 && Document.IsRegionParsePending(); ++turn)
+        Scheduler.Advance(1);
+    EXPECT_EQ(Regions(), QStringList({"SELECT 10;", "SELECT 11;", "SELECT 2;", "SELECT 3;", "SELECT 4;"}));
+}
+
 TEST_F(TSqlDocumentTest, NoDialectNoRegions)
 {
     Colorizer.SetSyntaxProvider(nullptr);

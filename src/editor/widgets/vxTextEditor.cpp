@@ -749,16 +749,16 @@ qint32 TvxTextEditor::WidestLine()
         // adds what the lines around the caret and on screen measure.
         fWidestLine = 0;
         for (int i = 0; i < count; ++i)
-            fWidestLine = std::max(fWidestLine, lines.Items(i)->Width());
+            fWidestLine = std::max(fWidestLine, VisualLineWidth(i));
         fWidestLineCount = count;
         return fWidestLine;
     }
     const int caret = Caret()->Line();
     for (int i = std::max(caret - 2, 0); i < std::min(caret + 3, count); ++i)
-        fWidestLine = std::max(fWidestLine, lines.Items(i)->Width());
+        fWidestLine = std::max(fWidestLine, VisualLineWidth(i));
     const int first = FirstVisibleLine();
     for (int i = first; i < std::min(first + VisibleLinesCount() + 2, count); ++i)
-        fWidestLine = std::max(fWidestLine, lines.Items(i)->Width());
+        fWidestLine = std::max(fWidestLine, VisualLineWidth(i));
     return fWidestLine;
 }
 
