@@ -34,6 +34,11 @@
 #include <memory>
 #include <vector>
 
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define VXQB_PHASE_COUNTS 1
+#endif
+
 #include "core/vxASTStatements.h"
 #include "core/vxASTTokens.h"
 #include "core/vxSQLContext.h"
@@ -166,6 +171,33 @@ void BM_AddOneMore(benchmark::State &AState)
 }
 BENCHMARK(BM_AddOneMore)->Arg(25)->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMicrosecond);
 
+// Under callgrind, the first round of BM_AddObjectsReadingSQL writes the
+// instructions of its phases to files of their own (callgrind.out.<pid>.<n>,
+// named first_quarter, last_quarter, read and parse): a loaded machine's
+// clock says little about ratios, the counts do.
+//   valgrind --tool=callgrind bench_add_objects --benchmark_filter=BM_AddObjectsReadingSQL
+// Outside valgrind these do nothing.
+void PhaseStart(bool AOn)
+{
+#ifdef VXQB_PHASE_COUNTS
+    if (AOn && RUNNING_ON_VALGRIND)
+        CALLGRIND_ZERO_STATS;
+#else
+    (void)AOn;
+#endif
+}
+
+void PhaseEnd(bool AOn, const char *AName)
+{
+#ifdef VXQB_PHASE_COUNTS
+    if (AOn && RUNNING_ON_VALGRIND)
+        CALLGRIND_DUMP_STATS_AT(AName);
+#else
+    (void)AOn;
+    (void)AName;
+#endif
+}
+
 double Seconds(std::chrono::steady_clock::time_point AStart)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - AStart).count();
@@ -186,11 +218,18 @@ void BM_AddObjectsReadingSQL(benchmark::State &AState)
         AState.ResumeTiming();
         double first = 0;
         double last = 0;
+        const bool counting = firstRoundLastOverFirst == 0;
         for (int i = 0; i < count; ++i) {
+            if (i == 0 || i == count - quarter)
+                PhaseStart(counting);
             const auto start = std::chrono::steady_clock::now();
             f.Member()->AddObjectUI(f.Tables[static_cast<size_t>(i)], QPoint());
             benchmark::DoNotOptimize(f.Builder.SQL());
             const double took = Seconds(start);
+            if (i == quarter - 1)
+                PhaseEnd(counting, "first_quarter");
+            else if (i == count - 1)
+                PhaseEnd(counting, "last_quarter");
             if (i < quarter)
                 first += took;
             else if (i >= count - quarter)
@@ -203,12 +242,16 @@ void BM_AddObjectsReadingSQL(benchmark::State &AState)
         double parse = 1e9;
         for (int round = 0; round < 5; ++round) {
             f.Builder.ResetResultQueryAST();
+            PhaseStart(counting && round == 0);
             auto start = std::chrono::steady_clock::now();
             benchmark::DoNotOptimize(f.Builder.SQL());
             read = std::min(read, Seconds(start));
+            PhaseEnd(counting && round == 0, "read");
+            PhaseStart(counting && round == 0);
             start = std::chrono::steady_clock::now();
             std::unique_ptr<TSQLSelectStatement> statement(f.Builder.SQLContext()->ParseSelect(sql));
             parse = std::min(parse, Seconds(start));
+            PhaseEnd(counting && round == 0, "parse");
         }
         lastOverFirst = last / first;
         readOverParse = read / parse;

@@ -301,8 +301,9 @@ void TSQLObjectColumn::SetMetadataField(TvxMetadataField *AValue)
         return;
     }
     // The column keeps a copy of its own: it never points into the catalog.
-    if (!fMetadataField)
-        fMetadataField = std::make_unique<TvxMetadataField>(nullptr, SQLContext());
+    // A copy another column shares stays as it is.
+    if (!fMetadataField || fMetadataField.use_count() > 1)
+        fMetadataField = std::make_shared<TvxMetadataField>(nullptr, SQLContext());
     fMetadataField->Assign(AValue);
 }
 
@@ -315,7 +316,13 @@ void TSQLObjectColumn::DoConditionalAssign(TastNodeBase *ASource, const TvxCondi
         Datasource = source->Datasource;
         OuterJoin = source->OuterJoin;
         Ambiguous = source->Ambiguous;
-        SetMetadataField(source->fMetadataField.get());
+        // Result trees are copied level by level on every rebuild: a copy in
+        // the same context shares the source's field instead of copying it
+        // (with its name, type and usage lists) at every level.
+        if (source->SQLContext() == SQLContext())
+            fMetadataField = source->fMetadataField;
+        else
+            SetMetadataField(source->fMetadataField.get());
     }
 }
 

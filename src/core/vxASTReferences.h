@@ -103,7 +103,9 @@ public:
 
     // The node's own copy of the bound catalog field, or nil. Setting another
     // field copies it (the column never points into the catalog); nil frees
-    // the copy.
+    // the copy. The copy is never changed once made: a copy of the column in
+    // the same context shares it, and setting a field makes a new one while
+    // another column shares the old. Treat the field as read-only.
     TvxMetadataField *MetadataField() const { return fMetadataField.get(); }
     void SetMetadataField(TvxMetadataField *AValue);
 
@@ -136,5 +138,5 @@ private:
     // An expanded virtual field: its expression instead of the column.
     void BuildVirtualFieldExpression(TSQLFromSource *ASource, TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format);
 
-    std::unique_ptr<TvxMetadataField> fMetadataField;
+    std::shared_ptr<TvxMetadataField> fMetadataField;
 };

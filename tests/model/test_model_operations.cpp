@@ -10,6 +10,8 @@
 #include <QUuid>
 
 #include "common/server_settings.h"
+#include "core/vxASTReferences.h"
+#include "core/vxASTStatements.h"
 #include "metadata/vxMetadataContainer.h"
 #include "metadata/vxMetadataObjects.h"
 #include "metadata/vxMetadataStats.h"
@@ -195,6 +197,129 @@ TEST_F(TvxOperationsTest, ASelfReferenceAddsASecondAliasLinkedToTheFirst)
     ASSERT_TRUE(second);
     EXPECT_EQ(second->Alias(), "Staff1");
     EXPECT_EQ(Builder->SQL(), "SELECT * FROM Staff INNER JOIN Staff Staff1 ON Staff1.ID = Staff.ManagerID");
+}
+
+// Objects added one by one from a generated catalog, as the design pane
+// adds dropped tables: after every add the query's SQL, read from the trees
+// the model keeps between adds, is what the model made from nothing writes
+// (the trees dropped first) and what a second builder that loads that SQL
+// writes, with the same data sources, links and column bindings.
+TEST_F(TvxOperationsTest, TablesAddedOneByOneWriteWhatAFreshParseOfTheirSQLWrites)
+{
+    constexpr int kTables = 24;
+    // g<i> is the key of g<i+1> (through ref1) and of g<i+2> (through ref2);
+    // Staff refers to itself.
+    auto makeCatalog = [](TvxQueryBuilderCore &ABuilder) {
+        TvxMetadataContainer *catalog = ABuilder.MetadataContainer();
+        TvxBaseSQLContext *context = ABuilder.SQLContext();
+        QList<TvxMetadataTable *> tables;
+        for (int i = 0; i < kTables; ++i) {
+            TvxMetadataTable *table = catalog->AddTable(QStringLiteral("g%1").arg(i));
+            table->Fields()->AddField(QStringLiteral("id"))->SetPrimaryKey(true);
+            table->Fields()->AddField(QStringLiteral("ref1"));
+            table->Fields()->AddField(QStringLiteral("ref2"));
+            table->Fields()->AddField(QStringLiteral("name"));
+            tables << table;
+        }
+        TvxMetadataTable *staff = catalog->AddTable(QStringLiteral("Staff"));
+        staff->Fields()->AddField(QStringLiteral("ID"))->SetPrimaryKey(true);
+        staff->Fields()->AddField(QStringLiteral("ManagerID"));
+        tables << staff;
+        auto relate = [&](TvxMetadataTable *AKey, const QString &AKeyField, const QString &AChild,
+                          const QString &AChildField) {
+            TvxMetadataQualifiedNamesList keys(nullptr, context), children(nullptr, context);
+            keys.Add(AKeyField);
+            children.Add(AChildField);
+            std::unique_ptr<TastTokenIdentifier> child(context->ParseIdentifierQuoteIfNeed(AChild));
+            AKey->OwnRelations()->AddRelation(&keys, nullptr, child.get(), &children, nullptr);
+        };
+        for (int i = 0; i < kTables; ++i)
+            for (int step = 1; step <= 2 && i + step < kTables; ++step)
+                relate(tables[i], QStringLiteral("id"), QStringLiteral("g%1").arg(i + step),
+                       QStringLiteral("ref%1").arg(step));
+        relate(staff, QStringLiteral("ID"), QStringLiteral("Staff"), QStringLiteral("ManagerID"));
+        return tables;
+    };
+    auto prepare = [](TvxQueryBuilderCore &ABuilder) {
+        ABuilder.SQLContext()->SQLBuilderExpression()->SetKeywordFormat(akfUpperCase);
+        ABuilder.SQLContext()->SQLBuilderExpressionForServer()->SetKeywordFormat(akfUpperCase);
+        ABuilder.SetWorkOffline(true);
+        ABuilder.LinkOptions()->SetCreateLinksFromRelations(true);
+    };
+    prepare(*Builder);
+    const QList<TvxMetadataTable *> tables = makeCatalog(*Builder);
+    TvxUniversalSyntaxProvider freshProvider;
+    TvxQueryBuilderCore fresh;
+    fresh.SetSyntaxProvider(&freshProvider);
+    prepare(fresh);
+    makeCatalog(fresh);
+    Builder->SetSQL("");
+
+    // Each column reference of the result tree with the source it is bound
+    // to and the catalog field it stands for.
+    auto bindings = [](TvxQueryBuilderCore &ABuilder) {
+        QStringList result;
+        TSQLSelectStatement *statement = ABuilder.ResultQueryAST();
+        if (!statement)
+            return result;
+        TastNodesList nodes;
+        statement->GetMyChildrenRecursive(nodes, true);
+        for (TastNodeBase *node : std::as_const(nodes)) {
+            auto *column = dynamic_cast<TSQLObjectColumn *>(node);
+            if (!column)
+                continue;
+            std::unique_ptr<TastTokenIdentifier> source(
+                column->Datasource ? GetDatasourceIdentifier(column->Datasource) : nullptr);
+            TvxMetadataField *field = column->MetadataField();
+            result << column->SimpleSQL(ABuilder.SQLContext()->SQLBuilderExpression()) + QStringLiteral(" -> ") +
+                          (source ? source->Token() : QStringLiteral("unbound")) + QStringLiteral(" ") +
+                          (field ? field->NameStr() + (field->PrimaryKey() ? QStringLiteral("*") : QString())
+                                 : QStringLiteral("no field"));
+        }
+        return result;
+    };
+    auto linkTexts = [](TvxQueryBuilderCore &ABuilder) {
+        QStringList result;
+        for (TvxLink *link : ABuilder.Query()->FirstSelect()->FromClause()->GetLinksRecursive())
+            result << link->LinkExpressionString();
+        result.sort();
+        return result;
+    };
+
+    // Out of catalog order, so that keys come both before and after the
+    // objects that refer to them; Staff twice (a second alias linked to the
+    // first) and g3 twice.
+    QList<TvxMetadataTable *> order;
+    for (int i = 0; i < kTables; ++i)
+        order << tables[(i * 7) % kTables];
+    order.insert(5, tables[kTables]);
+    order.insert(9, tables[kTables]);
+    order.insert(12, tables[3]);
+    int links = 0;
+    for (int i = 0; i < order.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(Add(order[i]));
+        const QString sql = Builder->SQL();
+        const QStringList bound = bindings(*Builder);
+        const QStringList linked = linkTexts(*Builder);
+        EXPECT_GE(linked.size(), links);
+        links = linked.size();
+
+        Builder->ResetResultQueryAST();
+        EXPECT_EQ(Builder->SQL(), sql);
+        EXPECT_EQ(bindings(*Builder), bound);
+
+        fresh.SetSQL(sql);
+        EXPECT_EQ(fresh.SQL(), sql);
+        EXPECT_EQ(bindings(fresh), bound);
+        EXPECT_EQ(linkTexts(fresh), linked);
+        EXPECT_EQ(fresh.Query()->FirstSelect()->FromClause()->GetDatasources().size(),
+                  Member()->FromClause()->GetDatasources().size());
+    }
+    // Every g<i> after the first two brings its two links, the second Staff
+    // and the second g3 theirs.
+    EXPECT_GE(links, 2 * (kTables - 2) + 2);
+    EXPECT_EQ(Member()->FromClause()->GetDatasources().size(), order.size());
 }
 
 TEST_F(TvxOperationsTest, EqualNamesLinkOnlyWhereAKeyIsInvolvedUnlessTheHandlerSaysSo)
