@@ -12,6 +12,8 @@
 #include "model/vxQueryBuilderOptions.h"
 #include "platform/Exception.h"
 #include "platform/Properties.h"
+
+#include "model_fixture.h"
 #include "platform/XmlDom.h"
 
 #include <QRegularExpression>
@@ -20,16 +22,6 @@
 using namespace vxplatform;
 
 namespace {
-
-QString Message(const std::function<void()> &AAction)
-{
-    try {
-        AAction();
-    } catch (const Exception &e) {
-        return e.Message();
-    }
-    return QStringLiteral("<no exception>");
-}
 
 // Paths (below the root) of every element holding a value, in document order.
 void CollectKeys(const IvxXMLDOMNode &ANode, const QString &APath, QStringList &AKeys)

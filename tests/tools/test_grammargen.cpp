@@ -13,14 +13,14 @@
 
 namespace {
 
-struct TRun
+struct TGrammarRun
 {
     int ExitCode = -1;
     QString Errors;
     QString Header;
 };
 
-std::ostream &operator<<(std::ostream &AOut, const TRun &ARun)
+std::ostream &operator<<(std::ostream &AOut, const TGrammarRun &ARun)
 {
     return AOut << "exit " << ARun.ExitCode << ": " << ARun.Errors.toStdString();
 }
@@ -47,7 +47,7 @@ protected:
 
     // Runs the generator on AGrammar against AChoices (the checked-in form of
     // the builders' reading); with AUpdate it writes the choices instead.
-    TRun Run(const QString &AGrammar, const QString &AChoices, bool AUpdate = false)
+    TGrammarRun Run(const QString &AGrammar, const QString &AChoices, bool AUpdate = false)
     {
         WriteText(Path(QStringLiteral("T.grammar")), AGrammar);
         if (!AUpdate)
@@ -62,7 +62,7 @@ protected:
             args << QStringLiteral("--update-choices");
         QProcess p;
         p.start(vxqbtest::GrammarGen(), args);
-        TRun run;
+        TGrammarRun run;
         if (!p.waitForFinished(30000))
             return run;
         run.ExitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
@@ -90,7 +90,7 @@ TEST_F(GrammarGenerator, UniversalGrammarMatchesItsBuilders)
 {
     const QString grammar = UniversalGrammar();
     ASSERT_FALSE(grammar.isEmpty());
-    const TRun run = Run(grammar, UniversalChoices());
+    const TGrammarRun run = Run(grammar, UniversalChoices());
     ASSERT_EQ(run.ExitCode, 0) << run;
     // Rules in text order, and the alternatives of selectItem by name.
     EXPECT_TRUE(run.Header.contains(QStringLiteral("enum TTRule : int {\n    trUNIVERSAL,\n    trselectStatement,")));
@@ -130,7 +130,7 @@ TEST_F(GrammarGenerator, GrammarEditWithUnchangedBuildersFails)
         QString edited = grammar;
         ASSERT_TRUE(edited.contains(QString::fromUtf8(e.From))) << e.From;
         edited.replace(QString::fromUtf8(e.From), QString::fromUtf8(e.To));
-        const TRun run = Run(edited, UniversalChoices());
+        const TGrammarRun run = Run(edited, UniversalChoices());
         EXPECT_EQ(run.ExitCode, 1) << e.Rule;
         EXPECT_TRUE(run.Errors.contains(QStringLiteral("rule '%1': its choices changed").arg(QLatin1String(e.Rule))))
             << run;
@@ -140,13 +140,13 @@ TEST_F(GrammarGenerator, GrammarEditWithUnchangedBuildersFails)
     QString edited = grammar;
     edited.replace(QString::fromUtf8(edits[0].From), QString::fromUtf8(edits[0].To));
     ASSERT_EQ(Run(edited, QString(), true).ExitCode, 0);
-    const TRun again = Run(edited, ReadText(Path(QStringLiteral("T.choices"))));
+    const TGrammarRun again = Run(edited, ReadText(Path(QStringLiteral("T.choices"))));
     EXPECT_EQ(again.ExitCode, 0) << again;
 }
 
 TEST_F(GrammarGenerator, NewAndRemovedRulesNeedTheirBuilders)
 {
-    TRun run = Run(QStringLiteral("r = A [ B ]\ns = ( C | D )\n"), QStringLiteral("r: [ ]\n"));
+    TGrammarRun run = Run(QStringLiteral("r = A [ B ]\ns = ( C | D )\n"), QStringLiteral("r: [ ]\n"));
     EXPECT_EQ(run.ExitCode, 1);
     EXPECT_TRUE(run.Errors.contains(QStringLiteral("T.grammar:2: error: rule 's': the rule is new"))) << run;
     run = Run(QStringLiteral("r = A [ B ]\n"), QStringLiteral("r: [ ]\ngone: ( kA | kB )\n"));
@@ -161,7 +161,7 @@ TEST_F(GrammarGenerator, AlternativesAreNamedByLabelOrFirstItem)
         "- `r` = ( \"(\" `s` \")\" | *quoted identifier* | `s` | SELECT | ?pred ε | twice: \"(\" \"*\" \")\" )\n"
         "- `s` = { ( \"<>\" | \"||\" ) } [ ( group: ( A | B ) C | D ) ]\n"
         "@set any = A B\n");
-    const TRun run = Run(grammar, QString(), true);
+    const TGrammarRun run = Run(grammar, QString(), true);
     ASSERT_EQ(run.ExitCode, 0) << run;
     const char *expected[] = {
         "static constexpr int kLParen = 0;",   "static constexpr int kQuotedIdentifier = 1;",
@@ -204,7 +204,7 @@ TEST_F(GrammarGenerator, MalformedGrammarsAreRejectedNamingTheRule)
         {"# nothing", "the grammar has no rules"},
     };
     for (const auto &c : cases) {
-        const TRun run = Run(QString::fromUtf8(c.Grammar), QString(), true);
+        const TGrammarRun run = Run(QString::fromUtf8(c.Grammar), QString(), true);
         EXPECT_EQ(run.ExitCode, 1) << c.Grammar;
         EXPECT_TRUE(run.Errors.contains(QString::fromUtf8(c.Message))) << c.Grammar << " -> " << run;
     }

@@ -30,7 +30,7 @@ struct TRow
 const QStringList kTrickyValues = {QStringLiteral("x' OR '1'='1"), QStringLiteral("1; DROP TABLE customers"),
                                    QStringLiteral("\\'"), QStringLiteral("%"), QStringLiteral("_")};
 
-const QList<TRow> kRows = {
+const QList<TRow> kServerRows = {
     {1, QStringLiteral("plain")},
     {2, QStringLiteral("50%")},
     {3, QStringLiteral("a_b")},
@@ -64,7 +64,7 @@ public:
     void LoadRows()
     {
         QStringList parts;
-        for (const TRow &row : kRows) {
+        for (const TRow &row : kServerRows) {
             const QString s = TvxQueryTransformer::QuoteStringLiteral(Builder.get(), row.S);
             parts << (parts.isEmpty() ? QStringLiteral("SELECT %1 AS n, %2 AS s") : QStringLiteral("SELECT %1, %2"))
                          .arg(row.N)
@@ -101,7 +101,7 @@ QStringList Numbers(const QList<TRow> &ARows)
 QList<TRow> RowsWhere(const std::function<bool(const TRow &)> &APredicate)
 {
     QList<TRow> rows;
-    for (const TRow &row : kRows)
+    for (const TRow &row : kServerRows)
         if (APredicate(row))
             rows << row;
     return rows;
@@ -198,7 +198,7 @@ TEST(TransformerServers, TrickyValuesStayValues)
         TServerRun run(*s.Server, s.Syntax);
         run.LoadRows();
         // The literals read back as they were written.
-        EXPECT_EQ(run.Run(run.Builder->SQL(), {"s"}).size(), kRows.size());
+        EXPECT_EQ(run.Run(run.Builder->SQL(), {"s"}).size(), kServerRows.size());
         TvxQueryTransformer t;
         t.SetQueryBuilder(run.Builder.get());
         TvxOutputColumn *n = t.Columns()->ColumnByOriginalName("n");

@@ -18,11 +18,6 @@ using namespace vxplatform;
 
 namespace {
 
-std::string J(const QStringList &AList)
-{
-    return AList.join(QLatin1Char('\n')).toStdString();
-}
-
 // The fields query as the server receives it: with a database, every view
 // is read from that database and the catalog is a condition too.
 QString FieldsQuery(const QString &ADatabase, const QString &ASchema, const QString &AName)
