@@ -39,6 +39,8 @@ add_library(vxqb_lookahead_data OBJECT ${CMAKE_SOURCE_DIR}/tools/lookahead/vxLoo
             ${VXQB_LOOKAHEAD_DIR}/trained.stamp)
 target_link_libraries(vxqb_lookahead_data PRIVATE vxqb_core)
 target_compile_definitions(vxqb_lookahead_data PRIVATE VXQB_LOOKAHEAD_BLOBS="${VXQB_LOOKAHEAD_BLOBS}")
+# (Compiled on its own in a unity build too: a batch would not see the
+# dependency on the tables, and kept stale ones after a grammar changed.)
 set_source_files_properties(${CMAKE_SOURCE_DIR}/tools/lookahead/vxLookaheadData.cpp PROPERTIES
-                            OBJECT_DEPENDS ${VXQB_LOOKAHEAD_BLOBS})
+                            OBJECT_DEPENDS ${VXQB_LOOKAHEAD_BLOBS} SKIP_UNITY_BUILD_INCLUSION ON)
 set_target_properties(vxqb_lookahead_data PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
