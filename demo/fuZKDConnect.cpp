@@ -161,7 +161,7 @@ void TfmZKDConnect::AddClick(int APage)
         if (!page.Factory->CreateConnection(name, this))
             return;
     } catch (const std::exception &e) {
-        ShowMessage(vxExceptionMessage(e));
+        ShowMessage(vxplatform::vxExceptionMessage(e));
         return;
     }
     page.List->addItem(name.trimmed());
@@ -182,7 +182,7 @@ void TfmZKDConnect::EditClick(int APage)
         if (!page.Factory->EditConnection(name, this))
             return;
     } catch (const std::exception &e) {
-        ShowMessage(vxExceptionMessage(e));
+        ShowMessage(vxplatform::vxExceptionMessage(e));
         return;
     }
     if (name.trimmed() != item->text())
@@ -198,7 +198,7 @@ void TfmZKDConnect::DeleteClick(int APage)
     try {
         page.Factory->DeleteConnection(item->text());
     } catch (const std::exception &e) {
-        ShowMessage(vxExceptionMessage(e));
+        ShowMessage(vxplatform::vxExceptionMessage(e));
         return;
     }
     delete page.List->takeItem(page.List->row(item));
