@@ -22,9 +22,13 @@
 //   rss_mb         resident memory after opening, less that before it
 //                  (taken once the background colouring and region parse
 //                  of the text editor have landed, 1.5 s at least)
+//   heap_mb        the same for the C library's heap blocks in use (live
+//                  allocations, without what the heap keeps free; glibc)
 //   stall_ms       the longest time the event loop was held, from the
 //                  first paint until the background work landed (a 1 ms
 //                  timer's longest wait less its interval; the worst run)
+//   stall_runs_ms  the same for each run, in order (a later run starts on
+//                  the heap the earlier editors left behind)
 //   keystroke_ms   a letter typed mid-script and the repaint (mean of 100)
 //   scroll_ms      a page down and the repaint (mean of 100)
 //   ctrl_end_ms    Ctrl+End and the repaint
@@ -55,6 +59,10 @@
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <QTimer>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -88,6 +96,17 @@ QString Script(qsizetype AChars)
     while (text.size() < AChars)
         text += corpus;
     return text;
+}
+
+// Bytes of heap blocks in use, in MiB (0 without glibc).
+double HeapMB()
+{
+#if defined(__GLIBC__)
+    const struct mallinfo2 info = mallinfo2();
+    return double(info.uordblks + info.hblkhd) / (1 << 20);
+#else
+    return 0;
+#endif
 }
 
 double RssMB()
@@ -317,6 +336,8 @@ int main(int argc, char **argv)
     const QString script = Script(qsizetype(megabytes) << 20);
     constexpr double cNone = std::numeric_limits<double>::max();
     double stall = 0;
+    QString stallRuns;
+    double heap = 0;
     double open = cNone, rss = cNone, key = cNone, scroll = cNone, end = cNone, replace = cNone, undo = cNone;
     int matches = 0;
     for (int run = 0; run < repeat; ++run) {
@@ -332,6 +353,7 @@ int main(int argc, char **argv)
         widget->setFocus();
         Settle(200);
         const double rssBefore = RssMB();
+        const double heapBefore = HeapMB();
         open = std::min(open, Ms([&] {
                             subject->SetText(QString(script.constData(), script.size()));
                             subject->Viewport()->repaint();
@@ -340,11 +362,14 @@ int main(int argc, char **argv)
             TStallMeter meter;
             Settle(1500, [&] { return subject->Busy(); });
             stall = std::max(stall, meter.LongestMs());
+            stallRuns += QStringLiteral(" %1").arg(meter.LongestMs(), 0, 'f', 1);
         }
         // Memory from the first run only: later runs start on a heap the
         // earlier ones left behind.
-        if (run == 0)
+        if (run == 0) {
             rss = RssMB() - rssBefore;
+            heap = HeapMB() - heapBefore;
+        }
 
         subject->CaretToMiddle();
         double typed = 0;
@@ -387,10 +412,12 @@ int main(int argc, char **argv)
     std::printf("editor %s\n", qPrintable(which));
     std::printf("open_ms %.1f\n", open);
     std::printf("rss_mb %.1f\n", rss);
+    std::printf("heap_mb %.1f\n", heap);
     std::printf("keystroke_ms %.3f\n", key);
     std::printf("scroll_ms %.3f\n", scroll);
     std::printf("ctrl_end_ms %.3f\n", end);
     std::printf("stall_ms %.1f\n", stall);
+    std::printf("stall_runs_ms%s\n", qPrintable(stallRuns));
     if (replaceAll) {
         if (replaceFinished) {
             std::printf("replace_ms %.1f\n", replace);

@@ -29,7 +29,7 @@ bool vxComputeSuggestions(TvxSuggestionObjectList &AList, const QStringList &ANa
                 TvxSuggestionObjectPtr item = used.Items(i)->Clone();
                 item->Priority = 0;
                 TvxColorSpan span;
-                span.Length = qint32(filter.size());
+                span.SetLength(filter.size());
                 item->ColorSpan.assign(filter.isEmpty() ? 0 : 1, span);
                 AResult.Add(std::move(item));
             }

@@ -203,7 +203,7 @@ public:
                 kind = ckString;
             } else if (!text.isEmpty() && offset == numberEnd && TvxTextHelpers::IsWordChar(text[0].unicode())) {
                 // A number with letters glued to it (12abc) is one number.
-                AList.back().Length += token.length();
+                AList.back().SetLength(qint64(AList.back().Length) + token.length());
                 numberEnd = result;
                 continue;
             } else if (!text.isEmpty() && text[0] >= QLatin1Char('0') && text[0] <= QLatin1Char('9')) {
@@ -213,7 +213,7 @@ public:
                 kind = fKeywords.Find(text);
             }
             if (kind != ckNormalText) {
-                AList.push_back(TvxColorSpan{offset, token.length(), type, kind});
+                TvxColorSpan::MakeSpans(AList, offset, token.length(), type, kind);
                 numberEnd = kind == ckNumber ? result : -1;
             } else {
                 numberEnd = -1;
@@ -389,7 +389,7 @@ void TvxSqlTextColorizer::ColorEditedLines(qint32 AOffset, qint32 ALength)
                 type = stStringConst;
                 kind = ckString;
             } else if (!view.isEmpty() && offset == numberEnd && TvxTextHelpers::IsWordChar(view[0].unicode())) {
-                spans.back().Length += token.length();
+                spans.back().SetLength(qint64(spans.back().Length) + token.length());
                 numberEnd = end;
                 continue;
             } else if (!view.isEmpty() && view[0] >= QLatin1Char('0') && view[0] <= QLatin1Char('9')) {
@@ -410,7 +410,7 @@ void TvxSqlTextColorizer::ColorEditedLines(qint32 AOffset, qint32 ALength)
                     crosses = true;
                     break;
                 }
-                spans.push_back(TvxColorSpan{offset, token.length(), type, kind});
+                TvxColorSpan::MakeSpans(spans, offset, token.length(), type, kind);
                 numberEnd = kind == ckNumber ? end : -1;
             } else {
                 numberEnd = -1;

@@ -63,7 +63,7 @@ public:
     // The 1-based offsets that follow each line break (the first line's
     // start left out) are appended here as the windows are read: those up
     // to a token's end are there when the token is. Set before the first Next.
-    void SetLineStarts(std::vector<qint32> *AValue) { fLineStarts = AValue; }
+    void SetLineStarts(TvxLargeVector<qint32> *AValue) { fLineStarts = AValue; }
 
 private:
     bool Load();
@@ -84,7 +84,7 @@ private:
     qint32 fLastEnd = 0;
     // Line breaks are recorded up to here (0-based).
     qint32 fScannedTo = 0;
-    std::vector<qint32> *fLineStarts = nullptr;
+    TvxLargeVector<qint32> *fLineStarts = nullptr;
 };
 
 // Keyword look-up by a view of the text, letter case ignored, without a

@@ -53,7 +53,7 @@ std::vector<TvxSqlRegionSpec> vxFindSqlRegions(TvxSqlRegionSnapshot &ASnapshot, 
     // line breaks with it: those before a token are known when it is read.
     if (!ASnapshot.Source)
         vxTakeOwnCopy(ASnapshot.Text);
-    std::vector<qint32> lineStarts;
+    TvxLargeVector<qint32> lineStarts;
     TvxBaseScanner *scanner = ASnapshot.Scanner.get();
     std::optional<TvxSqlTokenStream> stream;
     if (ASnapshot.Source)
@@ -171,7 +171,6 @@ std::vector<TvxSqlRegionSpec> vxFindSqlRegions(TvxSqlRegionSnapshot &ASnapshot, 
     ASnapshot.Scanner.reset();
     ASnapshot.Text = QString();
     ASnapshot.Source.reset();
-    vxReleaseFreedMemory();
     return regions;
 }
 

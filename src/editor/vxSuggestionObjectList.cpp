@@ -235,7 +235,7 @@ void TvxSuggestionObjectList::Find(const QStringList &ANameParts, TSuggestionObj
             continue;
         TvxSuggestionObjectPtr found = item->Clone();
         TvxColorSpan span;
-        span.Length = qint32(filter.size());
+        span.SetLength(filter.size());
         found->Priority = priority;
         found->ColorSpan.assign(1, span);
         AList.Add(std::move(found));

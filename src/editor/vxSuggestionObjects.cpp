@@ -215,7 +215,7 @@ static TvxColorSpan Span(qint32 AStart, qint32 ALength)
 {
     TvxColorSpan span;
     span.Start = AStart;
-    span.Length = ALength;
+    span.SetLength(ALength);
     return span;
 }
 

@@ -21,6 +21,7 @@
 // positions in the matched text) for the pop-up to underline.
 
 #include "editor/vxSqlTextEditorOptions.h"
+#include "editor/vxTextHelpers.h"
 #include "editor/vxTextTypes.h"
 #include "metadata/vxMetadataObjects.h"
 #include "platform/Graphics.h"
@@ -33,7 +34,6 @@
 
 class TvxSuggestionObjectList;
 
-using TvxColorSpanDynArray = std::vector<TvxColorSpan>;
 
 enum TvxMetadataType { mtDatabase, mtSchema };
 

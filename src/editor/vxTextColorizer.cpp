@@ -28,7 +28,6 @@ TvxTextColorizer::TvxTextColorizer(TvxTextDocument *ADocument, IvxJobScheduler *
                 // (up to as much again) is given back.
                 if (spans.capacity() - spans.size() > spans.size() / 8)
                     spans.shrink_to_fit();
-                vxReleaseFreedMemory();
                 return spans;
             };
         },
@@ -242,10 +241,10 @@ void TvxTextColorizer::ShiftGlobalColorSpans(qint32 AOffset, qint32 ADelta)
         if (span.Start >= AOffset) {
             // A span that started inside removed text starts where the change is.
             const qint32 start = std::max(span.Start + ADelta, AOffset);
-            span.Length = std::max(span.Length - (start - (span.Start + ADelta)), 0);
+            span.SetLength(qint64(span.Length) - (start - (span.Start + ADelta)));
             span.Start = start;
         } else if (span.Start + span.Length >= AOffset) {
-            span.Length = std::max(span.Length + ADelta, AOffset - span.Start);
+            span.SetLength(std::max(qint64(span.Length) + ADelta, qint64(AOffset) - span.Start));
         }
     }
 }

@@ -28,8 +28,6 @@
 #include <memory>
 #include <vector>
 
-using TvxColorSpanDynArray = std::vector<TvxColorSpan>;
-
 // One background span parse: made on the main thread from a snapshot, run
 // on a worker. It must not touch the document, the colorizer or any other
 // live object.

@@ -28,14 +28,18 @@ QString TvxTextWord::Text() const
 // --- lines ------------------------------------------------------------------------
 
 TvxTextLine::TvxTextLine(TvxTextDocument *ADocument, qint32 AOffset, qint32 AFullLength)
-    : FDocument(ADocument), FOffset(AOffset), FFullLength(AFullLength)
+    : fOwner(reinterpret_cast<quintptr>(ADocument)), FOffset(AOffset), FFullLength(AFullLength)
 {
     VX_ASSERT_MSG(ADocument != nullptr, QStringLiteral("A text line needs a document."));
 }
 
-TvxTextLine::~TvxTextLine() = default;
+TvxTextLine::~TvxTextLine()
+{
+    delete ParsedWords();
+}
 
-static_assert(sizeof(void *) != 8 || sizeof(TvxTextLine) == 32, "a text line packs into 32 bytes");
+static_assert(sizeof(void *) != 8 || sizeof(TvxTextLine) == 24, "a text line packs into 24 bytes");
+static_assert(alignof(TvxTextDocument) > 1, "the low bit of a document's address is free");
 
 void *TvxTextLine::operator new(size_t ASize)
 {
@@ -52,16 +56,26 @@ void TvxTextLine::EnsureParsed()
     if (fIsParsed)
         return;
     fIsParsed = true;
-    if (IvxTextColorizer *colorizer = FDocument->GetColorizer())
-        colorizer->ParseLine(FDocument, this);
+    TvxTextDocument *document = Document();
+    if (IvxTextColorizer *colorizer = document->GetColorizer())
+        colorizer->ParseLine(document, this);
     else
         vxParsePlainLine(this);
+}
+
+TvxCompactList<TvxTextWord> &TvxTextLine::MakeWords()
+{
+    if (TWords *words = ParsedWords())
+        return words->Words;
+    auto *words = new TWords{reinterpret_cast<TvxTextDocument *>(fOwner), {}};
+    fOwner = reinterpret_cast<quintptr>(words) | 1;
+    return words->Words;
 }
 
 const TvxCompactList<TvxTextWord> &TvxTextLine::Words()
 {
     EnsureParsed();
-    return FWords;
+    return MakeWords();
 }
 
 const QString &TvxTextLine::Terminator() const
@@ -84,25 +98,33 @@ void TvxTextLine::SetTerminator(QStringView AValue)
 
 QString TvxTextLine::Text() const
 {
-    return FDocument->Text().mid(FOffset - 1, FFullLength);
+    return Document()->Text().mid(FOffset - 1, FFullLength);
 }
 
 TvxTextWord *TvxTextLine::AddWord(TvxTextWordType ATextType, qint32 AStart, qint32 ALength, TvxColorKind AColor)
 {
-    FWords.emplace_back(this, ATextType, AStart, ALength, AColor);
-    return &FWords.back();
+    TvxCompactList<TvxTextWord> &words = MakeWords();
+    words.emplace_back(this, ATextType, AStart, ALength, AColor);
+    return &words.back();
 }
 
 void TvxTextLine::ClearWords()
 {
-    FWords.clear();
+    // The words' memory goes with them: a line scrolled past keeps none.
+    if (TWords *words = ParsedWords()) {
+        fOwner = reinterpret_cast<quintptr>(words->Document);
+        delete words;
+    }
     fIsParsed = false;
 }
 
 int TvxTextLine::GetWordIndexByColumn(qint32 AColumn) const
 {
-    for (size_t i = 0; i < FWords.size(); ++i) {
-        const TvxTextWord *word = &FWords[i];
+    const TWords *words = ParsedWords();
+    if (!words)
+        return -1;
+    for (size_t i = 0; i < words->Words.size(); ++i) {
+        const TvxTextWord *word = &words->Words[i];
         if (AColumn >= word->Start() && AColumn < word->Start() + word->Length())
             return int(i);
     }
@@ -113,7 +135,7 @@ TvxTextWord *TvxTextLine::GetWordByColumn(qint32 AColumn)
 {
     EnsureParsed();
     const int index = GetWordIndexByColumn(AColumn);
-    return index < 0 ? nullptr : &FWords[size_t(index)];
+    return index < 0 ? nullptr : &ParsedWords()->Words[size_t(index)];
 }
 
 QString TvxTextLine::GetWordText(const TvxTextWord *AWord) const
@@ -124,8 +146,10 @@ QString TvxTextLine::GetWordText(const TvxTextWord *AWord) const
 
 QString TvxTextLine::GetWordText(int AWordIndex) const
 {
-    VX_ASSERT_MSG(AWordIndex >= 0 && size_t(AWordIndex) < FWords.size(), QStringLiteral("Invalid word index."));
-    return FWords[size_t(AWordIndex)].Text();
+    const TWords *words = ParsedWords();
+    VX_ASSERT_MSG(words && AWordIndex >= 0 && size_t(AWordIndex) < words->Words.size(),
+                  QStringLiteral("Invalid word index."));
+    return words->Words[size_t(AWordIndex)].Text();
 }
 
 void vxParsePlainLine(TvxTextLine *ALine)

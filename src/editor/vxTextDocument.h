@@ -151,13 +151,16 @@ public:
     static void *operator new(size_t ASize);
     static void operator delete(void *APointer, size_t ASize);
 
-    TvxTextDocument *Document() const { return FDocument; }
+    TvxTextDocument *Document() const
+    {
+        return (fOwner & 1) ? ParsedWords()->Document : reinterpret_cast<TvxTextDocument *>(fOwner);
+    }
     // The words, parsed on first demand. They are kept by value (a large
     // text has millions): a word's address holds until the words are
     // cleared or parsed again, as a visual word's reference needs.
     const TvxCompactList<TvxTextWord> &Words();
     // Word AIndex of the parsed words (no bounds check beyond the vector's).
-    TvxTextWord *WordAt(size_t AIndex) { return &FWords[AIndex]; }
+    TvxTextWord *WordAt(size_t AIndex) { return &ParsedWords()->Words[AIndex]; }
     qint32 Offset() const { return FOffset; }
     void SetOffset(qint32 AValue) { FOffset = AValue; }
     qint32 FullLength() const { return FFullLength; }
@@ -179,7 +182,7 @@ public:
     TvxTextWord *AddWord(TvxTextWordType ATextType, qint32 AStart, qint32 ALength, TvxColorKind AColor = ckNormalText);
     // Drops the words so that they are parsed again on the next demand.
     void ClearWords();
-    void ReserveWords(size_t ACount) { FWords.reserve(ACount); }
+    void ReserveWords(size_t ACount) { MakeWords().reserve(ACount); }
     // Index of the word whose columns hold AColumn, 0 when none (does not parse).
     int GetWordIndexByColumn(qint32 AColumn) const;
     // The word holding AColumn, or nil (parses).
@@ -191,11 +194,22 @@ public:
 
 private:
     void EnsureParsed();
+    // The words of a line that has them, with the document.
+    struct TWords
+    {
+        TvxTextDocument *Document;
+        TvxCompactList<TvxTextWord> Words;
+    };
+    TWords *ParsedWords() const { return (fOwner & 1) ? reinterpret_cast<TWords *>(fOwner & ~quintptr(1)) : nullptr; }
+    // The words' list, made (empty) when the line has none yet.
+    TvxCompactList<TvxTextWord> &MakeWords();
 
-    // A large text has millions of lines: the members are packed so that a
-    // line takes the smallest heap block that holds it.
-    TvxCompactList<TvxTextWord> FWords;
-    TvxTextDocument *FDocument;
+    // A large text has millions of lines, most of them never shown: the
+    // members are packed so that a line takes the smallest heap block that
+    // holds it, and the document and the words share one pointer: the
+    // document's address until the line has words, then that of its TWords
+    // (which holds the document) with the low bit set.
+    quintptr fOwner;
     qint32 FOffset;
     qint32 FFullLength;
     qint32 FWidth = 0;
@@ -467,7 +481,7 @@ private:
     QString FText;
     std::shared_ptr<TvxTextSource> fTextSource;
     quint64 fRevision = 0;
-    std::vector<std::unique_ptr<TvxTextLine>> FLines;
+    TvxLargeVector<std::unique_ptr<TvxTextLine>> FLines;
     IvxTextColorizer *FColorizer;
     std::unique_ptr<TvxUndoManager> FUndoManager;
     bool FUndoActionInProgress = false;

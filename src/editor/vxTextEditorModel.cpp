@@ -185,12 +185,12 @@ void TvxTextEditorModel::UpdateVisualLines()
     const qint32 wrapWidth = WrapWidthInEffect();
     if (wrapWidth > 0)
         MakeAllVisualLines();
-    std::vector<TvxVisualLine *> existing = FVisualLines.ExtractRange(0, FVisualLines.Count());
+    TvxLargeVector<TvxVisualLine *> existing = FVisualLines.ExtractRange(0, FVisualLines.Count());
     // A nil entry stands for the text line of its place (one visual line a text line).
     const auto textLineOf = [&existing](size_t AIndex) {
         return existing[AIndex] ? existing[AIndex]->TextLineIndex() : int(AIndex);
     };
-    std::vector<TvxVisualLine *> lines;
+    TvxLargeVector<TvxVisualLine *> lines;
     lines.reserve(std::max(existing.size(), size_t(textLines)));
     size_t next = 0;
     for (int i = 0; i < textLines; ++i) {
@@ -217,7 +217,8 @@ void TvxTextEditorModel::UpdateVisualLines()
     }
     for (; next < existing.size(); ++next)
         delete existing[next];
-    FVisualLines.InsertRange(0, lines);
+    existing = {};
+    FVisualLines.InsertRange(0, std::move(lines));
     FoldAll(true);
 }
 
@@ -261,7 +262,7 @@ int TvxTextEditorModel::VisualLinesBefore(int ATextLine) const
 
 TvxVisualLine *TvxTextEditorModel::MakeVisualLine(int AIndex) const
 {
-    std::vector<TvxVisualLine *> made;
+    TvxLargeVector<TvxVisualLine *> made;
     vxLayoutTextLine(FDocument->Lines(AIndex), AIndex, 0, WordMeasure(), made);
     FVisualLines.SetItems(AIndex, made.front());
     return made.front();
@@ -715,12 +716,13 @@ void TvxTextEditorModel::TextLinesInserted(qint32 AFirstLine, qint32 ACount)
 {
     const TvxWordMeasure measure = WordMeasure();
     const qint32 wrapWidth = WrapWidthInEffect();
-    std::vector<TvxVisualLine *> lines;
+    TvxLargeVector<TvxVisualLine *> lines;
     lines.reserve(size_t(std::max(ACount, 0)));
     for (int i = AFirstLine; i < AFirstLine + ACount; ++i)
         vxLayoutTextLine(FDocument->Lines(i), i, wrapWidth, measure, lines);
-    FVisualLines.InsertRange(fInsertAt, lines);
-    fInsertAt += int(lines.size());
+    const int count = int(lines.size());
+    FVisualLines.InsertRange(fInsertAt, std::move(lines));
+    fInsertAt += count;
 }
 
 void TvxTextEditorModel::TextLinesShifted(qint32 AFirstLine, qint32 AOffsetDelta, qint32 ALineDelta)
@@ -915,7 +917,7 @@ void TvxTextEditorModel::MoveLine(TvxTextRegion *ARegion, bool AFold)
     TvxVisualLine *hidden = parked.Items(0);
     while (hidden->WordCount() > 0)
         line->AddWordBeforeTerminator(hidden->ExtractWord(0, measure), measure);
-    std::vector<TvxVisualLine *> lines = parked.ExtractRange(0, parked.Count());
+    TvxLargeVector<TvxVisualLine *> lines = parked.ExtractRange(0, parked.Count());
     delete lines.front();
     lines.erase(lines.begin());
     FVisualLines.InsertRange(index + 1, lines);

@@ -9,10 +9,6 @@
 #include <memory>
 #include <mutex>
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
-
 TvxCharType TvxTextHelpers::GetTvxCharType(char32_t AChar)
 {
     if ((AChar >= U'A' && AChar <= U'Z') || (AChar >= U'a' && AChar <= U'z') || (AChar >= U'0' && AChar <= U'9')
@@ -206,25 +202,55 @@ TvxQBLocalizerStandalone *TextEditorLocalizer()
     return localizer.get();
 }
 
-// A sanitizer replaces the allocator: glibc's heap then holds nothing to give
-// back, and its first trim sets the heap up without a lock, which two workers
-// trimming at once race on.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define VX_ALLOCATOR_REPLACED 1
+// --- large blocks -----------------------------------------------------------------
+
+// Under a sanitizer every block comes from its allocator, which checks them;
+// elsewhere than Linux too.
+#if defined(__SANITIZE_ADDRESS__)
+#define VX_LARGE_FROM_HEAP 1
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
-#define VX_ALLOCATOR_REPLACED 1
+#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer) || __has_feature(thread_sanitizer)
+#define VX_LARGE_FROM_HEAP 1
 #endif
+#endif
+#if defined(__SANITIZE_THREAD__)
+#define VX_LARGE_FROM_HEAP 1
+#endif
+#if !defined(__linux__)
+#define VX_LARGE_FROM_HEAP 1
 #endif
 
-void vxReleaseFreedMemory()
-{
-#if defined(__GLIBC__) && !defined(VX_ALLOCATOR_REPLACED)
-    // One trim at a time: a second one at the same moment gives back nothing more.
-    static std::mutex lock;
-    if (std::unique_lock guard(lock, std::try_to_lock); guard.owns_lock())
-        malloc_trim(0);
+#if !defined(VX_LARGE_FROM_HEAP)
+#include <sys/mman.h>
 #endif
+
+namespace {
+// From this size on a block is mapped on its own.
+constexpr size_t cLargeBlockBytes = 256 * 1024;
+} // namespace
+
+void *vxAllocateLarge(size_t ABytes)
+{
+#if !defined(VX_LARGE_FROM_HEAP)
+    if (ABytes >= cLargeBlockBytes) {
+        void *block = mmap(nullptr, ABytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (block == MAP_FAILED)
+            throw std::bad_alloc();
+        return block;
+    }
+#endif
+    return ::operator new(ABytes);
+}
+
+void vxFreeLarge(void *APointer, size_t ABytes)
+{
+#if !defined(VX_LARGE_FROM_HEAP)
+    if (ABytes >= cLargeBlockBytes) {
+        munmap(APointer, ABytes);
+        return;
+    }
+#endif
+    ::operator delete(APointer);
 }
 
 // --- the slot pool ------------------------------------------------------------------

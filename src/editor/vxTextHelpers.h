@@ -22,6 +22,35 @@
 class TvxTextDocument;
 class TvxQBLocalizerStandalone;
 
+// Memory for the few lists that grow with a large text (its lines, their
+// view, its colour spans): a block of 256 KB or more is mapped from the
+// system on its own and given back to it when freed. The C library would
+// put such blocks in its heap once a larger one had been freed, and keep
+// them there after they are freed, still resident: tens of megabytes after
+// a large script opened. Smaller blocks come from the usual allocator.
+void *vxAllocateLarge(size_t ABytes);
+void vxFreeLarge(void *APointer, size_t ABytes);
+
+template <typename T>
+struct TvxLargeAllocator
+{
+    using value_type = T;
+    TvxLargeAllocator() noexcept = default;
+    template <typename U>
+    TvxLargeAllocator(const TvxLargeAllocator<U> &) noexcept
+    {
+    }
+    T *allocate(size_t ACount) { return static_cast<T *>(vxAllocateLarge(ACount * sizeof(T))); }
+    void deallocate(T *APointer, size_t ACount) noexcept { vxFreeLarge(APointer, ACount * sizeof(T)); }
+    friend bool operator==(const TvxLargeAllocator &, const TvxLargeAllocator &) { return true; }
+};
+
+template <typename T>
+using TvxLargeVector = std::vector<T, TvxLargeAllocator<T>>;
+
+// Colour spans, of a whole text or of a completion item's matched parts.
+using TvxColorSpanDynArray = TvxLargeVector<TvxColorSpan>;
+
 class TvxTextHelpers
 {
 public:
@@ -266,7 +295,7 @@ public:
     void SetOwnsObjects(bool AValue) { fOwnsObjects = AValue; }
     void Clear()
     {
-        std::vector<T *> items;
+        TvxLargeVector<T *> items;
         items.swap(fItems);
         if (fOwnsObjects)
             for (T *item : items)
@@ -295,15 +324,30 @@ public:
     }
     void Insert(int AIndex, T *AItem) { fItems.insert(fItems.begin() + AIndex, AItem); }
     // Inserts the items at AIndex in one step; the list takes them over.
-    void InsertRange(int AIndex, const std::vector<T *> &AItems)
+    template <typename TItems>
+    void InsertRange(int AIndex, const TItems &AItems)
     {
         fItems.insert(fItems.begin() + AIndex, AItems.begin(), AItems.end());
     }
-    // Takes ACount entries from AIndex on out of the list without freeing them.
-    std::vector<T *> ExtractRange(int AIndex, int ACount)
+    // The same; into an empty list the items' own list is moved, not copied
+    // (the view of a large text: megabytes).
+    void InsertRange(int AIndex, TvxLargeVector<T *> &&AItems)
     {
+        if (fItems.empty())
+            fItems = std::move(AItems);
+        else
+            fItems.insert(fItems.begin() + AIndex, AItems.begin(), AItems.end());
+    }
+    // Takes ACount entries from AIndex on out of the list without freeing them.
+    TvxLargeVector<T *> ExtractRange(int AIndex, int ACount)
+    {
+        if (AIndex == 0 && ACount == Count()) {
+            TvxLargeVector<T *> items;
+            items.swap(fItems);
+            return items;
+        }
         const auto first = fItems.begin() + AIndex;
-        std::vector<T *> items(first, first + ACount);
+        TvxLargeVector<T *> items(first, first + ACount);
         fItems.erase(first, first + ACount);
         return items;
     }
@@ -312,16 +356,9 @@ public:
     void Pack() { std::erase(fItems, nullptr); }
 
 private:
-    std::vector<T *> fItems;
+    TvxLargeVector<T *> fItems;
     bool fOwnsObjects = true;
 };
-
-// Gives memory freed by a background parse back to the system. The C
-// library keeps what a worker thread frees in that thread's heap for reuse,
-// so a worker's copy of a large text (20 MB for a 10 MB script) would stay
-// resident after its parse. Called on the worker, after its copy is freed;
-// does nothing where the C library has no such call.
-void vxReleaseFreedMemory();
 
 // The localizer every text of the editor library is read through (section
 // "TextEditor"), made on first use.

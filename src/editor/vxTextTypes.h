@@ -70,16 +70,50 @@ enum TvxColorKind : quint8 { ckNormalText, ckComment, ckString, ckNumber, ckKeyw
 enum TvxColorSpanType : quint8 { stComments, stStringConst, stNumber, stWord };
 
 // One global colour span: Length characters from the 1-based document offset
-// Start.
+// Start. A large script has millions of them: a span packs into 8 bytes, its
+// length into 27 bits (cMaxLength); a token longer than that is cut into
+// spans of that length at most (MakeSpans), and a span an edit grows stops
+// at it (the background parse after the edit cuts it again).
 struct TvxColorSpan
 {
-    qint32 Start = 0;
-    qint32 Length = 0;
-    TvxColorSpanType FType = stWord;
-    TvxColorKind Color = ckNormalText;
+    static constexpr qint32 cMaxLength = (1 << 27) - 1;
 
-    friend bool operator==(const TvxColorSpan &A, const TvxColorSpan &B) = default;
+    qint32 Start = 0;
+    quint32 Length : 27 = 0;
+    TvxColorSpanType FType : 2 = stWord;
+    TvxColorKind Color : 3 = ckNormalText;
+
+    // ALength (0 .. cMaxLength) characters from AStart.
+    static constexpr TvxColorSpan Make(qint32 AStart, qint64 ALength, TvxColorSpanType AType, TvxColorKind AColor)
+    {
+        TvxColorSpan span;
+        span.Start = AStart;
+        span.SetLength(ALength);
+        span.FType = AType;
+        span.Color = AColor;
+        return span;
+    }
+    // Clamped into 0 .. cMaxLength.
+    constexpr void SetLength(qint64 AValue) { Length = quint32(AValue < 0 ? 0 : AValue > cMaxLength ? cMaxLength : AValue); }
+    // Appends to AList spans of AType and AColor covering ALength characters
+    // from AStart, cut where a span would be longer than cMaxLength.
+    template <typename TList>
+    static void MakeSpans(TList &AList, qint32 AStart, qint64 ALength, TvxColorSpanType AType, TvxColorKind AColor)
+    {
+        do {
+            const qint64 piece = ALength < cMaxLength ? ALength : cMaxLength;
+            AList.push_back(Make(AStart, piece, AType, AColor));
+            AStart += qint32(piece);
+            ALength -= piece;
+        } while (ALength > 0);
+    }
+
+    friend bool operator==(const TvxColorSpan &A, const TvxColorSpan &B)
+    {
+        return A.Start == B.Start && A.Length == B.Length && A.FType == B.FType && A.Color == B.Color;
+    }
 };
+static_assert(sizeof(TvxColorSpan) == 8, "a colour span packs into 8 bytes");
 
 // Character classes of the word scans.
 enum TvxCharType : quint8 { ctLetterDigitOrUnderscore, ctWhiteSpace, ctOther };

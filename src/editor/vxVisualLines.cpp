@@ -280,7 +280,7 @@ void TvxVisualLine::Remeasure(const TvxWordMeasure &AMeasure)
 // --- layout -----------------------------------------------------------------------
 
 void vxLayoutTextLine(TvxTextLine *ATextLine, qint32 ATextLineIndex, qint32 AWrapWidth, const TvxWordMeasure &AMeasure,
-                      std::vector<TvxVisualLine *> &ALines)
+                      TvxLargeVector<TvxVisualLine *> &ALines)
 {
     auto *line = new TvxVisualLine(ATextLine, 1, ATextLineIndex);
     ALines.push_back(line);

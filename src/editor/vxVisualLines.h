@@ -219,4 +219,4 @@ using TvxVisualLines = TvxOwnedList<TvxVisualLine>;
 // terminator).
 // The visual lines are appended to ALines.
 void vxLayoutTextLine(TvxTextLine *ATextLine, qint32 ATextLineIndex, qint32 AWrapWidth, const TvxWordMeasure &AMeasure,
-                      std::vector<TvxVisualLine *> &ALines);
+                      TvxLargeVector<TvxVisualLine *> &ALines);

@@ -123,6 +123,38 @@ TEST_F(TSqlColorizerTest, SpanQueries)
     EXPECT_EQ(Colorizer.GetSpanColor(16, hint), Colorizer.TextColor());
 }
 
+// A span packs its length into 27 bits: a longer token is cut into spans
+// that cover it exactly, and a length set beyond the limit stops there
+// instead of wrapping round to a short one.
+TEST(ColorSpan, LongTokensAreCutAndLengthsClamped)
+{
+    constexpr qint32 max = TvxColorSpan::cMaxLength;
+    const struct
+    {
+        qint64 Length;
+        std::vector<qint32> Pieces;
+    } cases[] = {{0, {0}}, {7, {7}}, {max, {max}}, {qint64(max) + 1, {max, 1}}, {2 * qint64(max) + 5, {max, max, 5}}};
+    for (const auto &c : cases) {
+        std::vector<TvxColorSpan> spans;
+        TvxColorSpan::MakeSpans(spans, 10, c.Length, stComments, ckComment);
+        ASSERT_EQ(spans.size(), c.Pieces.size()) << c.Length;
+        qint32 at = 10;
+        for (size_t i = 0; i < spans.size(); ++i) {
+            EXPECT_EQ(spans[i].Start, at);
+            EXPECT_EQ(qint32(spans[i].Length), c.Pieces[i]);
+            EXPECT_EQ(spans[i].FType, stComments);
+            EXPECT_EQ(spans[i].Color, ckComment);
+            at += c.Pieces[i];
+        }
+    }
+    TvxColorSpan span = TvxColorSpan::Make(1, 3, stWord, ckAdvancedKeyword);
+    span.SetLength(qint64(max) + 100);
+    EXPECT_EQ(qint32(span.Length), max);
+    span.SetLength(-4);
+    EXPECT_EQ(qint32(span.Length), 0);
+    EXPECT_EQ(span.Color, ckAdvancedKeyword);
+}
+
 TEST_F(TSqlColorizerTest, EditsInvalidateAndShiftSpans)
 {
     Colorizer.SetSyntaxProvider(Provider.get());
@@ -352,7 +384,7 @@ TEST_F(TSqlColorizerTest, TokenStreamGivesTheTokensOfOneScan)
                 SCOPED_TRACE(QStringLiteral("window %1, from %2").arg(window).arg(from).toStdString());
                 const std::vector<TStreamToken> expected = OneScan(scanner.get(), script, from);
                 TvxSqlTokenStream stream(scanner.get(), Document.TextSource(), from, window);
-                std::vector<qint32> starts;
+                TvxLargeVector<qint32> starts;
                 if (from == 0)
                     stream.SetLineStarts(&starts);
                 bool stale = false;
@@ -360,7 +392,7 @@ TEST_F(TSqlColorizerTest, TokenStreamGivesTheTokensOfOneScan)
                 EXPECT_FALSE(stale);
                 ASSERT_EQ(tokens, expected);
                 if (from == 0) {
-                    EXPECT_EQ(starts, LineStarts(script));
+                    EXPECT_EQ(std::vector<qint32>(starts.begin(), starts.end()), LineStarts(script));
                 }
                 // The end-of-text token again after the end.
                 TvxToken token;

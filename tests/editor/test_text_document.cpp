@@ -286,6 +286,7 @@ TEST(TextDocument, LinesSplitIntoPlainWordsWithoutAColorizer)
     document.SetText(QStringLiteral("ab  \tcd\r\nx"));
     TvxTextLine *line = document.Lines(0);
     EXPECT_FALSE(line->IsParsed());
+    EXPECT_EQ(line->Document(), &document);
     EXPECT_EQ(line->GetWordIndexByColumn(1), -1);  // asking by column does not parse
     QStringList words;
     QList<int> types;
@@ -311,6 +312,16 @@ TEST(TextDocument, LinesSplitIntoPlainWordsWithoutAColorizer)
     } catch (const EAssertionFailed &e) {
         EXPECT_TRUE(e.Message().startsWith(QStringLiteral("This word is owned by other line.")));
     }
+    // The line keeps its document with its words and after they are dropped,
+    // and parses them again on demand.
+    EXPECT_EQ(line->Document(), &document);
+    EXPECT_EQ(line->Text(), QStringLiteral("ab  \tcd\r\n"));
+    line->ClearWords();
+    EXPECT_FALSE(line->IsParsed());
+    EXPECT_EQ(line->Document(), &document);
+    EXPECT_EQ(line->GetWordIndexByColumn(1), -1);
+    EXPECT_EQ(line->Words().size(), 5u);
+    EXPECT_EQ(line->WordAt(3)->Text(), QStringLiteral("cd"));
 }
 
 // A colorizer that notes what the document asks of it.

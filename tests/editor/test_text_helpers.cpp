@@ -8,12 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
-
 #include <algorithm>
-#include <atomic>
 #include <memory>
 #include <stdexcept>
 #include <thread>
@@ -318,43 +313,6 @@ TEST(TextHelpers, TheLibraryReadsItsTextsFromTheTextEditorSection)
               QStringLiteral("Rückgängig"));
     LanguageManager()->SetCurrentLanguageIndex(-1);
     LanguageManager()->DeleteLanguage(index);
-}
-
-// The background parses give freed memory back when they end, often several at
-// once, and possibly as the first ones in the process to do so. Under a
-// sanitizer this is the check that they do so without a race; with glibc's
-// own allocator the freed blocks are then no longer held by the process.
-TEST(TextHelpers, ReleaseFreedMemoryFromManyWorkersAtOnce)
-{
-    constexpr int kWorkers = 16;
-    constexpr size_t kBlocks = 64, kBlockSize = 64 * 1024;
-    std::atomic<int> waiting{kWorkers};
-    std::atomic<int> finished{0};
-    std::vector<std::thread> workers;
-    for (int i = 0; i < kWorkers; ++i)
-        workers.emplace_back([&] {
-            std::vector<std::unique_ptr<char[]>> blocks;
-            for (size_t k = 0; k < kBlocks; ++k) {
-                blocks.push_back(std::make_unique<char[]>(kBlockSize));
-                // Touched, so the pages are really the process's.
-                std::fill_n(blocks.back().get(), kBlockSize, char(k));
-            }
-            blocks.clear();
-            --waiting;
-            while (waiting.load() > 0)
-                std::this_thread::yield();
-            vxReleaseFreedMemory();
-            ++finished;
-        });
-    for (std::thread &worker : workers)
-        worker.join();
-    // No worker was held up for good by another one's trim.
-    EXPECT_EQ(finished.load(), kWorkers);
-#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-    // Of the 64 MB the workers freed, the heaps keep less than a quarter.
-    const struct mallinfo2 heap = mallinfo2();
-    EXPECT_LT(heap.fordblks, kWorkers * kBlocks * kBlockSize / 4) << heap.fordblks;
-#endif
 }
 
 } // namespace
