@@ -8,9 +8,18 @@
 //   peak_per_byte  the most heap held at once during the work, per byte of
 //                  the statement (heap_counter.h counts every allocation)
 //   kept_per_byte  heap the result still holds when the work is done
+//   faults_per_MB  minor page faults a MB (memory the process touches for the
+//                  first time; with sys_per_MB, the kernel's share of the
+//                  clock, which a run that reuses pages an earlier run of the
+//                  same process faulted in does not pay)
+//   sys_per_MB     seconds of system time a MB
 //
-// The 10 MB runs take long: --benchmark_filter=/100000$ or /1000000$ for the
-// smaller ones.
+// The 10 MB runs take long: --benchmark_filter=/100000/ or /1000000/ for the
+// smaller ones. Compare sizes by the clock in a fresh process each
+// (--benchmark_filter=ModelLoad/10000000/): in one process a run reuses the
+// pages earlier runs faulted in as far as they reach, and a larger one faults
+// in the rest, at about as much again as its own work on this kind of machine
+// (faults_per_MB, sys_per_MB). By instructions (callgrind) any order holds.
 
 #include "heap_counter.h"
 
@@ -18,6 +27,8 @@
 
 #include <QCoreApplication>
 #include <QString>
+
+#include <sys/resource.h>
 
 #include <functional>
 #include <memory>
@@ -51,17 +62,34 @@ QString OrChain(qsizetype ABytes, bool ABracketed)
     return text;
 }
 
+struct TUsage
+{
+    double MinorFaults = 0;
+    double SystemSeconds = 0;
+
+    static TUsage Now()
+    {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        return {double(usage.ru_minflt), double(usage.ru_stime.tv_sec) + double(usage.ru_stime.tv_usec) * 1e-6};
+    }
+};
+
 // Runs AWork (which returns what it made, held until the counters are read)
 // and sets the counters for a statement of ABytes bytes.
 void Measure(benchmark::State &AState, qsizetype ABytes, const std::function<std::shared_ptr<void>()> &AWork)
 {
-    double peak = 0, kept = 0;
+    double peak = 0, kept = 0, faults = 0, system = 0;
     for (auto _ : AState) {
         const int64_t before = HeapCounter::InUse();
         HeapCounter::Reset();
+        const TUsage start = TUsage::Now();
         std::shared_ptr<void> result = AWork();
+        const TUsage end = TUsage::Now();
         kept = double(HeapCounter::InUse() - before);
         peak = double(HeapCounter::Peak() - before);
+        faults += end.MinorFaults - start.MinorFaults;
+        system += end.SystemSeconds - start.SystemSeconds;
         AState.PauseTiming();
         result.reset();
         AState.ResumeTiming();
@@ -71,6 +99,9 @@ void Measure(benchmark::State &AState, qsizetype ABytes, const std::function<std
         bytes * 1e-6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     AState.counters["peak_per_byte"] = peak / bytes;
     AState.counters["kept_per_byte"] = kept / bytes;
+    const double megabytes = bytes * 1e-6 * double(AState.iterations());
+    AState.counters["faults_per_MB"] = faults / megabytes;
+    AState.counters["sys_per_MB"] = system / megabytes;
     AState.SetBytesProcessed(int64_t(AState.iterations()) * ABytes);
 }
 

@@ -900,6 +900,10 @@ namespace {
 // right after Init (TvxBaseScanner::ReadAllUpTo): in a shorter one the cache
 // gains outweigh the tokens read in vain when the parse fails early.
 constexpr int kReadAllChars = 1 << 16;
+// A scanner that read a longer text is not kept: its token blocks and arrays
+// (about 40 bytes a character of the text) and its hold on the text would stay
+// until the next parse, for what a fresh scanner costs to make.
+constexpr int kKeepScannerChars = 1 << 18;
 } // namespace
 
 std::unique_ptr<TvxBaseSQLContext::TParseScanner> TvxBaseSQLContext::TakeScanner(TvxBaseSyntaxProvider *AProvider)
@@ -919,7 +923,8 @@ std::unique_ptr<TvxBaseSQLContext::TParseScanner> TvxBaseSQLContext::TakeScanner
 
 void TvxBaseSQLContext::KeepScanner(std::unique_ptr<TParseScanner> AScanner)
 {
-    if (!AScanner || AScanner->Generation != fScannerGeneration.load(std::memory_order_acquire))
+    if (!AScanner || AScanner->Generation != fScannerGeneration.load(std::memory_order_acquire) ||
+        AScanner->Scanner->Text().size() > kKeepScannerChars)
         return;
     // The latest scanner stays; one kept by a parse that ran meanwhile goes.
     delete fKeptScanner.exchange(AScanner.release(), std::memory_order_acq_rel);
