@@ -80,25 +80,24 @@ TSQLExpressionItem *StripTestBrackets(TSQLExpressionItem *ANode)
     };
     if (!ANode)
         return ANode;
-    // A group in brackets (a row's conditions among the rows) is mended
-    // within them.
-    if (auto *brackets = dynamic_cast<TSQLExpressionBrackets *>(ANode))
-        if (auto *group = dynamic_cast<TSQLExpressionLogicalCollection *>(brackets->LExpression.get())) {
-            StripTestBrackets(group);
-            return ANode;
-        }
+    // Other brackets (a row's conditions among the rows, a NOT in the text)
+    // stay, and what they hold is mended within them.
+    if (auto *brackets = dynamic_cast<TSQLExpressionBrackets *>(ANode); brackets && !strippable(brackets)) {
+        if (brackets->LExpression.get())
+            brackets->LExpression.Set(StripTestBrackets(brackets->LExpression.Extract()));
+        return ANode;
+    }
     if (auto *group = dynamic_cast<TSQLExpressionLogicalCollection *>(ANode)) {
         // Each item is mended in its place (a long chain stays linear).
         for (int i = 0; i < group->Count(); ++i) {
             TSQLExpressionItem *item = group->Items(i);
-            if (dynamic_cast<TSQLExpressionNot *>(item) || dynamic_cast<TSQLExpressionLogicalCollection *>(item))
-                StripTestBrackets(item);
-            else if (auto *bracketed = dynamic_cast<TSQLExpressionBrackets *>(item);
-                     bracketed && dynamic_cast<TSQLExpressionLogicalCollection *>(bracketed->LExpression.get()))
-                StripTestBrackets(bracketed);
-            else
+            if (strippable(item)) {
                 while (TSQLExpressionBrackets *layer = strippable(group->Items(i)))
                     group->SetItems(i, layer->LExpression.Extract()); // frees the brackets
+            } else if (dynamic_cast<TSQLExpressionNot *>(item) || dynamic_cast<TSQLExpressionBrackets *>(item) ||
+                       dynamic_cast<TSQLExpressionLogicalCollection *>(item)) {
+                StripTestBrackets(item); // mended within, stays in place
+            }
         }
         return ANode;
     }

@@ -230,6 +230,7 @@ TEST(LayoutDocumentRoundTrip, ConditionsWithoutSubjectGainNoBracketsAtEachRound)
         "t.a = 1 OR NOT (EXISTS (SELECT u.b FROM u))",
         "t.a = 1 OR NOT ((EXISTS (SELECT u.b FROM u))) AND ((EXISTS (SELECT v.c FROM v)))",
         "NOT EXISTS (SELECT u.b FROM u) OR t.a = 1 AND NOT (t.b = 2 OR EXISTS (SELECT v.c FROM v))",
+        "NOT EXISTS (SELECT 1 FROM u) AND NOT (NOT EXISTS (SELECT 1 FROM u))",
     };
     for (TvxBaseSyntaxProvider *provider : std::initializer_list<TvxBaseSyntaxProvider *>{
              &sql89, &sql92, &sql2003, &sqlite, &mssql, &postgres, &mysql, &interbase, &firebird, &oracle, &sybase, &db2,
