@@ -53,42 +53,57 @@ TSQLExpressionItem *UnwrapSingle(TSQLExpressionLogicalCollection *AGroup)
 }
 // A condition that stood alone as a criterion (EXISTS (...)) was compared
 // with TRUE inside brackets; once the comparison is gone the brackets carry
-// no meaning in an AND/OR group or under NOT, or as the whole condition.
+// no meaning in an AND/OR group or under NOT, or as the whole condition. The
+// groups of a row's conditions stand in brackets of their own within the OR
+// of the rows, and a NOT may hold a group: the walk goes into both, and takes
+// off every layer (a text read back has its brackets as well as the ones the
+// comparison adds, which would otherwise pile up at each reading).
 TSQLExpressionItem *StripTestBrackets(TSQLExpressionItem *ANode)
 {
     // The brackets of AItem that carry no meaning, or null.
     auto strippable = [](TSQLExpressionItem *AItem) -> TSQLExpressionBrackets * {
         auto *brackets = dynamic_cast<TSQLExpressionBrackets *>(AItem);
-        if (!brackets || !brackets->LExpression.get() ||
-            dynamic_cast<TSQLExpressionLogicalCollection *>(brackets->LExpression.get()) ||
-            !dynamic_cast<TSQLExpressionSubQueryOperation *>(brackets->LExpression.get()))
+        if (!brackets || !brackets->LExpression.get())
+            return nullptr;
+        TSQLExpressionItem *inner = UnwrapBrackets(brackets->LExpression.get());
+        if (!inner || dynamic_cast<TSQLExpressionLogicalCollection *>(inner) ||
+            !dynamic_cast<TSQLExpressionSubQueryOperation *>(inner))
             return nullptr;
         return brackets;
     };
     auto strip = [&](TSQLExpressionItem *AItem) -> TSQLExpressionItem * {
-        TSQLExpressionBrackets *brackets = strippable(AItem);
-        if (!brackets)
-            return AItem;
-        TSQLExpressionItem *inner = brackets->LExpression.Extract();
-        delete brackets;
-        return inner;
+        while (TSQLExpressionBrackets *brackets = strippable(AItem)) {
+            AItem = brackets->LExpression.Extract();
+            delete brackets;
+        }
+        return AItem;
     };
     if (!ANode)
         return ANode;
+    // Other brackets (a row's conditions among the rows, a NOT in the text)
+    // stay, and what they hold is mended within them.
+    if (auto *brackets = dynamic_cast<TSQLExpressionBrackets *>(ANode); brackets && !strippable(brackets)) {
+        if (brackets->LExpression.get())
+            brackets->LExpression.Set(StripTestBrackets(brackets->LExpression.Extract()));
+        return ANode;
+    }
     if (auto *group = dynamic_cast<TSQLExpressionLogicalCollection *>(ANode)) {
         // Each item is mended in its place (a long chain stays linear).
         for (int i = 0; i < group->Count(); ++i) {
             TSQLExpressionItem *item = group->Items(i);
-            if (auto *negation = dynamic_cast<TSQLExpressionNot *>(item))
-                StripTestBrackets(negation);
-            else if (TSQLExpressionBrackets *brackets = strippable(item))
-                group->SetItems(i, brackets->LExpression.Extract()); // frees the brackets
+            if (strippable(item)) {
+                while (TSQLExpressionBrackets *layer = strippable(group->Items(i)))
+                    group->SetItems(i, layer->LExpression.Extract()); // frees the brackets
+            } else if (dynamic_cast<TSQLExpressionNot *>(item) || dynamic_cast<TSQLExpressionBrackets *>(item) ||
+                       dynamic_cast<TSQLExpressionLogicalCollection *>(item)) {
+                StripTestBrackets(item); // mended within, stays in place
+            }
         }
         return ANode;
     }
     if (auto *negation = dynamic_cast<TSQLExpressionNot *>(ANode)) {
         if (negation->LExpression.get())
-            negation->LExpression.Set(strip(negation->LExpression.Extract()));
+            negation->LExpression.Set(StripTestBrackets(negation->LExpression.Extract()));
         return ANode;
     }
     return strip(ANode);

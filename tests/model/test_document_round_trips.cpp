@@ -203,6 +203,50 @@ TEST(LayoutDocumentRoundTrip, SubQueriesAreListedInTheOrderOfTheWrittenText)
     }
 }
 
+// A condition with no subject (EXISTS) stands in brackets while the model
+// holds it; they are taken off again wherever it stands: in a row's group of
+// conditions among the rows, under NOT, in brackets of the text read. Read
+// back, the written text gives the same text again, not one more pair of
+// brackets at each round, in every dialect.
+TEST(LayoutDocumentRoundTrip, ConditionsWithoutSubjectGainNoBracketsAtEachRound)
+{
+    TvxSQL89SyntaxProvider sql89;
+    TvxSQL92SyntaxProvider sql92;
+    TvxSQL2003SyntaxProvider sql2003;
+    TvxSQLiteSyntaxProvider sqlite;
+    TvxMSSQLSyntaxProvider mssql;
+    TvxPGSQLSyntaxProvider postgres;
+    TvxMYSQLSyntaxProvider mysql;
+    TvxIBSyntaxProvider interbase;
+    TvxFirebirdSyntaxProvider firebird;
+    TvxOracleSyntaxProvider oracle;
+    TvxSybaseSyntaxProvider sybase;
+    TvxDB2SyntaxProvider db2;
+    TvxInformixSyntaxProvider informix;
+    TvxMSAccessSyntaxProvider access;
+    const char *const conditions[] = {
+        "EXISTS (SELECT 1 FROM u WHERE u.a = t.a) AND t.b IN (SELECT u.b FROM u) OR t.c = (SELECT Max(u.c) FROM u) "
+        "AND NOT EXISTS (SELECT u.b FROM u)",
+        "t.a = 1 OR NOT (EXISTS (SELECT u.b FROM u))",
+        "t.a = 1 OR NOT ((EXISTS (SELECT u.b FROM u))) AND ((EXISTS (SELECT v.c FROM v)))",
+        "NOT EXISTS (SELECT u.b FROM u) OR t.a = 1 AND NOT (t.b = 2 OR EXISTS (SELECT v.c FROM v))",
+        "NOT EXISTS (SELECT 1 FROM u) AND NOT (NOT EXISTS (SELECT 1 FROM u))",
+    };
+    for (TvxBaseSyntaxProvider *provider : std::initializer_list<TvxBaseSyntaxProvider *>{
+             &sql89, &sql92, &sql2003, &sqlite, &mssql, &postgres, &mysql, &interbase, &firebird, &oracle, &sybase, &db2,
+             &informix, &access}) {
+        for (const char *condition : conditions) {
+            SCOPED_TRACE(std::string(provider->metaObject()->className()) + ": " + condition);
+            const QString sql = QStringLiteral("SELECT t.a FROM t WHERE ") + QString::fromLatin1(condition);
+            const auto [once, twice] = LayoutRoundTrip(provider, sql);
+            EXPECT_EQ(twice.SQL, once.SQL);
+            EXPECT_EQ(twice.Layout, once.Layout);
+            EXPECT_FALSE(once.SQL.contains(QStringLiteral("((Exists"), Qt::CaseInsensitive)) << once.SQL.toStdString();
+            EXPECT_FALSE(once.SQL.contains(QStringLiteral("Not (Exists"), Qt::CaseInsensitive)) << once.SQL.toStdString();
+        }
+    }
+}
+
 // Two sub-queries of one text each keep their own boxes: the first in the
 // text takes the first element, the second the second.
 TEST(LayoutDocumentRoundTrip, SubQueriesOfOneTextKeepTheirOwnLayouts)

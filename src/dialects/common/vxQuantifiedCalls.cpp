@@ -56,6 +56,10 @@ TvxOwned<TSQLExpressionItem> vxBuildQuantifiedCall(TvxBaseSQLContext *ASQLContex
                                                           ? TvxOwned<TSQLExpressionAggregate>(TSQLExpressionAggregateAll::New(ASQLContext))
                                                           : TSQLExpressionAggregate::New(ASQLContext);
         aggregate->Name.Set(std::move(AName));
+        // An empty argument list stays one: an aggregate without a list
+        // prints "*" (count() is no count(*), and max(*) no call at all).
+        if (!AParams)
+            AParams = TSQLExpressionsList::New(ASQLContext);
         aggregate->Params.Set(std::move(AParams));
         aggregate->Prefix = AQuantifier == 2 ? ppDistinct : ppAll;
         return aggregate;

@@ -39,7 +39,8 @@ protected:
 // The node of a call "name ( [ ALL | DISTINCT ] params )": an aggregate when
 // AAggregate (with the prefix written: DISTINCT, ALL kept by
 // TSQLExpressionAggregateAll), else a function (quantified when a word was
-// written). AQuantifier: 0 none, 1 ALL, 2 DISTINCT.
+// written). AQuantifier: 0 none, 1 ALL, 2 DISTINCT. An aggregate of no
+// parameters keeps an empty list, so that it prints "name()", not "name(*)".
 TvxOwned<TSQLExpressionItem> vxBuildQuantifiedCall(TvxBaseSQLContext *ASQLContext, TvxOwned<TSQLQualifiedName> AName,
                                                    TvxOwned<TSQLExpressionsList> AParams, bool AAggregate,
                                                    int AQuantifier);

@@ -282,12 +282,13 @@ TvxOwned<TastNode> BuildSQLFunction(TvxGrammarParser &p, const TvxConcreteNode &
     if (aggregateName || quantifier == G::SQLFunction::kDISTINCT) {
         // An ALL that was written is kept too (SUM(ALL a)).
         TvxOwned<TSQLExpressionAggregate> aggregate =
-            quantifier == G::SQLFunction::kALL && !empty
+            quantifier == G::SQLFunction::kALL
                 ? TvxOwned<TSQLExpressionAggregate>(r.New<TSQLExpressionAggregateAll>())
                 : r.New<TSQLExpressionAggregate>();
         aggregate->Name.Set(std::move(name));
-        if (!empty)
-            aggregate->Params.Set(std::move(params));
+        // An empty argument list stays one: without a list the aggregate
+        // prints "*" (count() is no count(*)).
+        aggregate->Params.Set(params ? std::move(params) : r.New<TSQLExpressionsList>());
         aggregate->Prefix = quantifier == G::SQLFunction::kDISTINCT ? ppDistinct : ppAll;
         return aggregate;
     }

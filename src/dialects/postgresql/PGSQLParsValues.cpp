@@ -506,7 +506,9 @@ TvxOwned<TastNode> BuildSQLFunction(P &p, const N &n)
         if (aggregate || distinct || orderBy) {
             TvxOwned<TSQLExpressionAggregate> node = r.New<TSQLExpressionAggregate>();
             node->Name.Set(std::move(name));
-            node->Params.Set(std::move(params));
+            // An empty argument list stays one: without a list the aggregate
+            // prints "*" (count() is no count(*)).
+            node->Params.Set(params ? std::move(params) : r.New<TSQLExpressionsList>());
             node->Prefix = distinct ? ppDistinct : ppAll;
             node->OrderBy.Set(std::move(orderBy));
             result = std::move(node);

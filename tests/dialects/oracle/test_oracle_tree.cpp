@@ -241,6 +241,35 @@ TEST_F(OracleTree, PartitionedOuterJoinsKeepAliasAndPartitionOfEachSide)
     EXPECT_THROW(ParseAny("select * from t x partition by (a) y right join u on x.k = u.k"), EvxSQLError);
 }
 
+// A call with empty brackets is no call with "*": count() and max() print
+// with their empty brackets and read back as the same tree, a method call
+// (t.count()) too; "*", DISTINCT and the arguments stay as written.
+TEST_F(OracleTree, AggregateCallsPrintTheirArgumentListsAsRead)
+{
+    const struct
+    {
+        const char *Text;
+        const char *Printed;
+    } calls[] = {
+        {"select count() from t", "SELECT Count() FROM t"},
+        {"select max(), sum(), f() from t", "SELECT Max(), Sum(), f() FROM t"},
+        {"select t.count() from t", "SELECT t.Count() FROM t"},
+        {"select count(*), count(distinct a), count(a, b) from t",
+         "SELECT count(*), Count(DISTINCT a), Count(a, b) FROM t"},
+    };
+    for (const auto &c : calls) {
+        SCOPED_TRACE(c.Text);
+        auto st = Statement(QString::fromLatin1(c.Text));
+        ASSERT_TRUE(st);
+        const QString printed = Sql(st.get());
+        EXPECT_EQ(printed, QString::fromLatin1(c.Printed));
+        auto again = Statement(printed);
+        ASSERT_TRUE(again);
+        EXPECT_EQ(vxTreeShape(again.get()), vxTreeShape(st.get()));
+        EXPECT_EQ(Sql(again.get()), printed);
+    }
+}
+
 TEST_F(OracleTree, ConditionsAsRead)
 {
     // a = ALL (1, 2): the call of the built-in ALL is the first reading.

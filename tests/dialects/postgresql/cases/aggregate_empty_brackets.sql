@@ -1,0 +1,1 @@
+select count(), max(), f(), count(*) from t
