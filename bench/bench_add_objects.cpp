@@ -17,10 +17,13 @@
 // SQL after each, as the widget does after every drop, in rounds in one
 // process (each iteration is a round). Its counters: last_over_first, the
 // time of the last quarter of the adds (with their reads) over the first
-// quarter's; read_over_parse, after the N-th add, one SQL read (the result
-// tree made again) over the parse of that SQL. Both should stay low and not
-// grow with the rounds: round1_last_over_first and round1_read_over_parse
-// are the first round's.
+// quarter's, and the same of the adds alone (add_), of the reads alone
+// (read_), of the length of the text read (sql_) and of a read's time per
+// character of its text (read_per_char_); read_over_parse, after the N-th
+// add, one SQL read with every result tree made again over the parse of
+// that SQL; bound_over_parse, the copy of the result tree whose columns are
+// bound to their sources (ResultQueryAST) made again over that parse. None
+// should grow with the rounds: round1_* are the first round's.
 //
 // BM_PlaceBoxes/N places N boxes of mixed sizes that wait at (0, 0), as a
 // load places the boxes its layout leaves unplaced (TvxBoxPlacer); the
@@ -31,6 +34,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -173,10 +178,12 @@ BENCHMARK(BM_AddOneMore)->Arg(25)->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::
 
 // Under callgrind, the first round of BM_AddObjectsReadingSQL writes the
 // instructions of its phases to files of their own (callgrind.out.<pid>.<n>,
-// named first_quarter, last_quarter, read and parse): a loaded machine's
-// clock says little about ratios, the counts do.
+// named first_quarter, last_quarter, read, bound and parse): a loaded
+// machine's clock says little about ratios, the counts do.
 //   valgrind --tool=callgrind bench_add_objects --benchmark_filter=BM_AddObjectsReadingSQL
-// Outside valgrind these do nothing.
+// With --collect-atstart=no '--toggle-collect=TvxQueryBuilderCore::SQL()'
+// the quarters count the reads alone (their difference to the run without
+// is the adds). Outside valgrind these do nothing.
 void PhaseStart(bool AOn)
 {
 #ifdef VXQB_PHASE_COUNTS
@@ -203,69 +210,99 @@ double Seconds(std::chrono::steady_clock::time_point AStart)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - AStart).count();
 }
 
+// Every result tree the model keeps is dropped, as a change to the query
+// drops it: a read after this makes the whole tree again.
+void DropResultTrees(TFixture &f)
+{
+    f.Builder.Query()->NotifySQLUpdatedRecursive();
+}
+
 void BM_AddObjectsReadingSQL(benchmark::State &AState)
 {
     TFixture &f = Fixture();
     const int count = static_cast<int>(AState.range(0));
     const int quarter = count / 4;
-    double lastOverFirst = 0;
-    double readOverParse = 0;
-    double firstRoundLastOverFirst = 0;
-    double firstRoundReadOverParse = 0;
+    std::map<std::string, double> figures;
+    std::map<std::string, double> firstRound;
     for (auto _ : AState) {
         AState.PauseTiming();
         f.Builder.SetSQL(QString());
         AState.ResumeTiming();
-        double first = 0;
-        double last = 0;
-        const bool counting = firstRoundLastOverFirst == 0;
+        // The clock of the first and last quarter's adds and reads, and the
+        // length of the text each read gave.
+        double addFirst = 0, addLast = 0, readFirst = 0, readLast = 0;
+        double charsFirst = 0, charsLast = 0;
+        const bool counting = firstRound.empty();
         for (int i = 0; i < count; ++i) {
             if (i == 0 || i == count - quarter)
                 PhaseStart(counting);
-            const auto start = std::chrono::steady_clock::now();
+            auto start = std::chrono::steady_clock::now();
             f.Member()->AddObjectUI(f.Tables[static_cast<size_t>(i)], QPoint());
-            benchmark::DoNotOptimize(f.Builder.SQL());
-            const double took = Seconds(start);
+            const double add = Seconds(start);
+            start = std::chrono::steady_clock::now();
+            const QString sql = f.Builder.SQL();
+            const double read = Seconds(start);
             if (i == quarter - 1)
                 PhaseEnd(counting, "first_quarter");
             else if (i == count - 1)
                 PhaseEnd(counting, "last_quarter");
-            if (i < quarter)
-                first += took;
-            else if (i >= count - quarter)
-                last += took;
+            if (i < quarter) {
+                addFirst += add;
+                readFirst += read;
+                charsFirst += sql.size();
+            } else if (i >= count - quarter) {
+                addLast += add;
+                readLast += read;
+                charsLast += sql.size();
+            }
         }
         AState.PauseTiming();
-        // The best of a few reads and parses of the same SQL.
+        // The best of a few reads and parses of the same SQL: a read with
+        // every result tree made again, and the copy of the result tree with
+        // its columns bound to their sources (ResultQueryAST) made again.
         const QString sql = f.Builder.SQL();
         double read = 1e9;
+        double bound = 1e9;
         double parse = 1e9;
         for (int round = 0; round < 5; ++round) {
-            f.Builder.ResetResultQueryAST();
-            PhaseStart(counting && round == 0);
+            const bool phases = counting && round == 0;
+            DropResultTrees(f);
+            PhaseStart(phases);
             auto start = std::chrono::steady_clock::now();
             benchmark::DoNotOptimize(f.Builder.SQL());
             read = std::min(read, Seconds(start));
-            PhaseEnd(counting && round == 0, "read");
-            PhaseStart(counting && round == 0);
+            PhaseEnd(phases, "read");
+            f.Builder.ResetResultQueryAST();
+            PhaseStart(phases);
+            start = std::chrono::steady_clock::now();
+            benchmark::DoNotOptimize(f.Builder.ResultQueryAST());
+            bound = std::min(bound, Seconds(start));
+            PhaseEnd(phases, "bound");
+            PhaseStart(phases);
             start = std::chrono::steady_clock::now();
             std::unique_ptr<TSQLSelectStatement> statement(f.Builder.SQLContext()->ParseSelect(sql));
             parse = std::min(parse, Seconds(start));
-            PhaseEnd(counting && round == 0, "parse");
+            PhaseEnd(phases, "parse");
         }
-        lastOverFirst = last / first;
-        readOverParse = read / parse;
-        if (firstRoundLastOverFirst == 0) {
-            firstRoundLastOverFirst = lastOverFirst;
-            firstRoundReadOverParse = readOverParse;
-        }
+        figures["last_over_first"] = (addLast + readLast) / (addFirst + readFirst);
+        figures["add_last_over_first"] = addLast / addFirst;
+        figures["read_last_over_first"] = readLast / readFirst;
+        figures["sql_last_over_first"] = charsLast / charsFirst;
+        figures["read_per_char_last_over_first"] = (readLast / charsLast) / (readFirst / charsFirst);
+        figures["read_over_parse"] = read / parse;
+        figures["bound_over_parse"] = bound / parse;
+        figures["sql_chars"] = sql.size();
+        if (firstRound.empty())
+            firstRound = figures;
         AState.ResumeTiming();
     }
-    // The last round's figures, and the first round's beside them.
-    AState.counters["last_over_first"] = lastOverFirst;
-    AState.counters["read_over_parse"] = readOverParse;
-    AState.counters["round1_last_over_first"] = firstRoundLastOverFirst;
-    AState.counters["round1_read_over_parse"] = firstRoundReadOverParse;
+    // The last round's figures, and the first round's beside them (they
+    // should not grow with the rounds).
+    for (const auto &[name, value] : figures)
+        AState.counters[name] = value;
+    for (const auto &[name, value] : firstRound)
+        if (name != "sql_chars")
+            AState.counters["round1_" + name] = value;
 }
 BENCHMARK(BM_AddObjectsReadingSQL)->Arg(200)->Iterations(5)->Unit(benchmark::kMillisecond);
 

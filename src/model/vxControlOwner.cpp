@@ -3,6 +3,7 @@
 #include <QSet>
 
 #include <mutex>
+#include <utility>
 
 #include "core/vxASTStatements.h"
 #include "core/vxBaseSyntaxProvider.h"
@@ -583,6 +584,14 @@ TastNode *TvxQueryBuilderControlOwner::GetCachedResultAST()
     if (!fResultAST)
         fResultAST = BuildResultAST();
     return fResultAST;
+}
+
+TastNode *TvxQueryBuilderControlOwner::TakeResultAST()
+{
+    CheckIsAlive(this);
+    if (fResultAST)
+        return std::exchange(fResultAST, nullptr);
+    return BuildResultAST();
 }
 
 void TvxQueryBuilderControlOwner::FreeResultAST()

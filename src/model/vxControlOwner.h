@@ -176,6 +176,13 @@ public:
                                         const TvxConditionalCloneMappingCallback &AMappingCallback);
     // The cache itself (built first when stale); never hand it out.
     TastNode *GetCachedResultAST();
+    // For a parent that builds its own result tree out of this one: the
+    // cached tree itself, which the cache lets go (the next read builds it
+    // again), else a new one; owned by the caller. A parent's tree is freed
+    // whenever its child's is, and building a child again costs about what
+    // copying its tree does, so a parent that takes instead of copying saves
+    // a copy of its part of the query on every build.
+    TastNode *TakeResultAST();
     void FreeResultAST();
     bool HasCachedResultAST() const { return fResultAST != nullptr; }
     // The cached tree printed (no copy is made); "" when there is none.

@@ -305,11 +305,14 @@ QString TvxQueryBuilderCore::SQL()
 {
     if (fSleepMode)
         return fSleepModeText;
-    if (!fResultQueryAST)
-        RebuildResultQueryAST();
-    if (IsEmptySelectQuery(fResultQueryAST.get()))
+    // The text is the query's own result tree printed: the bound copy of it
+    // (ResultQueryAST, whose binding costs several times the printing) is
+    // made only for those who read its columns, and is not needed here. Its
+    // shape is the copy's, so it tells the empty query as well.
+    auto *tree = dynamic_cast<TSQLSelectStatement *>(fQuery->GetCachedResultAST());
+    if (IsEmptySelectQuery(tree))
         return QString();
-    return fQuery->GetResultSQL(fSQLContext->SQLBuilderExpressionForServer());
+    return tree->SimpleSQL(fSQLContext->SQLBuilderExpressionForServer());
 }
 
 void TvxQueryBuilderCore::SetSQL(const QString &Value)

@@ -497,7 +497,7 @@ TastNode *TvxUnionGroup::BuildResultAST()
     // its first member when every one is empty.
     std::unique_ptr<TastNode> firstEmpty;
     for (TvxQueryBase *item : std::as_const(fItems)) {
-        std::unique_ptr<TastNode> member(item->ResultAST());
+        std::unique_ptr<TastNode> member(item->TakeResultAST());
         if (!member)
             continue;
         if (IsEmptyUnionMember(member.get())) {

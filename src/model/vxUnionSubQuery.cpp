@@ -117,10 +117,10 @@ TastNode *TvxUnionSubQuery::BuildResultAST()
         return nullptr;
     std::unique_ptr<TSQLSubQuerySelectExpression> copy(
         static_cast<TSQLSubQuerySelectExpression *>(astQueryBase->Clone(SQLContext())));
-    auto *items = static_cast<TSQLSelectItems *>(fSelectList->ResultAST());
+    auto *items = static_cast<TSQLSelectItems *>(fSelectList->TakeResultAST());
     VX_ASSERT(items != nullptr);
     copy->SelectItems.Set(items);
-    auto *from = static_cast<TSQLFromClause *>(fFrom->ResultAST());
+    auto *from = static_cast<TSQLFromClause *>(fFrom->TakeResultAST());
     copy->From.Set(from);
     copy->Where.Set(fFrom->AddWhereJoinConditions(fSelectList->GetConditionTree({ctWhere})));
     copy->GroupBy.Set(fSelectList->GetGroupByTree());

@@ -17,6 +17,7 @@
 #include "metadata/vxMetadataStats.h"
 #include "model/vxLink.h"
 #include "model/vxMenuModel.h"
+#include "model/vxQueryStatistics.h"
 #include "model/vxSelectList.h"
 #include "model_fixture.h"
 
@@ -305,7 +306,7 @@ TEST_F(TvxOperationsTest, TablesAddedOneByOneWriteWhatAFreshParseOfTheirSQLWrite
         EXPECT_GE(linked.size(), links);
         links = linked.size();
 
-        Builder->ResetResultQueryAST();
+        Root()->NotifySQLUpdatedRecursive();
         EXPECT_EQ(Builder->SQL(), sql);
         EXPECT_EQ(bindings(*Builder), bound);
 
@@ -320,6 +321,82 @@ TEST_F(TvxOperationsTest, TablesAddedOneByOneWriteWhatAFreshParseOfTheirSQLWrite
     // and the second g3 theirs.
     EXPECT_GE(links, 2 * (kTables - 2) + 2);
     EXPECT_EQ(Member()->FromClause()->GetDatasources().size(), order.size());
+}
+
+// A read keeps the result trees it made until the model changes (a parent
+// takes over its members' trees rather than copying them): every change
+// after a read shows in the next read of the query, of each union member and
+// of the tree whose columns are bound, and the text is what the model writes
+// with every tree made again.
+TEST_F(TvxOperationsTest, AChangeAfterAReadShowsInTheNextRead)
+{
+    auto member = [this](int AIndex) { return Root()->PlainUnionSubQueries().at(AIndex); };
+    auto source = [&](int AMember, const QString &AName) {
+        return FindDatasourceNamed(member(AMember)->FromClause(), AName);
+    };
+    // Every part read: the query, each member's SQL and clauses, the
+    // bound tree and the statistics made from it.
+    auto readAll = [&] {
+        QStringList texts{Builder->SQL()};
+        for (TvxUnionSubQuery *m : Root()->PlainUnionSubQueries())
+            texts << m->SQL() << m->SelectListString() << m->FromClauseString() << m->WhereClauseString();
+        texts << Builder->GetActivePartSQL(vxqpQuery)
+              << QString::number(Builder->QueryStatistics()->UsedDatabaseObjects()->Count())
+              << QString::number(Builder->QueryStatistics()->UsedDatabaseObjectColumns()->Count());
+        texts << Builder->SQL();
+        return texts;
+    };
+    const QString twoMembers = "SELECT Customers.Name FROM Customers UNION SELECT Regions.Title FROM Regions";
+    struct Case
+    {
+        const char *Name;
+        QString Sql;
+        std::function<void()> Change;
+        QString Expected;
+    } cases[] = {
+        {"a table added to the first member", twoMembers, [&] { member(0)->AddObjectUI(Orders, QPoint()); },
+         "SELECT Customers.Name FROM Customers INNER JOIN Orders ON Customers.ID = Orders.CustomerID UNION "
+         "SELECT Regions.Title FROM Regions"},
+        {"a column aliased in the first member", twoMembers,
+         [&] { member(0)->SelectList()->Items(0)->SetAliasString("n"); },
+         "SELECT Customers.Name AS n FROM Customers UNION SELECT Regions.Title FROM Regions"},
+        {"a column changed in the second member", twoMembers,
+         [&] { member(1)->SelectList()->Items(0)->SetExpressionString("Regions.RegionID"); },
+         "SELECT Customers.Name FROM Customers UNION SELECT Regions.RegionID FROM Regions"},
+        {"a criterion on the first member", twoMembers,
+         [&] { member(0)->SelectList()->Items(0)->SetConditionString(0, "> 'M'"); },
+         "SELECT Customers.Name FROM Customers WHERE Customers.Name > 'M' UNION SELECT Regions.Title FROM Regions"},
+        {"an alias given in the second member", twoMembers, [&] { source(1, "Regions")->SetAlias("r"); },
+         "SELECT Customers.Name FROM Customers UNION SELECT r.Title FROM Regions r"},
+        {"the first member removed", twoMembers, [&] { member(0)->RemoveUnionSubQueryClick(); },
+         "SELECT Regions.Title FROM Regions"},
+        {"a joined table deleted",
+         "SELECT Customers.Name, Orders.ID FROM Customers INNER JOIN Orders ON Customers.ID = Orders.CustomerID",
+         [&] { source(0, "Orders")->DestroyObject(); }, "SELECT Customers.Name FROM Customers"},
+        {"a derived table's column renamed", "SELECT d.x FROM (SELECT Customers.Name AS x FROM Customers) d",
+         [&] {
+             auto *derived = qobject_cast<TvxDatasourceQuery *>(source(0, "d"));
+             derived->Query()->FirstSelect()->SelectList()->Items(0)->SetAliasString("z");
+         },
+         "SELECT d.z FROM (SELECT Customers.Name AS z FROM Customers) d"},
+        {"the only table deleted", "SELECT * FROM Customers", [&] { source(0, "Customers")->DestroyObject(); },
+         ""},
+        {"a table added to the empty query", "", [&] { member(0)->AddObjectUI(Regions, QPoint()); },
+         "SELECT * FROM Regions"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        Builder->SetSQL(c.Sql);
+        EXPECT_EQ(readAll().constFirst(), c.Sql);
+        c.Change();
+        const QStringList read = readAll();
+        EXPECT_EQ(read.constFirst(), c.Expected);
+        EXPECT_EQ(read.constLast(), c.Expected);
+        // The same with every tree made again, and read twice.
+        Root()->NotifySQLUpdatedRecursive();
+        EXPECT_EQ(readAll(), read);
+        EXPECT_EQ(readAll(), read);
+    }
 }
 
 TEST_F(TvxOperationsTest, EqualNamesLinkOnlyWhereAKeyIsInvolvedUnlessTheHandlerSaysSo)
