@@ -169,6 +169,7 @@ TEST_F(BuilderWidget, SwapSidePanelsMirrorsTheSides)
         return std::make_tuple(Builder->StructureSpacePanel()->x(), Builder->MetadataSpacePanel()->x(),
                                Builder->Pages()->x());
     };
+    const auto sidesAtFirst = place();
     EXPECT_TRUE(Builder->StructureSpacePanel()->LeftBorder());
     EXPECT_FALSE(Builder->StructureSpacePanel()->RightBorder());
     EXPECT_TRUE(Builder->MetadataSpacePanel()->RightBorder());
@@ -193,6 +194,7 @@ TEST_F(BuilderWidget, SwapSidePanelsMirrorsTheSides)
     Settle();
     EXPECT_EQ(Builder->StructureSpacePanel()->x(), 0);
     EXPECT_EQ(Builder->MetadataSpacePanel()->geometry().right(), Builder->width() - 1);
+    EXPECT_EQ(place(), sidesAtFirst);
 }
 
 TEST_F(BuilderWidget, ScreenshotsShowText)

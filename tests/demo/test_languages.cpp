@@ -450,7 +450,7 @@ TEST_F(DemoLanguages, Dpi144)
         GTEST_SKIP() << "runs as test_demo_languages_dpi144 (QT_SCALE_FACTOR=1.5)";
     TfmZKDBuilder *w = Open();
     ASSERT_NE(w, nullptr);
-    for (const QString language : {QStringLiteral("Japanese"), QStringLiteral("Chinese")}) {
+    for (const QString &language : {QStringLiteral("Japanese"), QStringLiteral("Chinese")}) {
         ASSERT_TRUE(ChooseLanguage(Main, language));
         vxSaveScreenshot(Main, QStringLiteral("languages/dpi144/") + language + QStringLiteral("-main"));
         CheckDialogs(w, QStringLiteral("languages/dpi144"), language);

@@ -562,15 +562,6 @@ TEST_F(TvxOperationsTest, AddObjectWithFKLinksAlwaysAndEqualNamesByOption)
 // ---------------------------------------------------------------------------
 // Union member menus
 
-QStringList Enabled(TvxPopupMenu *AMenu)
-{
-    QStringList result;
-    for (int i = 0; i < AMenu->Count(); ++i)
-        if (AMenu->Item(i)->Enabled && !AMenu->Item(i)->IsSeparator())
-            result << AMenu->Item(i)->Caption;
-    return result;
-}
-
 TEST_F(TvxOperationsTest, TheUnionButtonMenuOfALoneSelectOffersNoMoveAndNoRemove)
 {
     Builder->SetSQL("SELECT 1");

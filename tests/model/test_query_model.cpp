@@ -169,8 +169,8 @@ TEST_F(TvxUpdateTreeTest, NestedUpdatesRunEachMarkedObjectOnceAtTheOutermostEnd)
     O("C")->NotifySQLUpdated();
     O("C")->NotifySQLUpdated();
     EXPECT_TRUE(Order.isEmpty());
-    for (const QString &name : {"A", "A1", "A2", "B", "C", "M"})
-        EXPECT_EQ(O(name)->UpdateLevel(), 1) << qPrintable(name);
+    for (const char *name : {"A", "A1", "A2", "B", "C", "M"})
+        EXPECT_EQ(O(name)->UpdateLevel(), 1) << name;
     Root()->EndUpdate();
     // Children last to first, each before its parent; a loop's end marks
     // the owner, whose loop is still to come. Unmarked A1 and B run none.

@@ -32,14 +32,6 @@ TFieldDefs Columns(const QStringList &ANames)
     return defs;
 }
 
-QString ParamValue(const TParams &AParams, const QString &AName)
-{
-    for (int i = 0; i < AParams.Count(); ++i)
-        if (AParams.Items(i).Name().compare(AName, Qt::CaseInsensitive) == 0)
-            return AParams.Items(i).Value().toString();
-    return QString();
-}
-
 // An Oracle server in memory: each statement is recorded with its bound
 // values and answered by the first rule that takes it; any other statement
 // fails like a server error. With RejectParams, a statement that carries
