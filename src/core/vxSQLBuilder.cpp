@@ -283,6 +283,21 @@ bool IsWordChar(QChar c)
            u == 0x7F;
 }
 
+// Characters that PostgreSQL reads into one operator however many stand
+// together ("*" before the parameter "@p" would become the operator "*@"),
+// as its user-defined operators may be any run of them. (Not the backquote,
+// which quotes names in MySQL, where "@`v`" is one variable.)
+bool IsOperatorChar(char16_t u)
+{
+    switch (u) {
+    case u'+': case u'-': case u'*': case u'/': case u'<': case u'>': case u'=': case u'~': case u'!':
+    case u'@': case u'#': case u'%': case u'^': case u'&': case u'|': case u'?':
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 // A build starts after a line break, so ALast is never the empty character
@@ -293,6 +308,10 @@ bool vxTokensWouldJoin(QChar ALast, QChar AFirst)
         return true;
     const char16_t a = ALast.unicode();
     const char16_t b = AFirst.unicode();
+    // (Two at signs stay together: they begin a system variable's name in
+    // several dialects, whose grammars write them as two symbols.)
+    if (IsOperatorChar(a) && IsOperatorChar(b) && !(a == u'@' && b == u'@'))
+        return true;
     switch (a) {
     case u'~': return b == u'@'; // "~" starts a name that the at sign continues
     case u'-': return b == u'-';

@@ -247,6 +247,10 @@ void TPGSQLExpressionArraySelection::BuildSQLDirect(TSQLBuilder *Builder, TSQLBu
         BeginIndex->BuildSQL(Builder, Format);
     if (EndIndex) {
         Builder->WriteSymbol(QStringLiteral(":"));
+        // A colon before a name reads as a parameter (":n"): only a constant
+        // follows it without a space.
+        if (!dynamic_cast<TSQLExpressionConstant *>(EndIndex.get()))
+            Builder->Space(3);
         EndIndex->BuildSQL(Builder, Format);
     }
     Builder->WriteSymbol(QStringLiteral("]"));

@@ -257,7 +257,15 @@ TEST(SQLBuilder, ASpaceSeparatesTokensThatWouldReadAsOne)
         // a database link and a parameter prefix are written apart on purpose
         {"t", "@l", "t@l"},
         {":", "p", ":p"},
-        {"-", "@a", "-@a"},
+        // PostgreSQL reads any run of operator characters as one operator
+        {"-", "@a", "- @a"},
+        {"*", "@p", "* @p"},
+        {"@", "-1", "@ -1"},
+        {"+", "?", "+ ?"},
+        {"|", "/", "| /"},
+        {"-", "1", "-1"},
+        {"(", "-", "(-"},
+        {"@", "@version", "@@version"},
     };
     for (const auto &c : cases) {
         TSQLBuilderFast builder;
