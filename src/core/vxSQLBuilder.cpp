@@ -286,7 +286,8 @@ bool IsWordChar(QChar c)
 // Characters that PostgreSQL reads into one operator however many stand
 // together ("*" before the parameter "@p" would become the operator "*@"),
 // as its user-defined operators may be any run of them. (Not the backquote,
-// which quotes names in MySQL, where "@`v`" is one variable.)
+// which quotes names in MySQL, where "@`v`" is one variable; "#" and "~"
+// begin names in several dialects and are taken as word characters.)
 bool IsOperatorChar(char16_t u)
 {
     switch (u) {
@@ -310,7 +311,8 @@ bool vxTokensWouldJoin(QChar ALast, QChar AFirst)
     const char16_t b = AFirst.unicode();
     // (Two at signs stay together: they begin a system variable's name in
     // several dialects, whose grammars write them as two symbols.)
-    if (IsOperatorChar(a) && IsOperatorChar(b) && !(a == u'@' && b == u'@'))
+    if (IsOperatorChar(a) && IsOperatorChar(b) && !(a == u'@' && b == u'@') && !IsWordChar(ALast) &&
+        !IsWordChar(AFirst))
         return true;
     switch (a) {
     case u'~': return b == u'@'; // "~" starts a name that the at sign continues

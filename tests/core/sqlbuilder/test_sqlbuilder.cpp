@@ -266,6 +266,8 @@ TEST(SQLBuilder, ASpaceSeparatesTokensThatWouldReadAsOne)
         {"-", "1", "-1"},
         {"(", "-", "(-"},
         {"@", "@version", "@@version"},
+        {"@", "#t", "@#t"},
+        {"-", "~a", "-~a"},
     };
     for (const auto &c : cases) {
         TSQLBuilderFast builder;
