@@ -286,13 +286,13 @@ bool IsWordChar(QChar c)
 // Characters that PostgreSQL reads into one operator however many stand
 // together ("*" before the parameter "@p" would become the operator "*@"),
 // as its user-defined operators may be any run of them. (Not the backquote,
-// which quotes names in MySQL, where "@`v`" is one variable; "#" and "~"
-// begin names in several dialects and are taken as word characters.)
+// which quotes names in MySQL, where "@`v`" is one variable, nor "#" and "~",
+// which begin names in several dialects and count as word characters.)
 bool IsOperatorChar(char16_t u)
 {
     switch (u) {
-    case u'+': case u'-': case u'*': case u'/': case u'<': case u'>': case u'=': case u'~': case u'!':
-    case u'@': case u'#': case u'%': case u'^': case u'&': case u'|': case u'?':
+    case u'+': case u'-': case u'*': case u'/': case u'<': case u'>': case u'=': case u'!':
+    case u'@': case u'%': case u'^': case u'&': case u'|': case u'?':
         return true;
     default:
         return false;
@@ -311,8 +311,7 @@ bool vxTokensWouldJoin(QChar ALast, QChar AFirst)
     const char16_t b = AFirst.unicode();
     // (Two at signs stay together: they begin a system variable's name in
     // several dialects, whose grammars write them as two symbols.)
-    if (IsOperatorChar(a) && IsOperatorChar(b) && !(a == u'@' && b == u'@') && !IsWordChar(ALast) &&
-        !IsWordChar(AFirst))
+    if (IsOperatorChar(a) && IsOperatorChar(b) && !(a == u'@' && b == u'@'))
         return true;
     switch (a) {
     case u'~': return b == u'@'; // "~" starts a name that the at sign continues
