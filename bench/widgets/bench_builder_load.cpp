@@ -10,9 +10,10 @@
 // over the best later one (what is left once the process has loaded a query
 // once); the times of each in ms, the CPU time (user and system) and the
 // page faults of the first and of the best later load. Callgrind counts
-// about as many instructions in the first load as in a later one (351 M
-// against 343 M): what the first one adds is memory first touched (page
-// faults) and files first read, which the clock sees.
+// about as many instructions in the first load as in a later one (243 M
+// against 236 M): what the first one adds is the heap first touched (page
+// faults; the later load takes the pages the one before it gave back),
+// which the clock sees.
 //
 // BM_GridLoadOverModel: a select list of 1,000 columns loaded into the
 // builder up to the first paint of its columns grid, beside the query

@@ -146,31 +146,10 @@ TvxQueryBuilderDataSourceControl::TvxQueryBuilderDataSourceControl(TvxDatasource
     setContentsMargins(b, b + CaptionHeight(), b, b);
     TvxAlignLayout *layout = TvxAlignLayout::Of(this);
 
-    // The filter panel and the strip that shows or hides it.
-    fFilterPanel = new TvxPanel(this);
-    fFilterPanel->setObjectName(QStringLiteral("FilterPanel"));
-    fFilterPanel->SetBorderWidth(0);
-    fFilterPanel->installEventFilter(this);
-    fFilterEditor = new QLineEdit(fFilterPanel);
-    fFilterEditor->setObjectName(QStringLiteral("FilterEditor"));
-    fFilterEditor->installEventFilter(this);
-    fFilterImage = ImageLabel(fFilterPanel, QStringLiteral("FilterImage"));
-    fFilterImage->setPixmap(vxQBBitmap(QStringLiteral("VXQBDATASOURCE_FILTER")));
-    fClearFilterImage = ImageLabel(fFilterPanel, QStringLiteral("ClearFilterImage"));
-    fClearFilterImage->setCursor(Qt::PointingHandCursor);
-    fClearFilterImage->installEventFilter(this);
-    fFilterPanel->setFixedHeight(ScaleByDPI(5) + fFilterEditor->sizeHint().height());
-    layout->SetAlign(fFilterPanel, TAlign::alTop);
-    fFilterPanel->hide();
-    UpdateFilterImages();
-    connect(fFilterEditor, &QLineEdit::textEdited, this, [this](const QString &AText) {
-        vxGuardEvent([&] {
-            const int start = fFilterEditor->cursorPosition();
-            SetFilter(AText);
-            fFilterEditor->setCursorPosition(start);
-        });
-    });
-
+    // The strip that shows or hides the filter panel (the panel is made
+    // the first time it is shown or given a filter: most boxes never show
+    // it, and a query of many tables would make a line editor and its
+    // images for each).
     fCollapseFilterButton = FlatButton(this, QStringLiteral("CollapseFilterButton"));
     fCollapseFilterButton->setIcon(vxQBIcon(QStringLiteral("VXQBDATASOURCE_FILTER_COLLAPSE")));
     fCollapseFilterButton->setIconSize(QSize(ScaleByDPI(16), ScaleByDPI(8)));
@@ -180,27 +159,8 @@ TvxQueryBuilderDataSourceControl::TvxQueryBuilderDataSourceControl(TvxDatasource
     connect(fCollapseFilterButton, &QToolButton::clicked, this,
             [this] { vxGuardEvent([&] { SetFilterCollapsed(!fFilterCollapsed); }); });
 
-    // The line counting the hidden fields, with its "Show" link.
-    fFieldsHiddenPanel = new TvxPanel(this);
-    fFieldsHiddenPanel->setObjectName(QStringLiteral("FieldsHiddenPanel"));
-    fFieldsHiddenPanel->SetBorderWidth(0);
-    fFieldsHiddenLabel = new QLabel(fFieldsHiddenPanel);
-    fFieldsHiddenLabel->setObjectName(QStringLiteral("FieldsHiddenLabel"));
-    fFieldsHiddenShowLabel = new QLabel(fFieldsHiddenPanel);
-    fFieldsHiddenShowLabel->setObjectName(QStringLiteral("FieldsHiddenShowLabel"));
-    {
-        QFont link = fFieldsHiddenShowLabel->font();
-        link.setUnderline(true);
-        fFieldsHiddenShowLabel->setFont(link);
-        QPalette pal = fFieldsHiddenShowLabel->palette();
-        pal.setColor(QPalette::WindowText, Qt::blue);
-        fFieldsHiddenShowLabel->setPalette(pal);
-    }
-    fFieldsHiddenShowLabel->setCursor(Qt::PointingHandCursor);
-    fFieldsHiddenShowLabel->installEventFilter(this);
-    fFieldsHiddenPanel->installEventFilter(this);
-    fFieldsHiddenPanel->hide();
-    layout->SetAlign(fFieldsHiddenPanel, TAlign::alBottom);
+    // The line counting the hidden fields is made when fields are first
+    // hidden (MakeFieldsHiddenPanel).
 
     // The linked-objects button beside the box: a child of the work area.
     fLinkedObjectsToolbar = new TvxPanel(AWorkArea->WorkArea());
@@ -250,9 +210,77 @@ TvxQueryBuilderDataSourceControl::TvxQueryBuilderDataSourceControl(TvxDatasource
     fTunedHeight = contentsRect().height();
 }
 
+void TvxQueryBuilderDataSourceControl::MakeFilterPanel()
+{
+    if (fFilterPanel)
+        return;
+    fFilterPanel = new TvxPanel(this);
+    fFilterPanel->setObjectName(QStringLiteral("FilterPanel"));
+    fFilterPanel->SetBorderWidth(0);
+    fFilterPanel->installEventFilter(this);
+    fFilterEditor = new QLineEdit(fFilterPanel);
+    fFilterEditor->setObjectName(QStringLiteral("FilterEditor"));
+    fFilterEditor->installEventFilter(this);
+    fFilterEditor->setText(fFilter);
+    fFilterImage = ImageLabel(fFilterPanel, QStringLiteral("FilterImage"));
+    fFilterImage->setPixmap(vxQBBitmap(QStringLiteral("VXQBDATASOURCE_FILTER")));
+    fClearFilterImage = ImageLabel(fFilterPanel, QStringLiteral("ClearFilterImage"));
+    fClearFilterImage->setCursor(Qt::PointingHandCursor);
+    fClearFilterImage->installEventFilter(this);
+    fFilterPanel->setFixedHeight(ScaleByDPI(5) + fFilterEditor->sizeHint().height());
+    // Hidden before it is docked: the layout of a shown box would show it.
+    fFilterPanel->hide();
+    // Docked above the strip: widgets docked to one side at the same place
+    // are stacked in the order they were docked, so the strip is docked
+    // again after the panel.
+    TvxAlignLayout *layout = TvxAlignLayout::Of(this);
+    const TAlign strip = layout->Align(fCollapseFilterButton);
+    layout->removeWidget(fCollapseFilterButton);
+    layout->SetAlign(fFilterPanel, TAlign::alTop);
+    layout->SetAlign(fCollapseFilterButton, strip);
+    UpdateFilterImages();
+    connect(fFilterEditor, &QLineEdit::textEdited, this, [this](const QString &AText) {
+        vxGuardEvent([&] {
+            const int start = fFilterEditor->cursorPosition();
+            SetFilter(AText);
+            fFilterEditor->setCursorPosition(start);
+        });
+    });
+}
+
+void TvxQueryBuilderDataSourceControl::MakeFieldsHiddenPanel()
+{
+    if (fFieldsHiddenPanel)
+        return;
+    // The line counting the hidden fields, with its "Show" link.
+    fFieldsHiddenPanel = new TvxPanel(this);
+    fFieldsHiddenPanel->setObjectName(QStringLiteral("FieldsHiddenPanel"));
+    fFieldsHiddenPanel->SetBorderWidth(0);
+    fFieldsHiddenLabel = new QLabel(fFieldsHiddenPanel);
+    fFieldsHiddenLabel->setObjectName(QStringLiteral("FieldsHiddenLabel"));
+    fFieldsHiddenShowLabel = new QLabel(fFieldsHiddenPanel);
+    fFieldsHiddenShowLabel->setObjectName(QStringLiteral("FieldsHiddenShowLabel"));
+    {
+        QFont link = fFieldsHiddenShowLabel->font();
+        link.setUnderline(true);
+        fFieldsHiddenShowLabel->setFont(link);
+        QPalette pal = fFieldsHiddenShowLabel->palette();
+        pal.setColor(QPalette::WindowText, Qt::blue);
+        fFieldsHiddenShowLabel->setPalette(pal);
+    }
+    fFieldsHiddenShowLabel->setText(VXQB_MSG("vxQBFieldsShow", "Show"));
+    fFieldsHiddenShowLabel->setCursor(Qt::PointingHandCursor);
+    fFieldsHiddenShowLabel->installEventFilter(this);
+    fFieldsHiddenPanel->installEventFilter(this);
+    // Hidden before it is docked, as the filter panel.
+    fFieldsHiddenPanel->hide();
+    TvxAlignLayout::Of(this)->SetAlign(fFieldsHiddenPanel, TAlign::alBottom);
+}
+
 void TvxQueryBuilderDataSourceControl::Localize()
 {
-    fFieldsHiddenShowLabel->setText(VXQB_MSG("vxQBFieldsShow", "Show"));
+    if (fFieldsHiddenShowLabel)
+        fFieldsHiddenShowLabel->setText(VXQB_MSG("vxQBFieldsShow", "Show"));
     fLinkedObjectsButton->setToolTip(VXQB_MSG("vxQBAddLinkedObject", "Add Linked object"));
 }
 
@@ -393,7 +421,7 @@ void TvxQueryBuilderDataSourceControl::UpdateMinHeight()
     const bool button = fCollapseExpandButton && !fCollapseExpandButton->isHidden();
     int h = button ? fCollapseExpandButton->height() : fFieldsList->ItemHeight();
     h += fCollapseFilterButton->height();
-    if (!fFilterPanel->isHidden())
+    if (fFilterPanel && !fFilterPanel->isHidden())
         h += fFilterPanel->height();
     h += contentsMargins().top() + contentsMargins().bottom();
     setMinimumHeight(h);
@@ -767,9 +795,13 @@ void TvxQueryBuilderDataSourceControl::SetFilter(const QString &AValue)
     if (fFilter == AValue)
         return;
     fFilter = AValue;
-    if (fFilterEditor->text() != AValue)
-        fFilterEditor->setText(AValue);
-    UpdateFilterImages();
+    if (!AValue.isEmpty())
+        MakeFilterPanel();
+    if (fFilterPanel) {
+        if (fFilterEditor->text() != AValue)
+            fFilterEditor->setText(AValue);
+        UpdateFilterImages();
+    }
     ReloadFields();
 }
 
@@ -778,10 +810,14 @@ void TvxQueryBuilderDataSourceControl::SetFilterCollapsed(bool AValue)
     if (fFilterCollapsed == AValue)
         return;
     fFilterCollapsed = AValue;
-    fFilterPanel->setVisible(!AValue);
+    if (!AValue)
+        MakeFilterPanel();
+    if (fFilterPanel)
+        fFilterPanel->setVisible(!AValue);
     UpdateMinHeight();
     TvxAlignLayout::Of(this)->Realign();
-    UpdateFilterImages();
+    if (fFilterPanel)
+        UpdateFilterImages();
     if (AValue) {
         if (fFieldsList->isVisible())
             fFieldsList->setFocus();
@@ -811,6 +847,7 @@ void TvxQueryBuilderDataSourceControl::UpdateHiddenFieldsPanel()
 {
     const bool shown = fFieldsHiddenCount > 0 && !fCollapsed;
     if (shown) {
+        MakeFieldsHiddenPanel();
         fFieldsHiddenText =
             QStringLiteral(" ")
             + VXQB_MSG("vxQBFieldsHidden", "Fields hidden: %s.").replace(QStringLiteral("%s"),
@@ -823,7 +860,8 @@ void TvxQueryBuilderDataSourceControl::UpdateHiddenFieldsPanel()
         fFieldsHiddenPanel->move(0, fCollapseExpandButton->y() - fFieldsHiddenPanel->height());
         LayoutHiddenFieldsPanel();
     }
-    fFieldsHiddenPanel->setVisible(shown);
+    if (fFieldsHiddenPanel)
+        fFieldsHiddenPanel->setVisible(shown);
     TvxAlignLayout::Of(this)->Realign();
 }
 

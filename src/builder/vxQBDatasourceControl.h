@@ -61,6 +61,8 @@ public:
     TvxQueryBuilder *QueryBuilder() const { return fQueryBuilder; }
     TvxQueryBuilderWorkArea *WorkArea() const { return fWorkArea; }
     TvxQueryBuilderDatasourceFieldsList *FieldsList() const { return fFieldsList; }
+    // The filter panel and the line of hidden fields are made when first
+    // needed: nullptr before.
     QLineEdit *FilterEditor() const { return fFilterEditor; }
     TvxPanel *FilterPanel() const { return fFilterPanel; }
     TvxPanel *FieldsHiddenPanel() const { return fFieldsHiddenPanel; }
@@ -169,6 +171,8 @@ private:
     int WidthByMode() const;
     int NonClientHeight() const;
     int OtherChildrenHeight() const;
+    void MakeFilterPanel();
+    void MakeFieldsHiddenPanel();
     void UpdateHiddenFieldsPanel();
     void LayoutHiddenFieldsPanel();
     void UpdateFilterImages();

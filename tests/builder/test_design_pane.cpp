@@ -12,6 +12,7 @@
 #include <QPaintEngine>
 #include <QScrollBar>
 #include <QTest>
+#include <QToolButton>
 #include <QToolTip>
 
 #include <algorithm>
@@ -392,6 +393,36 @@ TEST_F(DesignPane, FilterListsMatchingFieldsAndEscapeClearsThenCollapses)
     QTest::keyClick(box->FilterEditor(), Qt::Key_Escape);
     EXPECT_TRUE(box->FilterCollapsed());
     EXPECT_FALSE(box->FilterPanel()->isVisible());
+}
+
+// The filter panel is made when first needed, on a box already shown: it
+// still lies above its strip, the fields below both, however often it is
+// opened, and a filter given while it was collapsed is in its editor.
+TEST_F(DesignPane, FilterPanelMadeOnAShownBoxLiesAboveItsStrip)
+{
+    Show();
+    SetSQL("SELECT c.name FROM customers c");
+    TvxQueryBuilderDataSourceControl *box = Box(0);
+    box->SetFilter("id");
+    EXPECT_TRUE(box->FilterCollapsed());
+    EXPECT_EQ(Rows(box), (QStringList{"*", "id", "CustomerId", "Valid"}));
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        box->SetFilterCollapsed(false);
+        Settle();
+        ASSERT_TRUE(box->FilterPanel()->isVisible());
+        if (round == 0) {
+            EXPECT_EQ(box->FilterEditor()->text(), "id");
+        }
+        const QRect panel = box->FilterPanel()->geometry();
+        const QRect strip = box->CollapseFilterButton()->geometry();
+        EXPECT_EQ(panel.top(), box->contentsRect().top());
+        EXPECT_EQ(strip.top(), panel.bottom() + 1);
+        EXPECT_GT(box->FieldsList()->y(), strip.bottom());
+        box->SetFilterCollapsed(true);
+        Settle();
+        EXPECT_EQ(box->CollapseFilterButton()->y(), box->contentsRect().top());
+    }
 }
 
 TEST_F(DesignPane, HiddenFieldsAndAFilterThatShowsUncheckedOnes)
