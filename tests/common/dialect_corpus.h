@@ -1,7 +1,8 @@
 #pragma once
 // A dialect's corpus as data: a file of SELECT statements, one a line (lines
 // starting with "#" and empty lines left out, a final ";" dropped). Every
-// statement parses, and its print parses back to a tree of the same shape.
+// statement parses, its print parses back to a tree of the same shape (names
+// in any letter case) and prints the same text again.
 
 #include <gtest/gtest.h>
 
@@ -46,7 +47,8 @@ inline int CheckCorpusFile(const QString &APath, const std::function<std::unique
                 ADD_FAILURE() << printed.toStdString();
                 continue;
             }
-            EXPECT_EQ(vxTreeShape(again.get()), vxTreeShape(tree.get())) << text.toStdString();
+            // A function's name may come back in the printer's spelling.
+            EXPECT_EQ(vxTreeShape(again.get()).toLower(), vxTreeShape(tree.get()).toLower()) << text.toStdString();
             EXPECT_EQ(APrint(again.get()), printed) << text.toStdString();
         } catch (const vxplatform::Exception &E) {
             ADD_FAILURE() << text.toStdString() << ": " << E.Message().toStdString();
