@@ -854,7 +854,7 @@ void TvxSelectList::LoadOrderByListFromAST(TSQLOrderByClause *AOrderBy, bool ADo
     TvxModelUpdateScope update(this);
     if (AOrderBy && ADoFixup)
         if (TvxUnionSubQuery *member = UnionSubQuery())
-            member->FixupNode(AOrderBy, false);
+            member->FixupOrderBy(AOrderBy);
     if (AOrderBy) {
         TvxTakenItems<TSQLOrderByItem> orderItems(AOrderBy);
         while (!orderItems.AtEnd()) {

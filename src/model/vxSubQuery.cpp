@@ -292,9 +292,14 @@ void TvxSubQuery::LoadFromAST(TSQLSubQueryExpression *SubQuery)
     const bool ownKept = own && first->ParentQuery() != this;
     if (outer) {
         statement->OrderBy.Extract();
-        if (own && !IsQueryWithUnions())
+        const bool unions = IsQueryWithUnions();
+        if (own && !unions)
             delete firstNode->OrderBy.Extract();
-        list->LoadOrderByListFromAST(outer, own != nullptr);
+        // Without a union the ORDER BY sorts the one SELECT's rows and names
+        // what that SELECT sees; the statement's binding may have taken a
+        // name for a column of the sources around it (a derived table's
+        // "ORDER BY n" bound to the derived table's own column t.n).
+        list->LoadOrderByListFromAST(outer, own != nullptr || !unions);
     } else if (ownKept) {
         list->LoadOrderByListFromAST(nullptr, true);
     } else if (own) {

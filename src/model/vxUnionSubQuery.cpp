@@ -311,6 +311,17 @@ void TvxUnionSubQuery::FixupNode(TastNodeBase *ANode, bool AInclParentQueryFromS
     ANode->PrepareAndFixupRecursive(&cte, &sources, nullptr);
 }
 
+void TvxUnionSubQuery::FixupOrderBy(TastNodeBase *AOrderBy)
+{
+    if (!AOrderBy)
+        return;
+    TastNodesList cte, sources;
+    GatherPrepareAndFixupContext(cte, sources, false);
+    AOrderBy->RestoreColumnPrefixRecursive(true);
+    TastNodesList none;
+    AOrderBy->PrepareAndFixupRecursive(&cte, &none, nullptr);
+}
+
 // ---------------------------------------------------------------------------
 // Adding data sources
 

@@ -255,6 +255,12 @@ public:
 
     // Binds ANode's references as if it stood in this block.
     void FixupNode(TastNodeBase *ANode, bool AInclParentQueryFromSources = true);
+    // Binds the names of an ORDER BY of this block: to the common table
+    // expressions it sees, never to a FROM source. Its names stay those of
+    // the block's output columns or of its own sources (the select list
+    // matches them); a source around a sub-query, the derived table itself
+    // among them, is no scope of its ORDER BY.
+    void FixupOrderBy(TastNodeBase *AOrderBy);
 
 protected:
     TastNode *BuildResultAST() override;

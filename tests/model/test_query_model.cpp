@@ -462,6 +462,39 @@ TEST_F(TvxModelTest, ABracketedFirstMemberKeepsItsOwnOrderBy)
     Builder->SetSyntaxProvider(Provider.get());
 }
 
+// A sub-query's ORDER BY names its own columns: the source around it (a
+// derived table, an applied query) is no scope of it, so "ORDER BY n" of a
+// derived table t never becomes "ORDER BY t.n", which the server refuses.
+TEST_F(TvxModelTest, ASubQuerySortsByItsOwnColumns)
+{
+    TvxMYSQLSyntaxProvider mysql;
+    TvxDB2SyntaxProvider db2;
+    struct TCase
+    {
+        TvxBaseSyntaxProvider *Provider;
+        const char *Sql;
+        const char *Printed;
+    } const cases[] = {
+        {&mysql, "SELECT t.n FROM (SELECT n FROM l ORDER BY n LIMIT 1) t",
+         "SELECT t.n FROM (SELECT n FROM l ORDER BY n LIMIT 1) t"},
+        {&mysql, "SELECT t.n FROM (SELECT n FROM l WHERE n > 1 ORDER BY n DESC, m) t",
+         "SELECT t.n FROM (SELECT n FROM l WHERE n > 1 ORDER BY n DESC, m) t"},
+        {&mysql, "SELECT t.x FROM (SELECT n AS x FROM l ORDER BY x LIMIT 2) t",
+         "SELECT t.x FROM (SELECT n AS x FROM l ORDER BY x LIMIT 2) t"},
+        {&db2, "SELECT t.n FROM (SELECT n FROM l ORDER BY n FETCH FIRST 3 ROWS ONLY) AS t",
+         "SELECT t.n FROM (SELECT n FROM l ORDER BY n FETCH FIRST 3 ROWS ONLY) AS t"},
+        {&mysql, "SELECT a FROM u WHERE a IN (SELECT n FROM l ORDER BY n)",
+         "SELECT a FROM u WHERE a IN (SELECT n FROM l ORDER BY n)"},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Sql);
+        Builder->SetSyntaxProvider(c.Provider);
+        Builder->SetSQL(QString::fromLatin1(c.Sql));
+        EXPECT_EQ(Builder->SQL(), QString::fromLatin1(c.Printed));
+    }
+    Builder->SetSyntaxProvider(Provider.get());
+}
+
 TEST_F(TvxModelTest, EmptyTextOfAQueryIsSelectStar)
 {
     Root()->SetSQL("   ");

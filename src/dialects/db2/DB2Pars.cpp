@@ -36,7 +36,31 @@ TvxPredicateTable MakePredicates()
     kinds.Not = Kw(u"not");
     kinds.ComparisonOperators = {db2kEqual, db2kNotEqual,     db2kBangEqual, db2kLessEqual, db2kNotGreater,
                                  db2kLess,  db2kGreaterEqual, db2kNotLess,   db2kGreater};
-    return MakeAnsiPredicates(kinds);
+    TvxPredicateTable predicates = MakeAnsiPredicates(kinds);
+    // Words of a window frame that DB2's keyword list leaves out: a name
+    // whose text is the word.
+    const auto nameIs = [](std::initializer_list<const char16_t *> AWords) {
+        std::vector<QString> words;
+        for (const char16_t *w : AWords)
+            words.push_back(QString::fromUtf16(w));
+        return [words](TvxBaseParser &AParser, TvxWayPointsList &AWays) {
+            AWays.KeepIf([&](PvxWayPoint w) {
+                const int next = AParser.NextSignificant(w->TokenNum + 1);
+                const TvxToken *token = AParser.GetScanner()->GetToken(next);
+                if (!token || token->kind() != db2kIdentifier)
+                    return false;
+                const QString text = token->val();
+                for (const QString &word : words)
+                    if (text.compare(word, Qt::CaseInsensitive) == 0)
+                        return true;
+                return false;
+            });
+            return !AWays.IsEmpty();
+        };
+    };
+    predicates.Register(QStringLiteral("unboundedWord"), nameIs({u"unbounded"}));
+    predicates.Register(QStringLiteral("directionWord"), nameIs({u"preceding", u"following"}));
+    return predicates;
 }
 
 // A new expression over a token list the caller fills.
@@ -584,7 +608,62 @@ void AddOrderBy(TvxRuleReader &r, TastNodeWithList *AList)
     AList->Add(r.Node<TSQLOrderByClause>());
 }
 
-// `SQLFunction` OVER "(" [ PARTITION BY e { "," e } ] [ `orderByClause` ] ")"
+// UNBOUNDED, PRECEDING or FOLLOWING: a name read as a keyword of the frame.
+void AddFrameWord(TvxRuleReader &r, TastNodeWithList *AList)
+{
+    const QString word = r.TokenText().toLower();
+    AList->AddKeyword(word == QLatin1String("unbounded")   ? QStringLiteral("Unbounded")
+                      : word == QLatin1String("preceding") ? QStringLiteral("Preceding")
+                                                           : QStringLiteral("Following"),
+                      false, kNewLine);
+}
+
+// ( CURRENT ROW | UNBOUNDED direction | e direction )
+void AddWindowBound(P &p, const N &n, TastNodeWithList *AList)
+{
+    TvxRuleReader r(p, n);
+    switch (r.Decision()) {
+    case G::windowBound::kCURRENT:
+        r.Token();
+        r.Token();
+        AList->AddKeyword(QStringLiteral("Current"), false, kNewLine);
+        AList->AddSpace(kNewLine);
+        AList->AddKeyword(QStringLiteral("Row"), false, kNewLine);
+        return;
+    case G::windowBound::kUnbounded:
+        AddFrameWord(r, AList);
+        break;
+    default:
+        AList->Add(r.Node<TSQLExpressionItem>());
+        break;
+    }
+    AList->AddSpace(kNewLine);
+    AddFrameWord(r, AList);
+}
+
+// ( ROWS | RANGE ) ( BETWEEN bound AND bound | bound )
+void AddWindowFrame(P &p, const N &n, TastNodeWithList *AList)
+{
+    TvxRuleReader r(p, n);
+    const bool rows = r.Decision() == G::windowFrame::kROWS;
+    r.Token();
+    AList->AddKeyword(rows ? QStringLiteral("Rows") : QStringLiteral("Range"), false, kNewLine);
+    AList->AddSpace(kNewLine);
+    if (r.Decision() == G::windowFrame::kBETWEEN) {
+        r.Token(); // BETWEEN
+        AList->AddKeyword(QStringLiteral("Between"), false, kNewLine);
+        AList->AddSpace(kNewLine);
+        AddWindowBound(p, r.Sub(), AList);
+        r.Token(); // AND
+        AList->AddSpace(kNewLine);
+        AList->AddKeyword(QStringLiteral("And"), false, kNewLine);
+        AList->AddSpace(kNewLine);
+    }
+    AddWindowBound(p, r.Sub(), AList);
+}
+
+// `SQLFunction` OVER "(" [ PARTITION BY e { "," e } ] [ `orderByClause` ]
+// [ `windowFrame` ] ")"
 TvxOwned<TastNode> BuildAnalyticExpression(P &p, const N &n)
 {
     TvxRuleReader r(p, n);
@@ -613,10 +692,16 @@ TvxOwned<TastNode> BuildAnalyticExpression(P &p, const N &n)
             list->Add(r.Node<TSQLExpressionItem>());
         }
     }
-    if (r.Taken()) {
+    const bool ordered = r.Taken();
+    if (ordered) {
         if (partition)
             list->AddSpace(kNewLine);
         AddOrderBy(r, list.get());
+    }
+    if (r.Taken()) {
+        if (partition || ordered)
+            list->AddSpace(kNewLine);
+        AddWindowFrame(p, r.Sub(), list.get());
     }
     r.Token(); // )
     list->AddSymbol(QStringLiteral(")"), false, kNewLine);

@@ -27,6 +27,7 @@ enum TStartState : int16_t {
     sColon,                          // "::" or a colon parameter
     sOperator,                       // * + - / % & ^ | with an optional "="
     sTilde,                          // "~"
+    sDollar,                         // $12.50 (money) or a character that starts no token
 };
 
 const TvxKeywordIndex &KeywordIndex()
@@ -139,8 +140,9 @@ void MSSQLScanner::InitStartTable()
         if (c != 10 && c != 13)
             start->SetItems(char16_t(c), assSpace);
     start->SetItems(char16_t(160), assSpace);
-    for (char16_t c : {u'$', u'\\', u']', u'`', char16_t(163), char16_t(226)})
+    for (char16_t c : {u'\\', u']', u'`', char16_t(163), char16_t(226)})
         start->SetItems(c, assNoToken);
+    start->SetItems(u'$', sDollar);
     start->SetItems(u'[', sBracket);
     start->SetItems(u'"', assQuote);
     start->SetItems(u'\'', assString);
@@ -220,6 +222,27 @@ void MSSQLScanner::ReadDialectToken(TvxToken &AToken, int AState)
         ReadNextChar();
         EndToken(AToken, mtkTilde);
         return;
+    case sDollar: {
+        // A money constant: "$", digits and an optional fraction ($12,
+        // $542023.14, $.5), a real number as written; any other "$" starts
+        // no token.
+        const int next = PeekChar();
+        const bool money = IsDigit(next) || (next == '.' && pos + 2 < fCharCount && IsDigit(fChars[pos + 2]));
+        ReadNextChar(); // $
+        if (!money) {
+            EndToken(AToken, mtkUnknown);
+            return;
+        }
+        while (IsDigit(ch))
+            ReadNextChar();
+        if (ch == '.') {
+            ReadNextChar();
+            while (IsDigit(ch))
+                ReadNextChar();
+        }
+        EndToken(AToken, mtkReal);
+        return;
+    }
     default:
         ReadIdentifier(AToken);
         return;

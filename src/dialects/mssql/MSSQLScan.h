@@ -1,6 +1,7 @@
 #pragma once
 // Scanner of the MS SQL Server (Transact-SQL) dialect: bracketed and
-// double-quoted names, N'...' national strings, 0x hexadecimal numbers, the
+// double-quoted names, N'...' national strings, 0x hexadecimal numbers, $12.50 money
+// constants (real numbers as written), the
 // at-sign variables (@name, @@name; the documented @@ system values are
 // keywords of their own), "?" and ":" parameters, nesting block comments and
 // the compound-assignment operators ("+=", "|=" ...). Letter case never

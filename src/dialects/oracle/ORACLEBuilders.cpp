@@ -78,6 +78,7 @@ private:
                                             QStringLiteral("conversionFunctionDefaultClause"),
                                             QStringLiteral("columnsList"),
                                             QStringLiteral("columnsWithAliasesList"),
+                                            QStringLiteral("unpivotLabel"),
                                             QStringLiteral("SQLFunctionsList"),
                                             QStringLiteral("expressionsWithAliasesList"),
                                             QStringLiteral("searchClauseItem"),
@@ -307,6 +308,10 @@ TvxOwned<TastNode> BuildSubSelectStatement(P &p, const N &n)
     FillQueryExpression(p, r.Sub(), st.get());
     if (r.Taken())
         st->OrderBy.Set(r.Node<TSQLOrderByClause>());
+    if (r.Decision() == G::subSelectStatement::kResultOffsetClause)
+        st->ResultOffset.Set(r.Node<TSQLResultOffsetClause>());
+    if (r.Decision() == G::subSelectStatement::kFetchFirstClause)
+        st->FetchFirst.Set(r.Node<TSQLFetchFirstClause>());
     return st;
 }
 
@@ -405,9 +410,19 @@ TvxOwned<TastNode> BuildFetchFirstClause(P &p, const N &n)
     r.Token(); // FIRST or NEXT
     TvxOwned<TSQLFetchFirstClause> clause = r.New<TSQLFetchFirstClause>();
     clause->Count.Set(r.Node<TSQLExpressionItem>());
+    if (r.Taken()) {
+        r.Token(); // PERCENT
+        clause->Percent = true;
+    }
     r.Decision();
     r.Token(); // ROW or ROWS
-    r.Token(); // ONLY
+    if (r.Decision() == G::fetchFirstClause::kONLY) {
+        r.Token();
+    } else {
+        r.Token(); // WITH
+        r.Token(); // TIES
+        clause->WithTies = true;
+    }
     return clause;
 }
 
@@ -426,9 +441,14 @@ TvxOwned<TastNode> BuildForUpdateClause(P &p, const N &n)
         }
     }
     if (r.Taken()) {
-        if (r.Decision() == G::forUpdateClause::kNOWAIT) {
+        const int mode = r.Decision();
+        if (mode == G::forUpdateClause::kNOWAIT) {
             r.Token();
             clause->WaitMode = owmNoWait;
+        } else if (mode == G::forUpdateClause::kSkipLocked) {
+            r.Token(); // SKIP
+            r.Token(); // LOCKED
+            clause->WaitMode = owmSkipLocked;
         } else {
             r.Token(); // WAIT
             clause->WaitMode = owmWait;
@@ -992,6 +1012,16 @@ void ReadPartitionAndSample(TvxRuleReader &r, TSQLFromSource *ASource)
     }
 }
 
+// ( ε | ?since9 `flashbackQueryClause` ) into the source's extender.
+void ReadFlashback(P &p, TvxRuleReader &r, TSQLFromSource *ASource)
+{
+    if (r.Decision() != G::subTableSourceSimple::kFlashbackQueryClause)
+        return;
+    TvxOwned<TastNodeWithList> flashback = TokenList(p, r.Sub());
+    if (auto *ext = OracleExtender<ToraSQLFromSourceExtender>(ASource))
+        ext->Flashback.Set(std::move(flashback));
+}
+
 TvxOwned<TastNode> BuildSubTableSourceSimple(P &p, const N &n)
 {
     TvxRuleReader r(p, n);
@@ -1009,6 +1039,7 @@ TvxOwned<TastNode> BuildSubTableSourceSimple(P &p, const N &n)
         TvxOwned<TSQLFromObject> object = r.New<TSQLFromObject>();
         object->FromObj.Set(r.Node<TSQLDatabaseObject>());
         ReadPartitionAndSample(r, object.get());
+        ReadFlashback(p, r, object.get());
         return object;
     }
     case G::subTableSourceSimple::kTABLE: {

@@ -101,6 +101,9 @@ void ToraSQLForUpdateClause::BuildSQLDirect(TSQLBuilder *Builder, TSQLBuilderSel
         Builder->WriteKeyword(QStringLiteral("Wait"));
         Builder->Space(3);
         Builder->WriteNumber(QString::number(WaitTime));
+    } else if (WaitMode == owmSkipLocked) {
+        Builder->Space(3);
+        Keywords(Builder, {"Skip", "Locked"});
     }
 }
 
@@ -570,6 +573,7 @@ void ToraSQLFromSourceExtender::RegisterASTFields(TastFieldsList *AList)
     AList->Add(&Partition, &StaticClass());
     AList->Add(&Sample, &StaticClass());
     AList->Add(&QueryPartition, &StaticClass());
+    AList->Add(&Flashback, &StaticClass());
 }
 
 void ToraSQLFromSourceExtender::BuildQueryPartition(TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format)
@@ -590,7 +594,8 @@ void ToraSQLFromSourceExtender::BuildSQLForNode(TastNode *n, TSQLBuilder *Builde
         return;
     }
     source->BuildExpression(Builder, Format);
-    for (TastNode *part : {static_cast<TastNode *>(Partition.get()), static_cast<TastNode *>(Sample.get())}) {
+    for (TastNode *part : {static_cast<TastNode *>(Partition.get()), static_cast<TastNode *>(Sample.get()),
+                           static_cast<TastNode *>(Flashback.get())}) {
         if (!part)
             continue;
         Builder->Space(3);
@@ -649,7 +654,8 @@ void ToraSQLFromQueryExtender::BuildSQLForNode(TastNode *n, TSQLBuilder *Builder
         Builder->Space(3);
         SubQueryRestriction->BuildSQL(Builder, inner);
     }
-    for (TastNode *part : {static_cast<TastNode *>(Partition.get()), static_cast<TastNode *>(Sample.get())}) {
+    for (TastNode *part : {static_cast<TastNode *>(Partition.get()), static_cast<TastNode *>(Sample.get()),
+                           static_cast<TastNode *>(Flashback.get())}) {
         if (!part)
             continue;
         Builder->Space(3);

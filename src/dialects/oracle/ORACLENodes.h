@@ -23,7 +23,7 @@
 
 class TvxBaseSyntaxProvider;
 
-enum ToraSQLForUpdateWaitMode { owmDefault, owmNoWait, owmWait };
+enum ToraSQLForUpdateWaitMode { owmDefault, owmNoWait, owmWait, owmSkipLocked };
 enum ToraSQLSubQueryRestrictionType { osrWithReadOnly, osrWithCheckOption };
 enum ToraPartitionType { opPartition, opSubPartition };
 enum ToraNavType { ntNone, ntIgnore, ntKeep };
@@ -345,8 +345,9 @@ protected:
     void RegisterASTFields(TastFieldsList *AList) override;
 };
 
-// Every FROM source: PARTITION and SAMPLE before the alias, the PARTITION BY
-// of a partitioned outer join after it.
+// Every FROM source: PARTITION, SAMPLE and a flashback query (AS OF,
+// VERSIONS BETWEEN) before the alias, the PARTITION BY of a partitioned
+// outer join after it.
 class ToraSQLFromSourceExtender : public TastExtender
 {
     VX_AST_CLASS(ToraSQLFromSourceExtender, TastExtender)
@@ -355,6 +356,7 @@ public:
     TastChild<ToraSQLPartitionClause> Partition;
     TastChild<ToraSQLSampleClause> Sample;
     TastChild<TastNodeWithList> QueryPartition;
+    TastChild<TastNodeWithList> Flashback;
 
     void BuildSQLForNode(TastNode *n, TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
 

@@ -19,7 +19,9 @@ constexpr int kLongestKeyword = 24;
 
 // The start states of the dialect beyond the shared ones.
 enum TStartState : int16_t {
-    sN = assFirstDialectState, // N'...' or a name
+    sN = assFirstDialectState, // N'...', NQ'...' or a name
+    sQ,                        // Q'...' or a name
+    sNumber,                   // a number, 2.5f and 1d with their suffix
     sAmpersand,                // &name
     sEqual,                    // "=" or "=>"
     sAt,                       // "@"
@@ -63,9 +65,13 @@ TvxAnsiTokenKinds ScannerKinds()
 
 ORACLEScanner::ORACLEScanner() : TvxAnsiScanner(ScannerKinds())
 {
-    // A name that starts with N, but not N'...', is read ahead as a plain
-    // word (the shared tables keep the starts of the dialect's states).
-    MakePlainTables().SetWord('n', TvxPlainTables::AfterQuote);
+    // A name that starts with N or Q, but not N'...', NQ'...' or Q'...', is
+    // read ahead as a plain word (the shared tables keep the starts of the
+    // dialect's states).
+    TvxPlainTables &plain = MakePlainTables();
+    plain.SetAfter("qQ", TvxPlainTables::AfterOperator);
+    plain.SetWord('n', TvxPlainTables::AfterQuote | TvxPlainTables::AfterOperator);
+    plain.SetWord('q', TvxPlainTables::AfterQuote);
 }
 
 const std::vector<QString> &ORACLEScanner::Keywords()
@@ -135,8 +141,9 @@ void ORACLEScanner::InitStartTable()
         start->SetItems(c, assNoToken);
     start->SetItems(u'"', assQuote);
     start->SetItems(u'\'', assString);
+    // Numbers are read here, not ahead: 2.5f and 1d take their suffix.
     for (char16_t c = u'0'; c <= u'9'; ++c)
-        start->SetItems(c, assNumber);
+        start->SetItems(c, sNumber);
     start->SetItems(u'?', assQuestion);
     start->SetItems(u':', assColon);
     start->SetItems(u'&', sAmpersand);
@@ -145,6 +152,7 @@ void ORACLEScanner::InitStartTable()
     start->SetItems(u'[', sLBracket);
     start->SetItems(u']', sRBracket);
     start->SetItems(u'n', sN);
+    start->SetItems(u'q', sQ);
 }
 
 bool ORACLEScanner::IsIdentChar(int c) const
@@ -157,6 +165,39 @@ bool ORACLEScanner::IsIdentChar(int c) const
     return c != 160;
 }
 
+void ORACLEScanner::ReadAlternativeQuoted(TvxToken &AToken, int AKind)
+{
+    ReadNextChar(); // Q
+    ReadNextChar(); // '
+    // The delimiter: any character but a blank; "[", "{", "<" and "(" are
+    // closed by their pair. Without one the text is partial.
+    const int open = pos < fCharCount ? fChars[pos] : -1;
+    if (open == -1 || IsSpaceChar(open) || open == '\r' || open == '\n') {
+        EndToken(AToken, AKind);
+        AToken.SetPartial(true);
+        return;
+    }
+    const int close = open == '[' ? ']' : open == '{' ? '}' : open == '<' ? '>' : open == '(' ? ')' : open;
+    ReadNextChar();
+    for (;;) {
+        if (ch == -1) {
+            EndToken(AToken, AKind);
+            AToken.SetPartial(true);
+            return;
+        }
+        if (fChars[pos] == close && PeekChar() == '\'') {
+            ReadNextChar();
+            ReadNextChar();
+            EndToken(AToken, AKind);
+            return;
+        }
+        TvxToken eol;
+        if (ReadNewLineToken(eol))
+            continue;
+        ReadNextChar();
+    }
+}
+
 void ORACLEScanner::ReadDialectToken(TvxToken &AToken, int AState)
 {
     switch (AState) {
@@ -165,6 +206,28 @@ void ORACLEScanner::ReadDialectToken(TvxToken &AToken, int AState)
             ReadNextChar(); // N
             AToken.SetKind(otkNString);
             ReadQuoted(AToken, '\'');
+            return;
+        }
+        if ((PeekChar() == 'q' || PeekChar() == 'Q') && pos + 2 < fCharCount && fChars[pos + 2] == '\'') {
+            ReadNextChar(); // N
+            ReadAlternativeQuoted(AToken, otkNString);
+            return;
+        }
+        ReadIdentifier(AToken);
+        return;
+    case sNumber:
+        // A BINARY_FLOAT or BINARY_DOUBLE number: f or d straight after the
+        // digits (2.5f, 1e3d, 7D), where no name character follows.
+        ReadNumber(AToken);
+        if ((AToken.kind() == otkInteger || AToken.kind() == otkReal) && !AToken.partial() &&
+            (ch == 'f' || ch == 'd') && !IsIdentChar(LowerAt(pos + 1))) {
+            ReadNextChar();
+            EndToken(AToken, otkReal);
+        }
+        return;
+    case sQ:
+        if (PeekChar() == '\'') {
+            ReadAlternativeQuoted(AToken, otkString);
             return;
         }
         ReadIdentifier(AToken);

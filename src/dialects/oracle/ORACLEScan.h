@@ -1,6 +1,7 @@
 #pragma once
 // Scanner of the Oracle dialect: double-quoted names, N'...' national
-// strings, 0x hexadecimal numbers, the three parameter prefixes ("?", ":" and
+// strings, Q'[...]' and NQ'[...]' texts with a delimiter of their own,
+// 2.5f / 1d BINARY_FLOAT and BINARY_DOUBLE numbers (not .5f), 0x hexadecimal numbers, the three parameter prefixes ("?", ":" and
 // "&", each followed by a name, a double-quoted name or nothing), "?=", "=>",
 // "@" of database links, "[" and "]" of MODEL cell references and nesting
 // block comments. Letter case never matters for keywords; token texts stay as
@@ -32,7 +33,7 @@ enum TORACLETokenKind : int {
     otkColonParameter,
     otkAmpersandParameter,
     otkFirstKeyword,
-    otkKeywordCount = 305,
+    otkKeywordCount = 311,
     otkFirstSymbol = otkFirstKeyword + otkKeywordCount,
     otkSemicolon = otkFirstSymbol, // ";"
     otkLParen,                     // "("
@@ -88,6 +89,11 @@ public:
 protected:
     void InitStartTable() override;
     bool IsIdentChar(int c) const override;
-    // National strings, "&" parameters, "=>", "@", "[" and "]".
+    // National strings, Q'...' texts, "&" parameters, "=>", "@", "[" and "]".
     void ReadDialectToken(TvxToken &AToken, int AState) override;
+
+private:
+    // At the Q of Q'<d>...<d>' (NQ'...' with the N read): the text to the
+    // closing delimiter and quote, quotes inside kept as they are.
+    void ReadAlternativeQuoted(TvxToken &AToken, int AKind);
 };

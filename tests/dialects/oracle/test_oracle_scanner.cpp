@@ -1,4 +1,5 @@
 // Oracle scanner: token classes, N'...' strings and names starting with N,
+// Q'...' and NQ'...' texts, 2.5f and 1d numbers,
 // the three parameter prefixes, "=>" and "@", MODEL brackets, the characters
 // that start no token ("_a" among them), nesting block comments, partial
 // tokens and the line counts after a "/" that ends a line.
@@ -43,6 +44,19 @@ TEST(ORACLEScanner, TokenShapes)
         // numbers
         {"1.5e+3 .5 5. 12 0x1F", "real[1.5e+3] _ real[.5] _ real[5.] _ integer[12] _ hex number[0x1F]"},
         {"1e 0x", "real[1e]! _ hex number[0x]!"},
+        // BINARY_FLOAT and BINARY_DOUBLE: f or d straight after the digits,
+        // unless a name character follows (then a name, the alias)
+        {"2.5f 1e3D 7d 3 d 4dx 5fd", "real[2.5f] _ real[1e3D] _ real[7d] _ integer[3] _ D[d] _ integer[4] identifier[dx] _ "
+                                     "integer[5] identifier[fd]"},
+        // alternative quoting: Q'<d>...<d>' with the pair of [ { < ( or the
+        // same character, quotes inside kept; NQ'...' national; Q and NQ
+        // alone or before anything else start names
+        {"q'[it's]' Q'{a}b}' nq'<x'y>' NQ'!z!'",
+         "string[q'[it's]'] _ string[Q'{a}b}'] _ nstring[nq'<x'y>'] _ nstring[NQ'!z!']"},
+        {"q'(a)' q'aXa'", "string[q'(a)'] _ string[q'aXa']"},
+        {"q qx nq nqueue", "identifier[q] _ identifier[qx] _ identifier[nq] _ identifier[nqueue]"},
+        {"q'[open' x", "string[q'[open' x]!"},
+        {"q' a'", "string[q']! _ identifier[a] string[']!"},
         // parameters: a name, a quoted name or nothing after each prefix
         {"? ?p :x :\"q\" &v &\"w\" & ?=",
          "question parameter[?] _ question parameter[?p] _ colon parameter[:x] _ colon parameter[:\"q\"] _ "

@@ -91,3 +91,25 @@ select empno from employee order by empno fetch first 10 rows only for read only
 select empno from employee where empno = ? and workdept = :dept and job = @job;
 select "Mixed Case", "a""b" from "My Table";
 select order.from from order where order.select = 1;
+# Added from the DB2 SQL Reference's SELECT forms: OLAP windows, recursion, isolation, labeled durations.
+select empno, sum(salary) over (partition by workdept order by hiredate rows between unbounded preceding and current row) from employee;
+select empno, avg(salary) over (order by hiredate range between 90 preceding and 90 following) from employee;
+select empno, sum(salary) over (order by hiredate rows 2 preceding), max(salary) over (order by hiredate rows between current row and unbounded following) from employee;
+select empno, lag(salary, 1) over (order by hiredate), first_value(salary) over (order by hiredate) from employee;
+select empno, ntile(4) over (order by salary), percent_rank() over (order by salary), cume_dist() over (order by salary) from employee;
+select empno from employee order by salary desc fetch first 10 rows only optimize for 10 rows;
+select empno from employee with rr use and keep exclusive locks;
+select hiredate + 3 days + 2 months, current timestamp - 30 minutes - 10 seconds, hiredate - 1 year from employee;
+with rec (n) as (select 1 from sysibm.sysdummy1 union all select n + 1 from rec where n < 10) select n from rec;
+with rec (empno, lvl) as (select empno, 0 from employee where empno = '000010' union all select e.empno, r.lvl + 1 from employee e, rec r where e.mgr = r.empno) select * from rec;
+select coalesce(bonus, 0), nullif(comm, 0), decimal(salary, 9, 2), varchar_format(hiredate, 'YYYY-MM-DD') from employee;
+select days(current date) - days(hiredate) from employee;
+select empno from employee where hiredate between current date - 1 year and current date;
+select * from employee e where e.salary > (select avg(salary) from employee where workdept = e.workdept);
+select empno from employee fetch first 5 rows only with ur;
+select * from employee where (workdept, job) in (select workdept, job from emp_act);
+select empno, case when salary < 30000 then 'low' else 'high' end as band from employee;
+select * from employee e inner join department d on e.workdept = d.deptno left join project p on p.deptno = d.deptno;
+select deptno from department where deptno not in (select workdept from employee where workdept is not null);
+select t.n from (select empno as n from employee order by empno fetch first 3 rows only) as t;
+select empno, grouping(workdept) from employee group by rollup(workdept);

@@ -65,3 +65,26 @@ SELECT Name FROM Production.Product WHERE ListPrice >= ANY (SELECT MAX(ListPrice
 SELECT COUNT(DISTINCT Title), COUNT_BIG(*), STDEV(Bonus), VAR(Bonus), CHECKSUM_AGG(CAST(Quantity AS int)), GROUPING(Color) FROM dbo.t GROUP BY Color WITH ROLLUP;
 SELECT {fn UCASE(Name)}, {d '2024-01-31'}, {ts '2024-01-31 12:00:00'} FROM Production.Product;
 SELECT 0x1F, 1.5e3, .5, -a, ~b, a & b | c ^ d, a % 2 FROM dbo.t;
+# Added from the Transact-SQL reference's SELECT forms: money constants, derived tables sorted with TOP, window frames.
+SELECT TOP (5) PERCENT WITH TIES Name, ListPrice FROM Production.Product ORDER BY ListPrice DESC;
+SELECT [Order Details].[Unit Price], [dbo].[Orders].[OrderID] FROM [dbo].[Orders] JOIN [Order Details] ON [Order Details].OrderID = [dbo].[Orders].OrderID;
+SELECT N'Ünïcode', 'it''s', $12.50, -$3, $.5, 0xDEADBEEF, 1e-3 FROM dbo.t WHERE Price > $100;
+SELECT @v, @@ROWCOUNT, @@TRANCOUNT, @@IDENTITY FROM dbo.t WHERE id = @id;
+SELECT CONVERT(nvarchar(30), GETDATE(), 126), TRY_CAST(x AS int), TRY_CONVERT(int, x), IIF(a > b, a, b), CHOOSE(i, 'x', 'y') FROM dbo.t;
+SELECT Dept, STRING_AGG(Name, ', ') WITHIN GROUP (ORDER BY Name ASC) AS Names FROM dbo.Emp GROUP BY Dept;
+SELECT Region, Country, SUM(Sales) FROM dbo.Sales GROUP BY ROLLUP (Region, Country);
+SELECT Region, Country, SUM(Sales) FROM dbo.Sales GROUP BY CUBE (Region, Country);
+SELECT * FROM Server1.AdventureWorks2022.HumanResources.Employee;
+SELECT * FROM #temp t JOIN ##globaltemp g ON t.id = g.id;
+SELECT o.id, t.n FROM dbo.Orders o OUTER APPLY (SELECT TOP 1 n FROM dbo.Lines l WHERE l.oid = o.id ORDER BY n DESC) AS t;
+SELECT * FROM dbo.t AS a WITH (READPAST) INNER LOOP JOIN dbo.u AS b WITH (UPDLOCK, ROWLOCK) ON a.id = b.id;
+SELECT * FROM dbo.t ORDER BY id OFFSET (@page - 1) * @size ROWS FETCH NEXT @size ROWS ONLY;
+WITH cte AS (SELECT 1 AS n UNION ALL SELECT n + 1 FROM cte WHERE n < 10) SELECT n FROM cte OPTION (MAXRECURSION 0);
+SELECT id, SUM(v) OVER (PARTITION BY g ORDER BY d ROWS BETWEEN 2 PRECEDING AND CURRENT ROW), FIRST_VALUE(v) OVER (ORDER BY d RANGE BETWEEN UNBOUNDED PRECEDING AND UNBOUNDED FOLLOWING) FROM dbo.t;
+SELECT PERCENTILE_DISC(0.5) WITHIN GROUP (ORDER BY v) OVER (PARTITION BY g) FROM dbo.t;
+SELECT id FROM dbo.t FOR XML PATH(''), TYPE;
+SELECT id FROM dbo.t FOR JSON AUTO, WITHOUT_ARRAY_WRAPPER;
+SELECT ISNULL(a, 0), COALESCE(a, b, 0), NULLIF(a, b), CAST(a AS decimal(10, 2)), CAST(n AS nvarchar(max)) FROM dbo.t;
+SELECT a FROM dbo.t WHERE a LIKE N'%[_]%' AND b NOT BETWEEN 1 AND 10 AND NOT EXISTS (SELECT 1 FROM dbo.u);
+SELECT DISTINCT TOP 10 a FROM dbo.t ORDER BY a;
+SELECT a FROM dbo.t AS t PIVOT (SUM(v) FOR k IN ([a], [b])) AS p ORDER BY a;

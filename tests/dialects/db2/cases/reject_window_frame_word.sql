@@ -1,0 +1,1 @@
+select sum(a) over (order by b rows between unbounded before and current row) from t

@@ -1,0 +1,1 @@
+select sum(a) over (partition by c order by b rows between unbounded preceding and current row), avg(a) over (order by b range between 5 preceding and 5 following), max(a) over (order by b rows 2 preceding), min(a) over (order by b rows between current row and unbounded following) from t

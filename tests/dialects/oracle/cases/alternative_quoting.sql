@@ -1,0 +1,1 @@
+select q'[it's]', Q'{a}b}', nq'<x'y>', q'!a!' from dual

@@ -1,0 +1,1 @@
+select a from t for update of t.a skip locked

@@ -1,0 +1,1 @@
+select q'[abc]x' from dual

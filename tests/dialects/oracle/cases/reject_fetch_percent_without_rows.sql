@@ -1,0 +1,1 @@
+select a from t fetch first 5 percent only
