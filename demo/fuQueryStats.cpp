@@ -60,7 +60,11 @@ TfmQueryStats::TfmQueryStats(QWidget *AParent) : QDialog(AParent)
     connect(bCopy, &QPushButton::clicked, this, [this] { CopyClick(); });
     connect(bSave, &QPushButton::clicked, this, [this] { SaveClick(); });
     connect(bClose, &QPushButton::clicked, this, &QDialog::reject);
-    resize(560, 420);
+    // The buttons keep their texts whole in every language: the row is at
+    // least as wide as their texts ask.
+    for (QPushButton *b : {bCopy, bSave, bClose})
+        b->setMinimumWidth(b->sizeHint().width());
+    zkddemo::FitDialogToTexts(this, QSize(560, 420));
 }
 
 void TfmQueryStats::CopyClick()

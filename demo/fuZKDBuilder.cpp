@@ -1,5 +1,6 @@
 #include "demo/fuZKDBuilder.h"
 
+#include "builder/vxQBSelectListControl.h"
 #include "builder/vxQueryBuilder.h"
 #include "core/vxQBTexts.h"
 #include "core/vxScanner.h"
@@ -493,8 +494,15 @@ void TfmZKDBuilder::CreateControls()
         AAllow = Confirm(VXQB_TEXT("TfmZKDBuilder", "WakeQuery", "Replace Loaded SQL by the new SELECT query?"));
     };
     // A tool's error goes to the application's error handler, never through the event loop.
+    // The tools act on the query with what was typed into the SQL editor or a
+    // grid cell handed on first (a tool takes no focus, so neither is left).
     auto onClick = [this](QToolButton *AButton, std::function<void()> AEffect) {
-        connect(AButton, &QToolButton::clicked, this, [AEffect] { vxGuardEvent(AEffect); });
+        connect(AButton, &QToolButton::clicked, this, [this, AEffect] {
+            vxGuardEvent([this, &AEffect] {
+                if (TakePendingEdits())
+                    AEffect();
+            });
+        });
     };
     connect(sbShowQueryTree, &QToolButton::toggled, this,
             [this](bool ADown) { QueryBuilder->Core()->TreeOptions()->SetTreeVisible(ADown); });
@@ -507,7 +515,14 @@ void TfmZKDBuilder::CreateControls()
             if (TvxUnionSubQuery *member = sub->ActiveUnionSubquery())
                 member->EditProps(poMainFormCenter);
     });
-    onClick(sbConnect, [this] { sbConnect->isChecked() ? WorkOnline() : WorkOffline(); });
+    connect(sbConnect, &QToolButton::clicked, this, [this] {
+        vxGuardEvent([this] {
+            if (TakePendingEdits())
+                sbConnect->isChecked() ? WorkOnline() : WorkOffline();
+            else
+                sbConnect->setChecked(!QueryBuilder->Core()->WorkOffline());
+        });
+    });
     onClick(sbEditMetadataContainer,
             [this] { ShowMetadataContainerEditor(QueryBuilder->Core()->MetadataContainer(), false, nullptr); });
     auto changed = [this] { SyntaxControlsChanged(); };
@@ -688,7 +703,33 @@ void TfmZKDBuilder::EditorExited()
     if (!fSQLChanged)
         return;
     fSQLChanged = false;
+    GiveEditorText();
+}
+
+void TfmZKDBuilder::GiveEditorText()
+{
+    fSQLError = false;
     QueryBuilder->Core()->SetSQL(sqlEditor->Text());
+    fSQLRejected = fSQLError;
+}
+
+void TfmZKDBuilder::CommitOpenCell()
+{
+    // The cell editor shows while a cell is current; it holds typed text
+    // when it is modified (loading a cell's text clears the flag). The focus
+    // may be in a menu of the main window meanwhile.
+    for (auto *cell : QueryBuilder->findChildren<TvxQueryBuilderSelectListInplaceEdit *>())
+        if (cell->isVisible() && cell->isModified())
+            cell->CommitEdit();
+}
+
+bool TfmZKDBuilder::TakePendingEdits()
+{
+    CommitOpenCell();
+    EditorExited();
+    // Text refused when the editor was left (a click on a tool moves the
+    // focus first) is still the person's: the command does not replace it.
+    return !fSQLRejected;
 }
 
 void TfmZKDBuilder::SQLBuilderSQLUpdated()
@@ -697,11 +738,13 @@ void TfmZKDBuilder::SQLBuilderSQLUpdated()
     if (sql != sqlEditor->Text())
         sqlEditor->SetText(sql);
     fSQLChanged = false;
+    fSQLRejected = false;
     SetEditorChanged(true);
 }
 
 void TfmZKDBuilder::SQLError(const QString &AError, const TvxPos &APos)
 {
+    fSQLError = true;
     // With the editor's find dialog open the error neither blocks nor covers it.
     QWidget *find = sqlEditor->FindControllerExists() && sqlEditor->FindAndReplace()->ViewVisible()
                         ? dynamic_cast<QWidget *>(sqlEditor->FindAndReplace()->View())
@@ -749,16 +792,23 @@ void TfmZKDBuilder::SetIsRun(bool Value)
         return;
     }
     TvxQueryBuilderCore *core = QueryBuilder->Core();
+    // A grid cell being typed into counts, as the editor's text does.
+    CommitOpenCell();
     QWidget *focus = QApplication::focusWidget();
-    if (focus && (focus == sqlEditor || sqlEditor->isAncestorOf(focus))) {
-        core->SetSQL(sqlEditor->Text());
+    if ((focus && (focus == sqlEditor || sqlEditor->isAncestorOf(focus))) || fSQLChanged || fSQLRejected) {
+        // The editor's text, also when it was not given to the builder yet
+        // or was refused when the editor was left.
+        GiveEditorText();
         fSQLChanged = false;
     } else if (focus && QueryBuilder->isAncestorOf(focus)) {
         SQLBuilderSQLUpdated();
-    } else if (fSQLChanged) {
-        // The editor's text was not given to the builder yet.
-        core->SetSQL(sqlEditor->Text());
-        fSQLChanged = false;
+    }
+    if (fSQLRejected) {
+        // The text could not be read (the error is shown): the query it
+        // replaced is not run in its place.
+        fRun = false;
+        RefreshActions();
+        return;
     }
     if (core->SleepMode()) {
         ShowMessage(VXQB_TEXT("TfmZKDBuilder", "NonSelect",

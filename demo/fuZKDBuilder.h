@@ -104,6 +104,19 @@ public:
     void WorkOffline();
     void WorkOnline();
 
+    // Hands on what the person typed and has not handed on yet, as leaving
+    // the control would: an open cell of the columns grid is written to the
+    // query, and the SQL editor's changed text is given to the builder. A
+    // command that reads or changes the query calls this first, whether it
+    // comes from a key, a menu, the main tool bar or the window's tools (keys,
+    // menus and the tool bar take no focus, so the control is not left).
+    // False when the builder could not read the editor's text, now or when
+    // the editor was left since: the error is shown, the text stays as typed
+    // and the command does not go on.
+    bool TakePendingEdits();
+    // Only the open cell of the columns grid (the SQL editor's text stays as typed).
+    void CommitOpenCell();
+
     // Dialect codes and the syntax controls.
     void ApplyDialectCode(int ACode);
     void ReplaceSyntaxProvider(TvxBaseSyntaxProvider *AProvider);
@@ -175,6 +188,8 @@ private:
     void SQLBuilderSQLUpdated();
     void TransformerSQLUpdated();
     void EditorExited();
+    // Gives the editor's text to the builder (fSQLRejected tells the outcome).
+    void GiveEditorText();
     void SQLError(const QString &AError, const TvxPos &APos);
     void OpenResultDataset(const QString &ASql, const vxplatform::TParams *AParams);
     void ShowDataset();
@@ -193,6 +208,11 @@ private:
     bool fOfflineModeReady = false;
     bool fDestroying = false;
     bool fCancelled = false;
+    // The builder reported an error in SQL text given to it (set by SQLError).
+    bool fSQLError = false;
+    // The editor's text was refused by the builder and neither it nor the
+    // builder's SQL has changed since.
+    bool fSQLRejected = false;
     TvxBaseMetadataProvider *fMetadataProvider = nullptr;
     // The read-only copy of the provider's connection the results are read through.
     QObject *fRunConnection = nullptr;

@@ -211,7 +211,7 @@ void TMainForm::CreateActions()
     guarded(acQueryStats, [this] { QueryStats(); });
     guarded(acOfflineMode, [this] { OfflineMode(); });
     guarded(acEditMetadata, [this] {
-        if (TfmZKDBuilder *w = CurrentQueryBuilder())
+        if (TfmZKDBuilder *w = CurrentQueryBuilder(); w && w->TakePendingEdits())
             ShowMetadataContainerEditor(w->QueryBuilder->Core()->MetadataContainer(), false, nullptr);
     });
     guarded(acLoadMetadataFromXML, [this] { LoadMetadataFromXML(); });
@@ -588,6 +588,8 @@ void TMainForm::FileSave()
     TfmZKDBuilder *w = CurrentQueryBuilder();
     if (!w)
         return;
+    // A grid cell being typed into goes into the text saved.
+    w->CommitOpenCell();
     if (w->windowTitle().startsWith(QLatin1String("Noname"))) {
         FileSaveAs();
         return;
@@ -635,7 +637,7 @@ void TMainForm::QueryRun()
 void TMainForm::QueryStats()
 {
     TfmZKDBuilder *w = CurrentQueryBuilder();
-    if (!w)
+    if (!w || !w->TakePendingEdits())
         return;
     const QString text = BuildQueryStatisticsText(w->QueryBuilder->Core());
     fLastStatisticsText = text;
@@ -653,8 +655,10 @@ void TMainForm::QueryStats()
 void TMainForm::OfflineMode()
 {
     TfmZKDBuilder *w = CurrentQueryBuilder();
-    if (!w)
+    if (!w || !w->TakePendingEdits()) {
+        acOfflineMode->setChecked(w && w->QueryBuilder->Core()->WorkOffline());
         return;
+    }
     if (w->QueryBuilder->Core()->WorkOffline())
         w->WorkOnline();
     else
@@ -666,7 +670,7 @@ void TMainForm::VisualSetup()
 {
     TfmZKDBuilder *w = CurrentQueryBuilder();
     TfmZKDOptions *options = zkddemo::OptionsDialog();
-    if (!w || !options)
+    if (!w || !options || !w->TakePendingEdits())
         return;
     options->QueryBuilder = w->QueryBuilder;
     options->SQLBuilder = w->vxSQLBuilderPlainText;
@@ -680,7 +684,7 @@ void TMainForm::MetadataSetup()
 {
     TfmZKDBuilder *w = CurrentQueryBuilder();
     TfmZKDMetadata *dialog = zkddemo::MetadataDialog();
-    if (!w || !dialog)
+    if (!w || !dialog || !w->TakePendingEdits())
         return;
     dialog->QueryBuilder = w->QueryBuilder;
     dialog->exec();
@@ -689,7 +693,7 @@ void TMainForm::MetadataSetup()
 void TMainForm::LoadMetadataFromXML()
 {
     TfmZKDBuilder *w = CurrentQueryBuilder();
-    if (!w)
+    if (!w || !w->TakePendingEdits())
         return;
     const QString file = QFileDialog::getOpenFileName(
         this, QString(), QString(), VXQB_TEXT("TMainForm", "OpenDialogXML.Filter", "XML Files (*.xml);;All Files (*)"));

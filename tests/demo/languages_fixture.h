@@ -4,6 +4,7 @@
 // a person does, and a reader of every text a window shows.
 
 #include "common/test_paths.h"
+#include "demo_sample.h"
 #include <gtest/gtest.h>
 
 #include "core/vxQBLocalizer.h"
@@ -16,8 +17,14 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+
+#include <functional>
 #include <QComboBox>
 #include <QDialog>
+#include <QElapsedTimer>
+#include <QFont>
+#include <QPalette>
+#include <QTimer>
 #include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -221,6 +228,100 @@ private:
         }
     }
 };
+
+// A dark palette as desktop themes give it.
+inline QPalette DarkPalette()
+{
+    const QColor window(0x35, 0x35, 0x35);
+    QPalette p(window, window);
+    p.setColor(QPalette::Base, QColor(0x23, 0x23, 0x23));
+    p.setColor(QPalette::AlternateBase, QColor(0x2d, 0x2d, 0x2d));
+    p.setColor(QPalette::Window, window);
+    p.setColor(QPalette::Button, window);
+    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        p.setColor(role, QColor(0xe8, 0xe8, 0xe8));
+    p.setColor(QPalette::ToolTipBase, QColor(0x20, 0x20, 0x20));
+    p.setColor(QPalette::ToolTipText, QColor(0xe8, 0xe8, 0xe8));
+    p.setColor(QPalette::Highlight, QColor(0x2a, 0x82, 0xda));
+    p.setColor(QPalette::HighlightedText, Qt::white);
+    p.setColor(QPalette::Link, QColor(0x6c, 0xb6, 0xff));
+    p.setColor(QPalette::PlaceholderText, QColor(0x90, 0x90, 0x90));
+    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        p.setColor(QPalette::Disabled, role, QColor(0x80, 0x80, 0x80));
+    return p;
+}
+
+// The application's palette for the life of the object.
+class TPaletteScope
+{
+public:
+    explicit TPaletteScope(const QPalette &APalette) : fOriginal(QApplication::palette())
+    {
+        QApplication::setPalette(APalette);
+        Settle();
+    }
+    ~TPaletteScope()
+    {
+        QApplication::setPalette(fOriginal);
+        Settle();
+    }
+
+private:
+    QPalette fOriginal;
+};
+
+// The application's font at APoints points for the life of the object.
+class TFontScope
+{
+public:
+    explicit TFontScope(int APoints) : fOriginal(QApplication::font())
+    {
+        QFont font = fOriginal;
+        font.setPointSize(APoints);
+        QApplication::setFont(font);
+        Settle();
+    }
+    ~TFontScope()
+    {
+        QApplication::setFont(fOriginal);
+        Settle();
+    }
+
+private:
+    QFont fOriginal;
+};
+
+// Runs AOpen, which shows a modal dialog and waits for it, as a command of
+// the program does; while the dialog is open AWhile gets it, then the
+// dialog is closed (rejected). False when no modal dialog came.
+inline bool WhileModal(const std::function<void()> &AOpen, const std::function<void(QDialog *)> &AWhile)
+{
+    bool seen = false;
+    QTimer poll;
+    poll.setInterval(20);
+    QElapsedTimer clock;
+    clock.start();
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible()) {
+            if (clock.elapsed() > 10000)
+                poll.stop();
+            return;
+        }
+        poll.stop();
+        seen = true;
+        // Checked once it is on the screen with its layout done, as a person sees it.
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        Settle();
+        AWhile(dialog);
+        dialog->reject();
+    });
+    poll.start();
+    AOpen();
+    poll.stop();
+    Settle();
+    return seen;
+}
 
 // The program on a copy of the sample database, as it starts the first time.
 class TDemoFixture : public ::testing::Test

@@ -40,6 +40,8 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
+#include <QFontMetrics>
 #include <QFileInfo>
 #include <QHelpEvent>
 #include <QPainter>
@@ -117,47 +119,6 @@ double InkContrast(const QImage &AImage, const QRect &ARect, QColor *AGround = n
         *AInk = QColor(ink);
     return best;
 }
-
-// A dark palette as desktop themes give it.
-QPalette DarkPalette()
-{
-    const QColor window(0x35, 0x35, 0x35);
-    QPalette p(window, window);
-    p.setColor(QPalette::Base, QColor(0x23, 0x23, 0x23));
-    p.setColor(QPalette::AlternateBase, QColor(0x2d, 0x2d, 0x2d));
-    p.setColor(QPalette::Window, window);
-    p.setColor(QPalette::Button, window);
-    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        p.setColor(role, QColor(0xe8, 0xe8, 0xe8));
-    p.setColor(QPalette::ToolTipBase, QColor(0x20, 0x20, 0x20));
-    p.setColor(QPalette::ToolTipText, QColor(0xe8, 0xe8, 0xe8));
-    p.setColor(QPalette::Highlight, QColor(0x2a, 0x82, 0xda));
-    p.setColor(QPalette::HighlightedText, Qt::white);
-    p.setColor(QPalette::Link, QColor(0x6c, 0xb6, 0xff));
-    p.setColor(QPalette::PlaceholderText, QColor(0x90, 0x90, 0x90));
-    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        p.setColor(QPalette::Disabled, role, QColor(0x80, 0x80, 0x80));
-    return p;
-}
-
-// The application's palette for the life of the object.
-class TPaletteScope
-{
-public:
-    explicit TPaletteScope(const QPalette &APalette) : fOriginal(QApplication::palette())
-    {
-        QApplication::setPalette(APalette);
-        Settle();
-    }
-    ~TPaletteScope()
-    {
-        QApplication::setPalette(fOriginal);
-        Settle();
-    }
-
-private:
-    QPalette fOriginal;
-};
 
 class DemoLook : public TDemoFixture
 {
@@ -340,12 +301,103 @@ TEST_F(DemoLook, ColoursFollowTheLivePaletteAndStayReadable)
     {
         TPaletteScope dark(DarkPalette());
         check("dark");
-        vxSaveScreenshot(Main, QStringLiteral("look/colours-dark"));
+        demotest::SaveShot(Main, QStringLiteral("look/colours-dark"));
     }
     check("light again");
     // Back on the light palette the fixed colours are the components' own.
     EXPECT_EQ(w->sqlEditor->SqlTextEditorOptions()->Colors()->KeywordColor(), vxplatform::clBlue);
     EXPECT_EQ(w->sqlEditor->TextEditorOptions()->LineNumbersProperties()->TextColor(), vxplatform::clBlack);
+}
+
+// Whether the word of ALength characters at the 0-based AOffset of the SQL
+// editor's text is drawn in AColor: the cores of its glyphs are that colour.
+bool WordDrawnIn(TvxSqlTextEditor *AEditor, int AOffset, int ALength, const QColor &AColor)
+{
+    // The caret's offsets count from 1.
+    AEditor->Caret()->SetOffset(AOffset + 1);
+    AEditor->ScrollToCaret();
+    Settle();
+    const QRect caret = AEditor->CaretRect();
+    const int width = QFontMetrics(AEditor->viewport()->font()).horizontalAdvance(QString(ALength, QLatin1Char('M')));
+    const QImage image = AEditor->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const qreal r = image.devicePixelRatio();
+    const QRect word = QRectF(caret.left() * r, caret.top() * r, width * r, caret.height() * r).toRect();
+    for (int y = word.top(); y <= word.bottom(); ++y)
+        for (int x = word.left(); x <= word.right(); ++x) {
+            if (!image.rect().contains(x, y))
+                continue;
+            const QColor c(image.pixel(x, y));
+            if (std::abs(c.red() - AColor.red()) + std::abs(c.green() - AColor.green()) +
+                    std::abs(c.blue() - AColor.blue()) <=
+                48)
+                return true;
+        }
+    return false;
+}
+
+// The SQL text takes its colours, as a person sees them a moment after the
+// change, whatever put it there: the builder, typing, the builder's rewrite
+// when the editor is left, a file, and a palette turned dark.
+TEST_F(DemoLook, SqlTextIsColouredAfterEditsLoadsAndPaletteChanges)
+{
+    TfmZKDBuilder *w = Open();
+    ASSERT_NE(w, nullptr);
+    TvxSqlTextEditor *editor = w->sqlEditor;
+    const auto keyword = [&] { return vxColor(editor->SqlTextEditorOptions()->Colors()->KeywordColor()); };
+    const auto comment = [&] { return vxColor(editor->SqlTextEditorOptions()->Colors()->CommentColor()); };
+    const auto at = [&](const QString &AWord) {
+        return int(editor->Text().indexOf(AWord, 0, Qt::CaseInsensitive));
+    };
+
+    // Written by the builder.
+    w->QueryBuilder->Core()->SetSQL(kThreeTables);
+    demotest::WaitForSqlColours(Main);
+    ASSERT_EQ(at(QStringLiteral("Select")), 0) << editor->Text().toStdString();
+    EXPECT_TRUE(WordDrawnIn(editor, 0, 6, keyword())) << "after the builder wrote the text";
+
+    // Typed by hand, the editor still focused.
+    editor->setFocus();
+    QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTest::keyClicks(editor, "ORDER BY c.city");
+    editor->SuggestionController()->CancelSuggestions();
+    demotest::WaitForSqlColours(Main);
+    ASSERT_GT(at(QStringLiteral("ORDER BY")), 0);
+    EXPECT_TRUE(WordDrawnIn(editor, at(QStringLiteral("ORDER BY")), 5, keyword())) << "after typing";
+
+    // Rewritten by the builder when the editor is left.
+    w->QueryBuilder->setFocus();
+    Settle();
+    ASSERT_GT(at(QStringLiteral("Order By")), 0) << editor->Text().toStdString();
+    demotest::WaitForSqlColours(Main);
+    EXPECT_TRUE(WordDrawnIn(editor, at(QStringLiteral("Order By")), 5, keyword())) << "after the rewrite";
+    vxSaveScreenshot(editor, QStringLiteral("look/sql-colours-rewritten"));
+
+    // Read from a file.
+    const QString file = Temp.filePath(QStringLiteral("query.sql"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("SELECT o.freight -- the freight\nFROM orders o");
+    }
+    w->ReadSQLFromFile(file);
+    demotest::WaitForSqlColours(Main);
+    ASSERT_EQ(editor->Text(), QStringLiteral("SELECT o.freight -- the freight\nFROM orders o"));
+    EXPECT_TRUE(WordDrawnIn(editor, at(QStringLiteral("FROM")), 4, keyword())) << "after loading a file";
+    vxSaveScreenshot(editor, QStringLiteral("look/sql-colours-loaded"));
+    EXPECT_TRUE(WordDrawnIn(editor, at(QStringLiteral("--")), 8, comment())) << "a comment, after loading";
+
+    // The palette turned dark: the light counterparts are drawn.
+    {
+        TPaletteScope dark(DarkPalette());
+        demotest::WaitForSqlColours(Main);
+        EXPECT_NE(keyword(), QColor(Qt::blue));
+        EXPECT_TRUE(WordDrawnIn(editor, at(QStringLiteral("FROM")), 4, keyword())) << "on the dark palette";
+        EXPECT_TRUE(WordDrawnIn(editor, 0, 6, keyword())) << "on the dark palette";
+        vxSaveScreenshot(editor, QStringLiteral("look/sql-colours-dark"));
+    }
+    demotest::WaitForSqlColours(Main);
+    EXPECT_TRUE(WordDrawnIn(editor, 0, 6, keyword())) << "light again";
 }
 
 // The contrast of a check box's outline against the ground around it, from
@@ -546,7 +598,7 @@ TEST_F(DemoLook, OpenWindowsFollowTheDirectionBackFromARightToLeftLanguage)
         EXPECT_EQ(sub->layoutDirection(), Qt::RightToLeft);
         EXPECT_EQ(sub->widget()->layoutDirection(), Qt::RightToLeft);
     }
-    vxSaveScreenshot(Main, QStringLiteral("look/direction-farsi"));
+    demotest::SaveShot(Main, QStringLiteral("look/direction-farsi"));
     Main->miDefault->trigger();
     Settle();
     for (QMdiSubWindow *sub : Main->MdiArea()->subWindowList())
@@ -555,7 +607,7 @@ TEST_F(DemoLook, OpenWindowsFollowTheDirectionBackFromARightToLeftLanguage)
     ASSERT_TRUE(ChooseLanguage(Main, QStringLiteral("German")));
     for (QMdiSubWindow *sub : Main->MdiArea()->subWindowList())
         EXPECT_EQ(mirrored(sub, Qt::LeftToRight), QStringList()) << "in German";
-    vxSaveScreenshot(Main, QStringLiteral("look/direction-back"));
+    demotest::SaveShot(Main, QStringLiteral("look/direction-back"));
 }
 
 // --- the design pane -------------------------------------------------------------------------------
@@ -761,7 +813,7 @@ void SaveLookScreenshots(TMainForm *AMain, TfmZKDBuilder *AWindow, const QString
                 AFolder + QStringLiteral("/%1-%2-").arg(language, dark ? QStringLiteral("dark") : QStringLiteral("light"));
             AWindow->sqlEditor->SetText(AWindow->QueryBuilder->Core()->SQL());
             Settle();
-            vxSaveScreenshot(AMain, name + QStringLiteral("main"));
+            demotest::SaveShot(AMain, name + QStringLiteral("main"));
             SaveCompletionNearTheBottom(AMain, AWindow, name + QStringLiteral("completion"));
             TfmZKDConnect connect(AMain);
             connect.show();

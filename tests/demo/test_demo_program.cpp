@@ -229,7 +229,7 @@ protected:
     void Shot(const QString &AName)
     {
         Settle();
-        vxSaveScreenshot(Main, QStringLiteral("demo/") + AName);
+        demotest::SaveShot(Main, QStringLiteral("demo/") + AName);
     }
     void Key(Qt::Key AKey)
     {

@@ -22,7 +22,14 @@
 #include "demo/uSyntaxParamsForm.h"
 #include "dialects/universal/vxUniversalSynProvider.h"
 #include "languages_fixture.h"
+#include "model/vxDatasource.h"
+#include "model/vxLink.h"
 #include "model/vxQueryBuilderCore.h"
+#include "model/vxQueryNodes.h"
+#include "model/vxSubQuery.h"
+#include "model/vxUnionSubQuery.h"
+#include "editor/vxFindAndReplace.h"
+#include "editor/widgets/vxSqlTextEditor.h"
 #include "model/vxQueryBuilderOptions.h"
 #include "model/vxSQLBuilderPlainText.h"
 #include "builder/vxQueryBuilder.h"
@@ -199,7 +206,7 @@ TEST_F(DemoLanguages, PseudoLanguageReachesEveryTextOfTheProgram)
         w->sbShowQueryTree->click();
     Settle();
     Reader.ReadWindow(Main, QStringLiteral("TMainForm"));
-    vxSaveScreenshot(Main, QStringLiteral("languages/pseudo-main"));
+    demotest::SaveShot(Main, QStringLiteral("languages/pseudo-main"));
     Main->QueryRun();
     Settle();
     EXPECT_TRUE(w->IsRun()) << Messages.join(QLatin1Char('\n')).toStdString();
@@ -207,7 +214,7 @@ TEST_F(DemoLanguages, PseudoLanguageReachesEveryTextOfTheProgram)
     w->vxCriteriaBuilder1->Root()->AddConditionItem();
     Settle();
     Reader.ReadWindow(Main, QStringLiteral("TMainForm(run)"));
-    vxSaveScreenshot(Main, QStringLiteral("languages/pseudo-main-run"));
+    demotest::SaveShot(Main, QStringLiteral("languages/pseudo-main-run"));
     Main->QueryBuild();
     Settle();
 
@@ -409,6 +416,131 @@ void CheckDialogs(TfmZKDBuilder *AWindow, const QString &AFolder, const QString 
     metadata->hide();
 }
 
+// The dialogs the program's commands open on a query window, each checked
+// while it is open, as a person sees it: the query's properties (the
+// dialect's own dialog), a table's and a link's properties, the
+// metadata container editor, the About box, the statistics, the SQL
+// editor's find dialog, the parameters asked before a run, the universal
+// dialect's parameters and the ADO connection editor. Saves each under
+// AFolder/<language>-<dialog>.png and fails for every text smaller than it asks.
+void CheckCommandDialogs(TMainForm *AMain, TfmZKDBuilder *AWindow, const QString &AFolder, const QString &ALanguage)
+{
+    const QString prefix = AFolder + QLatin1Char('/') + ALanguage + QLatin1Char('-');
+    const auto check = [&](QWidget *ADialog, const QString &AName) {
+        for (const QString &line : vxClippedTexts(ADialog))
+            ADD_FAILURE() << ALanguage.toStdString() << ", " << AName.toStdString() << ": " << line.toStdString();
+        vxSaveScreenshot(ADialog, prefix + AName);
+    };
+    const auto modal = [&](const QString &AName, const std::function<void()> &AOpen) {
+        EXPECT_TRUE(WhileModal(AOpen, [&](QDialog *ADialog) { check(ADialog, AName); }))
+            << ALanguage.toStdString() << ": no dialog for " << AName.toStdString();
+    };
+    const auto show = [](QWidget *ADialog) {
+        ADialog->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(ADialog));
+        Settle();
+    };
+    TvxQueryBuilderCore *core = AWindow->QueryBuilder->Core();
+    TvxUnionSubQuery *member = core->Query()->ActiveUnionSubquery();
+    ASSERT_NE(member, nullptr);
+    const QList<TvxDatasource *> sources = member->FromClause()->GetDatasources();
+    const QList<TvxLink *> links = member->FromClause()->GetLinksRecursive();
+    ASSERT_FALSE(sources.isEmpty());
+    ASSERT_FALSE(links.isEmpty());
+
+    modal(QStringLiteral("query-properties"), [&] { AWindow->sbQueryProperties->click(); });
+    modal(QStringLiteral("table-properties"), [&] { sources.first()->EditProps(poMainFormCenter); });
+    modal(QStringLiteral("link-properties"), [&] { links.first()->EditProps(poMainFormCenter); });
+    modal(QStringLiteral("metadata-editor"), [&] { AWindow->sbEditMetadataContainer->click(); });
+    modal(QStringLiteral("about"), [&] { AMain->acHelpAbout->trigger(); });
+
+    // The statistics (a window of its own here) and the find dialog.
+    AMain->QueryStats();
+    Settle();
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *stats = qobject_cast<TfmQueryStats *>(top); stats && stats->isVisible()) {
+            check(stats, QStringLiteral("statistics"));
+            stats->close();
+        }
+    Settle();
+    AWindow->sqlEditor->ShowFindAndReplaceDialog();
+    Settle();
+    auto *find = dynamic_cast<QWidget *>(AWindow->sqlEditor->FindAndReplace()->View());
+    EXPECT_TRUE(find && find->isVisible()) << ALanguage.toStdString() << ": no find dialog";
+    if (find && find->isVisible()) {
+        check(find, QStringLiteral("find"));
+        find->close();
+        Settle();
+    }
+
+    // The parameters of a query, asked before it runs.
+    const QString sql = core->SQL();
+    core->SetSQL(kParamsSql);
+    Settle();
+    {
+        TfmZKDParams params(core, nullptr);
+        EXPECT_GT(params.Count(), 0);
+        show(&params);
+        check(&params, QStringLiteral("parameters"));
+    }
+    core->SetSQL(sql);
+    Settle();
+    {
+        TvxUniversalSyntaxProvider provider;
+        TfSyntaxParamsForm syntax(&provider);
+        show(&syntax);
+        check(&syntax, QStringLiteral("syntax-params"));
+    }
+    {
+        TfmZKDEditConnection ado(nullptr, ctADO);
+        show(&ado);
+        check(&ado, QStringLiteral("edit-connection-ado"));
+    }
+}
+
+// Every dialog in every built-in language, under the fonts and palette in
+// force: the main window, the settings dialogs and those of the commands.
+void CheckEveryLanguage(TMainForm *AMain, TfmZKDBuilder *AWindow, const QString &AFolder)
+{
+    for (const char *name : kBuiltInLanguages) {
+        const QString language = QString::fromLatin1(name);
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(ChooseLanguage(AMain, language));
+        demotest::SaveShot(AMain, AFolder + QLatin1Char('/') + language + QStringLiteral("-main"));
+        CheckDialogs(AWindow, AFolder, language);
+        CheckCommandDialogs(AMain, AWindow, AFolder, language);
+    }
+    AMain->miDefault->trigger();
+    Settle();
+}
+
+// The same at an 11-point font on a dark palette, into languages/11pt-dark/.
+TEST_F(DemoLanguages, EveryDialogAtElevenPointsOnADarkPalette)
+{
+    TfmZKDBuilder *w = Open();
+    ASSERT_NE(w, nullptr);
+    w->QueryBuilder->Core()->SetSQL(kQuerySql);
+    Settle();
+    TFontScope font(11);
+    TPaletteScope dark(DarkPalette());
+    CheckEveryLanguage(Main, w, QStringLiteral("languages/11pt-dark"));
+}
+
+// And at twice the pixel ratio, light and dark, into scale2/languages/.
+// Runs as test_demo_scale2 (QT_SCALE_FACTOR=2).
+TEST_F(DemoLanguages, Scale2EveryDialog)
+{
+    if (!vxIsScale2Run())
+        GTEST_SKIP() << "runs as test_demo_scale2 (QT_SCALE_FACTOR=2)";
+    TfmZKDBuilder *w = Open();
+    ASSERT_NE(w, nullptr);
+    w->QueryBuilder->Core()->SetSQL(kQuerySql);
+    Settle();
+    CheckEveryLanguage(Main, w, QStringLiteral("scale2/languages"));
+    TPaletteScope dark(DarkPalette());
+    CheckEveryLanguage(Main, w, QStringLiteral("scale2/languages/dark"));
+}
+
 // Every built-in language, chosen at run time: the main window with a query
 // window, and the dialogs, to build/screenshots/languages/.
 TEST_F(DemoLanguages, ScreenshotsInEveryBuiltInLanguage)
@@ -430,8 +562,9 @@ TEST_F(DemoLanguages, ScreenshotsInEveryBuiltInLanguage)
         EXPECT_EQ(Main->miFile->layoutDirection(), direction);
         EXPECT_EQ(w->layoutDirection(), direction);
         EXPECT_EQ(w->QueryBuilder->layoutDirection(), direction);
-        vxSaveScreenshot(Main, QStringLiteral("languages/") + language + QStringLiteral("-main"));
+        demotest::SaveShot(Main, QStringLiteral("languages/") + language + QStringLiteral("-main"));
         CheckDialogs(w, QStringLiteral("languages"), language);
+        CheckCommandDialogs(Main, w, QStringLiteral("languages"), language);
     }
     // Right to left, the menus open mirrored.
     ASSERT_TRUE(ChooseLanguage(Main, QStringLiteral("Farsi")));
@@ -452,7 +585,7 @@ TEST_F(DemoLanguages, Dpi144)
     ASSERT_NE(w, nullptr);
     for (const QString &language : {QStringLiteral("Japanese"), QStringLiteral("Chinese")}) {
         ASSERT_TRUE(ChooseLanguage(Main, language));
-        vxSaveScreenshot(Main, QStringLiteral("languages/dpi144/") + language + QStringLiteral("-main"));
+        demotest::SaveShot(Main, QStringLiteral("languages/dpi144/") + language + QStringLiteral("-main"));
         CheckDialogs(w, QStringLiteral("languages/dpi144"), language);
     }
 }
