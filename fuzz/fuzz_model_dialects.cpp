@@ -31,7 +31,7 @@ QString LooseShape(TvxBaseSQLContext *AContext, const QString &ASQL, QString &AE
         AError = e.Message();
         return QString();
     }
-    return vxfuzz::WithoutBrackets(vxfuzz::ShapeOf(AContext, tree.get())).toLower();
+    return vxfuzz::ShapeOf(AContext, tree.get(), false).toLower();
 }
 
 } // namespace

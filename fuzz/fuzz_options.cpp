@@ -110,8 +110,7 @@ void CheckOptions(const QByteArray &AData, const QString &AInput)
     } catch (const EvxSQLError &e) {
         vxfuzz::Fail("the statement laid out by the options file does not parse", AInput, text, e.Message());
     }
-    if (vxfuzz::WithoutBrackets(vxfuzz::ShapeOf(context, again.get())) !=
-        vxfuzz::WithoutBrackets(vxfuzz::ShapeOf(context, tree.get())))
+    if (vxfuzz::ShapeOf(context, again.get(), false) != vxfuzz::ShapeOf(context, tree.get(), false))
         vxfuzz::Fail("the statement laid out by the options file reads as another tree", AInput, text);
 }
 

@@ -10,7 +10,6 @@
 // list ("abs" prints as "Abs"), and an empty leading part of an object name
 // is no part of it. Input that does not parse is simply rejected.
 
-#include <QRegularExpression>
 #include <QString>
 
 #include <memory>
@@ -27,35 +26,49 @@
 
 namespace vxfuzz {
 
-// The shape without its bracket nodes: "TSQLExpressionBrackets(X)" becomes X
-// (and "TSQLExpressionBrackets(TMSSQLExpressionItemExtender X)" too).
-inline QString WithoutBrackets(QString AShape)
+// The shape of ANode as vxTreeShape writes it, without its bracket nodes
+// unless ABrackets: "TSQLExpressionBrackets(X)" becomes X (and
+// "TSQLExpressionBrackets(TMSSQLExpressionItemExtender X)" too). Worked out
+// on the tree, as a token's text may hold brackets of its own ("'(%'").
+inline void AppendShape(TastNodeBase *ANode, QString &AOut, bool ABrackets)
 {
-    static const QString open = QStringLiteral("TSQLExpressionBrackets(");
-    for (qsizetype at = AShape.indexOf(open); at >= 0; at = AShape.indexOf(open, at)) {
-        int depth = 0;
-        qsizetype end = at + open.size() - 1;
-        for (; end < AShape.size(); ++end) {
-            if (AShape[end] == u'(')
-                ++depth;
-            else if (AShape[end] == u')' && --depth == 0)
-                break;
+    TastNodesList children;
+    ANode->GetMyChildren(children);
+    if (!ABrackets && ANode->ClassName() == QLatin1String("TSQLExpressionBrackets")) {
+        bool first = true;
+        for (int i = 0; i < children.size(); ++i) {
+            // A dialect's extender node of the brackets goes with them.
+            if (children[i]->ClassName().endsWith(QLatin1String("Extender")))
+                continue;
+            if (!first)
+                AOut += QLatin1Char(' ');
+            first = false;
+            AppendShape(children[i], AOut, ABrackets);
         }
-        AShape.remove(end, 1);
-        AShape.remove(at, open.size());
-        // A dialect's extender node of the brackets goes with them.
-        static const QRegularExpression extender(QStringLiteral("T\\w*Extender "));
-        const QRegularExpressionMatch m =
-            extender.match(AShape, at, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption);
-        if (m.hasMatch())
-            AShape.remove(at, m.capturedLength());
+        return;
     }
-    return AShape;
+    AOut += ANode->ClassName();
+    if (auto *token = dynamic_cast<TastToken *>(ANode)) {
+        AOut += QLatin1Char('[');
+        AOut += dynamic_cast<TastTokenKeyword *>(ANode) ? token->Token().toLower() : token->Token();
+        AOut += QLatin1Char(']');
+    } else if (auto *op = dynamic_cast<TSQLOperator *>(ANode)) {
+        AOut += QLatin1Char('[') + op->OperatorName + QLatin1Char(']');
+    }
+    if (children.isEmpty())
+        return;
+    AOut += QLatin1Char('(');
+    for (int i = 0; i < children.size(); ++i) {
+        if (i > 0)
+            AOut += QLatin1Char(' ');
+        AppendShape(children[i], AOut, ABrackets);
+    }
+    AOut += QLatin1Char(')');
 }
 
 // The shape of ATree with the names of built-in functions in the spelling of
-// the dialect's list.
-inline QString ShapeOf(TvxBaseSQLContext *AContext, TastNodeBase *ATree)
+// the dialect's list (without bracket nodes unless ABrackets).
+inline QString ShapeOf(TvxBaseSQLContext *AContext, TastNodeBase *ATree, bool ABrackets = true)
 {
     std::vector<TSQLQualifiedName *> names;
     ATree->TraverseASTTreeDepthFirst([&names](TastNodeBase *ANode) {
@@ -68,7 +81,8 @@ inline QString ShapeOf(TvxBaseSQLContext *AContext, TastNodeBase *ATree)
     // Empty leading parts of an object name (".s.t", the current database;
     // "..t", and its default schema too) are not all written back: "s.t" and
     // ".t" name the same objects.
-    QString shape = vxTreeShape(ATree);
+    QString shape;
+    AppendShape(ATree, shape, ABrackets);
     const QString emptyOuterPart = QStringLiteral(" TastTokenIdentifier[])");
     while (shape.contains(emptyOuterPart))
         shape.replace(emptyOuterPart, QStringLiteral(")"));
@@ -92,6 +106,7 @@ inline void CheckRoundTrip(TvxBaseSQLContext *AContext, const QString &AText)
         return;
     }
     const QString shape = ShapeOf(AContext, first.get());
+    const QString looseShape = ShapeOf(AContext, first.get(), false);
     for (TSQLBuilder *builder : {static_cast<TSQLBuilder *>(&setup.Fast), &setup.Plain}) {
         const bool exact = builder == &setup.Fast;
         const QString once = first->SimpleSQL(builder);
@@ -101,13 +116,13 @@ inline void CheckRoundTrip(TvxBaseSQLContext *AContext, const QString &AText)
         } catch (const EvxSQLError &e) {
             Fail("the printed text does not parse", AText, once, e.Message());
         }
-        const QString again = ShapeOf(AContext, second.get());
+        const QString again = ShapeOf(AContext, second.get(), exact);
         // PostgreSQL's "$ 2" prints as "$2", which that dialect reads back, by
         // design, as the name $2: the same text for the server, another tree.
         const bool renamed = shape.contains(QStringLiteral("TPGSQLPositionalParam"));
-        if (!renamed && (exact ? again != shape : WithoutBrackets(again) != WithoutBrackets(shape)))
+        if (!renamed && again != (exact ? shape : looseShape))
             Fail("the printed text reads back as another tree", AText + QStringLiteral("\n--- printed:\n") + once,
-                 shape, again);
+                 exact ? shape : looseShape, again);
         const QString twice = second->SimpleSQL(builder);
         if (twice != once)
             Fail("printing the text read back gives another text", AText, once, twice);

@@ -121,7 +121,7 @@ std::unique_ptr<TSQLBuilder> NewBuilder(const uint8_t *AOptions)
 
 QString LooseShape(TvxBaseSQLContext *AContext, TastNodeBase *ATree)
 {
-    return vxfuzz::WithoutBrackets(vxfuzz::ShapeOf(AContext, ATree)).toLower();
+    return vxfuzz::ShapeOf(AContext, ATree, false).toLower();
 }
 
 } // namespace

@@ -23,6 +23,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace vxplatform {
 
@@ -241,8 +242,10 @@ std::function<bool()> odbcCancel(void *AStatement)
 // thread of its own (the cancel may itself wait on a server that does not
 // answer); when the statement still runs after a grace of its own, it
 // abandons the connection: the connection's socket is shut down, so that the
-// client library's wait ends with an error. Neither thread touches Qt: both
-// may outlive main.
+// client library's wait ends with an error. The watching thread runs only
+// while statements are watched: removing the last one stops and joins it, and
+// removing a statement joins the cancels started for it, so that no cancel
+// reaches a connection that has been closed and no thread is left at exit.
 class TStatementWatch
 {
 public:
@@ -253,7 +256,8 @@ public:
 
     static TStatementWatch &Instance()
     {
-        // Never destroyed: its thread may still wait on it at exit.
+        // Never destroyed (a statement may be removed during exit); it holds
+        // no thread while nothing is watched.
         static TStatementWatch *watch = new TStatementWatch;
         return *watch;
     }
@@ -262,9 +266,11 @@ public:
     quint64 Add(std::function<void()> ACancel, std::function<void()> AAbandon)
     {
         std::lock_guard<std::mutex> lock(fMutex);
-        if (!fStarted) {
-            fStarted = true;
-            std::thread([this] { Loop(); }).detach();
+        if (!fLoop.joinable()) {
+            // A loop that a removal has just let go sees the new generation
+            // and ends.
+            const quint64 generation = ++fGeneration;
+            fLoop = std::thread([this, generation] { Loop(generation); });
         }
         const quint64 id = ++fLastId;
         TEntry &e = fEntries[id];
@@ -281,7 +287,7 @@ public:
         it->second.Due = TClock::now() + std::chrono::seconds(ASeconds);
         it->second.Stage = wsNone;
         if (it->second.Due < fWakeAt)
-            fWake.notify_one();
+            fWake.notify_all();
     }
     // Ends the current run; what the watch did to it. Waits while the
     // connection is being abandoned, so that the caller may close it after.
@@ -297,14 +303,30 @@ public:
         it->second.Stage = wsNone;
         return stage;
     }
+    // Waits for the cancels started for the entry, and for the watching
+    // thread when no entry is left.
     void Remove(quint64 AId)
     {
-        std::unique_lock<std::mutex> lock(fMutex);
-        auto it = fEntries.find(AId);
-        if (it == fEntries.end())
-            return;
-        fIdle.wait(lock, [&] { return !it->second.Busy; });
-        fEntries.erase(it);
+        std::vector<std::thread> cancels;
+        std::thread loop;
+        {
+            std::unique_lock<std::mutex> lock(fMutex);
+            auto it = fEntries.find(AId);
+            if (it == fEntries.end())
+                return;
+            fIdle.wait(lock, [&] { return !it->second.Busy; });
+            cancels = std::move(it->second.Cancels);
+            fEntries.erase(it);
+            if (fEntries.empty() && fLoop.joinable()) {
+                ++fGeneration;
+                loop = std::move(fLoop);
+                fWake.notify_all();
+            }
+        }
+        for (std::thread &cancel : cancels)
+            cancel.join();
+        if (loop.joinable())
+            loop.join();
     }
 
 private:
@@ -315,12 +337,16 @@ private:
         std::function<void()> Abandon;
         TStage Stage = wsNone;
         bool Busy = false;
+        // The cancels started at this entry's deadlines, joined by Remove.
+        std::vector<std::thread> Cancels;
     };
 
-    void Loop()
+    void Loop(quint64 AGeneration)
     {
         std::unique_lock<std::mutex> lock(fMutex);
         for (;;) {
+            if (fGeneration != AGeneration)
+                return;
             auto next = fEntries.end();
             for (auto it = fEntries.begin(); it != fEntries.end(); ++it)
                 if (it->second.Stage != wsAbandoned && (next == fEntries.end() || it->second.Due < next->second.Due))
@@ -332,6 +358,9 @@ private:
                     fWake.wait(lock);
                 else
                     fWake.wait_until(lock, fWakeAt);
+                // (A loop let go leaves the wake time to the one that runs.)
+                if (fGeneration != AGeneration)
+                    return;
                 fWakeAt = TClock::time_point::min();
                 continue;
             }
@@ -340,7 +369,7 @@ private:
                 e.Stage = wsCancelled;
                 e.Due = now + Grace;
                 if (e.Cancel)
-                    std::thread(e.Cancel).detach();
+                    e.Cancels.emplace_back(e.Cancel);
             } else {
                 e.Stage = wsAbandoned;
                 e.Due = TClock::time_point::max();
@@ -361,7 +390,9 @@ private:
     std::condition_variable fIdle;
     std::map<quint64, TEntry> fEntries;
     quint64 fLastId = 0;
-    bool fStarted = false;
+    // The watching thread, and the generation that the running one serves.
+    std::thread fLoop;
+    quint64 fGeneration = 0;
     // When the loop wakes by itself (min while it is awake).
     TClock::time_point fWakeAt = TClock::time_point::min();
 };
@@ -587,13 +618,14 @@ struct TFirebirdClient
 // accepted the connection but does not answer. The server is therefore first
 // reached by a throw-away attachment on a worker thread, given up on after
 // ASeconds. The attachment asks the client library for the same timeout
-// (isc_dpb_connect_timeout), so the worker ends soon after too; it is
-// detached and may outlive main, so it works on the client library and the
-// standard library alone, never on Qt (whose globals may be gone by then).
+// (isc_dpb_connect_timeout), so the worker ends soon after too. A worker that
+// has not ended when the wait is given up on is left in AProbe, which the
+// connection joins before it opens again and when it is freed; the worker
+// works on the client library and the standard library alone, never on Qt.
 // Returns the client's error (null when the server let the probe in); raises
 // when the server did not answer in time.
-QString probeFirebird(const QString &ADescription, const QString &ADatabase, const QString &AHost, int APort,
-                      const QString &AUser, const QString &APassword, int ASeconds)
+QString probeFirebird(std::thread &AProbe, const QString &ADescription, const QString &ADatabase,
+                      const QString &AHost, int APort, const QString &AUser, const QString &APassword, int ASeconds)
 {
     const TFirebirdClient *client = TFirebirdClient::Get();
     if (!client)
@@ -621,7 +653,7 @@ QString probeFirebird(const QString &ADescription, const QString &ADatabase, con
     add(29, APassword.toUtf8());                            // isc_dpb_password
     add(57, QByteArray(1, char(qBound(1, ASeconds, 255)))); // isc_dpb_connect_timeout
     std::string name(target.constData(), size_t(target.size()));
-    std::thread([probe, client, name = std::move(name), dpb = std::move(dpb)] {
+    AProbe = std::thread([probe, client, name = std::move(name), dpb = std::move(dpb)] {
         TFirebirdClient::TStatus status[20] = {};
         unsigned int handle = 0;
         client->Attach(status, short(qMin<size_t>(name.size(), 32767)), name.data(), &handle, short(dpb.size()),
@@ -648,12 +680,15 @@ QString probeFirebird(const QString &ADescription, const QString &ADatabase, con
         probe->Failed = failed;
         probe->Error = std::move(error);
         probe->Done.notify_all();
-    }).detach();
-    std::unique_lock<std::mutex> lock(probe->Mutex);
-    if (!probe->Done.wait_for(lock, std::chrono::seconds(ASeconds), [&] { return probe->Finished; }))
-        throw EDatabaseError(QStringLiteral("Cannot open %1: the server did not answer within %2 seconds")
-                                 .arg(ADescription)
-                                 .arg(ASeconds));
+    });
+    {
+        std::unique_lock<std::mutex> lock(probe->Mutex);
+        if (!probe->Done.wait_for(lock, std::chrono::seconds(ASeconds), [&] { return probe->Finished; }))
+            throw EDatabaseError(QStringLiteral("Cannot open %1: the server did not answer within %2 seconds")
+                                     .arg(ADescription)
+                                     .arg(ASeconds));
+    }
+    AProbe.join();
     return probe->Failed ? QString::fromUtf8(probe->Error.data(), qsizetype(probe->Error.size())) : QString();
 }
 
@@ -669,6 +704,8 @@ TSqlConnection::~TSqlConnection()
         Close();
     } catch (...) {
     }
+    if (fProbe.joinable())
+        fProbe.join();
 }
 
 void TSqlConnection::CloseForChange()
@@ -762,9 +799,12 @@ void TSqlConnection::DoConnect()
         fDatabaseName != QLatin1String(":memory:") && !fConnectOptions.contains(QLatin1String("QSQLITE_OPEN_URI")) &&
         !QFileInfo::exists(fDatabaseName))
         throw EDatabaseError(QStringLiteral("Cannot open %1: the file does not exist").arg(Description()));
+    // (The probe of an earlier open that was given up on ends soon after.)
+    if (fProbe.joinable())
+        fProbe.join();
     if (fDriverName == QLatin1String("QIBASE") && fConnectTimeout > 0 && firebirdRemote(fHostName, fDatabaseName)) {
-        const QString error =
-            probeFirebird(Description(), fDatabaseName, fHostName, fPort, fUserName, fPassword, fConnectTimeout);
+        const QString error = probeFirebird(fProbe, Description(), fDatabaseName, fHostName, fPort, fUserName,
+                                            fPassword, fConnectTimeout);
         if (!error.isNull())
             throw EDatabaseError(QStringLiteral("Cannot open %1: %2").arg(Description(), error));
     }

@@ -16,6 +16,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <thread>
 
 class QSqlError;
 class QSqlQuery;
@@ -142,6 +143,9 @@ private:
     bool fCreateDatabase = true;
     QString fConnectionName;
     QThread *fThread = nullptr;
+    // The Firebird server probe of an open that gave up waiting for it
+    // (joined before the next open and by the destructor).
+    std::thread fProbe;
 };
 
 // A query over a TSqlConnection. Parameters (":name") are bound by position;

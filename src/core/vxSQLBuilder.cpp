@@ -243,6 +243,7 @@ void TSQLBuilder::BeginBuild()
     fSpaceWritten = false;
     fSpaceNewLineIndex = 2147483647;
     fLastChar = QChar();
+    fLastWasNumber = false;
 }
 
 void TSQLBuilder::EndBuild()
@@ -335,7 +336,25 @@ bool vxTokensWouldJoin(QChar ALast, QChar AFirst)
     }
 }
 
-void TSQLBuilder::BeforeWrite(const QString &ANext)
+// A number literal written at once after the text ending in ALast, or
+// ANext written at once after a number literal (ALastWasNumber), could
+// read as another number: a number before a dot ("4" ".fn" is "4." "fn") or
+// a word character after a number that ends in a dot ("1." "e5" is "1.e5",
+// "1." "f" Oracle's "1.f"), and a number starting with a dot after a word
+// character or a dot ("a" ".5" is "a.5"). A word character after one that
+// ends in a digit is vxTokensWouldJoin's answer already ("1" "e5"). A digit
+// before a dot alone says nothing: it also ends names ("t1.c").
+bool vxNumberWouldJoin(QChar ALast, bool ALastWasNumber, const QString &ANext, bool ANextIsNumber)
+{
+    if (ANext.isEmpty())
+        return false;
+    const QChar first = ANext.front();
+    if (ALastWasNumber && (first == u'.' || IsWordChar(first)))
+        return true;
+    return ANextIsNumber && first == u'.' && (ALast == u'.' || IsWordChar(ALast));
+}
+
+void TSQLBuilder::BeforeWrite(const QString &ANext, bool ANumber)
 {
     VX_ASSERT_MSG(fBuildingInProgress, QStringLiteral("Assertion failure: output written outside BeginBuild/EndBuild"));
     if (fNewLineWasWritten) {
@@ -343,17 +362,20 @@ void TSQLBuilder::BeforeWrite(const QString &ANext)
         fSpaceWritten = false;
         fNewLineWasWritten = false;
         fLastChar = QLatin1Char(' ');
+        fLastWasNumber = false;
     }
     if (fSpaceWritten) {
         fSpaceWritten = false;
         WriteSpace(fSpaceNewLineIndex);
         fLastChar = QLatin1Char(' ');
+        fLastWasNumber = false;
     }
     if (ANext.isEmpty())
         return;
-    if (vxTokensWouldJoin(fLastChar, ANext.front()))
+    if (vxTokensWouldJoin(fLastChar, ANext.front()) || vxNumberWouldJoin(fLastChar, fLastWasNumber, ANext, ANumber))
         WriteSpace(3);
     fLastChar = ANext.back();
+    fLastWasNumber = ANumber;
 }
 
 void TSQLBuilder::WriteKeyword(const QString &AKeyword)
@@ -406,7 +428,7 @@ void TSQLBuilder::WriteSymbol(const QString &ASymbol)
 
 void TSQLBuilder::WriteNumber(const QString &ANumber)
 {
-    BeforeWrite(ANumber);
+    BeforeWrite(ANumber, true);
     AppendNumber(ANumber);
     fNewLineWasWritten = false;
 }

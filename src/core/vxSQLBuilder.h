@@ -482,8 +482,9 @@ protected:
     void WriteIndentSpaces();
     // Steps 1 and 2 of every write: the indent at a line start, then a
     // pending space; then a space where ANext would otherwise join the text
-    // before it into one token (see vxTokensWouldJoin).
-    void BeforeWrite(const QString &ANext);
+    // before it into one token (see vxTokensWouldJoin and vxNumberWouldJoin).
+    // ANumber: ANext is a number literal.
+    void BeforeWrite(const QString &ANext, bool ANumber = false);
 
     // Copies the settings of ASource (inside the caller's update batch).
     void AssignSettings(const TSQLBuilder *ASource);
@@ -521,6 +522,8 @@ private:
     // The last character written by a token, a space or a line break (0 at
     // the start of a build).
     QChar fLastChar;
+    // Whether the last thing written was a number literal.
+    bool fLastWasNumber = false;
     QRecursiveMutex fLock;
     int fLockDepth = 0;
 };
@@ -533,6 +536,13 @@ private:
 // purpose), "--", "/*", "*/", the parts of the two-character operators, a dot
 // before a digit or "*", and a quote character before the same one.
 bool vxTokensWouldJoin(QChar ALast, QChar AFirst);
+// True when a number literal and the token next to it could read as another
+// number: ALastWasNumber and ANext starts with a dot or a word character
+// ("4" ".f" is "4." "f", "1." "e5" is "1.e5"), or ANextIsNumber starts with
+// a dot after a word character or a dot ("a" ".5" is "a.5"). (A digit
+// before a dot also ends a name, "t1.c", so the characters alone cannot
+// tell.)
+bool vxNumberWouldJoin(QChar ALast, bool ALastWasNumber, const QString &ANext, bool ANextIsNumber);
 
 // Holds one build of a builder for the life of a scope:
 //     { TSQLBuildScope build(Builder); ...write...; }  then Builder->Result().

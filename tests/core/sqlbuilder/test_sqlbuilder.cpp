@@ -279,6 +279,65 @@ TEST(SQLBuilder, ASpaceSeparatesTokensThatWouldReadAsOne)
     }
 }
 
+// A number literal next to a dot or a name: only the kind of the token
+// written tells "4" "." (the number "4.") from "t1" "." (a qualified name).
+TEST(SQLBuilder, ASpaceKeepsANumberLiteralApartFromADotOrAName)
+{
+    enum TKind { kSymbol, kIdentifier, kNumber, kKeyword };
+    const struct
+    {
+        TKind FirstKind;
+        QString First;
+        TKind SecondKind;
+        QString Second;
+        QString Text;
+    } cases[] = {
+        {kNumber, "4", kSymbol, ".", "4 ."},
+        {kIdentifier, "t1", kSymbol, ".", "t1."},
+        {kNumber, "0x1F", kSymbol, ".", "0x1F ."},
+        {kNumber, "1.", kIdentifier, "e5", "1. e5"},
+        {kNumber, "1.", kIdentifier, "f", "1. f"},
+        {kNumber, "1.", kKeyword, "and", "1. and"},
+        {kNumber, "1.", kNumber, ".2", "1. .2"},
+        {kNumber, "1", kNumber, ".5", "1 .5"},
+        {kIdentifier, "a", kNumber, ".5", "a .5"},
+        {kKeyword, "and", kNumber, ".5", "and .5"},
+        {kSymbol, ".", kNumber, ".5", ". .5"},
+        {kSymbol, "(", kNumber, ".5", "(.5"},
+        {kSymbol, "-", kNumber, "-2", "- -2"},
+        {kSymbol, "-", kNumber, ".5", "-.5"},
+        {kNumber, "4", kSymbol, ",", "4,"},
+        {kNumber, "4", kSymbol, ")", "4)"},
+        {kNumber, "1.", kSymbol, ")", "1.)"},
+        {kNumber, "4", kSymbol, "::", "4::"},
+    };
+    const auto write = [](TSQLBuilder &B, TKind AKind, const QString &AText) {
+        switch (AKind) {
+        case kSymbol: B.WriteSymbol(AText); break;
+        case kIdentifier: B.WriteIdentifier(AText); break;
+        case kNumber: B.WriteNumber(AText); break;
+        case kKeyword: B.WriteKeyword(AText); break;
+        }
+    };
+    for (const auto &c : cases) {
+        TSQLBuilderFast builder;
+        const QString text = BuildText(builder, [&](TSQLBuilder &B) {
+            write(B, c.FirstKind, c.First);
+            write(B, c.SecondKind, c.Second);
+        });
+        EXPECT_EQ(text, c.Text) << c.First.toStdString() << " " << c.Second.toStdString();
+    }
+    // A space written already is the only one.
+    TSQLBuilderFast builder;
+    EXPECT_EQ(BuildText(builder,
+                        [](TSQLBuilder &B) {
+                            B.WriteNumber(QStringLiteral("4"));
+                            B.Space(2);
+                            B.WriteSymbol(QStringLiteral("."));
+                        }),
+              QStringLiteral("4 ."));
+}
+
 // --- the piped layout
 
 TEST(SQLBuilderPiped, WorkedExampleBreaksAtTheBestScoredSpace)

@@ -41,6 +41,12 @@ QString FirstText(TCustomConnection &AConnection, const QString &ASQL, int ATime
     return query->Eof() ? QString() : query->Fields()[0].AsString();
 }
 
+// The threads of this process now.
+int ThreadCount()
+{
+    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
 // A process stopped with SIGSTOP for the life of this object: SIGCONT goes
 // out however the test ends.
 class TStopped
@@ -271,7 +277,8 @@ TEST(QtSqlLive, AStatementTextWithANulIsRefusedBeforeItRuns)
 
 // The command timeout on a server that runs the statement but takes too
 // long: the driver's cancel stops it, the error says it timed out, and the
-// connection stays usable.
+// connection stays usable. Once the statements are gone, so are the threads
+// that watched them and cancelled the first.
 TEST(QtSqlLive, AStatementOverTheCommandTimeoutIsCancelled)
 {
     struct TCase
@@ -290,6 +297,7 @@ TEST(QtSqlLive, AStatementOverTheCommandTimeoutIsCancelled)
         TSqlConnection connection;
         SetUpQt(*c.Server, connection);
         connection.Open();
+        const int threads = ThreadCount();
         QElapsedTimer clock;
         clock.start();
         try {
@@ -305,13 +313,15 @@ TEST(QtSqlLive, AStatementOverTheCommandTimeoutIsCancelled)
         const QString one =
             c.Server == &kFirebird ? QStringLiteral("select 1 from rdb$database") : QStringLiteral("select 1");
         EXPECT_EQ(FirstText(connection, one, 1), QStringLiteral("1"));
+        EXPECT_EQ(ThreadCount(), threads) << "a thread of the command timeout outlived its statement";
     }
 }
 
 // A server stopped with SIGSTOP answers neither the statement nor the
 // cancel: after the grace the connection is abandoned, the error says the
 // statement timed out, and once the server runs again the next statement
-// opens a new connection. (PostgreSQL: the session's own server process is
+// opens a new connection; no thread of the watch is left once the
+// statements are gone. (PostgreSQL: the session's own server process is
 // stopped, the postmaster keeps serving others; MariaDB and Firebird run in
 // one process, stopped whole for these few seconds.)
 TEST(QtSqlLive, AStatementOnAStoppedServerTimesOut)
@@ -339,6 +349,7 @@ TEST(QtSqlLive, AStatementOnAStoppedServerTimesOut)
             pid = Setting(*c.Server, "PID").toInt();
         ASSERT_GT(pid, 0) << "no server process id (VXQB_" << c.Server->Prefix << "_PID)";
         const QString one = QString::fromLatin1(c.One);
+        const int threads = ThreadCount();
         {
             TStopped stopped(pid);
             ASSERT_TRUE(stopped.Stopped()) << "cannot stop process " << pid;
@@ -358,6 +369,7 @@ TEST(QtSqlLive, AStatementOnAStoppedServerTimesOut)
         }
         EXPECT_EQ(FirstText(connection, one, 5), QStringLiteral("1"));
         EXPECT_TRUE(connection.Connected());
+        EXPECT_EQ(ThreadCount(), threads) << "a thread of the command timeout outlived its statement";
     }
 }
 
@@ -429,29 +441,36 @@ TEST(QtSqlLive, ASessionKilledInATransactionSaysTheTransactionWasLost)
 
 // The Firebird driver has no connect timeout: opening gives up on a server
 // that never answers while the client library still waits. That wait must
-// end at exit without touching what exit has freed: a program that met
-// such a server exits at once and cleanly. The child is this program run
-// again for this test, with the silent port in its environment.
+// end without touching what exit has freed: a program that met such a
+// server frees the connection (which waits for the client library's own
+// timeout to end the wait) and exits soon and cleanly, with no thread left
+// over. The child is this program run again for this test, with the silent
+// port in its environment.
 TEST(QtSqlLive, AFirebirdConnectTimeoutLetsTheProgramExitCleanly)
 {
     const QByteArray childPort = qgetenv("VXQB_TEST_SILENT_FIREBIRD_PORT");
     if (!childPort.isEmpty()) {
-        TSqlConnection connection;
-        connection.SetDriverName(QStringLiteral("QIBASE"));
-        connection.SetHostName(QStringLiteral("127.0.0.1"));
-        connection.SetPort(childPort.toInt());
-        connection.SetDatabaseName(QStringLiteral("/nothing.fdb"));
-        connection.SetUserName(QStringLiteral("SYSDBA"));
-        connection.SetConnectTimeout(1);
+        const int threads = ThreadCount();
+        auto connection = std::make_unique<TSqlConnection>();
+        connection->SetDriverName(QStringLiteral("QIBASE"));
+        connection->SetHostName(QStringLiteral("127.0.0.1"));
+        connection->SetPort(childPort.toInt());
+        connection->SetDatabaseName(QStringLiteral("/nothing.fdb"));
+        connection->SetUserName(QStringLiteral("SYSDBA"));
+        connection->SetConnectTimeout(1);
         bool failed = false;
         try {
-            connection.Open();
+            connection->Open();
         } catch (const EDatabaseError &) {
             failed = true;
         }
-        // As when main returns: global objects are destroyed while the
-        // client library may still wait.
-        std::exit(failed ? 0 : 3);
+        connection.reset();
+        // (The client library keeps threads of its own once loaded.)
+        const bool clientThreadsOnly = ThreadCount() <= threads + 2;
+        if (!clientThreadsOnly)
+            printf("%d threads before the open, %d after the connection was freed\n", threads, ThreadCount());
+        // As when main returns: global objects are destroyed.
+        std::exit(!failed ? 3 : !clientThreadsOnly ? 4 : 0);
     }
     TSilentPort silent;
     ASSERT_GT(silent.Port(), 0);
