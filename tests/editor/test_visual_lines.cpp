@@ -40,7 +40,9 @@ TEST_F(VisualLines, WidthsOfLinesNotMadeYetAreThoseOfTheMadeLines)
     Editor.SetText(texts.join(QLatin1String("\n")));
     ASSERT_EQ(Editor.VisualLineCount(), int(texts.size()));
     for (int i = 0; i < int(texts.size()); ++i) {
-        EXPECT_FALSE(Editor.Document()->Lines(i)->IsParsed()) << i;
+        // The caret has been on the first and the last line (their words are made).
+        if (i > 0 && i + 1 < int(texts.size()))
+            EXPECT_FALSE(Editor.Document()->Lines(i)->IsParsed()) << i;
         const qint32 before = Editor.VisualLineWidth(i);
         EXPECT_EQ(before, Editor.VisualLine(i)->Width()) << i;
         EXPECT_EQ(Editor.VisualLineWidth(i), before) << i;
