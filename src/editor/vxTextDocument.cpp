@@ -28,9 +28,10 @@ QString TvxTextWord::Text() const
 // --- lines ------------------------------------------------------------------------
 
 TvxTextLine::TvxTextLine(TvxTextDocument *ADocument, qint32 AOffset, qint32 AFullLength)
-    : fOwner(reinterpret_cast<quintptr>(ADocument)), FOffset(AOffset), FFullLength(AFullLength)
+    : fOwner(0), FOffset(AOffset), FFullLength(quint32(AFullLength) & 0x7FFFFFFF)
 {
     VX_ASSERT_MSG(ADocument != nullptr, QStringLiteral("A text line needs a document."));
+    SetOwner(ADocument, false);
 }
 
 TvxTextLine::~TvxTextLine()
@@ -38,8 +39,16 @@ TvxTextLine::~TvxTextLine()
     delete ParsedWords();
 }
 
-static_assert(sizeof(void *) != 8 || sizeof(TvxTextLine) == 24, "a text line packs into 24 bytes");
-static_assert(alignof(TvxTextDocument) > 1, "the low bit of a document's address is free");
+static_assert(sizeof(void *) == 8 && sizeof(TvxTextLine) == 16, "a text line packs into 16 bytes");
+static_assert(alignof(TvxTextDocument) >= 8, "the low 3 bits of a document's address are free");
+
+void TvxTextLine::SetOwner(const void *AAddress, bool AWords)
+{
+    const quintptr address = reinterpret_cast<quintptr>(AAddress);
+    // A user-space address has 48 bits at most and these blocks are aligned to 8.
+    VX_ASSERT_MSG((address & ~cAddressMask) == 0, QStringLiteral("A text line's owner has an address it cannot hold."));
+    fOwner = (fOwner & ~(cAddressMask | cWordsBit)) | address | (AWords ? cWordsBit : 0);
+}
 
 void *TvxTextLine::operator new(size_t ASize)
 {
@@ -67,8 +76,9 @@ TvxCompactList<TvxTextWord> &TvxTextLine::MakeWords()
 {
     if (TWords *words = ParsedWords())
         return words->Words;
-    auto *words = new TWords{reinterpret_cast<TvxTextDocument *>(fOwner), {}};
-    fOwner = reinterpret_cast<quintptr>(words) | 1;
+    static_assert(alignof(TWords) >= 8, "the low 3 bits of the words' address are free");
+    auto *words = new TWords{Document(), {}};
+    SetOwner(words, true);
     return words->Words;
 }
 
@@ -81,24 +91,24 @@ const TvxCompactList<TvxTextWord> &TvxTextLine::Words()
 const QString &TvxTextLine::Terminator() const
 {
     static const QString texts[] = {QString(), QStringLiteral("\r\n"), QStringLiteral("\n"), QStringLiteral("\r")};
-    return texts[FTerminator];
+    return texts[TerminatorKind()];
 }
 
 void TvxTextLine::SetTerminator(QStringView AValue)
 {
+    TTerminatorKind kind = tkNone;
     if (AValue == u"\r\n")
-        FTerminator = tkCrLf;
+        kind = tkCrLf;
     else if (AValue == u"\n")
-        FTerminator = tkLf;
+        kind = tkLf;
     else if (AValue == u"\r")
-        FTerminator = tkCr;
-    else
-        FTerminator = tkNone;
+        kind = tkCr;
+    fOwner = (fOwner & ~(quintptr(3) << cTerminatorShift)) | (quintptr(kind) << cTerminatorShift);
 }
 
 QString TvxTextLine::Text() const
 {
-    return Document()->Text().mid(FOffset - 1, FFullLength);
+    return Document()->Text().mid(FOffset - 1, FullLength());
 }
 
 TvxTextWord *TvxTextLine::AddWord(TvxTextWordType ATextType, qint32 AStart, qint32 ALength, TvxColorKind AColor)
@@ -112,7 +122,7 @@ void TvxTextLine::ClearWords()
 {
     // The words' memory goes with them: a line scrolled past keeps none.
     if (TWords *words = ParsedWords()) {
-        fOwner = reinterpret_cast<quintptr>(words->Document);
+        SetOwner(words->Document, false);
         delete words;
     }
     fIsParsed = false;
@@ -469,6 +479,11 @@ void TvxTextDocument::BuildLines(int AFromLine)
             break;
         offset = end + 1;
     }
+    // The list grew by doubling: the room it grew into (up to as much again,
+    // megabytes for a large text) is given back. An edit that adds lines
+    // later grows it again.
+    if (FLines.capacity() - FLines.size() > FLines.size() / 8)
+        FLines.shrink_to_fit();
 }
 
 int TvxTextDocument::LineIndexOfOffset(qint32 AOffset) const
@@ -517,10 +532,12 @@ void TvxTextDocument::SetText(const QString &AValue)
         FText = AValue;
     }
     // A large text gets room to grow now: the first key typed into it
-    // would otherwise copy the whole text into a new block.
+    // would otherwise copy the whole text into a new block. The room is
+    // capped (256 K characters, more than a person types): a sixteenth of a
+    // 50 MB text was 6.5 MB.
     if (FText.size() > 65536) {
         TvxTextSource::TEditScope edit(*fTextSource);
-        FText.reserve(FText.size() + FText.size() / 16);
+        FText.reserve(FText.size() + std::min(FText.size() / 16, qsizetype(256 * 1024)));
     }
     ++fRevision;
     FUndoManager->ClearAll();

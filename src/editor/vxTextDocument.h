@@ -153,7 +153,7 @@ public:
 
     TvxTextDocument *Document() const
     {
-        return (fOwner & 1) ? ParsedWords()->Document : reinterpret_cast<TvxTextDocument *>(fOwner);
+        return (fOwner & cWordsBit) ? ParsedWords()->Document : reinterpret_cast<TvxTextDocument *>(fOwner & cAddressMask);
     }
     // The words, parsed on first demand. They are kept by value (a large
     // text has millions): a word's address holds until the words are
@@ -163,19 +163,35 @@ public:
     TvxTextWord *WordAt(size_t AIndex) { return &ParsedWords()->Words[AIndex]; }
     qint32 Offset() const { return FOffset; }
     void SetOffset(qint32 AValue) { FOffset = AValue; }
-    qint32 FullLength() const { return FFullLength; }
-    void SetFullLength(qint32 AValue) { FFullLength = AValue; }
+    qint32 FullLength() const { return qint32(FFullLength); }
+    void SetFullLength(qint32 AValue) { FFullLength = quint32(AValue) & 0x7FFFFFFF; }
     // Characters without the terminator.
-    qint32 Length() const { return FFullLength - TerminatorLength(); }
+    qint32 Length() const { return FullLength() - TerminatorLength(); }
     // "\r\n", "\n", "\r" or empty.
     const QString &Terminator() const;
     // Only the three terminators are kept; any other text sets none.
     void SetTerminator(QStringView AValue);
-    qint32 TerminatorLength() const { return FTerminator == tkCrLf ? 2 : FTerminator == tkNone ? 0 : 1; }
+    qint32 TerminatorLength() const
+    {
+        const TTerminatorKind kind = TerminatorKind();
+        return kind == tkCrLf ? 2 : kind == tkNone ? 0 : 1;
+    }
     // The full text, terminator included.
     QString Text() const;
-    qint32 Width() const { return FWidth; }
-    void SetWidth(qint32 AValue) { FWidth = AValue; }
+    // The width the view measured for the whole line while it has no visual
+    // line of its own; -1 when none is kept (a width of cNoWidth pixels or
+    // more is not kept: the view measures such a line again when asked).
+    qint32 Width() const
+    {
+        const qint32 width = qint32(fOwner >> cWidthShift);
+        return width == cNoWidth ? -1 : width;
+    }
+    void SetWidth(qint32 AValue)
+    {
+        const quintptr width = quintptr(AValue >= 0 && AValue < cNoWidth ? AValue : cNoWidth);
+        fOwner = (fOwner & ~(quintptr(cNoWidth) << cWidthShift)) | (width << cWidthShift);
+    }
+    static constexpr qint32 cNoWidth = 0xFFFF;
     bool IsParsed() const { return fIsParsed; }
 
     // Appends a word (what a colorizer's ParseLine does) and returns it.
@@ -200,23 +216,31 @@ private:
         TvxTextDocument *Document;
         TvxCompactList<TvxTextWord> Words;
     };
-    TWords *ParsedWords() const { return (fOwner & 1) ? reinterpret_cast<TWords *>(fOwner & ~quintptr(1)) : nullptr; }
+    TWords *ParsedWords() const
+    {
+        return (fOwner & cWordsBit) ? reinterpret_cast<TWords *>(fOwner & cAddressMask) : nullptr;
+    }
     // The words' list, made (empty) when the line has none yet.
     TvxCompactList<TvxTextWord> &MakeWords();
+    enum TTerminatorKind : quint8 { tkNone, tkCrLf, tkLf, tkCr };
+    TTerminatorKind TerminatorKind() const { return TTerminatorKind((fOwner >> cTerminatorShift) & 3); }
+    // Points fOwner at the document or the words (AWords), keeping the rest.
+    void SetOwner(const void *AAddress, bool AWords);
 
-    // A large text has millions of lines, most of them never shown: the
-    // members are packed so that a line takes the smallest heap block that
-    // holds it, and the document and the words share one pointer: the
-    // document's address until the line has words, then that of its TWords
-    // (which holds the document) with the low bit set.
+    // A large text has millions of lines, most of them never shown: a line
+    // packs into 16 bytes. fOwner holds the address of the document until
+    // the line has words, then that of its TWords (which holds the
+    // document), with the flag that tells them apart in bit 0, the
+    // terminator's kind in bits 1 and 2 (both blocks are aligned to 8), and
+    // the width in the 16 bits above the 48 of a user-space address.
+    static constexpr quintptr cWordsBit = 1;
+    static constexpr int cTerminatorShift = 1;
+    static constexpr int cWidthShift = 48;
+    static constexpr quintptr cAddressMask = ((quintptr(1) << cWidthShift) - 1) & ~quintptr(7);
     quintptr fOwner;
     qint32 FOffset;
-    qint32 FFullLength;
-    qint32 FWidth = 0;
-    // The terminator as a kind: lines are many, and the three texts are shared.
-    enum TTerminatorKind : quint8 { tkNone, tkCrLf, tkLf, tkCr };
-    TTerminatorKind FTerminator = tkNone;
-    bool fIsParsed = false;
+    quint32 FFullLength : 31;
+    quint32 fIsParsed : 1 = 0;
 };
 
 // Splits a line into words of text, runs of spaces, runs of tabs and its

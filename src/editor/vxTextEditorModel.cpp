@@ -204,10 +204,16 @@ void TvxTextEditorModel::UpdateVisualLines()
             continue;
         }
         // Made on demand: a whole line that would wait for its words (its
-        // width is kept by the text line meanwhile).
+        // width is kept by the text line meanwhile). A line whose width does
+        // not follow from its characters alone (a tab, ...) is measured
+        // from its words, laid out here and let go again: kept, their words
+        // took 400 bytes a line, tens of megabytes in a large script.
         if (wrapWidth <= 0) {
             TvxTextLine *textLine = FDocument->Lines(i);
-            if (const qint32 width = TvxVisualLine::PendingWidth(textLine, measure); width >= 0) {
+            qint32 width = TvxVisualLine::PendingWidth(textLine, measure);
+            if (width < 0 && textLine->FullLength() > 0)
+                width = MeasureByWords(textLine, measure);
+            if (width >= 0) {
                 textLine->SetWidth(width);
                 lines.push_back(nullptr);
                 continue;
@@ -260,6 +266,16 @@ int TvxTextEditorModel::VisualLinesBefore(int ATextLine) const
     return low;
 }
 
+qint32 TvxTextEditorModel::MeasureByWords(TvxTextLine *ATextLine, const TvxWordMeasure &AMeasure) const
+{
+    const bool parsed = ATextLine->IsParsed();
+    const qint32 width = vxTextLineWidth(ATextLine, AMeasure);
+    // Words parsed for this alone go again (the line's visual line parses them when it is made).
+    if (!parsed)
+        ATextLine->ClearWords();
+    return width;
+}
+
 TvxVisualLine *TvxTextEditorModel::MakeVisualLine(int AIndex) const
 {
     TvxLargeVector<TvxVisualLine *> made;
@@ -270,6 +286,7 @@ TvxVisualLine *TvxTextEditorModel::MakeVisualLine(int AIndex) const
 
 void TvxTextEditorModel::MakeAllVisualLines()
 {
+    FVisualLines.MakeDense();
     for (int i = 0; i < FVisualLines.Count(); ++i)
         if (!FVisualLines.Items(i))
             MakeVisualLine(i);
@@ -291,7 +308,13 @@ qint32 TvxTextEditorModel::VisualLineWidth(int AIndex) const
 {
     if (const TvxVisualLine *line = FVisualLines.Items(AIndex))
         return line->Width();
-    return FDocument->Lines(AIndex)->Width();
+    // A text line keeps no width this wide: measured again (from its
+    // words when its characters do not tell).
+    const TvxTextLine *textLine = FDocument->Lines(AIndex);
+    if (const qint32 width = textLine->Width(); width >= 0)
+        return width;
+    const qint32 width = TvxVisualLine::PendingWidth(textLine, WordMeasure());
+    return width >= 0 ? width : VisualLine(AIndex)->Width();
 }
 
 TvxTextLocation TvxTextEditorModel::OffsetToVisualLocation(qint32 AOffset) const
@@ -731,9 +754,10 @@ void TvxTextEditorModel::TextLinesShifted(qint32 AFirstLine, qint32 AOffsetDelta
     Q_UNUSED(AOffsetDelta);
     if (ALineDelta == 0)
         return;
-    for (int i = fInsertAt; i < FVisualLines.Count(); ++i)
-        if (TvxVisualLine *line = FVisualLines.Items(i))  // a nil entry's index is its place
-            line->SetTextLineIndex(line->TextLineIndex() + ALineDelta);
+    // A nil entry's index is its place.
+    FVisualLines.ForEachItem(fInsertAt, [ALineDelta](int, TvxVisualLine *ALine) {
+        ALine->SetTextLineIndex(ALine->TextLineIndex() + ALineDelta);
+    });
     const qint32 oldFirst = AFirstLine - ALineDelta;
     for (TvxTextRegion *region : fParked)
         for (int i = 0; i < region->LinesCount(); ++i) {

@@ -113,10 +113,10 @@ public:
 
     // --- layout ------------------------------------------------------------------
     // Without word wrap and with no region folded, the visual line of a
-    // whole text line that would wait for its words anyway (see
-    // vxVisualLines.h) is not made until something asks for it: its entry
-    // here is nil, and visual line N is then text line N. VisualLine makes
-    // it; folding a region first makes them all.
+    // whole text line is not made until something asks for it: its entry
+    // here is nil (the list keeps no entry for it, see TvxOwnedList), its
+    // width is kept by the text line, and visual line N is then text line N.
+    // VisualLine makes it; folding a region first makes them all.
     const TvxVisualLines &VisualLines() const { return FVisualLines; }
     int VisualLineCount() const { return FVisualLines.Count(); }
     TvxVisualLine *VisualLine(int AIndex) const
@@ -328,6 +328,9 @@ private:
     void FoldAll(bool AFold);
     void DropParkedLines();
     int VisualLinesBefore(int ATextLine) const;
+    // The width of the visual line of the whole of ATextLine, from its
+    // words (freed again unless it had them before).
+    qint32 MeasureByWords(TvxTextLine *ATextLine, const TvxWordMeasure &AMeasure) const;
     // Makes the visual line of a nil entry (text line AIndex).
     TvxVisualLine *MakeVisualLine(int AIndex) const;
     // Makes every visual line not made yet.

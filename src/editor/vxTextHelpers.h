@@ -263,6 +263,14 @@ struct TvxPooled
 
 // A list of objects that owns them unless told otherwise (OwnsObjects), with
 // nil entries allowed: the view keeps its lines in one.
+//
+// A list of mostly nil entries (the view of a large text, whose visual lines
+// are made on demand) keeps only its count and its items with their places,
+// sorted by place: millions of nil entries cost nothing where a pointer each
+// took 8 bytes. It turns into a plain array of pointers once more than a
+// quarter of its entries are items, and stays one until it is cleared or
+// emptied. Both forms answer alike; the sparse one finds an entry by
+// bisection over its items.
 template <typename T>
 class TvxOwnedList
 {
@@ -272,24 +280,53 @@ public:
     TvxOwnedList(const TvxOwnedList &) = delete;
     TvxOwnedList &operator=(const TvxOwnedList &) = delete;
 
-    int Count() const { return int(fItems.size()); }
+    int Count() const { return fDense ? int(fItems.size()) : fCount; }
+    // Whether the list keeps an array entry for each place (see above).
+    bool IsDense() const { return fDense; }
     // Growing adds nil entries; cutting frees the owned items cut off.
     void SetCount(int AValue)
     {
         AValue = std::max(AValue, 0);
-        if (fOwnsObjects)
-            for (size_t i = size_t(AValue); i < fItems.size(); ++i)
-                delete fItems[i];
-        fItems.resize(size_t(AValue), nullptr);
+        if (AValue < Count())
+            DeleteRange(AValue, Count() - AValue);
+        else if (fDense)
+            fItems.resize(size_t(AValue), nullptr);
+        else
+            fCount = AValue;
     }
-    T *Items(int AIndex) const { return fItems.at(size_t(AIndex)); }
+    T *Items(int AIndex) const
+    {
+        if (fDense)
+            return fItems.at(size_t(AIndex));
+        CheckIndex(AIndex);
+        const auto it = Find(AIndex);
+        return it != fMade.end() && it->first == AIndex ? it->second : nullptr;
+    }
     // Replaces the entry (an owned old entry is freed).
     void SetItems(int AIndex, T *AValue)
     {
-        T *&slot = fItems.at(size_t(AIndex));
-        if (fOwnsObjects && slot != AValue)
-            delete slot;
-        slot = AValue;
+        if (fDense) {
+            T *&slot = fItems.at(size_t(AIndex));
+            if (fOwnsObjects && slot != AValue)
+                delete slot;
+            slot = AValue;
+            return;
+        }
+        CheckIndex(AIndex);
+        const auto it = Find(AIndex);
+        if (it != fMade.end() && it->first == AIndex) {
+            if (fOwnsObjects && it->second != AValue)
+                delete it->second;
+            if (AValue)
+                it->second = AValue;
+            else
+                fMade.erase(it);
+            return;
+        }
+        if (!AValue)
+            return;
+        fMade.insert(it, {AIndex, AValue});
+        DenseWhenFull();
     }
     bool OwnsObjects() const { return fOwnsObjects; }
     void SetOwnsObjects(bool AValue) { fOwnsObjects = AValue; }
@@ -297,53 +334,122 @@ public:
     {
         TvxLargeVector<T *> items;
         items.swap(fItems);
-        if (fOwnsObjects)
+        std::vector<std::pair<int, T *>> made;
+        made.swap(fMade);
+        fCount = 0;
+        fDense = false;
+        if (fOwnsObjects) {
             for (T *item : items)
                 delete item;
+            for (const auto &entry : made)
+                delete entry.second;
+        }
     }
     void Delete(int AIndex)
     {
-        T *item = fItems.at(size_t(AIndex));
-        fItems.erase(fItems.begin() + AIndex);
-        if (fOwnsObjects)
-            delete item;
+        if (fDense) {
+            T *item = fItems.at(size_t(AIndex));
+            fItems.erase(fItems.begin() + AIndex);
+            if (fOwnsObjects)
+                delete item;
+            return;
+        }
+        CheckIndex(AIndex);
+        DeleteRange(AIndex, 1);
     }
     // Deletes ACount entries from AIndex on in one step.
     void DeleteRange(int AIndex, int ACount)
     {
-        const auto first = fItems.begin() + AIndex;
+        if (fDense) {
+            const auto first = fItems.begin() + AIndex;
+            if (fOwnsObjects)
+                for (auto it = first; it != first + ACount; ++it)
+                    delete *it;
+            fItems.erase(first, first + ACount);
+            return;
+        }
+        const auto first = Find(AIndex);
+        const auto last = Find(AIndex + ACount);
         if (fOwnsObjects)
-            for (auto it = first; it != first + ACount; ++it)
-                delete *it;
-        fItems.erase(first, first + ACount);
+            for (auto it = first; it != last; ++it)
+                delete it->second;
+        for (auto it = fMade.erase(first, last); it != fMade.end(); ++it)
+            it->first -= ACount;
+        fCount -= ACount;
     }
     int IndexOf(const T *AItem) const
     {
+        if (!fDense) {
+            if (!AItem)
+                return fMade.empty() || fMade.front().first > 0 ? (fCount > 0 ? 0 : -1) : FirstNilAfterItems();
+            const auto it = std::find_if(fMade.begin(), fMade.end(),
+                                         [AItem](const std::pair<int, T *> &AEntry) { return AEntry.second == AItem; });
+            return it == fMade.end() ? -1 : it->first;
+        }
         const auto it = std::find(fItems.begin(), fItems.end(), AItem);
         return it == fItems.end() ? -1 : int(it - fItems.begin());
     }
-    void Insert(int AIndex, T *AItem) { fItems.insert(fItems.begin() + AIndex, AItem); }
+    void Insert(int AIndex, T *AItem)
+    {
+        TvxLargeVector<T *> items(1, AItem);
+        InsertRange(AIndex, std::move(items));
+    }
     // Inserts the items at AIndex in one step; the list takes them over.
     template <typename TItems>
     void InsertRange(int AIndex, const TItems &AItems)
     {
-        fItems.insert(fItems.begin() + AIndex, AItems.begin(), AItems.end());
+        TvxLargeVector<T *> items(AItems.begin(), AItems.end());
+        InsertRange(AIndex, std::move(items));
     }
     // The same; into an empty list the items' own list is moved, not copied
-    // (the view of a large text: megabytes).
+    // (the view of a large text: megabytes), unless they are mostly nil.
     void InsertRange(int AIndex, TvxLargeVector<T *> &&AItems)
     {
-        if (fItems.empty())
-            fItems = std::move(AItems);
-        else
-            fItems.insert(fItems.begin() + AIndex, AItems.begin(), AItems.end());
+        if (fDense) {
+            if (fItems.empty())
+                fItems = std::move(AItems);
+            else
+                fItems.insert(fItems.begin() + AIndex, AItems.begin(), AItems.end());
+            return;
+        }
+        if (AIndex < 0 || AIndex > fCount)
+            throw std::out_of_range("TvxOwnedList::InsertRange");
+        const size_t items = size_t(std::count_if(AItems.begin(), AItems.end(), [](T *AItem) { return AItem != nullptr; }));
+        if (IsFull(fMade.size() + items, size_t(fCount) + AItems.size())) {
+            MakeDense();
+            InsertRange(AIndex, std::move(AItems));
+            return;
+        }
+        const int count = int(AItems.size());
+        auto it = Find(AIndex);
+        for (auto later = it; later != fMade.end(); ++later)
+            later->first += count;
+        std::vector<std::pair<int, T *>> added;
+        added.reserve(items);
+        for (int i = 0; i < count; ++i)
+            if (AItems[size_t(i)])
+                added.push_back({AIndex + i, AItems[size_t(i)]});
+        fMade.insert(it, added.begin(), added.end());
+        fCount += count;
     }
     // Takes ACount entries from AIndex on out of the list without freeing them.
     TvxLargeVector<T *> ExtractRange(int AIndex, int ACount)
     {
+        if (!fDense) {
+            TvxLargeVector<T *> items(size_t(ACount), nullptr);
+            const auto first = Find(AIndex);
+            const auto last = Find(AIndex + ACount);
+            for (auto it = first; it != last; ++it)
+                items[size_t(it->first - AIndex)] = it->second;
+            for (auto it = fMade.erase(first, last); it != fMade.end(); ++it)
+                it->first -= ACount;
+            fCount -= ACount;
+            return items;
+        }
         if (AIndex == 0 && ACount == Count()) {
             TvxLargeVector<T *> items;
             items.swap(fItems);
+            fDense = false;
             return items;
         }
         const auto first = fItems.begin() + AIndex;
@@ -351,12 +457,91 @@ public:
         fItems.erase(first, first + ACount);
         return items;
     }
-    void Add(T *AItem) { fItems.push_back(AItem); }
+    void Add(T *AItem) { Insert(Count(), AItem); }
     // Removes the nil entries.
-    void Pack() { std::erase(fItems, nullptr); }
+    void Pack()
+    {
+        if (fDense) {
+            std::erase(fItems, nullptr);
+            return;
+        }
+        for (size_t i = 0; i < fMade.size(); ++i)
+            fMade[i].first = int(i);
+        fCount = int(fMade.size());
+    }
+
+    // Calls AAction(index, item) for each item (nil entries skipped) from
+    // AIndex on, in order.
+    template <typename F>
+    void ForEachItem(int AIndex, F AAction) const
+    {
+        if (fDense) {
+            for (size_t i = size_t(std::max(AIndex, 0)); i < fItems.size(); ++i)
+                if (fItems[i])
+                    AAction(int(i), fItems[i]);
+            return;
+        }
+        for (auto it = Find(AIndex); it != fMade.end(); ++it)
+            AAction(it->first, it->second);
+    }
+    // Turns a sparse list into the array form (before most entries get items).
+    void MakeDense()
+    {
+        if (fDense)
+            return;
+        TvxLargeVector<T *> items(size_t(fCount), nullptr);
+        for (const auto &entry : fMade)
+            items[size_t(entry.first)] = entry.second;
+        TMade().swap(fMade);
+        fItems = std::move(items);
+        fCount = 0;
+        fDense = true;
+    }
 
 private:
+    using TMade = std::vector<std::pair<int, T *>>;
+    // The first item at AIndex or after it.
+    typename TMade::iterator Find(int AIndex)
+    {
+        return std::lower_bound(fMade.begin(), fMade.end(), AIndex,
+                                [](const std::pair<int, T *> &AEntry, int AValue) { return AEntry.first < AValue; });
+    }
+    typename TMade::const_iterator Find(int AIndex) const
+    {
+        return std::lower_bound(fMade.begin(), fMade.end(), AIndex,
+                                [](const std::pair<int, T *> &AEntry, int AValue) { return AEntry.first < AValue; });
+    }
+    void CheckIndex(int AIndex) const
+    {
+        if (AIndex < 0 || AIndex >= fCount)
+            throw std::out_of_range("TvxOwnedList::Items");
+    }
+    // The first nil entry of a sparse list whose first entry is an item.
+    int FirstNilAfterItems() const
+    {
+        int index = 0;
+        for (const auto &entry : fMade) {
+            if (entry.first != index)
+                break;
+            ++index;
+        }
+        return index < fCount ? index : -1;
+    }
+    // Items are 16 bytes a place in the sparse form, 8 a place for all in
+    // the array: the array once more than a quarter of the places hold items.
+    static bool IsFull(size_t AItems, size_t ACount) { return AItems > 64 && AItems > ACount / 4; }
+    void DenseWhenFull()
+    {
+        if (IsFull(fMade.size(), size_t(fCount)))
+            MakeDense();
+    }
+
+    // The array form: an entry for each place.
     TvxLargeVector<T *> fItems;
+    // The sparse form: the count and the items with their places.
+    TMade fMade;
+    int fCount = 0;
+    bool fDense = false;
     bool fOwnsObjects = true;
 };
 

@@ -49,23 +49,48 @@ qint32 TvxVisualWord::Start() const
     return column;
 }
 
-qint32 TvxVisualWord::Width(const TvxWordMeasure &AMeasure) const
+namespace {
+
+// The width of a word of AType and ALength characters; AText gives the
+// characters of a run of text.
+template <typename FText>
+qint32 WordWidth(TvxTextWordType AType, qint32 ALength, const FText &AText, const TvxWordMeasure &AMeasure)
 {
-    const TvxTextWordType type = TextWordType();
-    if (type == wtTerminator)
+    if (AType == wtTerminator)
         return 0;
     if (!AMeasure.Metrics)
-        return type == wtFoldedRegion ? 3 * 4 : Length() * 4;
-    switch (type) {
+        return AType == wtFoldedRegion ? 3 * 4 : ALength * 4;
+    switch (AType) {
     case wtSpace:
-        return Length() * AMeasure.Metrics->SpaceWidth();
+        return ALength * AMeasure.Metrics->SpaceWidth();
     case wtTab:
-        return Length() * AMeasure.Metrics->XWidth() * AMeasure.TabSize;
+        return ALength * AMeasure.Metrics->XWidth() * AMeasure.TabSize;
     case wtFoldedRegion:
         return AMeasure.Metrics->TextWidth(u"...");
     default:
-        return AMeasure.Metrics->TextWidth(TextView());
+        return AMeasure.Metrics->TextWidth(AText());
     }
+}
+
+} // namespace
+
+qint32 TvxVisualWord::Width(const TvxWordMeasure &AMeasure) const
+{
+    return WordWidth(TextWordType(), Length(), [this] { return TextView(); }, AMeasure);
+}
+
+qint32 vxTextLineWidth(TvxTextLine *ATextLine, const TvxWordMeasure &AMeasure)
+{
+    const QString &text = ATextLine->Document()->Text();
+    const auto &words = ATextLine->Words();
+    qint32 width = 0;
+    for (size_t i = 0; i < words.size(); ++i) {
+        const TvxTextWord &word = words[i];
+        width += WordWidth(word.TextType(), word.Length(), [&] {
+            return QStringView(text).mid(ATextLine->Offset() + word.Start() - 2, word.Length());
+        }, AMeasure);
+    }
+    return width;
 }
 
 TvxVisualFoldedRegion::TvxVisualFoldedRegion(TvxTextRegion *ARegion, qint32 AOffset, TvxVisualLine *AVisualLine)

@@ -213,6 +213,10 @@ private:
 
 using TvxVisualLines = TvxOwnedList<TvxVisualLine>;
 
+// The width of one visual line of the whole of ATextLine laid out with its
+// words (the sum of their widths); parses the line.
+qint32 vxTextLineWidth(TvxTextLine *ATextLine, const TvxWordMeasure &AMeasure);
+
 // Lays a text line out as visual lines: one for the whole line without a
 // wrap width (AWrapWidth <= 0), else broken before a word that would make the
 // line wider than AWrapWidth (never before the first word of a line or a

@@ -159,6 +159,84 @@ TEST(TextHelpers, OwnedListFreesWhatItOwnsAndPacks)
     EXPECT_EQ(pointers, std::vector<int *>{&live});
 }
 
+// A list of mostly nil entries keeps only its items (the view of a large
+// text); it must answer as the plain array does through every operation,
+// across its turn into the array form, and free each item once.
+TEST(TextHelpers, OwnedListSparseAndDenseAnswerAlike)
+{
+    int live = 0;
+    {
+        TvxOwnedList<TCounted> list;
+        std::vector<TCounted *> model;
+        const auto same = [&](const char *AStep) {
+            ASSERT_EQ(list.Count(), int(model.size())) << AStep;
+            for (int i = 0; i < list.Count(); ++i)
+                ASSERT_EQ(list.Items(i), model[size_t(i)]) << AStep << " at " << i;
+            std::vector<int> visited;
+            list.ForEachItem(3, [&](int AIndex, TCounted *AItem) {
+                EXPECT_EQ(model[size_t(AIndex)], AItem) << AStep;
+                visited.push_back(AIndex);
+            });
+            std::vector<int> expected;
+            for (size_t i = 3; i < model.size(); ++i)
+                if (model[i])
+                    expected.push_back(int(i));
+            EXPECT_EQ(visited, expected) << AStep;
+            EXPECT_EQ(live, int(std::count_if(model.begin(), model.end(), [](TCounted *A) { return A; }))) << AStep;
+        };
+        // A view of 1000 nil entries with a few lines made.
+        TvxLargeVector<TCounted *> built(1000, nullptr);
+        built[10] = new TCounted(live);
+        list.InsertRange(0, std::move(built));
+        model.assign(1000, nullptr);
+        model[10] = list.Items(10);
+        EXPECT_FALSE(list.IsDense());
+        same("built");
+        for (int i : {500, 0, 999, 11}) {
+            auto *item = new TCounted(live);
+            list.SetItems(i, item);
+            model[size_t(i)] = item;
+        }
+        same("made");
+        list.SetItems(500, nullptr);  // an owned item goes
+        model[500] = nullptr;
+        same("set nil");
+        list.DeleteRange(5, 10);  // frees the items at 10 and 11; those after move down
+        model.erase(model.begin() + 5, model.begin() + 15);
+        same("deleted");
+        TvxLargeVector<TCounted *> inserted{nullptr, new TCounted(live), nullptr};
+        model.insert(model.begin() + 2, inserted.begin(), inserted.end());
+        list.InsertRange(2, std::move(inserted));
+        same("inserted");
+        TvxLargeVector<TCounted *> taken = list.ExtractRange(1, 4);  // no longer owned
+        EXPECT_EQ(std::vector<TCounted *>(taken.begin(), taken.end()),
+                  std::vector<TCounted *>(model.begin() + 1, model.begin() + 5));
+        model.erase(model.begin() + 1, model.begin() + 5);
+        for (TCounted *item : taken)
+            delete item;
+        same("extracted");
+        EXPECT_EQ(list.IndexOf(model[0]), 0);
+        EXPECT_EQ(list.IndexOf(model.back()), int(model.size()) - 1);
+        EXPECT_THROW(list.Items(list.Count()), std::out_of_range);
+        // More than a quarter of the places made: the array form, same answers.
+        for (int i = 0; i < list.Count(); i += 3) {
+            auto *item = new TCounted(live);
+            list.SetItems(i, item);  // an item there before is freed
+            model[size_t(i)] = item;
+        }
+        EXPECT_TRUE(list.IsDense());
+        same("dense");
+        list.DeleteRange(0, 7);
+        model.erase(model.begin(), model.begin() + 7);
+        same("dense deleted");
+        list.Clear();
+        model.clear();
+        EXPECT_FALSE(list.IsDense());
+        same("cleared");
+    }
+    EXPECT_EQ(live, 0);
+}
+
 // The lines' word lists: each step is done on a std::vector too, and the two
 // must hold the same items (AddressSanitizer watches the moves and frees).
 TEST(TextHelpers, CompactListDoesWhatAVectorDoes)

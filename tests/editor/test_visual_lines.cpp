@@ -23,6 +23,33 @@ TEST_F(VisualLines, WithoutWrapOneVisualLinePerTextLineAndLocationsAreTextLocati
     }
 }
 
+// Without wrap no visual line is made before it is asked for, tabs or not:
+// the width the view reports for a line not made yet is the width its
+// visual line has once made, also past what a text line keeps (65534
+// pixels), and a line measured from its words keeps none of them.
+TEST_F(VisualLines, WidthsOfLinesNotMadeYetAreThoseOfTheMadeLines)
+{
+    const QString wide(7000, QLatin1Char('a'));  // 70,000 pixels
+    const QStringList texts{QStringLiteral("select a"),
+                            QStringLiteral("\tselect\t\tb  -- c\td"),
+                            QStringLiteral("'in\ta string'\t"),
+                            wide,
+                            wide + QStringLiteral("\t") + wide,
+                            QStringLiteral("\t")};
+    Editor.Options()->SetTabSize(3);
+    Editor.SetText(texts.join(QLatin1String("\n")));
+    ASSERT_EQ(Editor.VisualLineCount(), int(texts.size()));
+    for (int i = 0; i < int(texts.size()); ++i) {
+        // The caret has been on the first and the last line (their words are made).
+        if (i > 0 && i + 1 < int(texts.size()))
+            EXPECT_FALSE(Editor.Document()->Lines(i)->IsParsed()) << i;
+        const qint32 before = Editor.VisualLineWidth(i);
+        EXPECT_EQ(before, Editor.VisualLine(i)->Width()) << i;
+        EXPECT_EQ(Editor.VisualLineWidth(i), before) << i;
+    }
+    EXPECT_EQ(Editor.VisualLineWidth(1), 10 * 3 + 60 + 2 * 10 * 3 + 10 + 20 + 40 + 10 * 3 + 10);
+}
+
 TEST_F(VisualLines, WrapBreaksBeforeTheWordThatDoesNotFit)
 {
     // 10 pixels a character: "abcdef" is 60 pixels, a space 10.

@@ -742,8 +742,7 @@ void TvxTextEditor::UpdateScrollBars()
 
 qint32 TvxTextEditor::WidestLine()
 {
-    const TvxVisualLines &lines = VisualLines();
-    const int count = lines.Count();
+    const int count = VisualLineCount();
     if (fWidestLine < 0 || fWidestLineCount != count) {
         // A whole scan after a new layout only; an edit keeps the value and
         // adds what the lines around the caret and on screen measure.
