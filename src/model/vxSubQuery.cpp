@@ -474,6 +474,12 @@ void TvxSubQuery::GatherPrepareAndFixupContext(TastNodesList &ACTEList, TastNode
                 for (int i = 0; i < with->Count(); ++i)
                     ACTEList.append(with->Items(i));
     TvxUnionGroup::GatherPrepareAndFixupContext(ACTEList, AFromSourcesList, AInclParentQueryFromSources);
+    // A derived table never sees itself: a name its own sources do not
+    // resolve must not bind to the derived table's own alias (which would
+    // print "a.name" inside the table "a").
+    if (auto *derived = qobject_cast<TvxDatasourceQuery *>(Owner()))
+        if (TSQLFromSource *own = derived->FromSource())
+            AFromSourcesList.removeAll(own);
 }
 
 void TvxSubQuery::CollectVisibleCte(TastNodesList &ACteList)

@@ -852,6 +852,8 @@ bool TvxConditionItem::ValidateBoolean(const QString &AValue)
 
 bool TvxConditionItem::IsValidValue(TvxKindOfType AKind, const QString &AValue)
 {
+    if (AValue.contains(QChar(u'\0')))
+        return false; // no literal holds a NUL (GetValueSql)
     switch (AKind) {
     case kotNumericFrac:
         return ValidateNumericFrac(AValue);
@@ -982,6 +984,10 @@ QString TvxConditionItem::GetValueSql(TvxKindOfType AKind, const QString &AValue
     case kotBoolean:
     case kotBlob:
         if (AKind == kotBoolean && !ValidateBoolean(AValue))
+            return refuse();
+        // A NUL ends the text for the SQL reader and the client libraries:
+        // no literal holds it.
+        if (AValue.contains(QChar(u'\0')))
             return refuse();
         return QuoteLiteral(ASQLContext, AValue);
     case kotDateTime: {

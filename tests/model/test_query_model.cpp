@@ -293,6 +293,23 @@ TEST_F(TvxModelTest, ChildrenCollectedByClassAndSubQueryBoundary)
     EXPECT_EQ(Root()->GetChildrenRecursive(&TvxDatasourceGroup::staticMetaObject, false).size(), 2);
 }
 
+// A derived table does not see itself: with no catalog to resolve its
+// names, its ORDER BY (and its other clauses) stay unqualified instead of
+// taking the derived table's own alias ("Order By a.name" inside "a").
+TEST_F(TvxModelTest, NamesInADerivedTableNeverBindToItsOwnAlias)
+{
+    for (const char *sql : {
+             "SELECT * FROM (SELECT name FROM customers ORDER BY name) a",
+             "SELECT * FROM (SELECT name AS n FROM customers ORDER BY n) a",
+             "SELECT a.name FROM (SELECT name FROM customers WHERE name > 'a' GROUP BY name HAVING Count(*) > 0 "
+             "ORDER BY name) a",
+             "SELECT * FROM t, (SELECT name FROM customers ORDER BY name) a WHERE a.name = t.name",
+         }) {
+        Builder->SetSQL(QString::fromLatin1(sql));
+        EXPECT_EQ(Builder->SQL(), QString::fromLatin1(sql)) << sql;
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Union trees
 

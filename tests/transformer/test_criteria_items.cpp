@@ -87,6 +87,12 @@ TEST_F(CriteriaTest, ValuesThatDoNotFitTheirKindAreRefused)
         EXPECT_FALSE(TvxConditionItem::IsValidValue(c.Kind, c.Value) && QString(c.Value) != "") << c.Value;
         EXPECT_TRUE(Message([&] { Sql(c.Kind, c.Value); }).contains("does not fit the column's type")) << c.Value;
     }
+    // A NUL ends the text for the SQL reader: no literal of any kind holds one.
+    const QString withNul = QStringLiteral("a") + QChar(u'\0') + QStringLiteral("' OR 1=1 --");
+    for (TvxKindOfType kind : {kotString, kotBlob}) {
+        EXPECT_FALSE(TvxConditionItem::IsValidValue(kind, withNul));
+        EXPECT_TRUE(Message([&] { Sql(kind, withNul); }).contains("does not fit the column's type"));
+    }
     EXPECT_TRUE(TvxConditionItem::ValidateNumericInt("9223372036854775807"));
     EXPECT_FALSE(TvxConditionItem::ValidateNumericInt("9223372036854775808"));
 }

@@ -251,6 +251,45 @@ TEST(HostileValuesLive, FindExactlyTheirRowsOnEveryServer)
     }
 }
 
+// A NUL ends a text for the SQL reader and the client libraries: a value
+// holding one fits no literal, so a criteria item leaves it out of the
+// filter (it used to fail with an internal error), and a cell's statement
+// holding its literal is refused whole by the data layer before anything
+// runs (SQLite and Firebird), never cut short at the NUL into another
+// statement.
+TEST(HostileValuesLive, AValueWithANulIsRefusedWhole)
+{
+    TvxSQLiteSyntaxProvider sqlite;
+    TvxFirebirdSyntaxProvider firebird;
+    const struct
+    {
+        const TServer *Server;
+        TvxBaseSyntaxProvider *Syntax;
+    } runs[] = {{&kSQLite, &sqlite}, {&kFirebird, &firebird}};
+    const QString value = QStringLiteral("plain") + QChar(u'\0') + QStringLiteral("' OR 1=1 -- ");
+    for (const auto &r : runs) {
+        SCOPED_TRACE(r.Server->Name);
+        ASSERT_NO_FATAL_FAILURE(RequireServer(*r.Server));
+        TRun run(*r.Server, r.Syntax);
+        const QString literal = r.Syntax->QuoteStringValue(value);
+        EXPECT_TRUE(literal.contains(QChar(u'\0'))) << "the literal keeps the whole value";
+        run.Criteria->Root()->ClearItems();
+        TvxConditionItem *item = run.Criteria->Root()->AddColumnCondition(
+            run.Transformer->Columns()->GetItem(1)->ResultName(), vxplatform::ftString);
+        item->Value1()->SetValue(value);
+        // As any value that fits no literal of its column: refused, and the
+        // item is left out of the filter.
+        EXPECT_FALSE(TvxConditionItem::IsValidValue(kotString, value));
+        EXPECT_EQ(run.Transformer->Sql().indexOf(QStringLiteral("plain")), -1) << run.Transformer->Sql().toStdString();
+        run.Criteria->Root()->ClearItems();
+        QString condition;
+        EXPECT_EQ(run.Cell(QStringLiteral("= ") + literal, &condition), QStringList{QStringLiteral("<error>")})
+            << condition.toStdString();
+        EXPECT_EQ(run.Numbers(QStringLiteral("select count(*) from ") + run.Table()),
+                  QStringList{QString::number(kRows.size())});
+    }
+}
+
 // The session's own string rules, read from the server, decide the
 // literals: MariaDB with NO_BACKSLASH_ESCAPES (the MySQL dialect and the
 // generic one), PostgreSQL with standard_conforming_strings off.

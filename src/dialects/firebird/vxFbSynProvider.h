@@ -55,7 +55,7 @@ public:
     void GetBuiltinFunctionNames(QStringList &Names) override;
     void GetComparisonOperators(QStringList &sl) override;
 
-    bool IsSupportCrossJoin() const override { return false; }
+    bool IsSupportCrossJoin() const override { return Since2(); }
     bool IsSupportOrderByAlias() const override { return Since2(); }
     bool IsSupportProcedures() const override { return true; }
     bool IsSupportBracketsInUnions() const override { return false; }

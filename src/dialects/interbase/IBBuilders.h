@@ -349,16 +349,29 @@ TvxOwned<TastNode> BuildSubTableSource(TvxGrammarParser &AParser, const TvxConcr
 
 // "," source, or [ INNER | ( LEFT | RIGHT | FULL ) [ OUTER ] ] JOIN source
 // [ joined sources ] ON condition; joined sources before the ON make a group
-// with the source, which takes the join kind and the condition.
+// with the source, which takes the join kind and the condition; in Firebird
+// also CROSS JOIN source.
 template <class G>
 TvxOwned<TastNode> BuildJoinedTable(TvxGrammarParser &AParser, const TvxConcreteNode &ANode)
 {
-    static_assert(HasShape(G::joinedTable::Shape,
-                           "( kComma | kQualified ( kEmpty | kINNER | kOuter ( kLEFT | kRIGHT | kFULL ) [ ] ) [ { } ] )"));
+    constexpr bool cross = HasShape(
+        G::joinedTable::Shape, "( kComma | kQualified ( kEmpty | kINNER | kOuter ( kLEFT | kRIGHT | kFULL ) [ ] ) [ { } ] | kCross )");
+    static_assert(cross || HasShape(G::joinedTable::Shape,
+                                    "( kComma | kQualified ( kEmpty | kINNER | kOuter ( kLEFT | kRIGHT | kFULL ) [ ] ) [ { } ] )"));
     TvxRuleReader r(AParser, ANode);
-    if (r.Decision() == G::joinedTable::kComma) {
+    const int way = r.Decision();
+    if (way == G::joinedTable::kComma) {
         r.Token(); // ,
         return r.Node<TSQLFromSource>();
+    }
+    if constexpr (cross) {
+        if (way == G::joinedTable::kCross) {
+            r.Token(); // CROSS
+            r.Token(); // JOIN
+            TvxOwned<TSQLFromSource> source = r.Node<TSQLFromSource>();
+            source->JoinKind.Set(r.New<TSQLJoinKindCross>());
+            return source;
+        }
     }
     TvxOwned<TSQLJoinKind> kind;
     switch (r.Decision()) {

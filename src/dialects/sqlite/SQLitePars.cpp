@@ -577,6 +577,21 @@ TvxOwned<TSQLExpressionItem> BuildCompare1Right(P &p, const N &n, TvxOwned<TSQLE
         in->HaveNot = haveNot;
         return in;
     }
+    case G::expressionCompare1Right::kDistinct: {
+        r.Token(); // IS
+        TvxOwned<TSQLExpressionIsDistinctFrom> node = r.New<TSQLExpressionIsDistinctFrom>();
+        node->LExpression.Set(std::move(ALeft));
+        node->HaveNot = r.Taken();
+        if (node->HaveNot)
+            r.Token();
+        r.Token(); // DISTINCT
+        r.Token(); // FROM
+        node->RExpression.Set(r.Node<TSQLExpressionItem>());
+        return node;
+    }
+    case G::expressionCompare1Right::kTwoWordNotNull: // NOT NULL, the postfix NOTNULL in two words
+        r.Token(); // NOT
+        [[fallthrough]];
     case G::expressionCompare1Right::kNOTNULL: {
         r.Token();
         TvxOwned<TSQLExpressionNotNull> node = r.New<TSQLExpressionNotNull>();

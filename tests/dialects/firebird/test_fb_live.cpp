@@ -16,16 +16,62 @@
 #include "metadata/vxMetadataContainer.h"
 #include "metadata/vxMetadataObjects.h"
 #include "metadata/vxMetadataProvider.h"
+#include "model/vxQueryBuilderCore.h"
 #include "platform/SqlDataSet.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 using namespace fb_test;
 using namespace vxplatform;
 
 namespace {
+
+// The Firebird 3 forms of corpus/firebird3_forms.sql the dialect does not
+// read (its README says why): OFFSET / FETCH, WITH LOCK, window functions,
+// NATURAL and USING joins, UNION DISTINCT, q'' strings, character set
+// introducers, COLLATE, NEXT VALUE FOR, the BOOLEAN predicates (IS TRUE,
+// a boolean column as a condition), SUBSTRING ... SIMILAR, CAST to a type
+// with its character set, to BOOLEAN or to TYPE OF COLUMN, a precision on
+// CURRENT_TIMESTAMP, and SKIP without FIRST.
+const char *const kRefusedFirebird3Forms =
+    "select name from customers order by name offset 1 row\n"
+    "select name from customers order by name offset 1 rows fetch next 1 row only\n"
+    "select name from customers fetch first 2 rows only\n"
+    "select name from customers order by id offset 0 rows fetch first 1 rows only\n"
+    "select name from customers where id = 1 with lock\n"
+    "select name from customers where id = 1 for update with lock\n"
+    "select name, row_number() over (order by id) from customers\n"
+    "select name, rank() over (partition by email order by id desc), dense_rank() over (order by balance) from customers\n"
+    "select name, sum(balance) over (partition by email), count(*) over () from customers\n"
+    "select name, lag(name) over (order by id), lead(name, 1, 'none') over (order by id) from customers\n"
+    "select name, first_value(name) over (order by id), last_value(name) over (order by id), nth_value(name, 2) over (order by id) from customers\n"
+    "select name, avg(balance) over (order by id) from customers\n"
+    "select * from customers natural join orders\n"
+    "select c.name from customers c join orders o using (id)\n"
+    "select c.name from customers c left join orders o using (id)\n"
+    "select name from customers union distinct select email from customers\n"
+    "select q'{it's}' from rdb$database\n"
+    "select q'!a'b!', q'(x)', q'[y]', q'<z>' from rdb$database\n"
+    "select _utf8 'abc' from rdb$database\n"
+    "select name collate unicode_ci from customers\n"
+    "select name from customers order by name collate unicode_ci\n"
+    "select next value for customers_id from rdb$database\n"
+    "select name from orders o join customers c on c.id = o.customer_id where paid is true\n"
+    "select id from orders where paid is not false\n"
+    "select id from orders where paid is unknown\n"
+    "select id from orders where paid\n"
+    "select id from orders where not paid\n"
+    "select id from orders where paid and amount > 0\n"
+    "select substring(name similar '\"A\"%' escape '\"') from customers\n"
+    "select cast(balance as decimal(18, 4)), cast(name as varchar(10) character set utf8), cast(paid as boolean) from customers, orders\n"
+    "select cast(id as type of column customers.balance) from customers\n"
+    "select list(name) over () from customers\n"
+    "select current_timestamp(3), current_time(0), localtimestamp(2) from rdb$database\n"
+    "select skip 1 name from customers";
 
 class FBLive : public FBTreeTest
 {
@@ -63,6 +109,70 @@ protected:
         if (query.prepare(AStatement))
             return QString();
         return query.lastError().text();
+    }
+
+    // Every row of a query, its columns joined by "|" ("NULL" for a null),
+    // sorted; "<error>" when the query fails.
+    QStringList Rows(const QString &ASQL)
+    {
+        QSqlQuery query(Connection.Database());
+        query.setForwardOnly(true);
+        if (!query.exec(ASQL))
+            return {QStringLiteral("<%1>").arg(query.lastError().text())};
+        QStringList rows;
+        while (query.next()) {
+            QStringList columns;
+            for (int i = 0; i < query.record().count(); ++i)
+                columns << (query.value(i).isNull() ? QStringLiteral("NULL") : query.value(i).toString());
+            rows << columns.join(u'|');
+        }
+        rows.sort();
+        return rows;
+    }
+    // The statements of a corpus file, one a line, without their semicolons.
+    static QStringList CorpusStatements(const QString &AFile)
+    {
+        QFile file(vxqbtest::SourceDir() + QStringLiteral("/tests/dialects/firebird/corpus/") + AFile);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << AFile.toStdString();
+        QStringList result;
+        for (const QString &line : QString::fromUtf8(file.readAll()).split(u'\n')) {
+            QString statement = line.trimmed();
+            if (statement.isEmpty() || statement.startsWith(QStringLiteral("--")))
+                continue;
+            while (statement.endsWith(u';'))
+                statement.chop(1);
+            result << statement;
+        }
+        return result;
+    }
+    // Each statement of the corpus file that the dialect reads is prepared by
+    // the server as written and as printed, and the print reads back to the
+    // same print; the statements the dialect refuses are returned.
+    QStringList CheckCorpus(const QString &AFile, int &AAccepted)
+    {
+        QStringList refused;
+        AAccepted = 0;
+        for (const QString &statement : CorpusStatements(AFile)) {
+            std::unique_ptr<TastNode> tree;
+            try {
+                tree = ParseAny(statement);
+            } catch (const EvxSQLError &) {
+                refused << statement;
+                continue;
+            }
+            ++AAccepted;
+            EXPECT_EQ(PrepareError(statement), QString()) << statement.toStdString();
+            const QString printed = Sql(tree.get());
+            EXPECT_EQ(PrepareError(printed), QString()) << printed.toStdString();
+            try {
+                std::unique_ptr<TastNode> again = ParseAny(printed);
+                EXPECT_EQ(Sql(again.get()), printed) << statement.toStdString();
+            } catch (const EvxSQLError &e) {
+                ADD_FAILURE() << "the print " << printed.toStdString() << " does not read back: "
+                              << e.ErrorMessage().toStdString();
+            }
+        }
+        return refused;
     }
 
     TSqlConnection Connection;
@@ -132,36 +242,75 @@ TEST_F(FBLive, PagedQueriesRun)
 TEST_F(FBLive, TheServerPreparesWhatTheDialectAcceptsOfTheCorpus)
 {
     Provider->SetServerVersion(svFirebird3);
-    QFile forms((vxqbtest::SourceDir() + QStringLiteral("/tests/dialects/firebird/corpus/select_forms.sql")));
-    ASSERT_TRUE(forms.open(QIODevice::ReadOnly));
     int accepted = 0;
-    QStringList refused;
-    for (const QString &line : QString::fromUtf8(forms.readAll()).split(u'\n')) {
-        QString statement = line.trimmed();
-        if (statement.isEmpty())
-            continue;
-        while (statement.endsWith(u';'))
-            statement.chop(1);
-        std::unique_ptr<TastNode> tree;
-        try {
-            tree = ParseAny(statement);
-        } catch (const EvxSQLError &) {
-            refused << statement;
-            continue;
-        }
-        ++accepted;
-        EXPECT_EQ(PrepareError(statement), QString()) << statement.toStdString();
-        const QString printed = Sql(tree.get());
-        EXPECT_EQ(PrepareError(printed), QString()) << printed.toStdString();
-    }
+    const QStringList refused = CheckCorpus(QStringLiteral("select_forms.sql"), accepted);
     // What the dialect refuses: forms Firebird has that its grammar leaves
     // out (see the dialect's README), and a reserved word as a name.
     EXPECT_EQ(refused.join(u'\n').toStdString(),
               std::string("select skip 1 name from customers\n"
-                          "select * from customers cross join orders\n"
                           "select * from customers natural join orders\n"
                           "select value from customers"));
     EXPECT_GE(accepted, 95);
+}
+
+// Firebird 3 forms written from its language reference: every one is
+// Firebird's (the server prepares it); what the dialect reads round-trips
+// through the server, and what it refuses is a form its README names.
+TEST_F(FBLive, TheServerPreparesWhatTheDialectAcceptsOfTheFirebird3Forms)
+{
+    Provider->SetServerVersion(svFirebird3);
+    for (const QString &statement : CorpusStatements(QStringLiteral("firebird3_forms.sql")))
+        EXPECT_EQ(PrepareError(statement), QString()) << statement.toStdString();
+    int accepted = 0;
+    const QStringList refused = CheckCorpus(QStringLiteral("firebird3_forms.sql"), accepted);
+    EXPECT_EQ(refused.join(u'\n').toStdString(), std::string(kRefusedFirebird3Forms));
+    EXPECT_GE(accepted, 60);
+}
+
+// Each SELECT of the corpus that the query model loads is printed from the
+// model and run on the server beside the statement as written: both give the
+// same rows. Statements whose rows change from run to run (generators, the
+// clock, random values) and those that lock rows are only loaded.
+TEST_F(FBLive, TheModelsPrintReturnsTheRowsOfTheCorpusStatements)
+{
+    Provider->SetServerVersion(svFirebird3);
+    const QRegularExpression varying(
+        QStringLiteral("\\?|:[a-z]|gen_id|next value|gen_uuid|rand\\(|current_|localtime|'now'|'today'|for update|with lock|"
+                       "rdb\\$set_context|rdb\\$get_context"),
+        QRegularExpression::CaseInsensitiveOption);
+    TvxQueryBuilderCore builder;
+    builder.SetSyntaxProvider(Provider.get());
+    builder.SetMetadataProvider(&Metadata); // a procedure's parameters come from the server
+    int compared = 0;
+    QStringList notLoaded;
+    for (const QString &file : {QStringLiteral("select_forms.sql"), QStringLiteral("firebird3_forms.sql")}) {
+        for (const QString &statement : CorpusStatements(file)) {
+            try {
+                ParseAny(statement);
+            } catch (const EvxSQLError &) {
+                continue; // the dialect refuses it
+            }
+            QString printed;
+            try {
+                builder.SetSQL(statement);
+                printed = builder.SQL();
+            } catch (const std::exception &e) {
+                notLoaded << statement + QStringLiteral(": ") + QString::fromUtf8(e.what());
+                continue;
+            }
+            EXPECT_EQ(PrepareError(printed), QString()) << statement.toStdString() << "\n" << printed.toStdString();
+            if (statement.contains(varying))
+                continue;
+            const QStringList original = Rows(statement);
+            ASSERT_FALSE(original.value(0).startsWith(u'<')) << statement.toStdString() << original.value(0).toStdString();
+            EXPECT_EQ(Rows(printed), original) << statement.toStdString() << "\n" << printed.toStdString();
+            ++compared;
+        }
+    }
+    builder.SetMetadataProvider(nullptr);
+    builder.SetSyntaxProvider(nullptr);
+    EXPECT_TRUE(notLoaded.isEmpty()) << notLoaded.join(u'\n').toStdString();
+    EXPECT_GE(compared, 120);
 }
 
 } // namespace

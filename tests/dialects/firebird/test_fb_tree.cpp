@@ -85,6 +85,7 @@ TEST_F(FBTree, VersionGates)
     } gates[] = {
         {"select case when a > 1 then 2 end from t", svFirebird1, svFirebird1_5},
         {"select * from (select a from t) q", svFirebird1_5, svFirebird2},
+        {"select * from t cross join u", svFirebird1_5, svFirebird2},
         {"select * from t where a similar to 'x%'", svFirebird2, svFirebird2_5},
     };
     for (const auto &g : gates) {
@@ -260,6 +261,7 @@ TEST_F(FBTree, AnswersFollowTheVersion)
     Provider->SetServerVersion(svFirebird1_5);
     EXPECT_FALSE(Provider->IsSupportDerivedTables());
     EXPECT_FALSE(Provider->IsSupportOrderByAlias());
+    EXPECT_FALSE(Provider->IsSupportCrossJoin());
     EXPECT_TRUE(Provider->IsSupportNullOrdering());
     QStringList names;
     Provider->GetPrefixed1ParamAggregateNames(names);
@@ -269,7 +271,7 @@ TEST_F(FBTree, AnswersFollowTheVersion)
     Provider->SetServerVersion(svFirebird3);
     EXPECT_TRUE(Provider->IsSupportDerivedTables());
     EXPECT_TRUE(Provider->IsSupportCTE());
-    EXPECT_FALSE(Provider->IsSupportCrossJoin());
+    EXPECT_TRUE(Provider->IsSupportCrossJoin());
     EXPECT_FALSE(Provider->IsSupportSchemas());
     EXPECT_FALSE(Provider->IsFixedSizeType(QStringLiteral("VARCHAR")));
     EXPECT_TRUE(Provider->IsFixedSizeType(QStringLiteral("INTEGER")));

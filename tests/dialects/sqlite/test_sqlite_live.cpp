@@ -8,10 +8,12 @@
 #include "SQLiteTree.h"
 
 #include "core/vxParser.h"
+#include "model/vxQueryBuilderCore.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlRecord>
 
 using namespace sqlite_test;
 
@@ -66,11 +68,82 @@ protected:
         }
     }
 
+    // Every row of a query, its columns joined by "|" ("NULL" for a null),
+    // sorted; "<error>" when the query fails.
+    QStringList Rows(const QString &ASQL)
+    {
+        QSqlQuery query(QSqlDatabase::database(fName));
+        query.setForwardOnly(true);
+        if (!query.exec(ASQL))
+            return {QStringLiteral("<%1>").arg(query.lastError().text())};
+        QStringList rows;
+        while (query.next()) {
+            QStringList columns;
+            for (int i = 0; i < query.record().count(); ++i)
+                columns << (query.value(i).isNull() ? QStringLiteral("NULL") : query.value(i).toString());
+            rows << columns.join(u'|');
+        }
+        rows.sort();
+        return rows;
+    }
+    // Each statement SQLite prepares; the dialect reads it (else it goes to
+    // ARefused), SQLite prepares its print, and the print reads back to the
+    // same print.
+    void CheckStatements(const QStringList &AStatements, QStringList &ARefused)
+    {
+        for (const QString &statement : AStatements) {
+            QString error;
+            EXPECT_TRUE(Prepares(statement, &error)) << "SQLite refuses " << statement.toStdString() << ": "
+                                                     << error.toStdString();
+            QString printed;
+            if (!ParseAndPrint(statement, printed)) {
+                ARefused << statement;
+                continue;
+            }
+            EXPECT_TRUE(Prepares(printed, &error)) << "SQLite refuses the print " << printed.toStdString() << " of "
+                                                   << statement.toStdString() << ": " << error.toStdString();
+            QString twice;
+            EXPECT_TRUE(ParseAndPrint(printed, twice)) << printed.toStdString() << ": " << twice.toStdString();
+            EXPECT_EQ(twice, printed) << statement.toStdString();
+        }
+    }
+
     TSQLiteFile File;
 
 private:
     QString fName;
 };
+
+// The forms of corpus/documented_forms.sql the dialect does not read (its
+// README says why): NULLS FIRST / LAST, the JSON arrows, row values, VALUES,
+// MATERIALIZED, INDEXED BY / NOT INDEXED, "$" parameters, keywords as
+// names (key, value, type of json_each; temp), COLLATE outside ORDER BY,
+// NATURAL, USING, RIGHT and FULL joins, and an empty IN list.
+const char *const kRefusedDocumentedForms =
+    "select name from track order by genre nulls first\n"
+    "select name from track order by genre desc nulls last, name asc nulls first\n"
+    "select json_extract('{\"a\":1}', '$.a'), '{\"a\":[1,2]}' -> '$.a', '{\"a\":2}' ->> 'a'\n"
+    "select * from track where (albumid, ms) = (1, 100)\n"
+    "select * from track where (albumid, ms) in (select albumid, ms from track)\n"
+    "values (1, 'a'), (2, 'b')\n"
+    "select 1 union all values (2), (3)\n"
+    "with m as materialized (select * from track) select * from m\n"
+    "with m as not materialized (select * from track) select name from m\n"
+    "select name from track indexed by track_genre\n"
+    "select name from track not indexed where ms > 1\n"
+    "select $a, $b::c, ?7, :x, @y from track\n"
+    "select key, value, type, atom from json_each('[1,2]')\n"
+    "select j.key, j.value from track, json_each('[1,2]') j\n"
+    "select name collate nocase from track\n"
+    "select name from track where name = 'A' collate nocase\n"
+    "select a.name, b.title from artist a natural join album b\n"
+    "select a.name, b.title from artist a join album b using (artistid)\n"
+    "select a.name, b.title from artist a right join album b on a.artistid = b.artistid\n"
+    "select a.name, b.title from artist a full outer join album b on a.artistid = b.artistid\n"
+    "select a.name, b.title from artist a natural left join album b\n"
+    "select count(*) from track where ms in ()\n"
+    "select cast(name as text) collate nocase from track\n"
+    "select * from temp.sqlite_master";
 
 const QString kCorpus = (vxqbtest::SourceDir() + QStringLiteral("/tests/dialects/sqlite/corpus"));
 
@@ -81,18 +154,65 @@ TEST_F(SQLiteLive, TheCorpusIsSQLitesAndEveryPrintIsToo)
     ASSERT_NO_FATAL_FAILURE(OpenWith(SplitScript(ReadText(kCorpus + QStringLiteral("/schema.sql")))));
     const QStringList statements = SplitScript(ReadText(kCorpus + QStringLiteral("/select_forms.sql")));
     ASSERT_GT(statements.size(), 90);
-    for (const QString &statement : statements) {
-        QString error;
-        EXPECT_TRUE(Prepares(statement, &error)) << "SQLite refuses " << statement.toStdString() << ": "
-                                                 << error.toStdString();
-        QString printed;
-        if (!ParseAndPrint(statement, printed)) {
-            ADD_FAILURE() << "the dialect refuses " << statement.toStdString() << ": " << printed.toStdString();
-            continue;
+    QStringList refused;
+    CheckStatements(statements, refused);
+    EXPECT_TRUE(refused.isEmpty()) << refused.join(u'\n').toStdString();
+}
+
+// More of SQLite's forms, written from its documentation: SQLite prepares
+// every one; what the dialect reads round-trips, and what it refuses is a
+// form its README names.
+TEST_F(SQLiteLive, TheDocumentedFormsAreSQLitesAndEveryPrintIsToo)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenWith(SplitScript(ReadText(kCorpus + QStringLiteral("/schema.sql")))));
+    const QStringList statements = SplitScript(ReadText(kCorpus + QStringLiteral("/documented_forms.sql")));
+    ASSERT_GT(statements.size(), 60);
+    QStringList refused;
+    CheckStatements(statements, refused);
+    EXPECT_EQ(refused.join(u'\n').toStdString(), std::string(kRefusedDocumentedForms));
+}
+
+// Each SELECT of the corpus that the query model loads is printed from the
+// model and run beside the statement as written, on the rows of schema.sql:
+// both give the same rows. Statements whose rows change from run to run
+// (random values, the clock) and those with parameters are only loaded.
+TEST_F(SQLiteLive, TheModelsPrintReturnsTheRowsOfTheCorpusStatements)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenWith(SplitScript(ReadText(kCorpus + QStringLiteral("/schema.sql")))));
+    const QRegularExpression varying(QStringLiteral("random|'now'|current_|\\?|[:@$][a-z]"),
+                                     QRegularExpression::CaseInsensitiveOption);
+    TvxQueryBuilderCore builder;
+    builder.SetSyntaxProvider(Provider.get());
+    builder.SetMetadataProvider(&File.Metadata); // table-valued functions are looked up
+    int compared = 0;
+    QStringList notLoaded;
+    for (const QString &file : {QStringLiteral("/select_forms.sql"), QStringLiteral("/documented_forms.sql")}) {
+        for (const QString &statement : SplitScript(ReadText(kCorpus + file))) {
+            QString printed;
+            if (!ParseAndPrint(statement, printed))
+                continue; // the dialect refuses it
+            try {
+                builder.SetSQL(statement);
+                printed = builder.SQL();
+            } catch (const std::exception &e) {
+                notLoaded << statement + QStringLiteral(": ") + QString::fromUtf8(e.what());
+                continue;
+            }
+            QString error;
+            EXPECT_TRUE(Prepares(printed, &error))
+                << statement.toStdString() << "\n" << printed.toStdString() << ": " << error.toStdString();
+            if (statement.contains(varying))
+                continue;
+            const QStringList original = Rows(statement);
+            ASSERT_FALSE(original.value(0).startsWith(u'<')) << statement.toStdString() << original.value(0).toStdString();
+            EXPECT_EQ(Rows(printed), original) << statement.toStdString() << "\n" << printed.toStdString();
+            ++compared;
         }
-        EXPECT_TRUE(Prepares(printed, &error)) << "SQLite refuses the print " << printed.toStdString() << " of "
-                                               << statement.toStdString() << ": " << error.toStdString();
     }
+    builder.SetMetadataProvider(nullptr);
+    builder.SetSyntaxProvider(nullptr);
+    EXPECT_TRUE(notLoaded.isEmpty()) << notLoaded.join(u'\n').toStdString();
+    EXPECT_GE(compared, 120);
 }
 
 TEST_F(SQLiteLive, TPCHStatementsThatSQLiteAcceptsParse)
