@@ -632,7 +632,10 @@ void TvxBaseScanner::ReadPlainTokens()
             while (text[q] >= '0' && text[q] <= '9')
                 ++q;
             const char16_t stop = text[q];
-            if (stop == '.' || stop == 'e' || stop == 'E' || (c == '0' && q == p + 1 && (stop == 'x' || stop == 'X')))
+            // A number that runs on into a word character is the dialect's
+            // to read (a name in MySQL, refused by PostgreSQL).
+            if (stop == '.' || stop == 'e' || stop == 'E' || stop >= 128 || tables.WordLower[stop] ||
+                (c == '0' && q == p + 1 && (stop == 'x' || stop == 'X')))
                 break;
             significant(tables.IntegerKind, q);
             continue;

@@ -36,6 +36,17 @@ TastToken *OutputColumnName(TSQLExpressionItem *AExpression)
     return name->Items(0);
 }
 
+// True when a row's own value is a column reference whose last name part is
+// AName (a, t.a, (a)), no aggregate applied.
+bool RowValueIsColumnNamed(TvxSelectItem *AItem, TastToken *AName, TvxBaseSQLContext *AContext)
+{
+    if (AItem->Aggregate() || !AItem->ExpressionItem())
+        return false;
+    auto *column = dynamic_cast<TSQLExpressionColumn *>(UnwrapBrackets(AItem->ExpressionItem()));
+    TSQLObjectColumn *name = column ? column->Column.get() : nullptr;
+    return name && name->Count() > 0 && AContext->CompareTokens(name->Items(name->Count() - 1), AName) == 0;
+}
+
 // A group of one item stands for that item.
 TSQLExpressionItem *UnwrapSingle(TSQLExpressionLogicalCollection *AGroup)
 {
@@ -706,8 +717,19 @@ void TvxSelectList::LoadGroupByListFromAST(TSQLGroupByList *AGroupBy)
             for (int i = 0; i < AGroupBy->Count(); ++i) {
                 TSQLExpressionItem *element = AGroupBy->Items(i);
                 TvxSelectItem *item = nullptr;
-                if (TastToken *name = OutputColumnName(element))
+                if (TastToken *name = OutputColumnName(element)) {
                     item = FindItemByColumnName(name, true);
+                    // The servers read a bare name of GROUP BY as a column
+                    // of the FROM sources before they read it as an output
+                    // column's alias, and a grouping row prints its value,
+                    // not its alias: a row whose alias is the name but whose
+                    // value is something else (label AS id) would group by
+                    // that value instead. The name then stays a grouping of
+                    // its own, printed as written.
+                    if (item && !(provider && provider->IsSupportGroupByAlias()) &&
+                        !RowValueIsColumnNamed(item, name, SQLContext()))
+                        item = nullptr;
+                }
                 if (!item)
                     item = FindOrAddItemForExpression(element, {ctNone, ctHaving}, ctNone, true);
                 item->SetGrouping(true);

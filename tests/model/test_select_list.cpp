@@ -54,6 +54,12 @@ TEST_F(TvxSelectListTest, RoundTrips)
         {"SELECT a FROM t GROUP BY a, 1 + 1", "SELECT a FROM t GROUP BY a, 1 + 1"},
         // a quantifier of a function that is no known aggregate stays
         {"SELECT myagg(DISTINCT a) FROM t", "SELECT myagg(DISTINCT a) FROM t"},
+        // GROUP BY reads a bare name as a column of the source before an
+        // alias: a row whose alias is that name but whose value is another
+        // does not take the grouping
+        {"SELECT b AS a FROM t GROUP BY a, b", "SELECT b AS a FROM t GROUP BY b, a"},
+        {"SELECT -a AS a FROM t GROUP BY a", "SELECT -a AS a FROM t GROUP BY a"},
+        {"SELECT t.a AS a, Count(*) FROM t GROUP BY a", "SELECT t.a AS a, Count(*) FROM t GROUP BY t.a"},
     };
     for (const auto &c : cases) {
         Builder->SetSQL(c.In);

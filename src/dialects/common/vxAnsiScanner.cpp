@@ -107,7 +107,7 @@ void TvxAnsiScanner::ReadQuoted(TvxToken &AToken, int AClose)
 
 bool TvxAnsiScanner::ReadCommentAt(TvxToken &AToken)
 {
-    if (ch == '-' && PeekChar() == '-') {
+    if (ch == '-' && PeekChar() == '-' && IsDashComment()) {
         int p = pos + 2;
         while (p < fCharCount && fChars[p] != '\r' && fChars[p] != '\n')
             ++p;
@@ -118,6 +118,9 @@ bool TvxAnsiScanner::ReadCommentAt(TvxToken &AToken)
     }
     if (ch != '/' || PeekChar() != '*')
         return false;
+    const bool executable =
+        fKinds.ExecutableComments && pos + 2 < fCharCount &&
+        (fChars[pos + 2] == '!' || (pos + 3 < fCharCount && (fChars[pos + 2] | 32) == 'm' && fChars[pos + 3] == '!'));
     ReadNextChar();
     ReadNextChar();
     int depth = 1;
@@ -147,6 +150,10 @@ bool TvxAnsiScanner::ReadCommentAt(TvxToken &AToken)
         if (ReadNewLineToken(eol))
             continue;
         ReadNextChar();
+    }
+    if (executable) {
+        EndToken(AToken, fKinds.Unknown);
+        return true;
     }
     EndToken(AToken, fKinds.BlockComment);
     AToken.SetIsComment(true);

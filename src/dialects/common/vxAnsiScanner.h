@@ -88,6 +88,12 @@ struct TvxAnsiTokenKinds
     int EndExec = -1;     // END-EXEC
     int LineComment = -1;
     int BlockComment = -1;
+    // "--" starts a comment only before a blank, a control character or the
+    // end of the text (MySQL: 5--1 is 5 - -1).
+    bool DashCommentNeedsBlank = false;
+    // "/*!" and "/*M!" open no comment but text the server runs (MySQL):
+    // the whole of it is one Unknown token, which no rule takes.
+    bool ExecutableComments = false;
     int Unknown = -1; // a character that starts no token
     // The dialect's keywords (lower case) and the length of the longest:
     // CheckKeyword gives an identifier the kind of its keyword. A dialect
@@ -183,8 +189,9 @@ protected:
     void ReadQuoted(TvxToken &AToken, int AClose);
     // At a digit: an integer, a real (fraction and/or exponent) or, after
     // "0x" where the dialect has hexadecimal numbers, one of them (partial
-    // without hexadecimal digits).
-    void ReadNumber(TvxToken &AToken);
+    // without hexadecimal digits). A dialect whose numbers differ reads
+    // them itself.
+    virtual void ReadNumber(TvxToken &AToken);
     // At the first character after "." when it is a digit: the real .5.
     void ReadFraction(TvxToken &AToken);
     // At the prefix character of a parameter: a name of identifier
@@ -213,7 +220,22 @@ private:
     }
     bool IsCommentStart() const
     {
-        return (ch == '-' && PeekChar() == '-') || (ch == '/' && PeekChar() == '*');
+        return (ch == '-' && PeekChar() == '-' && IsDashComment()) || (ch == '/' && PeekChar() == '*');
+    }
+    // At "--": whether it starts a comment. Where it needs a blank after
+    // it, a rule of dashes to the end of the line is one too (as script
+    // files write them between statements).
+    bool IsDashComment() const
+    {
+        if (!fKinds.DashCommentNeedsBlank)
+            return true;
+        int p = pos + 2;
+        const int after = p < fCharCount ? fChars[p] : -1;
+        if (after <= ' ' || after == 127)
+            return true;
+        while (p < fCharCount && fChars[p] == '-')
+            ++p;
+        return p == fCharCount || fChars[p] == '\r' || fChars[p] == '\n';
     }
     // With AToken begun at the current character: at "--" or "/*" as
     // ReadComment, else false (nothing read).

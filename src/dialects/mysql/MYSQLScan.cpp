@@ -142,6 +142,8 @@ TvxAnsiTokenKinds ScannerKinds()
     k.SymbolKinds = kSymbolKinds;
     k.LineComment = mykLineComment;
     k.BlockComment = mykBlockComment;
+    k.DashCommentNeedsBlank = true;
+    k.ExecutableComments = true;
     k.Unknown = mykUnknown;
     k.Keywords = &KeywordIndex();
     k.LongestKeyword = kLongestKeyword;
@@ -270,6 +272,54 @@ void MYSQLScanner::InitStartTable()
 bool MYSQLScanner::IsIdentChar(int c) const
 {
     return IsNameChar(c);
+}
+
+void MYSQLScanner::ReadNumber(TvxToken &AToken)
+{
+    // The server reads a run of name characters that starts with a digit as
+    // one word: a number when it is digits (a fraction or an exponent may
+    // follow: 1.5x and 1e5x are a number and a name), 0x and hexadecimal
+    // digits, or 0b and binary digits (the "x" and "b" in lower case); a
+    // name otherwise (1abc, 12e, 0X1F, 0b12, 1$).
+    int end = pos;
+    while (end < fCharCount && fChars[end] != 0 && IsNameChar(fChars[end]))
+        ++end;
+    auto all = [&](int AFrom, bool (*AIs)(char16_t)) {
+        if (AFrom >= end)
+            return false;
+        for (int p = AFrom; p < end; ++p)
+            if (!AIs(fChars[p]))
+                return false;
+        return true;
+    };
+    const auto digit = [](char16_t c) { return c >= '0' && c <= '9'; };
+    const auto hexDigit = [](char16_t c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    };
+    const auto bit = [](char16_t c) { return c == '0' || c == '1'; };
+    if (end - pos > 2 && fChars[pos] == '0' && (fChars[pos + 1] == 'x' || fChars[pos + 1] == 'b') &&
+        all(pos + 2, fChars[pos + 1] == 'x' ? +hexDigit : +bit)) {
+        MoveTo(end);
+        EndToken(AToken, mykHexNumber);
+        return;
+    }
+    int digits = pos;
+    while (digits < end && digit(fChars[digits]))
+        ++digits;
+    bool number = digits == end;
+    if (!number && (fChars[digits] == 'e' || fChars[digits] == 'E')) {
+        // An exponent needs a digit, after a sign or not.
+        int q = digits + 1;
+        if (q < fCharCount && (fChars[q] == '+' || fChars[q] == '-'))
+            ++q;
+        number = q < fCharCount && digit(fChars[q]);
+    }
+    if (number) {
+        TvxAnsiScanner::ReadNumber(AToken);
+        return;
+    }
+    MoveTo(end);
+    EndToken(AToken, mykIdentifier);
 }
 
 void MYSQLScanner::ReadString(TvxToken &AToken, int AQuote)

@@ -110,6 +110,9 @@ protected:
     void InitStartTable() override;
     bool IsIdentChar(int c) const override;
     void ReadDialectToken(TvxToken &AToken, int AState) override;
+    // At a digit: a number, or the name that a run of name characters
+    // starting with a digit is when it is no number (1abc, 0X1F, 0b12).
+    void ReadNumber(TvxToken &AToken) override;
 
 private:
     // A quoted string: a doubled quote or a quote after a backslash does not

@@ -557,7 +557,23 @@ void PGSQLScanner::ReadExponent(TvxToken &AToken)
     }
     while (IsDigit(ch))
         ReadNextChar();
-    EndToken(AToken, pgkReal);
+    EndNumber(AToken, pgkReal);
+}
+
+void PGSQLScanner::EndNumber(TvxToken &AToken, int AKind)
+{
+    // The server refuses a number that runs straight on into a name
+    // character (1abc, 0b11, 1.5x, 1e5x: "trailing junk after numeric
+    // literal"). Read as a number and a name it would print as another
+    // statement that the server reads (1 AS abc): the run is one unknown
+    // token instead, which no rule takes.
+    if (!IsTagStart(ch)) {
+        EndToken(AToken, AKind);
+        return;
+    }
+    while (ch > 0 && IsIdentChar(ch))
+        ReadNextChar();
+    EndToken(AToken, pgkUnknown);
 }
 
 void PGSQLScanner::ReadNumber(TvxToken &AToken)
@@ -576,7 +592,7 @@ void PGSQLScanner::ReadNumber(TvxToken &AToken)
         ReadExponent(AToken);
         return;
     }
-    EndToken(AToken, real ? pgkReal : pgkInteger);
+    EndNumber(AToken, real ? pgkReal : pgkInteger);
 }
 
 bool PGSQLScanner::ReadParameterName(TvxToken &AToken, int AKind)
@@ -664,7 +680,7 @@ TvxToken PGSQLScanner::NextToken()
             if (ch == 'e')
                 ReadExponent(t);
             else
-                EndToken(t, pgkReal);
+                EndNumber(t, pgkReal);
             return t;
         }
         if (ch == '*') {

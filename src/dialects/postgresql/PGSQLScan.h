@@ -109,6 +109,9 @@ private:
     void ReadOperatorRun(TvxToken &AToken);
     void ReadNumber(TvxToken &AToken);
     void ReadExponent(TvxToken &AToken);
+    // Ends a number token of AKind at ch, or an unknown token over the name
+    // characters that follow it straight on.
+    void EndNumber(TvxToken &AToken, int AKind);
     // After the opening quote: to the closing one, a doubled quote staying
     // in the text; with ABackslash a backslash escapes the next character.
     void ReadQuotedBody(TvxToken &AToken, int AQuote, bool ABackslash);

@@ -18,9 +18,11 @@
 #include "platform/SqlDataSet.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 using namespace mysql_test;
 using namespace vxplatform;
@@ -91,6 +93,25 @@ protected:
         return q.value(0).toString();
     }
 
+    // Every row of a query, its values joined, sorted; the error instead
+    // when it fails.
+    QStringList SortedRows(const QString &ASQL)
+    {
+        QSqlQuery q(Connection.Database());
+        q.setForwardOnly(true);
+        if (!q.exec(ASQL))
+            return {QStringLiteral("<%1>").arg(q.lastError().databaseText())};
+        QStringList rows;
+        while (q.next()) {
+            QString row;
+            for (int i = 0; i < q.record().count(); ++i)
+                row += (q.value(i).isNull() ? QStringLiteral("NULL") : q.value(i).toString()) + u'|';
+            rows << row;
+        }
+        rows.sort();
+        return rows;
+    }
+
     TSqlConnection Connection;
     TvxBaseMetadataProvider Metadata;
 };
@@ -151,6 +172,52 @@ TEST_F(MYSQLLive, ValuesEndingInABackslashStayOneLiteral)
     Run(QStringLiteral("set session sql_mode = '%1'").arg(mode));
 }
 
+// Typed values become literals through the dialect's one quoting answer:
+// with and without NO_BACKSLASH_ESCAPES, each hostile value (a NUL among
+// them), as a literal and as the dialect prints the statement holding it,
+// finds exactly its own row (the rows are written with bound parameters).
+TEST_F(MYSQLLive, HostileValuesReachTheServerAsData)
+{
+    const QStringList values = {
+        QStringLiteral("\\' OR 1=1 -- "), QStringLiteral("\\"), QStringLiteral("a\\'b"), QStringLiteral("'; select 1; --"),
+        QStringLiteral("ab\\'").repeated(2500), QString::fromUtf8("\u202B\u05E9' OR '\u05D0'='\u05D0\u202C \U0001F600"),
+        QStringLiteral("\" or \"\"=\""), QStringLiteral("`x`"), QStringLiteral("back\\slash\\"), QStringLiteral("%_\\%"),
+        QStringLiteral("*/ /*"), QStringLiteral("a") + QChar(0) + QStringLiteral("' OR 1=1 --"), QStringLiteral("plain"),
+        QStringLiteral("\\n\\t\\Z"),
+    };
+    const QString mode = Value(QStringLiteral("select @@session.sql_mode"));
+    ASSERT_EQ(Run(QStringLiteral("create temporary table vxqb_hostile (n int, s varchar(12000)) character set utf8mb4 "
+                                 "collate utf8mb4_bin")),
+              QString());
+    for (int i = 0; i < values.size(); ++i) {
+        QSqlQuery insert(Connection.Database());
+        insert.prepare(QStringLiteral("insert into vxqb_hostile values (?, ?)"));
+        insert.addBindValue(i + 1);
+        insert.addBindValue(values[i]);
+        ASSERT_TRUE(insert.exec()) << insert.lastError().text().toStdString();
+    }
+    for (bool noEscapes : {false, true}) {
+        SCOPED_TRACE(noEscapes ? "NO_BACKSLASH_ESCAPES" : "backslash escapes");
+        ASSERT_EQ(Run(noEscapes ? QStringLiteral("set session sql_mode = concat(@@sql_mode, ',NO_BACKSLASH_ESCAPES')")
+                                : QStringLiteral("set session sql_mode = '%1'").arg(mode)),
+                  QString());
+        Provider->SetDetectServerVersion(true);
+        Provider->DoDetectServerVersion(&Metadata, &Connection);
+        ASSERT_EQ(Provider->NoBackslashEscapes(), noEscapes);
+        for (int i = 0; i < values.size(); ++i) {
+            SCOPED_TRACE(values[i].left(30).toStdString());
+            const QString statement =
+                QStringLiteral("select n from vxqb_hostile where s = ") + Provider->QuoteStringValue(values[i]);
+            std::unique_ptr<TastNode> tree;
+            ASSERT_NO_THROW(tree = ParseAny(statement));
+            for (const QString &text : {statement, Sql(tree.get())})
+                EXPECT_EQ(SortedRows(text), QStringList{QString::number(i + 1) + u'|'}) << text.left(200).toStdString();
+        }
+    }
+    Run(QStringLiteral("set session sql_mode = '%1'").arg(mode));
+    Run(QStringLiteral("drop temporary table vxqb_hostile"));
+}
+
 TEST_F(MYSQLLive, LoadsTheCatalogOfTheFixture)
 {
     TvxMetadataContainer catalog(nullptr, Ctx());
@@ -176,12 +243,53 @@ TEST_F(MYSQLLive, LoadsTheCatalogOfTheFixture)
     EXPECT_GE(catalogtest::FieldsText(quoted).size(), 1);
 }
 
+// The statements of the corpus files of a folder (every .sql file but
+// schema.sql), one a line, each without its semicolon.
+QStringList MyCorpusStatements(const QString &AFolder)
+{
+    QStringList statements;
+    const QStringList files = QDir(AFolder).entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
+    for (const QString &name : files) {
+        if (name == QStringLiteral("schema.sql"))
+            continue;
+        QFile file(AFolder + name);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        for (const QString &line : QString::fromUtf8(file.readAll()).split(u'\n')) {
+            QString statement = line.trimmed();
+            if (statement.isEmpty() || statement.startsWith(QStringLiteral("--")))
+                continue;
+            statement.chop(1); // ;
+            statements << statement;
+        }
+    }
+    return statements;
+}
+
+// Statements whose rows may differ from one run to the next, or that
+// change what the next run sees.
+bool MyIsVolatile(const QString &AStatement)
+{
+    for (const char *word : {"rand(", "now(", "sysdate", "unix_timestamp", "uuid", "curtime", "current_time",
+                             "localtime", "utc_", "next value", "nextval", "lastval", "previous value", "@", "found_rows"})
+        if (AStatement.contains(QString::fromLatin1(word), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+// Every statement of the corpus (select_forms.sql and the others) that the
+// dialect accepts is accepted by the server as written and as printed
+// (prepared on a database holding the corpus tables); the print reads back
+// to the same print; and where the query model loads the statement, the
+// server accepts the model's print and it returns the rows of the statement
+// (on the rows that schema.sql inserts).
 TEST_F(MYSQLLive, TheServerAcceptsWhatTheDialectAcceptsOfTheCorpus)
 {
     const QString folder = (vxqbtest::SourceDir() + QStringLiteral("/tests/dialects/mysql/corpus/"));
     QFile schemaFile(folder + QStringLiteral("schema.sql"));
-    QFile formsFile(folder + QStringLiteral("select_forms.sql"));
-    ASSERT_TRUE(schemaFile.open(QIODevice::ReadOnly) && formsFile.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(schemaFile.open(QIODevice::ReadOnly));
+    const QStringList statements = MyCorpusStatements(folder);
+    ASSERT_GT(statements.size(), 150);
     const QString fixture = vxqbtest::ServerSetting(QStringLiteral("VXQB_MYSQL_DATABASE"));
     // A database of its own, dropped at the end (another program's tests
     // read the fixture database's catalog at the same time).
@@ -196,13 +304,12 @@ TEST_F(MYSQLLive, TheServerAcceptsWhatTheDialectAcceptsOfTheCorpus)
         if (!text.trimmed().isEmpty())
             EXPECT_EQ(Run(text), QString()) << text.toStdString();
     }
-    int accepted = 0;
+    TvxQueryBuilderCore builder;
+    builder.SetSyntaxProvider(Provider.get());
+    int accepted = 0, modelLoaded = 0, rowsCompared = 0;
     QStringList refused;
-    for (const QString &line : QString::fromUtf8(formsFile.readAll()).split(u'\n')) {
-        QString statement = line.trimmed();
-        if (statement.isEmpty())
-            continue;
-        statement.chop(1); // ;
+    for (const QString &statement : statements) {
+        SCOPED_TRACE(statement.toStdString());
         std::unique_ptr<TastNode> tree;
         try {
             tree = ParseAny(statement);
@@ -214,10 +321,32 @@ TEST_F(MYSQLLive, TheServerAcceptsWhatTheDialectAcceptsOfTheCorpus)
         EXPECT_EQ(PrepareError(statement), QString()) << statement.toStdString();
         const QString printed = Sql(tree.get());
         EXPECT_EQ(PrepareError(printed), QString()) << printed.toStdString();
+        try {
+            std::unique_ptr<TastNode> again = ParseAny(printed);
+            EXPECT_EQ(Sql(again.get()), printed);
+        } catch (const EvxSQLError &e) {
+            ADD_FAILURE() << "the print does not parse: " << e.Message().toStdString() << "\n" << printed.toStdString();
+        }
+        QString fromModel;
+        try {
+            builder.SetSQL(statement);
+            fromModel = builder.SQL();
+        } catch (const std::exception &) {
+            continue; // the model does not load it
+        }
+        ++modelLoaded;
+        EXPECT_EQ(PrepareError(fromModel), QString()) << fromModel.toStdString();
+        if (Provider->IsQueryWithIntoClause(dynamic_cast<TSQLSelectStatement *>(tree.get())) || MyIsVolatile(statement))
+            continue;
+        EXPECT_EQ(SortedRows(statement), SortedRows(fromModel)) << "the model's print: " << fromModel.toStdString();
+        ++rowsCompared;
     }
+    builder.SetSyntaxProvider(nullptr);
     Run(QStringLiteral("use `%1`").arg(fixture));
     Run(QStringLiteral("drop database `%1`").arg(database));
-    EXPECT_GE(accepted, 90) << "refused:\n" << refused.join(u'\n').toStdString();
+    EXPECT_GE(accepted, 140) << "refused:\n" << refused.join(u'\n').toStdString();
+    EXPECT_GE(modelLoaded, 120);
+    EXPECT_GE(rowsCompared, 100);
 }
 
 // A statement loaded into the query model and printed from there returns

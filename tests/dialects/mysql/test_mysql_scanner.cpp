@@ -55,14 +55,17 @@ TEST(MYSQLScanner, TokenKinds)
         // a table alias t is the keyword t; the backquoted name keeps its quotes
         {"select a, x from t `b``c`", "189:select 5:a 257:, 5:x 98:from 351:t 6:`b``c`"},
         {"x <=> 1.5e3 -- c", "5:x 426:<=> 4:1.5e3 252:-- c"},
-        {"$abc a$b \xc3\xa9" "1 1abc", "5:$abc 5:a$b 5:\xc3\xa9" "1 3:1 5:abc"},
+        {"$abc a$b \xc3\xa9" "1 1abc", "5:$abc 5:a$b 5:\xc3\xa9" "1 5:1abc"},
         // strings: doubled quotes, backslash escapes
         {"'it''s' 'a\\'b' 'a\\\\'", "9:'it''s' 9:'a\\'b' 9:'a\\\\'"},
         {"'a\\\\' 'x", "9:'a\\\\' 9:'x!"},
         {"'a\\' b", "9:'a\\' b!"},
         {"\"abc\" \"a\"\"b\"", "9:\"abc\" 9:\"a\"\"b\""},
         // numbers
-        {"0X1f 0x 00x1 1. 12.e4 1e+ 9e 5ee", "8:0X1f 8:0x! 3:00 5:x1 4:1. 4:12.e4 4:1e+! 4:9e! 4:5e! 5:e"},
+        // a run of name characters from a digit is a name unless it is a
+        // number, as the server reads it ("0x" and "0b" in lower case only)
+        {"0X1f 0x 00x1 1. 12.e4 1e+ 9e 5ee", "5:0X1f 5:0x 5:00x1 4:1. 4:12.e4 5:1e 293:+ 5:9e 5:5ee"},
+        {"0x1F 0b101 0b12 1abc 1e5x 1e-2 1.5y", "8:0x1F 8:0b101 5:0b12 5:1abc 4:1e5 5:x 4:1e-2 4:1.5 321:y"},
         {".5 1.2.3 .* .", "4:.5 4:1.2 4:.3 279:.* 378:."},
         // parameters and the symbols that share their prefixes
         {"@v @@g ?p ?= :x := &a && &", "12:@v 12:@ 12:@g 10:?p 355:?= 11::x 295::= 13:&a 283:&& 299:&"},
@@ -75,9 +78,14 @@ TEST(MYSQLScanner, TokenKinds)
         {"!", "419:!!"},
         {"!!", "419:!! 419:!!"},
         // comments
-        {"a --x\nb #c\nc /* x /* y */ z */ e", "5:a 252:--x 5:b 253:#c 5:c 254:/* x /* y */ z */ 5:e"},
+        // "--" starts a comment only before a blank or a control character
+        {"a --x\nb #c\nc /* x /* y */ z */ e", "5:a 294:- 294:- 5:x 5:b 253:#c 5:c 254:/* x /* y */ z */ 5:e"},
+        {"a -- x\nb --\tc\nd --", "5:a 252:-- x 5:b 252:--\tc 324:d 252:--"},
+        {"-----\na ---\r\nb ---1", "252:----- 5:a 252:--- 5:b 294:- 294:- 294:- 3:1"},
+        // the server runs the text of an executable comment: no comment
+        {"/*! 1 */ a /*M!100000 b */", "427:/*! 1 */ 5:a 427:/*M!100000 b */"},
         {"/* a */* b", "254:/* a */ 278:* 5:b"},
-        {"a-b a-->1", "5:a 294:- 5:b 5:a 252:-->1"},
+        {"a-b a-->1", "5:a 294:- 5:b 5:a 294:- 304:-> 3:1"},
         // characters that start nothing
         {"[a] \\", "427:[ 5:a 427:] 427:\\"},
     };

@@ -16,9 +16,11 @@
 #include "metadata/vxMetadataObjects.h"
 #include "metadata/vxMetadataProvider.h"
 #include "metadata/vxMetadataStats.h"
+#include "model/vxQueryBuilderCore.h"
 #include "platform/SqlDataSet.h"
 #include "pgselect/vxPgSelectGenerator.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -172,17 +174,60 @@ TEST_F(PGSQLLive, CustomAggregatesLoseTheirDefaultSchema)
     Ctx()->SetMetadataContainer(nullptr);
 }
 
+// The statements of the corpus files of a folder (every .sql file but
+// schema.sql), one a line, each without its semicolon.
+QStringList PgCorpusStatements(const QString &AFolder)
+{
+    QStringList statements;
+    const QStringList files = QDir(AFolder).entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
+    for (const QString &name : files) {
+        if (name == QStringLiteral("schema.sql"))
+            continue;
+        QFile file(AFolder + name);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        for (const QString &line : QString::fromUtf8(file.readAll()).split(u'\n')) {
+            QString statement = line.trimmed();
+            if (statement.isEmpty() || statement.startsWith(QStringLiteral("--")))
+                continue;
+            statement.chop(1); // ;
+            statements << statement;
+        }
+    }
+    return statements;
+}
+
+// Rows of a statement as sorted lines (each value as text), or the error.
+QStringList SortedRows(QSqlDatabase &ADb, const QString &AStatement, QString &AError);
+
+// Statements whose rows may differ from one run to the next.
+bool PgIsVolatile(const QString &AStatement)
+{
+    for (const char *word : {"random(", "clock_timestamp", "timeofday", "nextval", "TABLESAMPLE"})
+        if (AStatement.contains(QString::fromLatin1(word), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+// Every statement of the corpus (select_forms.sql and the others) that the
+// dialect accepts is accepted by the server as written and as printed; the
+// print reads back to the same print; and where the query model loads the
+// statement, the server accepts the model's print and, for a statement
+// without INTO, it returns the rows of the statement (on the rows that
+// schema.sql inserts).
 TEST_F(PGSQLLive, TheServerAcceptsWhatTheDialectAcceptsOfTheCorpus)
 {
     const QString folder = (vxqbtest::SourceDir() + QStringLiteral("/tests/dialects/postgresql/corpus/"));
     QFile schemaFile(folder + QStringLiteral("schema.sql"));
-    QFile formsFile(folder + QStringLiteral("select_forms.sql"));
-    ASSERT_TRUE(schemaFile.open(QIODevice::ReadOnly) && formsFile.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(schemaFile.open(QIODevice::ReadOnly));
+    const QStringList statements = PgCorpusStatements(folder);
+    ASSERT_GT(statements.size(), 150);
     QSqlDatabase db = Connection.Database();
     ASSERT_TRUE(db.transaction());
     QSqlQuery q(db);
     ASSERT_EQ(Run(q, QStringLiteral("create schema vxqb_corpus")), QString());
     ASSERT_EQ(Run(q, QStringLiteral("set local search_path = vxqb_corpus, public")), QString());
+    ASSERT_EQ(Run(q, QStringLiteral("set local statement_timeout = 5000")), QString());
     for (const QString &statement : QString::fromUtf8(schemaFile.readAll()).split(u';')) {
         QString text;
         for (const QString &line : statement.split(u'\n'))
@@ -191,26 +236,114 @@ TEST_F(PGSQLLive, TheServerAcceptsWhatTheDialectAcceptsOfTheCorpus)
         if (!text.trimmed().isEmpty())
             ASSERT_EQ(Run(q, text), QString()) << text.toStdString();
     }
-    int accepted = 0;
-    for (const QString &line : QString::fromUtf8(formsFile.readAll()).split(u'\n')) {
-        QString statement = line.trimmed();
-        if (statement.isEmpty())
-            continue;
-        statement.chop(1); // ;
+    TvxQueryBuilderCore builder;
+    builder.SetSyntaxProvider(Provider.get());
+    int accepted = 0, modelLoaded = 0, rowsCompared = 0;
+    for (const QString &statement : statements) {
+        SCOPED_TRACE(statement.toStdString());
         std::unique_ptr<TastNode> tree;
         try {
             tree = ParseAny(statement);
         } catch (const EvxSQLError &) {
-            continue; // the dialect does not read it (see the issue notes)
+            continue; // the dialect does not read it (README, "Forms not read")
         }
         ++accepted;
         const bool into = Provider->IsQueryWithIntoClause(dynamic_cast<TSQLSelectStatement *>(tree.get()));
         EXPECT_EQ(ServerError(q, statement, into), QString()) << statement.toStdString();
         const QString printed = Sql(tree.get());
         EXPECT_EQ(ServerError(q, printed, into), QString()) << printed.toStdString();
+        try {
+            std::unique_ptr<TastNode> again = ParseAny(printed);
+            EXPECT_EQ(Sql(again.get()), printed);
+        } catch (const EvxSQLError &e) {
+            ADD_FAILURE() << "the print does not parse: " << e.Message().toStdString() << "\n" << printed.toStdString();
+        }
+        QString fromModel;
+        try {
+            builder.SetSQL(statement);
+            fromModel = builder.SQL();
+        } catch (const std::exception &) {
+            continue; // the model does not load it
+        }
+        ++modelLoaded;
+        EXPECT_EQ(ServerError(q, fromModel, into), QString()) << fromModel.toStdString();
+        if (into || PgIsVolatile(statement))
+            continue;
+        QString errorA, errorB;
+        Run(q, QStringLiteral("savepoint r"));
+        const QStringList a = SortedRows(db, statement, errorA);
+        Run(q, QStringLiteral("rollback to savepoint r"));
+        const QStringList b = SortedRows(db, fromModel, errorB);
+        Run(q, QStringLiteral("rollback to savepoint r"));
+        Run(q, QStringLiteral("release savepoint r"));
+        // The error's first line (the next ones quote the statement).
+        EXPECT_EQ(errorA.section(u'\n', 0, 0), errorB.section(u'\n', 0, 0)) << fromModel.toStdString();
+        EXPECT_EQ(a, b) << "the model's print: " << fromModel.toStdString();
+        ++rowsCompared;
+    }
+    builder.SetSyntaxProvider(nullptr);
+    db.rollback();
+    EXPECT_GE(accepted, 130);
+    EXPECT_GE(modelLoaded, 100);
+    EXPECT_GE(rowsCompared, 100);
+}
+
+// Typed values become literals through the dialect's one quoting answer:
+// with standard_conforming_strings on and off, each hostile value, as a
+// literal and as the dialect prints the statement holding it, finds exactly
+// its own row (the rows are written with bound parameters). A NUL cannot be
+// part of a text value on this server: its literal finds nothing, or the
+// server refuses the statement, and nothing else runs.
+TEST_F(PGSQLLive, HostileValuesReachTheServerAsData)
+{
+    const QStringList values = {
+        QStringLiteral("\\' OR 1=1 -- "), QStringLiteral("\\"), QStringLiteral("a\\'b"), QStringLiteral("'; select 1; --"),
+        QStringLiteral("ab\\'").repeated(2500), QString::fromUtf8("\u202B\u05E9' OR '\u05D0'='\u05D0\u202C \U0001F600"),
+        QStringLiteral("$$ or $$"), QStringLiteral("E'\\x41'"), QStringLiteral("U&'\\0041'"), QStringLiteral("''"),
+        QStringLiteral("back\\slash\\"), QStringLiteral("%_"), QStringLiteral("*/ /*"), QStringLiteral("plain"),
+    };
+    QSqlDatabase db = Connection.Database();
+    ASSERT_TRUE(db.transaction());
+    QSqlQuery q(db);
+    ASSERT_EQ(Run(q, QStringLiteral("create temporary table vxqb_hostile (n int, s text) on commit drop")), QString());
+    for (int i = 0; i < values.size(); ++i) {
+        QSqlQuery insert(db);
+        insert.prepare(QStringLiteral("insert into vxqb_hostile values (?, ?)"));
+        insert.addBindValue(i + 1);
+        insert.addBindValue(values[i]);
+        ASSERT_TRUE(insert.exec()) << insert.lastError().text().toStdString();
+    }
+    auto *provider = static_cast<TvxPGSQLSyntaxProvider *>(Provider.get());
+    for (bool conforming : {true, false}) {
+        SCOPED_TRACE(conforming ? "standard_conforming_strings on" : "standard_conforming_strings off");
+        ASSERT_EQ(Run(q, conforming ? QStringLiteral("set local standard_conforming_strings = on")
+                                    : QStringLiteral("set local standard_conforming_strings = off")),
+                  QString());
+        Run(q, QStringLiteral("set local escape_string_warning = off"));
+        provider->DetectStringRules(Ctx(), &Connection);
+        ASSERT_EQ(provider->IsBackslashEscapeInStrings(), !conforming);
+        for (int i = 0; i < values.size(); ++i) {
+            SCOPED_TRACE(values[i].left(30).toStdString());
+            const QString statement =
+                QStringLiteral("SELECT n FROM vxqb_hostile WHERE s = ") + provider->QuoteStringValue(values[i]);
+            std::unique_ptr<TastNode> tree;
+            ASSERT_NO_THROW(tree = ParseAny(statement));
+            for (const QString &text : {statement, Sql(tree.get())}) {
+                QString error;
+                EXPECT_EQ(SortedRows(db, text, error), QStringList{QString::number(i + 1) + u'|'}) << error.toStdString();
+            }
+        }
+        const QString nul = QStringLiteral("a") + QChar(0) + QStringLiteral("' OR 1=1 --");
+        Run(q, QStringLiteral("savepoint h"));
+        QString error;
+        const QStringList rows = SortedRows(
+            db, QStringLiteral("SELECT n FROM vxqb_hostile WHERE s = ") + provider->QuoteStringValue(nul), error);
+        Run(q, QStringLiteral("rollback to savepoint h"));
+        EXPECT_TRUE(rows.isEmpty()) << rows.join(u' ').toStdString();
     }
     db.rollback();
-    EXPECT_GE(accepted, 80);
+    provider->DetectStringRules(Ctx(), &Connection);
+    EXPECT_FALSE(provider->IsBackslashEscapeInStrings());
 }
 
 // Rows of a statement as sorted lines (each value as text), or the error.

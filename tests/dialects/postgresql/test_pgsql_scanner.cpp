@@ -50,7 +50,7 @@ TEST(PGSQLScanner, Tokens)
         {"'it''s' e'a\\'x' E'\\\\'", "11:'it''s' 9:e'a\\'x' 9:E'\\\\'"},
         {"U&'d!0061t' u&x", "10:U&'d!0061t' 10:u&! 3:x"},
         {"B'0101' b'' B'0102'", "8:B'0101' 8:b'' 8:B'010! 5:2 11:'!"},
-        {"0x'1F' 0X'1f' 0x1F", "7:0x'1F' 7:0X'1f' 7:0x! 5:1 3:F"},
+        {"0x'1F' 0X'1f' 0x1F", "7:0x'1F' 7:0X'1f' 7:0x! 560:1F"},
         {"X'1F' N'nat' n", "7:X'1F' 11:N'nat' 3:n"},
         {"``` `x", "11:``` 11:`! 3:x"},
         // operator runs: a trailing sign leaves a run that holds none of ~ ! @ # % ^ & | ` ?

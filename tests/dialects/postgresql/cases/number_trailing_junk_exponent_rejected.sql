@@ -1,0 +1,1 @@
+SELECT 1.5e3x FROM t
