@@ -505,7 +505,7 @@ TEST_F(TvxOperationsTest, EachReadAfterAnEditIsTheFullPrint)
          }},
         {"Orders added to the first member", add(0, "Orders")},
         {"t0 added to the second member", add(1, "t0")},
-        {"t1 added to the second member", add(1, "t1")},
+        {"t3 added to the second member", add(1, "t3")},
         {"the members swapped", [&](TvxQueryBuilderCore &C) { C.Query()->Move(0, 1); }},
         {"t2 added to the (now) first member", add(0, "t2")},
         {"a derived table", [&](TvxQueryBuilderCore &C) {
