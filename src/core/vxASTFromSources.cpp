@@ -850,9 +850,23 @@ void TSQLFromGroup::BuildSQLDirect(TSQLBuilder *Builder, TSQLBuilderSelectFormat
     const bool nlBeforeJoinExpression = fc && fc->NewLineBeforeJoinExpression();
     const bool dynamicIndents = TSQLBuilder::IsDynamicIndentsBuilder(Builder);
     const int start = Builder->SavePosition();
+    // A member's text (with its join operator and condition) kept from an
+    // earlier build is written again where it stands in the same place.
+    IvxKeptSQLTexts *kept = Builder->KeptTexts();
 
     for (int i = 0; i < Count(); ++i) {
         TSQLFromSource *source = fItems.at(i);
+        TSQLBuilderState entry;
+        int mark = 0;
+        if (kept) {
+            entry = Builder->State();
+            const TSQLKeptText *text = kept->FindKeptText(source);
+            if (text && text->Format == Format && text->First == (i == 0) && text->Entry == entry) {
+                Builder->WriteKept(*text);
+                continue;
+            }
+            mark = Builder->OutputMark();
+        }
         const bool joined = source->JoinKind != nullptr;
         if (i > 0) {
             bool commaIndent = false;
@@ -913,6 +927,8 @@ void TSQLFromGroup::BuildSQLDirect(TSQLBuilder *Builder, TSQLBuilderSelectFormat
             if (brackets)
                 Builder->WriteSymbol(QStringLiteral(")"));
         }
+        if (kept)
+            kept->KeepText(source, TSQLKeptText{Format, i == 0, entry, Builder->State(), Builder->OutputSince(mark)});
     }
 }
 

@@ -289,6 +289,18 @@ void TvxSimpleStringBuilder::Clear()
     fLength = 0;
 }
 
+QString TvxSimpleStringBuilder::PartsFrom(int AFirst) const
+{
+    qsizetype length = 0;
+    for (int i = AFirst; i < fCount; ++i)
+        length += fResult[static_cast<size_t>(i)].size();
+    QString result;
+    result.reserve(length);
+    for (int i = AFirst; i < fCount; ++i)
+        result.append(fResult[static_cast<size_t>(i)]);
+    return result;
+}
+
 QString TvxSimpleStringBuilder::ToWideString() const
 {
     switch (fCount) {

@@ -147,6 +147,8 @@ public:
     qsizetype GetLength() const { return fLength; }
     int Count() const { return fCount; }
     QString ToWideString() const;
+    // The parts from AFirst (a Count taken earlier) on, as one text.
+    QString PartsFrom(int AFirst) const;
 
 private:
     int fCount = 0;

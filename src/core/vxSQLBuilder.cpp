@@ -218,6 +218,7 @@ void TSQLBuilder::SetRightMargin(int AValue)
 {
     if (AValue == fRightMargin)
         return;
+    vxOptionChanged();
     fRightMargin = AValue;
     fRightWeight = AValue <= 0 ? 2147483647.0 : static_cast<double>(AValue);
     NotifyUpdated();
@@ -258,12 +259,38 @@ void TSQLBuilder::EndBuild()
         TSQLBuilder *Builder;
         ~TRelease()
         {
+            if (Builder->fLockDepth == 1)
+                Builder->fKeptTexts = nullptr;
             Builder->fBuildingInProgress = false;
             --Builder->fLockDepth;
             Builder->fLock.unlock();
         }
     } release{this};
     FlushOutput();
+}
+
+IvxKeptSQLTexts *TSQLBuilder::KeptTexts() const
+{
+    if (!fKeptTexts || !fBuildingInProgress || metaObject() != &TSQLBuilderFast::staticMetaObject ||
+        OnBeginBuildSQLForNode || OnEndBuildSQLForNode)
+        return nullptr;
+    return fKeptTexts;
+}
+
+TSQLBuilderState TSQLBuilder::State() const
+{
+    return TSQLBuilderState{fNewLineWasWritten, fSpaceWritten, fSpaceNewLineIndex, fLastChar.unicode(), fLastWasNumber};
+}
+
+void TSQLBuilder::WriteKept(const TSQLKeptText &AText)
+{
+    VX_ASSERT_MSG(fBuildingInProgress, QStringLiteral("Assertion failure: output written outside BeginBuild/EndBuild"));
+    fResult.Append(AText.Text);
+    fNewLineWasWritten = AText.Exit.NewLineWasWritten;
+    fSpaceWritten = AText.Exit.SpaceWritten;
+    fSpaceNewLineIndex = AText.Exit.SpaceNewLineIndex;
+    fLastChar = QChar(AText.Exit.LastChar);
+    fLastWasNumber = AText.Exit.LastWasNumber;
 }
 
 QString TSQLBuilder::GetResult() const

@@ -30,6 +30,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class TvxMetadataContainer;
@@ -329,6 +330,46 @@ class TSQLBuilder;
 // OnBeginBuildSQLForNode / OnEndBuildSQLForNode (ASender, ANode).
 using TSQLBuilderNodeEvent = std::function<void(TSQLBuilder *ASender, TastNodeBase *ANode)>;
 
+// What a builder carries from one token to the next: the text of what
+// follows depends on it (a pending space, a line start, the last character,
+// which decides whether two tokens need a space between them).
+struct TSQLBuilderState
+{
+    bool NewLineWasWritten = false;
+    bool SpaceWritten = false;
+    int SpaceNewLineIndex = 0;
+    char16_t LastChar = 0;
+    bool LastWasNumber = false;
+    friend bool operator==(const TSQLBuilderState &, const TSQLBuilderState &) = default;
+};
+
+// The text one part of a tree was written as in an earlier build, with the
+// format it was written in, whether it came first in its list, and the
+// builder's state before and after it. Spliced in only where the format,
+// the place and the state before it are the same again.
+struct TSQLKeptText
+{
+    const TSQLBuilderSelectFormat *Format = nullptr;
+    bool First = false;
+    TSQLBuilderState Entry;
+    TSQLBuilderState Exit;
+    QString Text;
+};
+
+// Texts of parts of a tree kept from earlier builds, by the part's node.
+// Whoever keeps them answers only for nodes that have not changed since they
+// were written, with the same settings, dialect and catalog. A FROM list asks
+// for each of its members (the member with its join operator and condition).
+class IvxKeptSQLTexts
+{
+public:
+    virtual ~IvxKeptSQLTexts() = default;
+    // The text kept for ANode, or nil.
+    virtual const TSQLKeptText *FindKeptText(const TastNodeBase *ANode) = 0;
+    // ANode was just written as AText.
+    virtual void KeepText(const TastNodeBase *ANode, TSQLKeptText &&AText) = 0;
+};
+
 class TSQLBuilder : public TvxUpdatablePersistent
 {
     Q_OBJECT
@@ -402,6 +443,22 @@ public:
     // A handle to the current output column (-1: not supported).
     virtual int SavePosition();
     virtual void WriteIndent();
+
+    // --- texts kept from earlier builds
+    // Kept texts this build may splice in (until EndBuild). A builder hands
+    // them out (KeptTexts) only where a part's text depends on nothing but
+    // the part, the settings and the state it starts in: a TSQLBuilderFast
+    // itself (one line, no indents, no positions) with no node hooks set;
+    // else nil, and everything is written anew.
+    // (Answers the ones set before.)
+    IvxKeptSQLTexts *SetKeptTexts(IvxKeptSQLTexts *AValue) { return std::exchange(fKeptTexts, AValue); }
+    IvxKeptSQLTexts *KeptTexts() const;
+    TSQLBuilderState State() const;
+    // A mark of the output written so far, and the text written since one.
+    int OutputMark() const { return fResult.Count(); }
+    QString OutputSince(int AMark) const { return fResult.PartsFrom(AMark); }
+    // Writes a kept text where the state is its Entry; the state is then its Exit.
+    void WriteKept(const TSQLKeptText &AText);
 
     // Node hooks: fire OnBeginBuildSQLForNode / OnEndBuildSQLForNode.
     virtual void DoBeginBuildSQLForNode(TastNodeBase *ANode);
@@ -524,6 +581,7 @@ private:
     QChar fLastChar;
     // Whether the last thing written was a number literal.
     bool fLastWasNumber = false;
+    IvxKeptSQLTexts *fKeptTexts = nullptr;
     QRecursiveMutex fLock;
     int fLockDepth = 0;
 };

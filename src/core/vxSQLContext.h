@@ -98,6 +98,8 @@ public:
     // fires OnSyntaxProviderChangedEvent.
     void SetSyntaxProvider(TvxBaseSyntaxProvider *AValue);
     bool SyntaxProviderChangedFlag() const { return fSyntaxProviderChangedFlag; }
+    // Goes up with every change of the syntax provider or of its options.
+    quint64 SyntaxGeneration() const { return fScannerGeneration.load(std::memory_order_acquire); }
     // Not owned; cleared when the provider is destroyed.
     TvxBaseMetadataProvider *MetadataProvider() const;
     void SetMetadataProvider(TvxBaseMetadataProvider *AValue);

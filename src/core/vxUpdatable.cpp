@@ -3,8 +3,28 @@
 #include "platform/Exception.h"
 
 #include <algorithm>
+#include <atomic>
 
 using namespace vxplatform;
+
+// ---------------------------------------------------------------------------
+// Revision of the options
+
+namespace {
+
+std::atomic<quint64> gOptionsRevision{0};
+
+} // namespace
+
+quint64 vxOptionsRevision()
+{
+    return gOptionsRevision.load(std::memory_order_relaxed);
+}
+
+void vxOptionChanged()
+{
+    gOptionsRevision.fetch_add(1, std::memory_order_relaxed);
+}
 
 // ---------------------------------------------------------------------------
 // TvxEvent

@@ -24,6 +24,16 @@
 #include <vector>
 
 // ---------------------------------------------------------------------------
+// Revision of the options
+
+// Goes up with every option value that SetOption changes, in any object of
+// the process and whether or not the change is notified yet (inside an
+// update, or with DoNotNotify set): what a reader keeps that depends on
+// option values (a printed text) stays true while it is the same.
+quint64 vxOptionsRevision();
+void vxOptionChanged();
+
+// ---------------------------------------------------------------------------
 // Method pointers
 
 // A handler bound to an object: the object and the code to run for it. Two
@@ -441,6 +451,7 @@ protected:
         if (AField == AValue)
             return;
         AField = AValue;
+        vxOptionChanged();
         NotifyUpdated();
     }
 

@@ -2,9 +2,12 @@
 
 #include <QSet>
 
+#include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <utility>
 
+#include "core/vxASTFromSources.h"
 #include "core/vxASTStatements.h"
 #include "core/vxBaseSyntaxProvider.h"
 #include "core/vxSQLBuilder.h"
@@ -12,6 +15,7 @@
 #include "core/vxQBHelper.h"
 #include "model/vxQueryBuilderCore.h"
 #include "model/vxSubQuery.h"
+#include "model/vxTakenItems_p.h"
 #include "platform/Exception.h"
 
 namespace {
@@ -586,18 +590,148 @@ TastNode *TvxQueryBuilderControlOwner::GetCachedResultAST()
     return fResultAST;
 }
 
-TastNode *TvxQueryBuilderControlOwner::TakeResultAST()
+TastNode *TvxQueryBuilderControlOwner::TakeResultAST(TvxTreeLoans &ALoans)
 {
     CheckIsAlive(this);
-    if (fResultAST)
-        return std::exchange(fResultAST, nullptr);
-    return BuildResultAST();
+    TastNode *tree = fResultAST ? std::exchange(fResultAST, nullptr) : BuildResultAST();
+    ALoans.TakeFrom(fLoans);
+    return tree;
 }
 
 void TvxQueryBuilderControlOwner::FreeResultAST()
 {
+    // A tree lent out is no longer this object's: the tree holding it frees
+    // it. The loans this tree holds go back before it goes.
+    fLentAST = nullptr;
+    fKeptText.reset();
+    if (!fLoans.IsEmpty())
+        fLoans.GiveBack();
     delete fResultAST;
     fResultAST = nullptr;
+}
+
+namespace {
+
+quint64 NextLoanSerial()
+{
+    static std::atomic<quint64> serial{0};
+    return serial.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+} // namespace
+
+TastNode *TvxQueryBuilderControlOwner::LendResultAST(quint64 &ASerial)
+{
+    TastNode *tree = GetCachedResultAST();
+    if (!tree || !fLoans.IsEmpty())
+        return nullptr;
+    fResultAST = nullptr;
+    // (An earlier loan not come back lives in a tree that frees it.)
+    fLentAST = tree;
+    fLoanSerial = NextLoanSerial();
+    ASerial = fLoanSerial;
+    return tree;
+}
+
+void TvxQueryBuilderControlOwner::TakeBackLoan(TvxQueryBuilderControlOwner *ALender, TastNode *ANode, quint64 ASerial)
+{
+    if (ALender && IsAlive(ALender) && ALender->fLentAST == ANode && ALender->fLoanSerial == ASerial) {
+        ALender->fLentAST = nullptr;
+        if (!ALender->fResultAST && !ALender->fDestroying) {
+            ALender->fResultAST = ANode;
+            return;
+        }
+        ALender->fKeptText.reset();
+    }
+    delete ANode;
+}
+
+const TSQLKeptText *TvxQueryBuilderControlOwner::KeptText(quint64 ASerial, quint64 AEpoch) const
+{
+    if (!fKeptText || !fLentAST || fLoanSerial != ASerial || fKeptTextEpoch != AEpoch)
+        return nullptr;
+    return fKeptText.get();
+}
+
+void TvxQueryBuilderControlOwner::KeepText(quint64 ASerial, quint64 AEpoch, TSQLKeptText &&AText)
+{
+    if (!fLentAST || fLoanSerial != ASerial)
+        return;
+    if (fKeptText)
+        *fKeptText = std::move(AText);
+    else
+        fKeptText = std::make_unique<TSQLKeptText>(std::move(AText));
+    fKeptTextEpoch = AEpoch;
+}
+
+// ---------------------------------------------------------------------------
+// TvxTreeLoans
+
+void TvxTreeLoans::Add(TSQLFromGroup *AList, TvxQueryBuilderControlOwner *ALender, TastNode *ANode, quint64 ASerial)
+{
+    if (fBatches.empty() || fBatches.back().List != AList)
+        fBatches.push_back(TBatch{AList, {}});
+    const TLoan loan{ALender, ANode, ASerial};
+    fBatches.back().Loans.push_back(loan);
+    fByNode.insert(ANode, loan);
+}
+
+void TvxTreeLoans::TakeFrom(TvxTreeLoans &AOther)
+{
+    if (&AOther == this || AOther.IsEmpty())
+        return;
+    if (IsEmpty()) {
+        fBatches.swap(AOther.fBatches);
+        fByNode.swap(AOther.fByNode);
+        return;
+    }
+    for (TBatch &batch : AOther.fBatches)
+        fBatches.push_back(std::move(batch));
+    for (auto i = AOther.fByNode.cbegin(); i != AOther.fByNode.cend(); ++i)
+        fByNode.insert(i.key(), i.value());
+    AOther.fBatches.clear();
+    AOther.fByNode.clear();
+}
+
+const TvxTreeLoans::TLoan *TvxTreeLoans::Find(const TastNodeBase *ANode) const
+{
+    const auto found = fByNode.constFind(ANode);
+    return found == fByNode.cend() ? nullptr : &found.value();
+}
+
+void TvxTreeLoans::GiveBack()
+{
+    std::vector<TBatch> batches;
+    batches.swap(fBatches);
+    fByNode.clear();
+    for (TBatch &batch : batches) {
+        // Every item leaves the list (from the end: no item shifts); the
+        // loans are met in the order they were added.
+        TvxTakenItems<TSQLFromSource> items(batch.List);
+        size_t next = 0;
+        while (!items.AtEnd()) {
+            TSQLFromSource *item = items.Next();
+            const size_t count = batch.Loans.size();
+            size_t k = next;
+            while (k < count && batch.Loans[k].Node != item)
+                ++k;
+            if (k == count) { // (not in the order they were added)
+                k = 0;
+                while (k < next && batch.Loans[k].Node != item)
+                    ++k;
+                if (k == next)
+                    k = count;
+            }
+            if (k < count) {
+                const TLoan loan = batch.Loans[k];
+                batch.Loans[k].Node = nullptr;
+                next = std::max(next, k + 1);
+                TvxQueryBuilderControlOwner::TakeBackLoan(loan.Lender, item, loan.Serial);
+            } else {
+                delete item;
+            }
+        }
+    }
 }
 
 TastNode *TvxQueryBuilderControlOwner::CloneResultAST(TvxBaseSQLContext *ASQLContext)

@@ -15,10 +15,12 @@
 // IvxControl). With no factory installed no control is ever made, which is
 // how the model runs headless.
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -28,12 +30,78 @@
 
 class TvxBaseSQLContext;
 class TvxQueryBuilderCore;
+class TSQLFromGroup;
+struct TSQLKeptText;
 class TvxQueryBuilderControlOwner;
 class TvxSubSelectStatementProxy;
 class TvxLogHelper;
 class TvxPopupMenu;
 class TSQLBuilder;
 class TvxMenuItem;
+
+// --- Trees on loan ------------------------------------------------------------
+
+// The members' trees that a FROM group's result tree holds on loan. A data
+// source lends the group its cached tree itself (LendResultAST) in place of a
+// copy, and gets it back when the tree holding it is freed, unless the data
+// source changed meanwhile: so a change to one member of a long FROM list
+// neither copies nor frees the trees of the others, and the texts they were
+// written as stay theirs (KeptText). The ledger goes with the tree: a parent
+// that takes a child's tree (TakeResultAST) takes its ledger too, and whoever
+// frees a tree gives its loans back first.
+class TvxTreeLoans
+{
+public:
+    struct TLoan
+    {
+        TvxQueryBuilderControlOwner *Lender = nullptr;
+        TastNode *Node = nullptr;
+        quint64 Serial = 0;
+    };
+
+    TvxTreeLoans() = default;
+    TvxTreeLoans(const TvxTreeLoans &) = delete;
+    TvxTreeLoans &operator=(const TvxTreeLoans &) = delete;
+
+    bool IsEmpty() const { return fBatches.empty(); }
+    // ANode, lent by ALender under ASerial, is now the last item of AList.
+    void Add(TSQLFromGroup *AList, TvxQueryBuilderControlOwner *ALender, TastNode *ANode, quint64 ASerial);
+    // Takes over the loans of AOther (which is then empty).
+    void TakeFrom(TvxTreeLoans &AOther);
+    // The loan of ANode, or nil.
+    const TLoan *Find(const TastNodeBase *ANode) const;
+    // Before the tree that holds them is freed: every list node with loans
+    // lets go of all its items; the lent ones go back to their lenders (or
+    // are freed, when a lender no longer takes them), the others are freed.
+    void GiveBack();
+
+private:
+    struct TBatch
+    {
+        TSQLFromGroup *List = nullptr;
+        std::vector<TLoan> Loans;
+    };
+    std::vector<TBatch> fBatches;
+    QHash<const TastNodeBase *, TLoan> fByNode;
+};
+
+// Gives the loans back when a build that raised leaves its tree to be freed.
+class TvxLoansGuard
+{
+public:
+    explicit TvxLoansGuard(TvxTreeLoans &ALoans) : fLoans(ALoans), fExceptions(std::uncaught_exceptions()) {}
+    ~TvxLoansGuard()
+    {
+        if (std::uncaught_exceptions() > fExceptions)
+            fLoans.GiveBack();
+    }
+    TvxLoansGuard(const TvxLoansGuard &) = delete;
+    TvxLoansGuard &operator=(const TvxLoansGuard &) = delete;
+
+private:
+    TvxTreeLoans &fLoans;
+    int fExceptions;
+};
 
 // --- Interfaces between model objects and their controls -------------------
 
@@ -182,9 +250,26 @@ public:
     // whenever its child's is, and building a child again costs about what
     // copying its tree does, so a parent that takes instead of copying saves
     // a copy of its part of the query on every build.
-    TastNode *TakeResultAST();
+    // The loans the tree holds go to ALoans.
+    TastNode *TakeResultAST(TvxTreeLoans &ALoans);
     void FreeResultAST();
     bool HasCachedResultAST() const { return fResultAST != nullptr; }
+    // For a FROM group that puts this object's tree into its own: the cached
+    // tree itself (built first when stale), on loan under ASerial; the cache
+    // is empty until the loan comes back (TakeBackLoan). Nil when there is
+    // no tree or it holds loans itself (then the group copies it).
+    TastNode *LendResultAST(quint64 &ASerial);
+    // A loan back from a tree that is being freed: the cache again when it
+    // is still ALender's loan ASerial (it did not change since) and the cache
+    // is empty; else freed.
+    static void TakeBackLoan(TvxQueryBuilderControlOwner *ALender, TastNode *ANode, quint64 ASerial);
+    // The loans the cached tree holds.
+    const TvxTreeLoans &Loans() const { return fLoans; }
+    // The text the tree lent under ASerial was written as, kept while the
+    // tree stays the same (any change frees it); AEpoch names the settings,
+    // dialect and catalog it was written with. Nil when none is kept.
+    const TSQLKeptText *KeptText(quint64 ASerial, quint64 AEpoch) const;
+    void KeepText(quint64 ASerial, quint64 AEpoch, TSQLKeptText &&AText);
     // The cached tree printed (no copy is made); "" when there is none.
     QString GetResultSQL();
     QString GetResultSQL(TSQLBuilder *ABuilder);
@@ -240,6 +325,9 @@ protected:
     void PutUpdateChildrenLast(const QList<TvxQueryBuilderControlOwner *> &ALast);
 
     virtual TastNode *BuildResultAST();
+    // The ledger of the tree BuildResultAST is building (the loans it takes
+    // go here).
+    TvxTreeLoans &BuildLoans() { return fLoans; }
     virtual QObject *CreateControlInstance(int AIndex);
     virtual bool IsControlVisible(int AIndex);
     virtual int GetControlsCount() const;
@@ -282,6 +370,14 @@ private:
     std::unique_ptr<TvxNotificationEvent> fOnDestroyEvent;
     QList<TvxSubSelectStatementProxy *> fSubQueryProxies;
     TastNode *fResultAST = nullptr;
+    // The loans fResultAST holds.
+    TvxTreeLoans fLoans;
+    // The tree lent out (held by a parent's tree) and the loan's serial.
+    TastNode *fLentAST = nullptr;
+    quint64 fLoanSerial = 0;
+    // The text the tree was written as (with the epoch of its writing).
+    std::unique_ptr<TSQLKeptText> fKeptText;
+    quint64 fKeptTextEpoch = 0;
     bool fControlsCreated = false;
     std::vector<QObject *> fControls;
     TvxQueryBuilderControlOwner *fUpdateParent = nullptr;

@@ -1386,15 +1386,40 @@ TastNode *TvxDatasourceGroup::BuildResultAST()
         result = static_cast<TSQLFromGroup *>(TvxDatasourceBase::BuildResultAST());
         if (!result)
             result = TSQLFromGroup::Create(SQLContext());
-        // Each member writes its join condition from the links it owns.
+        // Each member writes its join condition from the links it owns. Most
+        // members come back unchanged from the last build and write none:
+        // where more than a few have to, an index of the links by owner is
+        // made once, else each looks for its own.
         QHash<const TvxDatasourceBase *, QList<TvxLink *>> owned;
-        for (TvxLink *link : fLinks)
-            owned[link->DatasourceOwner()] << link;
-        const auto *outer = std::exchange(fOwnedLinksWhileBuilding, &owned);
-        const auto restore = qScopeGuard([&] { fOwnedLinksWhileBuilding = outer; });
+        int toBuild = 0;
         for (TvxDatasourceBase *item : fItems)
-            if (auto *member = static_cast<TSQLFromSource *>(item->ResultAST()))
-                result->Add(member);
+            if (!item->HasCachedResultAST())
+                ++toBuild;
+        const auto *outer = fOwnedLinksWhileBuilding;
+        const auto restore = qScopeGuard([&] { fOwnedLinksWhileBuilding = outer; });
+        if (toBuild > 4) {
+            for (TvxLink *link : fLinks)
+                owned[link->DatasourceOwner()] << link;
+            fOwnedLinksWhileBuilding = &owned;
+        }
+        // A data source lends its own tree (it comes back when this one is
+        // freed, unless the data source changed); a nested group's tree,
+        // which holds loans itself, is copied.
+        try {
+            for (TvxDatasourceBase *item : fItems) {
+                quint64 serial = 0;
+                if (TastNode *lent = item->LendResultAST(serial)) {
+                    result->Add(static_cast<TSQLFromSource *>(lent));
+                    BuildLoans().Add(result, item, lent, serial);
+                } else if (auto *member = static_cast<TSQLFromSource *>(item->ResultAST())) {
+                    result->Add(member);
+                }
+            }
+        } catch (...) {
+            BuildLoans().GiveBack();
+            delete result;
+            throw;
+        }
     }
     if (!result && fFromClause == this) {
         TvxBaseSyntaxProvider *provider = SQLContext()->SyntaxProvider();

@@ -23,12 +23,41 @@
 #include "model/vxUnionSubQuery.h"
 #include "platform/Exception.h"
 
+#include <QScopeGuard>
+
 namespace {
 struct TvxCoreUpdateGuard
 {
     TvxQueryBuilderCore *Builder;
     explicit TvxCoreUpdateGuard(TvxQueryBuilderCore *ABuilder) : Builder(ABuilder) { Builder->BeginUpdate(); }
     ~TvxCoreUpdateGuard() noexcept(false) { Builder->EndUpdate(); }
+};
+
+// The kept texts of the FROM members that the query's own tree holds on
+// loan: each is kept by its lender while its tree stays the same, and is
+// good in the epoch of the print only.
+class TvxQueryKeptTexts final : public IvxKeptSQLTexts
+{
+public:
+    TvxQueryKeptTexts(const TvxTreeLoans &ALoans, quint64 AEpoch) : fLoans(ALoans), fEpoch(AEpoch) {}
+
+    const TSQLKeptText *FindKeptText(const TastNodeBase *ANode) override
+    {
+        const TvxTreeLoans::TLoan *loan = fLoans.Find(ANode);
+        if (!loan || !TvxQueryBuilderControlOwner::IsAlive(loan->Lender))
+            return nullptr;
+        return loan->Lender->KeptText(loan->Serial, fEpoch);
+    }
+    void KeepText(const TastNodeBase *ANode, TSQLKeptText &&AText) override
+    {
+        const TvxTreeLoans::TLoan *loan = fLoans.Find(ANode);
+        if (loan && TvxQueryBuilderControlOwner::IsAlive(loan->Lender))
+            loan->Lender->KeepText(loan->Serial, fEpoch, std::move(AText));
+    }
+
+private:
+    const TvxTreeLoans &fLoans;
+    quint64 fEpoch;
 };
 
 } // namespace
@@ -312,7 +341,40 @@ QString TvxQueryBuilderCore::SQL()
     auto *tree = dynamic_cast<TSQLSelectStatement *>(fQuery->GetCachedResultAST());
     if (IsEmptySelectQuery(tree))
         return QString();
-    return tree->SimpleSQL(fSQLContext->SQLBuilderExpressionForServer());
+    // The FROM members whose trees did not change since the last read are
+    // written as the text they were written as then, where the builder
+    // stands as it stood then (TSQLBuilder::KeptTexts says where it can).
+    TSQLBuilder *builder = fSQLContext->SQLBuilderExpressionForServer();
+    TvxQueryKeptTexts kept(fQuery->Loans(), PrintEpoch(builder));
+    {
+        TSQLBuildScope build(builder);
+        IvxKeptSQLTexts *outer = builder->SetKeptTexts(&kept);
+        const auto restore = qScopeGuard([&] { builder->SetKeptTexts(outer); });
+        tree->BuildSQL(builder, builder->MainQueryFormat());
+    }
+    return builder->Result();
+}
+
+quint64 TvxQueryBuilderCore::PrintEpoch(TSQLBuilder *ABuilder)
+{
+    TPrintEnvironment now;
+    now.Builder = ABuilder;
+    now.Options = vxOptionsRevision();
+    now.Provider = fSQLContext->SyntaxProvider();
+    now.Syntax = fSQLContext->SyntaxGeneration();
+    if (TvxMetadataContainer *catalog = fSQLContext->MetadataContainer()) {
+        now.Catalog = catalog;
+        now.CatalogRevision = catalog->Revision();
+    }
+    if (TvxMetadataContainer *catalog = ABuilder->MetadataContainer()) {
+        now.BuilderCatalog = catalog;
+        now.BuilderCatalogRevision = catalog->Revision();
+    }
+    if (!(now == fPrintEnvironment)) {
+        fPrintEnvironment = now;
+        ++fPrintEpoch;
+    }
+    return fPrintEpoch;
 }
 
 void TvxQueryBuilderCore::SetSQL(const QString &Value)

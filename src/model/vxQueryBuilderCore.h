@@ -753,6 +753,24 @@ private:
     QPointer<QObject> fSharedMetadataContainer; // a TvxMetadataContainer
     TvxQuery *fQuery = nullptr;
     std::unique_ptr<TSQLSelectStatement> fResultQueryAST;
+    // What the texts of unchanged parts kept from one SQL read to the next
+    // were written with (builder, option values, dialect, catalog), and its
+    // number: a kept text is good only in the epoch it was written in.
+    struct TPrintEnvironment
+    {
+        const void *Builder = nullptr;
+        quint64 Options = 0;
+        const void *Provider = nullptr;
+        quint64 Syntax = 0;
+        const void *Catalog = nullptr;
+        quint64 CatalogRevision = 0;
+        const void *BuilderCatalog = nullptr;
+        quint64 BuilderCatalogRevision = 0;
+        friend bool operator==(const TPrintEnvironment &, const TPrintEnvironment &) = default;
+    };
+    quint64 PrintEpoch(TSQLBuilder *ABuilder);
+    TPrintEnvironment fPrintEnvironment;
+    quint64 fPrintEpoch = 0;
     bool fIsControlsCreated = false;
     TvxSubQuery *fActiveSubquery = nullptr;
     std::unique_ptr<TvxSubQueriesList> fSubQueries;

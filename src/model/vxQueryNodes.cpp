@@ -495,20 +495,37 @@ TastNode *TvxUnionGroup::BuildResultAST()
     // A member left empty (no FROM, no columns, no criteria) prints nothing:
     // as "SELECT *" without FROM no server would take it. The group keeps
     // its first member when every one is empty.
+    // (Each member's loans come with its tree; a tree dropped here gives
+    // them back first.)
+    const TvxLoansGuard loansBack(BuildLoans());
     std::unique_ptr<TastNode> firstEmpty;
+    TvxTreeLoans firstEmptyLoans;
+    const TvxLoansGuard firstEmptyLoansBack(firstEmptyLoans);
     for (TvxQueryBase *item : std::as_const(fItems)) {
-        std::unique_ptr<TastNode> member(item->TakeResultAST());
+        std::unique_ptr<TastNode> member;
+        TvxTreeLoans loans;
+        const TvxLoansGuard loansOfMember(loans);
+        member.reset(item->TakeResultAST(loans));
         if (!member)
             continue;
         if (IsEmptyUnionMember(member.get())) {
-            if (!firstEmpty && copy->Count() == 0)
+            if (!firstEmpty && copy->Count() == 0) {
                 firstEmpty = std::move(member);
+                firstEmptyLoans.TakeFrom(loans);
+            } else {
+                loans.GiveBack();
+            }
             continue;
         }
         copy->Add(static_cast<TSQLSubQueryExpression *>(member.release()));
+        BuildLoans().TakeFrom(loans);
     }
-    if (copy->Count() == 0 && firstEmpty)
+    if (copy->Count() == 0 && firstEmpty) {
         copy->Add(static_cast<TSQLSubQueryExpression *>(firstEmpty.release()));
+        BuildLoans().TakeFrom(firstEmptyLoans);
+    } else {
+        firstEmptyLoans.GiveBack();
+    }
     return guard.release();
 }
 

@@ -336,6 +336,7 @@ TastNode *TvxSubQuery::BuildResultAST()
     std::unique_ptr<TastNode> tree(TvxUnionGroup::BuildResultAST());
     if (!tree)
         return nullptr;
+    const TvxLoansGuard loansBack(BuildLoans());
     auto *statement = static_cast<TSQLSubSelectStatement *>(tree.get());
     if (TvxUnionSubQuery *first = FirstSelect())
         if (TSQLOrderByClause *orderBy = UnionOrderByClause(first)) {

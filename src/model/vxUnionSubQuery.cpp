@@ -117,10 +117,11 @@ TastNode *TvxUnionSubQuery::BuildResultAST()
         return nullptr;
     std::unique_ptr<TSQLSubQuerySelectExpression> copy(
         static_cast<TSQLSubQuerySelectExpression *>(astQueryBase->Clone(SQLContext())));
-    auto *items = static_cast<TSQLSelectItems *>(fSelectList->TakeResultAST());
+    const TvxLoansGuard loansBack(BuildLoans());
+    auto *items = static_cast<TSQLSelectItems *>(fSelectList->TakeResultAST(BuildLoans()));
     VX_ASSERT(items != nullptr);
     copy->SelectItems.Set(items);
-    auto *from = static_cast<TSQLFromClause *>(fFrom->TakeResultAST());
+    auto *from = static_cast<TSQLFromClause *>(fFrom->TakeResultAST(BuildLoans()));
     copy->From.Set(from);
     copy->Where.Set(fFrom->AddWhereJoinConditions(fSelectList->GetConditionTree({ctWhere})));
     copy->GroupBy.Set(fSelectList->GetGroupByTree());

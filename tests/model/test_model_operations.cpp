@@ -10,6 +10,7 @@
 #include <QUuid>
 
 #include "common/server_settings.h"
+#include "dialects/mysql/vxMYSQLSynProvider.h"
 #include "core/vxASTReferences.h"
 #include "core/vxASTStatements.h"
 #include "metadata/vxMetadataContainer.h"
@@ -397,6 +398,139 @@ TEST_F(TvxOperationsTest, AChangeAfterAReadShowsInTheNextRead)
         EXPECT_EQ(readAll(), read);
         EXPECT_EQ(readAll(), read);
     }
+}
+
+// A read writes the FROM members that did not change since the last read
+// as the text they were written as then. Over a sequence of edits, each read
+// is what a second builder writes after the same edits with every result
+// tree made again, and what the query's tree gives printed in full.
+TEST_F(TvxOperationsTest, EachReadAfterAnEditIsTheFullPrint)
+{
+    TvxUniversalSyntaxProvider otherProvider;
+    TvxMYSQLSyntaxProvider mysql;
+    TvxQueryBuilderCore reference;
+    reference.SetSyntaxProvider(&otherProvider);
+    reference.SQLContext()->SQLBuilderExpressionForServer()->SetKeywordFormat(akfUpperCase);
+    for (TvxQueryBuilderCore *core : {Builder.get(), &reference}) {
+        TvxMetadataContainer *catalog = core->MetadataContainer();
+        if (core != Builder.get()) {
+            auto table = [&](const QString &AName, const QStringList &AFields) {
+                TvxMetadataTable *t = catalog->AddTable(AName);
+                for (QString field : AFields) {
+                    const bool key = field.endsWith('*');
+                    if (key)
+                        field.chop(1);
+                    t->Fields()->AddField(field)->SetPrimaryKey(key);
+                }
+                return t;
+            };
+            TvxMetadataTable *customers = table("Customers", {"ID*", "Name", "RegionID"});
+            table("Orders", {"ID*", "CustomerID", "Name"});
+            TvxMetadataTable *regions = table("Regions", {"RegionID*", "Title"});
+            auto relation = [&](TvxMetadataObject *AKey, const QString &AKeyField, const QString &AChild,
+                                const QString &AChildField) {
+                TvxMetadataQualifiedNamesList keys(nullptr, core->SQLContext()),
+                    children(nullptr, core->SQLContext());
+                keys.Add(AKeyField);
+                children.Add(AChildField);
+                std::unique_ptr<TastTokenIdentifier> child(core->SQLContext()->ParseIdentifierQuoteIfNeed(AChild));
+                AKey->OwnRelations()->AddRelation(&keys, nullptr, child.get(), &children, nullptr);
+            };
+            relation(customers, "ID", "Orders", "CustomerID");
+            relation(regions, "RegionID", "Customers", "RegionID");
+        }
+        for (int i = 0; i < 6; ++i)
+            catalog->AddTable(QStringLiteral("t%1").arg(i))->Fields()->AddField(QStringLiteral("id"));
+        core->LinkOptions()->SetCreateLinksFromRelations(true);
+        core->SetSQL("");
+    }
+    auto member = [](TvxQueryBuilderCore &ACore, int AIndex) {
+        return ACore.Query()->PlainUnionSubQueries().at(AIndex);
+    };
+    auto add = [&](int AMember, const QString &AName) {
+        return [=](TvxQueryBuilderCore &ACore) {
+            TvxMetadataObject *object = ACore.MetadataContainer()->FindObjectByFullName(AName);
+            ASSERT_TRUE(object);
+            member(ACore, AMember)->AddObjectUI(object, QPoint());
+        };
+    };
+    auto source = [&](TvxQueryBuilderCore &ACore, int AMember, const QString &AName) {
+        TvxDatasource *found = FindDatasourceNamed(member(ACore, AMember)->FromClause(), AName);
+        EXPECT_TRUE(found) << AName.toStdString();
+        return found;
+    };
+    auto server = [](TvxQueryBuilderCore &ACore) { return ACore.SQLContext()->SQLBuilderExpressionForServer(); };
+    struct Edit
+    {
+        const char *Name;
+        std::function<void(TvxQueryBuilderCore &)> Change;
+    } edits[] = {
+        {"Customers added", add(0, "Customers")},
+        {"Orders added with its link", add(0, "Orders")},
+        {"Regions added with its link", add(0, "Regions")},
+        {"t0 added", add(0, "t0")},
+        {"t1 added", add(0, "t1")},
+        {"Orders aliased", [&](TvxQueryBuilderCore &C) { source(C, 0, "Orders")->SetAlias("o"); }},
+        {"t0 deleted", [&](TvxQueryBuilderCore &C) { source(C, 0, "t0")->DestroyObject(); }},
+        {"t2 added", add(0, "t2")},
+        {"Customers aliased", [&](TvxQueryBuilderCore &C) { source(C, 0, "Customers")->SetAlias("c"); }},
+        {"keywords in lower case", [&](TvxQueryBuilderCore &C) { server(C)->SetKeywordFormat(akfLowerCase); }},
+        {"t3 added", add(0, "t3")},
+        {"every name quoted", [&](TvxQueryBuilderCore &C) { server(C)->SetQuoteIdentifiers(icAll); }},
+        {"the FROM list's layout",
+         [&](TvxQueryBuilderCore &C) {
+             server(C)->MainQueryFormat()->FromClauseFormat()->SetNewLineBeforeComma(true);
+             server(C)->SetInnerKeywordInLinks(skPrintAlways);
+         }},
+        {"a format changed inside an update of the builder",
+         [&](TvxQueryBuilderCore &C) {
+             server(C)->BeginUpdate();
+             server(C)->SetKeywordFormat(akfFirstUpper);
+         }},
+        {"the update ended", [&](TvxQueryBuilderCore &C) { server(C)->EndUpdate(); }},
+        {"the dialect changed", [&](TvxQueryBuilderCore &C) { C.SetSyntaxProvider(&mysql); }},
+        {"t4 added", add(0, "t4")},
+        {"a catalog table renamed", [&](TvxQueryBuilderCore &C) {
+             C.MetadataContainer()->FindObjectByFullName("t1")->SetNameStr("t1x");
+         }},
+        {"Regions deleted", [&](TvxQueryBuilderCore &C) { source(C, 0, "Regions")->DestroyObject(); }},
+        {"the dialect back",
+         [&](TvxQueryBuilderCore &C) {
+             C.SetSyntaxProvider(&C == Builder.get() ? static_cast<TvxBaseSyntaxProvider *>(Provider.get())
+                                                     : &otherProvider);
+         }},
+        {"a union of two members",
+         [&](TvxQueryBuilderCore &C) {
+             C.SetSQL("SELECT Customers.Name FROM Customers UNION SELECT Regions.Title FROM Regions");
+         }},
+        {"Orders added to the first member", add(0, "Orders")},
+        {"t0 added to the second member", add(1, "t0")},
+        {"t3 added to the second member", add(1, "t3")},
+        {"the members swapped", [&](TvxQueryBuilderCore &C) { C.Query()->Move(0, 1); }},
+        {"t2 added to the (now) first member", add(0, "t2")},
+        {"a derived table", [&](TvxQueryBuilderCore &C) {
+             C.SetSQL("SELECT d.Title FROM (SELECT Regions.Title FROM Regions) d");
+         }},
+        {"Customers added beside it", add(0, "Customers")},
+        {"Orders added beside it", add(0, "Orders")},
+        {"the derived table's column aliased",
+         [&](TvxQueryBuilderCore &C) {
+             auto *derived = qobject_cast<TvxDatasourceQuery *>(source(C, 0, "d"));
+             derived->Query()->FirstSelect()->SelectList()->Items(0)->SetAliasString("z");
+         }},
+        {"Regions added", add(0, "Regions")},
+    };
+    for (const Edit &e : edits) {
+        SCOPED_TRACE(e.Name);
+        e.Change(*Builder);
+        e.Change(reference);
+        const QString read = Builder->SQL();
+        reference.Query()->NotifySQLUpdatedRecursive();
+        EXPECT_EQ(read, reference.SQL());
+        EXPECT_EQ(read, Root()->GetResultSQL(server(*Builder)));
+        EXPECT_EQ(Builder->SQL(), read);
+    }
+    EXPECT_FALSE(Builder->SQL().isEmpty());
 }
 
 TEST_F(TvxOperationsTest, EqualNamesLinkOnlyWhereAKeyIsInvolvedUnlessTheHandlerSaysSo)
