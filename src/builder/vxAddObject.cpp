@@ -96,6 +96,9 @@ TvxAddObjectForm::TvxAddObjectForm(TvxQueryBuilder *AOwner, TvxMetadataContainer
 
     pcObjects = new QTabWidget(this);
     pcObjects->setObjectName(QStringLiteral("pcObjects"));
+    // Every tab's caption whole: the dialog is at least as wide as the tabs.
+    pcObjects->setUsesScrollButtons(false);
+    pcObjects->setElideMode(Qt::ElideNone);
     const char *const pageNames[] = {"tsTables", "tsViews", "tsProcedures", "tsSynonyms"};
     const char *const listNames[] = {"lTables", "lViews", "lProcedures", "lSynonyms"};
     for (int kind = 0; kind < kKindCount; ++kind) {
@@ -244,6 +247,7 @@ void TvxAddObjectForm::ApplyOptions()
         panel->layout()->invalidate();
         panel->layout()->activate();
     }
+    pcObjects->updateGeometry();
     layout()->invalidate();
     UpdateSizeLimits();
     resize(options->Width(), options->Height());
