@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -9,6 +10,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QSizePolicy>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -94,6 +96,9 @@ TvxAddObjectForm::TvxAddObjectForm(TvxQueryBuilder *AOwner, TvxMetadataContainer
 
     pcObjects = new QTabWidget(this);
     pcObjects->setObjectName(QStringLiteral("pcObjects"));
+    // Every tab's caption whole: the dialog is at least as wide as the tabs.
+    pcObjects->setUsesScrollButtons(false);
+    pcObjects->setElideMode(Qt::ElideNone);
     const char *const pageNames[] = {"tsTables", "tsViews", "tsProcedures", "tsSynonyms"};
     const char *const listNames[] = {"lTables", "lViews", "lProcedures", "lSynonyms"};
     for (int kind = 0; kind < kKindCount; ++kind) {
@@ -136,6 +141,8 @@ TvxAddObjectForm::TvxAddObjectForm(TvxQueryBuilder *AOwner, TvxMetadataContainer
     pBottom->setObjectName(QStringLiteral("pBottom"));
     auto *bottom = new QHBoxLayout(pBottom);
     bottom->setContentsMargins(8, 4, 8, 5);
+    // As high as its buttons need (at least the designed height), no higher.
+    pBottom->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     bAdd = new QPushButton(pBottom);
     bAdd->setObjectName(QStringLiteral("bAdd"));
     bAdd->setMinimumWidth(ScaleByDPI(120));
@@ -198,6 +205,7 @@ void TvxAddObjectForm::Localize()
         list->setHeaderLabels(columns);
     if (cbSchemas->count() > 0)
         cbSchemas->setItemText(0, VXQB_MSG("vxQBAllObjects", "(All objects)"));
+    UpdateSizeLimits();
 }
 
 void TvxAddObjectForm::NotifyOptionsChanged(QObject *)
@@ -232,17 +240,16 @@ void TvxAddObjectForm::ApplyOptions()
         return;
     fApplyingOptions = true;
     TvxAddObjectFormOptions *options = Options();
-    // Size limits: the options', but never below what the content needs.
-    const TvxAddObjectSizeConstraints *constraints = options->Constraints();
-    // The instruction wraps: the top panel grows with it.
-    pTop->setMinimumHeight(ScaleByDPI(kTopHeight));
-    pBottom->setFixedHeight(std::max(ScaleByDPI(kBottomHeight), pBottom->layout()->minimumSize().height()));
-    const QSize content = layout()->minimumSize();
-    setMinimumSize(std::max(constraints->MinWidth(), content.width()),
-                   std::max(constraints->MinHeight(), content.height()));
-    setMaximumSize(constraints->MaxWidth() > 0 ? std::max(constraints->MaxWidth(), minimumWidth()) : QWIDGETSIZE_MAX,
-                   constraints->MaxHeight() > 0 ? std::max(constraints->MaxHeight(), minimumHeight())
-                                                : QWIDGETSIZE_MAX);
+    // The panels' layouts are brought up to date first: while the dialog is
+    // hidden Qt activates no layout, so the sizes its layout keeps may still
+    // be those of an earlier language or font.
+    for (QWidget *panel : {pTop, pBottom}) {
+        panel->layout()->invalidate();
+        panel->layout()->activate();
+    }
+    pcObjects->updateGeometry();
+    layout()->invalidate();
+    UpdateSizeLimits();
     resize(options->Width(), options->Height());
     if (!isVisible())
         ApplyPosition();
@@ -274,6 +281,52 @@ void TvxAddObjectForm::ApplyOptions()
             list->topLevelItem(i)->setIcon(0, icon);
     }
     fApplyingOptions = false;
+}
+
+void TvxAddObjectForm::UpdateSizeLimits()
+{
+    if (fUpdatingSizeLimits)
+        return;
+    fUpdatingSizeLimits = true;
+    // The panels: at least their designed heights and what their texts need
+    // (the instruction wraps: the top panel grows with it).
+    const auto keepMinimum = [](QWidget *APanel, int AHeight) {
+        const QSize minimum = APanel->layout()->totalMinimumSize().expandedTo(QSize(0, ScaleByDPI(AHeight)));
+        if (APanel->minimumSize() != minimum)
+            APanel->setMinimumSize(minimum);
+    };
+    keepMinimum(pTop, kTopHeight);
+    keepMinimum(pBottom, kBottomHeight);
+    // The dialog: the options' limits, but never below what the content
+    // needs (the wrapped instruction counted at the height the narrowest
+    // dialog gives it).
+    const TvxAddObjectSizeConstraints *constraints = Options()->Constraints();
+    QSize minimum = layout()->totalMinimumSize().expandedTo(QSize(constraints->MinWidth(), constraints->MinHeight()));
+    if (layout()->hasHeightForWidth())
+        minimum.setHeight(std::max(minimum.height(), layout()->totalHeightForWidth(minimum.width())));
+    if (minimumSize() != minimum)
+        setMinimumSize(minimum);
+    const QSize maximum(
+        constraints->MaxWidth() > 0 ? std::max(constraints->MaxWidth(), minimum.width()) : QWIDGETSIZE_MAX,
+        constraints->MaxHeight() > 0 ? std::max(constraints->MaxHeight(), minimum.height()) : QWIDGETSIZE_MAX);
+    if (maximumSize() != maximum)
+        setMaximumSize(maximum);
+    fUpdatingSizeLimits = false;
+}
+
+bool TvxAddObjectForm::event(QEvent *AEvent)
+{
+    const bool result = QDialog::event(AEvent);
+    switch (AEvent->type()) {
+    // A text, the font or the style changed: the limits follow (the
+    // dialog's layout has already answered a layout request by now).
+    case QEvent::LayoutRequest:
+    case QEvent::FontChange:
+    case QEvent::StyleChange:
+    case QEvent::Polish: UpdateSizeLimits(); break;
+    default: break;
+    }
+    return result;
 }
 
 int TvxAddObjectForm::ShowModal()

@@ -86,12 +86,17 @@ public:
     QPushButton *bClose = nullptr;
 
 protected:
+    bool event(QEvent *AEvent) override;
     void hideEvent(QHideEvent *AEvent) override;
 
 private:
     void Localize();
     void ApplyOptions();
     void ApplyPosition();
+    // The minimum and maximum sizes of the dialog and its panels: the
+    // options' limits and the designed heights, but never less than the
+    // texts need in the language and font in force.
+    void UpdateSizeLimits();
     void FillList(TKind AKind, const QList<TvxMetadataObject *> &AObjects);
     bool Accepts(TvxMetadataObject *AObject) const;
     QString ItemCaption(TvxMetadataObject *AObject) const;
@@ -112,4 +117,5 @@ private:
     bool fListHandlersAttached = false;
     bool fFillingSchemas = false;
     bool fApplyingOptions = false;
+    bool fUpdatingSizeLimits = false;
 };

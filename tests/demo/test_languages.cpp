@@ -419,10 +419,11 @@ void CheckDialogs(TfmZKDBuilder *AWindow, const QString &AFolder, const QString 
 // The dialogs the program's commands open on a query window, each checked
 // while it is open, as a person sees it: the query's properties (the
 // dialect's own dialog), a table's and a link's properties, the
-// metadata container editor, the About box, the statistics, the SQL
-// editor's find dialog, the parameters asked before a run, the universal
-// dialect's parameters and the ADO connection editor. Saves each under
-// AFolder/<language>-<dialog>.png and fails for every text smaller than it asks.
+// metadata container editor, the About box, the add-object dialog, the
+// statistics, the SQL editor's find dialog, the parameters asked before a
+// run, the universal dialect's parameters and the ADO connection editor.
+// Saves each under AFolder/<language>-<dialog>.png and fails for every text
+// smaller than it asks.
 void CheckCommandDialogs(TMainForm *AMain, TfmZKDBuilder *AWindow, const QString &AFolder, const QString &ALanguage)
 {
     const QString prefix = AFolder + QLatin1Char('/') + ALanguage + QLatin1Char('-');
@@ -453,6 +454,7 @@ void CheckCommandDialogs(TMainForm *AMain, TfmZKDBuilder *AWindow, const QString
     modal(QStringLiteral("link-properties"), [&] { links.first()->EditProps(poMainFormCenter); });
     modal(QStringLiteral("metadata-editor"), [&] { AWindow->sbEditMetadataContainer->click(); });
     modal(QStringLiteral("about"), [&] { AMain->acHelpAbout->trigger(); });
+    modal(QStringLiteral("add-object"), [&] { AWindow->QueryBuilder->ShowAddObjectForm(); });
 
     // The statistics (a window of its own here) and the find dialog.
     AMain->QueryStats();
