@@ -759,6 +759,8 @@ void TSQLExpressionParameter::BuildSQLDirect(TSQLBuilder *Builder, TSQLBuilderSe
         return;
     }
     Child(Symbol, Builder, Format);
+    if (Symbol && Name)
+        Builder->GlueNext();
     Child(Name, Builder, Format);
 }
 

@@ -245,6 +245,7 @@ void TSQLBuilder::BeginBuild()
     fSpaceNewLineIndex = 2147483647;
     fLastChar = QChar();
     fLastWasNumber = false;
+    fGlueNext = false;
 }
 
 void TSQLBuilder::EndBuild()
@@ -399,7 +400,8 @@ void TSQLBuilder::BeforeWrite(const QString &ANext, bool ANumber)
     }
     if (ANext.isEmpty())
         return;
-    if (vxTokensWouldJoin(fLastChar, ANext.front()) || vxNumberWouldJoin(fLastChar, fLastWasNumber, ANext, ANumber))
+    const bool glue = std::exchange(fGlueNext, false);
+    if (!glue && (vxTokensWouldJoin(fLastChar, ANext.front()) || vxNumberWouldJoin(fLastChar, fLastWasNumber, ANext, ANumber)))
         WriteSpace(3);
     fLastChar = ANext.back();
     fLastWasNumber = ANumber;

@@ -459,6 +459,10 @@ public:
     QString OutputSince(int AMark) const { return fResult.PartsFrom(AMark); }
     // Writes a kept text where the state is its Entry; the state is then its Exit.
     void WriteKept(const TSQLKeptText &AText);
+    // The next token continues the last one (a parameter's prefix and its
+    // name, as in "?@" or ":@p"): no space is put between them even where
+    // two such characters would otherwise be kept apart.
+    void GlueNext() { fGlueNext = true; }
 
     // Node hooks: fire OnBeginBuildSQLForNode / OnEndBuildSQLForNode.
     virtual void DoBeginBuildSQLForNode(TastNodeBase *ANode);
@@ -581,6 +585,7 @@ private:
     QChar fLastChar;
     // Whether the last thing written was a number literal.
     bool fLastWasNumber = false;
+    bool fGlueNext = false;
     IvxKeptSQLTexts *fKeptTexts = nullptr;
     QRecursiveMutex fLock;
     int fLockDepth = 0;
