@@ -195,9 +195,8 @@ TvxQueryBuilderDataSourceControl::TvxQueryBuilderDataSourceControl(TvxDatasource
 
 void TvxQueryBuilderDataSourceControl::MakeLinkedObjectsToolbar()
 {
-    if (fLinkedObjectsToolbarMade)
+    if (fLinkedObjectsButton)
         return;
-    fLinkedObjectsToolbarMade = true;
     fLinkedObjectsToolbar = new TvxPanel(fWorkArea->WorkArea());
     fLinkedObjectsToolbar->setObjectName(QStringLiteral("LinkedObjectsToolbar"));
     fLinkedObjectsToolbar->SetBorderWidth(0);
@@ -912,7 +911,7 @@ void TvxQueryBuilderDataSourceControl::UpdateLinkedObjectsButton()
 {
     // Nothing to do while the box goes, or once the work area took the
     // button with it.
-    if (IsDestroying() || (fLinkedObjectsToolbarMade && !fLinkedObjectsToolbar))
+    if (IsDestroying() || (fLinkedObjectsButton && !fLinkedObjectsToolbar))
         return;
     for (auto *other : parentWidget()->findChildren<TvxQueryBuilderDataSourceControl *>(Qt::FindDirectChildrenOnly))
         if (other != this && other->fLinkedObjectsToolbar)
@@ -948,7 +947,7 @@ void TvxQueryBuilderDataSourceControl::LinkedObjectsButtonClick()
 
 void TvxQueryBuilderDataSourceControl::FocusChanged(QWidget *, QWidget *ANew)
 {
-    if (IsDestroying() || (fLinkedObjectsToolbarMade && !fLinkedObjectsToolbar))
+    if (IsDestroying() || (fLinkedObjectsButton && !fLinkedObjectsToolbar))
         return;
     if (ANew && (ANew == this || isAncestorOf(ANew))) {
         if (!fLinkedObjectsToolbar || fLinkedObjectsToolbar->isHidden())

@@ -194,8 +194,9 @@ private:
     TvxQueryBuilderDatasourceFieldsList *fFieldsList = nullptr;
     bool fCollapsed = false;
     QToolButton *fCollapseExpandButton = nullptr;
-    QPointer<TvxPanel> fLinkedObjectsToolbar; // a child of the work area
-    bool fLinkedObjectsToolbarMade = false;
+    // A child of the work area, made when first shown (the button set
+    // with it: the button without the bar means the work area took it).
+    QPointer<TvxPanel> fLinkedObjectsToolbar;
     QToolButton *fLinkedObjectsButton = nullptr;
     // The datasource's geometry when the box was made (all 0: a new one).
     QRect fStoredGeometry;
