@@ -557,10 +557,7 @@ void TvxQueryBuilderDataSourceControl::ApplyFieldsListLook()
     const TColor text = core->TableFont().Color() == clWindowText ? TvxStandardColors::EditorTextColor()
                                                                    : core->TableFont().Color();
     pal.setColor(QPalette::Text, vxColor(text));
-    // Set only when it differs: a palette of its own is a copy of every
-    // colour of every group, kept for each box.
-    if (pal != fFieldsList->palette())
-        fFieldsList->setPalette(pal);
+    fFieldsList->setPalette(pal);
     if (fFieldsList->font() != font)
         fFieldsList->setFont(font);
 }
