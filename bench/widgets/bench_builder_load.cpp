@@ -10,8 +10,8 @@
 // over the best later one (what is left once the process has loaded a query
 // once); the times of each in ms, the CPU time (user and system) and the
 // page faults of the first and of the best later load. Callgrind counts
-// about as many instructions in the first load as in a later one (243 M
-// against 236 M): what the first one adds is the heap first touched (page
+// about as many instructions in the first load as in a later one (234 M
+// against 227 M): what the first one adds is the heap first touched (page
 // faults; the later load takes the pages the one before it gave back),
 // which the clock sees.
 //

@@ -558,7 +558,12 @@ TvxCheckListBox::TvxCheckListBox(QWidget *AParent) : QListWidget(AParent)
     setSelectionMode(QAbstractItemView::SingleSelection);
     setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     setUniformItemSizes(true);
+    // The view's own delegate is replaced, and goes: a list is made for
+    // every box of a query.
+    QAbstractItemDelegate *own = itemDelegate();
     setItemDelegate(new TvxCheckListDelegate(this));
+    if (own && own->parent() == this)
+        delete own;
     UpdateItemHeight();
 }
 

@@ -162,26 +162,9 @@ TvxQueryBuilderDataSourceControl::TvxQueryBuilderDataSourceControl(TvxDatasource
     // The line counting the hidden fields is made when fields are first
     // hidden (MakeFieldsHiddenPanel).
 
-    // The linked-objects button beside the box: a child of the work area.
-    fLinkedObjectsToolbar = new TvxPanel(AWorkArea->WorkArea());
-    fLinkedObjectsToolbar->setObjectName(QStringLiteral("LinkedObjectsToolbar"));
-    fLinkedObjectsToolbar->SetBorderWidth(0);
-    fLinkedObjectsToolbar->setAutoFillBackground(true);
-    {
-        QPalette pal = fLinkedObjectsToolbar->palette();
-        pal.setColor(QPalette::Window, vxColor(clBtnFace));
-        fLinkedObjectsToolbar->setPalette(pal);
-    }
-    fLinkedObjectsButton = FlatButton(fLinkedObjectsToolbar, QStringLiteral("LinkedObjectsButton"));
-    fLinkedObjectsButton->setIcon(vxQBIcon(QStringLiteral("VXQBLINK")));
-    fLinkedObjectsButton->setIconSize(QSize(ScaleByDPI(16), ScaleByDPI(16)));
-    const int side = ScaleByDPI(16) + 6;
-    fLinkedObjectsButton->setGeometry(5, 2, side, side);
-    fLinkedObjectsToolbar->resize(side + 8, side + 5);
-    fLinkedObjectsToolbar->hide();
-    Localize();
-    connect(fLinkedObjectsButton, &QToolButton::clicked, this,
-            [this] { vxGuardEvent([&] { LinkedObjectsButtonClick(); }); });
+    // The linked-objects button beside the box (a child of the work area)
+    // is made when it is first shown (MakeLinkedObjectsToolbar): only the
+    // box under the mouse or with the focus shows it.
 
     if (TvxFieldsListOptions *options = fQueryBuilder->Core()->FieldsListOptions())
         options->OnUpdated()->AddHandler(
@@ -208,6 +191,31 @@ TvxQueryBuilderDataSourceControl::TvxQueryBuilderDataSourceControl(TvxDatasource
     resize(WidthByMode(), minimumHeight());
     fTunedWidth = contentsRect().width();
     fTunedHeight = contentsRect().height();
+}
+
+void TvxQueryBuilderDataSourceControl::MakeLinkedObjectsToolbar()
+{
+    if (fLinkedObjectsButton)
+        return;
+    fLinkedObjectsToolbar = new TvxPanel(fWorkArea->WorkArea());
+    fLinkedObjectsToolbar->setObjectName(QStringLiteral("LinkedObjectsToolbar"));
+    fLinkedObjectsToolbar->SetBorderWidth(0);
+    fLinkedObjectsToolbar->setAutoFillBackground(true);
+    {
+        QPalette pal = fLinkedObjectsToolbar->palette();
+        pal.setColor(QPalette::Window, vxColor(clBtnFace));
+        fLinkedObjectsToolbar->setPalette(pal);
+    }
+    fLinkedObjectsButton = FlatButton(fLinkedObjectsToolbar, QStringLiteral("LinkedObjectsButton"));
+    fLinkedObjectsButton->setIcon(vxQBIcon(QStringLiteral("VXQBLINK")));
+    fLinkedObjectsButton->setIconSize(QSize(ScaleByDPI(16), ScaleByDPI(16)));
+    const int side = ScaleByDPI(16) + 6;
+    fLinkedObjectsButton->setGeometry(5, 2, side, side);
+    fLinkedObjectsToolbar->resize(side + 8, side + 5);
+    fLinkedObjectsToolbar->hide();
+    Localize();
+    connect(fLinkedObjectsButton, &QToolButton::clicked, this,
+            [this] { vxGuardEvent([&] { LinkedObjectsButtonClick(); }); });
 }
 
 void TvxQueryBuilderDataSourceControl::MakeFilterPanel()
@@ -281,7 +289,8 @@ void TvxQueryBuilderDataSourceControl::Localize()
 {
     if (fFieldsHiddenShowLabel)
         fFieldsHiddenShowLabel->setText(VXQB_MSG("vxQBFieldsShow", "Show"));
-    fLinkedObjectsButton->setToolTip(VXQB_MSG("vxQBAddLinkedObject", "Add Linked object"));
+    if (fLinkedObjectsToolbar)
+        fLinkedObjectsButton->setToolTip(VXQB_MSG("vxQBAddLinkedObject", "Add Linked object"));
 }
 
 TvxQueryBuilderDataSourceControl::~TvxQueryBuilderDataSourceControl()
@@ -897,16 +906,22 @@ void TvxQueryBuilderDataSourceControl::FieldsListOptionsUpdated(QObject *)
 
 void TvxQueryBuilderDataSourceControl::UpdateLinkedObjectsButton()
 {
-    if (IsDestroying() || !fLinkedObjectsToolbar)
+    // Nothing to do while the box goes, or once the work area took the
+    // button with it.
+    if (IsDestroying() || (fLinkedObjectsButton && !fLinkedObjectsToolbar))
         return;
     for (auto *other : parentWidget()->findChildren<TvxQueryBuilderDataSourceControl *>(Qt::FindDirectChildrenOnly))
         if (other != this && other->fLinkedObjectsToolbar)
             other->fLinkedObjectsToolbar->hide();
+    const bool shown = fQueryBuilder->Core()->DatasourceOptions()->ShowLinkedObjectsButton()
+                       && fDataSource->MetadataObject() && isVisible();
+    if (shown)
+        MakeLinkedObjectsToolbar();
+    if (!fLinkedObjectsToolbar)
+        return;
     fLinkedObjectsToolbar->move(x() + width() - 3, y());
-    const bool shown =
-        fQueryBuilder->Core()->DatasourceOptions()->ShowLinkedObjectsButton() && fDataSource->MetadataObject();
-    fLinkedObjectsToolbar->setVisible(shown && isVisible());
-    if (shown && isVisible()) {
+    fLinkedObjectsToolbar->setVisible(shown);
+    if (shown) {
         fLinkedObjectsToolbar->raise();
         raise();
         QWidget *focus = QApplication::focusWidget();
@@ -929,14 +944,14 @@ void TvxQueryBuilderDataSourceControl::LinkedObjectsButtonClick()
 
 void TvxQueryBuilderDataSourceControl::FocusChanged(QWidget *, QWidget *ANew)
 {
-    if (IsDestroying() || !fLinkedObjectsToolbar)
+    if (IsDestroying() || (fLinkedObjectsButton && !fLinkedObjectsToolbar))
         return;
     if (ANew && (ANew == this || isAncestorOf(ANew))) {
-        if (fLinkedObjectsToolbar->isHidden())
+        if (!fLinkedObjectsToolbar || fLinkedObjectsToolbar->isHidden())
             UpdateLinkedObjectsButton();
         return;
     }
-    if (ANew != fLinkedObjectsButton)
+    if (fLinkedObjectsToolbar && ANew != fLinkedObjectsButton)
         fLinkedObjectsToolbar->hide();
 }
 
@@ -944,7 +959,7 @@ void TvxQueryBuilderDataSourceControl::enterEvent(QEnterEvent *AEvent)
 {
     TvxDataSourceControlBase::enterEvent(AEvent);
     vxGuardEvent([&] {
-        if (fLinkedObjectsToolbar && fLinkedObjectsToolbar->isHidden())
+        if (!fLinkedObjectsToolbar || fLinkedObjectsToolbar->isHidden())
             UpdateLinkedObjectsButton();
     });
 }

@@ -70,6 +70,8 @@ public:
     QLabel *FieldsHiddenShowLabel() const { return fFieldsHiddenShowLabel; }
     QToolButton *CollapseExpandButton() const { return fCollapseExpandButton; }
     QToolButton *CollapseFilterButton() const { return fCollapseFilterButton; }
+    // The linked-objects button and the bar that holds it are made when the
+    // button is first shown: nullptr before.
     TvxPanel *LinkedObjectsToolbar() const { return fLinkedObjectsToolbar; }
     QToolButton *LinkedObjectsButton() const { return fLinkedObjectsButton; }
     bool IsDestroying() const;
@@ -172,6 +174,7 @@ private:
     int NonClientHeight() const;
     int OtherChildrenHeight() const;
     void MakeFilterPanel();
+    void MakeLinkedObjectsToolbar();
     void MakeFieldsHiddenPanel();
     void UpdateHiddenFieldsPanel();
     void LayoutHiddenFieldsPanel();
@@ -191,7 +194,9 @@ private:
     TvxQueryBuilderDatasourceFieldsList *fFieldsList = nullptr;
     bool fCollapsed = false;
     QToolButton *fCollapseExpandButton = nullptr;
-    QPointer<TvxPanel> fLinkedObjectsToolbar; // a child of the work area
+    // A child of the work area, made when first shown (the button set
+    // with it: the button without the bar means the work area took it).
+    QPointer<TvxPanel> fLinkedObjectsToolbar;
     QToolButton *fLinkedObjectsButton = nullptr;
     // The datasource's geometry when the box was made (all 0: a new one).
     QRect fStoredGeometry;

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPaintEngine>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
@@ -423,6 +424,51 @@ TEST_F(DesignPane, FilterPanelMadeOnAShownBoxLiesAboveItsStrip)
         Settle();
         EXPECT_EQ(box->CollapseFilterButton()->y(), box->contentsRect().top());
     }
+}
+
+// The linked-objects button stands beside the top-right corner of the box
+// under the mouse only; it is made the first time it is shown, not with the
+// box, goes with its box, and is not shown when the options turn it off.
+TEST_F(DesignPane, LinkedObjectsButtonBesideTheBoxUnderTheMouseOnly)
+{
+    Show();
+    SetSQL("SELECT c.name, o.total FROM customers c JOIN orders o ON o.cid = c.id");
+    TvxQueryBuilderDataSourceControl *c = Box(0);
+    TvxQueryBuilderDataSourceControl *o = Box(1);
+    auto enter = [](QWidget *ABox) {
+        QEnterEvent event(QPointF(5, 5), QPointF(5, 5), ABox->mapToGlobal(QPointF(5, 5)));
+        QApplication::sendEvent(ABox, &event);
+        Settle();
+    };
+    enter(c);
+    QPointer<TvxPanel> bar = c->LinkedObjectsToolbar();
+    ASSERT_TRUE(bar);
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->parentWidget(), Pane()->WorkArea());
+    EXPECT_EQ(bar->pos(), QPoint(c->x() + c->width() - 3, c->y()));
+    ASSERT_TRUE(c->LinkedObjectsButton());
+    EXPECT_EQ(c->LinkedObjectsButton()->toolTip(), "Add Linked object");
+    EXPECT_FALSE(c->LinkedObjectsButton()->icon().isNull());
+    enter(o);
+    ASSERT_TRUE(o->LinkedObjectsToolbar());
+    EXPECT_TRUE(o->LinkedObjectsToolbar()->isVisible());
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_EQ(o->LinkedObjectsToolbar()->pos(), QPoint(o->x() + o->width() - 3, o->y()));
+    enter(c);
+    EXPECT_EQ(c->LinkedObjectsToolbar(), bar.data());
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_FALSE(o->LinkedObjectsToolbar()->isVisible());
+
+    Builder->Core()->DatasourceOptions()->SetShowLinkedObjectsButton(false);
+    enter(o);
+    EXPECT_FALSE(o->LinkedObjectsToolbar()->isVisible());
+    EXPECT_FALSE(bar->isVisible());
+    Builder->Core()->DatasourceOptions()->SetShowLinkedObjectsButton(true);
+
+    c->Release();
+    Settle();
+    EXPECT_EQ(Sources().size(), 1);
+    EXPECT_FALSE(bar);
 }
 
 TEST_F(DesignPane, HiddenFieldsAndAFilterThatShowsUncheckedOnes)
