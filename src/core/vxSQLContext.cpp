@@ -442,7 +442,13 @@ QString TvxBaseSQLContext::QuoteIdentifier(const QString &AIdent, bool ACaseSens
     QString text = AIdent;
     if (!ACaseSensitive && fSyntaxProvider->IsIdentifiersCaseSensitive())
         text = fSyntaxProvider->IsNonQuotedIdentifiersToUpperCase() ? text.toUpper() : text.toLower();
-    return QuoteIdentText(text, fSyntaxProvider->QuoteBegin(), fSyntaxProvider->QuoteEnd());
+    const QString quoteEnd = fSyntaxProvider->QuoteEnd();
+    // Brackets that also have backquotes beside them (SQLite) take no
+    // doubled "]": a name that holds one goes in backquotes instead.
+    if (quoteEnd == QStringLiteral("]") && text.contains(u']') &&
+        fSyntaxProvider->IdentifierQuoteChars().contains(u'`'))
+        return QuoteIdentText(text, QStringLiteral("`"), QStringLiteral("`"));
+    return QuoteIdentText(text, fSyntaxProvider->QuoteBegin(), quoteEnd);
 }
 
 namespace {

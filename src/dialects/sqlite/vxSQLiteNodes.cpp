@@ -108,6 +108,7 @@ void TSQLOrderByItemExtender::BuildSQLForNode(TastNode *n, TSQLBuilder *Builder,
         Collate->BuildSQL(Builder, Format);
     }
     item->BuildSortOrder(Builder, Format);
+    item->BuildNullOrdering(Builder, Format);
 }
 
 TSQLtSubSelectStatementExtender *SQLiteLimitExtender(TastNode *AStatement)

@@ -7,8 +7,7 @@
 //   statement's LIMIT clause (TSQLLimit, TSQLOffsetLimit or TSQLLimitOffset),
 //   written after the statement's own parts;
 // - TSQLOrderByItemExtender: the item's collation, written between its
-//   expression and its sort order (null ordering is not SQLite's and is not
-//   written).
+//   expression and its sort order (then NULLS FIRST / LAST).
 
 #include "core/vxAST.h"
 #include "core/vxASTClauses.h"
