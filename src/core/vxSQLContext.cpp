@@ -443,12 +443,27 @@ QString TvxBaseSQLContext::QuoteIdentifier(const QString &AIdent, bool ACaseSens
     if (!ACaseSensitive && fSyntaxProvider->IsIdentifiersCaseSensitive())
         text = fSyntaxProvider->IsNonQuotedIdentifiersToUpperCase() ? text.toUpper() : text.toLower();
     const QString quoteEnd = fSyntaxProvider->QuoteEnd();
-    // Brackets that also have backquotes beside them (SQLite) take no
-    // doubled "]": a name that holds one goes in backquotes instead.
-    if (quoteEnd == QStringLiteral("]") && text.contains(u']') &&
-        fSyntaxProvider->IdentifierQuoteChars().contains(u'`'))
-        return QuoteIdentText(text, QStringLiteral("`"), QStringLiteral("`"));
-    return QuoteIdentText(text, fSyntaxProvider->QuoteBegin(), quoteEnd);
+    const QString quoted = QuoteIdentText(text, fSyntaxProvider->QuoteBegin(), quoteEnd);
+    if (quoteEnd.isEmpty() || !text.contains(quoteEnd) || !HasGrammar())
+        return quoted;
+    // A dialect whose quotes take no doubled closing quote (SQLite's brackets
+    // end at the first "]"): the name goes in the first other quote of the
+    // dialect that reads back as the same name.
+    auto readsBack = [this, &text](const QString &AQuoted) {
+        std::unique_ptr<TastTokenIdentifier> id(const_cast<TvxBaseSQLContext *>(this)->ParseIdentifier(AQuoted));
+        return id && id->Token() == text;
+    };
+    if (readsBack(quoted))
+        return quoted;
+    for (const QChar open : fSyntaxProvider->IdentifierQuoteChars()) {
+        const QString close = open == u'[' ? QStringLiteral("]") : QString(open);
+        if (close == quoteEnd)
+            continue;
+        const QString other = QuoteIdentText(text, QString(open), close);
+        if (readsBack(other))
+            return other;
+    }
+    return quoted;
 }
 
 namespace {

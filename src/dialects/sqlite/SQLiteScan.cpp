@@ -362,13 +362,31 @@ void SQLiteScanner::ReadBlobOrIdentifier(TvxToken &AToken)
     ReadQuoted(AToken, '\'');
 }
 
+// SQLite's brackets end at the first "]" (no doubled "]" inside).
+void SQLiteScanner::ReadBracketed(TvxToken &AToken)
+{
+    ReadNextChar(); // [
+    for (;;) {
+        if (ch == -1) {
+            EndToken(AToken, sqkBracketedIdentifier);
+            AToken.SetPartial(true);
+            return;
+        }
+        if (ch == ']') {
+            ReadNextChar();
+            EndToken(AToken, sqkBracketedIdentifier);
+            return;
+        }
+        TvxToken eol;
+        if (!ReadNewLineToken(eol))
+            ReadNextChar();
+    }
+}
+
 void SQLiteScanner::ReadDialectToken(TvxToken &AToken, int AState)
 {
     switch (AState) {
-    case sBracket:
-        AToken.SetKind(sqkBracketedIdentifier);
-        ReadQuoted(AToken, ']');
-        return;
+    case sBracket: ReadBracketed(AToken); return;
     case sBackquote:
         AToken.SetKind(sqkBackquotedIdentifier);
         ReadQuoted(AToken, '`');

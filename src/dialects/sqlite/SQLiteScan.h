@@ -114,6 +114,8 @@ private:
     void ReadBlobOrIdentifier(TvxToken &AToken);
     void ReadParameterToken(TvxToken &AToken, int AKind);
     void ReadOperator(TvxToken &AToken);
+    // At "[": a name up to the first "]".
+    void ReadBracketed(TvxToken &AToken);
     // At ".": a real (.5), ".*" or ".".
     void ReadDot(TvxToken &AToken);
     // After a number: a name character that follows makes the run up to the

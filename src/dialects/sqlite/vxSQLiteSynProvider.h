@@ -32,10 +32,11 @@ public:
     // it stands alone, so a printed "name" would read back as a constant.
     QString GetQuoteBegin() const override { return QStringLiteral("["); }
     QString GetQuoteEnd() const override { return QStringLiteral("]"); }
-    // Besides brackets, a double or back quote opens a name too.
-    QString GetIdentifierQuoteChars() const override { return QStringLiteral("[\"`"); }
-    // (A name with "]" is written in backquotes: SQLite's brackets take no
-    // doubled "]", see TvxBaseSQLContext::QuoteIdentifier.)
+    // Besides brackets, a back or double quote opens a name too. A name with
+    // "]" is written in the first of them that reads back as the name (the
+    // backquote: SQLite's brackets end at the first "]", and a lone
+    // double-quoted text reads as a string).
+    QString GetIdentifierQuoteChars() const override { return QStringLiteral("[`\""); }
 
     void GetStarAggregateNames(QStringList &Names) override;
     void Get1ParamAggregateNames(QStringList &Names) override;

@@ -46,7 +46,9 @@ TEST(SQLiteScanner, TokenKinds)
         {"d t ts guid call _rowid_ datetime path", "183:d 184:t 185:ts 187:guid 189:call 241:_rowid_ 243:datetime 244:path"},
         // the three quoting styles never give a keyword
         {"[order] \"order\" `order`", "6:[order] 7:\"order\" 8:`order`"},
-        {"[a]]b] \"a\"\"b\" `a``b`", "6:[a]]b] 7:\"a\"\"b\" 8:`a``b`"},
+        {"\"a\"\"b\" `a``b`", "7:\"a\"\"b\" 8:`a``b`"},
+        // brackets end at the first "]", as SQLite reads them
+        {"[a]]b] [x\ny]", "6:[a] 249:] 5:b 249:] 6:[x\ny]"},
         {"[open", "6:[open!"},
         {"'it''s' 'open", "10:'it''s' 10:'open!"},
         // "~" alone is a keyword, inside a name part of it
