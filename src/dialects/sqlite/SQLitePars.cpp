@@ -135,7 +135,7 @@ TvxOwned<TastNode> BuildWithClause(P &p, const N &n)
     return clause;
 }
 
-// `identifier` [ "(" `aliasExpressionList` ")" ] AS "(" `subSelectStatement` ")"
+// `identifier` [ "(" `aliasExpressionList` ")" ] AS [ [ NOT ] MATERIALIZED ] "(" `subSelectStatement` ")"
 TvxOwned<TastNode> BuildWithClauseItem(P &p, const N &n)
 {
     TvxRuleReader r(p, n);
@@ -147,6 +147,16 @@ TvxOwned<TastNode> BuildWithClauseItem(P &p, const N &n)
         r.Token(); // )
     }
     r.Token(); // AS
+    if (r.Taken()) {
+        TSQLiteMaterialization materialization = smMaterialized;
+        if (r.Decision() == G::withClauseItem::kNOT) {
+            r.Token(); // NOT
+            materialization = smNotMaterialized;
+        }
+        r.Token(); // MATERIALIZED
+        if (auto *extender = dynamic_cast<TSQLiteWithClauseItemExtender *>(item->Extender()))
+            extender->Materialization = materialization;
+    }
     r.Token(); // (
     item->SubQuery.Set(r.Node<TSQLSubSelectStatement>());
     r.Token(); // )

@@ -44,8 +44,10 @@ const char16_t *const kKeywords[] = {
     u"datetime", u"path",
     // 251 ... 253
     u"nulls", u"first", u"last",
+    // 257
+    u"materialized",
 };
-static_assert(std::size(kKeywords) == 208, "208 keywords");
+static_assert(std::size(kKeywords) == 209, "209 keywords");
 
 // Each run of keywords: its first index in kKeywords and its first kind.
 struct TRun
@@ -54,7 +56,8 @@ struct TRun
     int Kind;
 };
 constexpr TRun kRuns[] = {{0, 18},    {131, sqkWindow}, {132, sqkTilde}, {133, 169}, {146, sqkD},
-                          {149, sqkGuid}, {150, 189}, {203, sqkDateTime}, {205, sqkNulls}};
+                          {149, sqkGuid}, {150, 189}, {203, sqkDateTime}, {205, sqkNulls},
+                          {208, sqkMaterialized}};
 static_assert(kRuns[1].First - kRuns[0].First == 148 - 18 + 1);
 static_assert(kRuns[4].First - kRuns[3].First == 181 - 169 + 1);
 static_assert(kRuns[7].First - kRuns[6].First == 241 - 189 + 1);

@@ -80,6 +80,7 @@ enum TSQLiteTokenKind : int {
     sqkArrow = 254,       // "->"
     sqkDoubleArrow = 255, // "->>"
     sqkDollarParameter = 256, // $name, $a::b
+    sqkMaterialized = 257,    // the keyword "materialized"
     sqkKindCount
 };
 

@@ -27,6 +27,7 @@ TvxSQLiteSyntaxProvider::TvxSQLiteSyntaxProvider(QObject *AOwner) : TvxBaseSynta
     RegisterExtender(TSQLSubSelectStatement::StaticClass(), TSQLtSubSelectStatementExtender::StaticClass());
     RegisterExtender(TSQLSelectStatement::StaticClass(), TSQLtSelectStatementExtender::StaticClass());
     RegisterExtender(TSQLOrderByItem::StaticClass(), TSQLOrderByItemExtender::StaticClass());
+    RegisterExtender(TSQLWithClauseItem::StaticClass(), TSQLiteWithClauseItemExtender::StaticClass());
 }
 
 bool TvxSQLiteSyntaxProvider::IsValidIdentInternal(const QString &AIdent) const

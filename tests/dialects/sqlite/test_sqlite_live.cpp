@@ -115,13 +115,11 @@ private:
 };
 
 // The forms of corpus/documented_forms.sql the dialect does not read (its
-// README says why): VALUES, MATERIALIZED, INDEXED BY / NOT INDEXED, USING and
+// README says why): VALUES, INDEXED BY / NOT INDEXED, USING and
 // an empty IN list.
 const char *const kRefusedDocumentedForms =
     "values (1, 'a'), (2, 'b')\n"
     "select 1 union all values (2), (3)\n"
-    "with m as materialized (select * from track) select * from m\n"
-    "with m as not materialized (select * from track) select name from m\n"
     "select name from track indexed by track_genre\n"
     "select name from track not indexed where ms > 1\n"
     "select a.name, b.title from artist a join album b using (artistid)\n"

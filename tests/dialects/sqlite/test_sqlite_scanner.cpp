@@ -42,7 +42,7 @@ TEST(SQLiteScanner, TokenKinds)
         // keywords in any case; a longer word is a name
         {"SELECT select Select1", "126:SELECT 126:select 5:Select1"},
         {"avg real window filter following", "18:avg 148:real 155:window 169:filter 181:following"},
-        {"nulls FIRST Last", "251:nulls 252:FIRST 253:Last"},
+        {"nulls FIRST Last Materialized", "251:nulls 252:FIRST 253:Last 257:Materialized"},
         {"d t ts guid call _rowid_ datetime path", "183:d 184:t 185:ts 187:guid 189:call 241:_rowid_ 243:datetime 244:path"},
         // the three quoting styles never give a keyword
         {"[order] \"order\" `order`", "6:[order] 7:\"order\" 8:`order`"},
@@ -101,7 +101,7 @@ TEST(SQLiteScanner, LinesAfterCommentsAndBreaksStayExact)
 TEST(SQLiteScanner, KeywordKindsFollowTheList)
 {
     const auto &keywords = SQLiteScanner::Keywords();
-    ASSERT_EQ(keywords.size(), 208u);
+    ASSERT_EQ(keywords.size(), 209u);
     EXPECT_EQ(SQLiteScanner::KeywordKind(u"SELECT"), 126);
     EXPECT_EQ(SQLiteScanner::KeywordKind(u"integer"), 147);
     EXPECT_EQ(SQLiteScanner::KeywordKind(u"~"), sqkTilde);

@@ -178,6 +178,19 @@ TEST_F(SQLiteTree, ArrowsCollateAndRowValues)
     EXPECT_EQ(Sql(param.get()), QStringLiteral("$a::b"));
 }
 
+TEST_F(SQLiteTree, MaterializationSitsInTheWithItemsExtenderAndClones)
+{
+    auto st = Parse<TSQLSelectStatement>(
+        QStringLiteral("with a as not materialized (select 1), b as (select 2) select * from a, b"));
+    ASSERT_TRUE(st);
+    auto *extender = dynamic_cast<TSQLiteWithClauseItemExtender *>(st->WithClause->Items(0)->Extender());
+    ASSERT_NE(extender, nullptr);
+    EXPECT_EQ(extender->Materialization, smNotMaterialized);
+    std::unique_ptr<TSQLSelectStatement> copy(st->Clone(Ctx()));
+    EXPECT_EQ(Sql(copy.get()),
+              QStringLiteral("WITH a AS NOT MATERIALIZED (SELECT 1), b AS (SELECT 2) SELECT * FROM a, b"));
+}
+
 TEST_F(SQLiteTree, JoinsOfEveryKindAndNatural)
 {
     auto st = Parse<TSQLSelectStatement>(QStringLiteral(
