@@ -442,7 +442,28 @@ QString TvxBaseSQLContext::QuoteIdentifier(const QString &AIdent, bool ACaseSens
     QString text = AIdent;
     if (!ACaseSensitive && fSyntaxProvider->IsIdentifiersCaseSensitive())
         text = fSyntaxProvider->IsNonQuotedIdentifiersToUpperCase() ? text.toUpper() : text.toLower();
-    return QuoteIdentText(text, fSyntaxProvider->QuoteBegin(), fSyntaxProvider->QuoteEnd());
+    const QString quoteEnd = fSyntaxProvider->QuoteEnd();
+    const QString quoted = QuoteIdentText(text, fSyntaxProvider->QuoteBegin(), quoteEnd);
+    if (quoteEnd.isEmpty() || !text.contains(quoteEnd) || !HasGrammar())
+        return quoted;
+    // A dialect whose quotes take no doubled closing quote (SQLite's brackets
+    // end at the first "]"): the name goes in the first other quote of the
+    // dialect that reads back as the same name.
+    auto readsBack = [this, &text](const QString &AQuoted) {
+        std::unique_ptr<TastTokenIdentifier> id(const_cast<TvxBaseSQLContext *>(this)->ParseIdentifier(AQuoted));
+        return id && id->Token() == text;
+    };
+    if (readsBack(quoted))
+        return quoted;
+    for (const QChar open : fSyntaxProvider->IdentifierQuoteChars()) {
+        const QString close = open == u'[' ? QStringLiteral("]") : QString(open);
+        if (close == quoteEnd)
+            continue;
+        const QString other = QuoteIdentText(text, QString(open), close);
+        if (readsBack(other))
+            return other;
+    }
+    return quoted;
 }
 
 namespace {

@@ -135,7 +135,7 @@ TvxOwned<TastNode> BuildWithClause(P &p, const N &n)
     return clause;
 }
 
-// `identifier` [ "(" `aliasExpressionList` ")" ] AS "(" `subSelectStatement` ")"
+// `identifier` [ "(" `aliasExpressionList` ")" ] AS [ [ NOT ] MATERIALIZED ] "(" `subSelectStatement` ")"
 TvxOwned<TastNode> BuildWithClauseItem(P &p, const N &n)
 {
     TvxRuleReader r(p, n);
@@ -147,6 +147,16 @@ TvxOwned<TastNode> BuildWithClauseItem(P &p, const N &n)
         r.Token(); // )
     }
     r.Token(); // AS
+    if (r.Taken()) {
+        TSQLiteMaterialization materialization = smMaterialized;
+        if (r.Decision() == G::withClauseItem::kNOT) {
+            r.Token(); // NOT
+            materialization = smNotMaterialized;
+        }
+        r.Token(); // MATERIALIZED
+        if (auto *extender = dynamic_cast<TSQLiteWithClauseItemExtender *>(item->Extender()))
+            extender->Materialization = materialization;
+    }
     r.Token(); // (
     item->SubQuery.Set(r.Node<TSQLSubSelectStatement>());
     r.Token(); // )
@@ -170,7 +180,7 @@ TvxOwned<TastNode> BuildAliasExpressionList(P &p, const N &n)
     return list;
 }
 
-// `expression` [ COLLATE `identifier` ] [ ( ASC | DESC ) ]
+// `expression` [ COLLATE `identifier` ] [ ( ASC | DESC ) ] [ NULLS ( FIRST | LAST ) ]
 TvxOwned<TastNode> BuildOrderByItem(P &p, const N &n)
 {
     TvxRuleReader r(p, n);
@@ -186,6 +196,11 @@ TvxOwned<TastNode> BuildOrderByItem(P &p, const N &n)
     if (r.Taken()) {
         if (r.Decision() == G::orderByItem::kDESC)
             item->Sort = obDesc;
+        r.Token();
+    }
+    if (r.Taken()) {
+        r.Token(); // NULLS
+        item->NullOrdering = r.Decision() == G::orderByItem::kFIRST ? obnNullsFirst : obnNullsLast;
         r.Token();
     }
     return item;
@@ -259,8 +274,31 @@ TvxOwned<TastNode> BuildSelectItem(P &p, const N &n)
     }
 }
 
+// ( INNER | LEFT [ OUTER ] | RIGHT [ OUTER ] | FULL [ OUTER ] | ε ): the join
+// kind (a plain JOIN is an inner one).
+TvxOwned<TastNode> BuildJoinType(P &p, const N &n)
+{
+    TvxRuleReader r(p, n);
+    auto outer = [&r](TvxOwned<TSQLJoinKindOuter> AKind) -> TvxOwned<TastNode> {
+        r.Token(); // LEFT, RIGHT or FULL
+        if (r.Taken()) {
+            r.Token(); // OUTER
+            AKind->Outer = true;
+        }
+        return AKind;
+    };
+    switch (r.Decision()) {
+    case G::joinType::kLEFT: return outer(r.New<TSQLJoinKindLeft>());
+    case G::joinType::kRIGHT: return outer(r.New<TSQLJoinKindRight>());
+    case G::joinType::kFULL: return outer(r.New<TSQLJoinKindFull>());
+    case G::joinType::kINNER: r.Token(); return r.New<TSQLJoinKindInner>();
+    default: return r.New<TSQLJoinKindInner>();
+    }
+}
+
 // ( "," `subTableSource` | CROSS JOIN `subTableSource`
-//   | ( INNER | LEFT [ OUTER ] | ε ) JOIN `subTableSource` ON `expressionLogical` )
+//   | `joinType` JOIN `subTableSource` ON `expressionLogical`
+//   | NATURAL `joinType` JOIN `subTableSource` )
 TvxOwned<TastNode> BuildJoinedTable(P &p, const N &n)
 {
     TvxRuleReader r(p, n);
@@ -275,25 +313,17 @@ TvxOwned<TastNode> BuildJoinedTable(P &p, const N &n)
         source->JoinKind.Set(r.New<TSQLJoinKindCross>());
         return source;
     }
+    case G::joinedTable::kNatural: {
+        r.Token(); // NATURAL
+        TvxOwned<TSQLJoinKind> kind = r.Node<TSQLJoinKind>();
+        kind->Natural = true;
+        r.Token(); // JOIN
+        TvxOwned<TSQLFromSource> source = r.Node<TSQLFromSource>();
+        source->JoinKind.Set(std::move(kind));
+        return source;
+    }
     default: {
-        TvxOwned<TSQLJoinKind> kind;
-        switch (r.Decision()) {
-        case G::joinedTable::kLEFT: {
-            r.Token(); // LEFT
-            TvxOwned<TSQLJoinKindLeft> left = r.New<TSQLJoinKindLeft>();
-            if (r.Taken()) {
-                r.Token(); // OUTER
-                left->Outer = true;
-            }
-            kind = std::move(left);
-            break;
-        }
-        case G::joinedTable::kINNER:
-            r.Token(); // INNER
-            kind = r.New<TSQLJoinKindInner>();
-            break;
-        default: kind = r.New<TSQLJoinKindInner>(); break; // a plain JOIN
-        }
+        TvxOwned<TSQLJoinKind> kind = r.Node<TSQLJoinKind>();
         r.Token(); // JOIN
         TvxOwned<TSQLFromSource> source = r.Node<TSQLFromSource>();
         source->JoinKind.Set(std::move(kind));
@@ -654,20 +684,62 @@ TvxOwned<TastNode> BuildExpressionUnary(P &p, const N &n)
     return prefix;
 }
 
-// `expressionUnary` { "||" `expressionUnary` }: one operator, no choice.
-TvxOwned<TastNode> BuildConcatChain(P &p, const N &n)
+// `expressionUnary` { COLLATE `collationName` }: each collation a list of
+// the value, COLLATE and the name.
+TvxOwned<TastNode> BuildCollateChain(P &p, const N &n)
 {
     TvxRuleReader r(p, n);
     TvxOwned<TSQLExpressionItem> left = r.Node<TSQLExpressionItem>();
     while (r.Taken()) {
-        r.Token(); // ||
-        TvxOwned<TSQLExpressionOperatorBinary> bin = r.New<TSQLExpressionOperatorBinary>();
-        bin->LExpression.Set(std::move(left));
-        bin->OperatorObj.Set(r.New<TSQLOperator>(QStringLiteral("||")));
-        bin->RExpression.Set(r.Node<TSQLExpressionItem>());
-        left = std::move(bin);
+        r.Token(); // COLLATE
+        TvxOwned<TastNodeWithList> list(TastNodeWithList::New(p.SQLContext()));
+        list->AddNode(std::move(left), false, kNewLine);
+        list->AddSpace(kNewLine);
+        list->AddKeyword(QStringLiteral("Collate"), false, kNewLine);
+        list->AddSpace(kNewLine);
+        list->AddNode(r.Node<TastTokenIdentifier>(), false, kNewLine);
+        TvxOwned<TSQLExpressionNodesList> node = r.New<TSQLExpressionNodesList>();
+        node->Items.Set(std::move(list));
+        left = std::move(node);
     }
     return left;
+}
+
+// "(" e "," e { "," e } ")": a row value as a list of its tokens and values.
+TvxOwned<TastNode> BuildRowValue(P &p, const N &n)
+{
+    TvxRuleReader r(p, n);
+    TvxOwned<TastNodeWithList> list(TastNodeWithList::New(p.SQLContext()));
+    r.Token(); // (
+    list->AddSymbol(QStringLiteral("("), false, kNewLine);
+    list->Add(r.Node<TSQLExpressionItem>());
+    do {
+        r.Token(); // ,
+        list->AddSymbol(QStringLiteral(","), false, kNewLine);
+        list->AddSpace(kNewLine);
+        list->Add(r.Node<TSQLExpressionItem>());
+    } while (r.Taken());
+    r.Token(); // )
+    list->AddSymbol(QStringLiteral(")"), false, kNewLine);
+    TvxOwned<TSQLExpressionNodesList> node = r.New<TSQLExpressionNodesList>();
+    node->Items.Set(std::move(list));
+    return node;
+}
+
+// ?, ?1, :a, @a or $a: the prefix and the name.
+TvxOwned<TastNode> BuildParameter(P &p, const N &n)
+{
+    TvxRuleReader r(p, n);
+    static_assert(G::expressionParameter::kQuestionParameter == 0);
+    static const char16_t symbols[] = {u'?', u':', u'@', u'$'};
+    static_assert(std::size(symbols) == G::expressionParameter::kDollarParameter + 1);
+    const QChar symbol(symbols[qBound(0, r.Decision(), G::expressionParameter::kDollarParameter)]);
+    const QString text = r.TokenText();
+    TvxOwned<TSQLExpressionParameter> param = r.New<TSQLExpressionParameter>();
+    param->Symbol.Set(r.New<TastTokenSymbol>(QString(symbol)));
+    if (text.size() > 1)
+        param->Name.Set(r.New<TastToken>(text.mid(1)));
+    return param;
 }
 
 // FILTER "(" WHERE `expression` ")" into a call's node list.
@@ -1014,7 +1086,10 @@ TvxRuleBuilders MakeRuleBuilders()
     reg("expressionBitwise", BuildBinaryChain, kHandsOn);
     reg("expressionAdd", BuildBinaryChain, kHandsOn);
     reg("expressionFactor", BuildBinaryChain, kHandsOn);
-    reg("expressionConcat", BuildConcatChain, kHandsOn);
+    reg("expressionConcat", BuildBinaryChain, kHandsOn);
+    reg("expressionCollate", BuildCollateChain, kHandsOn);
+    reg("rowValue", BuildRowValue);
+    reg("joinType", BuildJoinType);
     reg("expressionUnary", BuildExpressionUnary, Alternatives({G::expressionUnary::kExpressionTerm}));
     reg("expressionTerm", BuildExpressionTerm,
         ~Alternatives({G::expressionTerm::kBrackets, G::expressionTerm::kDbColumn, G::expressionTerm::kSubQuery,
@@ -1029,7 +1104,7 @@ TvxRuleBuilders MakeRuleBuilders()
     reg("odbcGuid", BuildOdbcGuid);
     reg("odbcStoredProcCall", BuildOdbcStoredProcCall<C>);
     reg("odbcFunCall", BuildOdbcFunCall);
-    reg("expressionParameter", BuildExpressionParameter<C>);
+    reg("expressionParameter", BuildParameter);
     reg("SQLTypeUser", BuildSQLTypeUser);
     reg("qualifiedName", BuildDottedName<TSQLQualifiedName>);
     reg("SQLType", BuildSQLType);
@@ -1060,9 +1135,9 @@ const TvxGrammar &SQLiteParser::GrammarTables()
         // One bracket level of an expression activates expression,
         // expressionAnd, expressionNot, expressionCompare1,
         // expressionCompare2, expressionBitwise, expressionAdd,
-        // expressionFactor, expressionConcat, expressionUnary and
-        // expressionTerm.
-        g->SetRulesPerBracketLevel(11);
+        // expressionFactor, expressionConcat, expressionCollate,
+        // expressionUnary and expressionTerm.
+        g->SetRulesPerBracketLevel(12);
         return g;
     }();
     return *grammar;

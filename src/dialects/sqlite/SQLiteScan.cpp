@@ -42,8 +42,12 @@ const char16_t *const kKeywords[] = {
     u"rowid", u"oid", u"_rowid_",
     // 243, 244
     u"datetime", u"path",
+    // 251 ... 253
+    u"nulls", u"first", u"last",
+    // 257
+    u"materialized",
 };
-static_assert(std::size(kKeywords) == 205, "205 keywords");
+static_assert(std::size(kKeywords) == 209, "209 keywords");
 
 // Each run of keywords: its first index in kKeywords and its first kind.
 struct TRun
@@ -52,7 +56,8 @@ struct TRun
     int Kind;
 };
 constexpr TRun kRuns[] = {{0, 18},    {131, sqkWindow}, {132, sqkTilde}, {133, 169}, {146, sqkD},
-                          {149, sqkGuid}, {150, 189}, {203, sqkDateTime}};
+                          {149, sqkGuid}, {150, 189}, {203, sqkDateTime}, {205, sqkNulls},
+                          {208, sqkMaterialized}};
 static_assert(kRuns[1].First - kRuns[0].First == 148 - 18 + 1);
 static_assert(kRuns[4].First - kRuns[3].First == 181 - 169 + 1);
 static_assert(kRuns[7].First - kRuns[6].First == 241 - 189 + 1);
@@ -77,6 +82,7 @@ enum TStartState : int16_t {
     sParameter,
     sOperator,
     sBlob,
+    sDot,
 };
 
 const TvxKeywordIndex &KeywordIndex()
@@ -163,6 +169,7 @@ const TvxTokenTable &SQLiteScanner::TokenTable()
             {"question parameter", sqkQuestionParameter},
             {"colon parameter", sqkColonParameter},
             {"at parameter", sqkAtParameter},
+            {"dollar parameter", sqkDollarParameter},
             {"blob", sqkBlob},
             {"line comment", sqkLineComment},
             {"block comment", sqkBlockComment},
@@ -185,6 +192,8 @@ const TvxTokenTable &SQLiteScanner::TokenTable()
         t.AddSymbol(QStringLiteral("<<"), sqkShiftLeft);
         t.AddSymbol(QStringLiteral(">>"), sqkShiftRight);
         t.AddSymbol(QStringLiteral("!"), sqkBang);
+        t.AddSymbol(QStringLiteral("->"), sqkArrow);
+        t.AddSymbol(QStringLiteral("->>"), sqkDoubleArrow);
         // "~" is a keyword of the list that the grammar writes as a symbol.
         t.AddSymbol(QStringLiteral("~"), sqkTilde);
         return t;
@@ -208,13 +217,15 @@ void SQLiteScanner::InitStartTable()
     start->SetItems(u'`', sBackquote);
     start->SetItems(u'\'', assString);
     SetSymbolStarts(assSymbol);
-    for (char16_t c : {u'!', u'|', u'<', u'>', u'=', u'&'})
+    start->SetItems(u'.', sDot);
+    for (char16_t c : {u'!', u'|', u'<', u'>', u'=', u'&', u'-'})
         start->SetItems(c, sOperator);
     for (char16_t c = u'0'; c <= u'9'; ++c)
         start->SetItems(c, assNumber);
     start->SetItems(u'?', sParameter);
     start->SetItems(u':', sParameter);
     start->SetItems(u'@', sParameter);
+    start->SetItems(u'$', sParameter);
     start->SetItems(u'x', sBlob);
 }
 
@@ -232,6 +243,18 @@ void SQLiteScanner::ReadParameterToken(TvxToken &AToken, int AKind)
 {
     const int prefix = ch;
     ReadNextChar();
+    if (prefix == '$') {
+        // SQLite's Tcl-style names: name characters and "::" between them
+        // ($a, $a::b); a lone "$" is no token SQLite reads.
+        const int from = pos;
+        while (ch > 0 && (IsIdentChar(ch) || (ch == ':' && PeekChar() == ':'))) {
+            if (ch == ':')
+                ReadNextChar();
+            ReadNextChar();
+        }
+        EndToken(AToken, pos > from ? AKind : sqkUnknown);
+        return;
+    }
     if (IsParameterNameChar(ch) && ch != -1) {
         while (ch != -1 && IsParameterNameChar(ch))
             ReadNextChar();
@@ -285,9 +308,50 @@ void SQLiteScanner::ReadOperator(TvxToken &AToken)
         if (!second('|', sqkConcat))
             kind = sqkBar;
         break;
+    case '-': // "--" is a comment, read before this
+        if (second('>', sqkArrow))
+            second('>', sqkDoubleArrow);
+        else
+            kind = sqkMinus;
+        break;
     default: kind = sqkAmpersand; break;
     }
     EndToken(AToken, kind);
+}
+
+// SQLite refuses a number that runs on into a name character ("unrecognized
+// token": 1_000, 1e5x, 0x1g, .5a). Read as a number and a name it would print
+// as a number and its alias, which SQLite reads.
+void SQLiteScanner::RefuseNumberRun(TvxToken &AToken)
+{
+    if (ch <= 0 || !IsIdentChar(ch))
+        return;
+    while (ch > 0 && IsIdentChar(ch))
+        ReadNextChar();
+    EndToken(AToken, sqkUnknown);
+    AToken.SetPartial(false);
+}
+
+void SQLiteScanner::ReadNumber(TvxToken &AToken)
+{
+    TvxAnsiScanner::ReadNumber(AToken);
+    RefuseNumberRun(AToken);
+}
+
+void SQLiteScanner::ReadDot(TvxToken &AToken)
+{
+    ReadNextChar();
+    if (IsDigit(ch)) {
+        ReadFraction(AToken);
+        RefuseNumberRun(AToken);
+        return;
+    }
+    if (ch == '*') {
+        ReadNextChar();
+        EndToken(AToken, sqkDotStar);
+        return;
+    }
+    EndToken(AToken, sqkDot);
 }
 
 void SQLiteScanner::ReadBlobOrIdentifier(TvxToken &AToken)
@@ -301,22 +365,44 @@ void SQLiteScanner::ReadBlobOrIdentifier(TvxToken &AToken)
     ReadQuoted(AToken, '\'');
 }
 
+// SQLite's brackets end at the first "]" (no doubled "]" inside).
+void SQLiteScanner::ReadBracketed(TvxToken &AToken)
+{
+    ReadNextChar(); // [
+    for (;;) {
+        if (ch == -1) {
+            EndToken(AToken, sqkBracketedIdentifier);
+            AToken.SetPartial(true);
+            return;
+        }
+        if (ch == ']') {
+            ReadNextChar();
+            EndToken(AToken, sqkBracketedIdentifier);
+            return;
+        }
+        TvxToken eol;
+        if (!ReadNewLineToken(eol))
+            ReadNextChar();
+    }
+}
+
 void SQLiteScanner::ReadDialectToken(TvxToken &AToken, int AState)
 {
     switch (AState) {
-    case sBracket:
-        AToken.SetKind(sqkBracketedIdentifier);
-        ReadQuoted(AToken, ']');
-        return;
+    case sBracket: ReadBracketed(AToken); return;
     case sBackquote:
         AToken.SetKind(sqkBackquotedIdentifier);
         ReadQuoted(AToken, '`');
         return;
     case sParameter:
-        ReadParameterToken(AToken, ch == ':' ? sqkColonParameter : ch == '@' ? sqkAtParameter : sqkQuestionParameter);
+        ReadParameterToken(AToken, ch == ':'   ? sqkColonParameter
+                                   : ch == '@' ? sqkAtParameter
+                                   : ch == '$' ? sqkDollarParameter
+                                               : sqkQuestionParameter);
         return;
     case sOperator: ReadOperator(AToken); return;
     case sBlob: ReadBlobOrIdentifier(AToken); return;
+    case sDot: ReadDot(AToken); return;
     default: ReadIdentifier(AToken); return;
     }
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Scanner of the SQLite dialect: the token stream of SQLite's SELECT
 // statement. Names are quoted with brackets, double quotes or backquotes;
-// parameters start with "?", ":" or the at sign; numbers may be hexadecimal
+// parameters start with "?", ":", the at sign or "$"; numbers may be hexadecimal
 // (0x1F); "~" continues a name ("~x" is one identifier) and stands alone as
 // the bitwise-not operator. Letter case never matters for keywords, the
 // exponent letter or "0x"; token texts stay as written.
@@ -75,6 +75,12 @@ enum TSQLiteTokenKind : int {
     sqkBangEqual = 248,  // "!="
     sqkUnknown = 249,    // a character that starts no token
     sqkBlob = 250,       // X'0A1B', a blob literal
+    // nulls, first, last: 251 to 253.
+    sqkNulls = 251,
+    sqkArrow = 254,       // "->"
+    sqkDoubleArrow = 255, // "->>"
+    sqkDollarParameter = 256, // $name, $a::b
+    sqkMaterialized = 257,    // the keyword "materialized"
     sqkKindCount
 };
 
@@ -98,13 +104,23 @@ protected:
     void InitStartTable() override;
     bool IsIdentChar(int c) const override;
     // Bracketed and backquoted names, parameters and the operators that
-    // SQLite spells its own way ("==", "!", "|", "&", "<<", ">>").
+    // SQLite spells its own way ("==", "!", "|", "&", "<<", ">>", "->", "->>").
     void ReadDialectToken(TvxToken &AToken, int AState) override;
+    // Numbers as the shared reader reads them, but one that runs straight on
+    // into a name character (1_000, 1e5x, 0x1g) is one unknown token.
+    void ReadNumber(TvxToken &AToken) override;
 
 private:
     // At "x": a blob literal when a quote follows, else a name.
     void ReadBlobOrIdentifier(TvxToken &AToken);
     void ReadParameterToken(TvxToken &AToken, int AKind);
     void ReadOperator(TvxToken &AToken);
+    // At "[": a name up to the first "]".
+    void ReadBracketed(TvxToken &AToken);
+    // At ".": a real (.5), ".*" or ".".
+    void ReadDot(TvxToken &AToken);
+    // After a number: a name character that follows makes the run up to the
+    // end of the name one unknown token.
+    void RefuseNumberRun(TvxToken &AToken);
     static bool IsParameterNameChar(int c);
 };

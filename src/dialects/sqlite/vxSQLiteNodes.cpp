@@ -108,6 +108,47 @@ void TSQLOrderByItemExtender::BuildSQLForNode(TastNode *n, TSQLBuilder *Builder,
         Collate->BuildSQL(Builder, Format);
     }
     item->BuildSortOrder(Builder, Format);
+    item->BuildNullOrdering(Builder, Format);
+}
+
+// --- TSQLiteWithClauseItemExtender ------------------------------------------------
+
+VX_AST_DEFINE_CLASS(TSQLiteWithClauseItemExtender)
+
+void TSQLiteWithClauseItemExtender::DoConditionalAssign(TastNodeBase *ASource,
+                                                        const TvxConditionalCloneCallback &ACallback,
+                                                        const TvxConditionalCloneMappingCallback &AMappingCallback,
+                                                        TastGarbage &AGarbage)
+{
+    inherited::DoConditionalAssign(ASource, ACallback, AMappingCallback, AGarbage);
+    if (auto *source = dynamic_cast<TSQLiteWithClauseItemExtender *>(ASource))
+        Materialization = source->Materialization;
+}
+
+void TSQLiteWithClauseItemExtender::BuildSQLForNode(TastNode *n, TSQLBuilder *Builder,
+                                                    TSQLBuilderSelectFormat *Format)
+{
+    auto *item = dynamic_cast<TSQLWithClauseItem *>(n);
+    if (!item || Materialization == smDefault) {
+        inherited::BuildSQLForNode(n, Builder, Format);
+        return;
+    }
+    if (item->Name)
+        item->Name->BuildSQL(Builder, Format);
+    if (item->ColumnNamesList) {
+        Builder->WriteSymbol(QStringLiteral("("));
+        {
+            TSQLIndentScope indent(Builder, vxIndentInPart(Format), -1);
+            vxBuildCommaList(item->ColumnNamesList.get(), Builder, Format);
+        }
+        Builder->WriteSymbol(QStringLiteral(")"));
+    }
+    Builder->Space(3);
+    Builder->WriteKeywordAndSpace(QStringLiteral("As"), 3);
+    if (Materialization == smNotMaterialized)
+        Builder->WriteKeywordAndSpace(QStringLiteral("Not"), 3);
+    Builder->WriteKeywordAndSpace(QStringLiteral("Materialized"), 3);
+    item->BuildSQLSubQuery(item->SubQuery.get(), Builder, Builder->CTESubQueryFormat(), Format);
 }
 
 TSQLtSubSelectStatementExtender *SQLiteLimitExtender(TastNode *AStatement)

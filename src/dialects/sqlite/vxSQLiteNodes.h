@@ -7,8 +7,9 @@
 //   statement's LIMIT clause (TSQLLimit, TSQLOffsetLimit or TSQLLimitOffset),
 //   written after the statement's own parts;
 // - TSQLOrderByItemExtender: the item's collation, written between its
-//   expression and its sort order (null ordering is not SQLite's and is not
-//   written).
+//   expression and its sort order (then NULLS FIRST / LAST);
+// - TSQLiteWithClauseItemExtender: a common table expression's [NOT]
+//   MATERIALIZED.
 
 #include "core/vxAST.h"
 #include "core/vxASTClauses.h"
@@ -75,6 +76,24 @@ public:
 
 protected:
     void RegisterASTFields(TastFieldsList *AList) override;
+};
+
+// A common table expression's AS MATERIALIZED or AS NOT MATERIALIZED.
+enum TSQLiteMaterialization { smDefault, smMaterialized, smNotMaterialized };
+
+class TSQLiteWithClauseItemExtender : public TastExtender
+{
+    VX_AST_CLASS(TSQLiteWithClauseItemExtender, TastExtender)
+
+public:
+    TSQLiteMaterialization Materialization = smDefault;
+
+    void BuildSQLForNode(TastNode *n, TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
+
+protected:
+    void DoConditionalAssign(TastNodeBase *ASource, const TvxConditionalCloneCallback &ACallback,
+                             const TvxConditionalCloneMappingCallback &AMappingCallback,
+                             TastGarbage &AGarbage) override;
 };
 
 // The limit extender of a statement node, or nil (not a SQLite statement).

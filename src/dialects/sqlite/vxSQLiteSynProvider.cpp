@@ -17,6 +17,8 @@
 #include "metadata/vxMetadataProvider.h"
 #include "platform/Exception.h"
 
+#include <QSet>
+
 #include <memory>
 
 TvxSQLiteSyntaxProvider::TvxSQLiteSyntaxProvider(QObject *AOwner) : TvxBaseSyntaxProvider(AOwner)
@@ -25,6 +27,34 @@ TvxSQLiteSyntaxProvider::TvxSQLiteSyntaxProvider(QObject *AOwner) : TvxBaseSynta
     RegisterExtender(TSQLSubSelectStatement::StaticClass(), TSQLtSubSelectStatementExtender::StaticClass());
     RegisterExtender(TSQLSelectStatement::StaticClass(), TSQLtSelectStatementExtender::StaticClass());
     RegisterExtender(TSQLOrderByItem::StaticClass(), TSQLOrderByItemExtender::StaticClass());
+    RegisterExtender(TSQLWithClauseItem::StaticClass(), TSQLiteWithClauseItemExtender::StaticClass());
+}
+
+bool TvxSQLiteSyntaxProvider::IsValidIdentInternal(const QString &AIdent) const
+{
+    // SQLite's keywords (its documentation's list of SQL keywords).
+    static const QSet<QString> keywords = [] {
+        QSet<QString> words;
+        for (const char *w :
+             {"abort", "action", "add", "after", "all", "alter", "always", "analyze", "and", "as", "asc", "attach",
+              "autoincrement", "before", "begin", "between", "by", "cascade", "case", "cast", "check", "collate",
+              "column", "commit", "conflict", "constraint", "create", "cross", "current", "current_date",
+              "current_time", "current_timestamp", "database", "default", "deferrable", "deferred", "delete", "desc",
+              "detach", "distinct", "do", "drop", "each", "else", "end", "escape", "except", "exclude", "exclusive",
+              "exists", "explain", "fail", "filter", "first", "following", "for", "foreign", "from", "full",
+              "generated", "glob", "group", "groups", "having", "if", "ignore", "immediate", "in", "index",
+              "indexed", "initially", "inner", "insert", "instead", "intersect", "into", "is", "isnull", "join",
+              "key", "last", "left", "like", "limit", "match", "materialized", "natural", "no", "not", "nothing",
+              "notnull", "null", "nulls", "of", "offset", "on", "or", "order", "others", "outer", "over",
+              "partition", "plan", "pragma", "preceding", "primary", "query", "raise", "range", "recursive",
+              "references", "regexp", "reindex", "release", "rename", "replace", "restrict", "returning", "right",
+              "rollback", "row", "rows", "savepoint", "select", "set", "table", "temp", "temporary", "then", "ties",
+              "to", "transaction", "trigger", "unbounded", "union", "unique", "update", "using", "vacuum", "values",
+              "view", "virtual", "when", "where", "window", "with", "without"})
+            words.insert(QString::fromLatin1(w));
+        return words;
+    }();
+    return !keywords.contains(AIdent.toLower());
 }
 
 TvxBaseScannerClass TvxSQLiteSyntaxProvider::GetScannerClass() const

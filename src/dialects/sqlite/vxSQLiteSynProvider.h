@@ -3,7 +3,8 @@
 //
 // It parses with the SQLite scanner and parser, attaches the dialect's
 // extenders (LIMIT on statements, COLLATE on ORDER BY items), answers what
-// SQLite supports (no RIGHT or FULL join, no brackets in unions, CTEs with
+// SQLite supports (every join kind, NATURAL ones too, NULLS FIRST / LAST, no
+// brackets in unions, CTEs with
 // RECURSIVE, databases but no schemas, LIMIT with OFFSET), recognises a
 // SQLite connection by its master table, reads the catalog through
 // sqlite_master and the table_info and foreign_key_list pragmas, pages a
@@ -31,8 +32,11 @@ public:
     // it stands alone, so a printed "name" would read back as a constant.
     QString GetQuoteBegin() const override { return QStringLiteral("["); }
     QString GetQuoteEnd() const override { return QStringLiteral("]"); }
-    // Besides brackets, a double or back quote opens a name too.
-    QString GetIdentifierQuoteChars() const override { return QStringLiteral("[\"`"); }
+    // Besides brackets, a back or double quote opens a name too. A name with
+    // "]" is written in the first of them that reads back as the name (the
+    // backquote: SQLite's brackets end at the first "]", and a lone
+    // double-quoted text reads as a string).
+    QString GetIdentifierQuoteChars() const override { return QStringLiteral("[`\""); }
 
     void GetStarAggregateNames(QStringList &Names) override;
     void Get1ParamAggregateNames(QStringList &Names) override;
@@ -41,8 +45,8 @@ public:
     void GetUnionOperatorsList(QStringList &sl) override;
     void GetBuiltinFunctionNames(QStringList &Names) override;
 
-    bool IsSupportRightANSIJoin() const override { return false; }
-    bool IsSupportFullANSIJoin() const override { return false; }
+    // RIGHT and FULL joins from SQLite 3.39 on, NATURAL joins always.
+    bool IsSupportNaturalJoin() const override { return true; }
     bool IsUniversalExpressions() const override { return true; }
     bool IsSupportBracketsInUnions() const override { return false; }
     bool IsSupportCTE() const override { return true; }
@@ -53,6 +57,7 @@ public:
     bool IsSupportSchemas() const override { return false; }
     bool IsSupportLimitOffset() const override { return true; }
     bool IsSupportLimitCount() const override { return true; }
+    bool IsSupportNullOrdering() const override { return true; }
     bool IsFixedSizeType(const QString &ATypeName) override;
 
     QString GetEditPropsFormClass(QObject *ForObj) override;
@@ -94,6 +99,11 @@ public:
     QString GetTime(TSQLExpressionItem *AParsedExpression) override;
     QString GetDateTimeString(const QDateTime &ADateTime) override;
     QString GetDateTime(TSQLExpressionItem *AParsedExpression) override;
+
+private:
+    // Not one of SQLite's keywords: SQLite reads some of them as names in
+    // some places only (an alias without AS: "1 glob", "t nothing").
+    bool IsValidIdentInternal(const QString &AIdent) const override;
 };
 
 // Registers TvxSQLiteSyntaxProvider in the syntax-provider registry.

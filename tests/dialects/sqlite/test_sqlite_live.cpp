@@ -115,35 +115,15 @@ private:
 };
 
 // The forms of corpus/documented_forms.sql the dialect does not read (its
-// README says why): NULLS FIRST / LAST, the JSON arrows, row values, VALUES,
-// MATERIALIZED, INDEXED BY / NOT INDEXED, "$" parameters, keywords as
-// names (key, value, type of json_each; temp), COLLATE outside ORDER BY,
-// NATURAL, USING, RIGHT and FULL joins, and an empty IN list.
+// README says why): VALUES, INDEXED BY / NOT INDEXED, USING and
+// an empty IN list.
 const char *const kRefusedDocumentedForms =
-    "select name from track order by genre nulls first\n"
-    "select name from track order by genre desc nulls last, name asc nulls first\n"
-    "select json_extract('{\"a\":1}', '$.a'), '{\"a\":[1,2]}' -> '$.a', '{\"a\":2}' ->> 'a'\n"
-    "select * from track where (albumid, ms) = (1, 100)\n"
-    "select * from track where (albumid, ms) in (select albumid, ms from track)\n"
     "values (1, 'a'), (2, 'b')\n"
     "select 1 union all values (2), (3)\n"
-    "with m as materialized (select * from track) select * from m\n"
-    "with m as not materialized (select * from track) select name from m\n"
     "select name from track indexed by track_genre\n"
     "select name from track not indexed where ms > 1\n"
-    "select $a, $b::c, ?7, :x, @y from track\n"
-    "select key, value, type, atom from json_each('[1,2]')\n"
-    "select j.key, j.value from track, json_each('[1,2]') j\n"
-    "select name collate nocase from track\n"
-    "select name from track where name = 'A' collate nocase\n"
-    "select a.name, b.title from artist a natural join album b\n"
     "select a.name, b.title from artist a join album b using (artistid)\n"
-    "select a.name, b.title from artist a right join album b on a.artistid = b.artistid\n"
-    "select a.name, b.title from artist a full outer join album b on a.artistid = b.artistid\n"
-    "select a.name, b.title from artist a natural left join album b\n"
-    "select count(*) from track where ms in ()\n"
-    "select cast(name as text) collate nocase from track\n"
-    "select * from temp.sqlite_master";
+    "select count(*) from track where ms in ()";
 
 const QString kCorpus = (vxqbtest::SourceDir() + QStringLiteral("/tests/dialects/sqlite/corpus"));
 

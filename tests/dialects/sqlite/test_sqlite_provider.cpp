@@ -81,8 +81,10 @@ TEST(SQLiteProviderAnswers, WhatSQLiteSupports)
     TvxSQLiteSyntaxProvider p;
     EXPECT_EQ(p.ServerName(), QStringLiteral("SQLite"));
     EXPECT_EQ(p.IdentCaseSens(), icsNonSensitive);
-    EXPECT_FALSE(p.IsSupportRightANSIJoin());
-    EXPECT_FALSE(p.IsSupportFullANSIJoin());
+    EXPECT_TRUE(p.IsSupportRightANSIJoin());
+    EXPECT_TRUE(p.IsSupportFullANSIJoin());
+    EXPECT_TRUE(p.IsSupportNaturalJoin());
+    EXPECT_TRUE(p.IsSupportNullOrdering());
     EXPECT_FALSE(p.IsSupportBracketsInUnions());
     EXPECT_FALSE(p.IsSupportSubQueryBracketsInUnions());
     EXPECT_TRUE(p.IsSupportCTE());

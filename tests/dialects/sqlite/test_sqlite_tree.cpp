@@ -88,18 +88,20 @@ TEST_F(SQLiteTree, ACountlessLimitPrintsLimitAll)
     EXPECT_EQ(Sql(st.get()), QStringLiteral("SELECT a FROM t LIMIT ALL"));
 }
 
-TEST_F(SQLiteTree, CollationSitsInTheItemsExtenderAndNullOrderingIsNotWritten)
+TEST_F(SQLiteTree, CollationSitsInTheItemsExtenderBeforeTheOrderAndTheNulls)
 {
-    auto st = Parse<TSQLSelectStatement>(QStringLiteral("select a from t order by name collate nocase desc"));
+    auto st = Parse<TSQLSelectStatement>(QStringLiteral("select a from t order by name collate nocase desc nulls first"));
     ASSERT_TRUE(st);
     TSQLOrderByItem *item = st->OrderBy->Items(0);
     EXPECT_EQ(item->Sort, obDesc);
+    EXPECT_EQ(item->NullOrdering, obnNullsFirst);
     auto *extender = dynamic_cast<TSQLOrderByItemExtender *>(item->Extender());
     ASSERT_NE(extender, nullptr);
     ASSERT_TRUE(extender->Collate);
     EXPECT_EQ(extender->Collate->Collation->Token(), QStringLiteral("nocase"));
-    item->NullOrdering = obnNullsFirst; // as the builder may set it
-    EXPECT_EQ(Sql(st.get()), QStringLiteral("SELECT a FROM t ORDER BY name COLLATE nocase DESC"));
+    EXPECT_EQ(Sql(st.get()), QStringLiteral("SELECT a FROM t ORDER BY name COLLATE nocase DESC NULLS FIRST"));
+    item->NullOrdering = obnNullsLast;
+    EXPECT_EQ(Sql(st.get()), QStringLiteral("SELECT a FROM t ORDER BY name COLLATE nocase DESC NULLS LAST"));
 }
 
 TEST_F(SQLiteTree, InOverATableIsItsOwnNode)
@@ -144,6 +146,58 @@ TEST_F(SQLiteTree, ComparisonLevelsAndPrecedence)
     ASSERT_TRUE(glob);
     EXPECT_EQ(glob->LikeOperator, QStringLiteral("GLOB"));
     EXPECT_TRUE(glob->HaveNot);
+}
+
+TEST_F(SQLiteTree, ArrowsCollateAndRowValues)
+{
+    // (a || b) -> c: "->" and "->>" share the level of "||", from the left.
+    auto arrow = Parse<TSQLExpressionOperatorBinary>(QStringLiteral("a || b -> c ->> d"), TvxParseEntry::Expression);
+    ASSERT_TRUE(arrow);
+    EXPECT_EQ(arrow->OperatorObj->OperatorName, QStringLiteral("->>"));
+    auto *inner = dynamic_cast<TSQLExpressionOperatorBinary *>(arrow->LExpression.get());
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(inner->OperatorObj->OperatorName, QStringLiteral("->"));
+    // a || (b COLLATE x): COLLATE binds tighter than "||", looser than the
+    // prefix "-": (-a) COLLATE x.
+    auto cat = Parse<TSQLExpressionOperatorBinary>(QStringLiteral("a || b collate x"), TvxParseEntry::Expression);
+    ASSERT_TRUE(cat);
+    EXPECT_NE(dynamic_cast<TSQLExpressionNodesList *>(cat->RExpression.get()), nullptr);
+    auto collate = Parse<TSQLExpressionNodesList>(QStringLiteral("- a collate x"), TvxParseEntry::Expression);
+    ASSERT_TRUE(collate);
+    EXPECT_NE(dynamic_cast<TSQLExpressionOperatorPrefix *>(collate->Items->Items(0)), nullptr);
+    EXPECT_EQ(Sql(collate.get()), QStringLiteral("-a COLLATE x"));
+    // A row value is a list of its parts; one value in brackets stays brackets.
+    auto row = Parse<TSQLExpressionOperatorBinary>(QStringLiteral("(a, b) = (1, 2)"), TvxParseEntry::LogicalExpression);
+    ASSERT_TRUE(row);
+    EXPECT_NE(dynamic_cast<TSQLExpressionNodesList *>(row->LExpression.get()), nullptr);
+    EXPECT_EQ(Sql(row.get()), QStringLiteral("(a, b) = (1, 2)"));
+    EXPECT_TRUE(Parse<TSQLExpressionBrackets>(QStringLiteral("(a)"), TvxParseEntry::Expression));
+    // $ parameters keep their prefix and the whole name.
+    auto param = Parse<TSQLExpressionParameter>(QStringLiteral("$a::b"), TvxParseEntry::Expression);
+    ASSERT_TRUE(param);
+    EXPECT_EQ(Sql(param.get()), QStringLiteral("$a::b"));
+}
+
+TEST_F(SQLiteTree, MaterializationSitsInTheWithItemsExtenderAndClones)
+{
+    auto st = Parse<TSQLSelectStatement>(
+        QStringLiteral("with a as not materialized (select 1), b as (select 2) select * from a, b"));
+    ASSERT_TRUE(st);
+    auto *extender = dynamic_cast<TSQLiteWithClauseItemExtender *>(st->WithClause->Items(0)->Extender());
+    ASSERT_NE(extender, nullptr);
+    EXPECT_EQ(extender->Materialization, smNotMaterialized);
+    std::unique_ptr<TSQLSelectStatement> copy(st->Clone(Ctx()));
+    EXPECT_EQ(Sql(copy.get()),
+              QStringLiteral("WITH a AS NOT MATERIALIZED (SELECT 1), b AS (SELECT 2) SELECT * FROM a, b"));
+}
+
+TEST_F(SQLiteTree, JoinsOfEveryKindAndNatural)
+{
+    auto st = Parse<TSQLSelectStatement>(QStringLiteral(
+        "select * from a natural join b right outer join c on 1 full join d on 2 natural left join e"));
+    ASSERT_TRUE(st);
+    EXPECT_EQ(Sql(st.get()), QStringLiteral("SELECT * FROM a NATURAL INNER JOIN b RIGHT OUTER JOIN c ON 1 FULL JOIN d "
+                                            "ON 2 NATURAL LEFT JOIN e"));
 }
 
 TEST_F(SQLiteTree, CallsKeepTheirQuantifiers)

@@ -1,1 +1,1 @@
-select "abc", t."abc", [abc], `abc`, [a]]b], "a""b" from [my table] as "q""t"
+select "abc", t."abc", [abc], `abc`, `a]b`, "a""b" from [my table] as "q""t"

@@ -1,0 +1,1 @@
+select $a, $b::c::d, :e, @f, ?1, ? from t where x = $a

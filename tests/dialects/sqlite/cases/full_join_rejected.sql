@@ -1,1 +1,0 @@
-select * from a full join b on a.x = b.x

@@ -1,0 +1,1 @@
+select a -> '$.b' ->> 'c', a || b -> 'x', -a -> 1, (a -> 'x') || b from t

@@ -1,0 +1,1 @@
+select * from a natural left outer join b natural right join c natural full join d natural inner join e

@@ -1,1 +1,0 @@
-select * from a natural join b

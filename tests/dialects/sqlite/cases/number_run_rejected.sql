@@ -1,0 +1,1 @@
+select 1_000 from t

@@ -1,1 +1,0 @@
-select * from a right join b on a.x = b.x
