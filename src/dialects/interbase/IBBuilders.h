@@ -386,8 +386,14 @@ TvxOwned<TastNode> BuildSubTableSource(TvxGrammarParser &AParser, const TvxConcr
 template <class G>
 TvxOwned<TastNode> BuildJoinedTable(TvxGrammarParser &AParser, const TvxConcreteNode &ANode)
 {
-    constexpr bool cross = HasShape(
-        G::joinedTable::Shape, "( kComma | kQualified ( kEmpty | kINNER | kOuter ( kLEFT | kRIGHT | kFULL ) [ ] ) [ { } ] | kCross )");
+    // Firebird 3: NATURAL [ INNER | ( LEFT | RIGHT | FULL ) [ OUTER ] ] JOIN.
+    constexpr bool natural =
+        HasShape(G::joinedTable::Shape, "( kComma | kQualified ( kEmpty | kINNER | kOuter ( kLEFT | kRIGHT | kFULL ) [ "
+                                        "] ) [ { } ] | kCross | kNatural ( kNaturalPlain | kNaturalInner | kNaturalOuter "
+                                        "( kNaturalLeft | kNaturalRight | kNaturalFull ) [ ] ) )");
+    constexpr bool cross =
+        natural || HasShape(G::joinedTable::Shape,
+                            "( kComma | kQualified ( kEmpty | kINNER | kOuter ( kLEFT | kRIGHT | kFULL ) [ ] ) [ { } ] | kCross )");
     static_assert(cross || HasShape(G::joinedTable::Shape,
                                     "( kComma | kQualified ( kEmpty | kINNER | kOuter ( kLEFT | kRIGHT | kFULL ) [ ] ) [ { } ] )"));
     TvxRuleReader r(AParser, ANode);
@@ -395,6 +401,44 @@ TvxOwned<TastNode> BuildJoinedTable(TvxGrammarParser &AParser, const TvxConcrete
     if (way == G::joinedTable::kComma) {
         r.Token(); // ,
         return r.Node<TSQLFromSource>();
+    }
+    if constexpr (natural) {
+        if (way == G::joinedTable::kNatural) {
+            r.Token(); // NATURAL
+            TvxOwned<TSQLJoinKind> kind;
+            switch (r.Decision()) {
+            case G::joinedTable::kNaturalInner:
+                r.Token(); // INNER
+                kind = r.New<TSQLJoinKindInner>();
+                break;
+            case G::joinedTable::kNaturalOuter: {
+                TvxOwned<TSQLJoinKindOuter> outer;
+                switch (r.Decision()) {
+                case G::joinedTable::kNaturalLeft: outer = r.New<TSQLJoinKindLeft>(); break;
+                case G::joinedTable::kNaturalRight: outer = r.New<TSQLJoinKindRight>(); break;
+                default: outer = r.New<TSQLJoinKindFull>(); break;
+                }
+                r.Token(); // LEFT, RIGHT or FULL
+                if (r.Taken()) {
+                    r.Token(); // OUTER
+                    outer->Outer = true;
+                }
+                kind = std::move(outer);
+                break;
+            }
+            default: {
+                TvxOwned<TSQLJoinKindInner> inner = r.New<TSQLJoinKindInner>();
+                inner->Inner = false; // NATURAL JOIN
+                kind = std::move(inner);
+                break;
+            }
+            }
+            kind->Natural = true;
+            r.Token(); // JOIN
+            TvxOwned<TSQLFromSource> source = r.Node<TSQLFromSource>();
+            source->JoinKind.Set(std::move(kind));
+            return source;
+        }
     }
     if constexpr (cross) {
         if (way == G::joinedTable::kCross) {

@@ -31,15 +31,13 @@ using namespace vxplatform;
 namespace {
 
 // The Firebird 3 forms of corpus/firebird3_forms.sql the dialect does not
-// read (its README says why): WITH LOCK, NATURAL and USING
-// joins, UNION DISTINCT, q'' strings, character set introducers, COLLATE,
+// read (its README says why): WITH LOCK, USING joins, UNION DISTINCT, q'' strings, character set introducers, COLLATE,
 // SUBSTRING ... SIMILAR, CAST to a type with its character set, to BOOLEAN
 // or to TYPE OF COLUMN, a precision on CURRENT_TIMESTAMP, and SKIP without
 // FIRST.
 const char *const kRefusedFirebird3Forms =
     "select name from customers where id = 1 with lock\n"
     "select name from customers where id = 1 for update with lock\n"
-    "select * from customers natural join orders\n"
     "select c.name from customers c join orders o using (id)\n"
     "select c.name from customers c left join orders o using (id)\n"
     "select name from customers union distinct select email from customers\n"
@@ -256,7 +254,6 @@ TEST_F(FBLive, TheServerPreparesWhatTheDialectAcceptsOfTheCorpus)
     // out (see the dialect's README), and a reserved word as a name.
     EXPECT_EQ(refused.join(u'\n').toStdString(),
               std::string("select skip 1 name from customers\n"
-                          "select * from customers natural join orders\n"
                           "select value from customers"));
     EXPECT_GE(accepted, 95);
 }

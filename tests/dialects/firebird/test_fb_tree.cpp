@@ -91,6 +91,8 @@ TEST_F(FBTree, VersionGates)
         {"select rank() over (partition by a order by b) from t", svFirebird2_5, svFirebird3},
         {"select a from t where b is not true", svFirebird2_5, svFirebird3},
         {"select a from t where b and not c", svFirebird2_5, svFirebird3},
+        {"select a from t natural left join u", svFirebird2_5, svFirebird3},
+        {"select a from t order by a offset 1 rows", svFirebird2_5, svFirebird3},
     };
     for (const auto &g : gates) {
         const QString text = QString::fromLatin1(g.Text);

@@ -157,3 +157,7 @@ select * from (select id from customers order by id desc offset 0 rows fetch fir
 select name from customers where id in (select customer_id from orders order by id fetch first 1 rows only);
 select name from customers order by id offset ? rows fetch next ? rows only;
 select id from customers union all select id from orders order by 1 offset 1 row;
+select c.name, o.amount from customers c natural left join orders o;
+select name, amount from customers natural inner join customer_orders;
+select a.label from pk2 a natural right outer join pk2 b natural full join pk2 c;
+select count(*) from customers natural join orders natural join customers;
