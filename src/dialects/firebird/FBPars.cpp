@@ -284,6 +284,9 @@ TvxRuleBuilders MakeRuleBuilders()
     reg("expressionLogicalTerm", AnsiBuilders::BuildExpressionLogicalTerm<G::Choices, TFBPredicates>,
         AnsiBuilders::Alternatives({G::expressionLogicalTerm::kExpressionParameter, G::expressionLogicalTerm::kValue}));
     reg("windowFunction", BuildTokenListForm);
+    // A value with COLLATE after it, and SUBSTRING ... SIMILAR.
+    reg("expression", BuildNodesListForm, AnsiBuilders::kHandsOn);
+    reg("substringSimilarFunction", BuildNodesListForm);
     reg("resultOffsetClause", BuildResultOffsetClause);
     reg("fetchFirstClause", BuildFetchFirstClause);
     reg("offsetFetchValue", [](P &p, const N &n) -> TvxOwned<TastNode> {

@@ -31,10 +31,10 @@ using namespace vxplatform;
 namespace {
 
 // The Firebird 3 forms of corpus/firebird3_forms.sql the dialect does not
-// read (its README says why): WITH LOCK, USING joins, UNION DISTINCT, q'' strings, character set introducers, COLLATE,
-// SUBSTRING ... SIMILAR, CAST to a type with its character set, to BOOLEAN
-// or to TYPE OF COLUMN, a precision on CURRENT_TIMESTAMP, and SKIP without
-// FIRST.
+// read (its README says why): WITH LOCK, USING joins, UNION DISTINCT, q''
+// strings, character set introducers, CAST to a type with its character
+// set, to BOOLEAN or to TYPE OF COLUMN, a precision on CURRENT_TIMESTAMP,
+// and SKIP without FIRST.
 const char *const kRefusedFirebird3Forms =
     "select name from customers where id = 1 with lock\n"
     "select name from customers where id = 1 for update with lock\n"
@@ -44,9 +44,6 @@ const char *const kRefusedFirebird3Forms =
     "select q'{it's}' from rdb$database\n"
     "select q'!a'b!', q'(x)', q'[y]', q'<z>' from rdb$database\n"
     "select _utf8 'abc' from rdb$database\n"
-    "select name collate unicode_ci from customers\n"
-    "select name from customers order by name collate unicode_ci\n"
-    "select substring(name similar '\"A\"%' escape '\"') from customers\n"
     "select cast(balance as decimal(18, 4)), cast(name as varchar(10) character set utf8), cast(paid as boolean) from customers, orders\n"
     "select cast(id as type of column customers.balance) from customers\n"
     "select current_timestamp(3), current_time(0), localtimestamp(2) from rdb$database\n"
@@ -55,12 +52,14 @@ const char *const kRefusedFirebird3Forms =
 // The statements of corpus/firebird3_reference.sql the dialect does not read:
 // a BLOB type with its sub type, the comparison operators spelt with "^" and
 // "~", and a condition standing as a value (a comparison in brackets
-// compared, NOT TRUE, a predicate in the select list).
+// compared, NOT TRUE, a predicate in the select list), and an operator after
+// COLLATE.
 const char *const kRefusedReferenceForms =
     "select cast(name as blob sub_type text) from customers\n"
     "select name from customers where name ^= 'x' and id ~= 3 and id ^< 9 and id ~> 0\n"
     "select id from customers where (id = 1) = true\n"
-    "select not true, 1 = 1, paid is true from orders";
+    "select not true, 1 = 1, paid is true from orders\n"
+    "select name collate unicode_ci || 'b', upper(name collate unicode_ci) from customers";
 
 // Statements whose rows change from run to run (generators, the clock,
 // random values) or that lock rows: they are prepared, never run.

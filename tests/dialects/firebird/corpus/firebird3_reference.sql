@@ -161,3 +161,8 @@ select c.name, o.amount from customers c natural left join orders o;
 select name, amount from customers natural inner join customer_orders;
 select a.label from pk2 a natural right outer join pk2 b natural full join pk2 c;
 select count(*) from customers natural join orders natural join customers;
+select name collate unicode_ci, email collate unicode from customers order by name collate unicode_ci desc;
+select id from customers where name collate unicode_ci = 'ANN' or 'bob' = name collate unicode_ci;
+select name from customers group by name collate unicode_ci, name;
+select name collate unicode_ci || 'b', upper(name collate unicode_ci) from customers;
+select substring(name similar '#"A#"%' escape '#'), substring('abc' similar '%#"b#"%' escape '#') from customers;
