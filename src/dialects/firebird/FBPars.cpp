@@ -36,7 +36,7 @@ TvxPredicateTable MakePredicates()
                                  fbtkNotLess, fbtkNotGreater, fbtkNotEqual, fbtkBangEqual};
     TvxPredicateTable p =
         MakeIBFamilyPredicates(kinds, {Kw(u"containing"), Kw(u"starting"), Kw(u"similar")});
-    for (int version : {15, 20, 25})
+    for (int version : {15, 20, 25, 30})
         p.Register(QStringLiteral("since%1").arg(version), TvxPredicateTable::When([version](const TvxBaseParser &AParser) {
                        return AParser.ServerVersion >= version;
                    }));
@@ -117,6 +117,95 @@ TvxOwned<TastNode> BuildNodesListForm(P &p, const N &n)
     return node;
 }
 
+// A form kept as its token list, keywords in their fixed spelling: a window
+// function (the call, then OVER and its window) and NEXT VALUE FOR.
+TvxOwned<TastNode> BuildTokenListForm(P &p, const N &n)
+{
+    TvxRuleReader r(p, n);
+    TvxOwned<TSQLExpressionNodesList> node = r.New<TSQLExpressionNodesList>();
+    TvxOwned<TastNodeWithList> list = r.New<TastNodeWithList>();
+    WalkTokens(p, n, list.get(), false);
+    node->Items.Set(std::move(list));
+    return node;
+}
+
+// TRUE, FALSE and UNKNOWN as values (Firebird 3); the other terms as the
+// family builds them.
+TvxOwned<TastNode> BuildExpressionTerm(P &p, const N &n)
+{
+    {
+        TvxRuleReader r(p, n);
+        if (r.Decision() == G::expressionTerm::kBooleanLiteral) {
+            static const char *const words[] = {"True", "False", "Unknown"};
+            const int word = r.Decision();
+            static_assert(G::expressionTerm::kUNKNOWN - G::expressionTerm::kTRUE + 1 == std::size(words));
+            r.Token();
+            TvxOwned<TSQLExpressionConstant> constant = r.New<TSQLExpressionConstant>();
+            constant->AddKeyword(QString::fromLatin1(words[word - G::expressionTerm::kTRUE]), false, kNewLine);
+            return constant;
+        }
+    }
+    return AnsiBuilders::BuildExpressionTerm<G::Choices>(p, n);
+}
+
+// The family's predicates and IS [ NOT ] TRUE / FALSE / UNKNOWN.
+struct TFBPredicates : IBBuilders::TFamilyPredicates<G::Choices>
+{
+    template <class TIs>
+    static TvxOwned<TastNode> NewIs(TvxRuleReader &r, bool AHaveNot, TvxOwned<TSQLExpressionItem> ALeft)
+    {
+        TvxOwned<TIs> is = r.New<TIs>();
+        is->HaveNot = AHaveNot;
+        is->LExpression.Set(std::move(ALeft));
+        return is;
+    }
+    static TvxOwned<TastNode> Predicate(TvxRuleReader &r, int ATail, TvxOwned<TSQLExpressionItem> ALeft)
+    {
+        if (ATail != G::expressionLogicalTerm::kIsBoolean)
+            return IBBuilders::TFamilyPredicates<G::Choices>::Predicate(r, ATail, std::move(ALeft));
+        r.Token(); // IS
+        const bool haveNot = r.Taken();
+        if (haveNot)
+            r.Token();
+        const int word = r.Decision();
+        r.Token(); // TRUE, FALSE or UNKNOWN
+        switch (word) {
+        case G::expressionLogicalTerm::kIsTrue: return NewIs<TSQLExpressionIsTrue>(r, haveNot, std::move(ALeft));
+        case G::expressionLogicalTerm::kIsFalse: return NewIs<TSQLExpressionIsFalse>(r, haveNot, std::move(ALeft));
+        default: return NewIs<TSQLExpressionIsUnknown>(r, haveNot, std::move(ALeft));
+        }
+    }
+};
+
+// OFFSET `offsetFetchValue` ( ROW | ROWS )
+TvxOwned<TastNode> BuildResultOffsetClause(P &p, const N &n)
+{
+    TvxRuleReader r(p, n);
+    r.Token(); // OFFSET
+    TvxOwned<TSQLResultOffsetClause> clause = r.New<TSQLResultOffsetClause>();
+    clause->Count.Set(r.Node<TSQLExpressionItem>());
+    r.Decision();
+    r.Token(); // ROW or ROWS
+    return clause;
+}
+
+// FETCH ( FIRST | NEXT ) [ `offsetFetchValue` ] ( ROW | ROWS ) ONLY: one row
+// without a count.
+TvxOwned<TastNode> BuildFetchFirstClause(P &p, const N &n)
+{
+    TvxRuleReader r(p, n);
+    r.Token(); // FETCH
+    r.Decision();
+    r.Token(); // FIRST or NEXT
+    TvxOwned<TSQLFetchFirstClause> clause = r.New<TSQLFetchFirstClause>();
+    if (r.Taken())
+        clause->Count.Set(r.Node<TSQLExpressionItem>());
+    r.Decision();
+    r.Token(); // ROW or ROWS
+    r.Token(); // ONLY
+    return clause;
+}
+
 // WITH [ RECURSIVE ] `withClauseItem` { "," `withClauseItem` }
 TvxOwned<TastNode> BuildWithClause(P &p, const N &n)
 {
@@ -188,6 +277,26 @@ TvxRuleBuilders MakeRuleBuilders()
         return r.New<TastTokenString>(AnsiBuilders::SharedTokenText(r.Token()));
     });
     reg("expressionDatetime", BuildNodesListForm, AnsiBuilders::kHandsOn);
+    reg("expressionTerm", BuildExpressionTerm,
+        ~AnsiBuilders::Alternatives({G::expressionTerm::kBrackets, G::expressionTerm::kBooleanLiteral,
+                                     G::expressionTerm::kDbColumn, G::expressionTerm::kSubQuery}));
+    // A value standing as a condition (a BOOLEAN column) is that value.
+    reg("expressionLogicalTerm", AnsiBuilders::BuildExpressionLogicalTerm<G::Choices, TFBPredicates>,
+        AnsiBuilders::Alternatives({G::expressionLogicalTerm::kExpressionParameter, G::expressionLogicalTerm::kValue}));
+    reg("windowFunction", BuildTokenListForm);
+    // A value with COLLATE after it, and SUBSTRING ... SIMILAR.
+    reg("expression", BuildNodesListForm, AnsiBuilders::kHandsOn);
+    reg("substringSimilarFunction", BuildNodesListForm);
+    reg("resultOffsetClause", BuildResultOffsetClause);
+    reg("fetchFirstClause", BuildFetchFirstClause);
+    reg("offsetFetchValue", [](P &p, const N &n) -> TvxOwned<TastNode> {
+        TvxRuleReader r(p, n);
+        r.Decision(); // a whole number (a parameter is its own node)
+        TvxOwned<TSQLExpressionConstant> constant = r.New<TSQLExpressionConstant>();
+        constant->AddNumber(AnsiBuilders::SharedTokenText(r.Token()), false, kNewLine);
+        return constant;
+    }, AnsiBuilders::Alternatives({G::offsetFetchValue::kExpressionParameter}));
+    reg("nextValueExpression", BuildTokenListForm);
     reg("iifFunction", BuildNodesListForm);
     reg("dateAddFunction", BuildNodesListForm);
     reg("dateDiffFunction", BuildNodesListForm);

@@ -23,7 +23,7 @@ enum TFBTokenKind : int {
     fbtkColonParameter,
     fbtkAtParameter,
     fbtkFirstKeyword,
-    fbtkKeywordCount = 331,
+    fbtkKeywordCount = 337,
     fbtkFirstSymbol = fbtkFirstKeyword + fbtkKeywordCount,
     fbtkSemicolon = fbtkFirstSymbol, // ";"
     fbtkLParen,                      // "("

@@ -264,6 +264,14 @@ TSQLSubSelectStatement *TvxFirebirdSyntaxProvider::TransformQueryLimits(TSQLSele
     if (!IBSingleSelect(result.get()))
         result.reset(WrapQuery(result.release(), true));
     TSQLSubQuerySelectExpression *q = IBSingleSelect(result.get());
+    // A page takes the place of the statement's own ROWS or OFFSET / FETCH:
+    // the server refuses FIRST / SKIP beside either.
+    if (!countText.isEmpty()) {
+        if (auto *statement = IBExtender<TIBSQLSelectStatementExtender>(result.get()))
+            statement->Rows.Set(static_cast<TSQLSubQueryRowsClause *>(nullptr));
+        result->ResultOffset.Set(static_cast<TSQLResultOffsetClause *>(nullptr));
+        result->FetchFirst.Set(static_cast<TSQLFetchFirstClause *>(nullptr));
+    }
     if (auto *extender = IBExtender<TIBSQLSubQuerySelectExpressionExtender>(q)) {
         extender->First.Set(static_cast<TSQLSubQueryFirstSkipClause *>(nullptr));
         if (!countText.isEmpty()) {

@@ -56,6 +56,8 @@ public:
     void GetComparisonOperators(QStringList &sl) override;
 
     bool IsSupportCrossJoin() const override { return Since2(); }
+    // As the grammar reads them: from 3.0 (Auto reads as 2.0).
+    bool IsSupportNaturalJoin() const override { return ParserServerVersion(fServerVersion) >= 30; }
     bool IsSupportOrderByAlias() const override { return Since2(); }
     bool IsSupportProcedures() const override { return true; }
     bool IsSupportBracketsInUnions() const override { return false; }

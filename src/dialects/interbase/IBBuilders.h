@@ -67,17 +67,38 @@ void FillQueryExpression(TvxGrammarParser &AParser, const TvxConcreteNode &ANode
     }
 }
 
+// OFFSET ... [ FETCH ... ] or FETCH ... alone (Firebird 3) into the
+// statement's ResultOffset and FetchFirst.
+template <class G>
+void FillOffsetFetch(TvxGrammarParser &AParser, const TvxConcreteNode &ANode, TSQLSubSelectStatement *AStatement)
+{
+    static_assert(HasShape(G::offsetFetchClause::Shape, "( kOffset [ ] | kFetch )"));
+    TvxRuleReader r(AParser, ANode);
+    if (r.Decision() == G::offsetFetchClause::kOffset) {
+        AStatement->ResultOffset.Set(r.Node<TSQLResultOffsetClause>());
+        if (r.Taken())
+            AStatement->FetchFirst.Set(r.Node<TSQLFetchFirstClause>());
+    } else {
+        AStatement->FetchFirst.Set(r.Node<TSQLFetchFirstClause>());
+    }
+}
+
 // The statement (ASemicolons) or a sub-query: [ WITH ] blocks [ ORDER BY ]
-// [ ROWS ] [ FOR UPDATE ], whichever of them the grammar has there.
+// [ ROWS | OFFSET / FETCH ] [ FOR UPDATE ], whichever of them the grammar
+// has there.
 template <class G>
 TvxOwned<TastNode> BuildStatement(TvxGrammarParser &AParser, const TvxConcreteNode &ANode, bool ASemicolons)
 {
     // InterBase: no WITH, no ROWS in a sub-query; Firebird: WITH in both,
-    // ROWS in both.
-    constexpr bool withClause = HasShape(G::selectStatement::Shape, "{ } [ ] [ ] [ ] [ ] { }");
+    // ROWS in both, or OFFSET / FETCH in its place (from 3.0).
+    constexpr bool offsetFetch =
+        HasShape(G::selectStatement::Shape, "{ } [ ] [ ] ( kEmpty | kRowsClause | kOffsetFetch ) [ ] { }");
+    constexpr bool withClause = offsetFetch || HasShape(G::selectStatement::Shape, "{ } [ ] [ ] [ ] [ ] { }");
     static_assert(withClause || HasShape(G::selectStatement::Shape, "{ } [ ] [ ] [ ] { }"));
-    constexpr bool subRows = HasShape(G::subSelectStatement::Shape, "[ ] [ ] [ ]");
-    static_assert(subRows || HasShape(G::subSelectStatement::Shape, "[ ]"));
+    constexpr bool subRows =
+        offsetFetch ? HasShape(G::subSelectStatement::Shape, "[ ] [ ] ( kEmpty | kRowsClause | kOffsetFetch )")
+                    : HasShape(G::subSelectStatement::Shape, "[ ] [ ] [ ]");
+    static_assert(subRows || (!offsetFetch && HasShape(G::subSelectStatement::Shape, "[ ]")));
     TvxRuleReader r(AParser, ANode);
     TvxOwned<TSQLSubSelectStatement> st = ASemicolons ? TvxOwned<TSQLSubSelectStatement>(r.New<TSQLSelectStatement>())
                                                       : r.New<TSQLSubSelectStatement>();
@@ -92,7 +113,18 @@ TvxOwned<TastNode> BuildStatement(TvxGrammarParser &AParser, const TvxConcreteNo
     if (r.Taken())
         st->OrderBy.Set(r.Node<TSQLOrderByClause>());
     if (ASemicolons || subRows) {
-        if (r.Taken()) {
+        bool rowsTaken = false;
+        if constexpr (offsetFetch) {
+            static_assert(G::selectStatement::kRowsClause == G::subSelectStatement::kRowsClause &&
+                          G::selectStatement::kOffsetFetch == G::subSelectStatement::kOffsetFetch);
+            const int way = r.Decision();
+            if (way == G::selectStatement::kOffsetFetch)
+                FillOffsetFetch<G>(AParser, r.Sub(), st.get());
+            rowsTaken = way == G::selectStatement::kRowsClause;
+        } else {
+            rowsTaken = r.Taken();
+        }
+        if (rowsTaken) {
             TvxOwned<TSQLSubQueryRowsClause> rows = r.Node<TSQLSubQueryRowsClause>();
             if (extender)
                 extender->Rows.Set(std::move(rows));
@@ -354,8 +386,14 @@ TvxOwned<TastNode> BuildSubTableSource(TvxGrammarParser &AParser, const TvxConcr
 template <class G>
 TvxOwned<TastNode> BuildJoinedTable(TvxGrammarParser &AParser, const TvxConcreteNode &ANode)
 {
-    constexpr bool cross = HasShape(
-        G::joinedTable::Shape, "( kComma | kQualified ( kEmpty | kINNER | kOuter ( kLEFT | kRIGHT | kFULL ) [ ] ) [ { } ] | kCross )");
+    // Firebird 3: NATURAL [ INNER | ( LEFT | RIGHT | FULL ) [ OUTER ] ] JOIN.
+    constexpr bool natural =
+        HasShape(G::joinedTable::Shape, "( kComma | kQualified ( kEmpty | kINNER | kOuter ( kLEFT | kRIGHT | kFULL ) [ "
+                                        "] ) [ { } ] | kCross | kNatural ( kNaturalPlain | kNaturalInner | kNaturalOuter "
+                                        "( kNaturalLeft | kNaturalRight | kNaturalFull ) [ ] ) )");
+    constexpr bool cross =
+        natural || HasShape(G::joinedTable::Shape,
+                            "( kComma | kQualified ( kEmpty | kINNER | kOuter ( kLEFT | kRIGHT | kFULL ) [ ] ) [ { } ] | kCross )");
     static_assert(cross || HasShape(G::joinedTable::Shape,
                                     "( kComma | kQualified ( kEmpty | kINNER | kOuter ( kLEFT | kRIGHT | kFULL ) [ ] ) [ { } ] )"));
     TvxRuleReader r(AParser, ANode);
@@ -363,6 +401,44 @@ TvxOwned<TastNode> BuildJoinedTable(TvxGrammarParser &AParser, const TvxConcrete
     if (way == G::joinedTable::kComma) {
         r.Token(); // ,
         return r.Node<TSQLFromSource>();
+    }
+    if constexpr (natural) {
+        if (way == G::joinedTable::kNatural) {
+            r.Token(); // NATURAL
+            TvxOwned<TSQLJoinKind> kind;
+            switch (r.Decision()) {
+            case G::joinedTable::kNaturalInner:
+                r.Token(); // INNER
+                kind = r.New<TSQLJoinKindInner>();
+                break;
+            case G::joinedTable::kNaturalOuter: {
+                TvxOwned<TSQLJoinKindOuter> outer;
+                switch (r.Decision()) {
+                case G::joinedTable::kNaturalLeft: outer = r.New<TSQLJoinKindLeft>(); break;
+                case G::joinedTable::kNaturalRight: outer = r.New<TSQLJoinKindRight>(); break;
+                default: outer = r.New<TSQLJoinKindFull>(); break;
+                }
+                r.Token(); // LEFT, RIGHT or FULL
+                if (r.Taken()) {
+                    r.Token(); // OUTER
+                    outer->Outer = true;
+                }
+                kind = std::move(outer);
+                break;
+            }
+            default: {
+                TvxOwned<TSQLJoinKindInner> inner = r.New<TSQLJoinKindInner>();
+                inner->Inner = false; // NATURAL JOIN
+                kind = std::move(inner);
+                break;
+            }
+            }
+            kind->Natural = true;
+            r.Token(); // JOIN
+            TvxOwned<TSQLFromSource> source = r.Node<TSQLFromSource>();
+            source->JoinKind.Set(std::move(kind));
+            return source;
+        }
     }
     if constexpr (cross) {
         if (way == G::joinedTable::kCross) {

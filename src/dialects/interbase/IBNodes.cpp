@@ -200,6 +200,9 @@ void TIBSQLSelectStatementExtender::BuildSQLForNode(TastNode *n, TSQLBuilder *Bu
         Builder->NewLineOrSpace(vxMainPartsFromNewLine(Format), 1);
         Rows->BuildSQL(Builder, Format);
     }
+    // OFFSET and FETCH (Firebird 3; never with ROWS).
+    statement->BuildResultOffsetClause(Builder, Format);
+    statement->BuildFetchFirstClause(Builder, Format);
     if (ForUpdate) {
         Builder->NewLineOrSpace(vxMainPartsFromNewLine(Format), 1);
         ForUpdate->BuildSQL(Builder, Format);

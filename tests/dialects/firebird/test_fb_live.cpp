@@ -31,47 +31,46 @@ using namespace vxplatform;
 namespace {
 
 // The Firebird 3 forms of corpus/firebird3_forms.sql the dialect does not
-// read (its README says why): OFFSET / FETCH, WITH LOCK, window functions,
-// NATURAL and USING joins, UNION DISTINCT, q'' strings, character set
-// introducers, COLLATE, NEXT VALUE FOR, the BOOLEAN predicates (IS TRUE,
-// a boolean column as a condition), SUBSTRING ... SIMILAR, CAST to a type
-// with its character set, to BOOLEAN or to TYPE OF COLUMN, a precision on
-// CURRENT_TIMESTAMP, and SKIP without FIRST.
+// read (its README says why): WITH LOCK, USING joins, UNION DISTINCT, q''
+// strings, character set introducers, CAST to a type with its character
+// set, to BOOLEAN or to TYPE OF COLUMN, a precision on CURRENT_TIMESTAMP,
+// and SKIP without FIRST.
 const char *const kRefusedFirebird3Forms =
-    "select name from customers order by name offset 1 row\n"
-    "select name from customers order by name offset 1 rows fetch next 1 row only\n"
-    "select name from customers fetch first 2 rows only\n"
-    "select name from customers order by id offset 0 rows fetch first 1 rows only\n"
     "select name from customers where id = 1 with lock\n"
     "select name from customers where id = 1 for update with lock\n"
-    "select name, row_number() over (order by id) from customers\n"
-    "select name, rank() over (partition by email order by id desc), dense_rank() over (order by balance) from customers\n"
-    "select name, sum(balance) over (partition by email), count(*) over () from customers\n"
-    "select name, lag(name) over (order by id), lead(name, 1, 'none') over (order by id) from customers\n"
-    "select name, first_value(name) over (order by id), last_value(name) over (order by id), nth_value(name, 2) over (order by id) from customers\n"
-    "select name, avg(balance) over (order by id) from customers\n"
-    "select * from customers natural join orders\n"
     "select c.name from customers c join orders o using (id)\n"
     "select c.name from customers c left join orders o using (id)\n"
     "select name from customers union distinct select email from customers\n"
     "select q'{it's}' from rdb$database\n"
     "select q'!a'b!', q'(x)', q'[y]', q'<z>' from rdb$database\n"
     "select _utf8 'abc' from rdb$database\n"
-    "select name collate unicode_ci from customers\n"
-    "select name from customers order by name collate unicode_ci\n"
-    "select next value for customers_id from rdb$database\n"
-    "select name from orders o join customers c on c.id = o.customer_id where paid is true\n"
-    "select id from orders where paid is not false\n"
-    "select id from orders where paid is unknown\n"
-    "select id from orders where paid\n"
-    "select id from orders where not paid\n"
-    "select id from orders where paid and amount > 0\n"
-    "select substring(name similar '\"A\"%' escape '\"') from customers\n"
     "select cast(balance as decimal(18, 4)), cast(name as varchar(10) character set utf8), cast(paid as boolean) from customers, orders\n"
     "select cast(id as type of column customers.balance) from customers\n"
-    "select list(name) over () from customers\n"
     "select current_timestamp(3), current_time(0), localtimestamp(2) from rdb$database\n"
     "select skip 1 name from customers";
+
+// The statements of corpus/firebird3_reference.sql the dialect does not read:
+// a BLOB type with its sub type, the comparison operators spelt with "^" and
+// "~", and a condition standing as a value (a comparison in brackets
+// compared, NOT TRUE, a predicate in the select list), and an operator after
+// COLLATE.
+const char *const kRefusedReferenceForms =
+    "select cast(name as blob sub_type text) from customers\n"
+    "select name from customers where name ^= 'x' and id ~= 3 and id ^< 9 and id ~> 0\n"
+    "select id from customers where (id = 1) = true\n"
+    "select not true, 1 = 1, paid is true from orders\n"
+    "select name collate unicode_ci || 'b', upper(name collate unicode_ci) from customers";
+
+// Statements whose rows change from run to run (generators, the clock,
+// random values) or that lock rows: they are prepared, never run.
+bool IsVarying(const QString &AStatement)
+{
+    static const QRegularExpression varying(
+        QStringLiteral("\\?|:[a-z]|gen_id|next value|gen_uuid|rand\\(|current_|localtime|'now'|'today'|for update|with lock|"
+                       "rdb\\$set_context|rdb\\$get_context"),
+        QRegularExpression::CaseInsensitiveOption);
+    return AStatement.contains(varying);
+}
 
 class FBLive : public FBTreeTest
 {
@@ -146,8 +145,9 @@ protected:
         return result;
     }
     // Each statement of the corpus file that the dialect reads is prepared by
-    // the server as written and as printed, and the print reads back to the
-    // same print; the statements the dialect refuses are returned.
+    // the server as written and as printed, the print returns the rows of the
+    // statement (unless they vary from run to run), and the print reads back
+    // to the same print; the statements the dialect refuses are returned.
     QStringList CheckCorpus(const QString &AFile, int &AAccepted)
     {
         QStringList refused;
@@ -164,6 +164,8 @@ protected:
             EXPECT_EQ(PrepareError(statement), QString()) << statement.toStdString();
             const QString printed = Sql(tree.get());
             EXPECT_EQ(PrepareError(printed), QString()) << printed.toStdString();
+            if (!IsVarying(statement))
+                EXPECT_EQ(Rows(printed), Rows(statement)) << statement.toStdString() << "\n" << printed.toStdString();
             try {
                 std::unique_ptr<TastNode> again = ParseAny(printed);
                 EXPECT_EQ(Sql(again.get()), printed) << statement.toStdString();
@@ -222,8 +224,11 @@ TEST_F(FBLive, LoadsTheCatalogOfTheFixture)
 TEST_F(FBLive, PagedQueriesRun)
 {
     Provider->SetServerVersion(svFirebird3);
-    for (const char *text : {"select name from customers order by name", "select name from customers union "
-                                                                            "select email from customers"}) {
+    // The statement's own ROWS or OFFSET / FETCH gives way to the page.
+    for (const char *text : {"select name from customers order by name",
+                             "select name from customers union select email from customers",
+                             "select name from customers order by name rows 2",
+                             "select name from customers order by name offset 0 rows fetch first 2 rows only"}) {
         auto st = Parse<TSQLSelectStatement>(QString::fromLatin1(text));
         ASSERT_TRUE(st);
         std::unique_ptr<TSQLSubSelectStatement> paged(
@@ -248,7 +253,6 @@ TEST_F(FBLive, TheServerPreparesWhatTheDialectAcceptsOfTheCorpus)
     // out (see the dialect's README), and a reserved word as a name.
     EXPECT_EQ(refused.join(u'\n').toStdString(),
               std::string("select skip 1 name from customers\n"
-                          "select * from customers natural join orders\n"
                           "select value from customers"));
     EXPECT_GE(accepted, 95);
 }
@@ -264,7 +268,21 @@ TEST_F(FBLive, TheServerPreparesWhatTheDialectAcceptsOfTheFirebird3Forms)
     int accepted = 0;
     const QStringList refused = CheckCorpus(QStringLiteral("firebird3_forms.sql"), accepted);
     EXPECT_EQ(refused.join(u'\n').toStdString(), std::string(kRefusedFirebird3Forms));
-    EXPECT_GE(accepted, 60);
+    EXPECT_GE(accepted, 80);
+}
+
+// Statements written from the SELECT, expression, predicate and function
+// chapters of the Firebird 3 language reference: the server prepares each
+// one, and what the dialect reads is printed and run beside it.
+TEST_F(FBLive, TheReferenceStatementsReadAndReturnTheirRowsAsPrinted)
+{
+    Provider->SetServerVersion(svFirebird3);
+    for (const QString &statement : CorpusStatements(QStringLiteral("firebird3_reference.sql")))
+        EXPECT_EQ(PrepareError(statement), QString()) << statement.toStdString();
+    int accepted = 0;
+    const QStringList refused = CheckCorpus(QStringLiteral("firebird3_reference.sql"), accepted);
+    EXPECT_EQ(refused.join(u'\n').toStdString(), std::string(kRefusedReferenceForms));
+    EXPECT_GE(accepted, 140);
 }
 
 // Each SELECT of the corpus that the query model loads is printed from the
@@ -274,16 +292,13 @@ TEST_F(FBLive, TheServerPreparesWhatTheDialectAcceptsOfTheFirebird3Forms)
 TEST_F(FBLive, TheModelsPrintReturnsTheRowsOfTheCorpusStatements)
 {
     Provider->SetServerVersion(svFirebird3);
-    const QRegularExpression varying(
-        QStringLiteral("\\?|:[a-z]|gen_id|next value|gen_uuid|rand\\(|current_|localtime|'now'|'today'|for update|with lock|"
-                       "rdb\\$set_context|rdb\\$get_context"),
-        QRegularExpression::CaseInsensitiveOption);
     TvxQueryBuilderCore builder;
     builder.SetSyntaxProvider(Provider.get());
     builder.SetMetadataProvider(&Metadata); // a procedure's parameters come from the server
     int compared = 0;
     QStringList notLoaded;
-    for (const QString &file : {QStringLiteral("select_forms.sql"), QStringLiteral("firebird3_forms.sql")}) {
+    for (const QString &file : {QStringLiteral("select_forms.sql"), QStringLiteral("firebird3_forms.sql"),
+                                QStringLiteral("firebird3_reference.sql")}) {
         for (const QString &statement : CorpusStatements(file)) {
             try {
                 ParseAny(statement);
@@ -299,7 +314,7 @@ TEST_F(FBLive, TheModelsPrintReturnsTheRowsOfTheCorpusStatements)
                 continue;
             }
             EXPECT_EQ(PrepareError(printed), QString()) << statement.toStdString() << "\n" << printed.toStdString();
-            if (statement.contains(varying))
+            if (IsVarying(statement))
                 continue;
             const QStringList original = Rows(statement);
             ASSERT_FALSE(original.value(0).startsWith(u'<')) << statement.toStdString() << original.value(0).toStdString();
@@ -310,7 +325,7 @@ TEST_F(FBLive, TheModelsPrintReturnsTheRowsOfTheCorpusStatements)
     builder.SetMetadataProvider(nullptr);
     builder.SetSyntaxProvider(nullptr);
     EXPECT_TRUE(notLoaded.isEmpty()) << notLoaded.join(u'\n').toStdString();
-    EXPECT_GE(compared, 120);
+    EXPECT_GE(compared, 240);
 }
 
 } // namespace

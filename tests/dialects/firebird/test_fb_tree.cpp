@@ -43,7 +43,7 @@ TEST(FBScanner, KeywordKindsFollowTheList)
 {
     EXPECT_EQ(FBScanner::KeywordKind(u"SELECT"), 227);
     EXPECT_EQ(FBScanner::KeywordKind(u"rdb$db_key"), 206);
-    EXPECT_EQ(FBScanner::Keywords().size(), 331u);
+    EXPECT_EQ(FBScanner::Keywords().size(), 337u);
     // Names the provider's keyword list has but the scanner reads as names.
     for (const char16_t *name : {u"upper", u"lower", u"gen_id", u"char_length"})
         EXPECT_EQ(FBScanner::KeywordKind(name), -1);
@@ -87,6 +87,12 @@ TEST_F(FBTree, VersionGates)
         {"select * from (select a from t) q", svFirebird1_5, svFirebird2},
         {"select * from t cross join u", svFirebird1_5, svFirebird2},
         {"select * from t where a similar to 'x%'", svFirebird2, svFirebird2_5},
+        {"select next value for g from t", svFirebird1_5, svFirebird2},
+        {"select rank() over (partition by a order by b) from t", svFirebird2_5, svFirebird3},
+        {"select a from t where b is not true", svFirebird2_5, svFirebird3},
+        {"select a from t where b and not c", svFirebird2_5, svFirebird3},
+        {"select a from t natural left join u", svFirebird2_5, svFirebird3},
+        {"select a from t order by a offset 1 rows", svFirebird2_5, svFirebird3},
     };
     for (const auto &g : gates) {
         const QString text = QString::fromLatin1(g.Text);
@@ -283,6 +289,7 @@ TEST_F(FBTree, AnswersFollowTheVersion)
 
 TEST_F(FBTree, PagingWritesFirstAndSkip)
 {
+    Provider->SetServerVersion(svFirebird3); // OFFSET / FETCH
     struct
     {
         const char *Query, *Offset, *Count, *Expected;
@@ -290,6 +297,10 @@ TEST_F(FBTree, PagingWritesFirstAndSkip)
         {"SELECT a FROM t ORDER BY a", "20", "10", "Select First 10 Skip 20 a From t Order By a"},
         {"SELECT a FROM t", "", "10", "Select First 10 a From t"},
         {"SELECT first 3 a FROM t rows 5", "", "", "Select a From t Rows 5"},
+        // A page replaces ROWS and OFFSET / FETCH: FIRST never goes beside them.
+        {"SELECT a FROM t ORDER BY a ROWS 5", "1", "2", "Select First 2 Skip 1 a From t Order By a"},
+        {"SELECT a FROM t ORDER BY a OFFSET 1 ROW FETCH NEXT 3 ROWS ONLY", "", "2", "Select First 2 a From t Order By a"},
+        {"SELECT a FROM t FETCH FIRST ROW ONLY", "", "", "Select a From t Fetch First Row Only"},
     };
     for (const auto &c : cases) {
         auto st = Parse<TSQLSelectStatement>(QString::fromLatin1(c.Query));

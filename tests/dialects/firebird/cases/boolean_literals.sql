@@ -1,0 +1,1 @@
+SELECT TRUE, false, Unknown FROM rdb$database WHERE true

@@ -1,0 +1,1 @@
+SELECT id FROM orders WHERE paid IS TRUE OR paid IS NOT FALSE OR paid IS UNKNOWN OR amount IS NOT NULL

@@ -1,0 +1,1 @@
+SELECT next, partition, t.unknown FROM t

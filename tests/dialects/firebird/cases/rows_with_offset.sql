@@ -1,0 +1,1 @@
+SELECT name FROM customers ROWS 1 OFFSET 1 ROW

@@ -1,0 +1,1 @@
+SELECT substring(name similar '%"a"%' escape '"'), SUBSTRING(name FROM 2) FROM t

@@ -1,0 +1,1 @@
+SELECT name, row_number() OVER (ORDER BY id), rank() over (partition by email order by id desc nulls last), count(*) OVER (), sum(balance) over (partition by email, name) FROM customers ORDER BY row_number() over (order by name)

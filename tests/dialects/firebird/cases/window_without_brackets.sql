@@ -1,0 +1,1 @@
+SELECT count(*) over FROM customers
