@@ -525,7 +525,9 @@ void TfmZKDBuilder::CreateControls()
     });
     onClick(sbEditMetadataContainer,
             [this] { ShowMetadataContainerEditor(QueryBuilder->Core()->MetadataContainer(), false, nullptr); });
-    auto changed = [this] { SyntaxControlsChanged(); };
+    // A dialect whose catalog questions the connection cannot answer fails
+    // here: the error is shown, it never leaves through the event loop.
+    auto changed = [this] { vxGuardEvent([this] { SyntaxControlsChanged(); }); };
     connect(cbSyntaxProvider, &QComboBox::activated, this, changed);
     for (QComboBox *c : {cbMSVersion, cbOracleVersion, cbFirebirdVersion, cbInformixVersion, cbAccessVersion,
                          cbSybaseVersion})

@@ -8,6 +8,7 @@
 #include "demo/fuQueryStats.h"
 #include "demo/fuSQLBuilderOptions.h"
 #include "demo/fuZKDForms.h"
+#include "widgets/vxMenuAccelerators.h"
 #include "demo/fuZKDBuilder.h"
 #include "demo/fuZKDMetadata.h"
 #include "demo/fuZKDOptions.h"
@@ -318,11 +319,12 @@ void TMainForm::CreateMenus()
         if (!windows.isEmpty())
             miWindow->addSeparator();
         for (QMdiSubWindow *w : windows) {
-            QAction *a = miWindow->addAction(w->windowTitle());
+            QAction *a = miWindow->addAction(QString(w->windowTitle()).replace(QLatin1Char('&'), QStringLiteral("&&")));
             a->setCheckable(true);
             a->setChecked(w == fMdiArea->activeSubWindow());
             connect(a, &QAction::triggered, this, [this, w] { fMdiArea->setActiveSubWindow(w); });
         }
+        vxAssignMenuAccelerators(miWindow);
     });
     miHelp = menuBar()->addMenu(QString());
     QMenu *help = miHelp;
@@ -459,6 +461,8 @@ void TMainForm::Localize()
     miWindow->setTitle(VXQB_TEXT("TMainForm", "miWindow.Caption", "&Window"));
     miHelp->setTitle(VXQB_TEXT("TMainForm", "miHelp.Caption", "&Help"));
     ToolBar->setWindowTitle(VXQB_TEXT("TMainForm", "ToolBar.Caption", "Tools"));
+    // Every menu and menu command reachable with Alt and a letter, in any language.
+    vxAssignMenuAccelerators(menuBar());
 }
 
 void TMainForm::BuildLanguagesMenu()
@@ -484,6 +488,7 @@ void TMainForm::BuildLanguagesMenu()
     }
     for (int i = items.size() - 1; i > count + 2; --i)
         delete items.at(i);
+    vxAssignMenuAccelerators(miLanguages);
 }
 
 void TMainForm::AddLanguage()

@@ -85,8 +85,9 @@ TvxAddObjectForm::TvxAddObjectForm(TvxQueryBuilder *AOwner, TvxMetadataContainer
     lFilterBySchema->setObjectName(QStringLiteral("lFilterBySchema"));
     cbSchemas = new QComboBox(pTop);
     cbSchemas->setObjectName(QStringLiteral("cbSchemas"));
-    cbSchemas->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    cbSchemas->setMinimumContentsLength(12);
+    // As wide as its longest entry ("(All objects)" in the language shown,
+    // or a schema's name): the chosen entry is never cut.
+    cbSchemas->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     lFilterBySchema->setBuddy(cbSchemas);
     top->addWidget(lInstruction, 0, 0, 1, 2);
     top->addWidget(lFilterBySchema, 1, 0);
@@ -295,6 +296,11 @@ void TvxAddObjectForm::UpdateSizeLimits()
         if (APanel->minimumSize() != minimum)
             APanel->setMinimumSize(minimum);
     };
+    // The schema filter holds its longest entry: the combo box keeps the
+    // minimum it computed for its first, empty list, so it is set here from
+    // its entries as they are now (a new list, a new language, a new font).
+    if (cbSchemas->minimumWidth() != cbSchemas->sizeHint().width())
+        cbSchemas->setMinimumWidth(cbSchemas->sizeHint().width());
     keepMinimum(pTop, kTopHeight);
     keepMinimum(pBottom, kBottomHeight);
     // The dialog: the options' limits, but never below what the content

@@ -1111,6 +1111,25 @@ void TvxTreeViewMetadata::mouseDoubleClickEvent(QMouseEvent *AEvent)
     GuardTree(fQueryBuilder, [&] { AddMetadataObjectFromNode(node); });
 }
 
+// Enter (or Return) on an object node adds it, as a double click on it
+// does: the keyboard's way to the query, the focus staying in the tree for
+// the next object.
+void TvxTreeViewMetadata::keyPressEvent(QKeyEvent *AEvent)
+{
+    const bool enter = AEvent->key() == Qt::Key_Return || AEvent->key() == Qt::Key_Enter;
+    if (enter && (AEvent->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && state() != EditingState) {
+        QTreeWidgetItem *node = currentItem();
+        if (node && node->childCount() == 0 && NodeMetadataObject(node)) {
+            AEvent->accept();
+            TvxSubQuery *query = fQueryBuilder->ActiveSubQuery();
+            if (query && query->ActiveUnionSubquery())
+                GuardTree(fQueryBuilder, [&] { AddMetadataObjectFromNode(node); });
+            return;
+        }
+    }
+    TvxTreeView::keyPressEvent(AEvent);
+}
+
 QString TvxTreeViewMetadata::NodeHintText(QTreeWidgetItem *ANode) const
 {
     TvxMetadataObject *object = NodeMetadataObject(ANode);

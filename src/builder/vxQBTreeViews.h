@@ -176,6 +176,7 @@ public:
     const QIcon &CachedImage(int AIndex) const;
 
 protected:
+    void keyPressEvent(QKeyEvent *AEvent) override;
     void mouseDoubleClickEvent(QMouseEvent *AEvent) override;
     void showEvent(QShowEvent *AEvent) override;
     void startDrag(Qt::DropActions ASupportedActions) override;

@@ -49,6 +49,7 @@
 #include "widgets/vxEventGuard.h"
 #include "widgets/vxQBGraphics.h"
 #include "widgets/vxQueryPropsPg.h"
+#include "widgets/vxMenuAccelerators.h"
 
 using namespace vxplatform;
 
@@ -1156,6 +1157,8 @@ QMenu *vxShowBuilderPopupMenu(QWidget *AParent, TvxPopupMenu *AMenu, const QPoin
         }
     };
     fill(menu, AMenu->Items());
+    // Each command reachable with its letter once the menu is open.
+    vxAssignMenuAccelerators(menu);
     menu->popup(AGlobalPos);
     return menu;
 }

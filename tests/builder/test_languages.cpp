@@ -301,6 +301,104 @@ TEST_F(Languages, WithTextsFortyPercentLongerEveryDialogGivesEachTextItsRoom)
     }
 }
 
+namespace {
+
+// The states each dialog is checked in: the add-object dialog with its
+// lists and schema filter filled, each page of the wizard.
+QList<std::function<void(QWidget *)>> LanguageCheckStates(const QString &AName)
+{
+    QList<std::function<void(QWidget *)>> states;
+    if (AName == QLatin1String("add_object")) {
+        states.append([](QWidget *AWidget) {
+            auto *form = static_cast<TvxAddObjectForm *>(AWidget);
+            form->FillSchemas();
+            form->FillLists();
+        });
+    } else if (AName == QLatin1String("metadata_wizard")) {
+        for (int page = 0; page < 8; ++page)
+            states.append([page](QWidget *AWidget) {
+                static_cast<TfvxQBMetadataContainerLoad *>(AWidget)->pcPages->setCurrentIndex(page);
+            });
+    }
+    return states;
+}
+
+QPalette LanguagesDarkPalette()
+{
+    const QColor window(0x35, 0x35, 0x35);
+    QPalette p(window, window);
+    p.setColor(QPalette::Base, QColor(0x23, 0x23, 0x23));
+    p.setColor(QPalette::AlternateBase, QColor(0x2d, 0x2d, 0x2d));
+    p.setColor(QPalette::Button, window);
+    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        p.setColor(role, QColor(0xe8, 0xe8, 0xe8));
+    p.setColor(QPalette::Highlight, QColor(0x2a, 0x82, 0xda));
+    p.setColor(QPalette::HighlightedText, Qt::white);
+    return p;
+}
+
+} // namespace
+
+// Every dialog of the components, and the builder with a query, in every
+// built-in language: each text (labels, buttons, group titles, the combo
+// boxes' current texts, tab captions, header captions, spin boxes' texts,
+// placeholders) gets the room it asks for, at the default font and at 11
+// points, on a light and on a dark palette. At twice the pixel ratio the
+// same runs as test_builder_scale2.
+static void CheckDialogsInEveryLanguage(TvxQueryBuilder *ABuilder,
+                        const QList<std::pair<QString, std::function<std::unique_ptr<QWidget>()>>> &ADialogs,
+                        const QString &AFolder)
+{
+    TvxQBLanguageManager *manager = LanguageManager();
+    const QPalette light = QApplication::palette();
+    for (int i = 0; i < manager->LanguagesCount(); ++i) {
+        const QString language = manager->GetLanguage(i)->LanguageName();
+        SCOPED_TRACE(language.toStdString());
+        manager->SetCurrentLanguageIndex(i);
+        for (const bool dark : {false, true}) {
+            QApplication::setPalette(dark ? LanguagesDarkPalette() : light);
+            const QString prefix = AFolder + (dark ? QStringLiteral("/dark/") : QStringLiteral("/")) + language +
+                                   QLatin1Char('-');
+            for (const auto &[name, make] : ADialogs)
+                vxExpectTextFits(prefix + name, make, LanguageCheckStates(name));
+            // The builder itself, with its query, at both fonts.
+            const QFont original = QApplication::font();
+            for (const int points : {0, 11}) {
+                QFont font = original;
+                if (points > 0)
+                    font.setPointSize(points);
+                QApplication::setFont(font);
+                ABuilder->show();
+                QTest::qWaitForWindowExposed(ABuilder);
+                QApplication::processEvents();
+                for (const QString &line : vxClippedTexts(ABuilder))
+                    ADD_FAILURE() << language.toStdString() << (dark ? ", dark" : ", light") << ", " << points
+                                  << " points, builder: " << line.toStdString();
+                if (points > 0)
+                    vxSaveScreenshot(ABuilder, prefix + QStringLiteral("builder_11pt"));
+                ABuilder->hide();
+            }
+            QApplication::setFont(original);
+        }
+    }
+    QApplication::setPalette(light);
+    manager->SetCurrentLanguageIndex(-1);
+}
+
+TEST_F(Languages, EveryDialogInEveryBuiltInLanguageGivesEachTextItsRoom)
+{
+    if (vxIsScale2Run())
+        GTEST_SKIP() << "the scale-2 run has its own test";
+    CheckDialogsInEveryLanguage(Builder.get(), Dialogs(), QStringLiteral("languages"));
+}
+
+TEST_F(Languages, Scale2EveryDialogInEveryBuiltInLanguage)
+{
+    if (!vxIsScale2Run())
+        GTEST_SKIP() << "runs in test_builder_scale2 (QT_SCALE_FACTOR=2)";
+    CheckDialogsInEveryLanguage(Builder.get(), Dialogs(), QStringLiteral("scale2/languages"));
+}
+
 TEST_F(Languages, FarsiLaysTheBuilderAndItsDialogsOutRightToLeftAndBackAgain)
 {
     TvxQBLanguageManager *manager = LanguageManager();

@@ -23,6 +23,7 @@
 #include "builder/vxQueryBuilder.h"
 #include "builder/vxQueryTabSheets.h"
 #include "common/vxScreenshots.h"
+#include "widgets/vxMenuAccelerators.h"
 #include "core/vxQBLocalizer.h"
 #include "core/vxQualifiedName.h"
 #include "dialects/sqlite/vxSQLiteSynProvider.h"
@@ -395,6 +396,45 @@ TEST_F(MetadataTree, LoadingPlaceholderAndDoubleClick)
     ASSERT_EQ(Member()->FromClause()->GetDatasources().size(), 1);
     EXPECT_EQ(Member()->FromClause()->GetDatasources().at(0)->NameInQuery(), "t1");
     EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
+}
+
+// From the keyboard: the arrows reach an object node and Enter adds it,
+// each time, the focus staying in the tree; Enter on a group node or on the
+// loading placeholder adds nothing.
+TEST_F(MetadataTree, EnterOnTheFocusedObjectNodeAddsIt)
+{
+    Show();
+    Meta()->setFocus();
+    Settle();
+    QTreeWidgetItem *group = FindText(Meta(), "public");
+    ASSERT_NE(group, nullptr);
+    Meta()->setCurrentItem(group);
+    QTest::keyClick(Meta(), Qt::Key_Return);
+    Settle();
+    EXPECT_EQ(Member()->FromClause()->GetDatasources().size(), 0) << "a group node carries no object";
+    // Down from the group to its first object, then Enter.
+    QTest::keyClick(Meta(), Qt::Key_Down);
+    Settle();
+    ASSERT_NE(Meta()->currentItem(), nullptr);
+    ASSERT_NE(TvxTreeViewMetadata::NodeMetadataObject(Meta()->currentItem()), nullptr)
+        << Meta()->currentItem()->text(0).toStdString();
+    const QString first = Meta()->currentItem()->text(0);
+    QTest::keyClick(Meta(), Qt::Key_Return);
+    Settle();
+    ASSERT_EQ(Member()->FromClause()->GetDatasources().size(), 1);
+    const QString added = Member()->FromClause()->GetDatasources().at(0)->NameInQuery();
+    EXPECT_TRUE(added.endsWith(first)) << added.toStdString() << " for " << first.toStdString();
+    EXPECT_TRUE(Meta()->hasFocus()) << "the tree keeps the focus for the next object";
+    // Down past the group nodes to the next object, and the keypad's Enter.
+    do
+        QTest::keyClick(Meta(), Qt::Key_Down);
+    while (Meta()->currentItem() && !TvxTreeViewMetadata::NodeMetadataObject(Meta()->currentItem()));
+    ASSERT_NE(Meta()->currentItem(), nullptr);
+    QTest::keyClick(Meta(), Qt::Key_Enter, Qt::KeypadModifier);
+    Settle();
+    EXPECT_EQ(Member()->FromClause()->GetDatasources().size(), 2);
+    EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
+    vxSaveScreenshot(Builder.get(), QStringLiteral("trees/metadata_enter_added_two"));
 }
 
 TEST_F(MetadataTree, DropOnTheSqlEditorInsertsTheName)
@@ -830,7 +870,7 @@ TEST_F(StructureTree, SelectingDoubleClickAndMenuReachTheModelObject)
                 continue;
             for (QAction *action : menu->actions())
                 if (!action->isSeparator())
-                    texts << action->text();
+                    texts << vxPlainMenuText(action->text());
             menu->close();
         }
         Settle();

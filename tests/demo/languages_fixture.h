@@ -11,6 +11,8 @@
 #include "demo/CommonClasses.h"
 #include "demo/fuZKDBuilder.h"
 #include "demo/fuZKDDemoMain.h"
+#include "demo/fuZKDForms.h"
+#include "widgets/vxMenuAccelerators.h"
 #include "demo/uSampleConnection.h"
 
 #include <QAbstractButton>
@@ -58,7 +60,7 @@ inline bool ChooseLanguage(TMainForm *AMain, const QString &AName)
 {
     AMain->BuildLanguagesMenu();
     for (QAction *item : AMain->miLanguages->actions())
-        if (item->text() == AName) {
+        if (vxPlainMenuText(item->text()) == AName) {
             item->trigger();
             Settle();
             return true;

@@ -23,6 +23,8 @@
 #include "demo/fuQueryStats.h"
 #include "demo/fuZKDBuilder.h"
 #include "demo/fuZKDDemoMain.h"
+#include "demo/fuZKDForms.h"
+#include "widgets/vxMenuAccelerators.h"
 #include "demo/uDataNavigator.h"
 #include "demo/uDialectCodes.h"
 #include "demo/uSyntaxParamsForm.h"
@@ -957,7 +959,7 @@ TEST_F(DemoProgram, LanguagesMenuHoldsOneItemPerLanguageAndSaveFollowsTheEditor)
     ASSERT_EQ(items.size(), 3 + languages);
     EXPECT_TRUE(items.at(2)->isChecked());  // "Default"
     for (int i = 0; i < languages; ++i)
-        EXPECT_EQ(items.at(3 + i)->text(), LanguageManager()->GetLanguage(i)->LanguageName());
+        EXPECT_EQ(vxPlainMenuText(items.at(3 + i)->text()), LanguageManager()->GetLanguage(i)->LanguageName());
     // Save is enabled exactly while the editor holds unsaved changes.
     TfmZKDBuilder *w = Open();
     ASSERT_NE(w, nullptr);

@@ -11,16 +11,29 @@
 #include "languages_fixture.h"
 
 #include "builder/vxQBSelectListControl.h"
+#include "builder/vxQBTreeViews.h"
 #include "builder/vxQueryBuilder.h"
 #include "common/vxScreenshots.h"
 #include "demo/fuQueryStats.h"
+#include "demo/fuZKDConnect.h"
+#include "demo/fuZKDEditConnection.h"
+#include "demo/fuZKDEditODBCConnection.h"
+#include "demo/fuZKDForms.h"
+#include "widgets/vxMenuAccelerators.h"
+#include "demo/fuZKDMetadata.h"
+#include "demo/fuZKDOptions.h"
 #include "editor/widgets/vxSqlTextEditor.h"
 #include "model/vxQueryBuilderCore.h"
+#include "model/vxSQLBuilderPlainText.h"
 #include "model/vxQueryNodes.h"
 #include "model/vxSelectList.h"
 #include "model/vxSubQuery.h"
 #include "model/vxUnionSubQuery.h"
 
+#include <QAbstractSpinBox>
+#include <QHash>
+#include <QRadioButton>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -281,4 +294,252 @@ TEST_F(DemoSession, UnreadableSqlIsNamedKeptAndNothingActsInItsPlace)
     EXPECT_EQ(int(core->Query()->PlainUnionSubQueries().size()), members) << "no member added to the old query";
     EXPECT_EQ(w->sqlEditor->Text(), bad);
     EXPECT_EQ(core->SQL(), before);
+}
+
+namespace sessiontest {
+
+// The menus of the bar with what their opening builds (the language list,
+// the window list) in place.
+QList<QMenu *> BuiltMenus(TMainForm *AMain)
+{
+    QList<QMenu *> menus;
+    for (QAction *title : AMain->menuBar()->actions())
+        if (QMenu *menu = title->menu()) {
+            Q_EMIT menu->aboutToShow();
+            menus.append(menu);
+        }
+    return menus;
+}
+
+// One line per text of AActions without an accelerator, or with one an
+// earlier text of them already uses.
+QStringList AcceleratorFaults(const QString &AWhere, const QList<QAction *> &AActions)
+{
+    QStringList faults;
+    QHash<QChar, QString> used;
+    for (QAction *action : AActions) {
+        if (action->isSeparator() || !action->isVisible())
+            continue;
+        const QChar key = vxMenuMnemonic(action->text());
+        if (key.isNull())
+            faults << QStringLiteral("%1: \"%2\" has no accelerator").arg(AWhere, action->text());
+        else if (used.contains(key.toCaseFolded()))
+            faults << QStringLiteral("%1: \"%2\" takes the accelerator of \"%3\"")
+                          .arg(AWhere, action->text(), used.value(key.toCaseFolded()));
+        else
+            used.insert(key.toCaseFolded(), action->text());
+    }
+    return faults;
+}
+
+} // namespace sessiontest
+
+// Every menu and every menu command is reached with the keyboard: each has
+// an accelerator of its own in its menu (the language and window lists
+// included), in English and in every built-in language.
+TEST_F(DemoSession, EveryMenuCommandHasAnAcceleratorOfItsOwnInEveryLanguage)
+{
+    TfmZKDBuilder *w = Open();
+    ASSERT_NE(w, nullptr);
+    QStringList languages{QString()};
+    for (int i = 0; i < LanguageManager()->LanguagesCount(); ++i)
+        languages << LanguageManager()->GetLanguage(i)->LanguageName();
+    for (const QString &language : languages) {
+        SCOPED_TRACE(language.toStdString());
+        if (language.isEmpty())
+            Main->miDefault->trigger();
+        else
+            ASSERT_TRUE(languagestest::ChooseLanguage(Main, language));
+        languagestest::Settle();
+        QStringList faults = sessiontest::AcceleratorFaults(QStringLiteral("menu bar"), Main->menuBar()->actions());
+        for (QMenu *menu : sessiontest::BuiltMenus(Main))
+            faults += sessiontest::AcceleratorFaults(menu->title(), menu->actions());
+        EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+    }
+    Main->miDefault->trigger();
+    languagestest::Settle();
+}
+
+// The commands that had no key of their own, given by their accelerators
+// only (Alt and the menu's letter, then the command's letter), as a person
+// without a mouse does: Parse Query, Query Statistics and a language.
+TEST_F(DemoSession, AcceleratorsGiveTheCommandsThatHaveNoKey)
+{
+    TfmZKDBuilder *w = OpenOn(sessiontest::kCustomers);
+    ASSERT_NE(w, nullptr);
+    const auto give = [&](QMenu *AMenu, QAction *AAction) {
+        const QChar menuKey = vxMenuMnemonic(AMenu->title());
+        const QChar key = vxMenuMnemonic(AAction->text());
+        ASSERT_FALSE(menuKey.isNull() || key.isNull()) << AAction->text().toStdString();
+        QWidget *focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QTest::keyClick(focus, menuKey.toLatin1(), Qt::AltModifier);
+        languagestest::Settle();
+        ASSERT_TRUE(AMenu->isVisible()) << "Alt+" << menuKey.toLatin1() << " opens " << AMenu->title().toStdString();
+        QTest::keyClick(AMenu, key.toLatin1());
+        languagestest::Settle();
+        EXPECT_FALSE(AMenu->isVisible());
+    };
+    // Parse Query reads the text typed into the editor.
+    TypeSql(w, QStringLiteral("SELECT employees.last_name FROM employees"));
+    give(Main->miQuery, Main->acQueryParse);
+    EXPECT_TRUE(w->QueryBuilder->Core()->SQL().contains(QStringLiteral("employees")))
+        << w->QueryBuilder->Core()->SQL().toStdString();
+    // The statistics.
+    give(Main->miQuery, Main->acQueryStats);
+    EXPECT_TRUE(Main->LastStatisticsText().contains(QStringLiteral("employees")));
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *dialog = qobject_cast<TfmQueryStats *>(top))
+            dialog->close();
+    languagestest::Settle();
+    // A language from the Languages menu, and back to the default.
+    ActivateMain();
+    w->sqlEditor->setFocus();
+    Main->BuildLanguagesMenu();
+    QAction *german = nullptr;
+    for (QAction *item : Main->miLanguages->actions())
+        if (vxPlainMenuText(item->text()) == QLatin1String("German"))
+            german = item;
+    ASSERT_NE(german, nullptr);
+    give(Main->miLanguages, german);
+    ASSERT_NE(LanguageManager()->CurrentLanguage(), nullptr);
+    EXPECT_EQ(LanguageManager()->CurrentLanguage()->LanguageName(), QStringLiteral("German"));
+    ActivateMain();
+    w->sqlEditor->setFocus();
+    give(Main->miLanguages, Main->miDefault);
+    EXPECT_EQ(LanguageManager()->CurrentLanguageIndex(), -1);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join(QLatin1Char('\n')).toStdString();
+}
+
+namespace sessiontest {
+
+QString FocusName(const QWidget *AWidget)
+{
+    if (!AWidget)
+        return QStringLiteral("(none)");
+    QStringList names;
+    for (const QWidget *w = AWidget; w && names.size() < 3; w = w->parentWidget())
+        if (!w->objectName().isEmpty())
+            names.prepend(w->objectName());
+    return QString::fromLatin1(AWidget->metaObject()->className()) + QLatin1Char(' ') + names.join(QLatin1Char('.'));
+}
+
+// The controls Tab reaches from AStart, in order, until the focus comes
+// back to AStart (or stays put, or ALimit steps went by). A control that
+// takes Tab for itself (a text editor, a grid moving between its cells) is
+// left with Ctrl+Tab, as such controls are.
+QList<QWidget *> TabChain(QWidget *AStart, Qt::KeyboardModifiers AModifiers = Qt::NoModifier, int ALimit = 80)
+{
+    QList<QWidget *> chain{AStart};
+    AStart->setFocus(Qt::TabFocusReason);
+    languagestest::Settle();
+    for (int i = 0; i < ALimit; ++i) {
+        QWidget *focus = QApplication::focusWidget();
+        if (!focus)
+            break;
+        QTest::keyClick(focus, Qt::Key_Tab, AModifiers);
+        languagestest::Settle();
+        QWidget *next = QApplication::focusWidget();
+        if (next == focus) {
+            QTest::keyClick(focus, Qt::Key_Tab, AModifiers | Qt::ControlModifier);
+            languagestest::Settle();
+            next = QApplication::focusWidget();
+        }
+        if (next == AStart || next == focus)
+            break;
+        chain.append(next);
+    }
+    return chain;
+}
+
+// The controls of ATop a person can reach with Tab: shown, enabled, taking
+// the focus from the keyboard, and not the inner part of another control.
+QList<QWidget *> TabControls(QWidget *ATop)
+{
+    QList<QWidget *> controls;
+    for (QWidget *w : ATop->findChildren<QWidget *>()) {
+        if (!w->isVisibleTo(ATop) || !w->isEnabled() || !(w->focusPolicy() & Qt::TabFocus) || w->focusProxy())
+            continue;
+        bool inner = false;
+        for (QWidget *p = w->parentWidget(); p && p != ATop; p = p->parentWidget())
+            if (qobject_cast<QAbstractItemView *>(p) || qobject_cast<QComboBox *>(p) ||
+                qobject_cast<QAbstractSpinBox *>(p) || !p->isEnabled())
+                inner = true;
+        // Of a group of radio buttons Tab stops at the one ticked (the
+        // arrows move between them).
+        if (auto *radio = qobject_cast<QRadioButton *>(w); radio && radio->autoExclusive() && !radio->isChecked())
+            for (QRadioButton *other : radio->parentWidget()->findChildren<QRadioButton *>(Qt::FindDirectChildrenOnly))
+                if (other != radio && other->isChecked() && other->isVisibleTo(ATop))
+                    inner = true;
+        if (!inner)
+            controls.append(w);
+    }
+    return controls;
+}
+
+} // namespace sessiontest
+
+// Each dialog of the program, walked with Tab: every control a person can
+// use is reached, and the walk comes round to where it began.
+TEST_F(DemoSession, TabReachesEveryControlOfEachDialog)
+{
+    TfmZKDBuilder *w = OpenOn(sessiontest::kCustomers);
+    ASSERT_NE(w, nullptr);
+    const auto check = [](QWidget *ADialog, const QString &AName) {
+        const QList<QWidget *> controls = sessiontest::TabControls(ADialog);
+        ASSERT_FALSE(controls.isEmpty()) << AName.toStdString();
+        const QList<QWidget *> chain = sessiontest::TabChain(controls.first());
+        QStringList missed, names;
+        for (QWidget *c : chain)
+            names << sessiontest::FocusName(c);
+        for (QWidget *c : controls)
+            if (!chain.contains(c))
+                missed << sessiontest::FocusName(c);
+        EXPECT_TRUE(missed.isEmpty()) << AName.toStdString() << ": not reached by Tab:\n  "
+                                      << missed.join(QStringLiteral("\n  ")).toStdString() << "\nwalk:\n  "
+                                      << names.join(QStringLiteral("\n  ")).toStdString();
+        EXPECT_EQ(QApplication::focusWidget(), controls.first())
+            << AName.toStdString() << ": Tab does not come round:\n  " << names.join(QStringLiteral("\n  ")).toStdString();
+    };
+    const auto show = [](QWidget *ADialog) {
+        ADialog->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(ADialog));
+        ADialog->activateWindow();
+        QTest::qWaitForWindowActive(ADialog);
+        languagestest::Settle();
+    };
+    TfmZKDOptions *options = zkddemo::OptionsDialog();
+    options->QueryBuilder = w->QueryBuilder;
+    options->SQLBuilder = w->vxSQLBuilderPlainText;
+    show(options);
+    for (int page = 0; page < options->PageControl->count(); ++page) {
+        options->PageControl->setCurrentIndex(page);
+        languagestest::Settle();
+        check(options, QStringLiteral("options page %1").arg(page));
+    }
+    options->hide();
+    TfmZKDMetadata *metadata = zkddemo::MetadataDialog();
+    metadata->QueryBuilder = w->QueryBuilder;
+    show(metadata);
+    for (int page = 0; page < metadata->PageControl->count(); ++page) {
+        metadata->PageControl->setCurrentIndex(page);
+        languagestest::Settle();
+        check(metadata, QStringLiteral("metadata page %1").arg(page));
+    }
+    metadata->hide();
+    {
+        TfmZKDConnect connect;
+        show(&connect);
+        check(&connect, QStringLiteral("connect"));
+        TfmZKDEditConnection edit(&connect, ctFireDAC);
+        show(&edit);
+        check(&edit, QStringLiteral("edit connection"));
+        TfmZKDEditODBCConnection odbc(&connect);
+        show(&odbc);
+        check(&odbc, QStringLiteral("ODBC connection"));
+    }
+    EXPECT_TRUE(languagestest::WhileModal([&] { w->sbAddObject->click(); },
+                                          [&](QDialog *ADialog) { check(ADialog, QStringLiteral("add object")); }));
+    EXPECT_TRUE(languagestest::WhileModal([&] { w->sbQueryProperties->click(); },
+                                          [&](QDialog *ADialog) { check(ADialog, QStringLiteral("query properties")); }));
 }

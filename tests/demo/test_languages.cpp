@@ -152,6 +152,10 @@ QSet<QString> DataWords(const QString &ADatabase, const QStringList &AMore)
 bool FollowsTheLanguage(QString AText, const QSet<QString> &AData)
 {
     AText.replace(QLatin1String("&&"), QLatin1String("\x01"));
+    // An accelerator of its own in brackets, "(&H)" (and its hint "(H)"),
+    // is a key, not a text.
+    static const QRegularExpression accelerator(QStringLiteral("\\(&?\\w\\)"));
+    AText.remove(accelerator);
     AText.remove(QLatin1Char('&'));
     static const QRegularExpression bracketed(QStringLiteral("\u27E6[^\u27E6\u27E7]*\u27E7"));
     for (QString before; before != AText;) {
@@ -330,6 +334,8 @@ TEST(DemoLanguagesRule, BracketedTextsAndDataFollowTheLanguage)
         {"[select column]", false},
         {"main.customers.company_name", true},
         {"support@zentiq.dev", true},
+        {"Farsi(&H)", false},
+        {"{Default}(&H)", true},
     };
     for (const TCase &c : cases)
         EXPECT_EQ(FollowsTheLanguage(QString::fromUtf8(c.Text).replace(u'{', kOpen).replace(u'}', kClose), data),
