@@ -69,6 +69,19 @@ TvxBaseScannerClass TvxDB2SyntaxProvider::GetScannerClass() const
     return vxScannerClass<DB2Scanner>();
 }
 
+bool TvxDB2SyntaxProvider::IsValidIdentInternal(const QString &AIdent) const
+{
+    // Bare, FROM ends a select list or an alias ("A AS FROM FROM T" reads FROM
+    // as the clause), and the register names read as the special registers.
+    static const char *const words[] = {"FROM",           "USER",           "SESSION_USER",   "SYSTEM_USER",
+                                        "CURRENT_USER",   "CURRENT_PATH",   "CURRENT_SCHEMA", "CURRENT_SERVER",
+                                        "CURRENT_TIMEZONE"};
+    for (const char *word : words)
+        if (AIdent.compare(QLatin1String(word), Qt::CaseInsensitive) == 0)
+            return false;
+    return true;
+}
+
 TvxBaseParserClass TvxDB2SyntaxProvider::GetParserClass() const
 {
     return vxParserClass<DB2Parser>();

@@ -36,6 +36,9 @@ public:
 
     TvxBaseScannerClass GetScannerClass() const override;
     TvxBaseParserClass GetParserClass() const override;
+    // A name the grammar reads as a name but that, written bare, reads back
+    // as something else somewhere in a statement is written in quotes.
+    bool IsValidIdentInternal(const QString &AIdent) const override;
     std::vector<int> GetStringTokenIds() const override;
 
     void GetStarAggregateNames(QStringList &Names) override;

@@ -117,6 +117,18 @@ TvxBaseScannerClass TvxMSSQLSyntaxProvider::GetScannerClass() const
     return vxScannerClass<MSSQLScanner>();
 }
 
+bool TvxMSSQLSyntaxProvider::IsValidIdentInternal(const QString &AIdent) const
+{
+    // Bare, a source's alias HASH, LOOP, MERGE or REMOTE before JOIN reads as
+    // a join hint, and F_VERSION, F_ERROR ... are the scanner's words for the
+    // @@ values.
+    static const char *const words[] = {"HASH", "LOOP", "MERGE", "REMOTE"};
+    for (const char *word : words)
+        if (AIdent.compare(QLatin1String(word), Qt::CaseInsensitive) == 0)
+            return false;
+    return !AIdent.startsWith(QLatin1String("F_"), Qt::CaseInsensitive) || MSSQLScanner::KeywordKind(AIdent) < 0;
+}
+
 TvxBaseParserClass TvxMSSQLSyntaxProvider::GetParserClass() const
 {
     return vxParserClass<MSSQLParser>();

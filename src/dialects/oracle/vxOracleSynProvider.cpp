@@ -75,6 +75,12 @@ TvxBaseScannerClass TvxOracleSyntaxProvider::GetScannerClass() const
     return vxScannerClass<ORACLEScanner>();
 }
 
+bool TvxOracleSyntaxProvider::IsValidIdentInternal(const QString &AIdent) const
+{
+    // Bare, ROWID reads as the pseudo-column.
+    return AIdent.compare(QLatin1String("ROWID"), Qt::CaseInsensitive) != 0;
+}
+
 TvxBaseParserClass TvxOracleSyntaxProvider::GetParserClass() const
 {
     return vxParserClass<ORACLEParser>();

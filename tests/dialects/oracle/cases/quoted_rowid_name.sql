@@ -1,0 +1,1 @@
+select t."ROWID", rowid, "ROWID" from t
