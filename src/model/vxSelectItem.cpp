@@ -863,9 +863,23 @@ TSQLOrderByItem *TvxSelectItem::GetOrderByItem() const
         column->AddName(static_cast<TastToken *>(AName->Clone(context)));
         return TSQLExpressionColumn::Create(context, column);
     };
+    // An alias that another output column has too names no one column: the
+    // server refuses ORDER BY with it as ambiguous (SELECT a AS x, b AS x
+    // ... ORDER BY 2), so such a row is named by its position instead.
+    auto aliasShared = [&] {
+        const QString name = astAlias->Alias->Token();
+        for (int i = 0; fSelectList && i < fSelectList->Count(); ++i) {
+            TvxSelectItem *row = fSelectList->Items(i);
+            if (row != this && row->Select() && row->astAlias && row->astAlias->Alias.get() &&
+                row->astAlias->Alias->Token().compare(name, Qt::CaseInsensitive) == 0)
+                return true;
+        }
+        return false;
+    };
     if (fSelect && root && root->IsQueryWithUnions()) {
         expression = GetUnionOrderByExpression();
-    } else if (provider && provider->IsSupportOrderByAlias() && fSelect && astAlias && astAlias->Alias.get()) {
+    } else if (provider && provider->IsSupportOrderByAlias() && fSelect && astAlias && astAlias->Alias.get() &&
+               !aliasShared()) {
         expression = columnRef(astAlias->Alias.get());
     } else if (!fSelect && fOrderExpressionIsIndex && root && root->IsQueryWithUnions()) {
         // A hidden row stands for a column of *: after a union only the

@@ -49,6 +49,10 @@ TEST_F(TvxSelectListTest, RoundTrips)
         {"SELECT a, b FROM t ORDER BY 2", "SELECT a, b FROM t ORDER BY 2"},
         {"SELECT a AS x FROM t ORDER BY x", "SELECT a AS x FROM t ORDER BY x"},
         {"SELECT a FROM t ORDER BY c", "SELECT a FROM t ORDER BY c"},
+        // an alias two output columns share is ambiguous in ORDER BY: the
+        // row is named by its position
+        {"SELECT a AS x, b AS x FROM t ORDER BY 2", "SELECT a AS x, b AS x FROM t ORDER BY 2"},
+        {"SELECT a AS x, b AS X, c FROM t ORDER BY 1 DESC, 3", "SELECT a AS x, b AS X, c FROM t ORDER BY 1 DESC, 3"},
         // a grouped constant stays: without it an empty table gives one row
         {"SELECT Count(*) FROM t GROUP BY 'x'", "SELECT Count(*) FROM t GROUP BY 'x'"},
         {"SELECT a FROM t GROUP BY a, 1 + 1", "SELECT a FROM t GROUP BY a, 1 + 1"},

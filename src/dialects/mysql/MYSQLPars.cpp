@@ -99,7 +99,7 @@ TvxPredicateTable MakePredicates()
 
 // --- statements ----------------------------------------------------------------
 
-// `subQueryExpression` { UNION [ ALL ] `subQueryExpression` }
+// `subQueryExpression` { ( UNION | EXCEPT | INTERSECT ) [ ( ALL | DISTINCT ) ] `subQueryExpression` }
 void FillQueryExpression(P &p, const N &n, TSQLSubQueryExpressions *ATarget)
 {
     TvxRuleReader r(p, n);
@@ -107,10 +107,14 @@ void FillQueryExpression(P &p, const N &n, TSQLSubQueryExpressions *ATarget)
     first->SetAll(false);
     ATarget->Add(std::move(first));
     while (r.Taken()) {
-        const QString op = r.TokenText(); // UNION as written
-        const bool all = r.Taken();
-        if (all)
-            r.Token(); // ALL
+        r.Decision(); // UNION, EXCEPT or INTERSECT: the word as written names it
+        const QString op = r.TokenText();
+        bool all = false;
+        if (r.Taken()) {
+            // DISTINCT is what the operator does without ALL: it is left out.
+            all = r.Decision() == G::queryExpression::kALL;
+            r.Token(); // ALL or DISTINCT
+        }
         TvxOwned<TSQLSubQueryExpression> part = r.Node<TSQLSubQueryExpression>();
         part->SetUnionOperator(op);
         part->SetAll(all);
@@ -950,10 +954,28 @@ TvxOwned<TastNode> BuildExpressionTerm(P &p, const N &n)
     switch (r.Decision()) {
     case G::expressionTerm::kBrackets: {
         r.Token(); // (
-        TvxOwned<TSQLExpressionBrackets> brackets = r.New<TSQLExpressionBrackets>();
-        brackets->LExpression.Set(r.Node<TSQLExpressionItem>());
+        TvxOwned<TSQLExpressionItem> first = r.Node<TSQLExpressionItem>();
+        if (r.Decision() != G::expressionTerm::kRow) {
+            r.Token(); // )
+            TvxOwned<TSQLExpressionBrackets> brackets = r.New<TSQLExpressionBrackets>();
+            brackets->LExpression.Set(std::move(first));
+            return brackets;
+        }
+        // A row value: ( a, b, ... ), its items and symbols as written.
+        TvxOwned<TastNodeWithList> list = r.New<TastNodeWithList>();
+        list->AddSymbol(QStringLiteral("("), false, kNewLine);
+        list->Add(std::move(first));
+        do {
+            r.Token(); // ,
+            list->AddSymbol(QStringLiteral(","), false, kNewLine);
+            list->AddSpace(kNewLine);
+            list->Add(r.Node<TSQLExpressionItem>());
+        } while (r.Taken());
         r.Token(); // )
-        return brackets;
+        list->AddSymbol(QStringLiteral(")"), false, kNewLine);
+        TvxOwned<TSQLExpressionNodesList> row = r.New<TSQLExpressionNodesList>();
+        row->Items.Set(std::move(list));
+        return row;
     }
     case G::expressionTerm::kDbColumn: {
         TvxOwned<TSQLExpressionColumn> column = r.New<TSQLExpressionColumn>();

@@ -66,8 +66,10 @@ const char16_t *const kKeywords[] = {
     u"f_procid", u"f_remserver", u"f_rowcount", u"f_servername", u"f_servicename", u"f_spid", u"f_textsize",
     u"f_timeticks", u"f_total_errors", u"f_total_read", u"f_total_write", u"f_trancount", u"f_version",
     u"current_date", u"current_time", u"current_timestamp", u"current_user", u"localtime", u"localtimestamp",
+    // 428, 429
+    u"except", u"intersect",
 };
-static_assert(std::size(kKeywords) == 375, "375 word keywords (the lone & is the 376th)");
+static_assert(std::size(kKeywords) == 377, "377 word keywords (the lone & is the 378th)");
 
 // Each run of keywords: its first index in kKeywords and its first kind.
 struct TRun
@@ -76,13 +78,14 @@ struct TRun
     int Kind;
 };
 constexpr TRun kRuns[] = {{0, 14},    {238, 256}, {239, 260}, {257, 280}, {259, 285}, {267, 306},
-                          {311, 351}, {313, 354}, {314, 356}, {336, 379}};
+                          {311, 351}, {313, 354}, {314, 356}, {336, 379}, {375, 428}};
 static_assert(kRuns[1].First - kRuns[0].First == 251 - 14 + 1);
 static_assert(kRuns[3].First - kRuns[2].First == 277 - 260 + 1);
 static_assert(kRuns[5].First - kRuns[4].First == 292 - 285 + 1);
 static_assert(kRuns[6].First - kRuns[5].First == 349 - 306 + 1);
 static_assert(kRuns[9].First - kRuns[8].First == 377 - 356 + 1);
-static_assert(std::size(kKeywords) - kRuns[9].First == 417 - 379 + 1);
+static_assert(kRuns[10].First - kRuns[9].First == 417 - 379 + 1);
+static_assert(std::size(kKeywords) - kRuns[10].First == 429 - 428 + 1);
 
 int KeywordKindAt(int AIndex)
 {

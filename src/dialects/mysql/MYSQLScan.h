@@ -86,7 +86,8 @@ enum TMYSQLTokenKind : int {
     mykGreater = 425,
     mykNullSafeEqual = 426, // "<=>"
     mykUnknown = 427,       // a character that starts no token
-    mykKindCount
+    // except, intersect: 428, 429.
+    mykKindCount = 430
 };
 
 class MYSQLScanner : public TvxAnsiScanner

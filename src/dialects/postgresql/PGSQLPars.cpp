@@ -1169,7 +1169,7 @@ TvxOwned<TSQLExpressionItem> ReadPostfixTests(TvxRuleReader &r, TvxOwned<TSQLExp
     return ANode;
 }
 
-// IS [ NOT ] ( TRUE | FALSE | NULL | UNKNOWN ) over ALeft (the choice of
+// IS [ NOT ] ( TRUE | FALSE | NULL | UNKNOWN | DISTINCT FROM value ) over ALeft (the choice of
 // the word numbered alike wherever the test is written).
 static_assert(G::expressionIsNotNull::kTRUE == G::postfixTests::kTRUE &&
               G::expressionIsNotNull::kFALSE == G::postfixTests::kFALSE &&
@@ -1178,7 +1178,14 @@ static_assert(G::expressionIsNotNull::kTRUE == G::postfixTests::kTRUE &&
               G::expressionOper::kTRUE == G::postfixTests::kTRUE &&
               G::expressionOper::kFALSE == G::postfixTests::kFALSE &&
               G::expressionOper::kNULL == G::postfixTests::kNULL &&
-              G::expressionOper::kUNKNOWN == G::postfixTests::kUNKNOWN);
+              G::expressionOper::kUNKNOWN == G::postfixTests::kUNKNOWN &&
+              G::expressionIsNotNull::kDistinct == G::postfixTests::kDistinct &&
+              G::expressionOper::kDistinct == G::postfixTests::kDistinct &&
+              G::expressionNot::kDistinct == G::postfixTests::kDistinct &&
+              G::frameExpressionNot::kDistinct == G::postfixTests::kDistinct &&
+              G::windowExpressionNot::kDistinct == G::postfixTests::kDistinct &&
+              G::windowExpressionOper::kDistinct == G::postfixTests::kDistinct &&
+              G::windowExpressionIsNotNull::kDistinct == G::postfixTests::kDistinct);
 TvxOwned<TSQLExpressionItem> ReadIs(TvxRuleReader &r, TvxOwned<TSQLExpressionItem> ALeft)
 {
     r.Token(); // IS
@@ -1187,6 +1194,16 @@ TvxOwned<TSQLExpressionItem> ReadIs(TvxRuleReader &r, TvxOwned<TSQLExpressionIte
         r.Token();
     TvxOwned<TSQLExpressionItem> node;
     switch (r.Decision()) {
+    case G::postfixTests::kDistinct: {
+        // IS [ NOT ] DISTINCT FROM value
+        TvxOwned<TSQLExpressionIsDistinctFrom> is = r.New<TSQLExpressionIsDistinctFrom>();
+        is->HaveNot = haveNot;
+        is->LExpression.Set(std::move(ALeft));
+        r.Token(); // DISTINCT
+        r.Token(); // FROM
+        is->RExpression.Set(r.Node<TSQLExpressionItem>());
+        return is;
+    }
     case G::postfixTests::kTRUE: {
         TvxOwned<TSQLExpressionIsTrue> is = r.New<TSQLExpressionIsTrue>();
         is->HaveNot = haveNot;

@@ -141,11 +141,12 @@ TEST(MYSQLScanner, LinesAndPositions)
 TEST(MYSQLScanner, KeywordListHasEveryKindOnce)
 {
     const auto &words = MYSQLScanner::Keywords();
-    EXPECT_EQ(words.size(), 375u); // and the lone "&", read as a symbol
+    EXPECT_EQ(words.size(), 377u); // and the lone "&", read as a symbol
     QSet<int> kinds;
     for (const auto &w : words)
         kinds.insert(w.second);
-    EXPECT_EQ(kinds.size(), 375);
+    EXPECT_EQ(kinds.size(), 377);
+    EXPECT_EQ(MYSQLScanner::KeywordKind(u"Intersect"), 429);
     EXPECT_EQ(MYSQLScanner::KeywordKind(u"LocalTimeStamp"), 417);
     EXPECT_EQ(MYSQLScanner::KeywordKind(u"stdev"), -1);
 }

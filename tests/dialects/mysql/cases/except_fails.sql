@@ -1,1 +1,0 @@
-select a from t except select b from u
