@@ -60,7 +60,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *AData, size_t ASize)
         vxfuzz::Fail("the model's SQL does not parse", text, printed, error);
 
     // The reader refuses a text with a NUL (XML cannot hold one); the other
-    // control characters are written as character references.
+    // control characters, and a carriage return in text, are written as
+    // character references. A value no document can hold (a lone surrogate)
+    // is refused by the writer with the character it cannot hold.
     QString xml;
     try {
         xml = model.QueryStatistics()->QueryStructureXML();
@@ -68,6 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *AData, size_t ASize)
         // The document has no name for the APPLY joins (CROSS APPLY, OUTER
         // APPLY): writing one raises, as specified.
         if (e.Message().startsWith(QStringLiteral("Don't know how to write join class: ")))
+            return 0;
+        if (e.Message().contains(QStringLiteral(" cannot hold the character U+")))
             return 0;
         vxfuzz::Fail("writing the query-structure XML raised", text, printed, e.Message());
     }

@@ -101,6 +101,34 @@ bool DeclaresLatin1(QByteArrayView AData)
 }
 std::string toUtf8(const QString &AText) { return AText.toStdString(); }
 
+// AText as the UTF-8 a text, attribute, comment or processing-instruction
+// value is stored as. A NUL (which ends a stored value) and a lone surrogate
+// (which has no UTF-8 form) cannot be kept and raise, as does a carriage return
+// in a comment or processing instruction (a reader turns it into a line feed
+// and no reference can stand for it there). Every other character is kept:
+// the writer escapes what a reader would change (printNode).
+std::string toUtf8Value(const QString &AText, const char *AWhat, bool AAllowCR = true)
+{
+    for (qsizetype i = 0; i < AText.size(); ++i) {
+        const QChar c = AText.at(i);
+        bool bad = c.unicode() == 0 || (!AAllowCR && c == QLatin1Char('\r'));
+        if (c.isHighSurrogate()) {
+            if (i + 1 < AText.size() && AText.at(i + 1).isLowSurrogate())
+                ++i;
+            else
+                bad = true;
+        } else if (c.isLowSurrogate()) {
+            bad = true;
+        }
+        if (bad)
+            throw EvxXMLError(QStringLiteral("An XML %1 cannot hold the character U+%2 (at position %3)")
+                                  .arg(QLatin1String(AWhat),
+                                       QString::number(c.unicode(), 16).toUpper().rightJustified(4, QLatin1Char('0')))
+                                  .arg(i + 1));
+    }
+    return toUtf8(AText);
+}
+
 bool isHolder(const pugi::xml_node &ANode)
 {
     return ANode.type() == pugi::node_element && ANode.parent().type() == pugi::node_document
@@ -177,9 +205,104 @@ struct StringWriter : pugi::xml_writer
     void write(const void *AData, size_t ASize) override { result.append(static_cast<const char *>(AData), ASize); }
 };
 
+// Whether ANode or a node below it is a text or CDATA section holding a
+// carriage return, which the parser reads back as a line feed (as it does a
+// carriage return and line feed pair) unless it is written as a reference.
+bool holdsCarriageReturn(const pugi::xml_node &ANode)
+{
+    const auto holds = [](const pugi::xml_node &ANode2) {
+        return (ANode2.type() == pugi::node_pcdata || ANode2.type() == pugi::node_cdata)
+               && std::strchr(ANode2.value(), '\r') != nullptr;
+    };
+    struct Finder : pugi::xml_tree_walker
+    {
+        bool (*fHolds)(const pugi::xml_node &);
+        bool found = false;
+        bool for_each(pugi::xml_node &ANode2) override
+        {
+            found = fHolds(ANode2);
+            return !found;
+        }
+    } finder;
+    finder.fHolds = holds;
+    if (holds(ANode))
+        return true;
+    const_cast<pugi::xml_node &>(ANode).traverse(finder);
+    return finder.found;
+}
+
+// A value escaped as pugixml escapes it in text (AAttribute false) or in an
+// attribute, except that a carriage return in text becomes a reference too.
+// Characters below U+0020 become decimal references, as pugixml writes them.
+std::string escapedValue(const char *AValue, bool AAttribute)
+{
+    std::string result;
+    for (const char *p = AValue; *p; ++p) {
+        const auto c = static_cast<unsigned char>(*p);
+        if (c == '&') {
+            result += "&amp;";
+        } else if (c == '<') {
+            result += "&lt;";
+        } else if (c == '>' && !AAttribute) {
+            result += "&gt;";
+        } else if (c == '"' && AAttribute) {
+            result += "&quot;";
+        } else if (c < 0x20 && (AAttribute || (c != '\t' && c != '\n'))) {
+            result += "&#";
+            result += char('0' + c / 10);
+            result += char('0' + c % 10);
+            result += ';';
+        } else {
+            result += char(c);
+        }
+    }
+    return result;
+}
+
+// Replaces every text and attribute value below ANode by its escaped form (to
+// be printed with format_no_escapes); a CDATA section with a carriage return
+// becomes text, the one place a reference can stand for it.
+void escapeValues(pugi::xml_node ANode)
+{
+    for (pugi::xml_attribute a = ANode.first_attribute(); a; a = a.next_attribute())
+        a.set_value(escapedValue(a.value(), true).c_str());
+    for (pugi::xml_node c = ANode.first_child(); c;) {
+        pugi::xml_node next = c.next_sibling();
+        if (c.type() == pugi::node_pcdata) {
+            c.set_value(escapedValue(c.value(), false).c_str());
+        } else if (c.type() == pugi::node_cdata && std::strchr(c.value(), '\r') != nullptr) {
+            ANode.insert_child_before(pugi::node_pcdata, c).set_value(escapedValue(c.value(), false).c_str());
+            ANode.remove_child(c);
+        } else {
+            escapeValues(c);
+        }
+        c = next;
+    }
+}
+
 void printNode(const pugi::xml_node &ANode, StringWriter &AWriter, bool AIndent)
 {
-    const unsigned flags = AIndent ? pugi::format_indent : pugi::format_raw;
+    unsigned flags = AIndent ? pugi::format_indent : pugi::format_raw;
+    if (holdsCarriageReturn(ANode)) {
+        // pugixml writes a carriage return in text as it is; a copy whose
+        // values are escaped here is printed instead.
+        pugi::xml_document copy;
+        pugi::xml_node top = copy;
+        if (ANode.type() == pugi::node_document) {
+            for (pugi::xml_node c = ANode.first_child(); c; c = c.next_sibling())
+                if (!isHolder(c))
+                    copy.append_copy(c);
+        } else {
+            // Under an element, since a document cannot hold text.
+            top = copy.append_child("copy");
+            top.append_copy(ANode);
+        }
+        escapeValues(top);
+        flags |= pugi::format_no_escapes;
+        for (pugi::xml_node c = top.first_child(); c; c = c.next_sibling())
+            c.print(AWriter, "  ", flags, pugi::encoding_utf8);
+        return;
+    }
     if (ANode.type() == pugi::node_document) {
         for (pugi::xml_node c = ANode.first_child(); c; c = c.next_sibling())
             if (!isHolder(c))
@@ -313,9 +436,11 @@ void IvxXMLDOMNode::setNodeValue(const QString &AValue)
     requireNode("setNodeValue");
     bool done = false;
     if (fAttr)
-        done = fAttr.set_value(toUtf8(AValue).c_str());
+        done = fAttr.set_value(toUtf8Value(AValue, "attribute value").c_str());
+    else if (fNode.type() == pugi::node_comment || fNode.type() == pugi::node_pi)
+        done = fNode.set_value(toUtf8Value(AValue, fNode.type() == pugi::node_comment ? "comment" : "processing instruction", false).c_str());
     else if (fNode.type() != pugi::node_declaration)
-        done = fNode.set_value(toUtf8(AValue).c_str());
+        done = fNode.set_value(toUtf8Value(AValue, "text").c_str());
     if (!done)
         throw EvxXMLError(QStringLiteral("Cannot set the value of a node of type %1").arg(nodeName()));
 }
@@ -342,6 +467,8 @@ void IvxXMLDOMNode::setText(const QString &AValue)
         setNodeValue(AValue);
         return;
     }
+    // A value that cannot be stored raises before anything changes.
+    const std::string value = toUtf8Value(AValue, "text");
     // The old children are detached, not destroyed, so handles to them stay valid.
     pugi::xml_node holder;
     while (pugi::xml_node c = fNode.first_child()) {
@@ -349,8 +476,8 @@ void IvxXMLDOMNode::setText(const QString &AValue)
             holder = holderOf(fNode);
         holder.append_move(c);
     }
-    if (!AValue.isEmpty())
-        fNode.append_child(pugi::node_pcdata).set_value(toUtf8(AValue).c_str());
+    if (!value.empty())
+        fNode.append_child(pugi::node_pcdata).set_value(value.c_str());
 }
 
 IvxXMLDOMNode IvxXMLDOMNode::parentNode() const
@@ -567,10 +694,11 @@ void IvxXMLDOMElement::setAttribute(const QString &AName, const QString &AValue)
     requireNode("setAttribute");
     checkName(AName, "attribute");
     const std::string name = toUtf8(AName);
+    const std::string value = toUtf8Value(AValue, "attribute value");
     pugi::xml_attribute a = fNode.attribute(name.c_str());
     if (!a)
         a = fNode.append_attribute(name.c_str());
-    a.set_value(toUtf8(AValue).c_str());
+    a.set_value(value.c_str());
 }
 
 void IvxXMLDOMElement::setAttribute(const QString &AName, const QVariant &AValue)
@@ -818,31 +946,35 @@ IvxXMLDOMElement IvxXMLDOMDocument::createElement(const QString &ATagName)
 
 IvxXMLDOMNode IvxXMLDOMDocument::createTextNode(const QString &AData)
 {
+    const std::string value = toUtf8Value(AData, "text");
     pugi::xml_node node = detachedHolder().append_child(pugi::node_pcdata);
-    node.set_value(toUtf8(AData).c_str());
+    node.set_value(value.c_str());
     return IvxXMLDOMNode(node);
 }
 
 IvxXMLDOMNode IvxXMLDOMDocument::createCDATASection(const QString &AData)
 {
+    const std::string value = toUtf8Value(AData, "text");
     pugi::xml_node node = detachedHolder().append_child(pugi::node_cdata);
-    node.set_value(toUtf8(AData).c_str());
+    node.set_value(value.c_str());
     return IvxXMLDOMNode(node);
 }
 
 IvxXMLDOMNode IvxXMLDOMDocument::createComment(const QString &AData)
 {
+    const std::string value = toUtf8Value(AData, "comment", false);
     pugi::xml_node node = detachedHolder().append_child(pugi::node_comment);
-    node.set_value(toUtf8(AData).c_str());
+    node.set_value(value.c_str());
     return IvxXMLDOMNode(node);
 }
 
 IvxXMLDOMNode IvxXMLDOMDocument::createProcessingInstruction(const QString &ATarget, const QString &AData)
 {
     checkName(ATarget, "processing instruction");
+    const std::string value = toUtf8Value(AData, "processing instruction", false);
     pugi::xml_node node = detachedHolder().append_child(pugi::node_pi);
     node.set_name(toUtf8(ATarget).c_str());
-    node.set_value(toUtf8(AData).c_str());
+    node.set_value(value.c_str());
     return IvxXMLDOMNode(node);
 }
 

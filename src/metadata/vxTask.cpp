@@ -82,9 +82,11 @@ TvxTask::TvxTask(QObject *ATag) : fTag(ATag), fCalls(std::make_shared<TCallQueue
 
 TvxTask::~TvxTask()
 {
-    // Shutdown has waited for the worker; the thread object only joins here.
+    // Shutdown has waited for the worker and the cancel threads; the thread
+    // objects only join here.
     if (fThread)
         fThread->wait();
+    JoinCancelThreads(false);
 }
 
 TvxLogHelper &TvxTask::Log()
@@ -117,10 +119,39 @@ void TvxTask::Dispose(TvxTask *ATask)
 void TvxTask::Shutdown()
 {
     // A task that never ran has no worker to wait for.
-    if (!fStarted)
-        return;
-    DrainCalls(*fCalls, true);
-    fThread->wait();
+    if (fStarted) {
+        DrainCalls(*fCalls, true);
+        fThread->wait();
+    }
+    // A cancel still running ends soon: the work it cancels is over.
+    JoinCancelThreads(false);
+}
+
+void TvxTask::JoinCancelThreads(bool AFinishedOnly)
+{
+    std::vector<std::unique_ptr<TvxCancelTaskThread>> threads;
+    {
+        std::lock_guard lock(fCancelThreadsLock);
+        for (auto it = fCancelThreads.begin(); it != fCancelThreads.end();) {
+            if (!AFinishedOnly || (*it)->isFinished()) {
+                threads.push_back(std::move(*it));
+                it = fCancelThreads.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    for (std::unique_ptr<TvxCancelTaskThread> &thread : threads) {
+        if (thread.get() == QThread::currentThread()) {
+            // Freed from its own cancel thread (no application to hand the
+            // release to): the thread cannot wait for itself and frees its
+            // object when it ends.
+            QObject::connect(thread.get(), &QThread::finished, thread.get(), &QObject::deleteLater);
+            thread.release();
+            continue;
+        }
+        thread->wait();
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -396,13 +427,17 @@ bool TvxTask::Cancel()
 void TvxTask::CancelAsync()
 {
     VX_ASSERT_MSG(CanCancel(), ClassName() + QStringLiteral(" cannot be canceled"));
-    std::shared_ptr<TvxTask> self = shared_from_this();
-    auto *thread = new TvxCancelTaskThread(std::move(self));
-    QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-    thread->start();
+    // Threads of earlier cancels that have ended are freed here; the others
+    // wait for Shutdown.
+    JoinCancelThreads(true);
+    auto thread = std::make_unique<TvxCancelTaskThread>(this);
+    TvxCancelTaskThread *started = thread.get();
+    {
+        std::lock_guard lock(fCancelThreadsLock);
+        fCancelThreads.push_back(std::move(thread));
+    }
+    started->start();
 }
-
-TvxCancelTaskThread::TvxCancelTaskThread(std::shared_ptr<IvxTask> ATask) : fTask(std::move(ATask)) {}
 
 void TvxCancelTaskThread::run()
 {
@@ -410,11 +445,9 @@ void TvxCancelTaskThread::run()
         fTask->InitThread(this);
         fTask->Cancel();
     } catch (const std::exception &e) {
-        if (auto *task = dynamic_cast<TvxTask *>(fTask.get()))
-            task->Log().Exception(QStringLiteral("TvxCancelTaskThread"), e);
+        fTask->Log().Exception(QStringLiteral("TvxCancelTaskThread"), e);
     } catch (...) {
     }
-    fTask.reset();
 }
 
 // ---------------------------------------------------------------------------

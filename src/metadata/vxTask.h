@@ -43,6 +43,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 class TvxTask;
 
@@ -98,6 +99,7 @@ public:
 };
 
 class TvxTaskThread;
+class TvxCancelTaskThread;
 
 class TvxTask : public virtual IvxTask, public std::enable_shared_from_this<TvxTask>
 {
@@ -162,7 +164,8 @@ protected:
     // OnInitThread for the task's worker thread.
     virtual void DoInitThread(QThread *AThread);
     // Before the task is freed, with the task still whole: waits for a
-    // worker to end (running the calls it makes into the main thread).
+    // worker to end (running the calls it makes into the main thread), then
+    // for the threads CancelAsync started.
     virtual void Shutdown();
 
     bool Started() const { return fStarted.load(); }
@@ -184,6 +187,9 @@ private:
     // the main thread or there is no application).
     void CallOnMainThread(const std::function<void()> &AProc);
     static void DrainCalls(TCallQueue &AQueue, bool AUntilWorkerDone);
+    // Waits for the cancel threads (all of them, or only those that have
+    // ended when AFinishedOnly) and frees them.
+    void JoinCancelThreads(bool AFinishedOnly);
 
     QObject *fTag;
     std::unique_ptr<TvxTaskThread> fThread;
@@ -197,6 +203,9 @@ private:
     std::condition_variable fEventCond;
     bool fSignalled = false;
     std::shared_ptr<TCallQueue> fCalls;
+    // The threads CancelAsync started, joined by Shutdown.
+    std::mutex fCancelThreadsLock;
+    std::vector<std::unique_ptr<TvxCancelTaskThread>> fCancelThreads;
     TvxTaskNotifyEvent fOnStarting, fOnCompleted, fOnFaulted, fOnCanceled, fOnStopped;
     TvxTaskNotifyEvent fOnInitThread, fOnCleanupThread;
     TvxLogHelper fLog;
@@ -216,18 +225,19 @@ private:
     TvxTask *fOwner;
 };
 
-// A thread that cancels a task and frees itself when it ends; it keeps the
-// task alive while it runs.
+// A thread that cancels a task (CancelAsync). The task owns it and joins it
+// before the task is freed (Shutdown), so the thread never outlives the task
+// or what the task's cancel uses.
 class TvxCancelTaskThread : public QThread
 {
 public:
-    explicit TvxCancelTaskThread(std::shared_ptr<IvxTask> ATask);
+    explicit TvxCancelTaskThread(TvxTask *ATask) : fTask(ATask) {}
 
 protected:
     void run() override;
 
 private:
-    std::shared_ptr<IvxTask> fTask;
+    TvxTask *fTask;
 };
 
 class IvxAsyncSql : public virtual IvxTask

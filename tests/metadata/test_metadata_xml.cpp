@@ -556,3 +556,62 @@ TEST_F(MetadataXml, FileReadInPartsReadsAsTheWholeText)
     EXPECT_EQ(last->NameStrNotQuoted(), "q>");
     EXPECT_EQ(last->ShortDescription(), "</view> <x>");
 }
+
+// Names, alternate names and descriptions read back exactly, whatever line
+// ends, tabs and control characters they hold, through the text and through
+// a file; a character no XML text can hold is refused with its code, and the
+// catalog file is then not written.
+TEST_F(MetadataXml, EveryTextReadsBackAsWritten)
+{
+    const QString values[] = {
+        QStringLiteral("a\rb"), QStringLiteral("a\r\nb\r"), QStringLiteral("a\tb\nc"), QStringLiteral(" x "),
+        QStringLiteral("\x01\x1f"), QString(QChar(0xFFFE)) + QChar(0xFFFF) + QStringLiteral("<&>\""),
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const QString &value : values) {
+        SCOPED_TRACE(value.toUtf8().toPercentEncoding().toStdString());
+        Catalog->Clear();
+        TvxMetadataTable *table = Catalog->AddTable(Name({QStringLiteral("t") + value}, true).get());
+        table->SetAltName(value);
+        table->SetLongDescription(value);
+        TvxMetadataField *field = table->Fields()->AddField(Name({QStringLiteral("f") + value}, true).get(), ftString,
+                                                            10, true, false, value, value, value);
+        ASSERT_NE(field, nullptr);
+        const QString xml = Catalog->XML();
+        const QString fileName = dir.filePath(QStringLiteral("catalog.xml"));
+        Catalog->SaveToXMLFile(fileName);
+        for (bool fromFile : {false, true}) {
+            TvxMetadataContainer copy(nullptr, &Context);
+            copy.SetWorkOffline(true);
+            if (fromFile)
+                copy.LoadFromXMLFile(fileName);
+            else
+                copy.LoadFromXML(xml);
+            EXPECT_EQ(copy.XML(), xml);
+            ASSERT_EQ(copy.Count(), 1);
+            auto *t = dynamic_cast<TvxMetadataTable *>(copy.Items(0));
+            ASSERT_NE(t, nullptr);
+            EXPECT_EQ(Parts(t->FullName()), QStringLiteral("t") + value);
+            EXPECT_EQ(t->AltName(), value);
+            EXPECT_EQ(t->LongDescription(), value);
+            ASSERT_EQ(t->OwnFields()->Count(), 1);
+            TvxMetadataField *f = t->OwnFields()->Items(0);
+            EXPECT_EQ(f->NameStrNotQuoted(), QStringLiteral("f") + value);
+            EXPECT_EQ(f->ShortDescription(), value);
+            EXPECT_EQ(f->LongDescription(), value);
+            EXPECT_EQ(f->AltName(), value);
+        }
+    }
+
+    Catalog->Clear();
+    Catalog->AddTable(QStringLiteral("t"))->SetLongDescription(QStringLiteral("lone ") + QChar(0xD800));
+    const QString fileName = dir.filePath(QStringLiteral("refused.xml"));
+    try {
+        Catalog->SaveToXMLFile(fileName);
+        ADD_FAILURE() << "a lone surrogate was written";
+    } catch (const Exception &e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("U+D800"))) << e.Message().toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(fileName));
+}

@@ -342,3 +342,28 @@ TEST(SQLTextWithNul, IsRefusedInEveryDialectNamingItsPlace)
             << errors.first().toStdString();
     }
 }
+
+// --- line ends and control characters in the layout document
+
+// A quoted alias, a string and a name holding line ends, tabs or control
+// characters load back from the layout document as written: a carriage
+// return in the document's text is not read as a line feed.
+TEST(LayoutDocumentRoundTrip, EveryCharacterOfTheStatementLoadsBack)
+{
+    TvxSQL92SyntaxProvider sql92;
+    const QString values[] = {
+        QStringLiteral("a\rb"), QStringLiteral("a\r\nb"), QStringLiteral("\r"),  QStringLiteral("a\tb"),
+        QStringLiteral("a\nb"), QStringLiteral("\x01\x1f"),
+    };
+    for (const QString &value : values) {
+        SCOPED_TRACE(value.toUtf8().toPercentEncoding().toStdString());
+        const auto [once, twice] = LayoutRoundTrip(
+            &sql92, QStringLiteral("SELECT t.a AS \"x%1\", 'y%1' FROM t AS \"z%1\" WHERE \"z%1\".b = 'w%1'").arg(value));
+        ASSERT_FALSE(once.Layout.isEmpty());
+        EXPECT_TRUE(once.SQL.contains(QStringLiteral("\"x") + value + QLatin1Char('"'))) << once.SQL.toStdString();
+        EXPECT_TRUE(once.SQL.contains(QStringLiteral("'w") + value + QLatin1Char('\''))) << once.SQL.toStdString();
+        EXPECT_EQ(twice.SQL, once.SQL);
+        EXPECT_EQ(twice.Layout, once.Layout);
+        EXPECT_TRUE(StatementOf(once.Layout).contains(QStringLiteral("'y") + value + QLatin1Char('\'')));
+    }
+}

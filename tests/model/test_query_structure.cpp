@@ -288,3 +288,35 @@ TEST_F(TvxQueryStatisticsTest, StructureXmlEscapesQuotesAndMarkupInNames)
     EXPECT_EQ(Select(doc, u + "/select_clause/select_item/expression_alias").toStdString(), "a\"'<&>");
     EXPECT_EQ(Select(doc, u + "/where_clause/@sql").toStdString(), "[o\"'<&>].[c\"'<&>] = '<&>'''");
 }
+
+// Names, aliases and values holding line ends, tabs and control characters
+// read back from the XML exactly as the model prints them: the reader does
+// not turn a carriage return into a line feed, nor a tab in an attribute
+// into a space.
+TEST_F(TvxQueryStatisticsTest, StructureXmlReadsBackEveryCharacter)
+{
+    const QString values[] = {
+        QStringLiteral("a\rb"),  QStringLiteral("a\r\nb"),  QStringLiteral("\r"),
+        QStringLiteral("a\tb"),  QStringLiteral("a\nb "),   QStringLiteral("\x01\x1f"),
+        QStringLiteral("2020-01\r01"),
+    };
+    for (const QString &value : values) {
+        SCOPED_TRACE(value.toUtf8().toPercentEncoding().toStdString());
+        const QString o = QStringLiteral("o") + value, c = QStringLiteral("c") + value;
+        TvxMetadataTable *t = Builder->MetadataContainer()->AddTable(QStringLiteral("[") + o + QStringLiteral("]"));
+        t->Fields()->AddField(c);
+        Builder->SetSQL(QStringLiteral("SELECT [%1].[%2] AS [a%3] FROM [%1] WHERE [%1].[%2] = '%3'").arg(o, c, value));
+        const QString xml = Builder->QueryStatistics()->QueryStructureXML();
+        vxplatform::IvxXMLDOMDocument doc;
+        ASSERT_TRUE(doc.loadXML(xml)) << xml.toStdString();
+        // What is read back writes the same text again.
+        EXPECT_EQ(doc.xml(), xml);
+        const QString u = "/statement/union_subquery";
+        EXPECT_EQ(doc.documentElement().getAttribute("sql"), Builder->SQL());
+        EXPECT_EQ(Select(doc, u + "/select_clause/select_item/expression_alias"), QStringLiteral("a") + value);
+        EXPECT_EQ(Select(doc, u + "/from_clause/from_item/name"), QStringLiteral("[") + o + QStringLiteral("]"));
+        EXPECT_EQ(Select(doc, u + "/where_clause/@sql"),
+                  QStringLiteral("[%1].[%2] = '%3'").arg(o, c, value));
+        Builder->MetadataContainer()->Clear();
+    }
+}

@@ -206,3 +206,126 @@ TEST(XmlDom, TextJoinsDescendantsAndDropsIndentation)
     EXPECT_EQ(XMLTextToBool("maybe", true, &ok), true);
     EXPECT_FALSE(ok);
 }
+
+// Every value a document holds is written so that reading the text back gives
+// the same value: a carriage return in text (which a reader takes as a line
+// end and turns into a line feed) and the white space of attributes (which a
+// reader turns into spaces) become references, as do the control characters
+// XML text cannot hold as they are. A value the document cannot hold at all
+// is refused when it is set, never stored changed.
+TEST(XmlDom, EveryStoredValueReadsBackAsWritten)
+{
+    const QString values[] = {
+        QStringLiteral("a\rb"),          QStringLiteral("a\r\nb"),   QStringLiteral("\r"),
+        QStringLiteral("a\n\rb\r"),      QStringLiteral("a\tb\t"),   QStringLiteral("a\nb"),
+        QStringLiteral("  lead trail "), QStringLiteral("\x01\x08\x0b\x0c\x0e\x1f"),
+        QString(QChar(0xFFFE)) + QChar(0xFFFF), QStringLiteral("]]>&<>\"'"),
+        QString::fromUtf8("\xF0\x9F\x98\x80 \xC3\xA9"),
+        QStringLiteral("2020-01\r01"),
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const QString &value : values) {
+        SCOPED_TRACE(value.toUtf8().toPercentEncoding().toStdString());
+        for (bool indent : {false, true}) {
+            IvxXMLDOMDocument doc;
+            IvxXMLDOMElement root = doc.createElement("root");
+            doc.appendChild(root);
+            root.setAttribute("value", value);
+            IvxXMLDOMElement text = doc.createElement("text");
+            root.appendChild(text);
+            text.setText(value);
+            IvxXMLDOMElement cdata = doc.createElement("cdata");
+            root.appendChild(cdata);
+            cdata.appendChild(doc.createCDATASection(value));
+            IvxXMLDOMElement mixed = doc.createElement("mixed");
+            root.appendChild(mixed);
+            mixed.appendChild(doc.createTextNode(value));
+            mixed.appendChild(doc.createElement("b")).asElement().setAttribute("v", value);
+            mixed.appendChild(doc.createTextNode(QStringLiteral("x") + value));
+
+            const auto check = [&](const IvxXMLDOMDocument &AReadBack) {
+                const IvxXMLDOMElement r = AReadBack.documentElement();
+                EXPECT_EQ(r.getAttribute("value"), value);
+                EXPECT_EQ(r.selectSingleNode("text").text(), value);
+                EXPECT_EQ(r.selectSingleNode("cdata").text(), value);
+                EXPECT_EQ(r.selectSingleNode("mixed/b").asElement().getAttribute("v"), value);
+                if (!indent)
+                    EXPECT_EQ(r.selectSingleNode("mixed").text(), value + QStringLiteral("x") + value);
+            };
+            IvxXMLDOMDocument fromText;
+            ASSERT_TRUE(fromText.loadXML(doc.xml(indent))) << fromText.parseError().reason.toStdString();
+            check(fromText);
+            // What is read back writes the same text again.
+            EXPECT_EQ(fromText.xml(indent), doc.xml(indent));
+            // A node's own text reads back too.
+            IvxXMLDOMDocument fromNode;
+            ASSERT_TRUE(fromNode.loadXML(root.xml(indent)));
+            check(fromNode);
+
+            const QString file = dir.filePath(QStringLiteral("values.xml"));
+            doc.save(file, indent);
+            IvxXMLDOMDocument fromFile;
+            ASSERT_TRUE(fromFile.load(file)) << fromFile.parseError().reason.toStdString();
+            check(fromFile);
+        }
+    }
+}
+
+TEST(XmlDom, RefusesValuesNoDocumentCanHold)
+{
+    struct Case
+    {
+        const char *name;
+        QString value;
+        bool inText;  // refused in text and attributes too, not only in comments
+    };
+    const Case cases[] = {
+        {"NUL", QStringLiteral("a") + QChar(0) + QStringLiteral("b"), true},
+        {"lone high surrogate", QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b"), true},
+        {"lone low surrogate", QStringLiteral("a") + QChar(0xDC00), true},
+        {"swapped surrogates", QString(QChar(0xDC00)) + QChar(0xD800), true},
+        {"carriage return", QStringLiteral("a\rb"), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        IvxXMLDOMDocument doc;
+        IvxXMLDOMElement root = doc.createElement("root");
+        doc.appendChild(root);
+        root.setAttribute("value", "kept");
+        root.setText("kept");
+        EXPECT_THROW(doc.createComment(c.value), EvxXMLError);
+        EXPECT_THROW(doc.createProcessingInstruction("pi", c.value), EvxXMLError);
+        IvxXMLDOMNode comment = root.appendChild(doc.createComment("c"));
+        EXPECT_THROW(comment.setNodeValue(c.value), EvxXMLError);
+        if (!c.inText)
+            continue;
+        try {
+            root.setAttribute("value", c.value);
+            ADD_FAILURE() << "the attribute value was stored";
+        } catch (const EvxXMLError &e) {
+            // The message names the character and where it stands.
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("U+"))) << e.Message().toStdString();
+        }
+        EXPECT_THROW(root.setText(c.value), EvxXMLError);
+        EXPECT_THROW(doc.createTextNode(c.value), EvxXMLError);
+        EXPECT_THROW(doc.createCDATASection(c.value), EvxXMLError);
+        EXPECT_THROW(root.getAttributeNode("value").setNodeValue(c.value), EvxXMLError);
+        // A refused value changes nothing.
+        EXPECT_EQ(root.getAttribute("value"), QStringLiteral("kept"));
+        EXPECT_EQ(root.text(), QStringLiteral("kept"));
+    }
+}
+
+// Files written before carriage returns in text were escaped still read as
+// they always did; references of every kind read back as their characters.
+TEST(XmlDom, ReadsReferencesAndLineEndsOfEarlierFiles)
+{
+    IvxXMLDOMDocument doc;
+    ASSERT_TRUE(doc.loadXML(QStringLiteral("<r a=\"x&#9;y&#10;z&#13;w&#01;\" b=\"p\tq\">"
+                                           "1\r\n2\r3&#13;4&#xD;5&#01;6<![CDATA[7\r\n8]]></r>")));
+    const IvxXMLDOMElement r = doc.documentElement();
+    EXPECT_EQ(r.getAttribute("a"), QStringLiteral("x\ty\nz\rw\x01"));
+    EXPECT_EQ(r.getAttribute("b"), QStringLiteral("p q"));
+    EXPECT_EQ(r.text(), QStringLiteral("1\n2\n3\r4\r5\x01" "67\n8"));
+}

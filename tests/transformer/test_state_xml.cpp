@@ -141,3 +141,27 @@ TEST_F(TransformerTest, EmptySortEntriesKeepTheQuerysOrderBy)
     EXPECT_EQ(Transformer->Sortings()->Count(), 1);
     EXPECT_TRUE(Transformer->Sql().contains("ORDER BY t.a")) << Transformer->Sql().toStdString();
 }
+
+// Conditions, sort expressions and aliases holding line ends, tabs and
+// control characters read back exactly from the state document.
+TEST_F(TransformerTest, TextsWithLineEndsAndControlCharactersReadBack)
+{
+    const QString values[] = {
+        QStringLiteral("a\rb"), QStringLiteral("a\r\nb"), QStringLiteral("a\tb\nc"), QStringLiteral("\x01\x1f"),
+        QString(QChar(0xFFFE)) + QChar(0xFFFF),
+    };
+    for (const QString &value : values) {
+        SCOPED_TRACE(value.toUtf8().toPercentEncoding().toStdString());
+        Load("SELECT t.a, t.s FROM t");
+        Transformer->Where(QStringLiteral("t.s <> '%1'").arg(value));
+        Transformer->OrderBy(QStringLiteral("t.s || '%1'").arg(value));
+        Transformer->Select(Column("a")->Sum(), QStringLiteral("x%1").arg(value));
+        const QString state = Transformer->StateXml();
+        TvxQueryTransformer other;
+        other.SetQueryBuilder(Builder.get());
+        other.SetStateXml(state);
+        EXPECT_EQ(other.StateXml(), state);
+        EXPECT_EQ(other.Sql(), Transformer->Sql());
+        EXPECT_TRUE(other.Sql().contains(value)) << other.Sql().toStdString();
+    }
+}

@@ -128,7 +128,7 @@ bool TvxAnsiScanner::ReadCommentAt(TvxToken &AToken)
     while (ch != -1) {
         if (ch == '/') {
             ReadNextChar();
-            if (ch == '*') {
+            if (ch == '*' && fKinds.NestedBlockComments) {
                 ReadNextChar();
                 ++depth;
             }

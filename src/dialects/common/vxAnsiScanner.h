@@ -94,6 +94,10 @@ struct TvxAnsiTokenKinds
     // "/*!" and "/*M!" open no comment but text the server runs (MySQL):
     // the whole of it is one Unknown token, which no rule takes.
     bool ExecutableComments = false;
+    // A "/*" inside a block comment opens a nested one, which its own "*/"
+    // closes (SQL Server, DB2, the standard); where the server ends a comment
+    // at its first "*/" (MySQL, Oracle, Firebird, SQLite) this is false.
+    bool NestedBlockComments = true;
     int Unknown = -1; // a character that starts no token
     // The dialect's keywords (lower case) and the length of the longest:
     // CheckKeyword gives an identifier the kind of its keyword. A dialect
@@ -156,7 +160,7 @@ protected:
 
     // At "--" or "/*": reads the comment into AToken (begun here) and
     // answers true; anything else reads nothing and answers false. A block comment nests
-    // and counts its line breaks; one left open at the end of the text is
+    // (where fKinds.NestedBlockComments) and counts its line breaks; one left open at the end of the text is
     // partial, so no parse steps over the text it swallowed.
     bool ReadComment(TvxToken &AToken)
     {

@@ -39,6 +39,7 @@ TIBFamilyKinds ScannerKinds()
     k.FirstSymbol = fbtkFirstSymbol;
     k.LineComment = fbtkLineComment;
     k.BlockComment = fbtkBlockComment;
+    k.NestedBlockComments = false;
     k.Unknown = fbtkUnknown;
     k.Keywords = &KeywordIndex();
     k.LongestKeyword = kLongestKeyword;

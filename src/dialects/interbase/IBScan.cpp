@@ -46,6 +46,7 @@ TIBFamilyKinds ScannerKinds()
     k.FirstSymbol = ibtkFirstSymbol;
     k.LineComment = ibtkLineComment;
     k.BlockComment = ibtkBlockComment;
+    k.NestedBlockComments = false;
     k.Unknown = ibtkUnknown;
     k.Keywords = &KeywordIndex();
     k.LongestKeyword = kLongestKeyword;

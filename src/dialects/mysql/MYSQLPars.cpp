@@ -13,6 +13,7 @@
 #include "dialects/mysql/vxMYSQLNodes.h"
 #include "platform/Exception.h"
 
+#include <algorithm>
 #include <iterator>
 #include <memory>
 
@@ -48,6 +49,25 @@ bool IsIntroducerBefore(TvxBaseParser &AParser, int AName, int AString)
         return true;
     return AString == AName + 1 && text.size() == 1 &&
            QStringLiteral("nNxXbB").contains(text.at(0));
+}
+
+// Whether the token at AWord is a plain DATE, TIME or TIMESTAMP (not a part
+// of a qualified name) right before the string at AString: the server reads
+// the two as one typed literal (DATE '2020-01-01'), never as a column and its
+// alias, whatever the string holds (a malformed value it refuses).
+bool IsTypedLiteralBefore(TvxBaseParser &AParser, int AWord, int AString)
+{
+    if (AWord < 0 || AString < 0)
+        return false;
+    static const int kinds[] = {Kw(u"date"), Kw(u"time"), Kw(u"timestamp")};
+    const TvxToken *word = AParser.GetScanner()->GetToken(AWord);
+    if (AParser.GetScanner()->GetToken(AString)->kind() != mykString ||
+        std::find(std::begin(kinds), std::end(kinds), word->kind()) == std::end(kinds))
+        return false;
+    int before = AWord - 1;
+    while (before >= 0 && AParser.NextSignificant(before) == AWord)
+        --before;
+    return before < 0 || AParser.GetScanner()->GetToken(before)->kind() != mykDot;
 }
 
 TvxPredicateTable MakePredicates()
@@ -90,7 +110,9 @@ TvxPredicateTable MakePredicates()
     // before it takes (_utf8'a' is one literal, not a column and its alias).
     p.Register(QStringLiteral("notIntroduced"), [](TvxBaseParser &AParser, TvxWayPointsList &AWays) {
         AWays.KeepIf([&AParser](PvxWayPoint w) {
-            return !IsIntroducerBefore(AParser, w->TokenNum, AParser.NextSignificant(w->TokenNum + 1));
+            const int alias = AParser.NextSignificant(w->TokenNum + 1);
+            return !IsIntroducerBefore(AParser, w->TokenNum, alias) &&
+                   !IsTypedLiteralBefore(AParser, w->TokenNum, alias);
         });
         return !AWays.IsEmpty();
     });

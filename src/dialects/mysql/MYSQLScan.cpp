@@ -145,6 +145,7 @@ TvxAnsiTokenKinds ScannerKinds()
     k.SymbolKinds = kSymbolKinds;
     k.LineComment = mykLineComment;
     k.BlockComment = mykBlockComment;
+    k.NestedBlockComments = false;
     k.DashCommentNeedsBlank = true;
     k.ExecutableComments = true;
     k.Unknown = mykUnknown;

@@ -1,6 +1,9 @@
 #include "dialects/mysql/vxMYSQLNodes.h"
 
+#include "core/vxASTClauses.h"
+#include "core/vxASTFromSources.h"
 #include "core/vxASTStatements.h"
+#include "core/vxASTTokens.h"
 #include "core/vxASTWriting.h"
 #include "core/vxSQLBuilder.h"
 
@@ -254,6 +257,33 @@ void TMYSQLastTokenStringExtender::BuildSQLForNode(TastNode *n, TSQLBuilder *Bui
         Builder->Space(3);
         Collation->BuildSQL(Builder, Format);
     }
+}
+
+// --- select item aliases -----------------------------------------------------------
+
+VX_AST_DEFINE_CLASS(TMYSQLAliasExpressionAliasExtender)
+
+void TMYSQLAliasExpressionAliasExtender::BuildSQLForNode(TastNode *n, TSQLBuilder *Builder,
+                                                         TSQLBuilderSelectFormat *Format)
+{
+    auto *alias = dynamic_cast<TSQLAliasExpressionAlias *>(n);
+    // Only after a bare word: a quoted name, a bracket or a string before the
+    // alias stays as written ('a' 'b' is read as a string and its alias, and
+    // printed so, since the server joins the two).
+    const QChar last = QChar(Builder->State().LastChar);
+    if (alias && dynamic_cast<TastTokenString *>(alias->Alias.get()) &&
+        (last.isLetterOrNumber() || last == u'_' || last == u'$')) {
+        // The node writes AS itself when the dialect, the format or the text
+        // read asks for it; otherwise it is written here.
+        const TvxSkipKeywordMode mode = Builder->AsKeywordInExpressionAlias();
+        const bool written = TvxDialectAnswers::IsAsKeywordInExpressionAliasMandatory(alias->SQLContext()) ||
+                             mode == skPrintAlways || (mode == skDontCare && alias->AsKeyword);
+        if (!written) {
+            Builder->WriteKeyword(QStringLiteral("As"));
+            Builder->Space(3);
+        }
+    }
+    inherited::BuildSQLForNode(n, Builder, Format);
 }
 
 // --- statements ------------------------------------------------------------------

@@ -159,6 +159,19 @@ protected:
     void RegisterASTFields(TastFieldsList *AList) override;
 };
 
+// Of every select item's alias: a string alias after a bare word is written
+// after AS whatever the format asks. Without AS the server would read a bare
+// DATE, TIME or TIMESTAMP before it (a column so named) as a typed literal
+// with the string, and a bare character-set name before it as the string's
+// introducer.
+class TMYSQLAliasExpressionAliasExtender : public TastExtender
+{
+    VX_AST_CLASS(TMYSQLAliasExpressionAliasExtender, TastExtender)
+
+public:
+    void BuildSQLForNode(TastNode *n, TSQLBuilder *Builder, TSQLBuilderSelectFormat *Format) override;
+};
+
 // Of every statement and sub-query: when the last SELECT block ends in LIMIT,
 // PROCEDURE or a lock clause and the ORDER BY is the statement's, the block
 // writes that ORDER BY before them, so the text stays MySQL's order

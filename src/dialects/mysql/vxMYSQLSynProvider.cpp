@@ -1,5 +1,6 @@
 #include "dialects/mysql/vxMYSQLSynProvider.h"
 
+#include "core/vxASTClauses.h"
 #include "core/vxASTExpressions.h"
 #include "core/vxASTStatements.h"
 #include "core/vxProviderRegistries.h"
@@ -40,6 +41,7 @@ TvxMYSQLSyntaxProvider::TvxMYSQLSyntaxProvider(QObject *AOwner) : TvxBaseSyntaxP
     RegisterExtender(TSQLSubQuerySelectExpression::StaticClass(), TMYSQLSubQuerySelectExpressionExtender::StaticClass());
     RegisterExtender(TSQLGroupByList::StaticClass(), TMYSQLGroupByListExtender::StaticClass());
     RegisterExtender(TastTokenString::StaticClass(), TMYSQLastTokenStringExtender::StaticClass());
+    RegisterExtender(TSQLAliasExpressionAlias::StaticClass(), TMYSQLAliasExpressionAliasExtender::StaticClass());
     RegisterExtender(TSQLSubSelectStatement::StaticClass(), TMYSQLSubSelectStatementExtender::StaticClass());
     RegisterExtender(TSQLSelectStatement::StaticClass(), TMYSQLSelectStatementExtender::StaticClass());
     SetQueryToLoadFieldsTemplateDefault(QStringLiteral("select {0} from {1} a limit 0"));

@@ -55,6 +55,7 @@ TvxAnsiTokenKinds ScannerKinds()
     k.FirstSymbol = otkFirstSymbol;
     k.LineComment = otkLineComment;
     k.BlockComment = otkBlockComment;
+    k.NestedBlockComments = false;
     k.Unknown = otkUnknown;
     k.Keywords = &KeywordIndex();
     k.LongestKeyword = kLongestKeyword;

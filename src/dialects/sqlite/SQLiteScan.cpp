@@ -125,6 +125,7 @@ TvxAnsiTokenKinds ScannerKinds()
     k.SymbolKinds = kSymbolKinds;
     k.LineComment = sqkLineComment;
     k.BlockComment = sqkBlockComment;
+    k.NestedBlockComments = false;
     k.Unknown = sqkUnknown;
     k.Keywords = &KeywordIndex();
     k.LongestKeyword = kLongestKeyword;

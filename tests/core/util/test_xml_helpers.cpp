@@ -206,3 +206,40 @@ TEST(XMLHelpers, KeepsAndDeletesSelectedNodes)
         EXPECT_EQ(doc.xml(), c.kept ? QString::fromUtf8(c.kept) : source) << c.xpath;
     }
 }
+
+// A text property reads back exactly through the properties XML, whatever
+// line ends, tabs or control characters it holds (as an element's text and as
+// the attribute form the reader also takes); one no XML text can hold raises.
+TEST(PropertiesXML, TextPropertiesReadBackAsWritten)
+{
+    const QString values[] = {
+        QStringLiteral("a\rb"),     QStringLiteral("a\r\nb\r"),  QStringLiteral("\r\n"),
+        QStringLiteral("a\tb\nc"),  QStringLiteral("\x01\x0b\x1f"), QString(QChar(0xFFFE)) + QChar(0xFFFF),
+    };
+    for (const QString &value : values) {
+        SCOPED_TRACE(value.toUtf8().toPercentEncoding().toStdString());
+        TTestBuilderOptions source;
+        source.SetCaption(value);
+        const QString xml = PropertiesXMLByXPath(
+            [&](IvxXMLDOMDocument &ADoc, const IvxXMLDOMElement &ARoot) {
+                SavePropertyToXML(ADoc, ARoot, "b/cap", "Caption", &source);
+                FindElementByPath({QStringLiteral("b"), QStringLiteral("attr")}, ADoc, ARoot, true)
+                    .setAttribute(QStringLiteral("value"), value);
+            },
+            QString(), QString());
+        TTestBuilderOptions dest;
+        QString attributeText;
+        LoadPropertiesXML(xml, [&](IvxXMLDOMDocument &ADoc, const IvxXMLDOMElement &ARoot) {
+            LoadPropertyFromXML(ADoc, ARoot, "b/cap", "Caption", &dest);
+            attributeText = GetPropertyXMLText(ADoc, ARoot, "b/attr");
+        });
+        EXPECT_EQ(dest.Caption(), value);
+        EXPECT_EQ(attributeText, value);
+    }
+
+    TTestBuilderOptions source;
+    source.SetCaption(QStringLiteral("nul ") + QChar(0) + QStringLiteral(" inside"));
+    IvxXMLDOMDocument doc;
+    IvxXMLDOMElement root = newRoot(doc);
+    EXPECT_THROW(SavePropertyToXML(doc, root, "b/cap", "Caption", &source), EvxXMLError);
+}

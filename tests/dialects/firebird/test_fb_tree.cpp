@@ -32,7 +32,8 @@ TEST(FBScanner, TokenKinds)
         {"s.* s.c .5", "identifier[s] \".*\"[.*] _ identifier[s] \".\"[.] identifier[c] _ real[.5]"},
         {"x'41' X'4a' x1", "hex string[x'41'] _ hex string[X'4a'] _ identifier[x1]"},
         {"?= ? = :=", "\"?=\"[?=] _ question parameter[?] _ \"=\"[=] _ colon parameter[:] \"=\"[=]"},
-        {"/* a /* b */ c */", "block comment[/* a /* b */ c */]"},
+        // a block comment ends at its first "*/" (they do not nest)
+        {"/* a /* b */ c", "block comment[/* a /* b */] _ identifier[c]"},
         {"_ ^ ` \\", "unknown character[_] _ unknown character[^] _ unknown character[`] _ unknown character[\\]"},
     };
     for (const auto &c : cases)

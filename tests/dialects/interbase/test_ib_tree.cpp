@@ -26,7 +26,8 @@ TEST(IBScanner, TokenKinds)
         const char *Tokens;
     } cases[] = {
         {"Select1 rdb$relations", "identifier[Select1] _ identifier[rdb$relations]"},
-        {"/* x /* y */ z */ 1", "block comment[/* x /* y */ z */] _ integer[1]"},
+        // a block comment ends at its first "*/" (they do not nest)
+        {"/* x /* y */ z 1", "block comment[/* x /* y */] _ identifier[z] _ integer[1]"},
         {"a--b", "identifier[a] line comment[--b]"},
         {"0x1F 01x", "hex integer[0x1F] _ integer[01] identifier[x]"},
         {"1.e5 .5 1.e 0x", "real[1.e5] _ real[.5] _ real[1.e]! _ hex integer[0x]!"},

@@ -403,4 +403,64 @@ TEST_F(MYSQLLive, TheModelsPrintReturnsTheRowsOfTheStatement)
     builder.SetSyntaxProvider(nullptr);
 }
 
+// DATE, TIME and TIMESTAMP before a string are one typed literal on the
+// server, whatever the string holds (a malformed value is refused, never read
+// as a column and its alias); after a dot, a backquote or AS they are names. A
+// block comment ends at its first "*/". The dialect reads each statement as
+// the server does: the rows of the statement and of its print agree.
+TEST_F(MYSQLLive, TypedLiteralsAndCommentsReadAsOnTheServer)
+{
+    for (const char *setup : {"create temporary table vxqb_d (date int, time int)", "insert into vxqb_d values (7, 8)"})
+        ASSERT_EQ(Run(QString::fromLatin1(setup)), QString()) << setup;
+    const QString cr(QLatin1Char('\r'));
+    struct TCase
+    {
+        QString Statement;
+        QString Rows; // "<error>" where the server refuses the statement
+    };
+    const TCase cases[] = {
+        {QStringLiteral("select date '2020-01-01' from vxqb_d"), QStringLiteral("2020-01-01")},
+        {QStringLiteral("select date '2020-1-1' x from vxqb_d"), QStringLiteral("2020-01-01")},
+        {QStringLiteral("select time '10:00' from vxqb_d"), QStringLiteral("10:00:00")},
+        {QStringLiteral("select timestamp '2020-01-01 10:00:00' from vxqb_d"), QStringLiteral("2020-01-01T10:00:00.000")},
+        {QStringLiteral("select date '2020-01") + cr + QStringLiteral("01' from vxqb_d"), QStringLiteral("<error>")},
+        {QStringLiteral("select date 'x' from vxqb_d"), QStringLiteral("<error>")},
+        {QStringLiteral("select time 'x', date from vxqb_d"), QStringLiteral("<error>")},
+        {QStringLiteral("select date as 'a' from vxqb_d"), QStringLiteral("7")},
+        {QStringLiteral("select vxqb_d.date 'b' from vxqb_d"), QStringLiteral("7")},
+        {QStringLiteral("select `time` 'c' from vxqb_d"), QStringLiteral("8")},
+        {QStringLiteral("select date /* a /* b */ from vxqb_d"), QStringLiteral("7")},
+        {QStringLiteral("select date /* a /*/ from vxqb_d"), QStringLiteral("7")},
+    };
+    TvxQueryBuilderCore builder;
+    builder.SetSyntaxProvider(Provider.get());
+    builder.MetadataContainer()->SetWorkOffline(true);
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Statement.toStdString());
+        const QStringList rows = Rows(c.Statement);
+        if (c.Rows == QStringLiteral("<error>")) {
+            ASSERT_EQ(rows.size(), 1);
+            EXPECT_TRUE(rows[0].startsWith(u'<')) << rows[0].toStdString();
+        } else {
+            EXPECT_EQ(rows, QStringList{c.Rows});
+        }
+        builder.SetSQL(c.Statement);
+        const QString printed = builder.SQL();
+        const QStringList fromModel = Rows(printed);
+        if (c.Rows == QStringLiteral("<error>")) {
+            ASSERT_EQ(fromModel.size(), 1);
+            EXPECT_TRUE(fromModel[0].startsWith(u'<')) << printed.toStdString();
+        } else {
+            EXPECT_EQ(fromModel, QStringList{c.Rows}) << printed.toStdString();
+        }
+    }
+    // The nested form leaves "*/" behind, which the server refuses, and so
+    // does the dialect.
+    const QString nested = QStringLiteral("select date /* a /* b */ */ from vxqb_d");
+    EXPECT_TRUE(Rows(nested).value(0).startsWith(u'<'));
+    EXPECT_ANY_THROW(ParseAny(nested));
+    builder.SetSyntaxProvider(nullptr);
+    Run(QStringLiteral("drop temporary table vxqb_d"));
+}
+
 } // namespace

@@ -79,7 +79,12 @@ TEST(MYSQLScanner, TokenKinds)
         {"!!", "419:!! 419:!!"},
         // comments
         // "--" starts a comment only before a blank or a control character
-        {"a --x\nb #c\nc /* x /* y */ z */ e", "5:a 294:- 294:- 5:x 5:b 253:#c 5:c 254:/* x /* y */ z */ 5:e"},
+        {"a --x\nb #c\nc /* x */ e", "5:a 294:- 294:- 5:x 5:b 253:#c 5:c 254:/* x */ 5:e"},
+        // a block comment ends at its first "*/", as on the server: comments
+        // do not nest
+        {"/* x /* y */ z", "254:/* x /* y */ 5:z"},
+        {"/* x /*/ z", "254:/* x /*/ 5:z"},
+        {"/*/ x */", "254:/*/ x */"},
         {"a -- x\nb --\tc\nd --", "5:a 252:-- x 5:b 252:--\tc 324:d 252:--"},
         {"-----\na ---\r\nb ---1", "252:----- 5:a 252:--- 5:b 294:- 294:- 294:- 3:1"},
         // the server runs the text of an executable comment: no comment

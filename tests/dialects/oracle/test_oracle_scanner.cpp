@@ -1,7 +1,7 @@
 // Oracle scanner: token classes, N'...' strings and names starting with N,
 // Q'...' and NQ'...' texts, 2.5f and 1d numbers,
 // the three parameter prefixes, "=>" and "@", MODEL brackets, the characters
-// that start no token ("_a" among them), nesting block comments, partial
+// that start no token ("_a" among them), block comments ending at the first "*/", partial
 // tokens and the line counts after a "/" that ends a line.
 #include "dialects/oracle/ORACLEScan.h"
 
@@ -67,10 +67,11 @@ TEST(ORACLEScanner, TokenShapes)
         {"f(a=>1) a = b", "identifier[f] \"(\"[(] identifier[a] \"=>\"[=>] integer[1] \")\"[)] _ identifier[a] _ "
                           "\"=\"[=] _ identifier[b]"},
         {"t@link s[1]", "T[t] \"@\"[@] identifier[link] _ identifier[s] \"[\"[[] integer[1] \"]\"[]]"},
-        // comments: block comments nest; one left open is partial
+        // comments: a block comment ends at its first "*/" (they do not
+        // nest); one left open is partial
         {"a--b", "identifier[a] line comment[--b]"},
-        {"/* a /* b */ c */x", "block comment[/* a /* b */ c */] identifier[x]"},
-        {"/* a /* b */ open", "block comment[/* a /* b */ open]!"},
+        {"/* a /* b */ c", "block comment[/* a /* b */] _ identifier[c]"},
+        {"/* a /* b open", "block comment[/* a /* b open]!"},
         // symbols, a lone "|" and "!" partial
         {"a||b a|b", "identifier[a] \"||\"[||] identifier[b] _ identifier[a] \"||\"[|]! identifier[b]"},
         {"<> != <= >= < > !x", "\"<>\"[<>] _ \"!=\"[!=] _ \"<=\"[<=] _ \">=\"[>=] _ \"<\"[<] _ \">\"[>] _ \"!=\"[!]! "

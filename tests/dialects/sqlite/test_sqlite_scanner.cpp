@@ -54,8 +54,9 @@ TEST(SQLiteScanner, TokenKinds)
         // "~" alone is a keyword, inside a name part of it
         {"~ x", "168:~ 5:x"},
         {"~x a~b", "5:~x 5:a~b"},
-        // comments
-        {"/* x /* y */ z */ 1", "150:/* x /* y */ z */ 3:1"},
+        // comments; a block comment ends at its first "*/" (they do not nest)
+        {"/* x /* y */ z 1", "150:/* x /* y */ 5:z 3:1"},
+        {"/* x /*/ 1", "150:/* x /*/ 3:1"},
         {"a--b", "5:a 149:--b"},
         {"a-b", "5:a 163:- 5:b"},
         // numbers

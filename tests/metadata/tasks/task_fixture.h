@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QStringList>
 #include <QThread>
 
@@ -25,6 +26,12 @@ inline void PrintTo(const QString &AText, std::ostream *AStream)
 inline void PrintTo(const QStringList &AList, std::ostream *AStream)
 {
     *AStream << '[' << AList.join(QStringLiteral(", ")).toStdString() << ']';
+}
+
+// Threads of this process.
+inline int threadCount()
+{
+    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
 }
 
 // Closed until Open; Wait returns false when it stayed closed for ATimeout ms.

@@ -24,12 +24,6 @@ QStringList errorLines(const QString &AText)
     return AText.split(QLatin1Char('\n'));
 }
 
-// Threads of this process.
-int threadCount()
-{
-    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
-}
-
 // Counts to 10^9 in SQLite: runs for far longer than any test waits.
 const QString kLongQuery = QStringLiteral(
     "with recursive c(x) as (select 1 union all select x + 1 from c where x < 1000000000) select count(*) from c");

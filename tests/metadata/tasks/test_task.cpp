@@ -275,15 +275,19 @@ TEST(Task, ReleasingATaskNeverDeadlocksNorFreesItUnderItsFeet)
         EXPECT_TRUE(stoppedWhileAlive);
     }
     {
-        // The cancel thread holds the last reference when it ends: the
-        // release is handed to the main thread.
-        SCOPED_TRACE("released by the cancel thread");
+        // The cancel thread holds no reference: releasing the task waits for
+        // it, so it never runs on a freed task (the sanitizer build sees it).
+        SCOPED_TRACE("released while its cancel thread runs");
         bool destroyed = false;
         TGate gate;
+        std::atomic<bool> cancelEnded{false};
         std::shared_ptr<TestTask> task = TvxTask::New<TestTask>(&destroyed);
         task->Body = [&gate] { gate.Wait(); };
-        task->Canceler = [&gate] {
+        task->Canceler = [&gate, &cancelEnded, &destroyed] {
             gate.Open();
+            // Still at work on the task after the work has ended.
+            QThread::msleep(200);
+            cancelEnded = !destroyed;
             return true;
         };
         TOutcomes outcomes;
@@ -292,8 +296,47 @@ TEST(Task, ReleasingATaskNeverDeadlocksNorFreesItUnderItsFeet)
         ASSERT_TRUE(task->Started.Wait());
         task->CancelAsync();
         task.reset();
-        ASSERT_TRUE(PumpUntil([&] { return destroyed; }));
+        EXPECT_TRUE(destroyed);
+        EXPECT_TRUE(cancelEnded);
         EXPECT_EQ(outcomes.Names(), QStringList({QStringLiteral("Canceled"), QStringLiteral("Stopped")}));
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// Every thread CancelAsync starts is joined by the time the task is freed:
+// for a task that never ran, one whose work has ended, and one canceled many
+// times (the threads of earlier cancels are freed as later ones start).
+TEST(Task, CancelThreadsEndBeforeTheTaskIsFreed)
+{
+    const int before = threadCount();
+    for (int cancels : {1, 20}) {
+        for (bool run : {false, true}) {
+            SCOPED_TRACE(std::to_string(cancels) + (run ? " cancels of a task that ran" : " cancels of a task never run"));
+            bool destroyed = false;
+            std::atomic<int> canceling{0};
+            std::shared_ptr<TestTask> task = TvxTask::New<TestTask>(&destroyed);
+            task->Canceler = [&canceling] {
+                ++canceling;
+                QThread::msleep(20);
+                --canceling;
+                return true;
+            };
+            if (run) {
+                TOutcomes outcomes;
+                outcomes.Attach(task.get());
+                task->Run();
+                ASSERT_TRUE(outcomes.WaitStopped());
+            }
+            for (int i = 0; i < cancels; ++i)
+                task->CancelAsync();
+            task.reset();
+            EXPECT_TRUE(destroyed);
+            EXPECT_EQ(canceling.load(), 0);
+            // A joined thread leaves the process list a moment after it
+            // reports its end; no event is processed meanwhile.
+            QDeadlineTimer deadline(5000);
+            while (threadCount() > before && !deadline.hasExpired())
+                QThread::msleep(5);
+            EXPECT_LE(threadCount(), before);
+        }
     }
 }

@@ -1,1 +1,1 @@
-select a /* a /* nested */ comment */ from t -- trailing
+select a /* a /* opens no comment inside one */ from t -- trailing

@@ -1,3 +1,3 @@
 select a -- line
 , b # hash
-, /* block /* nested */ */ c from t
+, /* block /* opens no comment inside one */ c from t

@@ -1,2 +1,2 @@
-select /* a /* nested */ b */ a -- tail
+select /* a /* opens no comment inside one */ a -- tail
 from t

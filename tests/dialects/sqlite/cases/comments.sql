@@ -1,2 +1,2 @@
 select a -- first
-, /* second /* nested */ done */ b from t
+, /* second /* opens no comment inside one */ b from t

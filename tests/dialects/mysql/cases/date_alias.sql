@@ -1,1 +1,0 @@
-select date '2020-01-01' from t

@@ -1,0 +1,1 @@
+select a /* a /* b */ */ from t

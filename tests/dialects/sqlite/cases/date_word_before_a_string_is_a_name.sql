@@ -1,0 +1,1 @@
+select date '2020-01-01', time 'x' from t
