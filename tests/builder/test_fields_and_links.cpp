@@ -32,6 +32,7 @@
 #include "common/vxTextFits.h"
 #include "widgets/vxQBGraphics.h"
 #include "core/vxQBLocalizer.h"
+#include "dialects/msaccess/vxACCESSSynProvider.h"
 #include "dialects/mssql/vxMSSQLSynProvider.h"
 #include "dialects/oracle/vxOracleSynProvider.h"
 #include "dialects/sqlite/vxSQLiteSynProvider.h"
@@ -734,9 +735,21 @@ TEST_F(FieldsAndLinks, MenuChangesTheJoinKind)
     EXPECT_EQ(SQL(), "SELECT c.name FROM customers c CROSS JOIN orders o");
 }
 
+namespace {
+
+// SQLite before 3.39, which reads neither RIGHT nor FULL joins.
+class TSQLiteWithoutRightJoinsProvider : public TvxSQLiteSyntaxProvider
+{
+public:
+    bool IsSupportRightANSIJoin() const override { return false; }
+    bool IsSupportFullANSIJoin() const override { return false; }
+};
+
+} // namespace
+
 TEST_F(FieldsAndLinks, WithoutFullOrRightJoinsTheMemberMoves)
 {
-    UseProvider(std::make_unique<TvxSQLiteSyntaxProvider>());
+    UseProvider(std::make_unique<TSQLiteWithoutRightJoinsProvider>());
     Show();
     SetSQL("SELECT c.name FROM customers c LEFT OUTER JOIN orders o ON c.id = o.cid");
     ASSERT_EQ(Links().size(), 1);
@@ -881,7 +894,7 @@ TEST_F(FieldsAndLinks, JoinDialogBothAllRecordsGivesAFullJoin)
 
 TEST_F(FieldsAndLinks, JoinDialogWithoutFullJoinsTakesTheBoxJustClicked)
 {
-    UseProvider(std::make_unique<TvxSQLiteSyntaxProvider>());
+    UseProvider(std::make_unique<TvxMSAccessSyntaxProvider>());
     Show();
     SetSQL("SELECT c.name FROM customers c INNER JOIN orders o ON c.id = o.cid");
     TvxLink *link = Links().first();
