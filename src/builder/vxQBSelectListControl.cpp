@@ -213,6 +213,7 @@ void TvxQueryBuilderSelectListControl::RebuildColumns()
     };
     QList<int> conditionWidths;
     QSet<int> shownBefore;
+    QHash<int, QString> captionsBefore;
     {
         int at = fFixedCols;
         for (TvxQueryBuilderSelectListControlColumn kind : slcColumnsOrder) {
@@ -220,6 +221,7 @@ void TvxQueryBuilderSelectListControl::RebuildColumns()
                 for (int i = 0; i < fConditionColumnsCount && at < fColWidths.size(); ++i)
                     conditionWidths << fColWidths[at++];
             } else if (at < fColWidths.size()) {
+                captionsBefore[kind] = fHeaderTexts.value(at);
                 widths[kind] = fColWidths[at++];
                 shownBefore.insert(kind);
             }
@@ -284,18 +286,30 @@ void TvxQueryBuilderSelectListControl::RebuildColumns()
     const int colCount = fFixedCols + int(slcColumnsOrder.size()) + fConditionColumnsCount - 1;
 
     // 7. Widths: the options' for a column shown for the first time, else
-    // the width the column had. A caption wider than its column is shown
-    // shortened, whole in its tool-tip (ShownHeaderText).
+    // the width the column had. A column shown for the first time, or whose
+    // caption or font changed (another language, a larger font), is widened
+    // to show its caption whole; a column the user narrowed stays so until
+    // then. A caption wider than its column is shown shortened, whole in its
+    // tool-tip (ShownHeaderText).
     const int indicatorWidth = fColWidths.value(0, int(QFontMetrics(font()).height() * 0.73));
+    const QString fontKey = font().key();
+    const bool fontChanged = fontKey != fCaptionsFontKey;
+    fCaptionsFontKey = fontKey;
     fColWidths.resize(colCount);
     fColWidths[0] = indicatorWidth;
     at = fFixedCols;
     for (TvxQueryBuilderSelectListControlColumn kind : slcColumnsOrder) {
         if (kind == slcConditions) {
-            for (int i = 0; i < fConditionColumnsCount; ++i, ++at)
-                fColWidths[at] = i < conditionWidths.size() ? conditionWidths[i] : options->ConditionsColumnWidth();
+            for (int i = 0; i < fConditionColumnsCount; ++i, ++at) {
+                const bool fresh = i >= conditionWidths.size();
+                fColWidths[at] = fresh ? options->ConditionsColumnWidth() : conditionWidths[i];
+                if (fresh || fontChanged)
+                    fColWidths[at] = qMax(fColWidths[at], CaptionWidth(at));
+            }
         } else {
             fColWidths[at] = widths.value(kind);
+            if (!shownBefore.contains(kind) || fontChanged || captionsBefore.value(kind) != HeaderText(at))
+                fColWidths[at] = qMax(fColWidths[at], CaptionWidth(at));
             ++at;
         }
     }
@@ -333,16 +347,34 @@ void TvxQueryBuilderSelectListControl::RebuildColumns()
     }
 }
 
+namespace {
+
+// The room a header cell leaves its caption: its margins, and in the
+// grouping column the check box before it.
+int HeaderCaptionMargins(bool AWithCheckBox, const QSize &ACheckBox)
+{
+    return 2 + 3 + (AWithCheckBox ? ACheckBox.width() + 6 - 2 : 0);
+}
+
+} // namespace
+
 QString TvxQueryBuilderSelectListControl::ShownHeaderText(int ACol) const
 {
     const QString caption = HeaderText(ACol);
     if (ACol < fFixedCols || ACol >= fColWidths.size())
         return caption;
     const QFontMetrics metrics(font());
-    int room = fColWidths[ACol] - 2 - 3;
-    if (ACol == fGroupingColumnNum)
-        room -= GetCheckBoxSize().width() + 6 - 2;
+    const int room = fColWidths[ACol] - HeaderCaptionMargins(ACol == fGroupingColumnNum, GetCheckBoxSize());
     return metrics.elidedText(caption, Qt::ElideRight, qMax(0, room));
+}
+
+int TvxQueryBuilderSelectListControl::CaptionWidth(int ACol) const
+{
+    if (ACol < fFixedCols)
+        return 0;
+    const QFontMetrics metrics(font());
+    return metrics.horizontalAdvance(HeaderText(ACol)) + 1 +
+           HeaderCaptionMargins(ACol == fGroupingColumnNum, GetCheckBoxSize());
 }
 
 // --- geometry ----------------------------------------------------------------------------------------

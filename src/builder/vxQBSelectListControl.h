@@ -237,6 +237,8 @@ public:
     // The caption as the header shows it: shortened with "…" when it is
     // wider than its column (its tool-tip shows it whole).
     QString ShownHeaderText(int ACol) const;
+    // The width a column needs to show its caption whole.
+    int CaptionWidth(int ACol) const;
     // The text a cell shows and edits (kept per row until the next refresh).
     void GetEditTextW(int ACol, int ARow, QString &AValue);
     QString CellText(int ACol, int ARow);
@@ -410,6 +412,8 @@ private:
     int fRowCount = 2;
     int fFixedCols = 1;
     QVector<int> fColWidths;
+    // The font the columns' widths were last fitted to their captions in.
+    QString fCaptionsFontKey;
     int fDefaultRowHeight = 18;
     int fCol = 1;
     int fRow = 1;

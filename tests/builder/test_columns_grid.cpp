@@ -599,12 +599,13 @@ TEST_F(ColumnsGrid, ScreenshotsOfEachLayout)
     EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
 }
 
-// The columns keep the widths of the options; a caption wider than its
-// column is shortened with "…" and shows itself whole as a tool-tip, one that
-// fits is shown as it is, at 96 dots per inch with the default font and with
-// an 11-point one. The grid's editor and buttons go through the size check
-// of every control.
-TEST_F(ColumnsGrid, HeaderCaptionsKeepTheOptionWidthsAndShortenWithAToolTip)
+// A column takes the width of the options, widened where its caption needs
+// more (an 11-point font, a longer language): every caption is whole at 96
+// dots per inch with the default font and with an 11-point one. A column the
+// user narrows keeps its width through the grid's rebuilds; its caption is
+// shortened with "…" and shows itself whole as a tool-tip. The grid's editor
+// and buttons go through the size check of every control.
+TEST_F(ColumnsGrid, HeaderCaptionsAreWholeAndANarrowedOneShortensWithAToolTip)
 {
     const QFont original = QApplication::font();
     for (const int points : {0, 11}) {
@@ -623,40 +624,61 @@ TEST_F(ColumnsGrid, HeaderCaptionsKeepTheOptionWidthsAndShortenWithAToolTip)
             builder->Core()->Query()->FirstSelect()->SelectList()->SelectListControl());
         ASSERT_NE(grid, nullptr);
         const TvxSelectListOptions *options = builder->Core()->SelectListOptions();
-        EXPECT_EQ(grid->ColWidths(grid->SelectColumnNum()), options->SelectColumnWidth());
-        EXPECT_EQ(grid->ColWidths(grid->ExpressionColumnNum()), options->ExpressionColumnWidth());
-        EXPECT_EQ(grid->ColWidths(grid->AggregateColumnNum()), options->AggregateColumnWidth());
-        EXPECT_EQ(grid->ColWidths(grid->SortOrderColumnNum()), options->SortOrderColumnWidth());
-        EXPECT_EQ(grid->ColWidths(grid->FirstConditionColumnNum()), options->ConditionsColumnWidth());
         const QFontMetrics metrics(grid->font());
-        int shortened = 0;
+        auto room = [&](int c) {
+            int r = grid->ColWidths(c) - 5;
+            if (c == grid->GroupingColumnNum())
+                r -= GetCheckBoxSize().width() + 4;
+            return r;
+        };
+        const struct {
+            int Col;
+            int Option;
+        } widths[] = {{grid->SelectColumnNum(), options->SelectColumnWidth()},
+                      {grid->ExpressionColumnNum(), options->ExpressionColumnWidth()},
+                      {grid->AggregateColumnNum(), options->AggregateColumnWidth()},
+                      {grid->SortTypeColumnNum(), options->SortTypeColumnWidth()},
+                      {grid->SortOrderColumnNum(), options->SortOrderColumnWidth()},
+                      {grid->GroupingColumnNum(), options->GroupingColumnWidth()},
+                      {grid->FirstConditionColumnNum(), options->ConditionsColumnWidth()}};
+        for (const auto &w : widths) {
+            const QString caption = grid->HeaderText(w.Col);
+            EXPECT_GE(grid->ColWidths(w.Col), w.Option) << caption.toStdString();
+            // Wider than the option only as far as the caption needs.
+            if (grid->ColWidths(w.Col) > w.Option)
+                EXPECT_LE(room(w.Col), metrics.horizontalAdvance(caption) + 1) << caption.toStdString();
+        }
         for (int c = grid->FixedCols(); c < grid->ColCount(); ++c) {
             const QString caption = grid->HeaderText(c);
-            const QString shown = grid->ShownHeaderText(c);
-            int room = grid->ColWidths(c) - 5;
-            if (c == grid->GroupingColumnNum())
-                room -= GetCheckBoxSize().width() + 4;
-            if (metrics.horizontalAdvance(caption) <= room) {
-                EXPECT_EQ(shown, caption) << "a caption that fits is whole at " << points;
-                continue;
-            }
-            ++shortened;
-            EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << caption.toStdString() << " at " << points;
-            EXPECT_LE(metrics.horizontalAdvance(shown), room) << caption.toStdString();
-            // Hovering the header shows the whole caption.
-            const QRect cell = grid->CellRect(c, 0);
-            QHelpEvent help(QEvent::ToolTip, cell.center(), grid->viewport()->mapToGlobal(cell.center()));
-            QApplication::sendEvent(grid->viewport(), &help);
-            EXPECT_EQ(QToolTip::text(), caption) << "at " << points;
-            QToolTip::hideText();
+            EXPECT_LE(metrics.horizontalAdvance(caption), room(c)) << caption.toStdString() << " at " << points;
+            EXPECT_EQ(grid->ShownHeaderText(c), caption) << "at " << points;
         }
-        if (points)
-            EXPECT_GT(shortened, 0) << "an 11-point caption is wider than some column";
         EXPECT_GE(grid->DefaultRowHeight(), metrics.height() + 4);
         for (const QString &line : vxClippedTexts(builder.get()))
             ADD_FAILURE() << line.toStdString();
         if (points)
             vxSaveScreenshot(builder.get(), QStringLiteral("columns_grid_11pt"));
+
+        // The user narrows the Sort Type column: a rebuild keeps the width,
+        // the caption is shortened and its tool-tip is whole.
+        const int c = grid->SortTypeColumnNum();
+        const QString caption = grid->HeaderText(c);
+        grid->SetColWidths(c, metrics.horizontalAdvance(caption) / 2);
+        builder->Core()->SetSQL("SELECT o.customer, Sum(o.total), o.id FROM orders o GROUP BY o.customer, o.id");
+        Settle();
+        grid = qobject_cast<TvxQueryBuilderSelectListControl *>(
+            builder->Core()->Query()->FirstSelect()->SelectList()->SelectListControl());
+        ASSERT_NE(grid, nullptr);
+        ASSERT_EQ(grid->SortTypeColumnNum(), c);
+        EXPECT_EQ(grid->ColWidths(c), metrics.horizontalAdvance(caption) / 2) << "at " << points;
+        const QString shown = grid->ShownHeaderText(c);
+        EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString() << " at " << points;
+        EXPECT_LE(metrics.horizontalAdvance(shown), qMax(0, room(c)));
+        const QRect cell = grid->CellRect(c, 0);
+        QHelpEvent help(QEvent::ToolTip, cell.center(), grid->viewport()->mapToGlobal(cell.center()));
+        QApplication::sendEvent(grid->viewport(), &help);
+        EXPECT_EQ(QToolTip::text(), caption) << "at " << points;
+        QToolTip::hideText();
     }
     QApplication::setFont(original);
 }
