@@ -7,8 +7,11 @@
 // is compared without bracket nodes, which only group what the structure
 // shows anyway. The names of built-in functions are compared as the dialect
 // compares them: the printer writes them in the spelling of the dialect's
-// list ("abs" prints as "Abs"), and an empty leading part of an object name
-// is no part of it. Input that does not parse is simply rejected.
+// list ("abs" prints as "Abs"), an empty leading part of an object name is
+// no part of it, and a name is compared in the form the dialect folds it to
+// (an unquoted `system_user` that must be quoted to read back as a name is
+// written "SYSTEM_USER" where unquoted names fold to upper case). Input that
+// does not parse is simply rejected.
 
 #include <QString>
 
@@ -50,7 +53,10 @@ inline void AppendShape(TastNodeBase *ANode, QString &AOut, bool ABrackets)
     AOut += ANode->ClassName();
     if (auto *token = dynamic_cast<TastToken *>(ANode)) {
         AOut += QLatin1Char('[');
-        AOut += dynamic_cast<TastTokenKeyword *>(ANode) ? token->Token().toLower() : token->Token();
+        if (auto *identifier = dynamic_cast<TastTokenIdentifier *>(ANode))
+            AOut += identifier->GetIdString();
+        else
+            AOut += dynamic_cast<TastTokenKeyword *>(ANode) ? token->Token().toLower() : token->Token();
         AOut += QLatin1Char(']');
     } else if (auto *op = dynamic_cast<TSQLOperator *>(ANode)) {
         AOut += QLatin1Char('[') + op->OperatorName + QLatin1Char(']');
