@@ -140,13 +140,17 @@ QStringList WithAccelerators(const QStringList &ATexts)
 
 } // namespace vxmenukeys_detail
 
-void vxAssignMenuAccelerators(QMenu *AMenu)
+namespace {
+
+// Marks the visible commands of a menu or a menu bar (QWidget::actions()),
+// then those of each sub-menu.
+void AssignAcceleratorsOf(QWidget *AOwner)
 {
-    if (!AMenu)
+    if (!AOwner)
         return;
     QList<QAction *> items;
     QStringList texts;
-    for (QAction *action : AMenu->actions()) {
+    for (QAction *action : AOwner->actions()) {
         if (action->isSeparator() || !action->isVisible())
             continue;
         items.append(action);
@@ -157,28 +161,18 @@ void vxAssignMenuAccelerators(QMenu *AMenu)
         if (marked.at(i) != texts.at(i))
             items.at(i)->setText(marked.at(i));
         if (QMenu *sub = items.at(i)->menu())
-            vxAssignMenuAccelerators(sub);
+            AssignAcceleratorsOf(sub);
     }
+}
+
+} // namespace
+
+void vxAssignMenuAccelerators(QMenu *AMenu)
+{
+    AssignAcceleratorsOf(AMenu);
 }
 
 void vxAssignMenuAccelerators(QMenuBar *ABar)
 {
-    if (!ABar)
-        return;
-    QList<QAction *> items;
-    QStringList texts;
-    for (QAction *action : ABar->actions()) {
-        if (action->isSeparator() || !action->isVisible())
-            continue;
-        items.append(action);
-        texts.append(action->text());
-    }
-    const QStringList marked = vxmenukeys_detail::WithAccelerators(texts);
-    for (int i = 0; i < items.size(); ++i) {
-        if (marked.at(i) != texts.at(i))
-            items.at(i)->setText(marked.at(i));
-        if (QMenu *menu = items.at(i)->menu())
-            vxAssignMenuAccelerators(menu);
-    }
+    AssignAcceleratorsOf(ABar);
 }
-
